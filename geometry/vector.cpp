@@ -1,0 +1,2 @@
+// Vectors, coordinates and angles.
+#include "geometry/vector.h"

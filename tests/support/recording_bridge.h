@@ -1,0 +1,67 @@
+// The recording stand-in for the bridge: core tests link it in place of the
+// application. Every call is recorded in `bridge()`; tests script the key
+// state and the view matrices that un-projection uses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BridgeStatus {
+  int text;
+  std::string detail;
+};
+
+struct BridgeRefresh {
+  int mask;
+  int flags;
+};
+
+struct BridgeConsoleLine {
+  int text;
+  std::wstring line;
+};
+
+struct BridgeMarker {
+  double x, y, z;
+  int kind;
+};
+
+struct RecordingBridge {
+  std::vector<BridgeStatus> statuses;
+  std::vector<BridgeRefresh> refreshes;
+  std::vector<int> progress;
+  std::vector<BridgeConsoleLine> console;
+  std::vector<std::wstring> remoteCommands;
+  std::vector<long> scriptPositions;
+  std::vector<BridgeMarker> markers;
+  int pointerInfoCalls = 0;
+  int scaleCalls = 0;
+  int currentViewRefreshes = 0;
+  int browserUpdates = 0;
+  int parameterUpdates = 0;
+  int rubberBands = 0;
+  int informationRequests = 0;
+
+  // Scripted state.
+  bool keys[3] = {false, false, false};  // Ctrl, Escape, Shift
+  int viewWidth = 800;
+  int viewHeight = 600;
+  // OpenGL-style state, column-major as glGetDoublev returns it.
+  double modelview[16];
+  double projection[16];
+  int viewport[4];
+  double depth = 0;  // window depth returned when un-projecting with depth read
+
+  RecordingBridge();
+  // Clears every record and restores identity matrices and an 800 x 600 viewport.
+  void reset();
+  // Sets a 2-D orthographic projection of the model rectangle onto the viewport,
+  // as a plan canvas does (gluOrtho2D(left, right, bottom, top)).
+  void setOrtho(double left, double right, double bottom, double top);
+  // The text numbers of every status shown so far, in order.
+  std::vector<int> statusTexts() const;
+  // The console transcript: one line per kvWriteConsole call, UTF-8.
+  std::string transcript() const;
+};
+
+RecordingBridge &bridge();
