@@ -1,0 +1,4 @@
+// Settings globals and their initial values.
+#include "model/settings.h"
+
+int vlDefaultLanguage = 1;
