@@ -1,6 +1,10 @@
 // Vectors, coordinates and angles: the homogeneous point/direction type of the
-// whole system and the shared vertex of the geometry kernel.
+// whole system and the shared vertex of the geometry kernel (a position with a
+// boolean classification status and an adjacency list), plus the angle
+// conversions. Out-parameters come first; scalar results are doubles.
 #pragma once
+
+#include <cstdint>
 
 struct List;
 
@@ -11,3 +15,88 @@ struct Vector {
   double z = 0;
   double w = 1;
 };
+
+// The shared vertex of solids, polylines and regions.
+// status: 0 unclassified, 1 inside, 2 outside, 3 boundary (on the other operand).
+// adjacent: Coordinates joined by an edge; compares addresses, frees nothing.
+struct Coordinate {
+  Vector position;
+  int32_t status = 0;
+  List* adjacent = nullptr;
+};
+
+// The kernel's tolerance: 1e-10 held in single precision.
+constexpr double kwEpsilon = static_cast<double>(1e-10f);
+constexpr double kwPi = 3.141592653589793;
+
+// ---- Allocation ------------------------------------------------------------
+
+Vector* kwNewVector();                 // (0, 0, 0, 1); null on failure
+void kwFreeVector(Vector* vector);
+// Position (0, 0, 0, 1), status 0, empty adjacency list; null on failure.
+Coordinate* kwNewCoordinate();
+// Frees the adjacency list (nodes only) and the record; the free function of
+// every coordinate list, hence void*.
+void kwFreeCoordinate(void* coordinate);
+
+// ---- Arithmetic (out may be an operand unless said otherwise) --------------
+
+Vector* kwAddVectors(Vector* out, const Vector* a, const Vector* b);       // w = a.w b.w
+void kwSubtractVectors(Vector* out, const Vector* a, const Vector* b);     // w = a.w b.w
+void kwScaleVector(Vector* out, const Vector* v, double s);                // w = v.w
+// a + t (b - a); w = a.w.
+Vector* kwInterpolateVectors(Vector* out, const Vector* a, const Vector* b, double t);
+// a x b; out must be neither a nor b. w = a.w b.w.
+void kwCrossVectors(Vector* out, const Vector* a, const Vector* b);
+// v / |v|; a copy of v when |v| = 0. w = v.w.
+void kwNormaliseVector(Vector* out, const Vector* v);
+// The point at distance d from a towards b; a when they coincide. w = a.w.
+void kwMoveTowards(Vector* out, const Vector* a, const Vector* b, double d);
+// Unit normal of the triangle base, p, q (counter-clockwise from its front). w = 1.
+void kwTriangleNormal(Vector* out, const Vector* base, const Vector* p, const Vector* q);
+// Uniform Catmull-Rom point between p1 (t = 0) and p2 (t = 1); out must not be
+// p1, p2 or p3. w = product of the four w.
+void kwCatmullRomPoint(Vector* out, const Vector* p0, const Vector* p1, const Vector* p2,
+                       const Vector* p3, double t);
+
+// ---- Measures ---------------------------------------------------------------
+
+double kwDotVectors(const Vector* a, const Vector* b);
+double kwSquaredLength(const Vector* v);
+double kwVectorLength(const Vector* v);
+double kwDistance(const Vector* a, const Vector* b);
+// Radians between two directions, never NaN; π/2 with a zero vector.
+double kwAngleBetween(const Vector* a, const Vector* b);
+// mode 1: azimuth atan2(y, x) in -π..π; mode 3: zenith acos(z) in 0..π; else 0.
+double kwDirectionAngle(const Vector* v, int mode);
+
+// ---- Comparison and printing -----------------------------------------------
+
+// 0 when x, y and z each differ by less than kwEpsilon (w ignored), else 1.
+int32_t kwCompareVectors(const Vector* a, const Vector* b);
+// kwCompareVectors of two Coordinates' positions: the compare function of
+// every coordinate list.
+int32_t kwCompareCoordinates(const void* a, const void* b);
+void kwPrintVector(const Vector* v);
+
+// ---- Vertex graph -----------------------------------------------------------
+
+// Appends b to a's adjacency list unless already there (one way only).
+void kwLinkCoordinates(Coordinate* a, Coordinate* b);
+// Sets the Coordinate's status and spreads it to every Coordinate reachable
+// through Coordinates of status 0. Uses a work list, not the call stack.
+void kwSpreadStatus(Coordinate* coordinate, int32_t status);
+
+// ---- Angles -------------------------------------------------------------------
+
+double kwDegrees(double radians);
+double kwRadians(double degrees);
+// Into 0..2π (0..360); any finite angle, however large. NaN stays NaN.
+double kwNormaliseRadians(double a);
+double kwNormaliseDegrees(double a);
+
+// Plane through three points: unit normal (a, b, c) and d = -(normal . p0).
+void kwPlaneEquation(const Vector* p0, const Vector* p1, const Vector* p2, double* a, double* b,
+                     double* c, double* d);
+// 1 when the three points lie on one line; 0 when any two are closer than kwEpsilon.
+int kwAreCollinear(const Vector* a, const Vector* b, const Vector* c);

@@ -1,0 +1,136 @@
+// Lists: the one collection type of the system, a doubly linked list of
+// untyped item pointers with a compare and a free function, plus the small
+// allocation layer (mmAllocate, mmNew) that every core record goes through so
+// that tests can make the Nth allocation fail.
+// A list owns its nodes; it owns its items only through its free function.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// compare(item, key): 0 when the item matches the key; 1 / -1 for ordering.
+typedef int32_t (*ListCompare)(const void* item, const void* key);
+// free(item): releases one item and everything it owns.
+typedef void (*ListFree)(void* item);
+
+struct ListNode {
+  ListNode* next = nullptr;      // following node; null at the end
+  ListNode* previous = nullptr;  // preceding node; null at the front
+  void* item = nullptr;          // the item; null is a legal item
+};
+
+// Walked directly by code everywhere: first along next, last along previous.
+struct List {
+  ListNode* first = nullptr;   // null when empty
+  ListNode* last = nullptr;    // null when empty
+  uint32_t count = 0;          // number of nodes
+  ListCompare compare = nullptr;  // may be null: searches then match nothing
+  ListFree free = nullptr;        // may be null: the list never frees items
+};
+
+// ---- Allocation ------------------------------------------------------------
+
+// Zero-filled block of the given size; null when memory is exhausted or when
+// an injected failure fires. Release with mmRelease.
+void* mmAllocate(size_t size);
+// Releases a block of mmAllocate; null is ignored.
+void mmRelease(void* block);
+// Fault injection for tests: the n-th allocation from now (1 = the next one)
+// fails, once. 0 disables. Returns nothing; mmAllocationCount tells how many
+// allocations have been made since the start of the process.
+void mmFailAllocation(uint32_t n);
+uint64_t mmAllocationCount();
+
+// A new default-initialised T in a block of mmAllocate; null on failure.
+// Release with mmDelete. T must be a plain record (trivially destructible
+// members are assumed; the destructor is still run).
+template <class T>
+T* mmNew() {
+  void* block = mmAllocate(sizeof(T));
+  return block ? new (block) T() : nullptr;
+}
+template <class T>
+void mmDelete(T* record) {
+  if (record) {
+    record->~T();
+    mmRelease(record);
+  }
+}
+
+// ---- Construction and release ----------------------------------------------
+
+// An empty list with the two functions (either may be null); null on failure.
+List* mmNewList(ListCompare compare, ListFree free);
+// mmClearList, then releases the list record. Takes void* so that a list of
+// lists can use it as its free function. Null is ignored.
+void mmFreeList(void* list);
+// Frees every non-null item through List.free (front to back, each before its
+// node) and removes every node; the list stays usable.
+void mmClearList(List* list);
+// A node with next, previous and item null; null on failure.
+ListNode* mmNewNode();
+// Joins the node's neighbours to each other and releases the node; the List
+// record (first, last, count) is not touched.
+void mmFreeNode(ListNode* node);
+
+// ---- Insertion (each returns the new node, null when none was made) --------
+// When a node cannot be allocated the list is left exactly as it was.
+
+ListNode* mmAppendItem(List* list, void* item);
+ListNode* mmPrependItem(List* list, void* item);
+// The item gets the 0-based index; index == count appends; index > count does
+// nothing and returns null.
+ListNode* mmInsertItem(List* list, void* item, uint32_t index);
+
+// ---- Access (indexes are unsigned: -1 is a huge index) ---------------------
+
+ListNode* mmNthNode(const List* list, uint32_t index);  // null when index >= count
+void* mmNthItem(const List* list, uint32_t index);      // null when index >= count
+// Index of the first item that List.compare matches with the key; -1 when
+// none does, the list is empty or it has no compare function.
+int32_t mmIndexOf(const List* list, const void* key);
+// The item of that first match; null in the same cases.
+void* mmFindItem(const List* list, const void* key);
+
+// ---- Removal (no item is ever freed) ---------------------------------------
+
+void mmRemoveFirst(List* list);
+void mmRemoveLast(List* list);
+// The node must belong to the list.
+void mmRemoveNode(List* list, ListNode* node);
+// Removes the first node whose item matches the key; nothing when none does or
+// when the list has no compare function.
+void mmRemoveItem(List* list, const void* key);
+// Nothing when index >= count.
+void mmRemoveAt(List* list, uint32_t index);
+
+// ---- Reordering -------------------------------------------------------------
+
+void mmReverseList(List* list);
+// Move a node of the list to the front / back; returns the node.
+ListNode* mmMoveToFront(List* list, ListNode* node);
+ListNode* mmMoveToBack(List* list, ListNode* node);
+// Only when 0 < n < count: item i moves to index (i - n) mod count (left) or
+// (i + n) mod count (right).
+void mmRotateLeft(List* list, uint32_t n);
+void mmRotateRight(List* list, uint32_t n);
+
+// ---- Diagnostics ------------------------------------------------------------
+
+// Checks the invariants: count equals the nodes reachable from first, first
+// and last both null or both set, every next/previous pair agrees, the ends'
+// outer links are null and the walk backwards from last meets the same nodes.
+// Returns 1 when the list is sound, 0 otherwise (also for a null list).
+int mmCheckList(const List* list);
+// Writes the count, first and last items, then one line per node, each item
+// printed with the caller's printf format. Nothing for a null list.
+void mmPrintList(const List* list, const char* itemFormat);
+
+// ---- Compare functions ------------------------------------------------------
+
+int32_t mmCompareAddresses(const void* a, const void* b);  // the pointers themselves
+int32_t mmCompareIntegers(const void* a, const void* b);   // int32 pointed to; 0 with a null
+int32_t mmCompareDoubles(const void* a, const void* b);    // 0 with a null or unordered
+int32_t mmCompareStrings(const void* a, const void* b);    // strcmp; 0 with a null
+int32_t mmCompareAny(const void* a, const void* b);        // always 0
