@@ -1,0 +1,44 @@
+// Composites (constructions): ordered layers from one face to the other, and
+// the quantities computed from them (thickness, weight, modulus, U value,
+// damping and time lag of the daily temperature wave).
+// Document.composites owns its composites (vlFreeComposite); a composite owns
+// its layers but not the elements in its users list.
+#pragma once
+
+struct List;
+
+struct Composite {
+  char name[256];  // UTF-8
+  int selected;    // set by the composite page when the row hides
+  List *layers;    // Layer records, face to face (owned, vlFreeLayer)
+  List *users;     // walls, beams, posts, slabs and openings using it (owns nothing)
+};
+
+// A composite with an empty layer list (compare by address, free function
+// vlFreeLayer), an empty users list (compare by address, none) and the
+// defaults of vlInitComposite; null when allocation fails.
+Composite *vlNewComposite();
+// Empty name, selected 0; the lists are left as they are.
+void vlInitComposite(Composite *composite);
+// Frees the layers with their records, the users list without the elements,
+// then the composite; null is ignored. Free function of Document.composites.
+void vlFreeComposite(void *composite);
+
+// Sum of the layer thicknesses, metres. vlCompositeWidth is the same value
+// under the name the wall and slab code use.
+double vlCompositeThickness(const Composite *composite);
+double vlCompositeWidth(const Composite *composite);
+// Sum of elastic modulus x thickness over the layers, divided by the total
+// thickness; 0 for a composite of zero total thickness.
+double vlCompositeModulus(const Composite *composite);
+// Sum of vlLayerWeight over the layers, N per square metre.
+double vlCompositeWeight(const Composite *composite);
+// Product of vlLayerDamping over the layers (1 without layers).
+double vlCompositeDamping(const Composite *composite);
+// Sum of vlMaterialTimeLag over the layers, hours.
+double vlCompositeTimeLag(const Composite *composite);
+// Thermal transmittance, W per square metre and kelvin:
+// 1 / (sum of the layer resistances + dRsi[direction] + dRse[vlDefaultWindSpeed]).
+// A direction or a stored wind class outside its table is taken at the
+// nearest end of the table.
+double vlCompositeUValue(const Composite *composite, int direction);
