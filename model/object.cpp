@@ -1,0 +1,432 @@
+// Objects: the header shared by every placed element, the object table with
+// its index, the accessors by type code, attributes and the attribute query,
+// selection and the current-item setters.
+#include "model/object.h"
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "geometry/list.h"
+#include "model/document.h"
+#include "model/group.h"
+
+// ---- Type codes ----------------------------------------------------------------
+
+namespace {
+struct TypeAction {
+  int32_t type;
+  int32_t action;
+};
+}  // namespace
+
+// Insertion tool and property-grid topic of every placed type.
+static const TypeAction typeActions[] = {
+    {vlTypeAnchor, 5},      {vlTypeBeam, 6},    {vlTypeCamera, 7},   {vlTypeColumn, 8},
+    {vlTypeDependency, 9},  {vlTypeDimension, 10}, {vlTypeElevation, 12}, {vlTypeFloor, 13},
+    {vlTypeLegend, 14},     {vlTypeLight, 15},  {vlTypeOpening, 16}, {vlTypePath, 19},
+    {vlTypeRaster, 21},     {vlTypeSign, 22},   {vlTypeSlab, 23},    {vlTypeSpace, 24},
+    {vlTypeTask, 25},       {vlTypeText, 26},   {vlTypeView, 29},    {vlTypeWall, 30},
+};
+
+int32_t vlObjectTypeAction(int32_t type) {
+  for (const TypeAction &entry : typeActions)
+    if (entry.type == type) return entry.action;
+  return 0;
+}
+
+// ---- The header -------------------------------------------------------------------
+
+// Copies a UTF-8 text into a 256-byte attribute buffer; a text too long is cut
+// before the character that would not fit, never inside one.
+static void copyAttribute(char *buffer, const char *value) {
+  size_t length = value ? strlen(value) : 0;
+  if (length > static_cast<size_t>(vlAttributeSize - 1)) {
+    length = vlAttributeSize - 1;
+    // Back off over continuation bytes to the start of the cut character.
+    while (length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80) length--;
+  }
+  if (length) memcpy(buffer, value, length);
+  buffer[length] = '\0';
+}
+
+int vlInitObjectHeader(ObjectHeader *header, int32_t type) {
+  header->id = -1;
+  header->type = type;
+  header->selected = 0;
+  header->group = nullptr;
+  header->attributes = mmNewList(mmCompareAddresses, mmRelease);
+  return header->attributes != nullptr;
+}
+
+void vlFreeObjectHeader(ObjectHeader *header) {
+  if (!header || !header->attributes) return;
+  mmFreeList(header->attributes);
+  header->attributes = nullptr;
+}
+
+char *vlAppendAttribute(ObjectHeader *element, const char *value) {
+  if (!element || !element->attributes) return nullptr;
+  char *buffer = static_cast<char *>(mmAllocate(vlAttributeSize));
+  if (!buffer) return nullptr;
+  copyAttribute(buffer, value);
+  if (!mmAppendItem(element->attributes, buffer)) {
+    mmRelease(buffer);
+    return nullptr;
+  }
+  return buffer;
+}
+
+int vlCopyObjectHeader(ObjectHeader *copy, const ObjectHeader *source) {
+  copy->group = source->group;
+  if (!source->attributes) return 1;
+  for (ListNode *node = source->attributes->first; node; node = node->next)
+    if (!vlAppendAttribute(copy, static_cast<const char *>(node->item))) return 0;
+  return 1;
+}
+
+// ---- Object table ------------------------------------------------------------------
+// The table stays the plain List that the rest of the system walks. Beside it
+// the index keeps the node of every id (lookup without a walk) and the set of
+// free ids (the lowest is the first element of the set). The index belongs to
+// one table; when the table it was built for is not the document's table any
+// more, or its count or ends no longer match, it is rebuilt by one walk.
+
+namespace {
+struct ObjectIndex {
+  const List *table = nullptr;
+  std::vector<ListNode *> nodes;  // nodes[id] is the node of id
+  std::set<int32_t> freeIds;      // ids whose slot is null
+};
+}  // namespace
+
+static ObjectIndex objectIndex;
+
+static bool indexMatches(const List *table) {
+  const ObjectIndex &x = objectIndex;
+  if (x.table != table || x.nodes.size() != table->count) return false;
+  return table->count == 0 || (x.nodes.front() == table->first && x.nodes.back() == table->last);
+}
+
+// The document's table with an index that matches it; null without a document.
+static List *indexedTable() {
+  if (!vlVelor || !vlVelor->objects) return nullptr;
+  List *table = vlVelor->objects;
+  if (indexMatches(table)) return table;
+  ObjectIndex &x = objectIndex;
+  x.table = table;
+  x.nodes.clear();
+  x.freeIds.clear();
+  x.nodes.reserve(table->count);
+  int32_t id = 0;
+  for (ListNode *node = table->first; node; node = node->next, id++) {
+    x.nodes.push_back(node);
+    if (!node->item) x.freeIds.insert(id);
+  }
+  return table;
+}
+
+int vlRegisterObject(ObjectHeader *element) {
+  if (!element) return 0;
+  List *table = indexedTable();
+  if (!table) {
+    element->id = -1;
+    return 0;
+  }
+  ObjectIndex &x = objectIndex;
+  while (!x.freeIds.empty()) {
+    int32_t id = *x.freeIds.begin();
+    x.freeIds.erase(x.freeIds.begin());
+    // A slot filled by hand since it was freed is not free any more.
+    if (static_cast<size_t>(id) < x.nodes.size() && !x.nodes[id]->item) {
+      x.nodes[id]->item = element;
+      element->id = id;
+      return 1;
+    }
+  }
+  ListNode *node = mmAppendItem(table, element);
+  if (!node) {
+    element->id = -1;
+    return 0;
+  }
+  x.nodes.push_back(node);
+  element->id = static_cast<int32_t>(x.nodes.size() - 1);
+  return 1;
+}
+
+ListNode *vlUnregisterObject(ObjectHeader *element) {
+  if (!element || element->id < 0) return nullptr;
+  if (!indexedTable()) return nullptr;
+  ObjectIndex &x = objectIndex;
+  int32_t id = element->id;
+  if (static_cast<size_t>(id) >= x.nodes.size()) return nullptr;
+  ListNode *node = x.nodes[id];
+  // Only the element's own slot is emptied: a stale id must not free another.
+  if (node->item != element) return nullptr;
+  node->item = nullptr;
+  x.freeIds.insert(id);
+  element->id = -1;
+  return node;
+}
+
+ObjectHeader *vlObjectById(int32_t id) {
+  if (id < 0 || !indexedTable()) return nullptr;
+  ObjectIndex &x = objectIndex;
+  if (static_cast<size_t>(id) >= x.nodes.size()) return nullptr;
+  return vlHeader(x.nodes[id]->item);
+}
+
+ObjectHeader *vlObjectOfTypes(int32_t id, int32_t mask) {
+  ObjectHeader *element = vlObjectById(id);
+  return element && (element->type & mask) ? element : nullptr;
+}
+
+// ---- Accessors by type code --------------------------------------------------------
+
+static constexpr int32_t taskTypes = vlTypeBeam | vlTypeColumn | vlTypeOpening | vlTypePath |
+                                     vlTypeSign | vlTypeSlab | vlTypeSpace | vlTypeText |
+                                     vlTypeWall;
+static constexpr int32_t taskFloorTypes =
+    vlTypeBeam | vlTypeColumn | vlTypePath | vlTypeSign | vlTypeSlab | vlTypeText | vlTypeWall;
+static constexpr int32_t floorTypes = vlTypeDimension | vlTypeLegend | vlTypeRaster;
+static constexpr int32_t constructedTypes = vlTypeBeam | vlTypeColumn | vlTypeSlab | vlTypeWall;
+
+// True when the type is exactly one of the types of the mask.
+static bool isOneOf(int32_t type, int32_t mask) {
+  return type > 0 && (type & (type - 1)) == 0 && (type & mask);
+}
+
+int32_t vlObjectType(const ObjectHeader *element) { return element ? element->type : -1; }
+
+Task *vlGetObjectTask(const ObjectHeader *element) {
+  if (!isOneOf(vlObjectType(element), taskTypes)) return nullptr;
+  return static_cast<const TaskObject *>(element)->task;
+}
+
+int32_t vlSetObjectTask(ObjectHeader *element, Task *task) {
+  int32_t type = vlObjectType(element);
+  if (isOneOf(type, taskTypes)) static_cast<TaskObject *>(element)->task = task;
+  return type;
+}
+
+Floor *vlGetObjectFloor(const ObjectHeader *element) {
+  int32_t type = vlObjectType(element);
+  if (isOneOf(type, taskFloorTypes)) return static_cast<const TaskFloorObject *>(element)->floor;
+  if (isOneOf(type, floorTypes)) return static_cast<const FloorObject *>(element)->floor;
+  return nullptr;
+}
+
+Composite *vlGetObjectComposite(const ObjectHeader *element, int32_t selector) {
+  int32_t type = vlObjectType(element);
+  if (isOneOf(type, constructedTypes))
+    return static_cast<const ConstructedObject *>(element)->composite;
+  if (type == vlTypeOpening) {
+    const OpeningObject *opening = static_cast<const OpeningObject *>(element);
+    return selector == 2 ? opening->frameComposite : opening->glazingComposite;
+  }
+  return nullptr;
+}
+
+int32_t vlSetObjectComposite(ObjectHeader *element, Composite *composite, int32_t selector) {
+  int32_t type = vlObjectType(element);
+  if (isOneOf(type, constructedTypes)) {
+    static_cast<ConstructedObject *>(element)->composite = composite;
+  } else if (type == vlTypeOpening) {
+    OpeningObject *opening = static_cast<OpeningObject *>(element);
+    (selector == 2 ? opening->frameComposite : opening->glazingComposite) = composite;
+  }
+  return type;
+}
+
+// ---- Attributes ----------------------------------------------------------------------
+
+int32_t vlFieldIndex(const Group *group, const char *fieldName) {
+  if (!group || !group->fieldNames || !fieldName) return -1;
+  int32_t index = 0;
+  for (ListNode *node = group->fieldNames->first; node; node = node->next, index++)
+    if (node->item && strcmp(static_cast<const char *>(node->item), fieldName) == 0) return index;
+  return -1;
+}
+
+char *vlGetAttribute(const ObjectHeader *element, const char *fieldName) {
+  if (!element || !element->attributes) return nullptr;
+  int32_t index = vlFieldIndex(element->group, fieldName);
+  if (index < 0) return nullptr;
+  return static_cast<char *>(mmNthItem(element->attributes, static_cast<uint32_t>(index)));
+}
+
+void vlSelectByAttribute(const char *mode, const char *groupName, const char *fieldName,
+                         const char *op, const char *value) {
+  if (!vlVelor || !vlVelor->groups || !op || !groupName) return;
+  enum { equal, different, any } kind;
+  if (strcmp(op, "=") == 0) kind = equal;
+  else if (strcmp(op, "!=") == 0) kind = different;
+  else if (strcmp(op, "*") == 0) kind = any;
+  else return;
+
+  Group *group = nullptr;
+  for (ListNode *node = vlVelor->groups->first; node && !group; node = node->next) {
+    Group *candidate = static_cast<Group *>(node->item);
+    if (candidate && strcmp(candidate->name, groupName) == 0) group = candidate;
+  }
+  if (!group || !group->records) return;
+
+  int32_t column = vlFieldIndex(group, fieldName);
+  if (column < 0) column = 0;  // an unknown field compares the names
+  int32_t selected = mode && strcmp(mode, "+") == 0 ? 1 : 0;
+  const char *wanted = value ? value : "";
+  for (ListNode *node = group->records->first; node; node = node->next) {
+    ObjectHeader *element = vlHeader(node->item);
+    if (!element) continue;
+    bool matches = kind == any;
+    if (!matches) {
+      const char *text = element->attributes
+                             ? static_cast<const char *>(
+                                   mmNthItem(element->attributes, static_cast<uint32_t>(column)))
+                             : nullptr;
+      if (text) matches = (strcmp(text, wanted) == 0) == (kind == equal);
+    }
+    if (matches) element->selected = selected;
+  }
+}
+
+// ---- Selection ------------------------------------------------------------------------
+// The elements of a floor (its beams, columns, dimensions, paths, rasters with
+// their anchors, slabs, signs, texts and walls with their openings) are walked
+// by the floor's own lists once the floor record carries them; until then a
+// floor contributes itself only.
+
+// Calls visit(element) for every element of a document list.
+template <class Visit>
+static void forEach(const List *list, Visit visit) {
+  if (!list) return;
+  for (ListNode *node = list->first; node; node = node->next)
+    if (node->item) visit(vlHeader(node->item));
+}
+
+static void appendSelected(List *out, const List *list) {
+  forEach(list, [out](ObjectHeader *element) {
+    if (element->selected) mmAppendItem(out, element);
+  });
+}
+
+static void appendSelectedOfTypes(List *out, const List *list, int32_t mask) {
+  forEach(list, [out, mask](ObjectHeader *element) {
+    if (element->selected && (element->type & mask)) mmAppendItem(out, element);
+  });
+}
+
+static void unselect(const List *list) {
+  forEach(list, [](ObjectHeader *element) { element->selected = 0; });
+}
+
+Document *vlUnselectAll() {
+  Document *d = vlVelor;
+  if (!d) return d;
+  unselect(d->cameras);
+  unselect(d->lights);
+  unselect(d->elevations);
+  unselect(d->floors);
+  unselect(d->tasks);
+  unselect(d->dependencies);
+  unselect(d->spaces);
+  unselect(d->views);
+  return d;
+}
+
+void vlCollectSelection(List *list) {
+  Document *d = vlVelor;
+  if (!d || !list) return;
+  switch (d->viewKind) {
+    case 1:
+      appendSelected(list, d->cameras);
+      appendSelected(list, d->elevations);
+      appendSelected(list, d->lights);
+      break;
+    case 2: appendSelected(list, d->floors); break;
+    case 0x10:
+      appendSelected(list, d->dependencies);
+      appendSelected(list, d->tasks);
+      break;
+    case 0x200: appendSelected(list, d->views); break;
+    case 0x800000: appendSelected(list, d->spaces); break;
+    default: break;
+  }
+}
+
+int32_t vlCountSelection() {
+  List *list = mmNewList(mmCompareAddresses, nullptr);
+  if (!list) return 0;
+  vlCollectSelection(list);
+  int32_t count = static_cast<int32_t>(list->count);
+  mmFreeList(list);
+  return count;
+}
+
+void vlCollectSelectedOfTypes(List *list, int32_t mask) {
+  Document *d = vlVelor;
+  if (!d || !list) return;
+  appendSelectedOfTypes(list, d->cameras, mask);
+  appendSelectedOfTypes(list, d->elevations, mask);
+  appendSelectedOfTypes(list, d->lights, mask);
+  appendSelectedOfTypes(list, d->floors, mask);
+  appendSelectedOfTypes(list, d->tasks, mask);
+  appendSelectedOfTypes(list, d->dependencies, mask);
+  appendSelectedOfTypes(list, d->spaces, mask);
+  appendSelectedOfTypes(list, d->views, mask);
+}
+
+// ---- Current items --------------------------------------------------------------------
+
+// The prototype's leading fields, by the layout its type derives from.
+template <class Layout>
+static Layout *prototype(void *record) {
+  return static_cast<Layout *>(vlHeader(record));
+}
+
+void vlSetCurrentComposite(Composite *composite, int32_t mask) {
+  Document *d = vlVelor;
+  if (!d) return;
+  d->currentComposite = composite;
+  DocumentPrototypes &p = d->prototypes;
+  if (mask & 1) {
+    for (void *record : {static_cast<void *>(p.beam), static_cast<void *>(p.column),
+                         static_cast<void *>(p.slab), static_cast<void *>(p.wall)})
+      if (record) prototype<ConstructedObject>(record)->composite = composite;
+  }
+  if (p.opening) {
+    if (mask & 2) prototype<OpeningObject>(p.opening)->frameComposite = composite;
+    if (mask & 4) prototype<OpeningObject>(p.opening)->glazingComposite = composite;
+  }
+}
+
+void vlSetCurrentFloor(Floor *floor) {
+  Document *d = vlVelor;
+  if (!d) return;
+  d->currentFloor = floor;
+  DocumentPrototypes &p = d->prototypes;
+  for (void *record : {static_cast<void *>(p.beam), static_cast<void *>(p.column),
+                       static_cast<void *>(p.path), static_cast<void *>(p.sign),
+                       static_cast<void *>(p.slab), static_cast<void *>(p.text),
+                       static_cast<void *>(p.wall)})
+    if (record) prototype<TaskFloorObject>(record)->floor = floor;
+  for (void *record : {static_cast<void *>(p.dimension), static_cast<void *>(p.legend),
+                       static_cast<void *>(p.raster)})
+    if (record) prototype<FloorObject>(record)->floor = floor;
+}
+
+void vlSetCurrentSpace(Space *space) {
+  if (vlVelor) vlVelor->currentSpace = space;
+}
+
+void vlSetCurrentTask(Task *task) {
+  Document *d = vlVelor;
+  if (!d) return;
+  d->currentTask = task;
+  DocumentPrototypes &p = d->prototypes;
+  for (void *record :
+       {static_cast<void *>(p.beam), static_cast<void *>(p.column), static_cast<void *>(p.opening),
+        static_cast<void *>(p.path), static_cast<void *>(p.sign), static_cast<void *>(p.slab),
+        static_cast<void *>(p.space), static_cast<void *>(p.text), static_cast<void *>(p.wall)})
+    if (record) prototype<TaskObject>(record)->task = task;
+}
