@@ -1,0 +1,330 @@
+// Faces and lines: the mesh triangle with its plane, bounds, point-in-triangle
+// test and sun-exposure class, and the line/ray/segment with projections,
+// crossings and the ray-against-box test. Exports the kw* functions of face.h;
+// a Face never owns its Coordinates.
+#include "geometry/face.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "engineering/solar.h"
+#include "geometry/list.h"
+#include "geometry/matrix.h"
+
+// ---- Faces ------------------------------------------------------------------
+
+Face* kwNewFace(Solid* solid, Coordinate* first, Coordinate* second, Coordinate* third) {
+  Face* face = mmNew<Face>();
+  if (!face) return nullptr;
+  face->vertices[0] = first;
+  face->vertices[1] = second;
+  face->vertices[2] = third;
+  kwTriangleNormal(&face->normal, &first->position, &second->position, &third->position);
+  kwFaceBounds(&face->bounds, face);
+  face->solid = solid;
+  return face;
+}
+
+void kwFreeFace(void* face) { mmDelete(static_cast<Face*>(face)); }
+
+int32_t kwCompareFaces(const void* first, const void* second) {
+  const Face* a = static_cast<const Face*>(first);
+  const Face* b = static_cast<const Face*>(second);
+  for (int shift = 0; shift < 3; shift++) {
+    bool same = true;
+    for (int i = 0; i < 3 && same; i++)
+      same = kwCompareCoordinates(a->vertices[i], b->vertices[(i + shift) % 3]) == 0;
+    if (same) return 0;
+  }
+  return 1;
+}
+
+void kwFaceBounds(Bounds* bounds, const Face* face) {
+  bounds->minimum = face->vertices[0]->position;
+  bounds->maximum = face->vertices[0]->position;
+  bounds->minimum.w = bounds->maximum.w = 1;
+  kwGrowBounds(bounds, &face->vertices[1]->position);
+  kwGrowBounds(bounds, &face->vertices[2]->position);
+}
+
+double kwFacePlaneDistance(const Face* face, const Vector* point) {
+  return kwDotVectors(&face->normal, point) -
+         kwDotVectors(&face->normal, &face->vertices[0]->position);
+}
+
+void kwFaceCentroid(Vector* out, const Face* face) {
+  const Vector *a = &face->vertices[0]->position, *b = &face->vertices[1]->position,
+               *c = &face->vertices[2]->position;
+  const double third = 0.3333333333333333;
+  *out = {(a->x + b->x + c->x) * third, (a->y + b->y + c->y) * third,
+          (a->z + b->z + c->z) * third, 1};
+}
+
+double kwFaceArea(const Face* face) {
+  Vector u, v;
+  kwSubtractVectors(&u, &face->vertices[1]->position, &face->vertices[0]->position);
+  kwSubtractVectors(&v, &face->vertices[2]->position, &face->vertices[0]->position);
+  return kwVectorLength(&u) * kwVectorLength(&v) * sin(kwAngleBetween(&u, &v)) / 2;
+}
+
+double kwFacePerimeter(const Face* face) {
+  double sum = 0;
+  for (int i = 0; i < 3; i++)
+    sum += kwDistance(&face->vertices[i]->position, &face->vertices[(i + 1) % 3]->position);
+  return sum;
+}
+
+void kwFlipFace(Face* face) {
+  Coordinate* first = face->vertices[0];
+  face->vertices[0] = face->vertices[1];
+  face->vertices[1] = first;
+  face->normal.x = -face->normal.x;
+  face->normal.y = -face->normal.y;
+  face->normal.z = -face->normal.z;
+}
+
+int kwFaceStatusFromCoordinates(Face* face) {
+  for (Coordinate* vertex : face->vertices) {
+    if (vertex->status == 1 || vertex->status == 2) {
+      face->status = vertex->status;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Edge side in one projection: the parameter axis p and the compared axis c
+// of the edge a->b against the point.
+static int edgeSide(double ap, double ac, double bp, double bc, double pointP, double pointC) {
+  if (fabs(ap - bp) <= kwEpsilon) return 0;
+  double low = fmin(ap, bp) - kwEpsilon, high = fmax(ap, bp) + kwEpsilon;
+  if (pointP < low || pointP > high) return 0;
+  double c = ac + (bc - ac) * (pointP - ap) / (bp - ap);
+  if (c - pointC > kwEpsilon) return 4;
+  if (pointC - c > kwEpsilon) return 5;
+  return 2;
+}
+
+int kwEdgeSideYZ(const Coordinate* a, const Coordinate* b, const Vector* point) {
+  return edgeSide(a->position.y, a->position.z, b->position.y, b->position.z, point->y, point->z);
+}
+
+int kwEdgeSideXZ(const Coordinate* a, const Coordinate* b, const Vector* point) {
+  return edgeSide(a->position.x, a->position.z, b->position.x, b->position.z, point->x, point->z);
+}
+
+int kwEdgeSideXY(const Coordinate* a, const Coordinate* b, const Vector* point) {
+  return edgeSide(a->position.x, a->position.y, b->position.x, b->position.y, point->x, point->y);
+}
+
+int kwPointInFace(const Face* face, const Vector* point) {
+  int (*side)(const Coordinate*, const Coordinate*, const Vector*) =
+      fabs(face->normal.x) > kwEpsilon   ? kwEdgeSideYZ
+      : fabs(face->normal.y) > kwEpsilon ? kwEdgeSideXZ
+                                         : kwEdgeSideXY;
+  bool above = false, below = false;
+  for (int i = 0; i < 3; i++) {
+    int result = side(face->vertices[i], face->vertices[(i + 1) % 3], point);
+    if (result == 2) return 1;
+    if (result == 4) above = true;
+    if (result == 5) below = true;
+  }
+  return above && below ? 1 : 0;
+}
+
+// First and last whole hour of a day's daylight as indexes of the table's
+// hourly records; false when the day has none. The sunrise and sunset come
+// from the table: a day without them (polar night) or a value that is not
+// finite must not turn into an index outside 0..23.
+static bool daylightHours(const SolarRecord* noon, int* first, int* last) {
+  double rise = noon->sunrise, set = noon->sunset;
+  if (!std::isfinite(rise) || !std::isfinite(set)) return false;
+  double from = fmax(std::trunc(rise) + 1, 0), to = fmin(std::trunc(set), 23);
+  if (from > to) return false;
+  *first = static_cast<int>(from);
+  *last = static_cast<int>(to);
+  return true;
+}
+
+int kwFaceSunExposure(Face* face, const SolarTable* table) {
+  const double quarterTurn = 1.5707963267948966;
+  face->sunClass = 0;  // the count of sunlit hours while counting
+  for (int day = 0; day < 12; day++) {
+    int first, last;
+    if (!daylightHours(&table->records[day][12], &first, &last)) continue;
+    for (int hour = first; hour <= last; hour++) {
+      const SolarRecord* record = &table->records[day][hour];
+      Matrix turn;
+      kwRotationMatrix(&turn, 0, kwRadians(record->zenith - 90), kwRadians(90 - record->azimuth));
+      Vector sun{1, 0, 0, 1};
+      kwTransformVector(&sun, &turn);
+      if (kwAngleBetween(&face->normal, &sun) < quarterTurn) face->sunClass++;
+    }
+  }
+  int sunClass = 11 - face->sunClass / 12;
+  face->sunClass = sunClass < 0 ? 0 : sunClass > 11 ? 11 : sunClass;
+  return face->sunClass;
+}
+
+// ---- Lines ----------------------------------------------------------------------
+
+Line* kwNewLine() { return mmNew<Line>(); }
+
+void kwFreeLine(void* line) { mmDelete(static_cast<Line*>(line)); }
+
+void kwLineThroughPoints(Line* line, const Vector* a, const Vector* b) {
+  Vector d;
+  kwSubtractVectors(&d, b, a);
+  line->point = *a;
+  kwNormaliseVector(&line->direction, &d);
+}
+
+int kwProjectOnLine(const Line* line, const Vector* point, Vector* foot, double* along) {
+  const Vector* start = &line->point;
+  const Vector* direction = &line->direction;
+  double squared = kwSquaredLength(direction);
+  // A zero-length segment has every foot at its start.
+  double t = 0;
+  if (squared > 0) {
+    Vector offset;
+    kwSubtractVectors(&offset, point, start);
+    t = kwDotVectors(direction, &offset) / squared;
+  }
+  if (foot) *foot = {start->x + t * direction->x, start->y + t * direction->y,
+                     start->z + t * direction->z, 1};
+  if (along) *along = t * sqrt(squared);
+  return t < 0 ? 1 : t > 1 ? 3 : 2;
+}
+
+double kwSignedDistanceAlongLine(const Line* line, const Vector* point) {
+  Vector offset, unit;
+  kwSubtractVectors(&offset, point, &line->point);
+  kwNormaliseVector(&unit, &offset);
+  double distance = kwVectorLength(&offset);
+  return kwDotVectors(&unit, &line->direction) < 0 ? -distance : distance;
+}
+
+int kwIntersectLinePlane(const Line* line, const Vector* normal, const Vector* planePoint,
+                         Vector* out, double* distance) {
+  double e = kwDotVectors(normal, &line->direction);
+  double d = kwDotVectors(normal, &line->point) - kwDotVectors(normal, planePoint);
+  if (fabs(e) < kwEpsilon) {
+    if (fabs(d) >= kwEpsilon) {
+      if (distance) *distance = DBL_MAX;
+      return 0;
+    }
+    if (out) *out = line->point;
+    if (distance) *distance = 0;
+    return 1;
+  }
+  double t = -d / e;
+  Vector step;
+  kwScaleVector(&step, &line->direction, t);
+  if (out) *out = {line->point.x + step.x, line->point.y + step.y, line->point.z + step.z, 1};
+  if (distance) {
+    double length = kwVectorLength(&step);
+    *distance = t < 0 ? -length : length;
+  }
+  return 1;
+}
+
+// Parameter t of the first line where it meets the second in the projection
+// onto axes i and j; false when they are parallel there.
+static bool crossingInProjection(const Vector* p1, const Vector* d1, const Vector* p2,
+                                 const Vector* d2, int i, int j, double* t) {
+  const double a[3] = {d1->x, d1->y, d1->z}, b[3] = {d2->x, d2->y, d2->z};
+  const double w[3] = {p2->x - p1->x, p2->y - p1->y, p2->z - p1->z};
+  double determinant = a[i] * b[j] - a[j] * b[i];
+  if (!(fabs(determinant) > kwEpsilon)) return false;
+  *t = (w[i] * b[j] - w[j] * b[i]) / determinant;
+  return true;
+}
+
+int kwIntersectLines(const Line* first, const Line* second, Vector* out, double* along1,
+                     double* along2) {
+  const Vector *p1 = &first->point, *d1 = &first->direction;
+  const Vector *p2 = &second->point, *d2 = &second->direction;
+  double t;
+  if (!crossingInProjection(p1, d1, p2, d2, 0, 1, &t) &&
+      !crossingInProjection(p1, d1, p2, d2, 0, 2, &t) &&
+      !crossingInProjection(p1, d1, p2, d2, 1, 2, &t)) {
+    if (along1) *along1 = DBL_MAX;
+    return 0;
+  }
+  Vector point{p1->x + t * d1->x, p1->y + t * d1->y, p1->z + t * d1->z, 1};
+  if (out) *out = point;
+  if (along1) {
+    double length = fabs(t) * kwVectorLength(d1);
+    *along1 = t < 0 ? -length : length;
+  }
+  if (along2) *along2 = kwSignedDistanceAlongLine(second, &point);
+  return t < 0 ? 1 : t > 1 ? 3 : 2;
+}
+
+void kwIntersectFacePlanes(Line* line, const Face* a, const Face* b) {
+  Vector na, nb, cross;
+  kwTriangleNormal(&na, &a->vertices[0]->position, &a->vertices[1]->position,
+                   &a->vertices[2]->position);
+  kwTriangleNormal(&nb, &b->vertices[0]->position, &b->vertices[1]->position,
+                   &b->vertices[2]->position);
+  kwCrossVectors(&cross, &na, &nb);
+  cross.w = 1;
+  line->point = Vector{0, 0, 0, 1};
+  kwNormaliseVector(&line->direction, &cross);
+  if (kwVectorLength(&cross) < kwEpsilon) {  // parallel planes: zero direction
+    line->direction = Vector{0, 0, 0, 1};
+    return;
+  }
+  // Solve the two plane equations n . p = n . (first vertex) with the
+  // coordinate along the line's largest enough component set to 0.
+  double da = kwDotVectors(&na, &a->vertices[0]->position);
+  double db = kwDotVectors(&nb, &b->vertices[0]->position);
+  const double ua[3] = {na.x, na.y, na.z}, ub[3] = {nb.x, nb.y, nb.z};
+  int zero = fabs(line->direction.x) > kwEpsilon ? 0 : fabs(line->direction.y) > kwEpsilon ? 1 : 2;
+  int i = (zero + 1) % 3, j = (zero + 2) % 3;
+  double determinant = ua[i] * ub[j] - ua[j] * ub[i];
+  double p[3] = {0, 0, 0};
+  p[i] = (da * ub[j] - ua[j] * db) / determinant;
+  p[j] = (ua[i] * db - da * ub[i]) / determinant;
+  line->point = Vector{p[0], p[1], p[2], 1};
+}
+
+void kwJitterLine(Line* line) {
+  line->direction.x += rand() * 1e-5 / 2147483647;
+  line->direction.y += rand() * 1e-5 / 2147483647;
+  line->direction.z += rand() * 1e-5 / 2147483647;
+}
+
+// The slab of one axis: the ray parameters of entry and exit; false when the
+// ray runs parallel to the slab outside it.
+static bool slab(double p, double d, double low, double high, double* entry, double* exit) {
+  if (d > 0) {
+    *entry = (low - p) / d;
+    *exit = (high - p) / d;
+  } else if (d < 0) {
+    *entry = (high - p) / d;
+    *exit = (low - p) / d;
+  } else {
+    if (p < low || p > high) return false;
+    *entry = -INFINITY;
+    *exit = INFINITY;
+  }
+  return true;
+}
+
+int kwLineHitsBounds(const Line* line, const Bounds* bounds) {
+  const Vector *p = &line->point, *d = &line->direction;
+  const Vector *lo = &bounds->minimum, *hi = &bounds->maximum;
+  double entry, exit, axisEntry, axisExit;
+  if (!slab(p->x, d->x, lo->x, hi->x, &entry, &exit)) return 0;
+  const double points[2] = {p->y, p->z}, directions[2] = {d->y, d->z};
+  const double lows[2] = {lo->y, lo->z}, highs[2] = {hi->y, hi->z};
+  for (int i = 0; i < 2; i++) {
+    if (!slab(points[i], directions[i], lows[i], highs[i], &axisEntry, &axisExit)) return 0;
+    if (entry > axisExit || exit < axisEntry) return 0;
+    entry = fmax(entry, axisEntry);
+    exit = fmin(exit, axisExit);
+  }
+  return entry < DBL_MAX && exit > 0 ? 1 : 0;
+}

@@ -1,0 +1,315 @@
+// Lists: doubly linked lists of untyped items, and the allocation layer with
+// its fault-injection hook. Exports the mm* functions of list.h; a list owns
+// its nodes, and its items only through List.free.
+#include "geometry/list.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---- Allocation ------------------------------------------------------------
+
+static uint64_t allocations = 0;
+static uint64_t failAt = 0;  // allocation number that fails; 0 = none
+
+void* mmAllocate(size_t size) {
+  ++allocations;
+  if (failAt != 0 && allocations == failAt) {
+    failAt = 0;
+    return nullptr;
+  }
+  return calloc(1, size == 0 ? 1 : size);
+}
+
+void mmRelease(void* block) { free(block); }
+
+void mmFailAllocation(uint32_t n) { failAt = n == 0 ? 0 : allocations + n; }
+
+uint64_t mmAllocationCount() { return allocations; }
+
+// ---- Construction and release ----------------------------------------------
+
+List* mmNewList(ListCompare compare, ListFree freeItem) {
+  List* list = mmNew<List>();
+  if (!list) return nullptr;
+  list->compare = compare;
+  list->free = freeItem;
+  return list;
+}
+
+void mmFreeList(void* record) {
+  List* list = static_cast<List*>(record);
+  if (!list) return;
+  mmClearList(list);
+  mmDelete(list);
+}
+
+void mmClearList(List* list) {
+  while (list->first) {
+    void* item = list->first->item;
+    if (list->free && item) list->free(item);
+    mmRemoveFirst(list);
+  }
+}
+
+ListNode* mmNewNode() { return mmNew<ListNode>(); }
+
+void mmFreeNode(ListNode* node) {
+  if (node->previous) node->previous->next = node->next;
+  if (node->next) node->next->previous = node->previous;
+  mmDelete(node);
+}
+
+// ---- Insertion --------------------------------------------------------------
+
+ListNode* mmAppendItem(List* list, void* item) {
+  ListNode* node = mmNewNode();
+  if (!node) return nullptr;
+  node->item = item;
+  node->previous = list->last;
+  if (list->last)
+    list->last->next = node;
+  else
+    list->first = node;
+  list->last = node;
+  list->count++;
+  return node;
+}
+
+ListNode* mmPrependItem(List* list, void* item) {
+  ListNode* node = mmNewNode();
+  if (!node) return nullptr;
+  node->item = item;
+  node->next = list->first;
+  if (list->first)
+    list->first->previous = node;
+  else
+    list->last = node;
+  list->first = node;
+  list->count++;
+  return node;
+}
+
+ListNode* mmInsertItem(List* list, void* item, uint32_t index) {
+  if (index > list->count) return nullptr;
+  if (index == 0) return mmPrependItem(list, item);
+  if (index == list->count) return mmAppendItem(list, item);
+  ListNode* before = mmNthNode(list, index - 1);
+  ListNode* node = mmNewNode();
+  if (!node) return nullptr;
+  node->item = item;
+  node->previous = before;
+  node->next = before->next;
+  before->next->previous = node;
+  before->next = node;
+  list->count++;
+  return node;
+}
+
+// ---- Access -------------------------------------------------------------------
+
+ListNode* mmNthNode(const List* list, uint32_t index) {
+  if (index >= list->count) return nullptr;
+  ListNode* node = list->first;
+  for (uint32_t i = 0; i < index && node; i++) node = node->next;
+  return node;
+}
+
+void* mmNthItem(const List* list, uint32_t index) {
+  ListNode* node = mmNthNode(list, index);
+  return node ? node->item : nullptr;
+}
+
+// The first node whose item matches the key, with its index; null when none
+// does or the list cannot compare.
+static ListNode* findNode(const List* list, const void* key, int32_t* index) {
+  *index = -1;
+  if (!list->compare) return nullptr;
+  int32_t i = 0;
+  for (ListNode* node = list->first; node; node = node->next, i++) {
+    if (list->compare(node->item, key) == 0) {
+      *index = i;
+      return node;
+    }
+  }
+  return nullptr;
+}
+
+int32_t mmIndexOf(const List* list, const void* key) {
+  int32_t index;
+  findNode(list, key, &index);
+  return index;
+}
+
+void* mmFindItem(const List* list, const void* key) {
+  int32_t index;
+  ListNode* node = findNode(list, key, &index);
+  return node ? node->item : nullptr;
+}
+
+// ---- Removal --------------------------------------------------------------------
+
+void mmRemoveFirst(List* list) {
+  ListNode* node = list->first;
+  if (!node) return;
+  list->first = node->next;
+  mmFreeNode(node);
+  list->count--;
+  if (list->count == 0) list->first = list->last = nullptr;
+}
+
+void mmRemoveLast(List* list) {
+  ListNode* node = list->last;
+  if (!node) return;
+  list->last = node->previous;
+  mmFreeNode(node);
+  list->count--;
+  if (list->count == 0) list->first = list->last = nullptr;
+}
+
+void mmRemoveNode(List* list, ListNode* node) {
+  if (node == list->first) {
+    mmRemoveFirst(list);
+  } else if (node == list->last) {
+    mmRemoveLast(list);
+  } else {
+    mmFreeNode(node);
+    list->count--;
+  }
+}
+
+void mmRemoveItem(List* list, const void* key) {
+  int32_t index;
+  ListNode* node = findNode(list, key, &index);
+  if (node) mmRemoveNode(list, node);
+}
+
+void mmRemoveAt(List* list, uint32_t index) {
+  ListNode* node = mmNthNode(list, index);
+  if (node) mmRemoveNode(list, node);
+}
+
+// ---- Reordering -------------------------------------------------------------------
+
+void mmReverseList(List* list) {
+  if (list->count < 2) return;
+  for (ListNode* node = list->first; node;) {
+    ListNode* next = node->next;
+    node->next = node->previous;
+    node->previous = next;
+    node = next;
+  }
+  ListNode* first = list->first;
+  list->first = list->last;
+  list->last = first;
+}
+
+// Takes the node out of the chain, repairing the ends; the count is unchanged.
+static void unlinkNode(List* list, ListNode* node) {
+  if (node->previous)
+    node->previous->next = node->next;
+  else
+    list->first = node->next;
+  if (node->next)
+    node->next->previous = node->previous;
+  else
+    list->last = node->previous;
+  node->next = node->previous = nullptr;
+}
+
+ListNode* mmMoveToFront(List* list, ListNode* node) {
+  if (node == list->first) return node;
+  unlinkNode(list, node);
+  node->next = list->first;
+  if (list->first)
+    list->first->previous = node;
+  else
+    list->last = node;
+  list->first = node;
+  return node;
+}
+
+ListNode* mmMoveToBack(List* list, ListNode* node) {
+  if (node == list->last) return node;
+  unlinkNode(list, node);
+  node->previous = list->last;
+  if (list->last)
+    list->last->next = node;
+  else
+    list->first = node;
+  list->last = node;
+  return node;
+}
+
+void mmRotateLeft(List* list, uint32_t n) {
+  if (n == 0 || n >= list->count) return;
+  for (uint32_t i = 0; i < n; i++) mmMoveToBack(list, list->first);
+}
+
+void mmRotateRight(List* list, uint32_t n) {
+  if (n == 0 || n >= list->count) return;
+  for (uint32_t i = 0; i < n; i++) mmMoveToFront(list, list->last);
+}
+
+// ---- Diagnostics --------------------------------------------------------------------
+
+int mmCheckList(const List* list) {
+  if (!list) return 0;
+  if ((list->first == nullptr) != (list->last == nullptr)) return 0;
+  if (list->first && list->first->previous) return 0;
+  if (list->last && list->last->next) return 0;
+  // Forward walk, bounded by the count so that a cycle cannot hang the check.
+  uint32_t seen = 0;
+  const ListNode* previous = nullptr;
+  for (const ListNode* node = list->first; node; node = node->next) {
+    if (seen == list->count) return 0;  // more nodes than counted (or a cycle)
+    if (node->previous != previous) return 0;
+    previous = node;
+    seen++;
+  }
+  if (seen != list->count || previous != list->last) return 0;
+  return 1;
+}
+
+void mmPrintList(const List* list, const char* itemFormat) {
+  if (!list) return;
+  void* first = list->first ? list->first->item : nullptr;
+  void* last = list->last ? list->last->item : nullptr;
+  printf("List of %u items, first ", list->count);
+  printf(itemFormat, first);
+  printf(", last ");
+  printf(itemFormat, last);
+  printf("\n");
+  uint32_t i = 0;
+  for (ListNode* node = list->first; node; node = node->next, i++) {
+    printf("%u: ", i);
+    printf(itemFormat, node->item);
+    printf("\n");
+  }
+}
+
+// ---- Compare functions ----------------------------------------------------------------
+
+int32_t mmCompareAddresses(const void* a, const void* b) {
+  uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+  return x > y ? 1 : x < y ? -1 : 0;
+}
+
+int32_t mmCompareIntegers(const void* a, const void* b) {
+  if (!a || !b) return 0;
+  int32_t x = *static_cast<const int32_t*>(a), y = *static_cast<const int32_t*>(b);
+  return x > y ? 1 : x < y ? -1 : 0;
+}
+
+int32_t mmCompareDoubles(const void* a, const void* b) {
+  if (!a || !b) return 0;
+  double x = *static_cast<const double*>(a), y = *static_cast<const double*>(b);
+  return x > y ? 1 : x < y ? -1 : 0;  // unordered (NaN) falls through to 0
+}
+
+int32_t mmCompareStrings(const void* a, const void* b) {
+  if (!a || !b) return 0;
+  return strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+int32_t mmCompareAny(const void*, const void*) { return 0; }
