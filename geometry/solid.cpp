@@ -1,0 +1,370 @@
+// Solids: creation, copying and release, filling with vertex de-duplication,
+// transforms with the stored inverse, measures, the closure test and the
+// solid checker. Exports the kw* functions of solid.h; a solid owns its
+// Coordinates and Faces.
+#include "geometry/solid.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "geometry/face.h"
+#include "geometry/list.h"
+#include "geometry/spatial_hash.h"
+
+// The vertex index of a solid: a spatial hash over the coordinate list, kept
+// in step with appends (the builders append to the list directly). `last` and
+// `count` record how far the list has been indexed.
+struct SolidVertexIndex {
+  PositionHash hash;
+  ListNode* first = nullptr;
+  ListNode* last = nullptr;
+  uint32_t count = 0;
+};
+
+namespace {
+
+// Below this many vertices a plain scan is as fast as the hash.
+constexpr uint32_t kIndexThreshold = 32;
+
+void rebuildIndex(SolidVertexIndex* index, const List* list) {
+  index->hash.clear();
+  index->count = 0;
+  index->last = nullptr;
+  for (ListNode* n = list->first; n; n = n->next) {
+    index->hash.insert(static_cast<Coordinate*>(n->item), index->count++);
+    index->last = n;
+  }
+  index->first = list->first;
+}
+
+// Brings the index up to date with the list: indexes what was appended since
+// the last call, or starts over when the list changed otherwise.
+void syncIndex(SolidVertexIndex* index, const List* list) {
+  if (index->count > list->count || (index->count > 0 && index->first != list->first)) {
+    rebuildIndex(index, list);
+    return;
+  }
+  ListNode* n = index->last ? index->last->next : list->first;
+  for (; n; n = n->next) {
+    index->hash.insert(static_cast<Coordinate*>(n->item), index->count++);
+    index->last = n;
+  }
+  index->first = list->first;
+  if (index->count != list->count) rebuildIndex(index, list);
+}
+
+double determinant3(const Vector& a, const Vector& b, const Vector& c) {
+  return a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) +
+         a.z * (b.x * c.y - b.y * c.x);
+}
+
+struct EdgeKey {
+  const Coordinate* from;
+  const Coordinate* to;
+  bool operator==(const EdgeKey& o) const { return from == o.from && to == o.to; }
+};
+struct EdgeKeyHash {
+  size_t operator()(const EdgeKey& k) const {
+    return std::hash<const void*>()(k.from) * 31 + std::hash<const void*>()(k.to);
+  }
+};
+
+// Counts every directed edge of the faces.
+std::unordered_map<EdgeKey, int, EdgeKeyHash> countDirectedEdges(const Solid* solid) {
+  std::unordered_map<EdgeKey, int, EdgeKeyHash> edges;
+  for (ListNode* n = solid->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    for (int i = 0; i < 3; ++i) ++edges[{f->vertices[i], f->vertices[(i + 1) % 3]}];
+  }
+  return edges;
+}
+
+void describe(char* problem, size_t size, const char* format, double a = 0, double b = 0,
+              double c = 0) {
+  if (problem && size > 0) std::snprintf(problem, size, format, a, b, c);
+}
+
+}  // namespace
+
+// ---- Creation and release ---------------------------------------------------
+
+Solid* kwNewSolid() {
+  Solid* solid = mmNew<Solid>();
+  if (!solid) return nullptr;
+  solid->coordinates = mmNewList(kwCompareCoordinates, kwFreeCoordinate);
+  solid->faces = mmNewList(kwCompareFaces, kwFreeFace);
+  if (!solid->coordinates || !solid->faces) {
+    kwFreeSolid(solid);
+    return nullptr;
+  }
+  return solid;
+}
+
+void kwFreeSolid(void* record) {
+  Solid* solid = static_cast<Solid*>(record);
+  if (!solid) return;
+  if (solid->faces) mmFreeList(solid->faces);
+  if (solid->coordinates) mmFreeList(solid->coordinates);
+  delete solid->vertexIndex;
+  mmDelete(solid);
+}
+
+Solid* kwCopySolid(const Solid* source) {
+  Solid* copy = kwNewSolid();
+  if (!copy) return nullptr;
+  copy->elementId = source->elementId;
+  copy->kind = source->kind;
+  copy->origin = source->origin;
+  copy->tag = source->tag;
+  std::memcpy(copy->tagText, source->tagText, sizeof copy->tagText);
+  copy->tagText[sizeof copy->tagText - 1] = 0;
+  std::memcpy(copy->colour, source->colour, sizeof copy->colour);
+  copy->texture = source->texture;
+  copy->textureScale = source->textureScale;
+  copy->material = source->material;
+  for (ListNode* n = source->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    Coordinate* c = kwAddCoordinate(copy, f->vertices[2], 0);
+    Coordinate* b = kwAddCoordinate(copy, f->vertices[1], 0);
+    Coordinate* a = kwAddCoordinate(copy, f->vertices[0], 0);
+    if (!a || !b || !c) {
+      kwFreeSolid(copy);
+      return nullptr;
+    }
+    kwAddFace(copy, a, b, c);
+  }
+  copy->bounds = source->bounds;
+  copy->inverse = source->inverse;
+  return copy;
+}
+
+// ---- Filling ---------------------------------------------------------------
+
+Coordinate* kwAddCoordinate(Solid* solid, const Vector* point, int32_t status) {
+  List* list = solid->coordinates;
+  Coordinate* found = nullptr;
+  if (!solid->vertexIndex && list->count < kIndexThreshold) {
+    for (ListNode* n = list->first; n && !found; n = n->next) {
+      Coordinate* c = static_cast<Coordinate*>(n->item);
+      if (kwCompareVectors(&c->position, point) == 0) found = c;
+    }
+  } else {
+    if (!solid->vertexIndex) {
+      solid->vertexIndex = new (std::nothrow) SolidVertexIndex();
+      if (!solid->vertexIndex) return nullptr;
+    }
+    syncIndex(solid->vertexIndex, list);
+    found = solid->vertexIndex->hash.find(point);
+  }
+  if (!found) {
+    found = kwNewCoordinate();
+    if (!found) return nullptr;
+    found->position = *point;
+    if (!mmAppendItem(list, found)) {
+      kwFreeCoordinate(found);
+      return nullptr;
+    }
+  }
+  found->status = status;
+  return found;
+}
+
+Face* kwAddFace(Solid* solid, Coordinate* a, Coordinate* b, Coordinate* c) {
+  if (kwCompareCoordinates(a, b) == 0 || kwCompareCoordinates(b, c) == 0 ||
+      kwCompareCoordinates(c, a) == 0)
+    return nullptr;
+  Face* face = kwNewFace(solid, a, b, c);
+  if (!face) return nullptr;
+  // Written as a negated comparison so that a NaN area is refused too.
+  if (!(kwFaceArea(face) > kwEpsilon) || !mmAppendItem(solid->faces, face)) {
+    kwFreeFace(face);
+    return nullptr;
+  }
+  return face;
+}
+
+void kwUpdateFacePlanes(Solid* solid) {
+  for (ListNode* n = solid->faces->first; n; n = n->next) {
+    Face* f = static_cast<Face*>(n->item);
+    kwTriangleNormal(&f->normal, &f->vertices[0]->position, &f->vertices[1]->position,
+                     &f->vertices[2]->position);
+    kwFaceBounds(&f->bounds, f);
+  }
+}
+
+void kwForgetSolidIndex(Solid* solid) {
+  delete solid->vertexIndex;
+  solid->vertexIndex = nullptr;
+}
+
+// ---- Transforms ---------------------------------------------------------------
+
+void kwTransformSolid(Solid* solid, const Matrix* m) {
+  for (ListNode* n = solid->coordinates->first; n; n = n->next) {
+    Coordinate* c = static_cast<Coordinate*>(n->item);
+    kwTransformVector(&c->position, m);
+  }
+  kwForgetSolidIndex(solid);
+  kwComputeBounds(&solid->bounds, solid->coordinates);
+  kwUpdateFacePlanes(solid);
+  Matrix inverse;
+  if (kwInvertMatrix(&inverse, m)) kwMultiplyMatrices(&solid->inverse, &inverse, &solid->inverse);
+}
+
+void kwScaleSolid(Solid* solid, double sx, double sy, double sz) {
+  Matrix m;
+  kwScaleMatrix(&m, sx, sy, sz);
+  kwTransformSolid(solid, &m);
+  if (m.m[0][0] * m.m[1][1] * m.m[2][2] < 0) {
+    for (ListNode* n = solid->faces->first; n; n = n->next) kwFlipFace(static_cast<Face*>(n->item));
+  }
+}
+
+void kwRotateSolid(Solid* solid, double ax, double ay, double az) {
+  Matrix m;
+  kwRotationMatrix(&m, ax, ay, az);
+  kwTransformSolid(solid, &m);
+}
+
+void kwTranslateSolid(Solid* solid, double tx, double ty, double tz) {
+  Matrix m;
+  kwTranslationMatrix(&m, tx, ty, tz);
+  kwTransformSolid(solid, &m);
+}
+
+// ---- Measures ----------------------------------------------------------------
+
+double kwSolidVolume(const Solid* solid) {
+  double sum = 0;
+  for (ListNode* n = solid->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    sum += determinant3(f->vertices[0]->position, f->vertices[1]->position,
+                        f->vertices[2]->position);
+  }
+  return sum / 6;
+}
+
+void kwSolidCentroid(Vector* out, const Solid* solid) {
+  double weight = 0, x = 0, y = 0, z = 0;
+  for (ListNode* n = solid->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    const Vector& a = f->vertices[0]->position;
+    const Vector& b = f->vertices[1]->position;
+    const Vector& c = f->vertices[2]->position;
+    double d = determinant3(a, b, c);
+    weight += d;
+    x += d * (a.x + b.x + c.x);
+    y += d * (a.y + b.y + c.y);
+    z += d * (a.z + b.z + c.z);
+  }
+  // An empty or flat solid has no volume to weigh: its centroid is the origin.
+  if (weight == 0 || !std::isfinite(weight)) {
+    *out = Vector{0, 0, 0, 1};
+    return;
+  }
+  *out = Vector{x / (4 * weight), y / (4 * weight), z / (4 * weight), 1};
+}
+
+double kwSolidArea(const Solid* solid) {
+  double sum = 0;
+  for (ListNode* n = solid->faces->first; n; n = n->next) sum += kwFaceArea(static_cast<const Face*>(n->item));
+  return sum;
+}
+
+// Every directed edge used once and its reverse once. (Counting vertices,
+// faces and edges, V + F - E = 2, calls a torus open and two loose triangles
+// closed; pairing the edges does not.)
+int kwIsSolidClosed(const Solid* solid) {
+  if (solid->faces->count == 0) return 0;
+  auto edges = countDirectedEdges(solid);
+  for (const auto& [edge, uses] : edges) {
+    if (uses != 1) return 0;
+    auto reverse = edges.find({edge.to, edge.from});
+    if (reverse == edges.end() || reverse->second != 1) return 0;
+  }
+  return 1;
+}
+
+// ---- Checker ----------------------------------------------------------------
+
+int kwCheckSolid(const Solid* solid, int options, char* problem, size_t problemSize) {
+  if (!solid || !solid->coordinates || !solid->faces) {
+    describe(problem, problemSize, "no solid or no lists");
+    return 0;
+  }
+  if (!mmCheckList(solid->coordinates) || !mmCheckList(solid->faces)) {
+    describe(problem, problemSize, "a list is inconsistent");
+    return 0;
+  }
+  std::unordered_map<const Coordinate*, int> own;
+  for (ListNode* n = solid->coordinates->first; n; n = n->next) {
+    const Coordinate* c = static_cast<const Coordinate*>(n->item);
+    const Vector& p = c->position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      describe(problem, problemSize, "coordinate not finite (%g, %g, %g)", p.x, p.y, p.z);
+      return 0;
+    }
+    own[c] = 1;
+  }
+  if (solid->faces->count == 0) {
+    if (options & KW_CHECK_ALLOW_EMPTY) return 1;
+    describe(problem, problemSize, "no faces");
+    return 0;
+  }
+  for (ListNode* n = solid->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    if (f->solid != solid) {
+      describe(problem, problemSize, "face owned by another solid");
+      return 0;
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (!own.count(f->vertices[i])) {
+        describe(problem, problemSize, "face corner not in the coordinate list");
+        return 0;
+      }
+      if (f->vertices[i] == f->vertices[(i + 1) % 3]) {
+        describe(problem, problemSize, "face with a repeated corner");
+        return 0;
+      }
+    }
+  }
+  auto edges = countDirectedEdges(solid);
+  for (const auto& [edge, uses] : edges) {
+    auto reverse = edges.find({edge.to, edge.from});
+    int back = reverse == edges.end() ? 0 : reverse->second;
+    bool sound = (options & KW_CHECK_SHARED_EDGES) ? uses == back : (uses == 1 && back == 1);
+    if (!sound) {
+      const Vector& a = edge.from->position;
+      describe(problem, problemSize, "open or non-manifold edge from (%g, %g, %g)", a.x, a.y, a.z);
+      return 0;
+    }
+  }
+  double volume = kwSolidVolume(solid);
+  if (!(volume > 0)) {
+    describe(problem, problemSize, "volume %g not positive", volume);
+    return 0;
+  }
+  return 1;
+}
+
+// ---- Diagnostics ----------------------------------------------------------------
+
+void kwPrintSolid(const Solid* solid) {
+  std::printf("%d coordinates: \n", static_cast<int>(solid->coordinates->count));
+  int i = 0;
+  for (ListNode* n = solid->coordinates->first; n; n = n->next, ++i) {
+    const Vector& p = static_cast<const Coordinate*>(n->item)->position;
+    std::printf("Coordinate %d: %f, %f, %f\n", i, p.x, p.y, p.z);
+  }
+  std::printf("%d Faces: \n", static_cast<int>(solid->faces->count));
+  i = 0;
+  for (ListNode* n = solid->faces->first; n; n = n->next, ++i)
+    std::printf("Face :%d , %d\n", i, static_cast<int>(static_cast<const Face*>(n->item)->status));
+}
+
+int kwClassifyPointInSolidBounds(const Solid* solid, const Vector* point) {
+  kwClassifyPointInBounds(&solid->bounds, point);
+  return 2;
+}

@@ -1,0 +1,76 @@
+// Spatial hash of Coordinates by position (see spatial_hash.h).
+// Space is cut into cubic cells much larger than the tolerance, so a point
+// equal to the query lies in one of at most two cells per axis: the cells of
+// the query's coordinate minus and plus kwEpsilon. Every candidate is then
+// compared exactly, so hash collisions only cost time.
+#include "geometry/spatial_hash.h"
+
+#include <cmath>
+
+namespace {
+// Cell edge: a power of two, so the division is exact scaling.
+constexpr double kCellSize = 1.0 / 1024.0;
+// Cells beyond this index (and non-finite values) share one clamped cell;
+// there positions are compared exactly as everywhere else.
+constexpr double kCellLimit = 4503599627370496.0;  // 2^52
+}  // namespace
+
+int64_t PositionHash::cell(double value) {
+  double c = std::floor(value / kCellSize);
+  if (std::isnan(c)) return INT64_MIN;
+  if (c > kCellLimit) c = kCellLimit;
+  if (c < -kCellLimit) c = -kCellLimit;
+  return static_cast<int64_t>(c);
+}
+
+uint64_t PositionHash::key(int64_t x, int64_t y, int64_t z) {
+  uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+  h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+void PositionHash::insert(Coordinate* coordinate, uint32_t rank) {
+  const Vector& p = coordinate->position;
+  buckets_[key(cell(p.x), cell(p.y), cell(p.z))].push_back({coordinate, rank});
+  ++count_;
+}
+
+Coordinate* PositionHash::find(const Vector* point) const {
+  if (buckets_.empty()) return nullptr;
+  int64_t xs[2] = {cell(point->x - kwEpsilon), cell(point->x + kwEpsilon)};
+  int64_t ys[2] = {cell(point->y - kwEpsilon), cell(point->y + kwEpsilon)};
+  int64_t zs[2] = {cell(point->z - kwEpsilon), cell(point->z + kwEpsilon)};
+  Coordinate* best = nullptr;
+  uint32_t bestRank = UINT32_MAX;
+  uint64_t seen[8];
+  int seenCount = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1 && xs[1] == xs[0]) break;
+    for (int j = 0; j < 2; ++j) {
+      if (j == 1 && ys[1] == ys[0]) break;
+      for (int k = 0; k < 2; ++k) {
+        if (k == 1 && zs[1] == zs[0]) break;
+        uint64_t h = key(xs[i], ys[j], zs[k]);
+        bool repeated = false;
+        for (int s = 0; s < seenCount; ++s) repeated = repeated || seen[s] == h;
+        if (repeated) continue;
+        seen[seenCount++] = h;
+        auto found = buckets_.find(h);
+        if (found == buckets_.end()) continue;
+        for (const Entry& e : found->second) {
+          if (e.rank < bestRank && kwCompareVectors(&e.coordinate->position, point) == 0) {
+            best = e.coordinate;
+            bestRank = e.rank;
+          }
+        }
+      }
+    }
+  }
+  return best;
+}
+
+void PositionHash::clear() {
+  buckets_.clear();
+  count_ = 0;
+}

@@ -1,0 +1,34 @@
+// Spatial hash of Coordinates by position: finds, without scanning a whole
+// list, the first-inserted Coordinate whose position equals a point within
+// kwEpsilon on every axis (the equality of kwCompareCoordinates). Used by the
+// vertex de-duplication of solids and by the assembly of solid booleans.
+// The hash refers to Coordinates it does not own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/vector.h"
+
+class PositionHash {
+ public:
+  // Records the Coordinate under its current position with its insertion rank
+  // (the rank decides between several equal positions: the lowest wins).
+  void insert(Coordinate* coordinate, uint32_t rank);
+  // The Coordinate of lowest rank at the point's position, or null.
+  Coordinate* find(const Vector* point) const;
+  void clear();
+  size_t size() const { return count_; }
+
+ private:
+  struct Entry {
+    Coordinate* coordinate;
+    uint32_t rank;
+  };
+  static int64_t cell(double value);
+  static uint64_t key(int64_t x, int64_t y, int64_t z);
+  std::unordered_map<uint64_t, std::vector<Entry>> buckets_;
+  size_t count_ = 0;
+};
