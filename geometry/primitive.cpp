@@ -70,6 +70,43 @@ void profileFaces(Builder& b, size_t points) {
   }
 }
 
+// Truncated cone about z, or a sector of it: vertex 0 the top centre, 1 the
+// bottom centre, then per ray i the top vertex at 2 + 2i and the bottom one at
+// 3 + 2i. The cylinder is the full turn with equal radii.
+Solid* frustum(int32_t kind, double bottom, double top, double h, double angle, long long count) {
+  bottom = kwAtLeast(bottom, kwEpsilon);
+  top = kwAtLeast(top, kwEpsilon);
+  h = kwAtLeast(h, kwEpsilon);
+  const bool full = !(angle > 0 && angle < 2 * kwPi);
+  if (full) angle = 2 * kwPi;
+  int n = kwClampResolution(count);
+  const int ring = full ? n : n + 1;  // an open sector needs both end rays
+  Builder b(kind);
+  b.vertex(0, 0, h);  // 0 top centre
+  b.vertex(0, 0, 0);  // 1 bottom centre
+  for (int i = 0; i < ring; ++i) {
+    double t = angle * i / n;
+    b.vertex(top * std::cos(t), top * std::sin(t), h);           // 2 + 2i
+    b.vertex(bottom * std::cos(t), bottom * std::sin(t), 0);     // 3 + 2i
+  }
+  for (int i = 0; i < n; ++i) {
+    int j = full ? (i + 1) % n : i + 1;
+    size_t ti = 2 + 2 * i, bi = 3 + 2 * i, tj = 2 + 2 * j, bj = 3 + 2 * j;
+    b.face(0, ti, tj);
+    b.face(1, bj, bi);
+    b.face(ti, bi, tj);
+    b.face(bi, bj, tj);
+  }
+  if (!full) {
+    const size_t t0 = 2, b0 = 3, tn = 2 + 2 * n, bn = 3 + 2 * n;
+    b.face(0, 1, b0);  // the radial side at angle 0
+    b.face(0, b0, t0);
+    b.face(0, tn, bn);  // the radial side at the opening angle
+    b.face(0, bn, 1);
+  }
+  return b.finish();
+}
+
 }  // namespace
 
 int kwClampResolution(long long n, int floor) {
@@ -192,26 +229,7 @@ Solid* kwNewCone(double h, double r, long long count) {
 }
 
 Solid* kwNewCylinder(double h, double r, long long count) {
-  h = kwAtLeast(h, kwEpsilon);
-  r = kwAtLeast(r, kwEpsilon);
-  int n = kwClampResolution(count);
-  Builder b(KW_CYLINDER);
-  b.vertex(0, 0, h);
-  b.vertex(0, 0, 0);
-  for (int i = 0; i < n; ++i) {
-    double t = 2 * kwPi * i / n;
-    b.vertex(r * std::cos(t), r * std::sin(t), h);
-    b.vertex(r * std::cos(t), r * std::sin(t), 0);
-  }
-  for (int i = 0; i < n; ++i) {
-    int j = (i + 1) % n;
-    size_t ti = 2 + 2 * i, bi = 3 + 2 * i, tj = 2 + 2 * j, bj = 3 + 2 * j;
-    b.face(0, ti, tj);
-    b.face(1, bj, bi);
-    b.face(ti, bi, tj);
-    b.face(bi, bj, tj);
-  }
-  return b.finish();
+  return frustum(KW_CYLINDER, r, r, h, 2 * kwPi, count);
 }
 
 Solid* kwNewTube(double h, double outer, double t, long long count) {
@@ -381,37 +399,7 @@ Solid* kwNewPrismThroughPoints(const Vector* a, const Vector* b, const Vector* c
 }
 
 Solid* kwNewFrustumSector(double bottom, double top, double h, double angle, long long count) {
-  bottom = kwAtLeast(bottom, kwEpsilon);
-  top = kwAtLeast(top, kwEpsilon);
-  h = kwAtLeast(h, kwEpsilon);
-  const bool full = !(angle > 0 && angle < 2 * kwPi);
-  if (full) angle = 2 * kwPi;
-  int n = kwClampResolution(count);
-  const int ring = full ? n : n + 1;  // an open sector needs both end rays
-  Builder b(KW_FRUSTUM_SECTOR);
-  b.vertex(0, 0, h);  // 0 top centre
-  b.vertex(0, 0, 0);  // 1 bottom centre
-  for (int i = 0; i < ring; ++i) {
-    double t = angle * i / n;
-    b.vertex(top * std::cos(t), top * std::sin(t), h);           // 2 + 2i
-    b.vertex(bottom * std::cos(t), bottom * std::sin(t), 0);     // 3 + 2i
-  }
-  for (int i = 0; i < n; ++i) {
-    int j = full ? (i + 1) % n : i + 1;
-    size_t ti = 2 + 2 * i, bi = 3 + 2 * i, tj = 2 + 2 * j, bj = 3 + 2 * j;
-    b.face(0, ti, tj);
-    b.face(1, bj, bi);
-    b.face(ti, bi, tj);
-    b.face(bi, bj, tj);
-  }
-  if (!full) {
-    const size_t t0 = 2, b0 = 3, tn = 2 + 2 * n, bn = 3 + 2 * n;
-    b.face(0, 1, b0);  // the radial side at angle 0
-    b.face(0, b0, t0);
-    b.face(0, tn, bn);  // the radial side at the opening angle
-    b.face(0, bn, 1);
-  }
-  return b.finish();
+  return frustum(KW_FRUSTUM_SECTOR, bottom, top, h, angle, count);
 }
 
 Solid* kwNewGeodesicSphere(double radius, long long count) {
