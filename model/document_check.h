@@ -1,0 +1,23 @@
+// The document checker: walks the whole document and verifies the invariants
+// that every edit, undo and redo must keep. Tests call it after each model
+// change; debug builds may call it after each transaction. It changes nothing.
+#pragma once
+
+// Returns 1 when the document is sound (also when there is no document), 0
+// at the first broken invariant, whose description vlDocumentFault gives:
+// - every list of the document is a sound List;
+// - object table: every live slot i holds an element of exactly one type code
+//   whose id is i;
+// - every element of a document list (cameras, lights, elevations, floors,
+//   tasks, dependencies, spaces, views) is of the list's type, is alive in the
+//   object table, appears once, and when it has a group it is among that
+//   group's records;
+// - every record of a group is alive in the object table, belongs to that
+//   group, and appears once in the records;
+// - every attribute list holds non-null strings;
+// - the prototypes hold no id;
+// - the space at index i of Document.spaces carries i relation values.
+int vlCheckDocument();
+
+// The broken invariant found by the last vlCheckDocument ("" when sound).
+const char *vlDocumentFault();
