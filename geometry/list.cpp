@@ -62,48 +62,44 @@ void mmFreeNode(ListNode* node) {
 
 // ---- Insertion --------------------------------------------------------------
 
-ListNode* mmAppendItem(List* list, void* item) {
+// Links a free node between two neighbours (null previous: at the front; null
+// next: at the back), repairing the ends. The count is not touched.
+static void linkBetween(List* list, ListNode* previous, ListNode* next, ListNode* node) {
+  node->previous = previous;
+  node->next = next;
+  if (previous)
+    previous->next = node;
+  else
+    list->first = node;
+  if (next)
+    next->previous = node;
+  else
+    list->last = node;
+}
+
+// A new node for the item linked between the neighbours; null, the list
+// untouched, when the node cannot be allocated.
+static ListNode* insertBetween(List* list, ListNode* previous, ListNode* next, void* item) {
   ListNode* node = mmNewNode();
   if (!node) return nullptr;
   node->item = item;
-  node->previous = list->last;
-  if (list->last)
-    list->last->next = node;
-  else
-    list->first = node;
-  list->last = node;
+  linkBetween(list, previous, next, node);
   list->count++;
   return node;
 }
 
+ListNode* mmAppendItem(List* list, void* item) {
+  return insertBetween(list, list->last, nullptr, item);
+}
+
 ListNode* mmPrependItem(List* list, void* item) {
-  ListNode* node = mmNewNode();
-  if (!node) return nullptr;
-  node->item = item;
-  node->next = list->first;
-  if (list->first)
-    list->first->previous = node;
-  else
-    list->last = node;
-  list->first = node;
-  list->count++;
-  return node;
+  return insertBetween(list, nullptr, list->first, item);
 }
 
 ListNode* mmInsertItem(List* list, void* item, uint32_t index) {
   if (index > list->count) return nullptr;
-  if (index == 0) return mmPrependItem(list, item);
-  if (index == list->count) return mmAppendItem(list, item);
-  ListNode* before = mmNthNode(list, index - 1);
-  ListNode* node = mmNewNode();
-  if (!node) return nullptr;
-  node->item = item;
-  node->previous = before;
-  node->next = before->next;
-  before->next->previous = node;
-  before->next = node;
-  list->count++;
-  return node;
+  ListNode* before = index == 0 ? nullptr : mmNthNode(list, index - 1);
+  return insertBetween(list, before, before ? before->next : list->first, item);
 }
 
 // ---- Access -------------------------------------------------------------------
@@ -220,24 +216,14 @@ static void unlinkNode(List* list, ListNode* node) {
 ListNode* mmMoveToFront(List* list, ListNode* node) {
   if (node == list->first) return node;
   unlinkNode(list, node);
-  node->next = list->first;
-  if (list->first)
-    list->first->previous = node;
-  else
-    list->last = node;
-  list->first = node;
+  linkBetween(list, nullptr, list->first, node);
   return node;
 }
 
 ListNode* mmMoveToBack(List* list, ListNode* node) {
   if (node == list->last) return node;
   unlinkNode(list, node);
-  node->previous = list->last;
-  if (list->last)
-    list->last->next = node;
-  else
-    list->first = node;
-  list->last = node;
+  linkBetween(list, list->last, nullptr, node);
   return node;
 }
 

@@ -1,0 +1,386 @@
+// Lists: insertion, access, removal and reordering keep the links consistent
+// (mmCheckList after every hostile sequence), items are freed only through
+// the free function, and a failed node allocation leaves the list as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/list.h"
+
+namespace {
+
+int items[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// A list of pointers into items[], by the given indexes.
+List* makeList(std::initializer_list<int> values, ListCompare compare = mmCompareAddresses) {
+  List* list = mmNewList(compare, nullptr);
+  for (int v : values) mmAppendItem(list, &items[v]);
+  return list;
+}
+
+// The items as their values, walked forwards; also checks the backward walk.
+std::vector<int> contents(const List* list) {
+  std::vector<int> forward, backward;
+  for (ListNode* node = list->first; node; node = node->next)
+    forward.push_back(*static_cast<int*>(node->item));
+  for (ListNode* node = list->last; node; node = node->previous)
+    backward.insert(backward.begin(), *static_cast<int*>(node->item));
+  EXPECT_EQ(forward, backward);
+  return forward;
+}
+
+std::vector<int> values(std::initializer_list<int> v) { return v; }
+
+TEST(List, NewListIsEmptyAndSound) {
+  List* list = mmNewList(nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->first, nullptr);
+  EXPECT_EQ(list->last, nullptr);
+  EXPECT_EQ(list->count, 0u);
+  EXPECT_EQ(mmCheckList(list), 1);
+  EXPECT_EQ(mmNthNode(list, 0), nullptr);
+  mmFreeList(list);
+}
+
+TEST(List, InsertAtEveryIndex) {
+  struct Case {
+    uint32_t index;
+    std::vector<int> expected;  // after inserting 7 into 0, 1, 2
+    bool inserted;
+  };
+  const Case cases[] = {
+      {0, {7, 0, 1, 2}, true},   {1, {0, 7, 1, 2}, true},  {2, {0, 1, 7, 2}, true},
+      {3, {0, 1, 2, 7}, true},   {4, {0, 1, 2}, false},    {0xFFFFFFFFu, {0, 1, 2}, false},
+  };
+  for (const Case& c : cases) {
+    List* list = makeList({0, 1, 2});
+    ListNode* node = mmInsertItem(list, &items[7], c.index);
+    EXPECT_EQ(node != nullptr, c.inserted) << c.index;
+    EXPECT_EQ(contents(list), c.expected) << c.index;
+    EXPECT_EQ(list->count, c.expected.size());
+    EXPECT_EQ(mmCheckList(list), 1);
+    mmFreeList(list);
+  }
+}
+
+TEST(List, InsertIntoEmptyListMakesBothEnds) {
+  List* list = makeList({});
+  ListNode* node = mmInsertItem(list, &items[3], 0);
+  EXPECT_EQ(list->first, node);
+  EXPECT_EQ(list->last, node);
+  EXPECT_EQ(node->next, nullptr);
+  EXPECT_EQ(node->previous, nullptr);
+  EXPECT_EQ(mmCheckList(list), 1);
+  mmFreeList(list);
+}
+
+TEST(List, IndexAccessFailsOutOfRange) {
+  List* list = makeList({4, 5, 6});
+  EXPECT_EQ(mmNthItem(list, 0), &items[4]);
+  EXPECT_EQ(mmNthItem(list, 2), &items[6]);
+  EXPECT_EQ(mmNthItem(list, 3), nullptr);
+  EXPECT_EQ(mmNthItem(list, static_cast<uint32_t>(-1)), nullptr);
+  mmFreeList(list);
+}
+
+TEST(List, SearchNeedsACompareFunction) {
+  List* list = makeList({1, 2, 3});
+  EXPECT_EQ(mmIndexOf(list, &items[3]), 2);
+  EXPECT_EQ(mmFindItem(list, &items[2]), &items[2]);
+  EXPECT_EQ(mmIndexOf(list, &items[5]), -1);
+  mmFreeList(list);
+
+  List* blind = makeList({1, 2, 3}, nullptr);
+  EXPECT_EQ(mmIndexOf(blind, &items[1]), -1);
+  EXPECT_EQ(mmFindItem(blind, &items[1]), nullptr);
+  // Removing by key without a compare function does nothing (and calls nothing).
+  mmRemoveItem(blind, &items[1]);
+  EXPECT_EQ(contents(blind), values({1, 2, 3}));
+  EXPECT_EQ(mmCheckList(blind), 1);
+  mmFreeList(blind);
+}
+
+TEST(List, CompareByValue) {
+  int key = 5;
+  List* list = makeList({3, 5, 5}, mmCompareIntegers);
+  EXPECT_EQ(mmIndexOf(list, &key), 1);
+  mmRemoveItem(list, &key);
+  EXPECT_EQ(contents(list), values({3, 5}));
+  mmFreeList(list);
+}
+
+TEST(List, RemoveAtEveryPosition) {
+  struct Case {
+    uint32_t index;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {{0, {1, 2, 3}}, {1, {0, 2, 3}}, {3, {0, 1, 2}}, {4, {0, 1, 2, 3}},
+                        {0xFFFFFFFFu, {0, 1, 2, 3}}};
+  for (const Case& c : cases) {
+    List* list = makeList({0, 1, 2, 3});
+    mmRemoveAt(list, c.index);
+    EXPECT_EQ(contents(list), c.expected) << c.index;
+    EXPECT_EQ(list->count, c.expected.size());
+    EXPECT_EQ(mmCheckList(list), 1);
+    mmFreeList(list);
+  }
+}
+
+TEST(List, RemovingTheOnlyNodeEmptiesTheList) {
+  for (int way = 0; way < 5; way++) {
+    List* list = makeList({6});
+    switch (way) {
+      case 0: mmRemoveFirst(list); break;
+      case 1: mmRemoveLast(list); break;
+      case 2: mmRemoveNode(list, list->first); break;
+      case 3: mmRemoveItem(list, &items[6]); break;
+      case 4: mmRemoveAt(list, 0); break;
+    }
+    EXPECT_EQ(list->first, nullptr) << way;
+    EXPECT_EQ(list->last, nullptr) << way;
+    EXPECT_EQ(list->count, 0u) << way;
+    EXPECT_EQ(mmCheckList(list), 1);
+    mmRemoveFirst(list);  // and removing from an empty list is harmless
+    mmRemoveLast(list);
+    EXPECT_EQ(mmCheckList(list), 1);
+    mmFreeList(list);
+  }
+}
+
+// Records the items handed to a free function.
+std::vector<int> freedItems;
+void recordFree(void* item) { freedItems.push_back(*static_cast<int*>(item)); }
+
+TEST(List, ClearFreesNonNullItemsFrontToBack) {
+  freedItems.clear();
+  List* list = mmNewList(nullptr, recordFree);
+  mmAppendItem(list, &items[2]);
+  mmAppendItem(list, nullptr);
+  mmAppendItem(list, &items[5]);
+  mmClearList(list);
+  EXPECT_EQ(freedItems, values({2, 5}));
+  EXPECT_EQ(list->count, 0u);
+  EXPECT_EQ(mmCheckList(list), 1);
+  // Still usable with the same functions; removing a node never frees.
+  mmAppendItem(list, &items[1]);
+  mmRemoveFirst(list);
+  EXPECT_EQ(freedItems, values({2, 5}));
+  mmFreeList(list);
+}
+
+TEST(List, ListOfListsFreesThroughMmFreeList) {
+  List* outer = mmNewList(nullptr, mmFreeList);
+  for (int i = 0; i < 3; i++) {
+    List* inner = mmNewList(nullptr, nullptr);
+    mmAppendItem(inner, &items[i]);
+    mmAppendItem(outer, inner);
+  }
+  mmFreeList(outer);  // the sanitizer build reports any leak
+  mmFreeList(nullptr);
+}
+
+TEST(List, ReverseTwiceRestores) {
+  List* list = makeList({0, 1, 2, 3});
+  mmReverseList(list);
+  EXPECT_EQ(contents(list), values({3, 2, 1, 0}));
+  EXPECT_EQ(mmCheckList(list), 1);
+  mmReverseList(list);
+  EXPECT_EQ(contents(list), values({0, 1, 2, 3}));
+  mmFreeList(list);
+
+  List* one = makeList({4});
+  ListNode* only = one->first;
+  mmReverseList(one);
+  EXPECT_EQ(one->first, only);
+  EXPECT_EQ(mmCheckList(one), 1);
+  mmFreeList(one);
+}
+
+TEST(List, MoveLastOfTwoToFrontSwapsThem) {
+  List* list = makeList({0, 1});
+  ListNode* second = list->last;
+  EXPECT_EQ(mmMoveToFront(list, second), second);
+  EXPECT_EQ(contents(list), values({1, 0}));
+  EXPECT_EQ(list->first->previous, nullptr);
+  EXPECT_EQ(list->last->next, nullptr);
+  EXPECT_EQ(mmCheckList(list), 1);
+  mmMoveToBack(list, list->first);
+  EXPECT_EQ(contents(list), values({0, 1}));
+  EXPECT_EQ(mmCheckList(list), 1);
+  mmFreeList(list);
+}
+
+TEST(List, MoveFromTheMiddle) {
+  List* list = makeList({0, 1, 2, 3});
+  mmMoveToFront(list, mmNthNode(list, 2));
+  EXPECT_EQ(contents(list), values({2, 0, 1, 3}));
+  mmMoveToBack(list, mmNthNode(list, 1));
+  EXPECT_EQ(contents(list), values({2, 1, 3, 0}));
+  EXPECT_EQ(list->count, 4u);
+  EXPECT_EQ(mmCheckList(list), 1);
+  mmFreeList(list);
+}
+
+TEST(List, Rotations) {
+  struct Case {
+    bool left;
+    uint32_t n;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {true, 0, {0, 1, 2}},  {true, 1, {1, 2, 0}},  {true, 2, {2, 0, 1}},
+      {true, 3, {0, 1, 2}},  {false, 1, {2, 0, 1}}, {false, 3, {0, 1, 2}},
+      {false, 0xFFFFFFFFu, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    List* list = makeList({0, 1, 2});
+    if (c.left)
+      mmRotateLeft(list, c.n);
+    else
+      mmRotateRight(list, c.n);
+    EXPECT_EQ(contents(list), c.expected) << c.left << " " << c.n;
+    EXPECT_EQ(mmCheckList(list), 1);
+    mmFreeList(list);
+  }
+}
+
+TEST(List, CompareFunctions) {
+  int a = 1, b = 2;
+  double x = 1.5, y = 2.5, nan = NAN;
+  EXPECT_EQ(mmCompareIntegers(&a, &b), -1);
+  EXPECT_EQ(mmCompareIntegers(&b, &a), 1);
+  EXPECT_EQ(mmCompareIntegers(&a, &a), 0);
+  EXPECT_EQ(mmCompareIntegers(&a, nullptr), 0);
+  EXPECT_EQ(mmCompareDoubles(&x, &y), -1);
+  EXPECT_EQ(mmCompareDoubles(&y, &x), 1);
+  EXPECT_EQ(mmCompareDoubles(&x, &nan), 0);
+  EXPECT_EQ(mmCompareDoubles(nullptr, &x), 0);
+  EXPECT_LT(mmCompareStrings("abc", "abd"), 0);
+  EXPECT_EQ(mmCompareStrings("abc", "abc"), 0);
+  EXPECT_EQ(mmCompareStrings("abc", nullptr), 0);
+  EXPECT_EQ(mmCompareAddresses(&items[1], &items[2]), -1);
+  EXPECT_EQ(mmCompareAddresses(&items[2], &items[1]), 1);
+  EXPECT_EQ(mmCompareAny(&a, &x), 0);
+}
+
+TEST(List, CheckerCatchesBrokenLinks) {
+  List* list = makeList({0, 1, 2});
+  list->count = 2;
+  EXPECT_EQ(mmCheckList(list), 0);
+  list->count = 4;
+  EXPECT_EQ(mmCheckList(list), 0);
+  list->count = 3;
+  ListNode* middle = list->first->next;
+  middle->previous = nullptr;
+  EXPECT_EQ(mmCheckList(list), 0);
+  middle->previous = list->first;
+  list->last->next = list->first;  // a cycle must not hang the checker
+  EXPECT_EQ(mmCheckList(list), 0);
+  list->last->next = nullptr;
+  EXPECT_EQ(mmCheckList(list), 1);
+  EXPECT_EQ(mmCheckList(nullptr), 0);
+  mmFreeList(list);
+}
+
+TEST(List, FailedNodeAllocationLeavesTheListUnchanged) {
+  // Every insertion, with its node allocation made to fail.
+  for (int way = 0; way < 5; way++) {
+    List* list = makeList({0, 1, 2});
+    ListNode* first = list->first;
+    ListNode* last = list->last;
+    mmFailAllocation(1);
+    ListNode* node = nullptr;
+    switch (way) {
+      case 0: node = mmAppendItem(list, &items[7]); break;
+      case 1: node = mmPrependItem(list, &items[7]); break;
+      case 2: node = mmInsertItem(list, &items[7], 1); break;
+      case 3: node = mmInsertItem(list, &items[7], 0); break;
+      case 4: node = mmInsertItem(list, &items[7], 3); break;
+    }
+    EXPECT_EQ(node, nullptr) << way;
+    EXPECT_EQ(contents(list), values({0, 1, 2})) << way;
+    EXPECT_EQ(list->first, first);
+    EXPECT_EQ(list->last, last);
+    EXPECT_EQ(mmCheckList(list), 1);
+    // The failure fires once: the next insertion works.
+    EXPECT_NE(mmAppendItem(list, &items[3]), nullptr);
+    EXPECT_EQ(mmCheckList(list), 1);
+    mmFreeList(list);
+  }
+  mmFailAllocation(1);
+  EXPECT_EQ(mmNewList(nullptr, nullptr), nullptr);
+  mmFailAllocation(0);
+}
+
+TEST(List, LongHostileSequenceStaysSound) {
+  // A fixed pseudo-random mix of every operation, checked after each step
+  // against a std::vector model of the list.
+  List* list = mmNewList(mmCompareAddresses, nullptr);
+  std::vector<int*> model;
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % bound;
+  };
+  for (int step = 0; step < 3000; step++) {
+    int* item = &items[next(8)];
+    uint32_t size = static_cast<uint32_t>(model.size());
+    switch (next(9)) {
+      case 0: mmAppendItem(list, item); model.push_back(item); break;
+      case 1: mmPrependItem(list, item); model.insert(model.begin(), item); break;
+      case 2: {
+        uint32_t at = next(size + 2);
+        mmInsertItem(list, item, at);
+        if (at <= size) model.insert(model.begin() + at, item);
+        break;
+      }
+      case 3: {
+        uint32_t at = next(size + 2);
+        mmRemoveAt(list, at);
+        if (at < size) model.erase(model.begin() + at);
+        break;
+      }
+      case 4: {
+        mmRemoveItem(list, item);
+        for (size_t i = 0; i < model.size(); i++)
+          if (model[i] == item) {
+            model.erase(model.begin() + i);
+            break;
+          }
+        break;
+      }
+      case 5: mmReverseList(list); std::reverse(model.begin(), model.end()); break;
+      case 6: {
+        uint32_t n = next(size + 2);
+        mmRotateLeft(list, n);
+        if (n > 0 && n < size) std::rotate(model.begin(), model.begin() + n, model.end());
+        break;
+      }
+      case 7:
+        if (size > 0) {
+          uint32_t at = next(size);
+          mmMoveToFront(list, mmNthNode(list, at));
+          std::rotate(model.begin(), model.begin() + at, model.begin() + at + 1);
+        }
+        break;
+      case 8:
+        if (size > 0) {
+          uint32_t at = next(size);
+          mmMoveToBack(list, mmNthNode(list, at));
+          std::rotate(model.begin() + at, model.begin() + at + 1, model.end());
+        }
+        break;
+    }
+    ASSERT_EQ(mmCheckList(list), 1) << "step " << step;
+    ASSERT_EQ(list->count, model.size());
+    uint32_t i = 0;
+    for (ListNode* node = list->first; node; node = node->next, i++)
+      ASSERT_EQ(node->item, model[i]) << "step " << step;
+  }
+  mmFreeList(list);
+}
+
+}  // namespace
