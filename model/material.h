@@ -1,6 +1,6 @@
 // Materials: the physical, rendering and shading properties of the
-// construction catalogue (Document.materials), the surface and air-layer
-// resistance tables, and the quantities computed per material.
+// construction catalogue (Document.materials), the thickness classes of air
+// layers, and the quantities computed per material.
 // Document.materials owns its materials (vlFreeMaterial); a material's users
 // list only refers to the layers made of it, which their composites own.
 #pragma once
@@ -23,28 +23,14 @@ struct Material {
   List *users;                // layers made of this material (owns nothing)
 };
 
-// Internal surface resistance by heat-flow direction: 0 walls and openings,
-// 1 slabs without load influence, 2 slabs with one.
-inline constexpr int vlHeatFlowDirectionCount = 3;
-extern const double dRsi[vlHeatFlowDirectionCount];
-// External surface resistance by wind-speed class (vlDefaultWindSpeed).
-inline constexpr int vlWindSpeedClassCount = 11;
-extern const double dRse[vlWindSpeedClassCount];
-// Resistance of an air layer: six thickness classes of three directions each,
-// class after class (entry 3 x class + direction).
-inline constexpr int vlAirThicknessClassCount = 6;
-extern const double dAirResistance[vlAirThicknessClassCount * vlHeatFlowDirectionCount];
+// The surface and air-layer resistance tables (dRsi, dRse, dAirResistance)
+// and their range-checked readers live with the settings (model/settings.h).
 
 // Thickness class of an air layer of `thickness` metres: whole centimetres
 // (trunc(100 t)) at most 4 -> 0, 5..6 -> 1, 7..9 -> 2, 10..14 -> 3,
 // 15..24 -> 4, 25 and more -> 5. A negative or not-a-number thickness is
 // class 0; no value is ever converted to an integer.
 int vlAirThicknessClass(double thickness);
-
-// Index helpers for stored or passed-in table indexes: an index outside the
-// table is brought to the nearest end (a negative one to 0).
-int vlHeatFlowDirectionIndex(int direction);
-int vlWindSpeedIndex(int windSpeed);
 
 // A material with an empty users list (compare by address, no free function)
 // and the defaults of vlInitMaterial; null when allocation fails.

@@ -1,0 +1,84 @@
+// Composites: records and the quantities computed over their layers.
+#include "model/composite.h"
+
+#include "geometry/list.h"
+#include "model/layer.h"
+#include "model/material.h"
+#include "model/settings.h"
+
+Composite *vlNewComposite() {
+  Composite *composite = mmNew<Composite>();
+  if (!composite) return nullptr;
+  composite->layers = mmNewList(mmCompareAddresses, vlFreeLayer);
+  composite->users = mmNewList(mmCompareAddresses, nullptr);
+  if (!composite->layers || !composite->users) {
+    vlFreeComposite(composite);
+    return nullptr;
+  }
+  vlInitComposite(composite);
+  return composite;
+}
+
+void vlInitComposite(Composite *composite) {
+  composite->name[0] = 0;
+  composite->selected = 0;
+}
+
+void vlFreeComposite(void *item) {
+  Composite *composite = static_cast<Composite *>(item);
+  if (!composite) return;
+  if (composite->layers) mmFreeList(composite->layers);
+  if (composite->users) mmFreeList(composite->users);
+  mmDelete(composite);
+}
+
+// Sum of term(layer) over the composite's layers.
+template <class Term>
+static double sumOverLayers(const Composite *composite, Term term) {
+  double sum = 0;
+  for (ListNode *node = composite->layers->first; node; node = node->next)
+    if (node->item) sum += term(static_cast<const Layer *>(node->item));
+  return sum;
+}
+
+double vlCompositeThickness(const Composite *composite) {
+  return sumOverLayers(composite, [](const Layer *layer) { return layer->thickness; });
+}
+
+double vlCompositeWidth(const Composite *composite) { return vlCompositeThickness(composite); }
+
+double vlCompositeModulus(const Composite *composite) {
+  double thickness = vlCompositeThickness(composite);
+  if (thickness == 0) return 0;  // no layers, or only empty ones
+  double sum = sumOverLayers(composite, [](const Layer *layer) {
+    return layer->material ? layer->material->elasticModulus * layer->thickness : 0.0;
+  });
+  return sum / thickness;
+}
+
+double vlCompositeWeight(const Composite *composite) {
+  return sumOverLayers(composite, vlLayerWeight);
+}
+
+double vlCompositeDamping(const Composite *composite) {
+  double damping = 1;
+  for (ListNode *node = composite->layers->first; node; node = node->next)
+    if (node->item) damping *= vlLayerDamping(static_cast<const Layer *>(node->item));
+  return damping;
+}
+
+double vlCompositeTimeLag(const Composite *composite) {
+  return sumOverLayers(composite, [](const Layer *layer) {
+    return layer->material ? vlMaterialTimeLag(layer->material, layer->thickness) : 0.0;
+  });
+}
+
+double vlCompositeUValue(const Composite *composite, int direction) {
+  double resistance = sumOverLayers(composite, [direction](const Layer *layer) {
+    return layer->material ? vlMaterialResistance(layer->material, layer->thickness, direction)
+                           : 0.0;
+  });
+  resistance += vlInternalSurfaceResistance(direction);
+  resistance += vlExternalSurfaceResistance(vlDefaultWindSpeed);
+  return 1 / resistance;
+}
