@@ -1,0 +1,559 @@
+// Regions and the 2-D booleans. See region.h.
+//
+// Notation of the boolean code: A and B are the copies of the two operands;
+// an Edge's status says where it lies against the other copy (1 inside,
+// 2 outside, 3 on its boundary in the same direction, 4 in the opposite one);
+// a Coordinate's status 3 marks a crossing (or a vertex on the other boundary)
+// that stops the spreading of a classification along the boundary. The graph
+// holds one Coordinate per position of the kept edges, linked through their
+// adjacency lists; tracing walks it into counter-clockwise polygons.
+#include "geometry/region.h"
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/face.h"
+#include "geometry/list.h"
+#include "geometry/primitive.h"
+
+namespace {
+
+constexpr double kRayTolerance = 1e-5;
+// A ray that keeps running along edges after this many jitters is taken as it is.
+constexpr int kMaxJitters = 64;
+
+std::vector<Polyline*> polylines(const Region* region) {
+  std::vector<Polyline*> out;
+  if (!region || !region->polylines) return out;
+  for (ListNode* node = region->polylines->first; node; node = node->next)
+    out.push_back(static_cast<Polyline*>(node->item));
+  return out;
+}
+
+std::vector<Edge*> edges(const Region* region) {
+  std::vector<Edge*> out;
+  for (ListNode* node = region->edges->first; node; node = node->next)
+    out.push_back(static_cast<Edge*>(node->item));
+  return out;
+}
+
+Polyline* outer(const Region* region) {
+  return region && region->polylines && region->polylines->first
+             ? static_cast<Polyline*>(region->polylines->first->item)
+             : nullptr;
+}
+
+void reverseEdge(Edge* edge) {
+  Coordinate* first = edge->first;
+  edge->first = edge->second;
+  edge->second = first;
+}
+
+void appendOrFree(List* list, Polyline* polyline) {
+  if (polyline && !mmAppendItem(list, polyline)) kwFreePolyline(polyline);
+}
+
+// Signed area and first moments of a closed polygon.
+struct Moments {
+  double area = 0, mx = 0, my = 0;
+};
+Moments moments(const Polyline* polygon) {
+  Moments out;
+  if (!polygon->coordinates->first) return out;
+  Coordinate* last = static_cast<Coordinate*>(polygon->coordinates->last->item);
+  for (ListNode* node = polygon->coordinates->first; node; node = node->next) {
+    const Vector& p = last->position;
+    const Vector& q = static_cast<Coordinate*>(node->item)->position;
+    double c = p.x * q.y - q.x * p.y;
+    out.area += c / 2;
+    out.mx += (p.x + q.x) * c / 6;
+    out.my += (p.y + q.y) * c / 6;
+    last = static_cast<Coordinate*>(node->item);
+  }
+  return out;
+}
+
+int overlapWithHoles(const Region* a, const Polyline* b) {
+  Polyline* boundary = outer(a);
+  if (!boundary || !b) return 0;
+  int r = kwPolygonOverlap(boundary, b);
+  if (r != 2) return r;
+  std::vector<Polyline*> all = polylines(a);
+  for (size_t i = 1; i < all.size(); ++i) {
+    int h = kwPolygonOverlap(all[i], b);
+    if (h == 1) return 1;
+    if (h == 2) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+// ---- Regions -------------------------------------------------------------------
+
+Region* kwNewRegion() {
+  Region* region = mmNew<Region>();
+  if (!region) return nullptr;
+  region->polylines = mmNewList(nullptr, kwFreePolyline);
+  region->edges = mmNewList(nullptr, kwFreeEdge);
+  if (!region->polylines || !region->edges) {
+    kwFreeRegion(region);
+    return nullptr;
+  }
+  return region;
+}
+
+void kwFreeRegion(void* item) {
+  Region* region = static_cast<Region*>(item);
+  if (!region) return;
+  if (region->polylines) mmFreeList(region->polylines);
+  if (region->edges) mmFreeList(region->edges);
+  mmDelete(region);
+}
+
+Region* kwCopyRegion(const Region* region) {
+  Region* copy = kwNewRegion();
+  if (!copy) return nullptr;
+  for (Polyline* polyline : polylines(region)) {
+    Polyline* p = kwCopyPolyline(polyline);
+    if (!p || !mmAppendItem(copy->polylines, p)) {
+      kwFreePolyline(p);
+      kwFreeRegion(copy);
+      return nullptr;
+    }
+  }
+  return copy;
+}
+
+int32_t kwRegionCoordinateCount(const Region* region) {
+  int32_t count = 0;
+  for (Polyline* p : polylines(region)) count += static_cast<int32_t>(p->coordinates->count);
+  return count;
+}
+
+double kwRegionArea(const Region* region) {
+  std::vector<Polyline*> all = polylines(region);
+  double area = 0;
+  for (size_t i = 0; i < all.size(); ++i) area += (i == 0 ? 1 : -1) * kwPolygonArea(all[i]);
+  return area;
+}
+
+double kwRegionPerimeter(const Region* region) {
+  double length = 0;
+  for (Polyline* p : polylines(region)) length += kwPolylineLength(p);
+  return length;
+}
+
+int kwPointInRegion(const Region* region, const Vector* point) {
+  std::vector<Polyline*> all = polylines(region);
+  if (all.empty()) return 2;
+  int r = kwPointInPolygon(all[0], point);
+  if (r != 1) return r;
+  for (size_t i = 1; i < all.size(); ++i) {
+    int h = kwPointInPolygon(all[i], point);
+    if (h == 1) return 2;
+    if (h == 3) return 3;
+  }
+  return 1;
+}
+
+int kwRegionsOverlap(const Region* a, const Region* b) {
+  return overlapWithHoles(a, outer(b));
+}
+
+int kwRegionOverlapsPolygon(const Region* region, const Polyline* polyline) {
+  return overlapWithHoles(region, polyline);
+}
+
+Region* kwSmoothRegion(const Region* region, long long n) {
+  Region* smooth = kwNewRegion();
+  if (!smooth) return nullptr;
+  for (Polyline* p : polylines(region)) {
+    Polyline* q = p->coordinates->count > 2 ? kwClosedSpline(p, n) : kwCopyPolyline(p);
+    if (!q) continue;
+    q->open = 0;
+    appendOrFree(smooth->polylines, q);
+  }
+  return smooth;
+}
+
+Region* kwLoftRegion(const Region* region, long long n) {
+  Region* result = kwNewRegion();
+  if (!result) return nullptr;
+  std::vector<Polyline*> profiles = polylines(region);
+  if (profiles.empty()) return result;
+  uint32_t count = profiles[0]->coordinates->count;
+  for (Polyline* p : profiles)
+    if (p->coordinates->count != count) return result;  // no vertex of a shorter profile to read
+  // One open spline through the i-th vertices of all profiles.
+  std::vector<std::vector<Vector>> splines;
+  std::vector<ListNode*> cursor;
+  for (Polyline* p : profiles) cursor.push_back(p->coordinates->first);
+  for (uint32_t i = 0; i < count; ++i) {
+    Polyline* column = kwNewPolyline();
+    if (!column) break;
+    for (ListNode*& node : cursor) {
+      kwAppendPolylinePoint(column, &static_cast<Coordinate*>(node->item)->position);
+      node = node->next;
+    }
+    Polyline* spline = kwOpenSpline(column, n);
+    kwFreePolyline(column);
+    std::vector<Vector> points;
+    if (spline)
+      for (ListNode* node = spline->coordinates->first; node; node = node->next)
+        points.push_back(static_cast<Coordinate*>(node->item)->position);
+    kwFreePolyline(spline);
+    splines.push_back(std::move(points));
+  }
+  if (splines.empty()) return result;
+  // The j-th points of all splines make one profile.
+  for (size_t j = 0; j < splines[0].size(); ++j) {
+    Polyline* profile = kwNewPolyline();
+    if (!profile) break;
+    profile->open = 0;
+    for (const std::vector<Vector>& spline : splines)
+      if (j < spline.size()) kwAppendPolylinePoint(profile, &spline[j]);
+    if (profile->coordinates->count < 3 || kwPolylineSelfIntersects(profile)) {
+      kwFreePolyline(profile);
+      continue;
+    }
+    if (kwPolygonArea(profile) < 0) mmReverseList(profile->coordinates);
+    appendOrFree(result->polylines, profile);
+  }
+  return result;
+}
+
+void kwRegionCentroid(Vector* out, const Region* region) {
+  std::vector<Polyline*> all = polylines(region);
+  Moments total;
+  for (size_t i = 0; i < all.size(); ++i) {
+    Moments m = moments(all[i]);
+    double sign = i == 0 ? 1 : -1;
+    total.area += sign * m.area;
+    total.mx += sign * m.mx;
+    total.my += sign * m.my;
+  }
+  if (!(total.area > 0)) return;
+  out->x = total.mx / total.area;
+  out->y = total.my / total.area;
+}
+
+// ---- Edges -------------------------------------------------------------------------
+
+Edge* kwNewEdge(Coordinate* first, Coordinate* second) {
+  Edge* edge = mmNew<Edge>();
+  if (!edge) return nullptr;
+  edge->first = first;
+  edge->second = second;
+  return edge;
+}
+
+void kwFreeEdge(void* edge) { mmDelete(static_cast<Edge*>(edge)); }
+
+void kwEdgeNormal(Vector* out, const Edge* edge) {
+  Vector d;
+  kwSubtractVectors(&d, &edge->second->position, &edge->first->position);
+  d.z = 0;
+  kwNormaliseVector(&d, &d);
+  *out = Vector{d.y, -d.x, 0, 1};
+}
+
+void kwFlipInsideEdges(Region* region) {
+  for (Edge* edge : edges(region))
+    if (edge->status == 1) reverseEdge(edge);
+}
+
+int kwEdgeStatusFromCoordinates(Edge* edge) {
+  for (Coordinate* end : {edge->first, edge->second}) {
+    if (end->status == 1 || end->status == 2) {
+      edge->status = end->status;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---- Boolean machinery -------------------------------------------------------------
+
+void kwSplitRegion(Region* a, const Region* b) {
+  std::vector<Polyline*> own = polylines(a);
+  std::vector<Polyline*> other = polylines(b);
+  for (size_t q = 0; q < own.size(); ++q) {
+    Polyline* polyline = own[q];
+    for (Polyline* r : other) kwSplitPolyline(polyline, r);
+    List* list = polyline->coordinates;
+    for (ListNode* node = list->first; node; node = node->next) {
+      ListNode* next = node->next;
+      if (!next) {
+        if (polyline->open != 0 || list->count < 2) break;
+        next = list->first;
+      }
+      Coordinate* start = static_cast<Coordinate*>(node->item);
+      Coordinate* end = static_cast<Coordinate*>(next->item);
+      if (kwDistance(&start->position, &end->position) < kwEpsilon) continue;
+      Edge* edge = q == 0 ? kwNewEdge(start, end) : kwNewEdge(end, start);
+      if (edge && !mmAppendItem(a->edges, edge)) kwFreeEdge(edge);
+    }
+  }
+}
+
+void kwClassifyEdge(Edge* e, const Region* other) {
+  const double t = kRayTolerance;
+  Line ray;
+  kwInterpolateVectors(&ray.point, &e->first->position, &e->second->position, 0.5);
+  ray.point.w = 1;
+  kwEdgeNormal(&ray.direction, e);
+  std::vector<Edge*> candidates = edges(other);
+  Edge* chosen = nullptr;
+  double best = 0;
+  bool atStart = false;
+  int jitters = 0;
+  bool restart = true;
+  while (restart) {
+    restart = false;
+    best = 0;
+    bool haveBest = false;
+    for (Edge* f : candidates) {
+      Line segment;
+      segment.point = f->first->position;
+      kwSubtractVectors(&segment.direction, &f->second->position, &f->first->position);
+      Vector at;
+      double distance = 0;
+      int r = kwIntersectLines(&segment, &ray, &at, nullptr, &distance);
+      if (r == 0) continue;  // parallel
+      Vector normal;
+      kwEdgeNormal(&normal, f);
+      double dot = kwDotVectors(&normal, &ray.direction);
+      if (std::fabs(distance) >= t) {
+        if (std::fabs(dot) > t && distance > t && (!haveBest || distance < best) && r == 2) {
+          chosen = f;
+          best = distance;
+          haveBest = true;
+        }
+      } else if (std::fabs(dot) > t) {
+        if (r == 2) {
+          chosen = f;
+          atStart = true;
+          break;
+        }
+      } else if (jitters < kMaxJitters) {
+        ++jitters;
+        kwJitterLine(&ray);
+        restart = true;  // a nearest edge found so far stays unless the new pass finds one
+        break;
+      }
+    }
+    if (atStart) break;
+  }
+  e->status = 2;
+  if (!chosen) return;
+  Vector normal;
+  kwEdgeNormal(&normal, chosen);
+  double d = kwDotVectors(&normal, &ray.direction);
+  if (atStart) {
+    if (d > t) e->status = 3;
+    else if (d < -t) e->status = 4;
+  } else {
+    if (d > t) e->status = 1;
+    else if (d < -t) e->status = 2;
+  }
+}
+
+void kwClassifyRegionEdges(Region* a, const Region* b) {
+  std::vector<Edge*> all = edges(a);
+  for (Edge* e : all) {
+    kwLinkCoordinates(e->first, e->second);
+    kwLinkCoordinates(e->second, e->first);
+  }
+  for (Edge* e : all) {
+    if (kwEdgeStatusFromCoordinates(e)) continue;
+    kwClassifyEdge(e, b);
+    for (Coordinate* end : {e->first, e->second})
+      if (end->status == 0) kwSpreadStatus(end, e->status);
+  }
+  for (Edge* e : all) {
+    mmClearList(e->first->adjacent);
+    mmClearList(e->second->adjacent);
+  }
+}
+
+RegionBoolean* kwNewRegionBoolean(const Region* a, const Region* b) {
+  RegionBoolean* boolean = mmNew<RegionBoolean>();
+  if (!boolean) return nullptr;
+  boolean->first = kwCopyRegion(a);
+  boolean->second = kwCopyRegion(b);
+  boolean->graph = mmNewList(kwCompareCoordinates, nullptr);
+  if (!boolean->first || !boolean->second || !boolean->graph) {
+    kwFreeRegionBoolean(boolean);
+    return nullptr;
+  }
+  kwSplitRegion(boolean->first, boolean->second);
+  kwSplitRegion(boolean->second, boolean->first);
+  kwClassifyRegionEdges(boolean->first, boolean->second);
+  kwClassifyRegionEdges(boolean->second, boolean->first);
+  return boolean;
+}
+
+void kwFreeRegionBoolean(RegionBoolean* boolean) {
+  if (!boolean) return;
+  kwFreeRegion(boolean->first);
+  kwFreeRegion(boolean->second);
+  if (boolean->graph) mmFreeList(boolean->graph);
+  mmDelete(boolean);
+}
+
+void kwLinkRegionEdges(RegionBoolean* boolean, Region* region, int32_t s1, int32_t s2) {
+  for (Edge* edge : edges(region)) {
+    if (edge->status != s1 && edge->status != s2) continue;
+    Coordinate* ends[2];
+    int k = 0;
+    for (Coordinate* end : {edge->first, edge->second}) {
+      Coordinate* vertex = static_cast<Coordinate*>(mmFindItem(boolean->graph, end));
+      if (!vertex) {
+        vertex = end;
+        mmAppendItem(boolean->graph, vertex);
+      }
+      ends[k++] = vertex;
+    }
+    kwLinkCoordinates(ends[0], ends[1]);
+    kwLinkCoordinates(ends[1], ends[0]);
+  }
+}
+
+namespace {
+
+double azimuth(const Vector& from, const Vector& to) {
+  Vector d;
+  kwSubtractVectors(&d, &to, &from);
+  double a = kwDirectionAngle(&d, 1);
+  return a < 0 ? a + 2 * kwPi : a;
+}
+
+// Traces one polygon from the lowest graph vertex; returns its vertices.
+std::vector<Coordinate*> tracePolygon(List* graph) {
+  Coordinate* current = nullptr;
+  for (ListNode* node = graph->first; node; node = node->next) {
+    Coordinate* c = static_cast<Coordinate*>(node->item);
+    if (!current || c->position.y < current->position.y) current = c;
+  }
+  std::vector<Coordinate*> polygon;
+  Coordinate* previous = nullptr;
+  double reference = 0;  // azimuth of +x
+  while (true) {
+    size_t index = polygon.size();
+    for (size_t i = 0; i < polygon.size(); ++i)
+      if (kwCompareVectors(&polygon[i]->position, &current->position) == 0) {
+        index = i;
+        break;
+      }
+    if (index < polygon.size()) {
+      polygon.erase(polygon.begin(), polygon.begin() + static_cast<std::ptrdiff_t>(index));
+      return polygon;
+    }
+    polygon.push_back(current);
+    Coordinate* next = nullptr;
+    double smallest = 0;
+    for (ListNode* node = current->adjacent->first; node; node = node->next) {
+      Coordinate* neighbour = static_cast<Coordinate*>(node->item);
+      if (neighbour == previous) continue;
+      double turn = azimuth(current->position, neighbour->position) - reference;
+      while (turn < 0) turn += 2 * kwPi;
+      while (turn >= 2 * kwPi) turn -= 2 * kwPi;
+      if (!next || turn < smallest) {
+        next = neighbour;
+        smallest = turn;
+      }
+    }
+    if (!next) return polygon;  // a dead end closes the polygon here
+    reference = azimuth(next->position, current->position);
+    previous = current;
+    current = next;
+  }
+}
+
+void unlink(Coordinate* a, Coordinate* b) {
+  mmRemoveItem(a->adjacent, b);
+  mmRemoveItem(b->adjacent, a);
+}
+
+}  // namespace
+
+void kwBuildBooleanRegions(RegionBoolean* boolean, int32_t a1, int32_t a2, int32_t b1, int32_t b2,
+                           List* out) {
+  kwLinkRegionEdges(boolean, boolean->first, a1, a2);
+  kwLinkRegionEdges(boolean, boolean->second, b1, b2);
+  List* graph = boolean->graph;
+  std::vector<Polyline*> traced;  // ordered by decreasing signed area
+  while (graph->count > 0) {
+    std::vector<Coordinate*> polygon = tracePolygon(graph);
+    uint32_t before = graph->count;
+    size_t n = polygon.size();
+    for (size_t i = 0; i < n && n > 1; ++i) unlink(polygon[i], polygon[(i + 1) % n]);
+    for (Coordinate* c : polygon)
+      if (c->adjacent->count == 0) mmRemoveItem(graph, c);
+    // Every pass must consume the graph: a start vertex whose links lead
+    // nowhere new is dropped rather than traced again forever.
+    if (graph->count == before && !polygon.empty()) {
+      mmClearList(polygon[0]->adjacent);
+      mmRemoveItem(graph, polygon[0]);
+    }
+    Polyline* copy = kwNewPolyline();
+    if (!copy) continue;
+    copy->open = 0;
+    for (Coordinate* c : polygon) kwAppendPolylinePoint(copy, &c->position);
+    double area = kwPolygonArea(copy);
+    size_t place = 0;
+    while (place < traced.size() && !(kwPolygonArea(traced[place]) < area)) ++place;
+    traced.insert(traced.begin() + static_cast<std::ptrdiff_t>(place), copy);
+  }
+  // Remaining graph links belong to the copies, which are freed with the record.
+  while (!traced.empty()) {
+    Region* region = kwNewRegion();
+    if (!region || !mmAppendItem(out, region)) {
+      kwFreeRegion(region);
+      for (Polyline* p : traced) kwFreePolyline(p);
+      return;
+    }
+    appendOrFree(region->polylines, traced.front());
+    traced.erase(traced.begin());
+    std::vector<Polyline*> rest;
+    for (Polyline* p : traced) {
+      bool hole = false;
+      for (ListNode* node = p->coordinates->first; node && !hole; node = node->next)
+        hole = kwPointInRegion(region, &static_cast<Coordinate*>(node->item)->position) == 1;
+      if (hole) appendOrFree(region->polylines, p);
+      else rest.push_back(p);
+    }
+    traced.swap(rest);
+  }
+}
+
+namespace {
+
+void runBoolean(const Region* a, const Region* b, List* out, int32_t a1, int32_t a2, int32_t b1,
+                int32_t b2, bool flipSecond) {
+  RegionBoolean* boolean = kwNewRegionBoolean(a, b);
+  if (!boolean) return;
+  if (flipSecond) kwFlipInsideEdges(boolean->second);
+  kwBuildBooleanRegions(boolean, a1, a2, b1, b2, out);
+  if (flipSecond) kwFlipInsideEdges(boolean->second);
+  kwFreeRegionBoolean(boolean);
+}
+
+}  // namespace
+
+void kwIntersectRegions(const Region* a, const Region* b, List* out) {
+  runBoolean(a, b, out, 1, 3, 1, 1, false);
+}
+
+void kwSubtractRegions(const Region* a, const Region* b, List* out) {
+  runBoolean(a, b, out, 2, 4, 1, 1, true);
+}
+
+void kwUnionRegions(const Region* a, const Region* b, List* out) {
+  runBoolean(a, b, out, 2, 3, 2, 2, false);
+}
+
+void kwExcludeRegions(const Region* a, const Region* b, List* out) {
+  runBoolean(a, b, out, 2, 1, 2, 1, false);
+}
