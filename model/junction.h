@@ -1,0 +1,48 @@
+// Junctions: the node where the ends of two or more walls, or of two or more
+// beams, of one floor coincide. A junction keeps its members sorted by the
+// angle of their direction away from the point and the polygon of its mitre
+// points. Walls and beams share the leading fields of JunctionMember, so that
+// one piece of code places, joins, detaches and mitres both (wall.h and
+// beam.h name the per-kind entry points). The floor owns its junctions
+// (Floor.junctions, vlFreeJunction); a junction owns its outline but not its
+// members.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/vector.h"
+#include "model/object.h"
+
+struct List;
+struct Polyline;
+struct Junction;
+
+// The fields that walls and beams have in common after the construction: the
+// two end points with their mitre states and junctions, and the plan outline.
+// Corners 0 and 3 lie at the start, 1 and 2 at the end; corners 0 and 1 are on
+// the right-hand face (seen from start to end), 2 and 3 on the left-hand face.
+// Mitre state of an end: 0 joined (no end face drawn), 1 or 2 end face drawn.
+struct JunctionMember : ConstructedObject {
+  Vector start;                      // x and y set by placing, z and w kept
+  int32_t startMitre = 0;
+  Junction *startJunction = nullptr;  // not owned
+  Vector end;
+  int32_t endMitre = 0;
+  Junction *endJunction = nullptr;    // not owned
+  Vector corners[4];
+};
+
+struct Junction {
+  Vector point;                // where the member ends coincide
+  List *members = nullptr;     // walls or beams sorted by away angle; owns nothing
+  Polyline *outline = nullptr; // the mitre points, open; rebuilt by every mitre
+  double size = 0;             // beams: smallest height; walls: largest height
+};
+
+// A junction at (0, 0, 0, 1) with an empty member list (compare by address,
+// no free function), an empty open outline and size 0; null when allocation
+// fails (nothing is left allocated).
+Junction *vlNewJunction();
+// Frees the member list (not the members), the outline with its coordinates,
+// then the junction. Null is ignored. Free function of Floor.junctions.
+void vlFreeJunction(void *junction);
