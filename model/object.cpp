@@ -100,7 +100,9 @@ struct ObjectIndex {
 };
 }  // namespace
 
-static ObjectIndex objectIndex;
+// Allocated once and never freed, so that records freed by static
+// destructors at exit still find it.
+static ObjectIndex &objectIndex = *new ObjectIndex;
 
 static bool indexMatches(const List *table) {
   const ObjectIndex &x = objectIndex;

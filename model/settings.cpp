@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
+
+#include "geometry/list.h"
 
 // ---- Interface and application -------------------------------------------------
 
@@ -141,6 +144,66 @@ int32_t vlDefaultPresentationRightMargin = 1;
 const double vlDefaultPresentationSize[vlPaperFormatCount][2] = {
     {118.9, 84.1}, {84.1, 59.4}, {59.4, 42.0}, {42.0, 29.7}, {29.7, 21.0},
 };
+
+// ---- Document reset ----------------------------------------------------------------------
+
+static char *newEmptyString() { return static_cast<char *>(mmAllocate(1)); }
+
+int vlResetSettings() {
+  // Everything that can fail is allocated before anything is changed.
+  size_t count = vlDefaultVariableCount > 0 ? static_cast<size_t>(vlDefaultVariableCount) : 0;
+  double *variables = static_cast<double *>(mmAllocate(count * sizeof(double)));
+  char *strings[4] = {newEmptyString(), newEmptyString(), newEmptyString(), newEmptyString()};
+  if (!variables || !strings[0] || !strings[1] || !strings[2] || !strings[3]) {
+    mmRelease(variables);
+    for (char *text : strings) mmRelease(text);
+    return 0;
+  }
+  for (size_t i = 0; i < count; i++) variables[i] = 1.0;
+  mmRelease(vlDefaultVariable);
+  vlDefaultVariable = variables;
+  char **distribution[4] = {&vlDefaultDistributionTitle, &vlDefaultDistributionSource,
+                            &vlDefaultDistributionIntervals, &vlDefaultDistributionIntervalTags};
+  for (int i = 0; i < 4; i++) {
+    mmRelease(*distribution[i]);
+    *distribution[i] = strings[i];
+  }
+
+  vlDefaultBrowser = 0;
+  vlDefaultLineWidth = 1;
+  vlDefaultLineBrush = 1;
+  vlDefaultLineSmooth = 1;
+  vlDefaultLineStipple = 0;
+  vlDefaultOriginRubberLength = 0;
+  vlDefaultOriginRubberAngle = 0;
+  vlDefaultOriginSubdivision = 1;
+
+  time_t now = time(nullptr);
+  struct tm local = {};
+  localtime_r(&now, &local);
+  vlDefaultSolar.year = local.tm_year + 1900;
+  vlDefaultSolar.month = local.tm_mon + 1;
+  vlDefaultSolar.day = local.tm_mday;
+  vlDefaultSolar.hour = 10;
+  vlDefaultSolar.minute = 0;
+  vlDefaultSolar.second = 0;
+  vlDefaultSolar.timeZone = 0;
+  vlDefaultSolar.longitude = 0;
+  vlDefaultSolar.latitude = 0;
+
+  vlDefaultWindSpeed = 0;
+  vlDefaultExternalTemperature = -5.0;
+  vlDefaultInternalTemperature = 18.5;
+  memcpy(vlDefaultMeteo, vlDefaultMeteoValue, sizeof vlDefaultMeteo);
+
+  vlDefaultOptimalMode = 0;
+  vlDefaultGenerationSize = 12;
+  vlDefaultChromosomeLength = 8;
+  vlDefaultIterationCount = 5;
+  vlDefaultCrossoverProbability = 5;
+  vlDefaultMutationProbability = 1;
+  return 1;
+}
 
 // ---- Range-checked reads -----------------------------------------------------------------
 

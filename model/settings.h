@@ -132,6 +132,21 @@ extern int32_t vlDefaultPresentationRightMargin;
 inline constexpr int vlPaperFormatCount = 5;
 extern const double vlDefaultPresentationSize[vlPaperFormatCount][2];  // (long, short) cm, ISO 216
 
+// ---- Document reset ----------------------------------------------------------------------
+
+// Gives every setting that a document reset sets its reset value: the
+// browser flag, line width, brush, smoothing and stipple, the origin rubber
+// line, the distribution strings (new empty strings, the old ones freed),
+// vlDefaultSolar (today's local date, 10:00:00, time zone, longitude and
+// latitude 0), the wind class, both design temperatures, vlDefaultMeteo (a
+// copy of vlDefaultMeteoValue), the optimiser settings and vlDefaultVariable
+// (a new array of vlDefaultVariableCount values 1.0, the old one freed; a
+// negative count gives an empty array). Every other setting keeps its value.
+// The solar table is the caller's to recompute. Returns 1, or 0 when an
+// allocation fails: the heap settings then keep their previous buffers and
+// nothing else is changed.
+int vlResetSettings();
+
 // ---- Range-checked reads -----------------------------------------------------------------
 // A stored index can hold anything a file or a script gave it; these clamp it
 // into the table so that no read leaves the table.

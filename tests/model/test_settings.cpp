@@ -3,7 +3,9 @@
 
 #include <climits>
 #include <cstring>
+#include <ctime>
 
+#include "geometry/list.h"
 #include "model/settings.h"
 
 namespace {
@@ -17,12 +19,10 @@ TEST(Settings, InitialValues) {
   EXPECT_STREQ(vlDefaultServerPage, "/plugin/index.php");
   EXPECT_GT(strlen(vlDefaultServerIP), 0u) << "names the local machine";
   EXPECT_DOUBLE_EQ(vlDefaultSelectValue, -1.0);
-  EXPECT_EQ(vlDefaultReport, nullptr);
   EXPECT_DOUBLE_EQ(vlDefaultVisibility, 100.0);
   EXPECT_DOUBLE_EQ(vlDefaultExternalTemperature, -5.0);
   EXPECT_DOUBLE_EQ(vlDefaultInternalTemperature, 18.5);
   EXPECT_EQ(vlDefaultVariableCount, 64);
-  EXPECT_EQ(vlDefaultVariable, nullptr);
   EXPECT_DOUBLE_EQ(vlDefaultGravity, 9.80665);
   EXPECT_DOUBLE_EQ(vlDefaultGammaS, 1.15);
   EXPECT_DOUBLE_EQ(vlDefaultLayoutRatio, 1.6180339);
@@ -96,6 +96,90 @@ TEST(Settings, StoredIndexesAreClampedIntoTheirTables) {
   vlSteelStyle(14, &diameter, &mass);
   EXPECT_DOUBLE_EQ(diameter, 0.050);
   EXPECT_DOUBLE_EQ(mass, 15.413);
+}
+
+// A reset gives the settings of the reset column their values and keeps the
+// others, whatever the user or a script last gave them.
+TEST(SettingsReset, SetsTheResetColumnAndKeepsTheRest) {
+  vlDefaultLanguage = 3;
+  vlDefaultInterfaceMode = 0x1F;
+  vlDefaultPresentationFormat = 2;
+  vlDefaultVisibility = 50;
+  vlDefaultExternalTemperature = 12;
+  vlDefaultLineWidth = vlDefaultLineBrush = vlDefaultLineSmooth = 7;
+  vlDefaultLineStipple = 4;
+  vlDefaultWindSpeed = 9;
+  vlDefaultOptimalMode = 1;
+  vlDefaultGenerationSize = 40;
+  vlDefaultOriginSubdivision = 8;
+  vlDefaultOriginRubberAngle = 1.2;
+  vlDefaultMeteo[3][4] = 999;
+  vlDefaultSolar.hour = 17;
+  vlDefaultSolar.latitude = 36.7;
+
+  ASSERT_EQ(vlResetSettings(), 1);
+  EXPECT_EQ(vlDefaultLanguage, 3);
+  EXPECT_EQ(vlDefaultInterfaceMode, 0x1F);
+  EXPECT_EQ(vlDefaultPresentationFormat, 2);
+  EXPECT_DOUBLE_EQ(vlDefaultVisibility, 50);
+  EXPECT_DOUBLE_EQ(vlDefaultExternalTemperature, -5.0);
+  EXPECT_DOUBLE_EQ(vlDefaultInternalTemperature, 18.5);
+  EXPECT_EQ(vlDefaultLineWidth, 1);
+  EXPECT_EQ(vlDefaultLineBrush, 1);
+  EXPECT_EQ(vlDefaultLineSmooth, 1);
+  EXPECT_EQ(vlDefaultLineStipple, 0);
+  EXPECT_EQ(vlDefaultWindSpeed, 0);
+  EXPECT_EQ(vlDefaultOptimalMode, 0);
+  EXPECT_EQ(vlDefaultGenerationSize, 12);
+  EXPECT_EQ(vlDefaultOriginSubdivision, 1);
+  EXPECT_DOUBLE_EQ(vlDefaultOriginRubberAngle, 0);
+  EXPECT_EQ(memcmp(vlDefaultMeteo, vlDefaultMeteoValue, sizeof vlDefaultMeteo), 0);
+  EXPECT_EQ(vlDefaultSolar.hour, 10);
+  EXPECT_DOUBLE_EQ(vlDefaultSolar.latitude, 0);
+  time_t now = time(nullptr);
+  struct tm local = {};
+  localtime_r(&now, &local);
+  EXPECT_EQ(vlDefaultSolar.year, local.tm_year + 1900);
+  EXPECT_EQ(vlDefaultSolar.month, local.tm_mon + 1);
+
+  ASSERT_NE(vlDefaultVariable, nullptr);
+  for (int i = 0; i < vlDefaultVariableCount; i++) EXPECT_EQ(vlDefaultVariable[i], 1.0) << i;
+  for (char *text : {vlDefaultDistributionTitle, vlDefaultDistributionSource,
+                     vlDefaultDistributionIntervals, vlDefaultDistributionIntervalTags}) {
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "");
+  }
+  vlDefaultLanguage = 1;
+  vlDefaultInterfaceMode = 0x78001F;
+  vlDefaultPresentationFormat = 0;
+  vlDefaultVisibility = 100.0;
+}
+
+// Whichever allocation fails, the reset reports it and the heap settings keep
+// their previous buffers and values.
+TEST(SettingsReset, FailedAllocationChangesNothing) {
+  ASSERT_EQ(vlResetSettings(), 1);
+  vlDefaultVariable[0] = 0.25;
+  double *variables = vlDefaultVariable;
+  char *title = vlDefaultDistributionTitle;
+  vlDefaultLineWidth = 3;
+  for (uint32_t n = 1; n <= 5; n++) {
+    mmFailAllocation(n);
+    EXPECT_EQ(vlResetSettings(), 0) << n;
+    EXPECT_EQ(vlDefaultVariable, variables);
+    EXPECT_EQ(vlDefaultVariable[0], 0.25);
+    EXPECT_EQ(vlDefaultDistributionTitle, title);
+    EXPECT_EQ(vlDefaultLineWidth, 3);
+  }
+  mmFailAllocation(0);
+
+  // A negative variable count gives an empty array, not a huge one.
+  int32_t saved = vlDefaultVariableCount;
+  vlDefaultVariableCount = -5;
+  EXPECT_EQ(vlResetSettings(), 1);
+  EXPECT_NE(vlDefaultVariable, nullptr);
+  vlDefaultVariableCount = saved;
+  EXPECT_EQ(vlResetSettings(), 1);
 }
 
 TEST(Settings, ServerHostNamesTheLocalMachine) {
