@@ -32,11 +32,17 @@ void vlFreeComposite(void *item) {
   mmDelete(composite);
 }
 
+// The first layer node; none for a missing composite, which an element read
+// from a file can carry and which counts as a composite without layers.
+static const ListNode *firstLayer(const Composite *composite) {
+  return composite && composite->layers ? composite->layers->first : nullptr;
+}
+
 // Sum of term(layer) over the composite's layers.
 template <class Term>
 static double sumOverLayers(const Composite *composite, Term term) {
   double sum = 0;
-  for (ListNode *node = composite->layers->first; node; node = node->next)
+  for (const ListNode *node = firstLayer(composite); node; node = node->next)
     if (node->item) sum += term(static_cast<const Layer *>(node->item));
   return sum;
 }
@@ -62,7 +68,7 @@ double vlCompositeWeight(const Composite *composite) {
 
 double vlCompositeDamping(const Composite *composite) {
   double damping = 1;
-  for (ListNode *node = composite->layers->first; node; node = node->next)
+  for (const ListNode *node = firstLayer(composite); node; node = node->next)
     if (node->item) damping *= vlLayerDamping(static_cast<const Layer *>(node->item));
   return damping;
 }

@@ -24,6 +24,9 @@ void vlInitComposite(Composite *composite);
 // then the composite; null is ignored. Free function of Document.composites.
 void vlFreeComposite(void *composite);
 
+// The quantities below take a null composite (an element read from a file
+// can lack one) as a composite without layers.
+
 // Sum of the layer thicknesses, metres. vlCompositeWidth is the same value
 // under the name the wall and slab code use.
 double vlCompositeThickness(const Composite *composite);

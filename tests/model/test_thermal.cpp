@@ -186,6 +186,15 @@ TEST_F(Thermal, WeightModulusAndThickness) {
   EXPECT_EQ(vlCompositeModulus(composite({{1, 1, 1, 500, 0}})), 0.0);
   EXPECT_EQ(vlCompositeWeight(composite({})), 0.0);
 
+  // A missing composite counts as one without layers.
+  EXPECT_EQ(vlCompositeThickness(nullptr), 0.0);
+  EXPECT_EQ(vlCompositeModulus(nullptr), 0.0);
+  EXPECT_EQ(vlCompositeWeight(nullptr), 0.0);
+  EXPECT_EQ(vlCompositeDamping(nullptr), 1.0);
+  EXPECT_EQ(vlCompositeTimeLag(nullptr), 0.0);
+  vlDefaultWindSpeed = 0;
+  EXPECT_NEAR(vlCompositeUValue(nullptr, 0), 1 / (0.13 + 0.08), 1e-12);
+
   Material *m = material(2.0, 8.0, 0.5);
   EXPECT_NEAR(vlMaterialEffusivity(m), std::sqrt(2.0 * 8.0 * 0.5), 1e-15);
 }

@@ -1,0 +1,163 @@
+// Spaces: records, copies and the links that keep the criteria matrix
+// triangular while a space is out of Document.spaces.
+#include "model/space.h"
+
+#include <cstring>
+
+#include "geometry/list.h"
+#include "model/document.h"
+#include "model/group.h"
+
+Space *vlNewSpace() {
+  Space *space = mmNew<Space>();
+  if (!space) return nullptr;
+  space->relations = mmNewList(mmCompareAddresses, mmRelease);
+  if (!space->relations || !vlInitObjectHeader(space, vlTypeSpace)) {
+    vlFreeSpace(space);
+    return nullptr;
+  }
+  vlInitSpace(space);
+  return space;
+}
+
+void vlInitSpace(Space *space) {
+  space->selected = 0;
+  space->group = nullptr;
+  space->task = nullptr;
+  space->spare = 0;
+  space->colour = 8;
+  space->area = 0;
+  space->height = 3.0;
+  std::strcpy(space->name, "-");
+}
+
+void vlFreeSpace(void *item) {
+  Space *space = static_cast<Space *>(item);
+  if (!space) return;
+  vlFreeObjectHeader(space);
+  if (space->relations) mmFreeList(space->relations);
+  vlUnregisterObject(space);
+  mmDelete(space);
+}
+
+static int32_t *newRelation(int32_t value) {
+  int32_t *relation = static_cast<int32_t *>(mmAllocate(sizeof(int32_t)));
+  if (relation) *relation = value;
+  return relation;
+}
+
+int vlAppendSpaceRelation(Space *space, int32_t value) {
+  int32_t *relation = newRelation(value);
+  if (!relation) return 0;
+  if (!mmAppendItem(space->relations, relation)) {
+    mmRelease(relation);
+    return 0;
+  }
+  return 1;
+}
+
+Space *vlCopySpace(const Space *source) {
+  Space *copy = vlNewSpace();
+  if (!copy) return nullptr;
+  if (!vlRegisterObject(copy) || !vlCopyObjectHeader(copy, source)) {
+    vlFreeSpace(copy);
+    return nullptr;
+  }
+  copy->task = source->task;
+  copy->spare = source->spare;
+  copy->colour = source->colour;
+  copy->area = source->area;
+  copy->height = source->height;
+  std::memcpy(copy->name, source->name, sizeof copy->name);
+  copy->name[sizeof copy->name - 1] = 0;
+  for (ListNode *node = source->relations->first; node; node = node->next) {
+    int32_t value = node->item ? *static_cast<int32_t *>(node->item) : 0;
+    if (!vlAppendSpaceRelation(copy, value)) {
+      vlFreeSpace(copy);
+      return nullptr;
+    }
+  }
+  return copy;
+}
+
+// A space also belongs to its task's element list. The task record of the
+// planning computations does not exist yet: these two are where the space
+// joins and leaves Task.elements once it does.
+// TODO(task records): mmAppendItem / mmRemoveItem on space->task->elements.
+static void joinTask(Space *) {}
+static void leaveTask(Space *) {}
+
+// The node of `space` in Document.spaces and its index; null when absent.
+static ListNode *spaceNode(const Space *space, uint32_t *index) {
+  uint32_t i = 0;
+  for (ListNode *node = vlVelor->spaces->first; node; node = node->next, i++)
+    if (node->item == space) {
+      *index = i;
+      return node;
+    }
+  return nullptr;
+}
+
+void vlUnlinkSpace(Space *space) {
+  uint32_t index = 0;
+  ListNode *node = spaceNode(space, &index);
+  // A space that is not in the list has no row to keep square; a marker would
+  // send it to a position that does not exist when it is linked again.
+  if (node && vlAppendSpaceRelation(space, vlSpaceMarker)) {
+    uint32_t i = 0;
+    for (ListNode *later = node->next; later; later = later->next, i++) {
+      Space *laterSpace = static_cast<Space *>(later->item);
+      ListNode *relation = laterSpace ? mmNthNode(laterSpace->relations, i) : nullptr;
+      if (relation) {
+        // Move the value itself: the row takes over the allocation.
+        if (mmAppendItem(space->relations, relation->item))
+          mmRemoveNode(laterSpace->relations, relation);
+      } else {
+        // A row shorter than its index (a damaged file): stand in "unknown"
+        // so that the values after the marker still match the later spaces.
+        vlAppendSpaceRelation(space, 0);
+      }
+    }
+  }
+  if (space->group) mmRemoveItem(space->group->records, space);
+  if (space->task) leaveTask(space);
+  mmRemoveItem(vlVelor->spaces, space);
+}
+
+// Index of the first marker in the space's row, or -1.
+static int32_t markerIndex(const Space *space) {
+  int32_t i = 0;
+  for (ListNode *node = space->relations->first; node; node = node->next, i++)
+    if (node->item && *static_cast<int32_t *>(node->item) == vlSpaceMarker) return i;
+  return -1;
+}
+
+void vlLinkSpace(Space *space) {
+  int32_t marker = markerIndex(space);
+  uint32_t spaceCount = vlVelor->spaces->count;
+  uint32_t after = marker < 0 ? 0 : space->relations->count - marker - 1;
+  // The marker is trusted only when the spaces it names still exist; else the
+  // space is appended like one that was never unlinked.
+  if (marker >= 0 && static_cast<uint32_t>(marker) + after <= spaceCount) {
+    ListNode *target = mmNthNode(vlVelor->spaces, marker);
+    ListNode *value = mmNthNode(space->relations, marker)->next;
+    for (uint32_t i = 0; i < after; i++, target = target->next) {
+      ListNode *next = value->next;
+      Space *laterSpace = static_cast<Space *>(target->item);
+      if (!laterSpace || !mmInsertItem(laterSpace->relations, value->item, i))
+        mmRelease(value->item);
+      mmRemoveNode(space->relations, value);
+      value = next;
+    }
+    // Free the marker and whatever else follows the old row.
+    while (space->relations->count > static_cast<uint32_t>(marker)) {
+      mmRelease(space->relations->last->item);
+      mmRemoveLast(space->relations);
+    }
+    mmInsertItem(vlVelor->spaces, space, marker);
+  } else {
+    mmAppendItem(vlVelor->spaces, space);
+  }
+  if (space->group) mmAppendItem(space->group->records, space);
+  if (space->task) joinTask(space);
+}
