@@ -23,3 +23,8 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Number reading and printing is tested under a French locale (decimal comma).
+if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
+  localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 || echo "cannot generate fr_FR.UTF-8; the locale tests will skip"
+fi

@@ -1,0 +1,90 @@
+// velor-script: the headless runner. Evaluates each script file given (or the
+// standard input) with echo on, as console lines are, and writes the console
+// transcript to standard output. The recording bridge stands in for the
+// application's windows.
+//
+//   velor-script [--language N] [file...]     N: 1 Arabic, 2 English (default),
+//                                              3 French, 4 Spanish
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/bridge.h"
+#include "app/shell/console.h"
+#include "model/settings.h"
+#include "script/cells.h"
+#include "tests/support/recording_bridge.h"
+
+// Character classes from the environment but always UTF-8; numbers with a dot.
+static void setLocale() {
+  const char *ctype = std::setlocale(LC_CTYPE, "");
+  if (!ctype || (!std::strstr(ctype, "UTF-8") && !std::strstr(ctype, "utf8")))
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+static int usage() {
+  std::fputs("usage: velor-script [--language N] [file...]\n", stderr);
+  return 2;
+}
+
+// Writes the console lines recorded since the last call.
+static void flushConsole(size_t &written) {
+  const auto &lines = bridge().console;
+  kvConsoleTranscript transcript;
+  for (; written < lines.size(); written++) transcript.Append(lines[written].text, lines[written].line.c_str());
+  std::string out = kvWideToUtf8String(transcript.Text());
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+int main(int argc, char **argv) {
+  kvRaiseStackLimit();
+  setLocale();
+  int language = 2;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    if (arg == "--language") {
+      if (++i >= argc) return usage();
+      language = std::atoi(argv[i]);
+      if (language < 1 || language > 4) return usage();
+    } else if (arg.rfind("--", 0) == 0) {
+      return usage();
+    } else {
+      files.push_back(arg);
+    }
+  }
+  vlDefaultLanguage = language;
+  init_interpreter();
+  // The fresh document is created here once the building model provides it.
+
+  size_t written = 0;
+  int status = 0;
+  auto run = [&](const std::string &text) {
+    kvEvaluateText(text.c_str(), 1);
+    flushConsole(written);
+  };
+  if (files.empty()) {
+    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    run(text);
+  }
+  for (const std::string &path : files) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "velor-script: cannot read %s\n", path.c_str());
+      status = 1;
+      continue;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    run(text);
+  }
+  return status;
+}

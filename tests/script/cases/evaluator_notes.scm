@@ -1,0 +1,23 @@
+; Evaluation notes: each yields the empty list and evaluation goes on.
+(no-such-procedure 1)
+(+ 1 (no-such-procedure))
+(5 1)
+(condition ((= 1 1) 'first) (else 'x) ((= 2 2) 'late))
+(condition ((= 1 2) 'first) (sinon 'x) (else 'late))
+(change never-defined 3)
+never-defined
+(condition (#ص))
+(gather)
+(state 5 6)
+((function))
+(state (two a b) (_ a b))
+(two 1)
+(two 1 2 3)
+(تطبيق + 1 2 (_ 3 4))
+(تطبيق (function (a b) (- a b)) (_ 10 4))
+(عرف trace '(0))
+(عرف (note x) (غير trace (ثنائي x trace)) x)
+(_ (note 1) (note 2) (note 3))
+trace
+(state + *)
+(+ 3 4)

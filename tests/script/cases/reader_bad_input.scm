@@ -1,0 +1,3 @@
+; A character that starts no datum ends the text.
+(_ 1)
+[ (_ 2)

@@ -1,0 +1,3 @@
+; A list never closed ends the text.
+(_ 1)
+(_ 2

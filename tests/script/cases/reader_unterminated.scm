@@ -1,0 +1,3 @@
+; A string that never ends.
+(_ 1)
+"abc

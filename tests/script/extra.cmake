@@ -1,0 +1,16 @@
+# Script transcript tests: every cases/<name>.scm runs through velor-script and
+# its standard output must equal cases/<name>.out. A first line of the form
+# ";; --language N" picks the interface language. Plus the fuzz target over the
+# reader and evaluator, whose corpus replays here.
+if(TARGET velor-script)
+  file(GLOB script_cases CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/cases/*.scm)
+  foreach(case ${script_cases})
+    get_filename_component(name ${case} NAME_WE)
+    add_test(NAME script_${name}
+             COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:velor-script> -DCASE=${case}
+                     -P ${CMAKE_CURRENT_LIST_DIR}/run_case.cmake)
+  endforeach()
+endif()
+
+kv_add_fuzzer(script SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_script.cpp LIBS kv_shell
+              CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus)

@@ -1,0 +1,158 @@
+// The evaluation driver and the UTF-8 conversions: re-entrant evaluation, the
+// end of the text as a delimiter, echo, invalid input, bounded conversion.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/bridge.h"
+#include "app/shell/console.h"
+#include "model/settings.h"
+#include "script/cells.h"
+#include "script/printer.h"
+#include "tests/support/recording_bridge.h"
+
+namespace {
+
+// Console lines as "text-number:detail" for compact comparison.
+std::vector<std::string> lines() {
+  std::vector<std::string> out;
+  for (const auto &c : bridge().console)
+    out.push_back(std::to_string(c.text) + ":" + kvWideToUtf8String(c.line));
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_interpreter();
+    bridge().reset();
+    vlDefaultPrecision = 2;
+  }
+};
+
+TEST_F(Driver, EmptyAndBlankTextsDoNothing) {
+  kvEvaluateText("", 1);
+  kvEvaluateText(" \t\n\r\f\v", 1);
+  kvEvaluateText(nullptr, 1);
+  EXPECT_TRUE(bridge().console.empty());
+}
+
+TEST_F(Driver, EchoPrintsEveryValueAndSilentEvaluationNothing) {
+  kvEvaluateText("(+ 1 2) (_ 'a)", 1);
+  EXPECT_EQ(lines(), (Lines{"1091:3.00", "1091:(", "1091:a", "1091:)"}));
+  bridge().reset();
+  kvEvaluateText("(+ 1 2)", 0);
+  EXPECT_TRUE(bridge().console.empty());
+}
+
+TEST_F(Driver, TheEndOfTheTextIsADelimiter) {
+  kvEvaluateText("42", 1);
+  kvEvaluateText("1.5\n\n", 1);
+  kvEvaluateText("'sym", 1);
+  EXPECT_EQ(lines(), (Lines{"1091:42.00", "1091:1.50", "1091:sym"}));
+}
+
+TEST_F(Driver, ATextEndingInACommentIsNotIncomplete) {
+  kvEvaluateText("(+ 1 1) ; the end\n;; more", 1);
+  EXPECT_EQ(lines(), (Lines{"1091:2.00"}));
+  EXPECT_TRUE(bridge().scriptPositions.empty());
+}
+
+TEST_F(Driver, AnUnclosedListEndsTheTextWithItsPosition) {
+  kvEvaluateText("(+ 1 1) (+ 2", 1);
+  EXPECT_EQ(lines(), (Lines{"1091:2.00", "1077:"}));
+  EXPECT_EQ(bridge().scriptPositions, std::vector<long>{12});
+}
+
+TEST_F(Driver, ReaderNotesWithTheEmptyListGoOn) {
+  kvEvaluateText("#t 5", 1);
+  // #t: note, the empty list is evaluated (note) and printed; then t, then 5.
+  EXPECT_EQ(lines(), (Lines{"1074:", "1083:", "1091:()", "1091:()", "1091:5.00"}));
+}
+
+TEST_F(Driver, InvalidUtf8EvaluatesNothing) {
+  kvEvaluateText("(+ 1 2) \xC3(", 1);
+  kvEvaluateText("\xED\xA0\x80", 1);  // a surrogate
+  kvEvaluateText("\xC0\xAF", 1);      // an overlong form
+  EXPECT_TRUE(bridge().console.empty());
+}
+
+TEST_F(Driver, ArabicTextReadsWhateverTheLocale) {
+  kvEvaluateText("(عرف س ٣)", 1);  // an Arabic-Indic digit starts no datum
+  kvEvaluateText("(عرف ص 3) (إذا (منعدم؟ '()) ص 0)", 1);
+  EXPECT_EQ(lines(), (Lines{"1070:", "1091:\u221A", "1091:3.00"}));
+}
+
+// A primitive that evaluates another text, as a refresh running "(model)" does.
+Cell *nestedProc(Cell *) {
+  kvEvaluateText("(state inner-ran 1) (state inner-second 2)", 0);
+  return true_cell;
+}
+
+TEST_F(Driver, NestedEvaluationLetsTheOuterTextGoOn) {
+  define_variable(intern_symbol(L"nested"), make_primitive(nestedProc), the_global_environment);
+  kvEvaluateText("(state before 1) (nested) (state after 3) after", 1);
+  EXPECT_EQ(lines(), (Lines{"1091:\u221A", "1088:", "1091:\u221A", "1091:3.00"}));
+  EXPECT_EQ(knBuffer, nullptr);
+  EXPECT_EQ(knBufferPos, nullptr);
+  bridge().reset();
+  kvEvaluateText("inner-second", 1);
+  EXPECT_EQ(lines(), (Lines{"1091:2.00"}));
+}
+
+struct Utf8Case {
+  const wchar_t *text;
+  size_t size;
+  const char *expected;
+  int whole;
+};
+
+class WideToUtf8 : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(WideToUtf8, CutsAtACharacterBoundary) {
+  const Utf8Case &c = GetParam();
+  char out[64];
+  std::memset(out, 'X', sizeof out);
+  EXPECT_EQ(kvWideToUtf8(out, c.size, c.text), c.whole);
+  EXPECT_STREQ(out, c.expected);
+}
+
+const Utf8Case utf8Cases[] = {
+    {L"abc", 4, "abc", 1},
+    {L"abc", 3, "ab", 0},
+    {L"\u00E9t\u00E9", 6, "\xC3\xA9t\xC3\xA9", 1},
+    {L"\u00E9t\u00E9", 5, "\xC3\xA9t", 0},   // no half of é
+    {L"\u062C\u062F", 4, "\xD8\xAC", 0},       // room for one Arabic letter and the NUL
+    {L"\U0001F600", 4, "", 0},
+    {L"\U0001F600", 5, "\xF0\x9F\x98\x80", 1},
+    {L"", 1, "", 1},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, WideToUtf8, ::testing::ValuesIn(utf8Cases));
+
+TEST(WideToUtf8Limits, LongTextsFitA256ByteField) {
+  std::wstring text(999, L'\u062C');
+  char field[256];
+  EXPECT_EQ(kvWideToUtf8(field, sizeof field, text.c_str()), 0);
+  EXPECT_EQ(std::strlen(field), 254u);  // 127 two-byte letters
+  char none[1];
+  EXPECT_EQ(kvWideToUtf8(none, 0, L"a"), 0);
+  EXPECT_EQ(kvWideToUtf8(none, 1, L"a"), 0);
+  EXPECT_EQ(none[0], 0);
+  wchar_t bad[] = {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(-1), 0};
+  EXPECT_EQ(kvWideToUtf8(field, sizeof field, bad), 1);
+  EXPECT_STREQ(field, "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(ConsoleTranscript, LinesCarryTheInterfaceTextAndTheDetail) {
+  kvConsoleTranscript transcript;
+  transcript.Append(kTextEmpty, L"abc");
+  transcript.Append(kTextEmpty, L"");
+  EXPECT_EQ(transcript.Text(), L"abc\n\n");
+  transcript.Clear();
+  EXPECT_TRUE(transcript.Text().empty());
+}
+
+}  // namespace
