@@ -13,12 +13,13 @@ inline constexpr int vlGroupTextSize = 10240;
 struct Group {
   char name[256];              // the group's tag, UTF-8
   int visible;                 // 1 shows the group's elements
-  List *fieldNames;            // column names (malloc'ed strings, owned); column 0 is the name
+  List *fieldNames;            // column names, mmAllocate'd and owned (mmRelease);
+                               // column 0 is the element's name
   List *records;               // elements of the group (owns nothing)
   char text[vlGroupTextSize];  // free text stored with the group
 };
 
-// A group with an empty field-name list (freed with the standard release),
+// A group with an empty field-name list (free function mmRelease),
 // an empty record list (no free function) and the defaults of vlInitGroup.
 // Returns null when allocation fails.
 Group *vlNewGroup();

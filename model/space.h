@@ -23,11 +23,11 @@ struct Space : TaskObject {
   double area = 0;        // required floor area, square metres
   double height = 3.0;    // metres
   char name[256] = "-";   // the space's label, UTF-8
-  List *relations = nullptr;  // int32 values, each in its own allocation (owned)
+  List *relations = nullptr;  // int32 values, each in its own mmAllocate block (owned)
 };
 
 // An unregistered space with its attribute list, an empty relation list
-// (free function: the standard release) and the defaults of vlInitSpace;
+// (free function mmRelease) and the defaults of vlInitSpace;
 // null when allocation fails.
 Space *vlNewSpace();
 // Not selected, no group and no task, spare 0, colour 8, area 0, height 3,
@@ -46,8 +46,8 @@ Space *vlCopySpace(const Space *source);
 // 0 when allocation fails (the row is unchanged).
 int vlAppendSpaceRelation(Space *space, int32_t value);
 
-// Takes the space out of its group's records, its task's elements and
-// Document.spaces, keeping the criteria matrix triangular: the marker is
+// Takes the space out of its group's records, its task's elements (once task
+// records exist; see space.cpp) and Document.spaces, keeping the criteria matrix triangular: the marker is
 // appended to the space's row, followed by the relation of every later space
 // to it (moved out of the later rows). A space that is not in Document.spaces
 // gets no marker.
