@@ -1,0 +1,493 @@
+// Sweep and composite solid builders (see sweep.h). Each sweep writes its
+// vertices in a fixed order (profile by profile, ring by ring, layer by layer)
+// and its faces by index, so that callers can rely on the vertex layout.
+#include "geometry/sweep.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "geometry/face.h"
+#include "geometry/list.h"
+#include "geometry/primitive.h"
+#include "geometry/solid_boolean.h"
+
+namespace {
+
+// A solid under construction: vertices by index, appended without search.
+class SweepBuilder {
+ public:
+  explicit SweepBuilder(int32_t kind) : solid_(kwNewSolid()) {
+    if (solid_) solid_->kind = kind;
+    failed_ = !solid_;
+  }
+  ~SweepBuilder() { kwFreeSolid(solid_); }  // only what finish() did not hand over
+
+  void vertex(const Vector& p) {
+    if (failed_) return;
+    Coordinate* c = kwNewCoordinate();
+    if (!c || !mmAppendItem(solid_->coordinates, c)) {
+      kwFreeCoordinate(c);
+      failed_ = true;
+      return;
+    }
+    c->position = p;
+    vertices_.push_back(c);
+  }
+  void face(size_t a, size_t b, size_t c) {
+    if (!failed_) kwAddFace(solid_, vertices_[a], vertices_[b], vertices_[c]);
+  }
+  Coordinate* at(size_t i) const { return vertices_[i]; }
+  size_t size() const { return vertices_.size(); }
+  Solid* solid() const { return solid_; }
+  // Computes the bounds and hands the solid over; null when memory ran out.
+  Solid* finish() {
+    if (failed_) return nullptr;
+    kwComputeBounds(&solid_->bounds, solid_->coordinates);
+    Solid* out = solid_;
+    solid_ = nullptr;
+    return out;
+  }
+
+ private:
+  Solid* solid_;
+  std::vector<Coordinate*> vertices_;
+  bool failed_ = false;
+};
+
+struct SolidDeleter {
+  void operator()(Solid* s) const { kwFreeSolid(s); }
+};
+
+std::vector<Vector> positions(const Polyline* polyline) {
+  std::vector<Vector> out;
+  for (ListNode* node = polyline->coordinates->first; node; node = node->next)
+    out.push_back(static_cast<Coordinate*>(node->item)->position);
+  return out;
+}
+
+bool isEar(const std::vector<Vector>& p, int u, int v, int w, int count, const int* V) {
+  const Vector& a = p[static_cast<size_t>(V[u])];
+  const Vector& b = p[static_cast<size_t>(V[v])];
+  const Vector& e = p[static_cast<size_t>(V[w])];
+  double cross = (b.x - a.x) * (e.y - a.y) - (b.y - a.y) * (e.x - a.x);
+  if (!(cross >= kwEpsilon)) return false;
+  Coordinate ca, cb, ce;
+  ca.position = Vector{a.x, a.y, 0, 1};
+  cb.position = Vector{b.x, b.y, 0, 1};
+  ce.position = Vector{e.x, e.y, 0, 1};
+  Face triangle;
+  triangle.vertices[0] = &ca;
+  triangle.vertices[1] = &cb;
+  triangle.vertices[2] = &ce;
+  kwTriangleNormal(&triangle.normal, &ca.position, &cb.position, &ce.position);
+  for (int k = 0; k < count; ++k) {
+    if (k == u || k == v || k == w) continue;
+    const Vector& q = p[static_cast<size_t>(V[k])];
+    Vector flat{q.x, q.y, 0, 1};
+    if (kwPointInFace(&triangle, &flat)) return false;
+  }
+  return true;
+}
+
+// Ear clipping of the polygon; ear(i, j, k) receives the polygon indexes of
+// each clipped triangle, counter-clockwise in x-y. False when it gives up
+// (2c corners in a row that are not ears, c the vertices left).
+template <class F>
+bool clipEars(const Polyline* polygon, F ear) {
+  std::vector<Vector> p = positions(polygon);
+  int n = static_cast<int>(p.size());
+  if (n < 3) return false;
+  std::vector<int> V(static_cast<size_t>(n));
+  bool ccw = kwPolygonArea(polygon) > 0;
+  for (int i = 0; i < n; ++i) V[static_cast<size_t>(i)] = ccw ? i : n - 1 - i;
+  int c = n, tries = 2 * c, v = c - 1;
+  while (c > 2) {
+    if (tries-- <= 0) return false;
+    int u = v < c ? v : 0;
+    v = u + 1 < c ? u + 1 : 0;
+    int w = v + 1 < c ? v + 1 : 0;
+    if (isEar(p, u, v, w, c, V.data())) {
+      ear(V[static_cast<size_t>(u)], V[static_cast<size_t>(v)], V[static_cast<size_t>(w)]);
+      V.erase(V.begin() + v);
+      --c;
+      tries = 2 * c;
+    }
+  }
+  return true;
+}
+
+// The tilt of a base by `slope` degrees about the line of the polygon's first
+// edge, plan unchanged: a point at distance y left of that edge rises by
+// y tan(slope). False for a vertical or non-finite slope, whose tan and
+// 1 / cos are unbounded.
+bool slopeMatrix(Matrix* m, const Polyline* polygon, double slope) {
+  kwIdentityMatrix(m);
+  if (!std::isfinite(slope)) return false;
+  if (slope == 0) return true;
+  double s = slope * kwPi / 180;
+  if (std::fabs(std::cos(s)) < 1e-10) return false;
+  std::vector<Vector> p = positions(polygon);
+  if (p.size() < 2) return true;
+  Vector edge;
+  kwSubtractVectors(&edge, &p[1], &p[0]);
+  double phi = kwDirectionAngle(&edge, 1);
+  Matrix step;
+  kwTranslationMatrix(m, -p[0].x, -p[0].y, 0);
+  kwRotationMatrix(&step, 0, 0, -phi);
+  kwMultiplyMatrices(m, m, &step);
+  kwScaleMatrix(&step, 1, 1 / std::cos(s), 1);
+  kwMultiplyMatrices(m, m, &step);
+  kwRotationMatrix(&step, s, 0, 0);
+  kwMultiplyMatrices(m, m, &step);
+  kwRotationMatrix(&step, 0, 0, phi);
+  kwMultiplyMatrices(m, m, &step);
+  kwTranslationMatrix(&step, p[0].x, p[0].y, 0);
+  kwMultiplyMatrices(m, m, &step);
+  return true;
+}
+
+// The prism's vertices: the n tops (the moved base raised by h), then the n
+// bottoms (the moved base).
+void prismVertices(SweepBuilder& b, const std::vector<Vector>& p, double h, const Matrix* m) {
+  for (int layer = 0; layer < 2; ++layer) {
+    for (const Vector& point : p) {
+      Vector q = point;
+      kwTransformVector(&q, m);
+      q.w = point.w;
+      if (layer == 0) q.z += h;
+      b.vertex(q);
+    }
+  }
+}
+
+void prismSides(SweepBuilder& b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    size_t j = (i + 1) % n;
+    b.face(i, n + i, n + j);
+    b.face(i, n + j, j);
+  }
+}
+
+bool prismCaps(SweepBuilder& b, const Polyline* polygon, size_t n) {
+  return clipEars(polygon, [&](int u, int v, int w) {
+    b.face(static_cast<size_t>(u), static_cast<size_t>(v), static_cast<size_t>(w));
+    b.face(n + static_cast<size_t>(w), n + static_cast<size_t>(v), n + static_cast<size_t>(u));
+  });
+}
+
+}  // namespace
+
+int kwIsEar(const Polyline* polygon, int u, int v, int w, int count, const int* V) {
+  std::vector<Vector> p = positions(polygon);
+  int n = static_cast<int>(p.size());
+  if (count < 0 || count > n || !V) return 0;
+  for (int k : {u, v, w})
+    if (k < 0 || k >= count) return 0;
+  for (int k = 0; k < count; ++k)
+    if (V[k] < 0 || V[k] >= n) return 0;
+  return isEar(p, u, v, w, count, V) ? 1 : 0;
+}
+
+Solid* kwExtrudePolygon(const Polyline* polygon, double height, const Matrix* m) {
+  std::vector<Vector> p = positions(polygon);
+  if (p.size() < 3) return nullptr;
+  SweepBuilder b(KW_EXTRUSION);
+  prismVertices(b, p, height, m);
+  prismSides(b, p.size());
+  if (!prismCaps(b, polygon, p.size())) return nullptr;
+  return b.finish();
+}
+
+Solid* kwExtrudeSlopedPolygon(const Polyline* polygon, double height, double slope) {
+  std::vector<Vector> p = positions(polygon);
+  if (p.size() < 3) return nullptr;
+  Matrix m;
+  if (!slopeMatrix(&m, polygon, slope)) return nullptr;
+  SweepBuilder b(KW_EXTRUSION);
+  prismVertices(b, p, kwAtLeast(height, kwEpsilon), &m);
+  if (!prismCaps(b, polygon, p.size())) return nullptr;
+  prismSides(b, p.size());
+  return b.finish();
+}
+
+Solid* kwExtrudeRegion(const Region* region, long long n, double height, double slope) {
+  if (!(height > 0) || !region || !region->polylines->first) return nullptr;
+  Region* smooth = nullptr;
+  if (n != 1) {
+    smooth = kwSmoothRegion(region, n);
+    if (!smooth) return nullptr;
+    region = smooth;
+  }
+  Solid* result = nullptr;
+  Matrix m;
+  const Polyline* outer = static_cast<Polyline*>(region->polylines->first->item);
+  if (slopeMatrix(&m, outer, slope)) result = kwExtrudePolygon(outer, height, &m);
+  for (ListNode* node = result ? region->polylines->first->next : nullptr; node;
+       node = node->next) {
+    Solid* prism = kwExtrudePolygon(static_cast<Polyline*>(node->item), height, &m);
+    if (!prism) break;
+    Solid* cut = kwSubtractSolids(result, prism);
+    kwFreeSolid(prism);
+    if (!cut) break;
+    kwFreeSolid(result);
+    result = cut;
+  }
+  kwFreeRegion(smooth);
+  return result;
+}
+
+Solid* kwNewLoft(const Region* region) {
+  if (!region || region->polylines->count < 2) return nullptr;
+  std::vector<const Polyline*> profiles;
+  for (ListNode* node = region->polylines->first; node; node = node->next)
+    profiles.push_back(static_cast<Polyline*>(node->item));
+  size_t c = profiles[0]->coordinates->count;
+  if (c < 3) return nullptr;
+  for (const Polyline* p : profiles)
+    if (p->coordinates->count != c) return nullptr;
+  SweepBuilder b(KW_LOFT);
+  for (const Polyline* p : profiles)
+    for (const Vector& point : positions(p)) b.vertex(point);
+  for (size_t k = 0; k + 1 < profiles.size(); ++k) {
+    size_t P = k * c, Q = (k + 1) * c;
+    for (size_t i = 0; i < c; ++i) {
+      size_t j = (i + 1) % c;
+      b.face(P + i, Q + j, Q + i);
+      b.face(P + i, P + j, Q + j);
+    }
+  }
+  size_t top = (profiles.size() - 1) * c;
+  bool capped = clipEars(profiles.front(), [&](int u, int v, int w) {
+    b.face(static_cast<size_t>(u), static_cast<size_t>(w), static_cast<size_t>(v));
+  });
+  capped = capped && clipEars(profiles.back(), [&](int u, int v, int w) {
+    b.face(top + static_cast<size_t>(u), top + static_cast<size_t>(v), top + static_cast<size_t>(w));
+  });
+  if (!capped) return nullptr;
+  return b.finish();
+}
+
+namespace {
+
+// A profile a revolution can turn: more than 2 points, not crossing itself,
+// nowhere within 1e-10 of the axis. Reversed in place when clockwise.
+bool usableProfile(Polyline* profile) {
+  if (profile->coordinates->count <= 2 || kwPolylineSelfIntersects(profile)) return false;
+  if (kwPolygonArea(profile) < 0) mmReverseList(profile->coordinates);
+  for (ListNode* node = profile->coordinates->first; node; node = node->next)
+    if (!(static_cast<Coordinate*>(node->item)->position.x >= kwEpsilon)) return false;
+  return true;
+}
+
+}  // namespace
+
+Solid* kwNewRevolution(Polyline* profile, long long n, long long smoothing) {
+  if (!profile || !usableProfile(profile)) return nullptr;
+  int steps = kwClampResolution(n, 3);
+  std::unique_ptr<Polyline, void (*)(void*)> smooth(nullptr, kwFreePolyline);
+  const Polyline* used = profile;
+  if (smoothing != 1) {
+    // The spline can overshoot the axis or loop where the profile did not:
+    // check the profile that is actually turned.
+    smooth.reset(kwClosedSpline(profile, smoothing));
+    if (!smooth) return nullptr;
+    smooth->open = 0;
+    if (!usableProfile(smooth.get())) return nullptr;
+    used = smooth.get();
+  }
+  std::vector<Vector> p = positions(used);
+  size_t c = p.size();
+  SweepBuilder b(KW_REVOLUTION);
+  for (int k = 1; k <= steps; ++k) {
+    Matrix m;
+    kwRotationMatrix(&m, kwPi / 2, 0, 2 * kwPi * k / steps);
+    for (const Vector& point : p) {
+      Vector q = point;
+      kwTransformVector(&q, &m);
+      b.vertex(q);
+    }
+  }
+  size_t rings = static_cast<size_t>(steps);
+  for (size_t j = 0; j < rings; ++j) {
+    size_t r0 = j * c, r1 = ((j + 1) % rings) * c;
+    for (size_t i = 0; i < c; ++i) {
+      size_t i1 = (i + 1) % c;
+      b.face(r0 + i, r1 + i, r1 + i1);
+      b.face(r0 + i, r1 + i1, r0 + i1);
+    }
+  }
+  return b.finish();
+}
+
+Solid* kwNewTorus(double R, long long m, double r, long long n) {
+  R = kwAtLeast(R, 2e-10);
+  if (!(r <= R - kwEpsilon)) r = R - kwEpsilon;
+  int segments = kwClampResolution(n, 3);
+  std::unique_ptr<Polyline, void (*)(void*)> profile(kwNewPolyline(), kwFreePolyline);
+  if (!profile) return nullptr;
+  profile->open = 0;
+  for (int i = 1; i <= segments; ++i) {
+    double theta = 2 * kwPi * i / segments;
+    Vector point{R + r * std::cos(theta), r * std::sin(theta), 0, 1};
+    if (!kwAppendPolylinePoint(profile.get(), &point)) return nullptr;
+  }
+  Solid* torus = kwNewRevolution(profile.get(), kwClampResolution(m, 3), 1);
+  if (torus) torus->kind = KW_TORUS;
+  return torus;
+}
+
+Solid* kwNewShell(const Vector* p1, const Vector* p2, const Vector* p3, const Vector* p4,
+                  const Vector* p5, const Vector* p6, const Vector* p7, const Vector* p8,
+                  const Vector* p9, long long n, long long m, double thickness) {
+  n = kwClampResolution(n, 1);
+  m = kwClampResolution(m, 1);
+  double t = kwAtLeast(thickness, kwEpsilon);
+  std::unique_ptr<List, void (*)(void*)> G(
+      kwPatchCurves(p1, p2, p3, p4, p5, p6, p7, p8, p9, n, m), mmFreeList);
+  std::unique_ptr<List, void (*)(void*)> H(
+      kwOffsetPatch(p1, p2, p3, p4, p5, p6, p7, p8, p9, n, m, t), mmFreeList);
+  if (!G || !H || G->count == 0 || G->count != H->count) return nullptr;
+  size_t h = G->count;
+  size_t o = static_cast<Polyline*>(G->first->item)->coordinates->count;
+  SweepBuilder b(KW_SHELL);
+  for (List* grid : {G.get(), H.get()})
+    for (ListNode* row = grid->first; row; row = row->next) {
+      std::vector<Vector> points = positions(static_cast<Polyline*>(row->item));
+      if (points.size() != o) return nullptr;  // the grids are rectangular
+      for (const Vector& point : points) b.vertex(point);
+    }
+  auto g = [o](size_t k, size_t j) { return k * o + j; };
+  auto hh = [h, o](size_t k, size_t j) { return h * o + k * o + j; };
+  if (h != 1) {
+    for (size_t k = 0; k + 1 < h; ++k)
+      for (size_t j = 0; j + 1 < o; ++j) {
+        b.face(hh(k, j), hh(k + 1, j), hh(k + 1, j + 1));
+        b.face(hh(k, j), hh(k + 1, j + 1), hh(k, j + 1));
+      }
+    for (size_t k = 0; k + 1 < h; ++k)
+      for (size_t j = 0; j + 1 < o; ++j) {
+        b.face(g(k, j), g(k + 1, j + 1), g(k + 1, j));
+        b.face(g(k, j), g(k, j + 1), g(k + 1, j + 1));
+      }
+  }
+  if (o != 1) {
+    for (size_t j = 0; j + 1 < o; ++j) {
+      b.face(g(0, j), hh(0, j), hh(0, j + 1));
+      b.face(g(0, j), hh(0, j + 1), g(0, j + 1));
+    }
+    for (size_t j = 0; j + 1 < o; ++j) {
+      b.face(g(h - 1, j), hh(h - 1, j + 1), hh(h - 1, j));
+      b.face(g(h - 1, j), g(h - 1, j + 1), hh(h - 1, j + 1));
+    }
+  }
+  if (h != 1) {
+    for (size_t k = 0; k + 1 < h; ++k) {
+      b.face(g(k, 0), g(k + 1, 0), hh(k + 1, 0));
+      b.face(g(k, 0), hh(k + 1, 0), hh(k, 0));
+    }
+    for (size_t k = 0; k + 1 < h; ++k) {
+      b.face(g(k, o - 1), hh(k + 1, o - 1), g(k + 1, o - 1));
+      b.face(g(k, o - 1), hh(k, o - 1), hh(k + 1, o - 1));
+    }
+  }
+  return b.finish();
+}
+
+Solid* kwNewLandscape(const Region* region, long long n, long long m, double thickness) {
+  Bounds box;
+  box.minimum = box.maximum = Vector{0, 0, 0, 1};
+  std::vector<Vector> contours;
+  if (region)
+    for (ListNode* node = region->polylines->first; node; node = node->next)
+      for (const Vector& p : positions(static_cast<Polyline*>(node->item))) {
+        if (contours.empty()) box.minimum = box.maximum = p;
+        kwGrowBounds(&box, &p);
+        contours.push_back(p);
+      }
+  double x[3] = {box.minimum.x, (box.minimum.x + box.maximum.x) / 2, box.maximum.x};
+  double y[3] = {box.minimum.y, (box.minimum.y + box.maximum.y) / 2, box.maximum.y};
+  Vector p[9];
+  for (int k = 0; k < 9; ++k) p[k] = Vector{x[k % 3], y[k / 3], 0, 1};
+  // The top layer takes the contours' heights, so the thickness only spaces
+  // the layers while the shell is built. At the shell's own floor (1e-10) the
+  // two layers would be equal positions and every side face refused, leaving
+  // the terrain open: keep them clearly apart.
+  Solid* shell = kwNewShell(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8], n, m,
+                            kwAtLeast(thickness, 1e-6));
+  if (!shell) return nullptr;
+  // The offset layer is the second half of the shell's vertices. Picking it by
+  // height instead would also pick the base layer for a thickness near 0.
+  uint32_t half = shell->coordinates->count / 2, index = 0;
+  for (ListNode* node = shell->coordinates->first; node; node = node->next, ++index) {
+    if (index < half) continue;
+    Vector& v = static_cast<Coordinate*>(node->item)->position;
+    double weighted = 0, weights = 0;
+    bool onPoint = false;
+    for (const Vector& c : contours) {
+      double d = std::hypot(v.x - c.x, v.y - c.y);
+      if (!(d > kwEpsilon)) {
+        v.z = c.z;
+        onPoint = true;
+        break;
+      }
+      weighted += c.z / d;
+      weights += 1 / d;
+    }
+    if (!onPoint && weights != 0) v.z = weighted / weights;
+  }
+  kwForgetSolidIndex(shell);
+  kwComputeBounds(&shell->bounds, shell->coordinates);
+  kwUpdateFacePlanes(shell);
+  return shell;
+}
+
+namespace {
+
+using SolidPtr = std::unique_ptr<Solid, SolidDeleter>;
+
+// a op b with both operands freed; null when either is missing.
+Solid* combine(Solid* (*op)(const Solid*, const Solid*), Solid* a, Solid* b) {
+  SolidPtr first(a), second(b);
+  if (!first || !second) return nullptr;
+  return op(first.get(), second.get());
+}
+
+}  // namespace
+
+Solid* kwNewHalfSphere(double r, long long n, long long m) {
+  Solid* half = combine(kwIntersectSolids, kwNewSphere(r, n, m), kwNewCylinder(r, r, n));
+  if (half) half->kind = KW_HALF_SPHERE;
+  return half;
+}
+
+Solid* kwNewDome(double r, double t, long long n, long long m) {
+  Solid* dome = combine(kwSubtractSolids, kwNewHalfSphere(r, n, m), kwNewSphere(r - t, n, m));
+  if (dome) dome->kind = KW_DOME;
+  return dome;
+}
+
+Solid* kwNewHalfCylinder(double r, double length, long long n) {
+  Solid* box = kwNewBox(2 * r, r, length, 0);
+  if (box) kwTranslateSolid(box, -r, 0, 0);
+  return combine(kwIntersectSolids, kwNewCylinder(length, r, n), box);
+}
+
+Solid* kwNewArch(double a, double b, double c, long long n) {
+  // Non-finite sizes would poison the placement of the head.
+  a = kwAtLeast(a, kwEpsilon);
+  b = kwAtLeast(b, kwEpsilon);
+  c = kwAtLeast(c, kwEpsilon);
+  double g = a / 2;
+  if (g >= b) {
+    Solid* cylinder = kwNewCylinder(c, 1, n);
+    if (cylinder) {
+      kwScaleSolid(cylinder, g, g, 1);
+      kwTranslateSolid(cylinder, g, b - g, 0);
+    }
+    return combine(kwIntersectSolids, cylinder, kwNewBox(a, b, c, 0));
+  }
+  Solid* head = kwNewHalfCylinder(g, c, n);
+  if (head) kwTranslateSolid(head, g, b - g, 0);
+  return combine(kwUnionSolids, head, kwNewBox(a, b - g, c, 0));
+}
