@@ -3,7 +3,9 @@
 // indexes a < b is value b - a - 1 of space b's row).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "geometry/list.h"
@@ -174,6 +176,38 @@ TEST_F(Spaces, UnlinkAndLinkInAnyOrder) {
     for (int i = 0; i < 5; i++) EXPECT_EQ(rowOf(s[i]), rows[i]) << "space " << i;
     EXPECT_EQ(rooms->records->count, 5u);
     EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+  }
+}
+
+// Deletions and their undos arrive in stack order, in any mix: a long random
+// sequence of unlinks and relinks keeps every row right at every step.
+TEST_F(Spaces, RandomUndoHistoryKeepsEveryRow) {
+  const int n = 8;
+  std::vector<Space *> s = programme(n);
+  std::vector<int> present = {0, 1, 2, 3, 4, 5, 6, 7};
+  std::vector<int> removed;  // the undo stack
+  std::mt19937 random(12345);
+  for (int step = 0; step < 400; step++) {
+    bool unlink = removed.empty() || (!present.empty() && random() % 2);
+    if (unlink) {
+      int r = present[random() % present.size()];
+      vlUnlinkSpace(s[r]);
+      std::erase(present, r);
+      removed.push_back(r);
+    } else {
+      int r = removed.back();
+      removed.pop_back();
+      vlLinkSpace(s[r]);
+      present.insert(std::upper_bound(present.begin(), present.end(), r), r);
+    }
+    std::vector<Row> rows = expectedRows(present);
+    std::vector<Space *> now = order();
+    ASSERT_EQ(now.size(), present.size()) << "step " << step;
+    for (size_t i = 0; i < now.size(); i++) {
+      ASSERT_EQ(now[i], s[present[i]]) << "step " << step;
+      ASSERT_EQ(rowOf(now[i]), rows[i]) << "step " << step;
+    }
+    ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
   }
 }
 
