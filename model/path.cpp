@@ -1,0 +1,81 @@
+// Paths: records, copies, links and the path's length.
+#include "model/path.h"
+
+#include "geometry/list.h"
+#include "geometry/polyline.h"
+#include "model/floor.h"
+#include "model/group.h"
+
+Path *vlNewPath() {
+  Path *path = mmNew<Path>();
+  if (!path) return nullptr;
+  path->polyline = kwNewPolyline();
+  if (!path->polyline || !vlInitObjectHeader(path, vlTypePath)) {
+    vlFreePath(path);
+    return nullptr;
+  }
+  vlInitPath(path);
+  return path;
+}
+
+void vlInitPath(Path *path) {
+  path->selected = 0;
+  path->group = nullptr;
+  path->task = nullptr;
+  path->floor = nullptr;
+  path->colour = 1;
+  path->lineWidth = 1;
+  path->smoothing = 1;
+  path->stipple = 0;
+}
+
+void vlFreePath(void *item) {
+  Path *path = static_cast<Path *>(item);
+  if (!path) return;
+  vlFreeObjectHeader(path);
+  kwFreePolyline(path->polyline);
+  vlUnregisterObject(path);
+  mmDelete(path);
+}
+
+Path *vlCopyPath(const Path *source) {
+  Path *copy = vlNewPath();
+  if (!copy) return nullptr;
+  Polyline *polyline = source->polyline ? kwCopyPolyline(source->polyline) : kwNewPolyline();
+  if (!polyline || !vlRegisterObject(copy) || !vlCopyObjectHeader(copy, source)) {
+    kwFreePolyline(polyline);
+    vlFreePath(copy);
+    return nullptr;
+  }
+  kwFreePolyline(copy->polyline);
+  copy->polyline = polyline;
+  copy->task = source->task;
+  copy->floor = source->floor;
+  copy->colour = source->colour;
+  copy->lineWidth = source->lineWidth;
+  copy->smoothing = source->smoothing;
+  copy->stipple = source->stipple;
+  return copy;
+}
+
+// The planning task's element list is not joined here: the task record does
+// not carry one yet.
+void vlLinkPath(Path *path) {
+  if (path->group) mmAppendItem(path->group->records, path);
+  if (path->floor) mmAppendItem(path->floor->paths, path);
+}
+
+void vlUnlinkPath(Path *path) {
+  if (path->group) mmRemoveItem(path->group->records, path);
+  if (path->floor) mmRemoveItem(path->floor->paths, path);
+}
+
+double vlPathLength(const Path *path) {
+  if (!path->polyline) return 0;
+  if (path->smoothing <= 1) return kwPolylineLength(path->polyline);
+  Polyline *spline = kwOpenSpline(path->polyline, path->smoothing);
+  if (!spline) return 0;
+  double length = kwPolylineLength(spline);
+  kwFreePolyline(spline);
+  return length;
+}
