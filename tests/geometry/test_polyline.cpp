@@ -9,22 +9,12 @@
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/primitive.h"
+#include "tests/geometry/test_polyline_support.h"
 
 namespace {
 
-struct PolylineDeleter {
-  void operator()(Polyline* p) const { kwFreePolyline(p); }
-};
-using PolylinePtr = std::unique_ptr<Polyline, PolylineDeleter>;
-
 PolylinePtr make(std::initializer_list<std::pair<double, double>> points, int open = 0) {
-  PolylinePtr p(kwNewPolyline());
-  for (auto [x, y] : points) {
-    Vector v{x, y, 0, 1};
-    kwAppendPolylinePoint(p.get(), &v);
-  }
-  p->open = open;
-  return p;
+  return PolylinePtr(NewOutline(points, 0, open));
 }
 
 PolylinePtr unitSquare(int open = 0) { return make({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, open); }

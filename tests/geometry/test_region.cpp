@@ -11,35 +11,13 @@
 
 #include "geometry/list.h"
 #include "geometry/region.h"
+#include "tests/geometry/test_polyline_support.h"
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
-
-Polyline* polygon(const Points& points, double z = 0) {
-  Polyline* p = kwNewPolyline();
-  for (auto [x, y] : points) {
-    Vector v{x, y, z, 1};
-    kwAppendPolylinePoint(p, &v);
-  }
-  p->open = 0;
-  return p;
-}
-
-Points square(double x0, double y0, double x1, double y1) {
-  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-struct RegionDeleter {
-  void operator()(Region* r) const { kwFreeRegion(r); }
-};
-using RegionPtr = std::unique_ptr<Region, RegionDeleter>;
-
-RegionPtr region(std::initializer_list<Points> rings) {
-  RegionPtr r(kwNewRegion());
-  for (const Points& ring : rings) mmAppendItem(r->polylines, polygon(ring));
-  return r;
-}
+Polyline* polygon(const Points& points, double z = 0) { return NewOutline(points, z); }
+Points square(double x0, double y0, double x1, double y1) { return Rectangle(x0, y0, x1, y1); }
+RegionPtr region(std::initializer_list<Points> rings) { return NewRegionOf(rings); }
 
 struct ListDeleter {
   void operator()(List* l) const { mmFreeList(l); }
@@ -182,17 +160,11 @@ void expectResult(const List* out, const Expected& e, const std::string& what) {
   EXPECT_NEAR(area, e.area, 1e-9);
 }
 
-RegionPtr regionOf(const std::vector<Points>& rings) {
-  RegionPtr r(kwNewRegion());
-  for (const Points& ring : rings) mmAppendItem(r->polylines, polygon(ring));
-  return r;
-}
-
 }  // namespace
 
 TEST_P(RegionBooleans, Table) {
   const BooleanCase& c = GetParam();
-  RegionPtr a = regionOf(c.a), b = regionOf(c.b);
+  RegionPtr a = NewRegionOf(c.a), b = NewRegionOf(c.b);
   RegionPtr aBefore(kwCopyRegion(a.get())), bBefore(kwCopyRegion(b.get()));
   struct Op {
     void (*run)(const Region*, const Region*, List*);

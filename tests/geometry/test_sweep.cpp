@@ -12,60 +12,25 @@
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/sweep.h"
+#include "tests/geometry/test_polyline_support.h"
+#include "tests/geometry/test_solid_support.h"
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
-
-struct SolidDeleter {
-  void operator()(Solid* s) const { kwFreeSolid(s); }
-};
-using SolidPtr = std::unique_ptr<Solid, SolidDeleter>;
-struct PolylineDeleter {
-  void operator()(Polyline* p) const { kwFreePolyline(p); }
-};
-using PolylinePtr = std::unique_ptr<Polyline, PolylineDeleter>;
-struct RegionDeleter {
-  void operator()(Region* r) const { kwFreeRegion(r); }
-};
-using RegionPtr = std::unique_ptr<Region, RegionDeleter>;
-
-Polyline* polygon(const Points& points, double z = 0) {
-  Polyline* p = kwNewPolyline();
-  for (auto [x, y] : points) {
-    Vector v{x, y, z, 1};
-    kwAppendPolylinePoint(p, &v);
-  }
-  p->open = 0;
-  return p;
-}
-
-Points square(double x0, double y0, double x1, double y1) {
-  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-RegionPtr region(std::initializer_list<Points> rings, double zStep = 0) {
-  RegionPtr r(kwNewRegion());
-  double z = 0;
-  for (const Points& ring : rings) {
-    mmAppendItem(r->polylines, polygon(ring, z));
-    z += zStep;
-  }
-  return r;
-}
-
-// The solid is closed and sound; its volume is returned for further checks.
-::testing::AssertionResult Sound(const Solid* s) {
-  if (!s) return ::testing::AssertionFailure() << "no solid";
-  char problem[256] = "";
-  if (!kwCheckSolid(s, 0, problem, sizeof problem))
-    return ::testing::AssertionFailure() << problem;
-  if (!kwIsSolidClosed(s)) return ::testing::AssertionFailure() << "not closed";
-  return ::testing::AssertionSuccess();
-}
-
 uint32_t vertexCount(const Solid* s) { return s->coordinates->count; }
 uint32_t faceCount(const Solid* s) { return s->faces->count; }
+
+// Every builder's solid must pass the checker.
+::testing::AssertionResult Sound(const Solid* s) {
+  if (!s) return ::testing::AssertionFailure() << "no solid";
+  return SolidIsSound(s);
+}
+
+Polyline* polygon(const Points& points, double z = 0) { return NewOutline(points, z); }
+Points square(double x0, double y0, double x1, double y1) { return Rectangle(x0, y0, x1, y1); }
+RegionPtr region(std::initializer_list<Points> rings, double zStep = 0) {
+  return NewRegionOf(rings, zStep);
+}
 
 }  // namespace
 
@@ -119,7 +84,7 @@ TEST(Sweep, SlopedExtrusion) {
   ASSERT_TRUE(Sound(direct.get()));
   EXPECT_NEAR(direct->bounds.maximum.z, 2, 1e-12);
   SolidPtr thin(kwExtrudeSlopedPolygon(outline.get(), 0, 0));  // height raised to 1e-10
-  ASSERT_NE(thin, nullptr);
+  ASSERT_NE(thin.get(), nullptr);
   EXPECT_GT(thin->bounds.maximum.z, 0);
 
   // A vertical base has no finite tilt: refused instead of dividing by zero.
@@ -205,7 +170,7 @@ TEST(Sweep, Revolution) {
   // Smoothing: the spline through a thin rectangle's corners bulges past the
   // axis, so the profile actually turned is refused.
   PolylinePtr nearAxis(polygon(square(0.001, 0, 2, 1)));
-  EXPECT_NE(SolidPtr(kwNewRevolution(nearAxis.get(), 8, 1)), nullptr);
+  EXPECT_NE(SolidPtr(kwNewRevolution(nearAxis.get(), 8, 1)).get(), nullptr);
   EXPECT_EQ(kwNewRevolution(nearAxis.get(), 8, 4), nullptr);
   PolylinePtr far(polygon(square(3, 0, 4, 1)));
   SolidPtr rounded(kwNewRevolution(far.get(), 8, 4));
