@@ -150,7 +150,7 @@ static bool daylightHours(const SolarRecord* noon, int* first, int* last) {
 int kwFaceSunExposure(Face* face, const SolarTable* table) {
   const double quarterTurn = 1.5707963267948966;
   face->sunClass = 0;  // the count of sunlit hours while counting
-  for (int day = 0; day < 12; day++) {
+  for (int day = 0; table && day < 12; day++) {
     int first, last;
     if (!daylightHours(&table->records[day][12], &first, &last)) continue;
     for (int hour = first; hour <= last; hour++) {

@@ -62,7 +62,7 @@ int kwEdgeSideXY(const Coordinate* a, const Coordinate* b, const Vector* point);
 // Sun-exposure class of the face from the document's solar table (pass
 // &vlVelor->solarTable): 11 minus the mean number of hours per day of the
 // twelve monthly days in which the sun lies in front of the face, clamped to
-// 0..11; stored in Face.sunClass and returned.
+// 0..11; stored in Face.sunClass and returned. No table: no sun, class 11.
 int kwFaceSunExposure(Face* face, const SolarTable* table);
 
 // ---- Lines --------------------------------------------------------------------

@@ -210,6 +210,7 @@ TEST(Face, SunExposureWithoutDaylightOrWithBrokenTimes) {
     EXPECT_LE(sunClass, 11);
   }
   EXPECT_EQ(kwFaceSunExposure(roof.face, solarTable(-5, 1e9).get()), 0);
+  EXPECT_EQ(kwFaceSunExposure(roof.face, nullptr), 11);
 }
 
 TEST(Line, NewAndThroughPoints) {
