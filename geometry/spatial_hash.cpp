@@ -37,12 +37,21 @@ void PositionHash::insert(Coordinate* coordinate, uint32_t rank) {
 }
 
 Coordinate* PositionHash::find(const Vector* point) const {
+  const Entry* e = lookup(point);
+  return e ? e->coordinate : nullptr;
+}
+
+int64_t PositionHash::findRank(const Vector* point) const {
+  const Entry* e = lookup(point);
+  return e ? static_cast<int64_t>(e->rank) : -1;
+}
+
+const PositionHash::Entry* PositionHash::lookup(const Vector* point) const {
   if (buckets_.empty()) return nullptr;
   int64_t xs[2] = {cell(point->x - kwEpsilon), cell(point->x + kwEpsilon)};
   int64_t ys[2] = {cell(point->y - kwEpsilon), cell(point->y + kwEpsilon)};
   int64_t zs[2] = {cell(point->z - kwEpsilon), cell(point->z + kwEpsilon)};
-  Coordinate* best = nullptr;
-  uint32_t bestRank = UINT32_MAX;
+  const Entry* best = nullptr;
   uint64_t seen[8];
   int seenCount = 0;
   for (int i = 0; i < 2; ++i) {
@@ -59,10 +68,8 @@ Coordinate* PositionHash::find(const Vector* point) const {
         auto found = buckets_.find(h);
         if (found == buckets_.end()) continue;
         for (const Entry& e : found->second) {
-          if (e.rank < bestRank && kwCompareVectors(&e.coordinate->position, point) == 0) {
-            best = e.coordinate;
-            bestRank = e.rank;
-          }
+          if ((!best || e.rank < best->rank) && kwCompareVectors(&e.coordinate->position, point) == 0)
+            best = &e;
         }
       }
     }

@@ -19,6 +19,8 @@ class PositionHash {
   void insert(Coordinate* coordinate, uint32_t rank);
   // The Coordinate of lowest rank at the point's position, or null.
   Coordinate* find(const Vector* point) const;
+  // The rank of that Coordinate, or -1.
+  int64_t findRank(const Vector* point) const;
   void clear();
   size_t size() const { return count_; }
 
@@ -27,6 +29,7 @@ class PositionHash {
     Coordinate* coordinate;
     uint32_t rank;
   };
+  const Entry* lookup(const Vector* point) const;
   static int64_t cell(double value);
   static uint64_t key(int64_t x, int64_t y, int64_t z);
   std::unordered_map<uint64_t, std::vector<Entry>> buckets_;

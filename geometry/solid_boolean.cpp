@@ -1,0 +1,792 @@
+// Solid booleans (see solid_boolean.h).
+//
+// Notation used below:
+//   s, t      the solid whose faces are split or classified, and the other one
+//   f, g      a face of s, a face of t
+//   a, b, c   the three vertices of f in winding order; sa, sb, sc their signs
+//             against g's plane (+1 in front, -1 behind, 0 within 1e-10)
+//   own       the segment of f on the line where the planes of f and g meet;
+//   other     the segment of g on that line
+//   U, W      own's start and end coordinates (a vertex, or the first vertex
+//             of the edge an end lies on)
+//   statuses  faces 1 inside, 2 outside, 3 same, 4 opposite; coordinates
+//             3 on the intersection curve, else the status spread to them
+#include "geometry/solid_boolean.h"
+
+#include <cfloat>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/list.h"
+#include "geometry/spatial_hash.h"
+
+namespace {
+
+constexpr double kOverlap = 1e-5;  // least overlap of two segments along their line
+// How far from an edge a vertex may lie and still count as on it when the
+// result's seams are closed.
+constexpr double kSeamTolerance = 1e-9;
+// Loose vertices of a result closer than this are one point of the seam.
+constexpr double kWeld = 1e-5;
+
+int sign(double d) { return d > kwEpsilon ? 1 : (d < -kwEpsilon ? -1 : 0); }
+
+bool samePosition(const Vector* a, const Vector* b) { return kwCompareVectors(a, b) == 0; }
+
+// The vertex of the face at the coordinate's position: 0, 1, 2, or -1.
+int vertexNumber(const Face* f, const Coordinate* v) {
+  for (int i = 0; i < 3; ++i)
+    if (kwCompareCoordinates(f->vertices[i], v) == 0) return i;
+  return -1;
+}
+
+Coordinate* point(Solid* s, const Vector* p) { return kwAddCoordinate(s, p, KW_BOUNDARY); }
+
+void face(Solid* s, Coordinate* a, Coordinate* b, Coordinate* c) {
+  if (a && b && c) kwAddFace(s, a, b, c);
+}
+
+// Removes and frees the face in `node` of s's face list.
+void dropFace(Solid* s, ListNode* node) {
+  Face* f = static_cast<Face*>(node->item);
+  mmRemoveNode(s->faces, node);
+  kwFreeFace(f);
+}
+
+// Closing the seams. Splitting cuts each face only where the other surface
+// crosses it by at least 1e-5, so a cut point may end up on an edge of a
+// neighbouring face that was not cut there (a T-junction): the edge then runs
+// past the point on one side and stops at it on the other, and the mesh is
+// open along it. The result is mended by splitting every face whose edge has
+// no partner at the vertices that lie on that edge.
+
+struct DirectedEdge {
+  Coordinate* from;
+  Coordinate* to;
+  bool operator==(const DirectedEdge& o) const { return from == o.from && to == o.to; }
+};
+struct DirectedEdgeHash {
+  size_t operator()(const DirectedEdge& e) const {
+    return std::hash<const void*>()(e.from) * 1000003u ^ std::hash<const void*>()(e.to);
+  }
+};
+
+double triangleArea(const Vector& a, const Vector& b, const Vector& c) {
+  Vector ab, ac, n;
+  kwSubtractVectors(&ab, &b, &a);
+  kwSubtractVectors(&ac, &c, &a);
+  kwCrossVectors(&n, &ab, &ac);
+  return kwVectorLength(&n) / 2;
+}
+
+// Where w lies on the segment u-v: the parameter in (0, 1) when w is within
+// the tolerance of the segment's interior, else -1.
+double alongEdge(const Vector& u, const Vector& v, const Vector& w) {
+  Vector d, e;
+  kwSubtractVectors(&d, &v, &u);
+  kwSubtractVectors(&e, &w, &u);
+  const double length2 = kwDotVectors(&d, &d);
+  if (!(length2 > 0)) return -1;
+  const double t = kwDotVectors(&d, &e) / length2;
+  if (t <= 0 || t >= 1) return -1;
+  Vector foot;
+  kwInterpolateVectors(&foot, &u, &v, t);
+  if (kwDistance(&foot, &w) > kSeamTolerance) return -1;
+  return t;
+}
+
+// Joins loose vertices (ends of unpaired edges) that lie within kWeld of an
+// earlier loose vertex: the two copies compute some points of the curve apart
+// (a cut skipped on one side for its tiny overlap), leaving slivers of open
+// seam. Faces that collapse are dropped. Returns true when anything moved.
+bool weldLooseVertices(Solid* s, const std::vector<Coordinate*>& loose) {
+  std::unordered_map<Coordinate*, Coordinate*> into;
+  for (size_t i = 0; i < loose.size(); ++i) {
+    if (into.count(loose[i])) continue;
+    for (size_t j = i + 1; j < loose.size(); ++j)
+      if (!into.count(loose[j]) && kwDistance(&loose[i]->position, &loose[j]->position) < kWeld)
+        into[loose[j]] = loose[i];
+  }
+  if (into.empty()) return false;
+  for (ListNode* n = s->faces->first; n;) {
+    ListNode* next = n->next;
+    Face* f = static_cast<Face*>(n->item);
+    bool moved = false;
+    for (Coordinate*& v : f->vertices) {
+      auto found = into.find(v);
+      if (found != into.end()) {
+        v = found->second;
+        moved = true;
+      }
+    }
+    if (moved) {
+      if (f->vertices[0] == f->vertices[1] || f->vertices[1] == f->vertices[2] ||
+          f->vertices[2] == f->vertices[0]) {
+        dropFace(s, n);
+      } else {
+        kwTriangleNormal(&f->normal, &f->vertices[0]->position, &f->vertices[1]->position,
+                         &f->vertices[2]->position);
+        kwFaceBounds(&f->bounds, f);
+      }
+    }
+    n = next;
+  }
+  for (ListNode* n = s->coordinates->first; n;) {
+    ListNode* next = n->next;
+    Coordinate* c = static_cast<Coordinate*>(n->item);
+    if (into.count(c)) {
+      mmRemoveNode(s->coordinates, n);
+      kwFreeCoordinate(c);
+    }
+    n = next;
+  }
+  kwForgetSolidIndex(s);
+  return true;
+}
+
+// Splits every face with an unpaired edge at the loose vertices that lie on
+// that edge. Returns true when a face was split.
+bool splitAtTJunctions(Solid* s, const std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
+                       const std::vector<Coordinate*>& loose) {
+  bool changed = false;
+  ListNode* stop = s->faces->last;
+  for (ListNode* n = s->faces->first; n;) {
+    ListNode* next = n == stop ? nullptr : n->next;
+    Face* f = static_cast<Face*>(n->item);
+    for (int i = 0; i < 3; ++i) {
+      Coordinate* u = f->vertices[i];
+      Coordinate* v = f->vertices[(i + 1) % 3];
+      Coordinate* o = f->vertices[(i + 2) % 3];
+      if (edges.count({v, u})) continue;
+      std::vector<std::pair<double, Coordinate*>> on;
+      for (Coordinate* w : loose) {
+        if (w == u || w == v || w == o) continue;
+        double t = alongEdge(u->position, v->position, w->position);
+        if (t > 0) on.push_back({t, w});
+      }
+      if (on.empty()) continue;
+      std::sort(on.begin(), on.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      // Only when every piece is a proper face; a sliver below the area
+      // tolerance would be refused and open a new gap (the weld handles it).
+      bool proper = true;
+      Coordinate* from = u;
+      for (size_t k = 0; k <= on.size() && proper; ++k) {
+        Coordinate* to = k < on.size() ? on[k].second : v;
+        proper = triangleArea(from->position, to->position, o->position) > kwEpsilon;
+        from = to;
+      }
+      if (!proper) continue;
+      Coordinate* previous = u;
+      for (const auto& [t, w] : on) {
+        kwAddFace(s, previous, w, o);
+        previous = w;
+      }
+      kwAddFace(s, previous, v, o);
+      dropFace(s, n);
+      changed = true;
+      break;
+    }
+    n = next;
+  }
+  return changed;
+}
+
+void closeSeams(Solid* s) {
+  for (int pass = 0; pass < 16; ++pass) {
+    std::unordered_map<DirectedEdge, int, DirectedEdgeHash> edges;
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      Face* f = static_cast<Face*>(n->item);
+      for (int i = 0; i < 3; ++i) ++edges[{f->vertices[i], f->vertices[(i + 1) % 3]}];
+    }
+    // The ends of unpaired edges are the only vertices that can sit on one.
+    std::vector<Coordinate*> loose;
+    std::unordered_map<const Coordinate*, bool> seen;
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      Face* f = static_cast<Face*>(n->item);
+      for (int i = 0; i < 3; ++i) {
+        Coordinate* u = f->vertices[i];
+        Coordinate* v = f->vertices[(i + 1) % 3];
+        if (edges.count({v, u})) continue;
+        for (Coordinate* c : {u, v})
+          if (!seen[c]) {
+            seen[c] = true;
+            loose.push_back(c);
+          }
+      }
+    }
+    if (loose.empty()) return;
+    if (splitAtTJunctions(s, edges, loose)) continue;
+    if (!weldLooseVertices(s, loose)) return;
+  }
+}
+
+}  // namespace
+
+// ---- Segments ---------------------------------------------------------------
+
+void kwSwapSegmentEnds(Segment* s) {
+  std::swap(s->startCoordinate, s->endCoordinate);
+  std::swap(s->startPoint, s->endPoint);
+  std::swap(s->startDistance, s->endDistance);
+  std::swap(s->startType, s->endType);
+}
+
+void kwAddSegmentVertexEnd(Segment* s, Coordinate* v) {
+  if (s->endsFound == 0) {
+    s->startCoordinate = v;
+    s->startPoint.position = v->position;
+    s->startType = 0;
+    s->startDistance = kwSignedDistanceAlongLine(s->line, &v->position);
+    s->endsFound = 1;
+  } else if (s->endsFound == 1) {
+    s->endCoordinate = v;
+    s->endPoint.position = v->position;
+    s->endType = 0;
+    s->endDistance = kwSignedDistanceAlongLine(s->line, &v->position);
+    s->endsFound = 2;
+    if (samePosition(&s->startPoint.position, &s->endPoint.position))
+      s->middleType = 0;
+    else if (s->startType == 0)
+      s->middleType = 1;
+    if (s->startDistance > s->endDistance) kwSwapSegmentEnds(s);
+  }
+}
+
+void kwAddSegmentEdgeEnd(Segment* s, Coordinate* u, Coordinate* w) {
+  if (s->endsFound >= 2) return;
+  Line edge;
+  kwLineThroughPoints(&edge, &u->position, &w->position);
+  Vector p;
+  double along = 0;
+  kwIntersectLines(s->line, &edge, &p, &along, nullptr);
+  p.w = 1;
+  if (s->endsFound == 0) {
+    s->startCoordinate = u;
+    s->startPoint.position = p;
+    s->startType = 1;
+    s->middleType = 2;
+    s->startDistance = along;
+    s->endsFound = 1;
+  } else {
+    s->endCoordinate = u;
+    s->endPoint.position = p;
+    s->endType = 1;
+    s->middleType = 2;
+    s->endDistance = along;
+    s->endsFound = 2;
+    if (s->endDistance < s->startDistance) kwSwapSegmentEnds(s);
+  }
+}
+
+void kwInitSegment(Segment* s, const Line* line, Face* f, int sa, int sb, int sc) {
+  *s = Segment();
+  s->line = line;
+  Coordinate* a = f->vertices[0];
+  Coordinate* b = f->vertices[1];
+  Coordinate* c = f->vertices[2];
+  if (sa == 0) {
+    kwAddSegmentVertexEnd(s, a);
+    if (sb == sc) kwAddSegmentVertexEnd(s, a);
+  }
+  if (sb == 0) {
+    kwAddSegmentVertexEnd(s, b);
+    if (sa == sc) kwAddSegmentVertexEnd(s, b);
+  }
+  if (sc == 0) {
+    kwAddSegmentVertexEnd(s, c);
+    if (sa == sb) kwAddSegmentVertexEnd(s, c);
+  }
+  if (s->endsFound == 2) return;
+  if (sa * sb == -1) kwAddSegmentEdgeEnd(s, a, b);
+  if (sb * sc == -1) kwAddSegmentEdgeEnd(s, b, c);
+  if (sc * sa == -1) kwAddSegmentEdgeEnd(s, c, a);
+}
+
+int kwSegmentsOverlap(const Segment* own, const Segment* other) {
+  return other->startDistance + kOverlap <= own->endDistance &&
+         own->startDistance + kOverlap <= other->endDistance;
+}
+
+// ---- Split cases ------------------------------------------------------------------
+
+void kwSplitEdgeInTwo(Solid* s, Face* f, const Vector* p, int edge) {
+  Coordinate* e0 = f->vertices[edge - 1];
+  Coordinate* e1 = f->vertices[edge % 3];
+  Coordinate* o = f->vertices[(edge + 1) % 3];
+  Coordinate* cp = point(s, p);
+  face(s, e0, cp, o);
+  face(s, cp, e1, o);
+}
+
+void kwSplitEdgeInThree(Solid* s, Face* f, const Vector* p, const Vector* q, int edge) {
+  Coordinate* e0 = f->vertices[edge - 1];
+  Coordinate* e1 = f->vertices[edge % 3];
+  Coordinate* o = f->vertices[(edge + 1) % 3];
+  Coordinate* cp = point(s, p);
+  Coordinate* cq = point(s, q);
+  face(s, e0, cp, o);
+  face(s, cp, cq, o);
+  face(s, cq, e1, o);
+}
+
+void kwSplitFaceAtVertexInTwo(Solid* s, Face* f, const Vector* p, const Coordinate* vertex) {
+  int i = vertexNumber(f, vertex);
+  if (i < 0) return;
+  Coordinate* v = f->vertices[i];
+  Coordinate* n1 = f->vertices[(i + 1) % 3];
+  Coordinate* n2 = f->vertices[(i + 2) % 3];
+  Coordinate* cp = point(s, p);
+  face(s, v, cp, n2);
+  face(s, cp, n1, n2);
+}
+
+void kwSplitFaceAtVertexInThree(Solid* s, Face* f, const Vector* p, const Coordinate* vertex) {
+  int i = vertexNumber(f, vertex);
+  if (i < 0) return;
+  Coordinate* v = f->vertices[i];
+  Coordinate* n1 = f->vertices[(i + 1) % 3];
+  Coordinate* n2 = f->vertices[(i + 2) % 3];
+  Coordinate* cp = point(s, p);
+  face(s, v, n1, cp);
+  face(s, n1, n2, cp);
+  face(s, n2, v, cp);
+}
+
+void kwSplitFaceAroundPoint(Solid* s, Face* f, const Vector* p) {
+  Coordinate* a = f->vertices[0];
+  Coordinate* b = f->vertices[1];
+  Coordinate* c = f->vertices[2];
+  Coordinate* cp = point(s, p);
+  face(s, a, b, cp);
+  face(s, b, c, cp);
+  face(s, c, a, cp);
+}
+
+void kwSplitFaceInFour(Solid* s, Face* f, const Vector* p, const Vector* q,
+                       const Coordinate* vertex) {
+  int i = vertexNumber(f, vertex);
+  if (i < 0) return;
+  Coordinate* v = f->vertices[i];
+  Coordinate* n1 = f->vertices[(i + 1) % 3];
+  Coordinate* n2 = f->vertices[(i + 2) % 3];
+  Coordinate* cp = point(s, p);
+  Coordinate* cq = point(s, q);
+  face(s, v, cp, cq);
+  face(s, cp, n1, cq);
+  face(s, n1, n2, cq);
+  face(s, n2, v, cq);
+}
+
+void kwSplitFaceInThree(Solid* s, Face* f, const Vector* p, const Vector* q, const Coordinate* u,
+                        const Coordinate* w) {
+  int iu = vertexNumber(f, u), iw = vertexNumber(f, w);
+  if (iu < 0 || iw < 0) return;
+  // p lies on the edge starting at U, q on the edge starting at W; K is the
+  // corner the two edges share, cut off by the segment p-q.
+  int k;
+  const Vector *x, *y;  // x on the edge ending at K, y on the edge starting at K
+  if ((iu + 1) % 3 == iw) {
+    k = iw;
+    x = p;
+    y = q;
+  } else if ((iw + 1) % 3 == iu) {
+    k = iu;
+    x = q;
+    y = p;
+  } else {
+    return;
+  }
+  Coordinate* corner = f->vertices[k];
+  Coordinate* before = f->vertices[(k + 2) % 3];
+  Coordinate* after = f->vertices[(k + 1) % 3];
+  Coordinate* cx = point(s, x);
+  Coordinate* cy = point(s, y);
+  face(s, before, cx, cy);
+  face(s, before, cy, after);
+  face(s, cx, corner, cy);
+}
+
+void kwSplitFaceInFive(Solid* s, Face* f, const Vector* p, const Vector* q, int vertex) {
+  int i = vertex - 1;
+  Coordinate* v = f->vertices[i];
+  Coordinate* n1 = f->vertices[(i + 1) % 3];
+  Coordinate* n2 = f->vertices[(i + 2) % 3];
+  Coordinate* cp = point(s, p);
+  Coordinate* cq = point(s, q);
+  face(s, n1, n2, cp);
+  face(s, n1, cp, cq);
+  face(s, n2, cq, cp);
+  face(s, n1, cq, v);
+  face(s, n2, v, cq);
+}
+
+// ---- Deciding the split ------------------------------------------------------------
+
+int kwSplitFace(Solid* s, Face* f, Segment* own, const Segment* other) {
+  Vector start, end;
+  int startType, endType;
+  double startDistance, endDistance;
+  if (other->startDistance > own->startDistance + kwEpsilon) {
+    start = other->startPoint.position;
+    startType = own->middleType;
+    startDistance = other->startDistance;
+  } else {
+    start = own->startPoint.position;
+    startType = own->startType;
+    startDistance = own->startDistance;
+  }
+  if (own->endDistance - kwEpsilon > other->endDistance) {
+    end = other->endPoint.position;
+    endType = own->middleType;
+    endDistance = other->endDistance;
+  } else {
+    end = own->endPoint.position;
+    endType = own->endType;
+    endDistance = own->endDistance;
+  }
+  if (startType == 0) own->startCoordinate->status = KW_BOUNDARY;
+  if (endType == 0) own->endCoordinate->status = KW_BOUNDARY;
+  if (startType == 0 && endType == 0) return 0;
+
+  Coordinate* u = own->startCoordinate;
+  Coordinate* w = own->endCoordinate;
+  Coordinate* a = f->vertices[0];
+  Coordinate* b = f->vertices[1];
+  Coordinate* c = f->vertices[2];
+  if (own->middleType == 1) {
+    int edge;
+    if ((u == a && w == b) || (u == b && w == a))
+      edge = 1;
+    else if ((u == b && w == c) || (u == c && w == b))
+      edge = 2;
+    else
+      edge = 3;
+    if (startType == 0) {
+      kwSplitEdgeInTwo(s, f, &end, edge);
+    } else if (endType == 0) {
+      kwSplitEdgeInTwo(s, f, &start, edge);
+    } else if (startDistance == endDistance) {
+      kwSplitEdgeInTwo(s, f, &end, edge);
+    } else {
+      bool forward = (u == a && w == b) || (u == b && w == c) || (u == c && w == a);
+      if (forward)
+        kwSplitEdgeInThree(s, f, &start, &end, edge);
+      else
+        kwSplitEdgeInThree(s, f, &end, &start, edge);
+    }
+    return 1;
+  }
+  if (startType == 0 && endType == 1) {
+    kwSplitFaceAtVertexInTwo(s, f, &end, w);
+  } else if (startType == 1 && endType == 0) {
+    kwSplitFaceAtVertexInTwo(s, f, &start, u);
+  } else if (startType == 0 && endType == 2) {
+    kwSplitFaceAtVertexInThree(s, f, &end, u);
+  } else if (startType == 2 && endType == 0) {
+    kwSplitFaceAtVertexInThree(s, f, &start, w);
+  } else if (startType == 1 && endType == 1) {
+    kwSplitFaceInThree(s, f, &start, &end, u, w);
+  } else if (startType == 1 && endType == 2) {
+    kwSplitFaceInFour(s, f, &start, &end, u);
+  } else if (startType == 2 && endType == 1) {
+    kwSplitFaceInFour(s, f, &end, &start, w);
+  } else if (startType == 2 && endType == 2) {
+    if (samePosition(&start, &end)) {
+      kwSplitFaceAroundPoint(s, f, &start);
+    } else {
+      // The vertex the segment points at most directly; the farther end of
+      // the segment from it is passed first.
+      Vector v;
+      kwSubtractVectors(&v, &start, &end);
+      double e[3];
+      for (int k = 0; k < 3; ++k) {
+        Vector d;
+        kwSubtractVectors(&d, &end, &f->vertices[k]->position);
+        kwNormaliseVector(&d, &d);
+        e[k] = std::fabs(kwDotVectors(&v, &d));
+      }
+      int n = (e[0] > e[1] && e[0] > e[2]) ? 1 : ((e[1] > e[2] && e[1] > e[0]) ? 2 : 3);
+      const Vector& corner = f->vertices[n - 1]->position;
+      if (kwDistance(&start, &corner) > kwDistance(&end, &corner))
+        kwSplitFaceInFive(s, f, &start, &end, n);
+      else
+        kwSplitFaceInFive(s, f, &end, &start, n);
+    }
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// A face that the other surface crosses by less than 1e-5 is not split: a
+// sliver face crossed across its narrow width, or a corner the surface only
+// clips. Its vertices may then lie on both sides of the surface, and the
+// classification would spread a status across the surface through them. Such
+// vertices are marked as lying on the boundary, which stops the spreading.
+void markGrazedVertices(Face* f, const Face* g, const Segment* own, const Segment* other) {
+  if (other->startDistance > own->endDistance + kOverlap ||
+      own->startDistance > other->endDistance + kOverlap)
+    return;
+  double d[3];
+  bool above = false, below = false;
+  for (int i = 0; i < 3; ++i) {
+    d[i] = kwFacePlaneDistance(g, &f->vertices[i]->position);
+    above = above || d[i] > kwEpsilon;
+    below = below || d[i] < -kwEpsilon;
+  }
+  for (int i = 0; i < 3; ++i)
+    if ((above && below) || std::fabs(d[i]) < kOverlap) f->vertices[i]->status = KW_BOUNDARY;
+}
+
+}  // namespace
+
+// ---- Splitting -----------------------------------------------------------------------
+
+void kwSplitFaces(Solid* s, const Solid* t) {
+  if (!kwBoundsIntersect(&s->bounds, &t->bounds)) return;
+  // Splits only ever make smaller faces, but a bound keeps a numerically
+  // unlucky input from splitting without end.
+  size_t budget = 64 * (static_cast<size_t>(s->faces->count) + t->faces->count) + 100000;
+  ListNode* node = s->faces->first;
+  while (node && budget > 0) {
+    --budget;
+    Face* f = static_cast<Face*>(node->item);
+    ListNode* following = node->next;
+    bool replaced = false;
+    if (kwBoundsIntersect(&f->bounds, &t->bounds)) {
+      for (ListNode* gn = t->faces->first; gn; gn = gn->next) {
+        const Face* g = static_cast<const Face*>(gn->item);
+        if (!kwBoundsIntersect(&f->bounds, &g->bounds)) continue;
+        int fs[3], gs[3];
+        for (int i = 0; i < 3; ++i) fs[i] = sign(kwFacePlaneDistance(g, &f->vertices[i]->position));
+        if (fs[0] == fs[1] && fs[1] == fs[2]) continue;
+        for (int i = 0; i < 3; ++i) gs[i] = sign(kwFacePlaneDistance(f, &g->vertices[i]->position));
+        if (gs[0] == gs[1] && gs[1] == gs[2]) continue;
+        Line line;
+        kwIntersectFacePlanes(&line, f, g);
+        Segment own, other;
+        kwInitSegment(&own, &line, f, fs[0], fs[1], fs[2]);
+        kwInitSegment(&other, &line, const_cast<Face*>(g), gs[0], gs[1], gs[2]);
+        if (!kwSegmentsOverlap(&own, &other)) {
+          markGrazedVertices(f, g, &own, &other);
+          continue;
+        }
+        const uint32_t before = s->faces->count;
+        if (!kwSplitFace(s, f, &own, &other)) continue;
+        Face* last = static_cast<Face*>(s->faces->last->item);
+        if (last == f) continue;  // nothing added and f is the last face: it stays
+        if (kwCompareFaces(last, f) == 0) {
+          // The split gave f back unchanged: drop the duplicate, keep f.
+          dropFace(s, s->faces->last);
+          if (!following) following = node->next;
+          continue;
+        }
+        if (s->faces->count == before) continue;  // every piece degenerate: keep f
+        if (!following) following = node->next;
+        dropFace(s, node);
+        replaced = true;
+        break;
+      }
+    }
+    // The faces a split appends are visited in turn: `following` is re-read
+    // from the list when f was the last face before the split.
+    node = replaced ? following : node->next;
+  }
+}
+
+// ---- Classification ------------------------------------------------------------------
+
+int32_t kwClassifyFace(const Face* f, const Solid* t) {
+  Line ray;
+  kwFaceCentroid(&ray.point, f);
+  ray.point.w = 1;
+  ray.direction = f->normal;
+  const Face* nearest = nullptr;
+  double nearestDistance = DBL_MAX;
+  double nearestK = 0;
+  // Each restart jitters the ray; a few are always enough to leave a plane.
+  for (int restarts = 0; restarts < 64; ++restarts) {
+    bool restart = false;
+    nearestDistance = DBL_MAX;
+    for (ListNode* n = t->faces->first; n; n = n->next) {
+      const Face* g = static_cast<const Face*>(n->item);
+      double k = kwDotVectors(&g->normal, &ray.direction);
+      Vector hit;
+      double d;
+      if (!kwIntersectLinePlane(&ray, &g->normal, &g->vertices[0]->position, &hit, &d)) continue;
+      if (std::fabs(d) < kwEpsilon) {
+        if (std::fabs(k) < kwEpsilon) {
+          kwJitterLine(&ray);
+          restart = true;
+          break;
+        }
+        if (kwPointInFace(g, &hit)) {
+          return k > kwEpsilon ? KW_SAME : KW_OPPOSITE;
+        }
+      } else if (std::fabs(k) > kwEpsilon && d > kwEpsilon && d < nearestDistance &&
+                 kwPointInFace(g, &hit)) {
+        nearest = g;
+        nearestDistance = d;
+        nearestK = k;
+      }
+    }
+    if (!restart) break;
+  }
+  if (!nearest) return KW_OUTSIDE;
+  return nearestK > kwEpsilon ? KW_INSIDE : KW_OUTSIDE;
+}
+
+void kwClassifyFaces(Solid* s, const Solid* t) {
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    Face* f = static_cast<Face*>(n->item);
+    for (int i = 0; i < 3; ++i) {
+      kwLinkCoordinates(f->vertices[i], f->vertices[(i + 1) % 3]);
+      kwLinkCoordinates(f->vertices[(i + 1) % 3], f->vertices[i]);
+    }
+  }
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    Face* f = static_cast<Face*>(n->item);
+    if (kwFaceStatusFromCoordinates(f)) continue;
+    f->status = kwClassifyFace(f, t);
+    for (int i = 0; i < 3; ++i)
+      if (f->vertices[i]->status == 0) kwSpreadStatus(f->vertices[i], f->status);
+  }
+  for (ListNode* n = s->coordinates->first; n; n = n->next)
+    mmClearList(static_cast<Coordinate*>(n->item)->adjacent);
+}
+
+void kwFlipInsideFaces(Solid* s) {
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    Face* f = static_cast<Face*>(n->item);
+    if (f->status == KW_INSIDE) kwFlipFace(f);
+  }
+}
+
+// ---- Work record and assembly ------------------------------------------------------
+
+SolidBoolean* kwNewSolidBoolean(const Solid* a, const Solid* b) {
+  SolidBoolean* r = mmNew<SolidBoolean>();
+  if (!r) return nullptr;
+  r->first = kwCopySolid(a);
+  r->second = kwCopySolid(b);
+  r->vertices = mmNewList(kwCompareCoordinates, nullptr);
+  r->indices = mmNewList(mmCompareIntegers, mmRelease);
+  r->vertexHash = new (std::nothrow) PositionHash();
+  if (!r->first || !r->second || !r->vertices || !r->indices || !r->vertexHash) {
+    kwFreeSolidBoolean(r);
+    return nullptr;
+  }
+  kwSplitFaces(r->first, r->second);
+  kwSplitFaces(r->second, r->first);
+  kwClassifyFaces(r->first, r->second);
+  kwClassifyFaces(r->second, r->first);
+  return r;
+}
+
+void kwFreeSolidBoolean(SolidBoolean* r) {
+  if (!r) return;
+  kwFreeSolid(r->first);
+  kwFreeSolid(r->second);
+  if (r->vertices) mmFreeList(r->vertices);
+  if (r->indices) mmFreeList(r->indices);
+  delete r->vertexHash;
+  mmDelete(r);
+}
+
+void kwCollectBooleanFaces(SolidBoolean* r, const Solid* solid, int32_t status1, int32_t status2) {
+  for (ListNode* n = solid->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    if (f->status != status1 && f->status != status2) continue;
+    int64_t index[3];
+    for (int i = 0; i < 3; ++i) {
+      Coordinate* v = f->vertices[i];
+      // The first vertex-list entry at an equal position, found by hash.
+      index[i] = r->vertexHash->findRank(&v->position);
+      if (index[i] < 0) {
+        index[i] = r->vertices->count;
+        if (!mmAppendItem(r->vertices, v)) return;
+        r->vertexHash->insert(v, static_cast<uint32_t>(index[i]));
+      }
+    }
+    // All three indexes or none, so that the list stays in triples.
+    int32_t* entry[3];
+    for (int i = 0; i < 3; ++i) {
+      entry[i] = static_cast<int32_t*>(mmAllocate(sizeof(int32_t)));
+      if (entry[i]) *entry[i] = static_cast<int32_t>(index[i]);
+    }
+    if (!entry[0] || !entry[1] || !entry[2]) {
+      for (int32_t* e : entry) mmRelease(e);
+      continue;
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (!mmAppendItem(r->indices, entry[i])) {
+        // Unwind this face's entries already appended.
+        for (int j = 0; j < i; ++j) {
+          mmRelease(r->indices->last->item);
+          mmRemoveLast(r->indices);
+        }
+        for (int j = i; j < 3; ++j) mmRelease(entry[j]);
+        return;
+      }
+    }
+  }
+}
+
+Solid* kwBuildBooleanSolid(SolidBoolean* r, int32_t k1, int32_t k2, int32_t k3) {
+  kwCollectBooleanFaces(r, r->first, k1, k2);
+  kwCollectBooleanFaces(r, r->second, k3, k3);
+  Solid* result = kwNewSolid();
+  if (!result) return nullptr;
+  std::vector<Coordinate*> vertices;
+  vertices.reserve(r->vertices->count);
+  for (ListNode* n = r->vertices->first; n; n = n->next) {
+    Coordinate* c = kwAddCoordinate(result, static_cast<Coordinate*>(n->item), 0);
+    if (!c) {
+      kwFreeSolid(result);
+      return nullptr;
+    }
+    vertices.push_back(c);
+  }
+  for (ListNode* n = r->indices->first; n && n->next && n->next->next; n = n->next->next->next) {
+    int32_t i1 = *static_cast<int32_t*>(n->item);
+    int32_t i2 = *static_cast<int32_t*>(n->next->item);
+    int32_t i3 = *static_cast<int32_t*>(n->next->next->item);
+    kwAddFace(result, vertices[i1], vertices[i2], vertices[i3]);
+  }
+  closeSeams(result);
+  kwComputeBounds(&result->bounds, result->coordinates);
+  return result;
+}
+
+// ---- The operations ----------------------------------------------------------------
+
+namespace {
+
+Solid* operate(const Solid* a, const Solid* b, int32_t k1, int32_t k2, int32_t k3, bool flip,
+               int32_t kind) {
+  SolidBoolean* r = kwNewSolidBoolean(a, b);
+  if (!r) return nullptr;
+  if (flip) kwFlipInsideFaces(r->second);
+  Solid* result = kwBuildBooleanSolid(r, k1, k2, k3);
+  if (result) result->kind = kind;
+  kwFreeSolidBoolean(r);
+  return result;
+}
+
+}  // namespace
+
+Solid* kwUnionSolids(const Solid* a, const Solid* b) {
+  return operate(a, b, KW_OUTSIDE, KW_SAME, KW_OUTSIDE, false, KW_UNION);
+}
+
+Solid* kwSubtractSolids(const Solid* a, const Solid* b) {
+  return operate(a, b, KW_OUTSIDE, KW_OPPOSITE, KW_INSIDE, true, KW_SUBTRACTION);
+}
+
+Solid* kwIntersectSolids(const Solid* a, const Solid* b) {
+  return operate(a, b, KW_INSIDE, KW_SAME, KW_INSIDE, false, KW_INTERSECTION);
+}

@@ -1,0 +1,271 @@
+// Solid booleans: the classic cube cases (overlap, nesting, shared faces,
+// identical and disjoint operands), the split cases, and property tests over
+// random rigid placements of boxes, prisms and spheres.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "geometry/primitive.h"
+#include "geometry/solid_boolean.h"
+#include "tests/geometry/test_solid_support.h"
+
+namespace {
+
+Solid* Cube(double x = 0, double y = 0, double z = 0, double size = 1) {
+  Solid* s = kwNewBox(size, size, size, 0);
+  kwTranslateSolid(s, x, y, z);
+  return s;
+}
+
+struct Results {
+  SolidPtr unite, intersect, subtract;
+  Results(const Solid* a, const Solid* b)
+      : unite(kwUnionSolids(a, b)), intersect(kwIntersectSolids(a, b)), subtract(kwSubtractSolids(a, b)) {}
+};
+
+const int kEmptyOk = KW_CHECK_ALLOW_EMPTY;
+
+TEST(Boolean, OverlappingCubes) {
+  SolidPtr a(Cube()), b(Cube(0.5, 0.5, 0.5));
+  Results r(a.get(), b.get());
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()), 1.875, 1e-9);
+  EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 0.125, 1e-9);
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), 0.875, 1e-9);
+  EXPECT_TRUE(SolidIsSound(r.unite.get()));
+  EXPECT_TRUE(SolidIsSound(r.intersect.get()));
+  EXPECT_TRUE(SolidIsSound(r.subtract.get()));
+  EXPECT_EQ(r.unite->kind, KW_UNION);
+  EXPECT_EQ(r.intersect->kind, KW_INTERSECTION);
+  EXPECT_EQ(r.subtract->kind, KW_SUBTRACTION);
+  // The operands are never touched.
+  EXPECT_EQ(a->faces->count, 12u);
+  EXPECT_EQ(b->faces->count, 12u);
+  EXPECT_NEAR(r.intersect->bounds.minimum.x, 0.5, 1e-12);
+  EXPECT_NEAR(r.intersect->bounds.maximum.z, 1, 1e-12);
+}
+
+TEST(Boolean, ResultCarriesTheDefaultsOfANewSolid) {
+  SolidPtr a(Cube()), b(Cube(0.5, 0.5, 0.5));
+  a->colour[0] = 0.2;
+  a->elementId = 9;
+  a->tag = 3;
+  SolidPtr u(kwUnionSolids(a.get(), b.get()));
+  EXPECT_EQ(u->colour[0], 1);
+  EXPECT_EQ(u->elementId, 0);
+  EXPECT_EQ(u->tag, 0);
+  EXPECT_EQ(u->origin, 0);
+}
+
+TEST(Boolean, CubeInsideAnother) {
+  SolidPtr outer(Cube(0, 0, 0, 3)), inner(Cube(1, 1, 1, 1));
+  Results r(outer.get(), inner.get());
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()), 27, 1e-9);
+  EXPECT_EQ(r.unite->faces->count, 12u);
+  EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 1, 1e-9);
+  EXPECT_EQ(r.intersect->faces->count, 12u);
+  // A hollow solid: the inner faces point into the cavity.
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), 26, 1e-9);
+  EXPECT_EQ(r.subtract->faces->count, 24u);
+  EXPECT_TRUE(SolidIsSound(r.subtract.get()));
+  Vector centre{1.5, 1.5, 1.5, 1};
+  int inward = 0;
+  for (ListNode* n = r.subtract->faces->first; n; n = n->next) {
+    Face* f = static_cast<Face*>(n->item);
+    if (f->bounds.maximum.x <= 2 + 1e-9 && f->bounds.minimum.x >= 1 - 1e-9 && f->bounds.minimum.y >= 1 - 1e-9 &&
+        f->bounds.maximum.y <= 2 + 1e-9 && f->bounds.minimum.z >= 1 - 1e-9 && f->bounds.maximum.z <= 2 + 1e-9) {
+      EXPECT_GT(kwFacePlaneDistance(f, &centre), 0);
+      ++inward;
+    }
+  }
+  EXPECT_EQ(inward, 12);
+}
+
+TEST(Boolean, CubesSharingAFace) {
+  SolidPtr a(Cube()), b(Cube(1, 0, 0));
+  SolidBoolean* record = kwNewSolidBoolean(a.get(), b.get());
+  ASSERT_NE(record, nullptr);
+  int opposite = 0;
+  for (ListNode* n = record->first->faces->first; n; n = n->next) {
+    Face* f = static_cast<Face*>(n->item);
+    if (f->bounds.minimum.x > 1 - 1e-9) {
+      EXPECT_EQ(f->status, KW_OPPOSITE);
+      ++opposite;
+    }
+  }
+  EXPECT_EQ(opposite, 2);
+  kwFreeSolidBoolean(record);
+
+  Results r(a.get(), b.get());
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2, 1e-9);
+  for (ListNode* n = r.unite->faces->first; n; n = n->next) {
+    Face* f = static_cast<Face*>(n->item);
+    EXPECT_FALSE(f->bounds.minimum.x > 1 - 1e-9 && f->bounds.maximum.x < 1 + 1e-9) << "shared face kept";
+  }
+  EXPECT_TRUE(SolidIsSound(r.unite.get()));
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), 1, 1e-9);
+  EXPECT_EQ(r.subtract->faces->count, 12u);  // the first cube's shared face is kept
+  EXPECT_TRUE(SolidIsSound(r.subtract.get()));
+  EXPECT_EQ(r.intersect->faces->count, 0u);
+}
+
+TEST(Boolean, IdenticalCubes) {
+  SolidPtr a(Cube()), b(Cube());
+  SolidBoolean* record = kwNewSolidBoolean(a.get(), b.get());
+  for (ListNode* n = record->first->faces->first; n; n = n->next)
+    EXPECT_EQ(static_cast<Face*>(n->item)->status, KW_SAME);
+  kwFreeSolidBoolean(record);
+  Results r(a.get(), b.get());
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()), 1, 1e-12);
+  EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 1, 1e-12);
+  EXPECT_EQ(r.subtract->faces->count, 0u);
+  EXPECT_TRUE(SolidIsSound(r.unite.get()));
+  EXPECT_TRUE(SolidIsSound(r.intersect.get()));
+}
+
+TEST(Boolean, DisjointCubes) {
+  SolidPtr a(Cube()), b(Cube(5, 0, 0));
+  Results r(a.get(), b.get());
+  EXPECT_EQ(r.intersect->faces->count, 0u);
+  EXPECT_TRUE(SolidIsSound(r.intersect.get(), kEmptyOk));
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2, 1e-12);
+  EXPECT_EQ(r.unite->faces->count, 24u);
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), 1, 1e-12);
+  EXPECT_EQ(r.subtract->faces->count, 12u);
+}
+
+TEST(Boolean, CubesSharingAnEdge) {
+  SolidPtr a(Cube()), b(Cube(1, 1, 0));
+  Results r(a.get(), b.get());
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2, 1e-12);
+  // The two bodies meet along one edge: four faces use it, two each way.
+  EXPECT_TRUE(SolidIsSound(r.unite.get(), KW_CHECK_SHARED_EDGES));
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), 1, 1e-12);
+  EXPECT_TRUE(SolidIsSound(r.subtract.get()));
+  EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 0, 1e-12);
+}
+
+TEST(Boolean, WallMinusOpenings) {
+  SolidPtr wall(kwNewBox(5, 0.3, 3, 0));
+  SolidPtr result(kwCopySolid(wall.get()));
+  for (double x : {0.5, 2.0, 3.5}) {
+    SolidPtr hole(kwNewBox(1, 0.5, 1.2, 0));
+    kwTranslateSolid(hole.get(), x, -0.1, 0.9);
+    Solid* next = kwSubtractSolids(result.get(), hole.get());
+    kwFreeSolid(result.s);
+    result.s = next;
+    EXPECT_TRUE(SolidIsSound(result.get()));
+  }
+  EXPECT_NEAR(kwSolidVolume(result.get()), 5 * 0.3 * 3 - 3 * 1 * 0.3 * 1.2, 1e-9);
+}
+
+TEST(Boolean, SphereMinusCylinderIsClosed) {
+  SolidPtr sphere(kwNewSphere(1, 24, 16));
+  SolidPtr drill(kwNewCylinder(3, 0.4, 16));
+  kwTranslateSolid(drill.get(), 0.1, 0.05, -1.5);
+  SolidPtr r(kwSubtractSolids(sphere.get(), drill.get()));
+  SolidPtr i(kwIntersectSolids(sphere.get(), drill.get()));
+  EXPECT_TRUE(SolidIsSound(r.get()));
+  EXPECT_TRUE(SolidIsSound(i.get()));
+  EXPECT_NEAR(kwSolidVolume(r.get()) + kwSolidVolume(i.get()), kwSolidVolume(sphere.get()), 1e-9);
+}
+
+// ---- Split cases ---------------------------------------------------------------------
+
+TEST(BooleanSplit, FaceTouchingAtOneVertexIsNotSplit) {
+  // The other face only touches f at f's vertex (0, 0, 0): no split, and the
+  // vertex is marked as lying on the boundary.
+  SolidPtr s(kwNewSolid()), t(kwNewSolid());
+  Vector p[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+  Coordinate* c[3];
+  for (int i = 0; i < 3; ++i) c[i] = kwAddCoordinate(s.get(), &p[i], 0);
+  Face* f = kwAddFace(s.get(), c[0], c[1], c[2]);
+  Vector q[3] = {{0, 0, 0, 1}, {-1, -1, 1, 1}, {-1, -1, -1, 1}};
+  Coordinate* d[3];
+  for (int i = 0; i < 3; ++i) d[i] = kwAddCoordinate(t.get(), &q[i], 0);
+  kwAddFace(t.get(), d[0], d[1], d[2]);
+  kwComputeBounds(&s->bounds, s->coordinates);
+  kwComputeBounds(&t->bounds, t->coordinates);
+  kwSplitFaces(s.get(), t.get());
+  ASSERT_EQ(s->faces->count, 1u);
+  EXPECT_EQ(NthFace(s.get(), 0), f);
+}
+
+TEST(BooleanSplit, CrossingCutsTheFaceIntoPiecesOfTheSameArea) {
+  // A triangle crossed by a vertical wall in every way the table names.
+  struct Case {
+    const char* name;
+    double x0, y0, x1, y1;  // the wall's trace in z = 0, from (x0, y0) to (x1, y1)
+    size_t pieces;
+  } cases[] = {
+      {"edge to edge", 0.5, -1, 0.5, 2, 3},
+      {"vertex to edge", 0, 0, 2, 2, 2},
+      {"edge to inside", 0.25, -1, 0.25, 0.3, 4},
+      {"inside to inside", 0.2, 0.2, 0.3, 0.4, 5},
+      {"vertex to inside", 0, 0, 0.3, 0.3, 3},
+  };
+  for (const Case& k : cases) {
+    SolidPtr s(kwNewSolid()), t(kwNewSolid());
+    Vector p[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    Coordinate* c[3];
+    for (int i = 0; i < 3; ++i) c[i] = kwAddCoordinate(s.get(), &p[i], 0);
+    kwAddFace(s.get(), c[0], c[1], c[2]);
+    // One vertical triangle whose section with z = 0 is the trace: its lower
+    // corner below the trace's middle, its upper corners mirrored through the ends.
+    const double mx = (k.x0 + k.x1) / 2, my = (k.y0 + k.y1) / 2;
+    Vector w[3] = {{mx, my, -1, 1}, {2 * k.x0 - mx, 2 * k.y0 - my, 1, 1}, {2 * k.x1 - mx, 2 * k.y1 - my, 1, 1}};
+    Coordinate* d[3];
+    for (int i = 0; i < 3; ++i) d[i] = kwAddCoordinate(t.get(), &w[i], 0);
+    kwAddFace(t.get(), d[0], d[1], d[2]);
+    kwComputeBounds(&s->bounds, s->coordinates);
+    kwComputeBounds(&t->bounds, t->coordinates);
+    kwSplitFaces(s.get(), t.get());
+    EXPECT_EQ(s->faces->count, k.pieces) << k.name;
+    EXPECT_NEAR(kwSolidArea(s.get()), 0.5, 1e-12) << k.name;
+    for (ListNode* n = s->faces->first; n; n = n->next)
+      EXPECT_NEAR(static_cast<Face*>(n->item)->normal.z, 1, 1e-9) << k.name;
+  }
+}
+
+// ---- Properties over random placements ------------------------------------------------
+
+Solid* RandomSolid(std::mt19937& rng, int which) {
+  std::uniform_real_distribution<double> size(0.4, 1.6), angle(-kwPi, kwPi), offset(-0.6, 0.6);
+  Solid* s = nullptr;
+  switch (which % 4) {
+    case 0:
+      s = kwNewBox(size(rng), size(rng), size(rng), 0);
+      break;
+    case 1:
+      s = kwNewPrism(size(rng), size(rng), size(rng), 0.3);
+      break;
+    case 2:
+      s = kwNewSphere(size(rng) * 0.7, 12, 8);
+      break;
+    default:
+      s = kwNewCylinder(size(rng), size(rng) * 0.5, 10);
+      break;
+  }
+  kwRotateSolid(s, angle(rng), angle(rng), angle(rng));
+  kwTranslateSolid(s, offset(rng), offset(rng), offset(rng));
+  return s;
+}
+
+TEST(BooleanProperties, VolumesAddUpAndResultsAreClosed) {
+  std::mt19937 rng(20261212);
+  for (int trial = 0; trial < 120; ++trial) {
+    SolidPtr a(RandomSolid(rng, trial)), b(RandomSolid(rng, trial / 4 + 1));
+    Results r(a.get(), b.get());
+    const double va = kwSolidVolume(a.get()), vb = kwSolidVolume(b.get());
+    const double vu = kwSolidVolume(r.unite.get()), vi = kwSolidVolume(r.intersect.get());
+    const double vs = kwSolidVolume(r.subtract.get());
+    const double tolerance = 1e-7 * (va + vb);
+    EXPECT_NEAR(vu + vi, va + vb, tolerance) << "trial " << trial;
+    EXPECT_NEAR(vs, va - vi, tolerance) << "trial " << trial;
+    EXPECT_TRUE(SolidIsSound(r.unite.get(), kEmptyOk)) << "union, trial " << trial;
+    EXPECT_TRUE(SolidIsSound(r.intersect.get(), kEmptyOk)) << "intersection, trial " << trial;
+    EXPECT_TRUE(SolidIsSound(r.subtract.get(), kEmptyOk)) << "subtraction, trial " << trial;
+  }
+}
+
+}  // namespace
