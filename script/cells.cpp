@@ -38,6 +38,8 @@ Cell *quote_sp_symbol, *set_sp_symbol, *define_sp_symbol, *if_sp_symbol, *lambda
 wchar_t *knBuffer;
 wchar_t *knBufferPos;
 
+static const size_t kInitialHeap = 32 * 1024 * 1024;
+
 // Free cells handed out by GC_malloc_many, linked through their first word.
 // Reachable from this global, so the collector keeps them until they are used.
 static void *cell_pool;
@@ -248,6 +250,10 @@ static Cell *intern_keyword(const wchar_t *name, SpecialForm form) {
 Cell *init_interpreter() {
   if (the_global_environment) return the_global_environment;
   GC_INIT();
+  // A heap of a few megabytes to start with: a collection costs about the
+  // same whatever the heap's size (the roots and the live cells are few), so
+  // a larger heap means fewer collections for the short-lived cells of calls.
+  GC_expand_hp(kInitialHeap);
   nil_cell = make_singleton(kEmptyList, 0);
   false_cell = make_singleton(kBoolean, 0);
   true_cell = make_singleton(kBoolean, 1);

@@ -79,6 +79,22 @@ struct EvalNesting {
 
 // ---- Helpers ------------------------------------------------------------
 
+// eval, with the common atoms (a variable, a self-evaluating value) answered
+// without a call.
+static inline Cell *eval_quick(Cell *exp, Cell *env) {
+  switch (exp->tag) {
+    case kSymbol:
+      return lookup_variable_value(exp, env);
+    case kBoolean:
+    case kNumber:
+    case kCharacter:
+    case kString:
+      return exp;
+    default:
+      return eval(exp, env);
+  }
+}
+
 static bool is_else(Cell *test) { return test->tag == kSymbol && test->symbol.form == kElseForm; }
 
 // The actions of a cond clause as one expression: none gives the empty list.
@@ -154,7 +170,7 @@ static Cell *values_right_to_left(Cell *expressions, Cell *environment, Pick pic
   }
   if (!items) items = spill.data();
   Cell *values = nil_cell;
-  for (long i = count - 1; i >= 0; i--) values = cons(eval(pick(items[i]), environment), values);
+  for (long i = count - 1; i >= 0; i--) values = cons(eval_quick(pick(items[i]), environment), values);
   return values;
 }
 
@@ -236,7 +252,7 @@ Cell *eval(Cell *exp, Cell *env) {
         return ok_symbol;
       }
       case kIfForm: {
-        Cell *predicate = eval(car(operands), env);
+        Cell *predicate = eval_quick(car(operands), env);
         if (predicate != false_cell) {
           exp = cadr(operands);
         } else if (is_pair(cddr(operands))) {
@@ -313,7 +329,7 @@ Cell *eval(Cell *exp, Cell *env) {
     }
 
     // An application: the operator first, then the operands from the last.
-    Cell *procedure = eval(op, env);
+    Cell *procedure = eval_quick(op, env);
     Cell *arguments = list_of_values(operands, env);
     if (unwinding) return nil_cell;
     while (procedure->tag == kPrimitive && procedure->primitive == knApplyProc) {
