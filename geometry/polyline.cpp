@@ -42,13 +42,18 @@ void forEachSegment(const std::vector<Coordinate*>& v, bool closed, F f) {
   if (closed) f(v[n - 1], v[0]);
 }
 
-// Both kwIntersectLines(a, b) and kwIntersectLines(b, a) give 2: the two
-// segments cross. The crossing on a and its distance along a are returned.
+// The two segments cross: each meets the other's line within its own length.
+// The crossing on a and the distances along a and along b are returned. The
+// ends are taken with a margin of kwEpsilon: a crossing at a shared vertex
+// computes to just beyond the end of both segments that meet there about half
+// the time, and would then be missed by both.
 bool segmentsCross(const Line& a, const Line& b, Vector* at, double* alongA, double* alongB) {
   Vector point;
   double along1 = 0, along2 = 0;
-  if (kwIntersectLines(&a, &b, &point, &along1, &along2) != 2) return false;
-  if (kwIntersectLines(&b, &a, nullptr, nullptr, nullptr) != 2) return false;
+  if (kwIntersectLines(&a, &b, &point, &along1, nullptr) == 0) return false;
+  if (kwIntersectLines(&b, &a, nullptr, &along2, nullptr) == 0) return false;
+  if (along1 < -kwEpsilon || along1 > kwVectorLength(&a.direction) + kwEpsilon) return false;
+  if (along2 < -kwEpsilon || along2 > kwVectorLength(&b.direction) + kwEpsilon) return false;
   if (at) *at = point;
   if (alongA) *alongA = along1;
   if (alongB) *alongB = along2;

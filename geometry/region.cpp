@@ -476,6 +476,26 @@ void unlink(Coordinate* a, Coordinate* b) {
   mmRemoveItem(b->adjacent, a);
 }
 
+// A traced polygon is a hole of the region when a vertex of it lies strictly
+// inside the region. A hole whose vertices are all crossing points (the common
+// part of two convex outlines, in an exclusion) has every vertex on the outer
+// boundary; its edges run through the region's inside, so their midpoints
+// decide then. Traced polygons share no edge, so a midpoint never lies on the
+// region's own boundary unless the polygon is outside it.
+bool liesInside(const Polyline* polygon, const Region* region) {
+  List* list = polygon->coordinates;
+  for (ListNode* node = list->first; node; node = node->next)
+    if (kwPointInRegion(region, &static_cast<Coordinate*>(node->item)->position) == 1) return true;
+  for (ListNode* node = list->first; node; node = node->next) {
+    ListNode* next = node->next ? node->next : list->first;
+    Vector middle;
+    kwInterpolateVectors(&middle, &static_cast<Coordinate*>(node->item)->position,
+                         &static_cast<Coordinate*>(next->item)->position, 0.5);
+    if (kwPointInRegion(region, &middle) == 1) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void kwBuildBooleanRegions(RegionBoolean* boolean, int32_t a1, int32_t a2, int32_t b1, int32_t b2,
@@ -518,10 +538,7 @@ void kwBuildBooleanRegions(RegionBoolean* boolean, int32_t a1, int32_t a2, int32
     traced.erase(traced.begin());
     std::vector<Polyline*> rest;
     for (Polyline* p : traced) {
-      bool hole = false;
-      for (ListNode* node = p->coordinates->first; node && !hole; node = node->next)
-        hole = kwPointInRegion(region, &static_cast<Coordinate*>(node->item)->position) == 1;
-      if (hole) appendOrFree(region->polylines, p);
+      if (liesInside(p, region)) appendOrFree(region->polylines, p);
       else rest.push_back(p);
     }
     traced.swap(rest);

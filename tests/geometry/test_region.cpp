@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -313,4 +315,73 @@ TEST(Region, Loft) {
   // Profiles of different sizes are refused rather than read past their end.
   mmAppendItem(r->polylines, polygon({{0, 0}, {1, 0}, {0, 1}}, 3));
   EXPECT_EQ(RegionPtr(kwLoftRegion(r.get(), 2))->polylines->count, 0u);
+}
+
+namespace {
+
+// Total area of the regions of a result list.
+double totalArea(const List* out) {
+  double area = 0;
+  for (ListNode* n = out->first; n; n = n->next) area += kwRegionArea(static_cast<Region*>(n->item));
+  return area;
+}
+
+}  // namespace
+
+// Inclusion-exclusion over random placements: area(a u b) + area(a n b) =
+// area(a) + area(b), area(a - b) = area(a) - area(a n b), and the exclusion is
+// the union less the intersection. The operands are turned rectangles against
+// turned rectangles and L shapes (crossings anywhere, through vertices too),
+// rectangles on a unit grid (shared sides and corners) and a ring against a
+// rectangle on a half grid (crossings of the hole).
+TEST(Region, BooleanAreasOverRandomPlacements) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> place(-1.5, 1.5), size(0.5, 3), turn(0, 2 * kwPi);
+  std::uniform_int_distribution<int> cell(0, 6), cells(1, 4);
+  auto turned = [&](const Points& shape, double dx, double dy) {
+    double angle = turn(random), c = std::cos(angle), s = std::sin(angle);
+    Points out;
+    for (auto [x, y] : shape) out.emplace_back(dx + x * c - y * s, dy + x * s + y * c);
+    return out;
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::vector<Points> first, second;
+    switch (trial % 4) {
+      case 0:
+      case 1: {
+        double w = size(random), h = size(random);
+        first.push_back(turned(Rectangle(-w / 2, -h / 2, w / 2, h / 2), 0, 0));
+        double dx = place(random), dy = place(random);
+        w = size(random);
+        h = size(random);
+        second.push_back(trial % 4 ? turned(Rectangle(-w / 2, -h / 2, w / 2, h / 2), dx, dy)
+                                   : turned({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, dx, dy));
+        break;
+      }
+      case 2:
+        for (std::vector<Points>* operand : {&first, &second}) {
+          int x = cell(random), y = cell(random);
+          operand->push_back(Rectangle(x, y, x + cells(random), y + cells(random)));
+        }
+        break;
+      default: {
+        first = {Rectangle(0, 0, 6, 6), Rectangle(2, 2, 4, 4)};
+        double x = cell(random) * 0.5, y = cell(random) * 0.5;
+        second.push_back(Rectangle(x, y, x + cells(random), y + cells(random)));
+      }
+    }
+    RegionPtr a = NewRegionOf(first), b = NewRegionOf(second);
+    double areaA = kwRegionArea(a.get()), areaB = kwRegionArea(b.get());
+    ListPtr u = newRegionList(), i = newRegionList(), d = newRegionList(), x = newRegionList();
+    kwUnionRegions(a.get(), b.get(), u.get());
+    kwIntersectRegions(a.get(), b.get(), i.get());
+    kwSubtractRegions(a.get(), b.get(), d.get());
+    kwExcludeRegions(a.get(), b.get(), x.get());
+    for (const List* out : {u.get(), i.get(), d.get(), x.get()}) expectWellFormed(out);
+    double areaU = totalArea(u.get()), areaI = totalArea(i.get());
+    EXPECT_NEAR(areaU + areaI, areaA + areaB, 1e-9);
+    EXPECT_NEAR(totalArea(d.get()), areaA - areaI, 1e-9);
+    EXPECT_NEAR(totalArea(x.get()), areaU - areaI, 1e-9);
+  }
 }
