@@ -8,21 +8,10 @@
 
 #include "script/cells.h"
 #include "script/evaluator.h"
-#include "script/reader.h"
 
-// Reads and evaluates every expression of the text; returns the last value.
 static Cell *run(const wchar_t *text) {
-  init_interpreter();
   std::vector<wchar_t> buffer(text, text + std::wcslen(text) + 1);
-  knBuffer = knBufferPos = buffer.data();
-  Cell *value = nil_cell;
-  while (!reader_at_end()) {
-    Cell *expression = read_expression();
-    if (!expression) break;
-    value = eval(expression, the_global_environment);
-  }
-  knBuffer = knBufferPos = nullptr;
-  return value;
+  return evaluate_buffer(buffer.data(), 0);
 }
 
 static void Fibonacci25(benchmark::State &state) {

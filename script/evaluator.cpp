@@ -15,6 +15,7 @@
 #include "script/cells.h"
 #include "script/primitives.h"
 #include "script/printer.h"
+#include "script/reader.h"
 
 // ---- Nesting bound ------------------------------------------------------
 
@@ -349,4 +350,22 @@ Cell *eval(Cell *exp, Cell *env) {
     kvShowScriptPosition(exp->offset);
     return nil_cell;
   }
+}
+
+Cell *evaluate_buffer(wchar_t *text, int echo) {
+  init_interpreter();
+  wchar_t *outerBuffer = knBuffer, *outerPosition = knBufferPos;
+  knBuffer = knBufferPos = text;
+  Cell *value = nil_cell;
+  // The end of the text is a delimiter, and a text that ends in blanks or a
+  // comment is simply used up.
+  while (!reader_at_end()) {
+    Cell *expression = read_expression();
+    if (!expression) break;  // the reader gave up: the rest of the text is dropped
+    value = eval(expression, the_global_environment);
+    if (echo == 1) print_value(nil_cell, value);
+  }
+  knBuffer = outerBuffer;
+  knBufferPos = outerPosition;
+  return value;
 }

@@ -32,3 +32,10 @@ bool stack_nearly_full();
 // same note), so that an endless script loop ends. A negative count, the
 // default, sets no limit.
 void set_evaluation_budget(long steps);
+
+// Reads and evaluates every expression of `text` (a NUL-terminated wide text
+// that stays alive meanwhile) in the global environment, printing each value
+// when `echo` is 1, until the text is used up or the reader gives up. Saves and
+// restores knBuffer and knBufferPos, so it may run inside another evaluation.
+// Returns the last value (nil_cell when none). The driver of every script text.
+Cell *evaluate_buffer(wchar_t *text, int echo);

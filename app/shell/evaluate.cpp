@@ -10,11 +10,8 @@
 #include "app/shell/console.h"
 #include "script/cells.h"
 #include "script/evaluator.h"
-#include "script/printer.h"
-#include "script/reader.h"
 
 void kvEvaluateText(const char *text, int echo) {
-  init_interpreter();
   std::wstring wide;
   kvUtf8ToWide(text, wide);  // text that is not UTF-8 evaluates as the empty text
   size_t length = wide.size();
@@ -25,17 +22,5 @@ void kvEvaluateText(const char *text, int echo) {
   std::vector<wchar_t> buffer(wide.begin(), wide.begin() + length);
   buffer.push_back(0);
 
-  wchar_t *outerBuffer = knBuffer, *outerPosition = knBufferPos;
-  knBuffer = buffer.data();
-  knBufferPos = knBuffer;
-  // The end of the text is a delimiter, and a text that ends in blanks or a
-  // comment is simply used up.
-  while (!reader_at_end()) {
-    Cell *expression = read_expression();
-    if (!expression) break;  // the reader gave up: the rest of the text is dropped
-    Cell *value = eval(expression, the_global_environment);
-    if (echo == 1) print_value(nil_cell, value);
-  }
-  knBuffer = outerBuffer;
-  knBufferPos = outerPosition;
+  evaluate_buffer(buffer.data(), echo);
 }

@@ -19,17 +19,7 @@ inline Cell *evaluate(const wchar_t *text) {
   init_interpreter();
   bridge().reset();
   std::vector<wchar_t> buffer(text, text + std::wcslen(text) + 1);
-  wchar_t *outerBuffer = knBuffer, *outerPosition = knBufferPos;
-  knBuffer = knBufferPos = buffer.data();
-  Cell *value = nil_cell;
-  while (!reader_at_end()) {
-    Cell *expression = read_expression();
-    if (!expression) break;
-    value = eval(expression, the_global_environment);
-  }
-  knBuffer = outerBuffer;
-  knBufferPos = outerPosition;
-  return value;
+  return evaluate_buffer(buffer.data(), 0);
 }
 
 // The interface-text numbers of the console lines written so far.
