@@ -44,6 +44,18 @@ int vertexNumber(const Face* f, const Coordinate* v) {
 
 Coordinate* point(Solid* s, const Vector* p) { return kwAddCoordinate(s, p, KW_BOUNDARY); }
 
+// A face's corners starting from vertex i (0, 1, 2): V, then the next two in
+// winding order. An edge numbered e starts at corner e - 1, so its corners are
+// E0, E1 and the opposite O.
+struct Corners {
+  Coordinate* v;
+  Coordinate* n1;
+  Coordinate* n2;
+};
+Corners cornersFrom(const Face* f, int i) {
+  return {f->vertices[i], f->vertices[(i + 1) % 3], f->vertices[(i + 2) % 3]};
+}
+
 void face(Solid* s, Coordinate* a, Coordinate* b, Coordinate* c) {
   if (a && b && c) kwAddFace(s, a, b, c);
 }
@@ -312,18 +324,14 @@ int kwSegmentsOverlap(const Segment* own, const Segment* other) {
 // ---- Split cases ------------------------------------------------------------------
 
 void kwSplitEdgeInTwo(Solid* s, Face* f, const Vector* p, int edge) {
-  Coordinate* e0 = f->vertices[edge - 1];
-  Coordinate* e1 = f->vertices[edge % 3];
-  Coordinate* o = f->vertices[(edge + 1) % 3];
+  auto [e0, e1, o] = cornersFrom(f, edge - 1);
   Coordinate* cp = point(s, p);
   face(s, e0, cp, o);
   face(s, cp, e1, o);
 }
 
 void kwSplitEdgeInThree(Solid* s, Face* f, const Vector* p, const Vector* q, int edge) {
-  Coordinate* e0 = f->vertices[edge - 1];
-  Coordinate* e1 = f->vertices[edge % 3];
-  Coordinate* o = f->vertices[(edge + 1) % 3];
+  auto [e0, e1, o] = cornersFrom(f, edge - 1);
   Coordinate* cp = point(s, p);
   Coordinate* cq = point(s, q);
   face(s, e0, cp, o);
@@ -334,9 +342,7 @@ void kwSplitEdgeInThree(Solid* s, Face* f, const Vector* p, const Vector* q, int
 void kwSplitFaceAtVertexInTwo(Solid* s, Face* f, const Vector* p, const Coordinate* vertex) {
   int i = vertexNumber(f, vertex);
   if (i < 0) return;
-  Coordinate* v = f->vertices[i];
-  Coordinate* n1 = f->vertices[(i + 1) % 3];
-  Coordinate* n2 = f->vertices[(i + 2) % 3];
+  auto [v, n1, n2] = cornersFrom(f, i);
   Coordinate* cp = point(s, p);
   face(s, v, cp, n2);
   face(s, cp, n1, n2);
@@ -345,9 +351,7 @@ void kwSplitFaceAtVertexInTwo(Solid* s, Face* f, const Vector* p, const Coordina
 void kwSplitFaceAtVertexInThree(Solid* s, Face* f, const Vector* p, const Coordinate* vertex) {
   int i = vertexNumber(f, vertex);
   if (i < 0) return;
-  Coordinate* v = f->vertices[i];
-  Coordinate* n1 = f->vertices[(i + 1) % 3];
-  Coordinate* n2 = f->vertices[(i + 2) % 3];
+  auto [v, n1, n2] = cornersFrom(f, i);
   Coordinate* cp = point(s, p);
   face(s, v, n1, cp);
   face(s, n1, n2, cp);
@@ -355,9 +359,7 @@ void kwSplitFaceAtVertexInThree(Solid* s, Face* f, const Vector* p, const Coordi
 }
 
 void kwSplitFaceAroundPoint(Solid* s, Face* f, const Vector* p) {
-  Coordinate* a = f->vertices[0];
-  Coordinate* b = f->vertices[1];
-  Coordinate* c = f->vertices[2];
+  auto [a, b, c] = cornersFrom(f, 0);
   Coordinate* cp = point(s, p);
   face(s, a, b, cp);
   face(s, b, c, cp);
@@ -368,9 +370,7 @@ void kwSplitFaceInFour(Solid* s, Face* f, const Vector* p, const Vector* q,
                        const Coordinate* vertex) {
   int i = vertexNumber(f, vertex);
   if (i < 0) return;
-  Coordinate* v = f->vertices[i];
-  Coordinate* n1 = f->vertices[(i + 1) % 3];
-  Coordinate* n2 = f->vertices[(i + 2) % 3];
+  auto [v, n1, n2] = cornersFrom(f, i);
   Coordinate* cp = point(s, p);
   Coordinate* cq = point(s, q);
   face(s, v, cp, cq);
@@ -398,9 +398,7 @@ void kwSplitFaceInThree(Solid* s, Face* f, const Vector* p, const Vector* q, con
   } else {
     return;
   }
-  Coordinate* corner = f->vertices[k];
-  Coordinate* before = f->vertices[(k + 2) % 3];
-  Coordinate* after = f->vertices[(k + 1) % 3];
+  auto [corner, after, before] = cornersFrom(f, k);
   Coordinate* cx = point(s, x);
   Coordinate* cy = point(s, y);
   face(s, before, cx, cy);
@@ -409,10 +407,7 @@ void kwSplitFaceInThree(Solid* s, Face* f, const Vector* p, const Vector* q, con
 }
 
 void kwSplitFaceInFive(Solid* s, Face* f, const Vector* p, const Vector* q, int vertex) {
-  int i = vertex - 1;
-  Coordinate* v = f->vertices[i];
-  Coordinate* n1 = f->vertices[(i + 1) % 3];
-  Coordinate* n2 = f->vertices[(i + 2) % 3];
+  auto [v, n1, n2] = cornersFrom(f, vertex - 1);
   Coordinate* cp = point(s, p);
   Coordinate* cq = point(s, q);
   face(s, n1, n2, cp);
