@@ -161,11 +161,19 @@ void prismVertices(SweepBuilder& b, const std::vector<Vector>& p, double h, cons
   }
 }
 
-void prismSides(SweepBuilder& b, size_t n) {
+// The side faces between the tops (0..n-1) and the bottoms (n..2n-1). The caps
+// follow the polygon's orientation through the ear clipping; the sides do too,
+// so that a clockwise polygon still gives outward faces everywhere.
+void prismSides(SweepBuilder& b, size_t n, bool clockwise) {
   for (size_t i = 0; i < n; ++i) {
     size_t j = (i + 1) % n;
-    b.face(i, n + i, n + j);
-    b.face(i, n + j, j);
+    if (clockwise) {
+      b.face(i, n + j, n + i);
+      b.face(i, j, n + j);
+    } else {
+      b.face(i, n + i, n + j);
+      b.face(i, n + j, j);
+    }
   }
 }
 
@@ -194,7 +202,7 @@ Solid* kwExtrudePolygon(const Polyline* polygon, double height, const Matrix* m)
   if (p.size() < 3) return nullptr;
   SweepBuilder b(KW_EXTRUSION);
   prismVertices(b, p, height, m);
-  prismSides(b, p.size());
+  prismSides(b, p.size(), kwPolygonArea(polygon) < 0);
   if (!prismCaps(b, polygon, p.size())) return nullptr;
   return b.finish();
 }
@@ -207,7 +215,7 @@ Solid* kwExtrudeSlopedPolygon(const Polyline* polygon, double height, double slo
   SweepBuilder b(KW_EXTRUSION);
   prismVertices(b, p, kwAtLeast(height, kwEpsilon), &m);
   if (!prismCaps(b, polygon, p.size())) return nullptr;
-  prismSides(b, p.size());
+  prismSides(b, p.size(), kwPolygonArea(polygon) < 0);
   return b.finish();
 }
 
@@ -249,12 +257,18 @@ Solid* kwNewLoft(const Region* region) {
   SweepBuilder b(KW_LOFT);
   for (const Polyline* p : profiles)
     for (const Vector& point : positions(p)) b.vertex(point);
+  bool clockwise = kwPolygonArea(profiles[0]) < 0;
   for (size_t k = 0; k + 1 < profiles.size(); ++k) {
     size_t P = k * c, Q = (k + 1) * c;
     for (size_t i = 0; i < c; ++i) {
       size_t j = (i + 1) % c;
-      b.face(P + i, Q + j, Q + i);
-      b.face(P + i, P + j, Q + j);
+      if (clockwise) {  // wound like the caps, as in prismSides
+        b.face(P + i, Q + i, Q + j);
+        b.face(P + i, Q + j, P + j);
+      } else {
+        b.face(P + i, Q + j, Q + i);
+        b.face(P + i, P + j, Q + j);
+      }
     }
   }
   size_t top = (profiles.size() - 1) * c;

@@ -19,8 +19,9 @@
 // positions out of range.
 int kwIsEar(const Polyline* polygon, int u, int v, int w, int count, const int* V);
 
-// Prism of a counter-clockwise polygon: the base is the polygon moved by M,
-// the top that base raised by `height`. Null under 3 vertices or when a cap
+// Prism of a polygon (either orientation: caps and sides are wound by it, so
+// the faces point outwards): the base is the polygon moved by M, the top that
+// base raised by `height`. Null under 3 vertices or when a cap
 // cannot be triangulated. Kind KW_EXTRUSION.
 Solid* kwExtrudePolygon(const Polyline* polygon, double height, const Matrix* m);
 // Prism whose base is tilted by `slope` degrees about the polygon's first edge
@@ -34,7 +35,8 @@ Solid* kwExtrudeSlopedPolygon(const Polyline* polygon, double height, double slo
 // subtraction with the holes done so far. Kind KW_EXTRUSION, or
 // KW_SUBTRACTION once a hole was subtracted.
 Solid* kwExtrudeRegion(const Region* region, long long n, double height, double slope);
-// Loft through the region's polylines taken as stacked profiles. Null unless
+// Loft through the region's polylines taken as stacked profiles, wound by the
+// first profile's orientation. Null unless
 // there are at least 2 profiles of one vertex count (at least 3) and both caps
 // triangulate. Kind KW_LOFT.
 Solid* kwNewLoft(const Region* region);

@@ -56,6 +56,14 @@ TEST(Sweep, ExtrudePolygon) {
   EXPECT_NEAR(kwSolidVolume(lPrism.get()), 2.5, 1e-12);
   EXPECT_NEAR(lPrism->bounds.minimum.z, 2, 1e-12);
 
+  // A clockwise outline gives the same closed, outward-facing prism.
+  PolylinePtr clockwise(polygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
+  SolidPtr reversed(kwExtrudePolygon(clockwise.get(), 1, &identity));
+  ASSERT_TRUE(Sound(reversed.get()));
+  EXPECT_NEAR(kwSolidVolume(reversed.get()), 1, 1e-12);
+  SolidPtr reversedSloped(kwExtrudeSlopedPolygon(clockwise.get(), 1, 30));
+  ASSERT_TRUE(Sound(reversedSloped.get()));
+
   EXPECT_EQ(kwExtrudePolygon(PolylinePtr(polygon({{0, 0}, {1, 0}})).get(), 1, &identity), nullptr);
   // A polygon with a repeated point has no ear to clip there: refused.
   PolylinePtr repeated(polygon({{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}));
@@ -134,6 +142,11 @@ TEST(Sweep, Loft) {
   RegionPtr tapered = region({square(0, 0, 2, 2), square(0.5, 0.5, 1.5, 1.5), square(0, 0, 2, 2)}, 1);
   SolidPtr waist(kwNewLoft(tapered.get()));
   ASSERT_TRUE(Sound(waist.get()));
+
+  RegionPtr clockwise = region({{{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, 1);
+  SolidPtr reversed(kwNewLoft(clockwise.get()));
+  ASSERT_TRUE(Sound(reversed.get()));
+  EXPECT_NEAR(kwSolidVolume(reversed.get()), 1, 1e-12);
 
   RegionPtr mismatched = region({square(0, 0, 1, 1), {{0, 0}, {1, 0}, {0, 1}}}, 1);
   EXPECT_EQ(kwNewLoft(mismatched.get()), nullptr);
