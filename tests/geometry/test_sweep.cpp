@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -267,6 +268,11 @@ TEST(Sweep, Composites) {
   EXPECT_EQ(dome->kind, KW_DOME);
   EXPECT_LT(kwSolidVolume(dome.get()), kwSolidVolume(half.get()));
 
+  // The resolution users push domes to.
+  SolidPtr fine(kwNewDome(5, 0.3, 64, 64));
+  ASSERT_TRUE(Sound(fine.get()));
+  EXPECT_NEAR(kwSolidVolume(fine.get()), 2 * kwPi / 3 * (125 - std::pow(4.7, 3)), 0.2);
+
   SolidPtr halfCylinder(kwNewHalfCylinder(1, 2, 16));
   ASSERT_TRUE(Sound(halfCylinder.get()));
   EXPECT_EQ(halfCylinder->kind, KW_INTERSECTION);
@@ -282,4 +288,41 @@ TEST(Sweep, Composites) {
   EXPECT_EQ(round->kind, KW_UNION);
   EXPECT_NEAR(round->bounds.maximum.y, 2, 1e-9);
   EXPECT_NEAR(round->bounds.maximum.x, 1, 1e-9);
+}
+
+// Random star-shaped outlines (simple, concave, counter-clockwise): their
+// prisms on any base slope, their lofts and their revolutions are sound, and
+// a prism's volume is the plan area times the height whatever the slope.
+TEST(Sweep, RandomOutlines) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> radius(0.3, 2), unit(0, 1), slope(-60, 60);
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    int n = 3 + trial % 17;
+    std::vector<double> angles;
+    for (int i = 0; i < n; ++i) angles.push_back(2 * kwPi * (i + 0.8 * unit(random)) / n);
+    Points star;
+    for (double a : angles) {
+      double r = radius(random);
+      star.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    PolylinePtr outline(polygon(star));
+    double area = kwPolygonArea(outline.get()), h = 0.1 + unit(random);
+    ASSERT_GT(area, 0);
+    double s = slope(random);
+    SolidPtr prism(kwExtrudeSlopedPolygon(outline.get(), h, s));
+    ASSERT_TRUE(Sound(prism.get())) << "slope " << s;
+    EXPECT_NEAR(kwSolidVolume(prism.get()), area * h, 1e-9 * (1 + area * h));
+
+    RegionPtr stack = NewRegionOf({star, star}, h);
+    SolidPtr loft(kwNewLoft(stack.get()));
+    ASSERT_TRUE(Sound(loft.get()));
+    EXPECT_NEAR(kwSolidVolume(loft.get()), area * h, 1e-9 * (1 + area * h));
+
+    Points away;
+    for (auto [x, y] : star) away.emplace_back(x + 2.5, y);
+    PolylinePtr profile(polygon(away));
+    SolidPtr ring(kwNewRevolution(profile.get(), 12, 1));
+    ASSERT_TRUE(Sound(ring.get()));
+  }
 }
