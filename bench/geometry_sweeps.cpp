@@ -7,6 +7,7 @@
 
 #include "geometry/list.h"
 #include "geometry/sweep.h"
+#include "tests/geometry/test_polyline_support.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ Polyline* circle(double cx, double cy, double r, int n) {
 }
 
 Polyline* square(double x0, double y0, double x1, double y1) {
-  Polyline* p = kwNewPolyline();
-  for (Vector v : {Vector{x0, y0, 0, 1}, Vector{x1, y0, 0, 1}, Vector{x1, y1, 0, 1},
-                   Vector{x0, y1, 0, 1}})
-    kwAppendPolylinePoint(p, &v);
-  p->open = 0;
-  return p;
+  return NewOutline(Rectangle(x0, y0, x1, y1));
 }
 
 void Dome(benchmark::State& state) {
