@@ -94,7 +94,12 @@ int vlPlaceCamera(Camera *camera, const Vector *viewer, const Vector *target) {
   }
   camera->zenith = kwDirectionAngle(&camera->direction, 3);
   kwViewMatrix(&camera->matrix, camera->distance, camera->azimuth, camera->zenith);
-  kwCrossVectors(&camera->side, &camera->direction, &horizontal);
+  // The side is the unit horizontal at right angles to the line of sight,
+  // (0, 0, 1) x h. (direction x h points the same way while the viewer is
+  // above the target, but it shrinks with the direction's z and vanishes
+  // for a level line of sight.)
+  camera->side = Vector{-horizontal.y, horizontal.x, 0, 0};
   kwCrossVectors(&camera->up, &camera->side, &camera->direction);
+  camera->up.w = 0;
   return 1;
 }

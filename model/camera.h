@@ -11,8 +11,8 @@
 struct Camera : ObjectHeader {
   Vector viewer{5, 0, 2, 1};  // eye point
   Vector target{0, 0, 1, 1};  // point looked at
-  Vector side;                // direction x horizontal direction
-  Vector up;                  // side x direction
+  Vector side;                // unit horizontal, at right angles to the line of sight
+  Vector up;                  // side x direction (unit)
   Vector direction;           // unit vector from target to viewer
   double zenith = 0;          // acos of the direction's z
   double azimuth = 0;         // atan2 of the direction's y and x
@@ -41,9 +41,9 @@ void vlUnlinkCamera(Camera *camera);
 
 // Places the camera: copies both points; direction = unit(viewer - target),
 // distance = |viewer - target|, azimuth and zenith of the direction, the view
-// matrix; h = the unit horizontal part of the direction, side = direction x
-// h, up = side x direction. When the line of sight is vertical, h is taken
-// along the camera's previous azimuth (which stays), so side and up never
-// vanish. Returns 1; returns 0 and changes nothing when viewer and target
+// matrix; h = the unit horizontal part of the direction, side = (0, 0, 1) x
+// h, up = side x direction: a unit frame for every line of sight. When the
+// line of sight is vertical, h is taken along the camera's previous azimuth
+// (which stays), so side and up never vanish. Returns 1; returns 0 and changes nothing when viewer and target
 // coincide (within 1e-10 on each axis) or are not finite.
 int vlPlaceCamera(Camera *camera, const Vector *viewer, const Vector *target);
