@@ -1,0 +1,62 @@
+// Planning dependencies: records, copies and the links into the group, both
+// tasks and the document's dependency list.
+#include "engineering/dependency.h"
+
+#include "engineering/task.h"
+#include "geometry/list.h"
+#include "model/document.h"
+#include "model/group.h"
+
+Dependency *vlNewDependency() {
+  Dependency *dependency = mmNew<Dependency>();
+  if (!dependency) return nullptr;
+  if (!vlInitObjectHeader(dependency, vlTypeDependency)) {
+    vlFreeDependency(dependency);
+    return nullptr;
+  }
+  vlInitDependency(dependency);
+  return dependency;
+}
+
+void vlInitDependency(Dependency *dependency) {
+  dependency->selected = 0;
+  dependency->group = nullptr;
+  dependency->predecessor = nullptr;
+  dependency->successor = nullptr;
+  dependency->kind = vlFinishToStart;
+}
+
+Dependency *vlCopyDependency(const Dependency *source) {
+  Dependency *copy = vlNewDependency();
+  if (!copy) return nullptr;
+  if (!vlRegisterObject(copy) || !vlCopyObjectHeader(copy, source)) {
+    vlFreeDependency(copy);
+    return nullptr;
+  }
+  copy->predecessor = source->predecessor;
+  copy->successor = source->successor;
+  copy->kind = source->kind;
+  return copy;
+}
+
+void vlFreeDependency(void *item) {
+  Dependency *dependency = static_cast<Dependency *>(item);
+  if (!dependency) return;
+  vlFreeObjectHeader(dependency);
+  vlUnregisterObject(dependency);
+  mmDelete(dependency);
+}
+
+void vlLinkDependency(Dependency *dependency) {
+  if (dependency->group) mmAppendItem(dependency->group->records, dependency);
+  if (dependency->predecessor) mmAppendItem(dependency->predecessor->dependencies, dependency);
+  if (dependency->successor) mmAppendItem(dependency->successor->dependencies, dependency);
+  mmAppendItem(vlVelor->dependencies, dependency);
+}
+
+void vlUnlinkDependency(Dependency *dependency) {
+  if (dependency->group) mmRemoveItem(dependency->group->records, dependency);
+  if (dependency->predecessor) mmRemoveItem(dependency->predecessor->dependencies, dependency);
+  if (dependency->successor) mmRemoveItem(dependency->successor->dependencies, dependency);
+  mmRemoveItem(vlVelor->dependencies, dependency);
+}
