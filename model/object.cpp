@@ -3,13 +3,34 @@
 // selection and the current-item setters.
 #include "model/object.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
 
 #include "geometry/list.h"
+#include "geometry/polyline.h"
+#include "geometry/region.h"
+#include "model/beam.h"
+#include "model/camera.h"
+#include "model/column.h"
+#include "model/dimension.h"
 #include "model/document.h"
+#include "model/elevation.h"
+#include "model/floor.h"
 #include "model/group.h"
+#include "model/interface_text.h"
+#include "model/legend.h"
+#include "model/light.h"
+#include "model/opening.h"
+#include "model/path.h"
+#include "model/raster.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/space.h"
+#include "model/text.h"
+#include "model/wall.h"
 
 // ---- Type codes ----------------------------------------------------------------
 
@@ -240,6 +261,127 @@ int32_t vlSetObjectComposite(ObjectHeader *element, Composite *composite, int32_
   return type;
 }
 
+// The drawing attributes: one table says which field of which type each
+// accessor reaches, so getters and setters share one walk.
+namespace {
+enum DrawingField { lineWidth, lineSmooth, lineBrush, flooding, lineStipple };
+}  // namespace
+
+// The field of the element that the accessor reaches; null for other types.
+static int32_t *drawingField(const ObjectHeader *element, DrawingField field) {
+  ObjectHeader *e = const_cast<ObjectHeader *>(element);
+  switch (vlObjectType(element)) {
+    case vlTypePath: {
+      Path *path = static_cast<Path *>(e);
+      switch (field) {
+        case lineWidth: return &path->lineWidth;
+        case lineSmooth: return &path->smoothing;
+        case lineBrush: return &path->colour;
+        case lineStipple: return &path->stipple;
+        default: return nullptr;
+      }
+    }
+    case vlTypeSlab: {
+      Slab *slab = static_cast<Slab *>(e);
+      switch (field) {
+        case lineWidth: return &slab->lineWidth;
+        case lineSmooth: return &slab->smoothing;
+        case lineBrush: return &slab->lineColour;
+        case flooding: return &slab->fillColour;
+        case lineStipple: return &slab->stipple;
+      }
+      return nullptr;
+    }
+    case vlTypeText: return field == lineBrush ? &static_cast<Text *>(e)->colour : nullptr;
+    case vlTypeLight: return field == flooding ? &static_cast<Light *>(e)->colour : nullptr;
+    case vlTypeSign: return field == flooding ? &static_cast<Sign *>(e)->colour : nullptr;
+    case vlTypeSpace: return field == flooding ? &static_cast<Space *>(e)->colour : nullptr;
+    default: return nullptr;
+  }
+}
+
+static int32_t getDrawing(const ObjectHeader *element, DrawingField field) {
+  int32_t *value = drawingField(element, field);
+  return value ? *value : 0;
+}
+
+static int32_t setDrawing(ObjectHeader *element, DrawingField field, int32_t value) {
+  if (int32_t *stored = drawingField(element, field)) *stored = value;
+  return vlObjectType(element);
+}
+
+int32_t vlGetObjectLineWidth(const ObjectHeader *e) { return getDrawing(e, lineWidth); }
+int32_t vlSetObjectLineWidth(ObjectHeader *e, int32_t v) { return setDrawing(e, lineWidth, v); }
+int32_t vlGetObjectLineSmooth(const ObjectHeader *e) { return getDrawing(e, lineSmooth); }
+int32_t vlSetObjectLineSmooth(ObjectHeader *e, int32_t v) { return setDrawing(e, lineSmooth, v); }
+int32_t vlGetObjectLineBrush(const ObjectHeader *e) { return getDrawing(e, lineBrush); }
+int32_t vlSetObjectLineBrush(ObjectHeader *e, int32_t v) { return setDrawing(e, lineBrush, v); }
+int32_t vlGetObjectFlooding(const ObjectHeader *e) { return getDrawing(e, flooding); }
+int32_t vlSetObjectFlooding(ObjectHeader *e, int32_t v) { return setDrawing(e, flooding, v); }
+int32_t vlGetObjectLineStipple(const ObjectHeader *e) { return getDrawing(e, lineStipple); }
+int32_t vlSetObjectLineStipple(ObjectHeader *e, int32_t v) { return setDrawing(e, lineStipple, v); }
+
+static void midpoint(Vector *out, const Vector &a, const Vector &b) {
+  kwInterpolateVectors(out, &a, &b, 0.5);
+}
+
+// Centre of a polyline when it has vertices; `out` is left otherwise.
+static void polylineCentre(Vector *out, const Polyline *polyline) {
+  if (polyline && polyline->coordinates && polyline->coordinates->count)
+    kwPolylineCentre(out, polyline);
+}
+
+// The outer boundary of a region (its first polyline); null when empty.
+static const Polyline *outerBoundary(const Region *region) {
+  if (!region || !region->polylines) return nullptr;
+  return static_cast<const Polyline *>(mmNthItem(region->polylines, 0));
+}
+
+void vlObjectCentre(Vector *out, const ObjectHeader *element) {
+  switch (vlObjectType(element)) {
+    case vlTypeBeam:
+    case vlTypeWall: {
+      const JunctionMember *member = static_cast<const JunctionMember *>(element);
+      midpoint(out, member->start, member->end);
+      break;
+    }
+    case vlTypeCamera: {
+      const Camera *camera = static_cast<const Camera *>(element);
+      midpoint(out, camera->viewer, camera->target);
+      break;
+    }
+    case vlTypeElevation: {
+      const Elevation *elevation = static_cast<const Elevation *>(element);
+      midpoint(out, elevation->start, elevation->end);
+      break;
+    }
+    case vlTypeDimension: {
+      const Dimension *dimension = static_cast<const Dimension *>(element);
+      midpoint(out, dimension->start, dimension->end);
+      break;
+    }
+    case vlTypeLegend: {
+      const Legend *legend = static_cast<const Legend *>(element);
+      midpoint(out, legend->corner1, legend->corner2);
+      break;
+    }
+    case vlTypeColumn: *out = static_cast<const Column *>(element)->position; break;
+    case vlTypeLight: *out = static_cast<const Light *>(element)->position; break;
+    case vlTypeSign: *out = static_cast<const Sign *>(element)->position; break;
+    case vlTypeText: *out = static_cast<const Text *>(element)->position; break;
+    case vlTypePath: polylineCentre(out, static_cast<const Path *>(element)->polyline); break;
+    case vlTypeRaster: {
+      const Raster *raster = static_cast<const Raster *>(element);
+      polylineCentre(out, vlDefaultGeoreference ? raster->geoRectangle : raster->rectangle);
+      break;
+    }
+    case vlTypeSlab:
+      polylineCentre(out, outerBoundary(static_cast<const Slab *>(element)->region));
+      break;
+    default: break;
+  }
+}
+
 // ---- Attributes ----------------------------------------------------------------------
 
 int32_t vlFieldIndex(const Group *group, const char *fieldName) {
@@ -292,13 +434,126 @@ void vlSelectByAttribute(const char *mode, const char *groupName, const char *fi
   }
 }
 
-// ---- Selection ------------------------------------------------------------------------
-// The elements of a floor (its beams, columns, dimensions, paths, rasters with
-// their anchors, slabs, signs, texts and walls with their openings) are walked
-// by the floor's own lists once the floor record carries them; until then a
-// floor contributes itself only.
+// ---- Zones --------------------------------------------------------------------------------
 
-// Calls visit(element) for every element of a document list.
+// The element's name: its first attribute; null when it has none.
+static const char *elementName(const ObjectHeader *element) {
+  if (!element || !element->attributes) return nullptr;
+  return static_cast<const char *>(mmNthItem(element->attributes, 0));
+}
+
+// The first floor of the document whose name is `name`.
+static const Floor *floorNamed(const char *name) {
+  if (!vlVelor || !vlVelor->floors || !name) return nullptr;
+  for (ListNode *node = vlVelor->floors->first; node; node = node->next) {
+    const char *floorName = elementName(vlHeader(node->item));
+    if (floorName && strcmp(floorName, name) == 0) return static_cast<const Floor *>(node->item);
+  }
+  return nullptr;
+}
+
+static bool strictlyInside(const Region *region, const Vector &point) {
+  return region && kwPointInRegion(region, &point) == 1;
+}
+
+// Whether the zone slab contains the element. `forName` makes texts count
+// (by position) as the zone name asks; the resistance leaves them out.
+static bool zoneContains(const Slab *zone, const ObjectHeader *element, bool forName) {
+  const Region *region = zone->region;
+  switch (element->type) {
+    case vlTypeBeam:
+    case vlTypeWall: {
+      const JunctionMember *member = static_cast<const JunctionMember *>(element);
+      return strictlyInside(region, member->start) && strictlyInside(region, member->end);
+    }
+    case vlTypeColumn: return strictlyInside(region, static_cast<const Column *>(element)->position);
+    case vlTypeOpening: {
+      const Wall *wall = static_cast<const Opening *>(element)->wall;
+      return wall && strictlyInside(region, wall->start) && strictlyInside(region, wall->end);
+    }
+    case vlTypePath: {
+      const Polyline *polyline = static_cast<const Path *>(element)->polyline;
+      return region && polyline && kwRegionOverlapsPolygon(region, polyline) == 1;
+    }
+    case vlTypeSign: return strictlyInside(region, static_cast<const Sign *>(element)->position);
+    case vlTypeText:
+      return forName && strictlyInside(region, static_cast<const Text *>(element)->position);
+    case vlTypeSlab: {
+      const Region *other = static_cast<const Slab *>(element)->region;
+      return region && other && (kwRegionsOverlap(region, other) == 1 || kwRegionsOverlap(other, region) == 1);
+    }
+    default: return false;
+  }
+}
+
+// The first slab of the zoning floor that contains the element.
+static const Slab *containingZone(const Floor *floor, const ObjectHeader *element, bool forName) {
+  if (!floor || !floor->slabs || !element) return nullptr;
+  for (ListNode *node = floor->slabs->first; node; node = node->next) {
+    const Slab *zone = static_cast<const Slab *>(node->item);
+    if (zone && zoneContains(zone, element, forName)) return zone;
+  }
+  return nullptr;
+}
+
+const char *vlZoneName(const ObjectHeader *element, const char *floorName) {
+  const Floor *floor = floorNamed(floorName);
+  if (!floor || !element) return nullptr;
+  if (element->type == vlTypeSlab && static_cast<const Slab *>(element)->floor == floor) {
+    if (const char *own = elementName(element)) return own;
+  }
+  return elementName(containingZone(floor, element, true));
+}
+
+// Converts a wide text to UTF-8 in `out` of `size` bytes, cut before a
+// character that does not fit; characters outside Unicode are skipped.
+static void wideToUtf8(char *out, size_t size, const wchar_t *text) {
+  size_t used = 0;
+  for (; text && *text; text++) {
+    uint32_t c = static_cast<uint32_t>(*text);
+    unsigned char bytes[4];
+    size_t n;
+    if (c < 0x80) {
+      bytes[0] = static_cast<unsigned char>(c);
+      n = 1;
+    } else if (c < 0x800) {
+      bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+      bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      n = 2;
+    } else if (c < 0x10000) {
+      if (c >= 0xD800 && c < 0xE000) continue;
+      bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+      bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      n = 3;
+    } else if (c < 0x110000) {
+      bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+      bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+      bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      n = 4;
+    } else {
+      continue;
+    }
+    if (used + n >= size) break;
+    memcpy(out + used, bytes, n);
+    used += n;
+  }
+  if (size) out[used] = '\0';
+}
+
+double vlZoneResistance(const ObjectHeader *element, const char *floorName) {
+  const Slab *zone = containingZone(floorNamed(floorName), element, false);
+  if (!zone) return 0;
+  char field[vlAttributeSize];
+  wideToUtf8(field, sizeof field, vlGetText(815));
+  const char *value = vlGetAttribute(zone, field);
+  return value ? strtod(value, nullptr) : 0;
+}
+
+// ---- Selection ------------------------------------------------------------------------
+
+// Calls visit(element) for every element of a list of elements.
 template <class Visit>
 static void forEach(const List *list, Visit visit) {
   if (!list) return;
@@ -306,15 +561,35 @@ static void forEach(const List *list, Visit visit) {
     if (node->item) visit(vlHeader(node->item));
 }
 
-static void appendSelected(List *out, const List *list) {
-  forEach(list, [out](ObjectHeader *element) {
-    if (element->selected) mmAppendItem(out, element);
+// Calls visit(element, owner) for everything that stands on the floor, in the
+// floor's order: beams, columns, dimensions, paths, rasters each followed by
+// its anchors, slabs, signs, texts, walls each followed by its openings. The
+// owner is the raster of an anchor and the wall of an opening, else null.
+template <class Visit>
+static void forEachOnFloor(const Floor *floor, Visit visit) {
+  auto plain = [&visit](ObjectHeader *element) { visit(element, nullptr); };
+  forEach(floor->beams, plain);
+  forEach(floor->columns, plain);
+  forEach(floor->dimensions, plain);
+  forEach(floor->paths, plain);
+  forEach(floor->rasters, [&visit](ObjectHeader *raster) {
+    visit(raster, nullptr);
+    forEach(static_cast<Raster *>(raster)->anchors,
+            [&visit, raster](ObjectHeader *anchor) { visit(anchor, raster); });
+  });
+  forEach(floor->slabs, plain);
+  forEach(floor->signs, plain);
+  forEach(floor->texts, plain);
+  forEach(floor->walls, [&visit](ObjectHeader *wall) {
+    visit(wall, nullptr);
+    forEach(static_cast<Wall *>(wall)->openings,
+            [&visit, wall](ObjectHeader *opening) { visit(opening, wall); });
   });
 }
 
-static void appendSelectedOfTypes(List *out, const List *list, int32_t mask) {
-  forEach(list, [out, mask](ObjectHeader *element) {
-    if (element->selected && (element->type & mask)) mmAppendItem(out, element);
+static void appendSelected(List *out, const List *list) {
+  forEach(list, [out](ObjectHeader *element) {
+    if (element->selected) mmAppendItem(out, element);
   });
 }
 
@@ -328,7 +603,11 @@ Document *vlUnselectAll() {
   unselect(d->cameras);
   unselect(d->lights);
   unselect(d->elevations);
-  unselect(d->floors);
+  forEach(d->floors, [](ObjectHeader *floor) {
+    floor->selected = 0;
+    forEachOnFloor(static_cast<Floor *>(floor),
+                   [](ObjectHeader *element, ObjectHeader *) { element->selected = 0; });
+  });
   unselect(d->tasks);
   unselect(d->dependencies);
   unselect(d->spaces);
@@ -344,6 +623,12 @@ void vlCollectSelection(List *list) {
       appendSelected(list, d->cameras);
       appendSelected(list, d->elevations);
       appendSelected(list, d->lights);
+      // An anchor or opening counts only when its raster or wall does not.
+      forEach(d->floors, [list](ObjectHeader *floor) {
+        forEachOnFloor(static_cast<Floor *>(floor), [list](ObjectHeader *element, ObjectHeader *owner) {
+          if (element->selected && !(owner && owner->selected)) mmAppendItem(list, element);
+        });
+      });
       break;
     case 2: appendSelected(list, d->floors); break;
     case 0x10:
@@ -368,14 +653,21 @@ int32_t vlCountSelection() {
 void vlCollectSelectedOfTypes(List *list, int32_t mask) {
   Document *d = vlVelor;
   if (!d || !list) return;
-  appendSelectedOfTypes(list, d->cameras, mask);
-  appendSelectedOfTypes(list, d->elevations, mask);
-  appendSelectedOfTypes(list, d->lights, mask);
-  appendSelectedOfTypes(list, d->floors, mask);
-  appendSelectedOfTypes(list, d->tasks, mask);
-  appendSelectedOfTypes(list, d->dependencies, mask);
-  appendSelectedOfTypes(list, d->spaces, mask);
-  appendSelectedOfTypes(list, d->views, mask);
+  auto take = [list, mask](ObjectHeader *element) {
+    if (element->selected && (element->type & mask)) mmAppendItem(list, element);
+  };
+  forEach(d->cameras, take);
+  forEach(d->elevations, take);
+  forEach(d->lights, take);
+  forEach(d->floors, [&take](ObjectHeader *floor) {
+    take(floor);
+    forEachOnFloor(static_cast<Floor *>(floor),
+                   [&take](ObjectHeader *element, ObjectHeader *) { take(element); });
+  });
+  forEach(d->tasks, take);
+  forEach(d->dependencies, take);
+  forEach(d->spaces, take);
+  forEach(d->views, take);
 }
 
 // ---- Current items --------------------------------------------------------------------

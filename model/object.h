@@ -163,6 +163,33 @@ Floor *vlGetObjectFloor(const ObjectHeader *element);
 Composite *vlGetObjectComposite(const ObjectHeader *element, int32_t selector);
 int32_t vlSetObjectComposite(ObjectHeader *element, Composite *composite, int32_t selector);
 
+// Drawing attributes (palette indexes, widths, smoothing, stipple) as they are
+// stored; the code that draws with them range-checks them.
+// Path, Slab: line width.
+int32_t vlGetObjectLineWidth(const ObjectHeader *element);
+int32_t vlSetObjectLineWidth(ObjectHeader *element, int32_t value);
+// Path, Slab: smoothing level.
+int32_t vlGetObjectLineSmooth(const ObjectHeader *element);
+int32_t vlSetObjectLineSmooth(ObjectHeader *element, int32_t value);
+// Path, Slab, Text: line colour index.
+int32_t vlGetObjectLineBrush(const ObjectHeader *element);
+int32_t vlSetObjectLineBrush(ObjectHeader *element, int32_t value);
+// Light, Sign, Slab, Space: fill colour index.
+int32_t vlGetObjectFlooding(const ObjectHeader *element);
+int32_t vlSetObjectFlooding(ObjectHeader *element, int32_t value);
+// Path, Slab: stipple pattern.
+int32_t vlGetObjectLineStipple(const ObjectHeader *element);
+int32_t vlSetObjectLineStipple(ObjectHeader *element, int32_t value);
+
+// The reference point of the element into OUT `out`: the midpoint of a beam's
+// or wall's end points, of a camera's viewer and target, of an elevation's
+// plan points, of a dimension's measured points, of a legend's corners; the
+// position of a column, light, sign or text; the centre of a path's polyline,
+// of a raster's rectangle (the georeferenced one when vlDefaultGeoreference
+// is set) or of a slab's outer boundary. `out` is left unchanged for other
+// types and for elements without geometry.
+void vlObjectCentre(Vector *out, const ObjectHeader *element);
+
 // ---- Attributes ----------------------------------------------------------------------
 
 // The element's attribute string of the group field named `fieldName` (exact
@@ -183,19 +210,45 @@ int32_t vlFieldIndex(const Group *group, const char *fieldName);
 void vlSelectByAttribute(const char *mode, const char *groupName, const char *fieldName,
                          const char *op, const char *value);
 
+// ---- Zones --------------------------------------------------------------------------------
+// Floors named after a zoning theme hold slabs that act as zones.
+
+// The name (first attribute) of the first slab of the first floor named
+// `floorName` that contains the element: beams and walls by both end points
+// strictly inside, columns, signs and texts by their position, openings by
+// both end points of their wall, paths when the slab's region overlaps their
+// polyline, slabs when the regions overlap either way (a named slab of that
+// floor itself is its own zone). Null when there is no such floor or slab, or
+// for other types.
+const char *vlZoneName(const ObjectHeader *element, const char *floorName);
+// The same search (texts are in no zone, slabs use the overlap test only);
+// the containing slab's attribute of the field named by interface text 815
+// ("Thermal resistance") read as a number. 0 when the floor is not found, no
+// slab contains the element, or the slab's group has no such field.
+double vlZoneResistance(const ObjectHeader *element, const char *floorName);
+
 // ---- Selection ------------------------------------------------------------------------
 
-// Clears the selected flag of every element of the document. Returns vlVelor.
+// Clears the selected flag of every element of the document: cameras,
+// lights, elevations, floors with everything on them (a raster's anchors, a
+// wall's openings), tasks, dependencies, spaces and views. Returns vlVelor.
 Document *vlUnselectAll();
 // Appends to `list` the selected elements of the current view kind
 // (Document.viewKind): plan 1, elevation 2, schedule 0x10, presentation
-// 0x200, criteria 0x800000; nothing for any other view kind. In the plan an
-// opening (anchor) is gathered only when its wall (raster) is not selected.
+// 0x200, criteria 0x800000; nothing for any other view kind. The plan gives
+// cameras, elevations and lights, then per floor its beams, columns,
+// dimensions, paths, rasters (a raster when selected, else its selected
+// anchors), slabs, signs, texts and walls (a wall when selected, else its
+// selected openings). The elevation gives floors, the schedule dependencies
+// then tasks, the presentation views, the criteria chart spaces.
 void vlCollectSelection(List *list);
 // The number of elements vlCollectSelection would gather.
 int32_t vlCountSelection();
 // Appends every selected element whose type bit is in `mask`, whatever the
-// view; openings and anchors are gathered whether or not their owner is.
+// view: cameras, elevations, lights; per floor the floor itself, then what
+// stands on it in the order above, each raster followed by its anchors and
+// each wall by its openings (gathered whether or not their owner is); then
+// tasks, dependencies, spaces, views.
 void vlCollectSelectedOfTypes(List *list, int32_t mask);
 
 // ---- Current items --------------------------------------------------------------------

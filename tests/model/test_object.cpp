@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/floor.h"
 #include "tests/model/document_fixture.h"
 
 namespace {
@@ -372,7 +373,9 @@ class Selection : public DocumentTest {
  protected:
   // A registered element of the type, linked into the document list, selected or not.
   ObjectHeader *add(int32_t type, List *list, bool selected) {
-    ObjectHeader *element = newRegistered(type);
+    // Floors are walked for what stands on them: give them the floor layout
+    // (with no lists: nothing stands on them).
+    ObjectHeader *element = type == vlTypeFloor ? newRegistered<Floor>(type) : newRegistered(type);
     link(element, nullptr, {"x"}, list);
     element->selected = selected;
     return element;
