@@ -13,9 +13,10 @@
 //             3 on the intersection curve, else the status spread to them
 #include "geometry/solid_boolean.h"
 
-#include <cfloat>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -109,16 +110,56 @@ double alongEdge(const Vector& u, const Vector& v, const Vector& w) {
   return t;
 }
 
-// Joins loose vertices (ends of unpaired edges) that lie within kWeld of an
-// earlier loose vertex: the two copies compute some points of the curve apart
-// (a cut skipped on one side for its tiny overlap), leaving slivers of open
-// seam. Faces that collapse are dropped. Returns true when anything moved.
-bool weldLooseVertices(Solid* s, const std::vector<Coordinate*>& loose) {
+// Drops faces on the same three vertices as another face: a face and its
+// reverse cancel (a fin of no volume), a repeated face is kept once.
+void dropFins(Solid* s) {
+  struct Key {
+    const Coordinate* v[3];
+    bool operator==(const Key& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.v[0]) ^ (std::hash<const void*>()(k.v[1]) * 31) ^
+             (std::hash<const void*>()(k.v[2]) * 1000003u);
+    }
+  };
+  std::unordered_map<Key, std::vector<ListNode*>, KeyHash> groups;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    Face* f = static_cast<Face*>(n->item);
+    Key k{{f->vertices[0], f->vertices[1], f->vertices[2]}};
+    std::sort(k.v, k.v + 3);
+    groups[k].push_back(n);
+  }
+  for (auto& [key, nodes] : groups) {
+    if (nodes.size() < 2) continue;
+    // Orientation of each face relative to the sorted key: an even or odd turn.
+    std::vector<ListNode*> forward, backward;
+    for (ListNode* n : nodes) {
+      Face* f = static_cast<Face*>(n->item);
+      int i = f->vertices[0] == key.v[0] ? 0 : (f->vertices[1] == key.v[0] ? 1 : 2);
+      (f->vertices[(i + 1) % 3] == key.v[1] ? forward : backward).push_back(n);
+    }
+    size_t cancel = std::min(forward.size(), backward.size());
+    std::vector<ListNode*> drop(forward.begin(), forward.begin() + cancel);
+    drop.insert(drop.end(), backward.begin(), backward.begin() + cancel);
+    for (size_t i = cancel + 1; i < forward.size(); ++i) drop.push_back(forward[i]);
+    for (size_t i = cancel + 1; i < backward.size(); ++i) drop.push_back(backward[i]);
+    for (ListNode* n : drop) dropFace(s, n);
+  }
+}
+
+// Joins loose vertices (ends of unpaired edges) that lie within `tolerance`
+// of an earlier loose vertex: the two copies compute some points of the
+// curve apart (a cut skipped on one side for its tiny overlap), leaving
+// slivers of open seam. Faces that collapse are dropped, and so are the fins
+// the joining leaves (a face together with its exact reverse). Returns true
+// when anything moved.
+bool weldLooseVertices(Solid* s, const std::vector<Coordinate*>& loose, double tolerance) {
   std::unordered_map<Coordinate*, Coordinate*> into;
   for (size_t i = 0; i < loose.size(); ++i) {
     if (into.count(loose[i])) continue;
     for (size_t j = i + 1; j < loose.size(); ++j)
-      if (!into.count(loose[j]) && kwDistance(&loose[i]->position, &loose[j]->position) < kWeld)
+      if (!into.count(loose[j]) && kwDistance(&loose[i]->position, &loose[j]->position) < tolerance)
         into[loose[j]] = loose[i];
   }
   if (into.empty()) return false;
@@ -155,6 +196,7 @@ bool weldLooseVertices(Solid* s, const std::vector<Coordinate*>& loose) {
     n = next;
   }
   kwForgetSolidIndex(s);
+  dropFins(s);
   return true;
 }
 
@@ -206,13 +248,17 @@ bool splitAtTJunctions(Solid* s, const std::unordered_map<DirectedEdge, int, Dir
 }
 
 void closeSeams(Solid* s) {
-  for (int pass = 0; pass < 16; ++pass) {
+  // Joining grows bolder only while seams stay open: first points the two
+  // copies computed apart, then the corners of tiny features cut unevenly.
+  static const double tolerances[] = {kWeld, 10 * kWeld, 100 * kWeld};
+  size_t level = 0;
+  for (int pass = 0; pass < 32; ++pass) {
     std::unordered_map<DirectedEdge, int, DirectedEdgeHash> edges;
     for (ListNode* n = s->faces->first; n; n = n->next) {
       Face* f = static_cast<Face*>(n->item);
       for (int i = 0; i < 3; ++i) ++edges[{f->vertices[i], f->vertices[(i + 1) % 3]}];
     }
-    // The ends of unpaired edges are the only vertices that can sit on one.
+    // The ends of edges not paired once each way are the loose vertices.
     std::vector<Coordinate*> loose;
     std::unordered_map<const Coordinate*, bool> seen;
     for (ListNode* n = s->faces->first; n; n = n->next) {
@@ -220,7 +266,8 @@ void closeSeams(Solid* s) {
       for (int i = 0; i < 3; ++i) {
         Coordinate* u = f->vertices[i];
         Coordinate* v = f->vertices[(i + 1) % 3];
-        if (edges.count({v, u})) continue;
+        auto back = edges.find({v, u});
+        if (back != edges.end() && back->second == edges[{u, v}]) continue;
         for (Coordinate* c : {u, v})
           if (!seen[c]) {
             seen[c] = true;
@@ -230,7 +277,8 @@ void closeSeams(Solid* s) {
     }
     if (loose.empty()) return;
     if (splitAtTJunctions(s, edges, loose)) continue;
-    if (!weldLooseVertices(s, loose)) return;
+    while (level < std::size(tolerances) && !weldLooseVertices(s, loose, tolerances[level])) ++level;
+    if (level == std::size(tolerances)) return;
   }
 }
 
@@ -601,12 +649,14 @@ int32_t kwClassifyFace(const Face* f, const Solid* t) {
   ray.point.w = 1;
   ray.direction = f->normal;
   const Face* nearest = nullptr;
-  double nearestDistance = DBL_MAX;
   double nearestK = 0;
-  // Each restart jitters the ray; a few are always enough to leave a plane.
+  // A pass restarts with a jittered ray when the ray runs in the plane of a
+  // face, or when it meets two faces at the nearest distance that disagree
+  // (it passes through an edge where the surface folds back, and either face
+  // could answer). A few jitters are always enough; the last pass stands.
   for (int restarts = 0; restarts < 64; ++restarts) {
-    bool restart = false;
-    nearestDistance = DBL_MAX;
+    bool restart = false, ambiguous = false;
+    double nearestDistance = DBL_MAX;
     for (ListNode* n = t->faces->first; n; n = n->next) {
       const Face* g = static_cast<const Face*>(n->item);
       double k = kwDotVectors(&g->normal, &ray.direction);
@@ -619,15 +669,22 @@ int32_t kwClassifyFace(const Face* f, const Solid* t) {
           restart = true;
           break;
         }
-        if (kwPointInFace(g, &hit)) {
-          return k > kwEpsilon ? KW_SAME : KW_OPPOSITE;
-        }
-      } else if (std::fabs(k) > kwEpsilon && d > kwEpsilon && d < nearestDistance &&
+        if (kwPointInFace(g, &hit)) return k > kwEpsilon ? KW_SAME : KW_OPPOSITE;
+      } else if (std::fabs(k) > kwEpsilon && d > kwEpsilon && d < nearestDistance + kwEpsilon &&
                  kwPointInFace(g, &hit)) {
+        if (d > nearestDistance - kwEpsilon) {
+          ambiguous = ambiguous || (k > 0) != (nearestK > 0);
+          continue;  // the first face found wins at equal distances
+        }
+        ambiguous = false;
         nearest = g;
         nearestDistance = d;
         nearestK = k;
       }
+    }
+    if (ambiguous && !restart && restarts < 63) {
+      kwJitterLine(&ray);
+      restart = true;
     }
     if (!restart) break;
   }

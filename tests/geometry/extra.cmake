@@ -1,0 +1,6 @@
+# Geometry: the fuzz target of the solid booleans. Its corpus (seed inputs and
+# every finding, once fixed) replays in ctest.
+kv_add_fuzzer(booleans
+  SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/geometry/fuzz_booleans.cpp
+  LIBS kv_geometry
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans)
