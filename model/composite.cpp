@@ -4,6 +4,7 @@
 #include "geometry/list.h"
 #include "model/layer.h"
 #include "model/material.h"
+#include "model/palette.h"
 #include "model/settings.h"
 
 Composite *vlNewComposite() {
@@ -87,4 +88,14 @@ double vlCompositeUValue(const Composite *composite, int direction) {
   resistance += vlInternalSurfaceResistance(direction);
   resistance += vlExternalSurfaceResistance(vlDefaultWindSpeed);
   return 1 / resistance;
+}
+
+int vlCompositeColour(const Composite *composite) {
+  const ListNode *node = firstLayer(composite);
+  const Layer *layer = node ? static_cast<const Layer *>(node->item) : nullptr;
+  if (!layer || !layer->material) return 9;
+  double colour = layer->material->colour + 0.5;  // palette indexes are never negative
+  // Written so that NaN also fails the test.
+  if (!(colour >= 0 && colour < vlPaletteSize)) return 9;
+  return static_cast<int>(colour);
 }

@@ -45,3 +45,10 @@ double vlCompositeTimeLag(const Composite *composite);
 // A direction or a stored wind class outside its table is taken at the
 // nearest end of the table.
 double vlCompositeUValue(const Composite *composite, int direction);
+
+// Palette index that generated solids of an element of this construction
+// take: the colour of the first layer's material, rounded. 9 (the default
+// material colour) when the composite is null, has no layers, its first layer
+// has no material, or the stored colour is not an index of the palette, so
+// that an element read without a usable construction is still drawn.
+int vlCompositeColour(const Composite *composite);

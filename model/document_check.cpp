@@ -2,16 +2,22 @@
 // lists, the groups' record lists and the prototypes.
 #include "model/document_check.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "geometry/list.h"
+#include "geometry/polyline.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/object.h"
 #include "model/space.h"
+#include "model/composite.h"
+#include "model/floor.h"
+#include "model/junction.h"
+#include "model/wall.h"
 
 static char fault[256] = "";
 
@@ -116,6 +122,170 @@ static int checkGroups(const Document *d, const Linked &linked) {
   return 1;
 }
 
+// ---- Floors: their element lists, the openings of their walls, junctions ----
+
+static int checkFloorList(const Floor *floor, const char *name, const List *list, int32_t type,
+                          Linked &linked) {
+  if (!list) return fail("floor %d: %s list missing", floor->id, name);
+  if (!mmCheckList(list)) return fail("floor %d: %s list is not sound", floor->id, name);
+  for (ListNode *node = list->first; node; node = node->next) {
+    const ObjectHeader *element = vlHeader(node->item);
+    if (!element) return fail("floor %d: null item among its %s", floor->id, name);
+    if (element->type != type)
+      return fail("floor %d: element %d among its %s has type %d", floor->id, element->id, name,
+                  element->type);
+    if (!isRegistered(element))
+      return fail("floor %d: %s element with id %d is not in the object table", floor->id, name,
+                  element->id);
+    if (vlGetObjectFloor(element) != floor)
+      return fail("floor %d: element %d among its %s points to another floor", floor->id,
+                  element->id, name);
+    if (!linked.emplace(element, name).second)
+      return fail("floor %d: element %d is linked twice", floor->id, element->id);
+    if (!checkAttributes(element, name)) return 0;
+  }
+  return 1;
+}
+
+static int checkOpenings(const Wall *wall, Linked &linked) {
+  if (!wall->openings || !mmCheckList(wall->openings))
+    return fail("wall %d: openings list missing or broken", wall->id);
+  for (ListNode *node = wall->openings->first; node; node = node->next) {
+    const OpeningObject *opening = static_cast<const OpeningObject *>(vlHeader(node->item));
+    if (!opening || opening->type != vlTypeOpening)
+      return fail("wall %d: an opening is null or of another type", wall->id);
+    if (!isRegistered(opening))
+      return fail("wall %d: opening with id %d is not in the object table", wall->id, opening->id);
+    if (opening->wall != wall)
+      return fail("wall %d: opening %d points to another wall", wall->id, opening->id);
+    if (!linked.emplace(opening, "openings").second)
+      return fail("wall %d: opening %d is linked twice", wall->id, opening->id);
+    if (!checkAttributes(opening, "openings")) return 0;
+  }
+  return 1;
+}
+
+// A member's end at the junction: it points to the junction from the end
+// whose point is the junction's point.
+static bool endIsAt(const JunctionMember *member, const Junction *junction, bool *atStart) {
+  if (member->startJunction == junction && !kwCompareVectors(&member->start, &junction->point)) {
+    *atStart = true;
+    return true;
+  }
+  if (member->endJunction == junction && !kwCompareVectors(&member->end, &junction->point)) {
+    *atStart = false;
+    return true;
+  }
+  return false;
+}
+
+static int checkJunction(const Floor *floor, const Junction *junction) {
+  const List *members = junction->members;
+  if (!members || !mmCheckList(members))
+    return fail("floor %d: a junction's member list is missing or broken", floor->id);
+  if (!junction->outline || !junction->outline->coordinates ||
+      !mmCheckList(junction->outline->coordinates))
+    return fail("floor %d: a junction's outline is missing or broken", floor->id);
+  if (members->count < 2)
+    return fail("floor %d: a junction has %u members", floor->id, members->count);
+  int32_t kind = vlHeader(members->first->item) ? vlHeader(members->first->item)->type : 0;
+  if (kind != vlTypeWall && kind != vlTypeBeam)
+    return fail("floor %d: a junction holds type %d", floor->id, kind);
+  const List *partners = kind == vlTypeWall ? floor->walls : floor->beams;
+  double previous = -1;
+  for (ListNode *node = members->first; node; node = node->next) {
+    const JunctionMember *member = static_cast<const JunctionMember *>(node->item);
+    if (!member || member->type != kind)
+      return fail("floor %d: a junction mixes walls and beams", floor->id);
+    if (mmIndexOf(partners, member) < 0)
+      return fail("floor %d: junction member %d is not on the floor", floor->id, member->id);
+    bool atStart;
+    if (!endIsAt(member, junction, &atStart))
+      return fail("floor %d: junction member %d has no end pointing to it at its point",
+                  floor->id, member->id);
+    const Vector &from = atStart ? member->start : member->end;
+    const Vector &to = atStart ? member->end : member->start;
+    double angle = atan2(to.y - from.y, to.x - from.x);
+    if (angle < 0) angle += 6.283185307179586;
+    if (angle < previous)
+      return fail("floor %d: junction members are not sorted by angle", floor->id);
+    previous = angle;
+  }
+  return 1;
+}
+
+// Every junction pointer of the floor's walls or beams names a junction of
+// the floor that holds the member.
+static int checkMemberJunctions(const Floor *floor, const List *list) {
+  for (ListNode *node = list->first; node; node = node->next) {
+    const JunctionMember *member = static_cast<const JunctionMember *>(node->item);
+    for (const Junction *junction : {member->startJunction, member->endJunction}) {
+      if (!junction) continue;
+      if (mmIndexOf(floor->junctions, junction) < 0)
+        return fail("floor %d: element %d points to a junction the floor does not hold",
+                    floor->id, member->id);
+      if (mmIndexOf(junction->members, member) < 0)
+        return fail("floor %d: element %d points to a junction that does not hold it", floor->id,
+                    member->id);
+    }
+  }
+  return 1;
+}
+
+static int checkFloors(const Document *d, Linked &linked) {
+  for (ListNode *node = d->floors->first; node; node = node->next) {
+    const Floor *floor = static_cast<const Floor *>(node->item);
+    if (node->next && static_cast<const Floor *>(node->next->item)->level < floor->level)
+      return fail("floors: floor %d is above the next one", floor->id);
+    const struct {
+      const char *name;
+      const List *list;
+      int32_t type;
+    } lists[] = {{"beams", floor->beams, vlTypeBeam},       {"columns", floor->columns, vlTypeColumn},
+                 {"dimensions", floor->dimensions, vlTypeDimension},
+                 {"paths", floor->paths, vlTypePath},       {"rasters", floor->rasters, vlTypeRaster},
+                 {"slabs", floor->slabs, vlTypeSlab},       {"signs", floor->signs, vlTypeSign},
+                 {"texts", floor->texts, vlTypeText},       {"walls", floor->walls, vlTypeWall}};
+    for (const auto &entry : lists)
+      if (!checkFloorList(floor, entry.name, entry.list, entry.type, linked)) return 0;
+    for (ListNode *w = floor->walls->first; w; w = w->next)
+      if (!checkOpenings(static_cast<const Wall *>(w->item), linked)) return 0;
+    if (!floor->junctions || !mmCheckList(floor->junctions))
+      return fail("floor %d: junctions list missing or broken", floor->id);
+    for (ListNode *j = floor->junctions->first; j; j = j->next) {
+      if (!j->item) return fail("floor %d: null junction", floor->id);
+      if (!checkJunction(floor, static_cast<const Junction *>(j->item))) return 0;
+    }
+    if (!checkMemberJunctions(floor, floor->walls)) return 0;
+    if (!checkMemberJunctions(floor, floor->beams)) return 0;
+  }
+  return 1;
+}
+
+// Every user of a construction is a live element that names it (openings
+// through their frame or their glazing) and appears once.
+static int checkCompositeUsers(const Document *d) {
+  if (!d->composites || !mmCheckList(d->composites)) return fail("composites: list missing or broken");
+  for (ListNode *node = d->composites->first; node; node = node->next) {
+    Composite *composite = static_cast<Composite *>(node->item);
+    if (!composite) return fail("composites: null item");
+    if (!composite->users || !mmCheckList(composite->users))
+      return fail("composite \"%s\": users list missing or broken", composite->name);
+    std::unordered_set<const ObjectHeader *> seen;
+    for (ListNode *u = composite->users->first; u; u = u->next) {
+      ObjectHeader *user = vlHeader(u->item);
+      if (!user || !isRegistered(user))
+        return fail("composite \"%s\": a user is not in the object table", composite->name);
+      if (vlGetObjectComposite(user, 1) != composite && vlGetObjectComposite(user, 2) != composite)
+        return fail("composite \"%s\": user %d has another construction", composite->name,
+                    user->id);
+      if (!seen.insert(user).second)
+        return fail("composite \"%s\": user %d appears twice", composite->name, user->id);
+    }
+  }
+  return 1;
+}
+
 static int checkPrototypes(const Document *d) {
   const DocumentPrototypes &p = d->prototypes;
   void *const headers[] = {p.anchor, p.beam,   p.camera, p.column, p.dependency,
@@ -155,6 +325,8 @@ int vlCheckDocument() {
   Linked linked;
   for (const DocumentList &entry : lists)
     if (!checkDocumentList(entry, linked)) return 0;
+  if (!checkFloors(d, linked)) return 0;
+  if (!checkCompositeUsers(d)) return 0;
   if (!checkGroups(d, linked)) return 0;
   if (!checkPrototypes(d)) return 0;
   if (!checkSpaceRows(d)) return 0;

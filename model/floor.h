@@ -70,3 +70,10 @@ void vlLinkFloor(Floor *floor);
 // Removes the floor from its group's records and from Document.floors; its
 // elements stay in its lists.
 void vlUnlinkFloor(Floor *floor);
+
+// The Link of walls, beams and posts: appends the element to its group's
+// records, its task's elements, its floor's list `kind` (&Floor::walls, ...)
+// and its construction's users, in that order, each when present.
+void vlLinkFloorElement(ConstructedObject *element, List *Floor::*kind);
+// Their Unlink: removes the element from the same four lists.
+void vlUnlinkFloorElement(ConstructedObject *element, List *Floor::*kind);

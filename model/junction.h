@@ -46,3 +46,24 @@ Junction *vlNewJunction();
 // Frees the member list (not the members), the outline with its coordinates,
 // then the junction. Null is ignored. Free function of Floor.junctions.
 void vlFreeJunction(void *junction);
+
+// ---- The machinery shared by walls and beams ------------------------------------
+// A member is a Wall (type vlTypeWall) or a Beam (vlTypeBeam); the kind decides
+// which floor list holds its partners (Floor.walls or Floor.beams), which ends
+// are mitred (walls of justification 0, beams of alignment 1) and how the
+// junction's size is kept (largest wall height, smallest beam height). wall.h
+// and beam.h give these the names of their kind.
+
+// Places the member: x and y of both points, mitre states 0, the unmitred
+// corners from the construction's thickness and the justification (walls) or
+// alignment (beams): 0 the thickness left of the axis, 1 centred, 2 right of
+// it; any other value counts as 0.
+void vlPlaceMember(JunctionMember *member, const Vector *start, const Vector *end);
+// The unmitred corners the member would get from vlPlaceMember with its
+// current points, without changing it. OUT: corners.
+void vlPlacedCorners(const JunctionMember *member, Vector corners[4]);
+void vlJoinMember(JunctionMember *member);
+void vlDetachMember(JunctionMember *member);
+void vlAddMemberToJunction(JunctionMember *member, Junction *junction);
+void vlResetJunctionMembers(Junction *junction);
+void vlMitreJunctionMembers(Junction *junction);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "model/floor.h"
 #include "tests/model/document_fixture.h"
 
 namespace {
@@ -101,12 +102,19 @@ class DocumentCheck : public DocumentTest {
     group = newGroup("-", {"Name"});
     camera = newRegistered(vlTypeCamera);
     link(camera, group, {"cam"}, vlVelor->cameras);
-    floor = newRegistered(vlTypeFloor);
+    // A whole floor record: the checker walks a floor's element lists.
+    floor = vlNewFloor();
+    ASSERT_NE(floor, nullptr);
+    vlRegisterObject(floor);
     link(floor, group, {"ground"}, vlVelor->floors);
+  }
+  void TearDown() override {
+    vlFreeFloor(floor);
+    DocumentTest::TearDown();
   }
   Group *group = nullptr;
   ObjectHeader *camera = nullptr;
-  ObjectHeader *floor = nullptr;
+  Floor *floor = nullptr;
 };
 
 TEST_F(DocumentCheck, SoundDocumentPasses) {

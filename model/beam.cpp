@@ -1,0 +1,82 @@
+// Beams: records, copies, links and the beam names of the junction machinery
+// (junction.cpp does the work).
+#include "model/beam.h"
+
+#include "geometry/list.h"
+#include "model/composite.h"
+#include "model/floor.h"
+
+Beam *vlNewBeam() {
+  Beam *beam = mmNew<Beam>();
+  if (!beam) return nullptr;
+  if (!vlInitObjectHeader(beam, vlTypeBeam)) {
+    vlFreeBeam(beam);
+    return nullptr;
+  }
+  vlInitBeam(beam);
+  return beam;
+}
+
+void vlInitBeam(Beam *beam) {
+  beam->selected = 0;
+  beam->group = nullptr;
+  beam->task = nullptr;
+  beam->floor = nullptr;
+  beam->composite = nullptr;
+  beam->start = Vector{};
+  beam->startMitre = 0;
+  beam->startJunction = nullptr;
+  beam->end = Vector{};
+  beam->endMitre = 0;
+  beam->endJunction = nullptr;
+  for (Vector &corner : beam->corners) corner = Vector{};
+  beam->height = 0.3;
+  beam->alignment = 1;
+  beam->ultimateMoment = 10.0;
+  beam->serviceMoment = 10.0;
+  beam->reinforcement[0] = 0;
+}
+
+void vlFreeBeam(void *item) {
+  Beam *beam = static_cast<Beam *>(item);
+  if (!beam) return;
+  vlFreeObjectHeader(beam);
+  mmRelease(beam->shears);
+  mmRelease(beam->moments);
+  mmRelease(beam->rotations);
+  mmRelease(beam->deflections);
+  vlUnregisterObject(beam);
+  mmDelete(beam);
+}
+
+Beam *vlCopyBeam(const Beam *source) {
+  Beam *copy = vlNewBeam();
+  if (!copy) return nullptr;
+  if (!vlRegisterObject(copy) || !vlCopyObjectHeader(copy, source)) {
+    vlFreeBeam(copy);
+    return nullptr;
+  }
+  copy->task = source->task;
+  copy->floor = source->floor;
+  copy->composite = source->composite;
+  copy->start = source->start;
+  copy->end = source->end;
+  for (int i = 0; i < 4; i++) copy->corners[i] = source->corners[i];
+  copy->height = source->height;
+  copy->alignment = source->alignment;
+  copy->ultimateMoment = source->ultimateMoment;
+  copy->serviceMoment = source->serviceMoment;
+  return copy;
+}
+
+void vlLinkBeam(Beam *beam) { vlLinkFloorElement(beam, &Floor::beams); }
+void vlUnlinkBeam(Beam *beam) { vlUnlinkFloorElement(beam, &Floor::beams); }
+
+void vlPlaceBeam(Beam *beam, const Vector *start, const Vector *end) {
+  vlPlaceMember(beam, start, end);
+}
+void vlConnectBeam(Beam *beam) { vlJoinMember(beam); }
+void vlDisconnectBeam(Beam *beam) { vlDetachMember(beam); }
+void vlAddBeamToJunction(Beam *beam, Junction *junction) { vlAddMemberToJunction(beam, junction); }
+void vlResetJunctionBeams(Junction *junction) { vlResetJunctionMembers(junction); }
+void vlMitreJunctionBeams(Junction *junction) { vlMitreJunctionMembers(junction); }

@@ -1,0 +1,148 @@
+// Floors: records, the deep copy with its own junctions, and the links that
+// keep Document.floors sorted by level.
+#include "model/floor.h"
+
+#include "geometry/list.h"
+#include "model/beam.h"
+#include "model/composite.h"
+#include "model/column.h"
+#include "model/dimension.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/junction.h"
+#include "model/path.h"
+#include "model/raster.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/text.h"
+#include "model/wall.h"
+
+Floor *vlNewFloor() {
+  Floor *floor = mmNew<Floor>();
+  if (!floor) return nullptr;
+  struct {
+    List **list;
+    ListFree free;
+  } lists[] = {{&floor->beams, vlFreeBeam},     {&floor->columns, vlFreeColumn},
+               {&floor->dimensions, vlFreeDimension}, {&floor->junctions, vlFreeJunction},
+               {&floor->paths, vlFreePath},     {&floor->rasters, vlFreeRaster},
+               {&floor->slabs, vlFreeSlab},     {&floor->signs, vlFreeSign},
+               {&floor->texts, vlFreeText},     {&floor->walls, vlFreeWall}};
+  bool made = vlInitObjectHeader(floor, vlTypeFloor);
+  for (auto &entry : lists) {
+    *entry.list = mmNewList(mmCompareAddresses, entry.free);
+    made = made && *entry.list;
+  }
+  if (!made) {
+    vlFreeFloor(floor);
+    return nullptr;
+  }
+  vlInitFloor(floor);
+  return floor;
+}
+
+void vlInitFloor(Floor *floor) {
+  floor->selected = 0;
+  floor->group = nullptr;
+  floor->level = 0;
+  floor->minorScale = 1000000;
+  floor->majorScale = 1;
+}
+
+void vlFreeFloor(void *item) {
+  Floor *floor = static_cast<Floor *>(item);
+  if (!floor) return;
+  vlFreeObjectHeader(floor);
+  // Walls before junctions: freeing a wall does not read its junctions.
+  List *lists[] = {floor->beams, floor->columns, floor->dimensions, floor->walls,
+                   floor->junctions, floor->paths, floor->rasters, floor->slabs,
+                   floor->signs, floor->texts};
+  for (List *list : lists) mmFreeList(list);
+  vlUnregisterObject(floor);
+  mmDelete(floor);
+}
+
+// Appends to `to` a copy of every element of `from`, each set on the floor and
+// joined (when the kind has junctions) right after it is appended. Returns 0
+// when a copy cannot be made; what was copied stays in `to`.
+template <class T>
+static int copyElements(List *to, const List *from, Floor *floor, T *(*copy)(const T *),
+                        void (*join)(T *) = nullptr) {
+  for (ListNode *node = from->first; node; node = node->next) {
+    if (!node->item) continue;
+    T *element = copy(static_cast<const T *>(node->item));
+    if (!element) return 0;
+    element->floor = floor;
+    if (!mmAppendItem(to, element)) {
+      to->free(element);
+      return 0;
+    }
+    if (join) join(element);
+  }
+  return 1;
+}
+
+Floor *vlCopyFloor(const Floor *source) {
+  Floor *copy = vlNewFloor();
+  if (!copy) return nullptr;
+  if (!vlRegisterObject(copy) || !vlCopyObjectHeader(copy, source)) {
+    vlFreeFloor(copy);
+    return nullptr;
+  }
+  copy->level = source->level;
+  copy->minorScale = source->minorScale;
+  copy->majorScale = source->majorScale;
+  bool done = copyElements(copy->beams, source->beams, copy, vlCopyBeam, vlConnectBeam) &&
+              copyElements(copy->columns, source->columns, copy, vlCopyColumn) &&
+              copyElements(copy->dimensions, source->dimensions, copy, vlCopyDimension) &&
+              copyElements(copy->paths, source->paths, copy, vlCopyPath) &&
+              copyElements(copy->rasters, source->rasters, copy, vlCopyRaster) &&
+              copyElements(copy->signs, source->signs, copy, vlCopySign) &&
+              copyElements(copy->slabs, source->slabs, copy, vlCopySlab) &&
+              copyElements(copy->texts, source->texts, copy, vlCopyText) &&
+              copyElements(copy->walls, source->walls, copy, vlCopyWall, vlJoinWall);
+  if (!done) {
+    vlFreeFloor(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+uint32_t vlFloorInsertPosition(const Floor *floor) {
+  uint32_t index = 0;
+  for (ListNode *node = vlVelor->floors->first; node; node = node->next, index++)
+    if (node->item && static_cast<const Floor *>(node->item)->level > floor->level) return index;
+  return index;
+}
+
+void vlLinkFloor(Floor *floor) {
+  uint32_t index = vlFloorInsertPosition(floor);
+  if (floor->group) mmAppendItem(floor->group->records, floor);
+  mmInsertItem(vlVelor->floors, floor, index);
+}
+
+void vlUnlinkFloor(Floor *floor) {
+  if (floor->group) mmRemoveItem(floor->group->records, floor);
+  mmRemoveItem(vlVelor->floors, floor);
+}
+
+// An element also belongs to its task's element list. The task record of the
+// planning computations is not in the build yet: these two are where the
+// element joins and leaves Task.elements once it is.
+// TODO(task records): mmAppendItem / mmRemoveItem on element->task->elements.
+static void joinTask(ConstructedObject *) {}
+static void leaveTask(ConstructedObject *) {}
+
+void vlLinkFloorElement(ConstructedObject *element, List *Floor::*kind) {
+  if (element->group) mmAppendItem(element->group->records, element);
+  if (element->task) joinTask(element);
+  if (element->floor) mmAppendItem(element->floor->*kind, element);
+  if (element->composite) mmAppendItem(element->composite->users, element);
+}
+
+void vlUnlinkFloorElement(ConstructedObject *element, List *Floor::*kind) {
+  if (element->group) mmRemoveItem(element->group->records, element);
+  if (element->task) leaveTask(element);
+  if (element->floor) mmRemoveItem(element->floor->*kind, element);
+  if (element->composite) mmRemoveItem(element->composite->users, element);
+}

@@ -1,0 +1,362 @@
+// Junctions: records, and the placing, joining, detaching and mitring that
+// walls and beams share.
+//
+// Notation of this file: a member's "end at the junction" is its start when
+// its start junction is the junction, else its end. Its away direction u is
+// the unit plan vector from that end towards its other end. Seen along u, its
+// left corner is corner 3 at the start and corner 1 at the end, its right
+// corner corner 0 at the start and corner 2 at the end. "Eligible" members
+// are the ones whose corners are moved by mitring.
+#include "model/junction.h"
+
+#include <cmath>
+
+#include "geometry/face.h"
+#include "geometry/list.h"
+#include "geometry/polyline.h"
+#include "model/beam.h"
+#include "model/composite.h"
+#include "model/floor.h"
+#include "model/wall.h"
+
+static constexpr double twoPi = 6.283185307179586;
+// Beyond this angle two away directions count as a straight continuation.
+static constexpr double straightAngle = 3.141592653489793;
+
+Junction *vlNewJunction() {
+  Junction *junction = mmNew<Junction>();
+  if (!junction) return nullptr;
+  junction->members = mmNewList(mmCompareAddresses, nullptr);
+  junction->outline = kwNewPolyline();
+  if (!junction->members || !junction->outline) {
+    vlFreeJunction(junction);
+    return nullptr;
+  }
+  junction->point = Vector{0, 0, 0, 1};
+  junction->size = 0;
+  return junction;
+}
+
+void vlFreeJunction(void *item) {
+  Junction *junction = static_cast<Junction *>(item);
+  if (!junction) return;
+  mmFreeList(junction->members);
+  kwFreePolyline(junction->outline);
+  mmDelete(junction);
+}
+
+// ---- What depends on the member's kind ---------------------------------------------
+
+static bool isWall(const JunctionMember *member) { return member->type == vlTypeWall; }
+
+static int32_t justificationOf(const JunctionMember *member) {
+  return isWall(member) ? static_cast<const Wall *>(member)->justification
+                        : static_cast<const Beam *>(member)->alignment;
+}
+
+static bool isEligible(const JunctionMember *member) {
+  return justificationOf(member) == (isWall(member) ? 0 : 1);
+}
+
+static double heightOf(const JunctionMember *member) {
+  return isWall(member) ? static_cast<const Wall *>(member)->height
+                        : static_cast<const Beam *>(member)->height;
+}
+
+// The floor list in which the member finds its partners.
+static List *partnersOf(const JunctionMember *member) {
+  if (!member->floor) return nullptr;
+  return isWall(member) ? member->floor->walls : member->floor->beams;
+}
+
+// ---- Placing ----------------------------------------------------------------------------
+
+void vlPlacedCorners(const JunctionMember *member, Vector corners[4]) {
+  double dx = member->end.x - member->start.x;
+  double dy = member->end.y - member->start.y;
+  double angle = atan2(dy, dx);
+  double length = sqrt(dx * dx + dy * dy);
+  double thickness = vlCompositeThickness(member->composite);
+  double right = 0, left = thickness;  // justification 0 (and unknown values)
+  switch (justificationOf(member)) {
+    case 1:
+      right = -thickness / 2;
+      left = thickness / 2;
+      break;
+    case 2:
+      right = 0;
+      left = -thickness;
+      break;
+  }
+  // The local corner (along, across) rotated by the angle, then moved to the start.
+  double c = cos(angle), s = sin(angle);
+  const double local[4][2] = {{0, right}, {length, right}, {length, left}, {0, left}};
+  for (int i = 0; i < 4; i++)
+    corners[i] = Vector{member->start.x + local[i][0] * c - local[i][1] * s,
+                        member->start.y + local[i][0] * s + local[i][1] * c, 0, 1};
+}
+
+void vlPlaceMember(JunctionMember *member, const Vector *start, const Vector *end) {
+  member->start.x = start->x;
+  member->start.y = start->y;
+  member->end.x = end->x;
+  member->end.y = end->y;
+  member->startMitre = 0;
+  member->endMitre = 0;
+  vlPlacedCorners(member, member->corners);
+}
+
+// ---- A member's end at a junction ----------------------------------------------------------
+
+namespace {
+// The member's end at the junction and what hangs on it.
+struct MemberEnd {
+  JunctionMember *member = nullptr;
+  bool atStart = false;  // else at its end
+  bool eligible = false;
+  Vector away;           // unit plan direction away from the junction
+
+  int32_t &mitre() const { return atStart ? member->startMitre : member->endMitre; }
+  Vector &leftCorner() const { return member->corners[atStart ? 3 : 1]; }
+  Vector &rightCorner() const { return member->corners[atStart ? 0 : 2]; }
+};
+}  // namespace
+
+static Vector awayDirection(const JunctionMember *member, bool atStart) {
+  const Vector &from = atStart ? member->start : member->end;
+  const Vector &to = atStart ? member->end : member->start;
+  Vector d{to.x - from.x, to.y - from.y, 0, 0};
+  Vector u;
+  kwNormaliseVector(&u, &d);
+  return u;
+}
+
+// 0 to 2 pi, counter-clockwise from +x.
+static double awayAngle(const JunctionMember *member, bool atStart) {
+  const Vector &from = atStart ? member->start : member->end;
+  const Vector &to = atStart ? member->end : member->start;
+  double angle = atan2(to.y - from.y, to.x - from.x);
+  return angle < 0 ? angle + twoPi : angle;
+}
+
+static MemberEnd endAt(JunctionMember *member, const Junction *junction) {
+  MemberEnd end;
+  end.member = member;
+  end.atStart = member->startJunction == junction;
+  end.eligible = isEligible(member);
+  end.away = awayDirection(member, end.atStart);
+  return end;
+}
+
+// ---- Joining and detaching -------------------------------------------------------------------
+
+void vlAddMemberToJunction(JunctionMember *member, Junction *junction) {
+  bool atStart;
+  if (!kwCompareVectors(&member->start, &junction->point)) atStart = true;
+  else if (!kwCompareVectors(&member->end, &junction->point)) atStart = false;
+  else return;
+  double theta = awayAngle(member, atStart);
+  uint32_t index = 0;
+  for (ListNode *node = junction->members->first; node; node = node->next, index++) {
+    const JunctionMember *other = static_cast<const JunctionMember *>(node->item);
+    if (awayAngle(other, other->startJunction == junction) > theta) break;
+  }
+  // Only a member that is really in the list points to the junction.
+  if (!mmInsertItem(junction->members, member, index)) return;
+  (atStart ? member->startJunction : member->endJunction) = junction;
+  vlResetJunctionMembers(junction);
+  vlMitreJunctionMembers(junction);
+}
+
+// Takes the member out of the junction and re-mitres the rest; frees the
+// junction (and clears the last member's pointer to it) when fewer than two
+// members remain.
+static void leaveJunction(JunctionMember *member, Junction *junction) {
+  if (member->startJunction == junction) member->startJunction = nullptr;
+  if (member->endJunction == junction) member->endJunction = nullptr;
+  mmRemoveItem(junction->members, member);
+  vlResetJunctionMembers(junction);
+  vlMitreJunctionMembers(junction);
+  if (junction->members->count >= 2) return;
+  if (junction->members->first) {
+    JunctionMember *last = static_cast<JunctionMember *>(junction->members->first->item);
+    if (last->startJunction == junction) last->startJunction = nullptr;
+    if (last->endJunction == junction) last->endJunction = nullptr;
+  }
+  if (member->floor) mmRemoveItem(member->floor->junctions, junction);
+  vlFreeJunction(junction);
+}
+
+void vlDetachMember(JunctionMember *member) {
+  if (member->startJunction) leaveJunction(member, member->startJunction);
+  if (member->endJunction) leaveJunction(member, member->endJunction);
+}
+
+// Joins the member at the other member's start (atOtherStart) or end: to the
+// junction already there, or to a new one made with the other member.
+static void joinAt(JunctionMember *member, JunctionMember *other, bool atOtherStart) {
+  Junction *junction = atOtherStart ? other->startJunction : other->endJunction;
+  if (junction) {
+    vlAddMemberToJunction(member, junction);
+    return;
+  }
+  junction = vlNewJunction();
+  if (!junction) return;
+  junction->point = atOtherStart ? other->start : other->end;
+  // The floor takes the junction first, so that a failure leaves nothing behind.
+  if (!mmAppendItem(member->floor->junctions, junction)) {
+    vlFreeJunction(junction);
+    return;
+  }
+  vlAddMemberToJunction(other, junction);
+  vlAddMemberToJunction(member, junction);
+  if (junction->members->count < 2) {  // an allocation failed on the way
+    if (junction->members->first)
+      leaveJunction(static_cast<JunctionMember *>(junction->members->first->item), junction);
+    else {
+      mmRemoveItem(member->floor->junctions, junction);
+      vlFreeJunction(junction);
+    }
+  }
+}
+
+static bool hasLength(const JunctionMember *member) {
+  return kwCompareVectors(&member->start, &member->end) != 0;
+}
+
+void vlJoinMember(JunctionMember *member) {
+  // A member of length 0 has no direction to sort or mitre by: it joins
+  // nothing, and nothing joins it.
+  if (!hasLength(member)) return;
+  List *partners = partnersOf(member);
+  if (!partners || !member->floor->junctions) return;
+  bool startJoined = member->startJunction != nullptr;
+  bool endJoined = member->endJunction != nullptr;
+  for (ListNode *node = partners->first; node && !(startJoined && endJoined); node = node->next) {
+    JunctionMember *other = static_cast<JunctionMember *>(node->item);
+    if (!other || other == member || !hasLength(other)) continue;
+    if (!startJoined) {
+      if (!kwCompareVectors(&member->start, &other->start)) {
+        joinAt(member, other, true);
+        startJoined = true;
+      } else if (!kwCompareVectors(&member->start, &other->end)) {
+        joinAt(member, other, false);
+        startJoined = true;
+      }
+    }
+    if (!endJoined) {
+      if (!kwCompareVectors(&member->end, &other->start)) {
+        joinAt(member, other, true);
+        endJoined = true;
+      } else if (!kwCompareVectors(&member->end, &other->end)) {
+        joinAt(member, other, false);
+        endJoined = true;
+      }
+    }
+  }
+}
+
+// ---- Resetting and mitring ----------------------------------------------------------------------
+
+void vlResetJunctionMembers(Junction *junction) {
+  for (ListNode *node = junction->members->first; node; node = node->next) {
+    JunctionMember *member = static_cast<JunctionMember *>(node->item);
+    bool atStart = member->startJunction == junction;
+    if (!atStart && member->endJunction != junction) continue;
+    if (!isEligible(member)) continue;
+    Vector placed[4];
+    vlPlacedCorners(member, placed);
+    if (atStart) {
+      member->corners[0] = placed[0];
+      member->corners[3] = placed[3];
+      member->startMitre = 0;
+    } else {
+      member->corners[1] = placed[1];
+      member->corners[2] = placed[2];
+      member->endMitre = 0;
+    }
+  }
+}
+
+static void appendOutline(Junction *junction, const Vector *point) {
+  kwAppendPolylinePoint(junction->outline, point);
+}
+
+// A straight continuation from a to b (the angle between them taken as pi).
+static void continueStraight(Junction *junction, const MemberEnd &a, const MemberEnd &b) {
+  if (a.atStart && a.eligible) {
+    if (b.eligible) {
+      if (b.atStart) a.mitre() = 2;
+      else a.mitre() = 0;
+    }
+  }
+  if (!a.atStart && a.eligible) {
+    if (a.mitre() != 0) a.mitre() = 1;
+    if (b.eligible) {
+      if (!b.atStart) {
+        b.mitre() = 2;
+        appendOutline(junction, &b.member->corners[2]);
+      } else {
+        appendOutline(junction, &b.member->corners[0]);
+      }
+    }
+  }
+}
+
+// Mitres the wedge between a's left face and b's right face: both corners move
+// to where the two faces meet, and that point joins the outline. Returns 0
+// when the faces are parallel (nothing moved).
+static int mitreWedge(Junction *junction, const MemberEnd &a, const MemberEnd &b) {
+  Line left{a.leftCorner(), a.away};
+  Line right{b.rightCorner(), b.away};
+  Vector point;
+  if (!kwIntersectLines(&left, &right, &point, nullptr, nullptr)) return 0;
+  point.w = 1;
+  a.leftCorner() = point;
+  b.rightCorner() = point;
+  appendOutline(junction, &point);
+  return 1;
+}
+
+void vlMitreJunctionMembers(Junction *junction) {
+  List *members = junction->members;
+  if (members->count < 2) return;
+  mmClearList(junction->outline->coordinates);
+  bool largest = isWall(static_cast<const JunctionMember *>(members->first->item));
+  MemberEnd first = endAt(static_cast<JunctionMember *>(members->first->item), junction);
+  MemberEnd a = first;
+  junction->size = heightOf(a.member);
+  double remaining = twoPi;
+  for (ListNode *node = members->first->next; node; node = node->next) {
+    MemberEnd b = endAt(static_cast<JunctionMember *>(node->item), junction);
+    double height = heightOf(b.member);
+    if (largest ? height > junction->size : height < junction->size) junction->size = height;
+    double phi = kwAngleBetween(&a.away, &b.away);
+    if (phi < kwEpsilon) {
+      if (a.eligible) a.mitre() = 1;
+    } else if (phi > straightAngle) {
+      continueStraight(junction, a, b);
+      remaining -= kwPi;
+    } else {
+      double z = a.away.x * b.away.y - a.away.y * b.away.x;
+      if (a.eligible && b.eligible && mitreWedge(junction, a, b)) {
+        if (a.mitre() != 2) a.mitre() = 0;
+        if (z >= 0) b.mitre() = 0;
+      }
+      remaining -= z >= 0 ? phi : twoPi - phi;
+    }
+    a = b;
+  }
+  // The closing pair: the last member and the first.
+  MemberEnd &b = first;
+  double phi = kwAngleBetween(&a.away, &b.away);
+  if (phi < kwEpsilon) {
+    if (a.eligible) a.mitre() = 1;
+  } else if (phi > straightAngle) {
+    continueStraight(junction, a, b);
+  } else if (a.eligible && b.eligible && mitreWedge(junction, a, b)) {
+    bool withinPi = fabs(phi - remaining) < kwEpsilon;
+    if (a.mitre() != 2) a.mitre() = 0;
+    if (withinPi && !b.atStart) b.mitre() = 0;
+  }
+}
