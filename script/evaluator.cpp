@@ -207,7 +207,7 @@ Cell *eval(Cell *exp, Cell *env) {
   }
   for (;;) {
     if (unwinding) return nil_cell;
-    if (evaluation_budget >= 0 && evaluation_budget-- == 0) {
+    if (evaluation_budget == 0 || (evaluation_budget > 0 && --evaluation_budget == 0)) {
       write_note(kNoteTooDeep);
       unwinding = true;
       return nil_cell;

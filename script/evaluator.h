@@ -29,8 +29,8 @@ bool stack_nearly_full();
 
 // For tests and fuzzing: after `steps` more turns of the evaluation loop the
 // current top-level expression is abandoned as at the nesting bound (with the
-// same note), so that an endless script loop ends. A negative count, the
-// default, sets no limit.
+// same note), and so is every later one until the budget is set again; an
+// endless script loop thus ends. A negative count, the default, sets no limit.
 void set_evaluation_budget(long steps);
 
 // Reads and evaluates every expression of `text` (a NUL-terminated wide text
