@@ -5,6 +5,7 @@
 // compared exactly, so hash collisions only cost time.
 #include "geometry/spatial_hash.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -30,10 +31,28 @@ uint64_t PositionHash::key(int64_t x, int64_t y, int64_t z) {
   return h;
 }
 
+void PositionHash::grow() {
+  size_t size = heads_.empty() ? 1024 : heads_.size() * 2;
+  heads_.assign(size, -1);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    int32_t& head = heads_[entries_[i].key & (size - 1)];
+    entries_[i].next = head;
+    head = static_cast<int32_t>(i);
+  }
+}
+
 void PositionHash::insert(Coordinate* coordinate, uint32_t rank) {
+  if (entries_.size() >= INT32_MAX) return;  // beyond any mesh the kernel builds
   const Vector& p = coordinate->position;
-  buckets_[key(cell(p.x), cell(p.y), cell(p.z))].push_back({coordinate, rank});
+  entries_.push_back({coordinate, rank, key(cell(p.x), cell(p.y), cell(p.z)), -1});
   ++count_;
+  if (entries_.size() * 2 > heads_.size()) {
+    grow();
+  } else {
+    int32_t& head = heads_[entries_.back().key & (heads_.size() - 1)];
+    entries_.back().next = head;
+    head = static_cast<int32_t>(entries_.size() - 1);
+  }
 }
 
 Coordinate* PositionHash::find(const Vector* point) const {
@@ -47,7 +66,7 @@ int64_t PositionHash::findRank(const Vector* point) const {
 }
 
 const PositionHash::Entry* PositionHash::lookup(const Vector* point) const {
-  if (buckets_.empty()) return nullptr;
+  if (heads_.empty()) return nullptr;
   int64_t xs[2] = {cell(point->x - kwEpsilon), cell(point->x + kwEpsilon)};
   int64_t ys[2] = {cell(point->y - kwEpsilon), cell(point->y + kwEpsilon)};
   int64_t zs[2] = {cell(point->z - kwEpsilon), cell(point->z + kwEpsilon)};
@@ -65,10 +84,10 @@ const PositionHash::Entry* PositionHash::lookup(const Vector* point) const {
         for (int s = 0; s < seenCount; ++s) repeated = repeated || seen[s] == h;
         if (repeated) continue;
         seen[seenCount++] = h;
-        auto found = buckets_.find(h);
-        if (found == buckets_.end()) continue;
-        for (const Entry& e : found->second) {
-          if ((!best || e.rank < best->rank) && kwCompareVectors(&e.coordinate->position, point) == 0)
+        for (int32_t i = heads_[h & (heads_.size() - 1)]; i >= 0; i = entries_[i].next) {
+          const Entry& e = entries_[i];
+          if (e.key == h && (!best || e.rank < best->rank) &&
+              kwCompareVectors(&e.coordinate->position, point) == 0)
             best = &e;
         }
       }
@@ -78,6 +97,7 @@ const PositionHash::Entry* PositionHash::lookup(const Vector* point) const {
 }
 
 void PositionHash::clear() {
-  buckets_.clear();
+  entries_.clear();
+  heads_.clear();
   count_ = 0;
 }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -25,13 +24,19 @@ class PositionHash {
   size_t size() const { return count_; }
 
  private:
+  // Entries live in one array, chained per bucket through `next` (an index,
+  // -1 at the end): no allocation per cell.
   struct Entry {
     Coordinate* coordinate;
     uint32_t rank;
+    uint64_t key;
+    int32_t next;
   };
   const Entry* lookup(const Vector* point) const;
+  void grow();
   static int64_t cell(double value);
   static uint64_t key(int64_t x, int64_t y, int64_t z);
-  std::unordered_map<uint64_t, std::vector<Entry>> buckets_;
+  std::vector<Entry> entries_;
+  std::vector<int32_t> heads_;  // a power of two in size, or empty
   size_t count_ = 0;
 };
