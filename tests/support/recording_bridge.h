@@ -3,6 +3,7 @@
 // state and the view matrices that un-projection uses.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct RecordingBridge {
   std::vector<std::wstring> remoteCommands;
   std::vector<long> scriptPositions;
   std::vector<BridgeMarker> markers;
+  std::vector<std::string> evaluations;  // texts given to kvEvaluateText
+  // Stands in for the interpreter when set: called with every evaluated text.
+  std::function<void(const char *text)> evaluate;
   int pointerInfoCalls = 0;
   int scaleCalls = 0;
   int currentViewRefreshes = 0;
