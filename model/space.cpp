@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -80,13 +81,6 @@ Space *vlCopySpace(const Space *source) {
   return copy;
 }
 
-// A space also belongs to its task's element list. The task record of the
-// planning computations does not exist yet: these two are where the space
-// joins and leaves Task.elements once it does.
-// TODO(task records): mmAppendItem / mmRemoveItem on space->task->elements.
-static void joinTask(Space *) {}
-static void leaveTask(Space *) {}
-
 // The node of `space` in Document.spaces and its index; null when absent.
 static ListNode *spaceNode(const Space *space, uint32_t *index) {
   uint32_t i = 0;
@@ -120,7 +114,7 @@ void vlUnlinkSpace(Space *space) {
     }
   }
   if (space->group) mmRemoveItem(space->group->records, space);
-  if (space->task) leaveTask(space);
+  if (space->task) mmRemoveItem(space->task->elements, space);
   mmRemoveItem(vlVelor->spaces, space);
 }
 
@@ -159,5 +153,5 @@ void vlLinkSpace(Space *space) {
     mmAppendItem(vlVelor->spaces, space);
   }
   if (space->group) mmAppendItem(space->group->records, space);
-  if (space->task) joinTask(space);
+  if (space->task) mmAppendItem(space->task->elements, space);
 }

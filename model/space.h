@@ -46,8 +46,8 @@ Space *vlCopySpace(const Space *source);
 // 0 when allocation fails (the row is unchanged).
 int vlAppendSpaceRelation(Space *space, int32_t value);
 
-// Takes the space out of its group's records, its task's elements (once task
-// records exist; see space.cpp) and Document.spaces, keeping the criteria matrix triangular: the marker is
+// Takes the space out of its group's records, its task's elements and
+// Document.spaces, keeping the criteria matrix triangular: the marker is
 // appended to the space's row, followed by the relation of every later space
 // to it (moved out of the later rows). A space that is not in Document.spaces
 // gets no marker.

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "tests/model/document_fixture.h"
@@ -209,6 +210,34 @@ TEST_F(Spaces, RandomUndoHistoryKeepsEveryRow) {
     }
     ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
   }
+}
+
+// Link and Unlink keep the three lists a space belongs to: its group's
+// records, its task's elements and Document.spaces.
+TEST_F(Spaces, MembershipOfGroupTaskAndDocument) {
+  Task *task = mmNew<Task>();
+  task->elements = mmNewList(mmCompareAddresses, nullptr);
+  std::vector<Space *> s = programme(3);
+  for (Space *space : s) {
+    vlUnlinkSpace(space);
+    space->task = task;
+    vlLinkSpace(space);
+  }
+  EXPECT_EQ(task->elements->count, 3u);
+  Space *middle = s[1];
+  vlUnlinkSpace(middle);
+  EXPECT_EQ(mmIndexOf(task->elements, middle), -1);
+  EXPECT_EQ(mmIndexOf(rooms->records, middle), -1);
+  EXPECT_EQ(mmIndexOf(vlVelor->spaces, middle), -1);
+  EXPECT_EQ(task->elements->count, 2u);
+  EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+  vlLinkSpace(middle);
+  EXPECT_GE(mmIndexOf(task->elements, middle), 0);
+  EXPECT_GE(mmIndexOf(rooms->records, middle), 0);
+  EXPECT_EQ(mmIndexOf(vlVelor->spaces, middle), 1);
+  EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+  mmFreeList(task->elements);
+  mmDelete(task);
 }
 
 TEST_F(Spaces, SpacesThatWereNeverUnlinkedAreAppended) {
