@@ -10,6 +10,7 @@
 #include "app/bridge.h"
 #include "model/settings.h"
 #include "script/cells.h"
+#include "script/evaluator.h"
 
 // Nested lists deeper than this are not printed (the C stack would not hold
 // them); a loop can build such a list in constant stack.
@@ -80,7 +81,7 @@ void print_value(Cell *port, Cell *value) {
       break;
     case kPair:
       if (print_cut) break;
-      if (print_depth >= kPrintDepthLimit) {
+      if (print_depth >= kPrintDepthLimit || stack_nearly_full()) {
         write_note(kNoteTooDeep);
         print_cut = true;
         break;

@@ -5,6 +5,8 @@
 #include <gc/gc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include "script/printer.h"
 #include "tests/script/script_test.h"
 
@@ -53,6 +55,8 @@ TEST(Evaluator, TailPositionsRunInConstantStack) {
   evaluate(loop);
   EXPECT_EQ(show(evaluate(L"(spin 1000000)")), "done");
   EXPECT_TRUE(bridge().console.empty());
+  GC_gcollect();
+  EXPECT_LT(GC_get_heap_size(), size_t{64} << 20);
 }
 
 class RaisedStack : public ::testing::Test {
@@ -85,6 +89,19 @@ TEST(Evaluator, RunawayRecursionWritesOneNoteAndYieldsTheEmptyList) {
   EXPECT_EQ(consoleTexts(), std::vector<int>{kNoteTooDeep});
   // The next top-level expression runs normally.
   EXPECT_EQ(numberOf(evaluate(L"(+ 1 1)")), 2);
+}
+
+// A list nested a hundred thousand deep, built by a loop: printing it stops
+// at the nesting bound with one note instead of overflowing the stack.
+TEST(Printer, DeeplyNestedListsAreCutWithANote) {
+  Cell *deep = evaluate(L"(state (nest n acc) (if (= n 0) acc (nest (- n 1) (_ acc)))) (nest 100000 (_ 1))");
+  bridge().reset();
+  print_value(nil_cell, deep);
+  auto texts = consoleTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), int{kNoteTooDeep}), 1);
+  bridge().reset();
+  print_value(nil_cell, evaluate(L"(_ 1 2)"));
+  EXPECT_EQ(bridge().transcript(), "(\n1.00\n \n2.00\n)\n");
 }
 
 TEST(Evaluator, EvaluationBudgetEndsAnEndlessLoop) {
