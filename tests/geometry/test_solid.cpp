@@ -157,8 +157,11 @@ TEST(SolidClosure, EveryEdgeUsedOnceEachWay) {
   EXPECT_TRUE(SolidIsSound(tube.get()));
 
   // Cube faces 7 and 8, (6, 7, 4) and (6, 4, 5), are its top.
-  mmRemoveAt(cube->faces, 6);
-  mmRemoveAt(cube->faces, 6);
+  for (int i = 0; i < 2; ++i) {
+    Face* top = NthFace(cube.get(), 6);
+    mmRemoveAt(cube->faces, 6);
+    kwFreeFace(top);
+  }
   EXPECT_EQ(kwIsSolidClosed(cube.get()), 0);
   EXPECT_FALSE(SolidIsSound(cube.get()));
 
