@@ -9,7 +9,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 
-#include <vector>
+#include <gc/gc.h>
 
 #include "app/bridge.h"
 #include "script/cells.h"
@@ -124,13 +124,13 @@ static long first_else(Cell *clauses, bool *misplaced) {
 Cell *cond_to_if(Cell *clauses) {
   bool misplaced;
   long stop = first_else(clauses, &misplaced);
-  std::vector<Cell *> tests;  // the clauses before the else (kept alive by `clauses`)
+  Cell *before = nil_cell;  // the clauses before the else, last first
   Cell *c = clauses;
-  for (long i = 0; is_pair(c) && i != stop; c = c->pair.cdr, i++) tests.push_back(c->pair.car);
+  for (long i = 0; is_pair(c) && i != stop; c = c->pair.cdr, i++) before = cons(c->pair.car, before);
   Cell *rest = false_cell;
   if (stop >= 0) rest = misplaced ? nil_cell : clause_actions(cdr(car(c)));
-  for (auto clause = tests.rbegin(); clause != tests.rend(); ++clause)
-    rest = make_if(car(*clause), clause_actions(cdr(*clause)), rest);
+  for (; is_pair(before); before = before->pair.cdr)
+    rest = make_if(car(before->pair.car), clause_actions(cdr(before->pair.car)), rest);
   return rest;
 }
 
@@ -154,24 +154,17 @@ Cell *let_values(Cell *bindings) {
 // the expression from each element. Returns the values in list order.
 template <typename Pick>
 static Cell *values_right_to_left(Cell *expressions, Cell *environment, Pick pick) {
-  Cell *local[16];
-  std::vector<Cell *> spill;
-  Cell **items = local;
   long count = 0;
-  for (Cell *e = expressions; is_pair(e); e = e->pair.cdr) {
-    if (count == 16) {
-      spill.assign(local, local + 16);
-      items = nullptr;
-    }
-    if (items)
-      items[count] = e->pair.car;
-    else
-      spill.push_back(e->pair.car);
-    count++;
-  }
-  if (!items) items = spill.data();
+  for (Cell *e = expressions; is_pair(e); e = e->pair.cdr) count++;
+  // The expressions by index, so that they can be taken from the last. A long
+  // operand list goes to the collected heap, where the collector sees it.
+  Cell *local[16];
+  Cell **items = count <= 16 ? local : static_cast<Cell **>(GC_MALLOC(count * sizeof(Cell *)));
+  if (!items) return nil_cell;
+  long i = 0;
+  for (Cell *e = expressions; is_pair(e); e = e->pair.cdr) items[i++] = e->pair.car;
   Cell *values = nil_cell;
-  for (long i = count - 1; i >= 0; i--) values = cons(eval_quick(pick(items[i]), environment), values);
+  for (i = count - 1; i >= 0; i--) values = cons(eval_quick(pick(items[i]), environment), values);
   return values;
 }
 

@@ -35,6 +35,26 @@ TEST(Evaluator, UnknownProcedureShowsThePositionPastTheCombination) {
   EXPECT_EQ(bridge().scriptPositions, std::vector<long>{23});
 }
 
+// cond is evaluated in place; its rewrite into nested ifs must agree with it,
+// notes included.
+TEST(Evaluator, CondAgreesWithItsRewriteIntoIf) {
+  const wchar_t *conds[] = {
+      L"(condition ((= 1 2) 'a) ((= 1 1) 'b) (else 'c))", L"(condition ((= 1 2) 'a))",
+      L"(condition ((= 1 2) 'a) (sino 1 2 3))",           L"(condition ((= 1 1) 'a) (else 'x) (#ص 'late))",
+      L"(condition ((= 1 1)))",                            L"(condition)",
+      L"(condition (else))"};
+  for (const wchar_t *text : conds) {
+    std::string direct = show(evaluate(text));
+    std::vector<int> notes = consoleTexts();
+    Cell *clauses = cdr(evaluate((std::wstring(L"(constant ") + text + L")").c_str()));
+    bridge().reset();
+    Cell *rewritten = cond_to_if(clauses);
+    std::string viaIf = show(eval(rewritten, the_global_environment));
+    EXPECT_EQ(viaIf, direct) << show(rewritten);
+    EXPECT_EQ(consoleTexts(), notes) << show(rewritten);
+  }
+}
+
 TEST(Evaluator, MalformedFormsYieldTheEmptyList) {
   const wchar_t *texts[] = {L"(constant)", L"(if)", L"(gather)", L"(state 5 1)", L"(allow (x) x)",
                             L"(allow 5 1)", L"(function)", L"((function))", L"(and . 1)", L"(condition x)"};
