@@ -215,8 +215,8 @@ TEST_F(Spaces, RandomUndoHistoryKeepsEveryRow) {
 // Link and Unlink keep the three lists a space belongs to: its group's
 // records, its task's elements and Document.spaces.
 TEST_F(Spaces, MembershipOfGroupTaskAndDocument) {
-  Task *task = mmNew<Task>();
-  task->elements = mmNewList(mmCompareAddresses, nullptr);
+  Task *task = vlNewTask();
+  ASSERT_NE(task, nullptr);
   std::vector<Space *> s = programme(3);
   for (Space *space : s) {
     vlUnlinkSpace(space);
@@ -236,8 +236,7 @@ TEST_F(Spaces, MembershipOfGroupTaskAndDocument) {
   EXPECT_GE(mmIndexOf(rooms->records, middle), 0);
   EXPECT_EQ(mmIndexOf(vlVelor->spaces, middle), 1);
   EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
-  mmFreeList(task->elements);
-  mmDelete(task);
+  vlFreeTask(task);  // the spaces stay alive
 }
 
 TEST_F(Spaces, SpacesThatWereNeverUnlinkedAreAppended) {
