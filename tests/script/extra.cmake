@@ -10,6 +10,11 @@ if(TARGET velor-script)
              COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:velor-script> -DCASE=${case}
                      -P ${CMAKE_CURRENT_LIST_DIR}/run_case.cmake)
   endforeach()
+  # Without files the runner reads standard input; a bad option is refused.
+  add_test(NAME script_runner_stdin COMMAND sh -c "printf '(+ 1 2)' | $<TARGET_FILE:velor-script> --language 3")
+  set_tests_properties(script_runner_stdin PROPERTIES PASS_REGULAR_EXPRESSION "^3.00\n$")
+  add_test(NAME script_runner_usage COMMAND velor-script --language 9)
+  set_tests_properties(script_runner_usage PROPERTIES WILL_FAIL TRUE)
 endif()
 
 kv_add_fuzzer(script SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_script.cpp LIBS kv_shell

@@ -1,4 +1,5 @@
-; Every special form with the English keywords (printed in English).
+;; --language 1
+; Every special form with the English keywords (printed in the interface language).
 (state x 1)
 (change x 2)
 x

@@ -1,4 +1,5 @@
-; Every special form with the French keywords (printed in English).
+;; --language 4
+; Every special form with the French keywords (printed in the interface language).
 (retiens x 1)
 (changes x 2)
 x

@@ -1,4 +1,5 @@
-; Every special form with the Spanish keywords (printed in English).
+;; --language 3
+; Every special form with the Spanish keywords (printed in the interface language).
 (reten x 1)
 (cambio x 2)
 x
