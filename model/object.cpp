@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
+#include "engineering/planning.h"
+#include "engineering/task.h"
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/column.h"
@@ -434,6 +437,37 @@ void vlSelectByAttribute(const char *mode, const char *groupName, const char *fi
   }
 }
 
+// ---- Task order -------------------------------------------------------------------------
+
+void vlSortTasks() {
+  Document *d = vlVelor;
+  if (!d || !d->tasks || !d->tasks->first) return;
+  List *old = d->tasks;
+  List *tree = mmNewList(mmCompareAddresses, vlFreeTask);
+  List *collected = mmNewList(mmCompareAddresses, nullptr);
+  bool complete = tree && collected;
+  if (complete) vlCollectTaskTree(collected, static_cast<Task *>(old->first->item));
+  std::unordered_set<const void *> placed;
+  auto place = [&](void *task) {
+    if (complete && task && placed.insert(task).second && !mmAppendItem(tree, task)) complete = false;
+  };
+  if (complete)
+    for (ListNode *node = collected->first; node; node = node->next) place(node->item);
+  // A task outside the root's tree (its parent gone) stays in the document.
+  for (ListNode *node = old->first; node; node = node->next) place(node->item);
+  if (collected) mmFreeList(collected);
+  if (!complete) {
+    if (tree) {
+      tree->free = nullptr;  // the tasks stay in the old list
+      mmFreeList(tree);
+    }
+    return;
+  }
+  old->free = nullptr;
+  mmFreeList(old);
+  d->tasks = tree;
+}
+
 // ---- Zones --------------------------------------------------------------------------------
 
 // The element's name: its first attribute; null when it has none.
@@ -723,4 +757,5 @@ void vlSetCurrentTask(Task *task) {
         static_cast<void *>(p.path), static_cast<void *>(p.sign), static_cast<void *>(p.slab),
         static_cast<void *>(p.space), static_cast<void *>(p.text), static_cast<void *>(p.wall)})
     if (record) prototype<TaskObject>(record)->task = task;
+  if (p.task) p.task->parent = task;
 }

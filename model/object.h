@@ -210,6 +210,16 @@ int32_t vlFieldIndex(const Group *group, const char *fieldName);
 void vlSelectByAttribute(const char *mode, const char *groupName, const char *fieldName,
                          const char *op, const char *value);
 
+// ---- Task order -------------------------------------------------------------------------
+
+// Rebuilds Document.tasks in tree order: the first task (the root of the
+// plan), then its descendants in pre-order. Tasks that do not descend from
+// the root keep their previous order after the tree, so no task leaves the
+// document. The list is a new one (compare by address, free vlFreeTask);
+// the old list is released without freeing its tasks. When memory runs out
+// no task is lost: the old list stays, or the new one holds every task.
+void vlSortTasks();
+
 // ---- Zones --------------------------------------------------------------------------------
 // Floors named after a zoning theme hold slabs that act as zones.
 

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "geometry/list.h"
+#include "model/camera.h"
 
 // ---- Interface and application -------------------------------------------------
 
@@ -45,6 +46,14 @@ void vlInitServerHost() {
 // ---- Views and drawing ------------------------------------------------------------
 
 double vlDefaultVisibility = 100.0;
+
+// The walk-through camera starts all zero, not with a placed camera's defaults.
+static Camera zeroCamera() {
+  Camera camera;
+  memset(static_cast<void *>(&camera), 0, sizeof camera);
+  return camera;
+}
+Camera vlDefaultCamera = zeroCamera();
 int32_t vlDefaultWalk = 0;
 int32_t vlDefaultRadiation = 0;
 int32_t vlDefaultRadiationPalette[vlRadiationClassCount] = {14,  34,  44,  54,  64,  84,

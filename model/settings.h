@@ -43,7 +43,7 @@ void vlInitServerHost();
 // ---- Views and drawing ------------------------------------------------------------
 
 extern double vlDefaultVisibility;     // far clipping distance of the orthographic views
-// Walk-through and ray-tracer camera; defined with the Camera record.
+// Walk-through and ray-tracer camera (model/camera.h); all zero at start.
 extern Camera vlDefaultCamera;
 extern int32_t vlDefaultWalk;          // 1: walk-through mode
 extern int32_t vlDefaultRadiation;     // 1 colours solids by received radiation

@@ -2,9 +2,11 @@
 // rasters, the drawing-attribute accessors, reference points and zones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engineering/task.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/anchor.h"
@@ -415,6 +417,83 @@ TEST_F(Zones, FloorWithoutSlabsOrNamesHoldsNoZone) {
   vlDefaultLanguage = 3;
   EXPECT_EQ(vlZoneResistance(inside, "Region"), 0);
   EXPECT_STREQ(vlZoneName(inside, "Region"), "North");
+}
+
+// ---- Task order ------------------------------------------------------------------------
+
+class TaskOrder : public DocumentTest {
+ protected:
+  void TearDown() override {
+    // Document.tasks may have been replaced by a list that frees its tasks.
+    vlVelor->tasks->free = nullptr;
+    for (Task *task : tasks) vlFreeTask(task);
+    DocumentTest::TearDown();
+  }
+  // A registered task under `parent` (appended to its children), in no document list.
+  Task *task(const char *name, Task *parent) {
+    Task *t = vlNewTask();
+    EXPECT_NE(t, nullptr);
+    vlRegisterObject(t);
+    vlAppendAttribute(t, name);
+    t->parent = parent;
+    if (parent) mmAppendItem(parent->children, t);
+    tasks.push_back(t);
+    return t;
+  }
+  std::string order() const {
+    std::string out;
+    for (ListNode *node = vlVelor->tasks->first; node; node = node->next)
+      out += static_cast<const char *>(mmNthItem(vlHeader(node->item)->attributes, 0));
+    return out;
+  }
+  std::vector<Task *> tasks;
+};
+
+TEST_F(TaskOrder, TreeOrderWithOrphansKept) {
+  Task *root = task("R", nullptr);
+  Task *a = task("A", root);
+  Task *b = task("B", root);
+  Task *a1 = task("a", a);
+  Task *gone = task("X", nullptr);  // a task no longer in the document
+  Task *orphan = task("O", gone);
+  for (Task *t : {root, b, orphan, a1, a}) mmAppendItem(vlVelor->tasks, t);
+  List *before = vlVelor->tasks;
+
+  vlSortTasks();
+  EXPECT_EQ(order(), "RAaBO");
+  EXPECT_NE(vlVelor->tasks, before);
+  EXPECT_EQ(vlVelor->tasks->free, vlFreeTask);
+  EXPECT_EQ(vlVelor->tasks->compare, mmCompareAddresses);
+  EXPECT_EQ(mmCheckList(vlVelor->tasks), 1);
+
+  // Sorting again changes nothing; whichever allocation fails, no task is
+  // lost and the list stays sound.
+  vlSortTasks();
+  EXPECT_EQ(order(), "RAaBO");
+  for (uint32_t n = 1; n <= 12; n++) {
+    mmRemoveItem(vlVelor->tasks, b);
+    mmAppendItem(vlVelor->tasks, b);
+    mmFailAllocation(n);
+    vlSortTasks();
+    mmFailAllocation(0);
+    std::string got = order();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, "ABORa") << n;
+    EXPECT_EQ(mmCheckList(vlVelor->tasks), 1) << n;
+  }
+  vlSortTasks();
+  EXPECT_EQ(order(), "RAaBO");
+}
+
+TEST_F(TaskOrder, CurrentTaskBecomesTheParentOfNewTasks) {
+  Task *prototype = vlNewTask();
+  vlVelor->prototypes.task = prototype;
+  Task *root = task("R", nullptr);
+  vlSetCurrentTask(root);
+  EXPECT_EQ(prototype->parent, root);
+  EXPECT_EQ(vlVelor->currentTask, root);
+  vlVelor->prototypes.task = nullptr;
+  vlFreeTask(prototype);
 }
 
 }  // namespace

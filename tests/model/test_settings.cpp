@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "geometry/list.h"
+#include "model/camera.h"
 #include "model/settings.h"
 
 namespace {
@@ -29,6 +30,14 @@ TEST(Settings, InitialValues) {
   EXPECT_EQ(vlDefaultOriginSubdivision, 1);
   const int32_t radiation[] = {14, 34, 44, 54, 64, 84, 124, 134, 144, 154, 164, 174};
   for (int i = 0; i < vlRadiationClassCount; i++) EXPECT_EQ(vlDefaultRadiationPalette[i], radiation[i]);
+}
+
+TEST(Settings, WalkThroughCameraStartsAtZero) {
+  EXPECT_EQ(vlDefaultCamera.viewer.x, 0);
+  EXPECT_EQ(vlDefaultCamera.viewer.w, 0);
+  EXPECT_EQ(vlDefaultCamera.target.z, 0);
+  EXPECT_EQ(vlDefaultCamera.matrix.m[0][0], 0);
+  EXPECT_EQ(vlDefaultWalk, 0);
 }
 
 TEST(Settings, ClimateTableRunsFromJanuaryMinimumToJulyMaximum) {
