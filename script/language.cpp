@@ -32,13 +32,10 @@ static bool is_number(Cell *c) { return c && c->tag == kNumber; }
 bool integer_argument(Cell *arguments, int index, long long *out) {
   Cell *c = argument(arguments, index);
   if (!is_number(c) || std::isnan(c->number)) return false;
-  double v = std::trunc(c->number);
-  if (v >= 9.0e18)
-    *out = LLONG_MAX;
-  else if (v <= -9.0e18)
-    *out = LLONG_MIN;
-  else
-    *out = static_cast<long long>(v);
+  // Saturated symmetrically well inside the range, so that negating is safe.
+  const double bound = 9.0e18;
+  double v = std::clamp(std::trunc(c->number), -bound, bound);
+  *out = static_cast<long long>(v);
   return true;
 }
 

@@ -66,6 +66,6 @@ Cell *knApplyProc(Cell *arguments);
 
 // The argument at 0-based `index`, or null when the list is shorter.
 Cell *argument(Cell *arguments, int index);
-// A number argument truncated toward zero and saturated to the int range;
+// A number argument truncated toward zero and saturated at +-9e18;
 // false for a missing argument, a non-number or NaN.
 bool integer_argument(Cell *arguments, int index, long long *out);
