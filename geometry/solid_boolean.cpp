@@ -656,6 +656,9 @@ int32_t kwClassifyFace(const Face* f, const Solid* t) {
   // could answer). A few jitters are always enough; the last pass stands.
   for (int restarts = 0; restarts < 64; ++restarts) {
     bool restart = false, ambiguous = false;
+    // A face found by a ray that had to be jittered is no answer for the
+    // jittered ray: each pass starts afresh.
+    nearest = nullptr;
     double nearestDistance = DBL_MAX;
     for (ListNode* n = t->faces->first; n; n = n->next) {
       const Face* g = static_cast<const Face*>(n->item);
