@@ -17,6 +17,7 @@
 #include "model/composite.h"
 #include "model/floor.h"
 #include "model/junction.h"
+#include "model/raster.h"
 #include "model/wall.h"
 
 static char fault[256] = "";
@@ -165,6 +166,26 @@ static int checkOpenings(const Wall *wall, Linked &linked) {
   return 1;
 }
 
+// The anchors of a raster: alive, of their type, pointing to the raster and
+// linked once.
+static int checkAnchors(const Raster *raster, Linked &linked) {
+  if (!raster->anchors || !mmCheckList(raster->anchors))
+    return fail("raster %d: anchors list missing or broken", raster->id);
+  for (ListNode *node = raster->anchors->first; node; node = node->next) {
+    const AnchorObject *anchor = static_cast<const AnchorObject *>(vlHeader(node->item));
+    if (!anchor || anchor->type != vlTypeAnchor)
+      return fail("raster %d: an anchor is null or of another type", raster->id);
+    if (!isRegistered(anchor))
+      return fail("raster %d: anchor with id %d is not in the object table", raster->id, anchor->id);
+    if (anchor->raster != raster)
+      return fail("raster %d: anchor %d points to another raster", raster->id, anchor->id);
+    if (!linked.emplace(anchor, "anchors").second)
+      return fail("raster %d: anchor %d is linked twice", raster->id, anchor->id);
+    if (!checkAttributes(anchor, "anchors")) return 0;
+  }
+  return 1;
+}
+
 // A member's end at the junction: it points to the junction from the end
 // whose point is the junction's point.
 static bool endIsAt(const JunctionMember *member, const Junction *junction, bool *atStart) {
@@ -250,6 +271,8 @@ static int checkFloors(const Document *d, Linked &linked) {
       if (!checkFloorList(floor, entry.name, entry.list, entry.type, linked)) return 0;
     for (ListNode *w = floor->walls->first; w; w = w->next)
       if (!checkOpenings(static_cast<const Wall *>(w->item), linked)) return 0;
+    for (ListNode *r = floor->rasters->first; r; r = r->next)
+      if (!checkAnchors(static_cast<const Raster *>(r->item), linked)) return 0;
     if (!floor->junctions || !mmCheckList(floor->junctions))
       return fail("floor %d: junctions list missing or broken", floor->id);
     for (ListNode *j = floor->junctions->first; j; j = j->next) {
@@ -263,7 +286,8 @@ static int checkFloors(const Document *d, Linked &linked) {
 }
 
 // Every user of a construction is a live element that names it (openings
-// through their frame or their glazing) and appears once.
+// through their frame or their glazing) and appears once (an opening whose
+// frame and glazing are both this construction, twice).
 static int checkCompositeUsers(const Document *d) {
   if (!d->composites || !mmCheckList(d->composites)) return fail("composites: list missing or broken");
   for (ListNode *node = d->composites->first; node; node = node->next) {
@@ -271,7 +295,7 @@ static int checkCompositeUsers(const Document *d) {
     if (!composite) return fail("composites: null item");
     if (!composite->users || !mmCheckList(composite->users))
       return fail("composite \"%s\": users list missing or broken", composite->name);
-    std::unordered_set<const ObjectHeader *> seen;
+    std::unordered_map<const ObjectHeader *, int> seen;
     for (ListNode *u = composite->users->first; u; u = u->next) {
       ObjectHeader *user = vlHeader(u->item);
       if (!user || !isRegistered(user))
@@ -279,7 +303,11 @@ static int checkCompositeUsers(const Document *d) {
       if (vlGetObjectComposite(user, 1) != composite && vlGetObjectComposite(user, 2) != composite)
         return fail("composite \"%s\": user %d has another construction", composite->name,
                     user->id);
-      if (!seen.insert(user).second)
+      int allowed = user->type == vlTypeOpening && vlGetObjectComposite(user, 1) == composite &&
+                            vlGetObjectComposite(user, 2) == composite
+                        ? 2
+                        : 1;
+      if (++seen[user] > allowed)
         return fail("composite \"%s\": user %d appears twice", composite->name, user->id);
     }
   }

@@ -19,14 +19,15 @@
 // - the space at index i of Document.spaces carries i relation values;
 // - Document.floors is sorted by level; every element of a linked floor's
 //   lists is of the list's type, alive, points back to the floor and appears
-//   once (openings: once, alive, pointing to their wall), and when it has a
-//   group it is among that group's records;
+//   once (openings: once, alive, pointing to their wall; anchors likewise to
+//   their raster), and when it has a group it is among that group's records;
 // - every junction of a floor has at least two members, all walls or all
 //   beams of that floor, sorted by away angle, each pointing to it from the
 //   end that lies at its point; every junction pointer of a wall or beam
 //   names a junction of its floor that holds it;
 // - every user of a construction in Document.composites is alive, names that
-//   construction (openings as frame or glazing) and appears once.
+//   construction (openings as frame or glazing) and appears once (twice for
+//   an opening whose frame and glazing are both that construction).
 int vlCheckDocument();
 
 // The broken invariant found by the last vlCheckDocument ("" when sound).

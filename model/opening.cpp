@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/group.h"
@@ -69,10 +70,9 @@ Opening *vlCopyOpening(const Opening *source) {
   return copy;
 }
 
-// The planning task's element list is not joined here: the task record does
-// not carry one yet.
 void vlLinkOpening(Opening *opening) {
   if (opening->group) mmAppendItem(opening->group->records, opening);
+  if (opening->task) mmAppendItem(opening->task->elements, opening);
   if (opening->frameComposite) mmAppendItem(opening->frameComposite->users, opening);
   if (opening->glazingComposite) mmAppendItem(opening->glazingComposite->users, opening);
   if (opening->wall) mmAppendItem(opening->wall->openings, opening);
@@ -80,6 +80,7 @@ void vlLinkOpening(Opening *opening) {
 
 void vlUnlinkOpening(Opening *opening) {
   if (opening->group) mmRemoveItem(opening->group->records, opening);
+  if (opening->task) mmRemoveItem(opening->task->elements, opening);
   if (opening->frameComposite) mmRemoveItem(opening->frameComposite->users, opening);
   if (opening->glazingComposite) mmRemoveItem(opening->glazingComposite->users, opening);
   if (opening->wall) mmRemoveItem(opening->wall->openings, opening);

@@ -43,9 +43,9 @@ void vlFreeOpening(void *opening);
 // host wall, every double, hinge and style. Not linked (vlCopyWall points the
 // copy at the new wall). Null when allocation fails (nothing is registered).
 Opening *vlCopyOpening(const Opening *source);
-// Appends the opening to its group's records, its frame composite's users,
-// its glazing composite's users and its wall's openings, in that order (each
-// when present).
+// Appends the opening to its group's records, its task's elements, its frame
+// composite's users, its glazing composite's users and its wall's openings,
+// in that order (each when present).
 void vlLinkOpening(Opening *opening);
 // Removes the opening from the same lists.
 void vlUnlinkOpening(Opening *opening);

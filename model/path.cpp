@@ -1,6 +1,7 @@
 // Paths: records, copies, links and the path's length.
 #include "model/path.h"
 
+#include "engineering/task.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "model/floor.h"
@@ -58,15 +59,15 @@ Path *vlCopyPath(const Path *source) {
   return copy;
 }
 
-// The planning task's element list is not joined here: the task record does
-// not carry one yet.
 void vlLinkPath(Path *path) {
   if (path->group) mmAppendItem(path->group->records, path);
+  if (path->task) mmAppendItem(path->task->elements, path);
   if (path->floor) mmAppendItem(path->floor->paths, path);
 }
 
 void vlUnlinkPath(Path *path) {
   if (path->group) mmRemoveItem(path->group->records, path);
+  if (path->task) mmRemoveItem(path->task->elements, path);
   if (path->floor) mmRemoveItem(path->floor->paths, path);
 }
 

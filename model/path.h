@@ -32,7 +32,8 @@ void vlFreePath(void *path);
 // width, smoothing, stipple and a new coordinate for every vertex (positions
 // copied). Not linked. Null when allocation fails (nothing is registered).
 Path *vlCopyPath(const Path *source);
-// Appends the path to its group's records and its floor's paths.
+// Appends the path to its group's records, its task's elements and its
+// floor's paths (each when present).
 void vlLinkPath(Path *path);
 // Removes the path from the same lists.
 void vlUnlinkPath(Path *path);

@@ -1,6 +1,7 @@
 // Signs: records, copies and links.
 #include "model/sign.h"
 
+#include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/floor.h"
 #include "model/group.h"
@@ -49,14 +50,14 @@ Sign *vlCopySign(const Sign *source) {
   return copy;
 }
 
-// The planning task's element list is not joined here: the task record does
-// not carry one yet.
 void vlLinkSign(Sign *sign) {
   if (sign->group) mmAppendItem(sign->group->records, sign);
+  if (sign->task) mmAppendItem(sign->task->elements, sign);
   if (sign->floor) mmAppendItem(sign->floor->signs, sign);
 }
 
 void vlUnlinkSign(Sign *sign) {
   if (sign->group) mmRemoveItem(sign->group->records, sign);
+  if (sign->task) mmRemoveItem(sign->task->elements, sign);
   if (sign->floor) mmRemoveItem(sign->floor->signs, sign);
 }

@@ -26,7 +26,8 @@ void vlFreeSign(void *sign);
 // A registered copy: same group, attribute copies, task, floor, position,
 // style and colour. Not linked. Null when allocation fails.
 Sign *vlCopySign(const Sign *source);
-// Appends the sign to its group's records and its floor's signs.
+// Appends the sign to its group's records, its task's elements and its
+// floor's signs (each when present).
 void vlLinkSign(Sign *sign);
 // Removes the sign from the same lists.
 void vlUnlinkSign(Sign *sign);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engineering/task.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
@@ -74,16 +75,16 @@ Slab *vlCopySlab(const Slab *source) {
   return copy;
 }
 
-// The planning task's element list is not joined here: the task record does
-// not carry one yet.
 void vlLinkSlab(Slab *slab) {
   if (slab->group) mmAppendItem(slab->group->records, slab);
+  if (slab->task) mmAppendItem(slab->task->elements, slab);
   if (slab->floor) mmAppendItem(slab->floor->slabs, slab);
   if (slab->composite) mmAppendItem(slab->composite->users, slab);
 }
 
 void vlUnlinkSlab(Slab *slab) {
   if (slab->group) mmRemoveItem(slab->group->records, slab);
+  if (slab->task) mmRemoveItem(slab->task->elements, slab);
   if (slab->floor) mmRemoveItem(slab->floor->slabs, slab);
   if (slab->composite) mmRemoveItem(slab->composite->users, slab);
 }

@@ -40,8 +40,8 @@ void vlFreeSlab(void *slab);
 // coordinates at the same positions) for every polyline of the source, in
 // order. Not linked. Null when allocation fails (nothing is left registered).
 Slab *vlCopySlab(const Slab *source);
-// Appends the slab to its group's records, its floor's slabs and its
-// composite's users, in that order (each when present).
+// Appends the slab to its group's records, its task's elements, its floor's
+// slabs and its composite's users, in that order (each when present).
 void vlLinkSlab(Slab *slab);
 // Removes the slab from the same lists.
 void vlUnlinkSlab(Slab *slab);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/floor.h"
 #include "model/group.h"
@@ -61,14 +62,14 @@ Text *vlCopyText(const Text *source) {
   return copy;
 }
 
-// The planning task's element list is not joined here: the task record does
-// not carry one yet.
 void vlLinkText(Text *text) {
   if (text->group) mmAppendItem(text->group->records, text);
+  if (text->task) mmAppendItem(text->task->elements, text);
   if (text->floor) mmAppendItem(text->floor->texts, text);
 }
 
 void vlUnlinkText(Text *text) {
   if (text->group) mmRemoveItem(text->group->records, text);
+  if (text->task) mmRemoveItem(text->task->elements, text);
   if (text->floor) mmRemoveItem(text->floor->texts, text);
 }

@@ -31,7 +31,8 @@ void vlFreeText(void *text);
 // spare, colour, height, angle, string and aspect. Not linked. Null when
 // allocation fails (nothing is registered).
 Text *vlCopyText(const Text *source);
-// Appends the text to its group's records and its floor's texts.
+// Appends the text to its group's records, its task's elements and its
+// floor's texts (each when present).
 void vlLinkText(Text *text);
 // Removes the text from the same lists.
 void vlUnlinkText(Text *text);

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/document_check.h"
@@ -78,6 +79,14 @@ class ElementTest : public DocumentTest {
       mmDelete(wall);
     });
     return wall;
+  }
+
+  // A registered task in Document.tasks, the root of nothing.
+  Task *newTask() {
+    Task *prototype = own(vlNewTask(), vlFreeTask);
+    Task *task = own(vlCopyTask(prototype), vlFreeTask);
+    mmAppendItem(vlVelor->tasks, task);
+    return task;
   }
 
   // A composite in Document.composites with one layer of a fresh material

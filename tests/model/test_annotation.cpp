@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "geometry/list.h"
 #include "geometry/polyline.h"
@@ -198,14 +199,17 @@ TEST_F(AnnotationTest, CopiesAreDeepAndUnlinked) {
   expectSound();
 }
 
-TEST_F(AnnotationTest, LinkJoinsGroupAndFloor) {
+TEST_F(AnnotationTest, LinkJoinsGroupTaskAndFloor) {
   Floor *floor = newFloor();
   Group *group = newGroup("notes", {"name"});
   // Each element is a registered copy of a fresh record, on the floor and in
   // the group, so Link has every list to join.
+  Task *task = newTask();
   auto place = [&](auto *element) {
     element->group = group;
     element->floor = floor;
+    if constexpr (std::is_base_of_v<TaskObject, std::remove_pointer_t<decltype(element)>>)
+      element->task = task;
     return element;
   };
   Dimension *dimension = place(own(vlCopyDimension(own(vlNewDimension(), vlFreeDimension)), vlFreeDimension));
@@ -216,11 +220,11 @@ TEST_F(AnnotationTest, LinkJoinsGroupAndFloor) {
       dimension, [=] { vlLinkDimension(dimension); }, [=] { vlUnlinkDimension(dimension); },
       {group->records, floor->dimensions});
   expectMembership(
-      text, [=] { vlLinkText(text); }, [=] { vlUnlinkText(text); }, {group->records, floor->texts});
+      text, [=] { vlLinkText(text); }, [=] { vlUnlinkText(text); }, {group->records, task->elements, floor->texts});
   expectMembership(
-      sign, [=] { vlLinkSign(sign); }, [=] { vlUnlinkSign(sign); }, {group->records, floor->signs});
+      sign, [=] { vlLinkSign(sign); }, [=] { vlUnlinkSign(sign); }, {group->records, task->elements, floor->signs});
   expectMembership(
-      path, [=] { vlLinkPath(path); }, [=] { vlUnlinkPath(path); }, {group->records, floor->paths});
+      path, [=] { vlLinkPath(path); }, [=] { vlUnlinkPath(path); }, {group->records, task->elements, floor->paths});
 }
 
 }  // namespace

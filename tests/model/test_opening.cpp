@@ -187,7 +187,7 @@ TEST_F(OpeningTest, NewAndCopy) {
   expectSound();
 }
 
-TEST_F(OpeningTest, LinkJoinsGroupConstructionsAndWall) {
+TEST_F(OpeningTest, LinkJoinsGroupTaskConstructionsAndWall) {
   Floor *floor = newFloor();
   Wall *wall = newWall(floor, {0, 0, 0, 1}, {5, 0, 0, 1});
   Group *group = newGroup("openings", {"name"});
@@ -195,13 +195,30 @@ TEST_F(OpeningTest, LinkJoinsGroupConstructionsAndWall) {
   Composite *glass = newComposite({{0.02, 1.0, 2500}});
   Opening *prototype = opening(0, 1, 2, 1, 0.1);
   Opening *o = own(vlCopyOpening(prototype), vlFreeOpening);
+  Task *task = newTask();
   o->group = group;
+  o->task = task;
   o->frameComposite = frame;
   o->glazingComposite = glass;
   o->wall = wall;
   expectMembership(
       o, [o] { vlLinkOpening(o); }, [o] { vlUnlinkOpening(o); },
-      {group->records, frame->users, glass->users, wall->openings});
+      {group->records, task->elements, frame->users, glass->users, wall->openings});
+}
+
+TEST_F(OpeningTest, OneConstructionForFrameAndGlazingIsUsedTwice) {
+  Floor *floor = newFloor();
+  Wall *wall = newWall(floor, {0, 0, 0, 1}, {5, 0, 0, 1});
+  Composite *door = newComposite({{0.05, 0.15, 600}});
+  Opening *o = own(vlCopyOpening(opening(0, 1, 2, 2.1, 0.05)), vlFreeOpening);
+  o->frameComposite = o->glazingComposite = door;
+  o->wall = wall;
+  vlLinkOpening(o);
+  EXPECT_EQ(door->users->count, 2u);
+  expectSound();
+  vlUnlinkOpening(o);
+  EXPECT_EQ(door->users->count, 0u);
+  expectSound();
 }
 
 }  // namespace

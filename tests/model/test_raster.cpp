@@ -295,6 +295,10 @@ TEST_F(RasterTest, LinkJoinsGroupAndOwner) {
       {group->records, r->anchors});
   vlLinkAnchor(anchor);
   expectSound();
+  // The checker walks the anchors of a linked raster.
+  anchor->raster = nullptr;
+  EXPECT_EQ(vlCheckDocument(), 0);
+  anchor->raster = r;
   vlUnlinkRaster(r);
   mmRemoveItem(group->records, anchor);
 }

@@ -210,17 +210,19 @@ TEST_F(SlabTest, CopyUnderFailingAllocationsLeavesNothingRegistered) {
   }
 }
 
-TEST_F(SlabTest, LinkJoinsGroupFloorAndConstruction) {
+TEST_F(SlabTest, LinkJoinsGroupTaskFloorAndConstruction) {
   Floor *floor = newFloor();
   Group *group = newGroup("slabs", {"name"});
   Composite *composite = newComposite({{0.2, 2.0, 2500}});
+  Task *task = newTask();
   Slab *s = slab({square4});
   s->group = group;
+  s->task = task;
   s->floor = floor;
   s->composite = composite;
   expectMembership(
       s, [s] { vlLinkSlab(s); }, [s] { vlUnlinkSlab(s); },
-      {group->records, floor->slabs, composite->users});
+      {group->records, task->elements, floor->slabs, composite->users});
 }
 
 TEST_F(SlabTest, NewSlabDefaults) {
