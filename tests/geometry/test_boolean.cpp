@@ -170,6 +170,24 @@ TEST(Boolean, SphereMinusCylinderIsClosed) {
   EXPECT_NEAR(kwSolidVolume(r.get()) + kwSolidVolume(i.get()), kwSolidVolume(sphere.get()), 1e-9);
 }
 
+// The box's side x = 0.5 is cut by the prism's slope; the ray from one of
+// its pieces runs exactly in the plane of the prism's end y = 1 and must be
+// jittered. A face that the first, discarded ray had met is no answer.
+TEST(Boolean, PrismAndBoxMeetingInPlanesOfEachOther) {
+  SolidPtr prism(kwNewPrism(0.75, 1, 0.25, 0.3)), box(kwNewBox(1, 1, 0.25, 0));
+  kwTranslateSolid(prism.get(), 0, 0, -1);
+  kwTranslateSolid(box.get(), 0.5, 0.5, -1);
+  Results r(prism.get(), box.get());
+  // Under the slope z = -0.75 - 0.25 (x - 0.3) / 0.45, for x in 0.5..0.75
+  // and y in 0.5..1.
+  const double common = 0.5 * 0.25 * (0.25 - (0.45 * 0.45 - 0.2 * 0.2) / 0.9);
+  EXPECT_NEAR(kwSolidVolume(r.intersect.get()), common, 1e-9);
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()), kwSolidVolume(prism.get()) + 0.25 - common, 1e-9);
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), kwSolidVolume(prism.get()) - common, 1e-9);
+  for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
+    EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES));
+}
+
 // ---- Split cases ---------------------------------------------------------------------
 
 TEST(BooleanSplit, FaceTouchingAtOneVertexIsNotSplit) {
