@@ -33,6 +33,7 @@ struct Beam : JunctionMember {
   double *moments = nullptr;
   double *rotations = nullptr;
   double *deflections = nullptr;
+  uint32_t sampleCount = 0;     // n: each array holds n + 1 samples, x = 0.01 i
 };
 
 // An unregistered beam with its attribute list and the defaults of
