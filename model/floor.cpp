@@ -2,6 +2,7 @@
 // keep Document.floors sorted by level.
 #include "model/floor.h"
 
+#include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/beam.h"
 #include "model/composite.h"
@@ -126,23 +127,16 @@ void vlUnlinkFloor(Floor *floor) {
   mmRemoveItem(vlVelor->floors, floor);
 }
 
-// An element also belongs to its task's element list. The task record of the
-// planning computations is not in the build yet: these two are where the
-// element joins and leaves Task.elements once it is.
-// TODO(task records): mmAppendItem / mmRemoveItem on element->task->elements.
-static void joinTask(ConstructedObject *) {}
-static void leaveTask(ConstructedObject *) {}
-
 void vlLinkFloorElement(ConstructedObject *element, List *Floor::*kind) {
   if (element->group) mmAppendItem(element->group->records, element);
-  if (element->task) joinTask(element);
+  if (element->task) mmAppendItem(element->task->elements, element);
   if (element->floor) mmAppendItem(element->floor->*kind, element);
   if (element->composite) mmAppendItem(element->composite->users, element);
 }
 
 void vlUnlinkFloorElement(ConstructedObject *element, List *Floor::*kind) {
   if (element->group) mmRemoveItem(element->group->records, element);
-  if (element->task) leaveTask(element);
+  if (element->task) mmRemoveItem(element->task->elements, element);
   if (element->floor) mmRemoveItem(element->floor->*kind, element);
   if (element->composite) mmRemoveItem(element->composite->users, element);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engineering/task.h"
 #include "tests/model/test_floor_fixture.h"
 
 namespace {
@@ -142,20 +143,15 @@ TEST_F(FloorTest, CopyFailureAndFreeingGiveIdsBack) {
   wall(4, 3, 0, 0, c);
   beam(0, 0, 5, 0, c);
   beam(0, 0, 0, 5, c);
-  auto liveIds = [] {
-    int live = 0;
-    for (uint32_t id = 0; id < vlVelor->objects->count; id++) live += vlObjectById(id) != nullptr;
-    return live;
-  };
-  const int before = liveIds();
+  const int before = kvLiveIds();
   uint64_t start = mmAllocationCount();
   Floor *copy = vlCopyFloor(floor);
   uint64_t allocations = mmAllocationCount() - start;
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->junctions->count, 4u);
-  EXPECT_EQ(liveIds(), before + 6);
+  EXPECT_EQ(kvLiveIds(), before + 6);
   vlFreeFloor(copy);
-  EXPECT_EQ(liveIds(), before);
+  EXPECT_EQ(kvLiveIds(), before);
   // Each allocation of the copy failing in turn: no copy, or (when only a
   // junction could not be made, which joining does not report) a copy with
   // fewer junctions; either way freeing it gives every id back.
@@ -165,10 +161,10 @@ TEST_F(FloorTest, CopyFailureAndFreeingGiveIdsBack) {
     mmFailAllocation(0);
     if (copy) {
       EXPECT_LE(copy->junctions->count, 4u);
-      EXPECT_EQ(liveIds(), before + 6);
+      EXPECT_EQ(kvLiveIds(), before + 6);
       vlFreeFloor(copy);
     }
-    EXPECT_EQ(liveIds(), before) << "failing allocation " << n;
+    EXPECT_EQ(kvLiveIds(), before) << "failing allocation " << n;
   }
   EXPECT_SOUND();
 }
@@ -178,6 +174,10 @@ TEST_F(FloorTest, CopyFailureAndFreeingGiveIdsBack) {
 TEST_F(FloorTest, LinkAndUnlinkKeepEveryMembershipList) {
   Group *group = newGroup("Structure", {"Name"});
   Composite *c = construction(0.25);
+  Task *task = vlNewTask();
+  ASSERT_NE(task, nullptr);
+  ASSERT_EQ(vlRegisterObject(task), 1);
+  mmAppendItem(vlVelor->tasks, task);
   struct Kind {
     const char *name;
     std::function<ConstructedObject *()> make;
@@ -208,15 +208,16 @@ TEST_F(FloorTest, LinkAndUnlinkKeepEveryMembershipList) {
       vlAppendAttribute(e, kind.name);
       e->floor = floor;
       e->composite = c;
+      e->task = task;
       kind.link(e);
     }
-    for (List *list : {group->records, floor->*kind.list, c->users}) {
+    for (List *list : {group->records, task->elements, floor->*kind.list, c->users}) {
       EXPECT_EQ(mmIndexOf(list, first), static_cast<int32_t>(list->count) - 2);
       EXPECT_EQ(mmIndexOf(list, second), static_cast<int32_t>(list->count) - 1);
     }
     EXPECT_SOUND();
     kind.unlink(first);
-    for (List *list : {group->records, floor->*kind.list, c->users}) {
+    for (List *list : {group->records, task->elements, floor->*kind.list, c->users}) {
       EXPECT_EQ(mmIndexOf(list, first), -1);
       EXPECT_NE(mmIndexOf(list, second), -1);
     }
@@ -231,6 +232,7 @@ TEST_F(FloorTest, LinkAndUnlinkKeepEveryMembershipList) {
       EXPECT_EQ(vlObjectById(id), nullptr);
     }
     EXPECT_EQ(group->records->count, 0u);
+    EXPECT_EQ(task->elements->count, 0u);
     EXPECT_EQ(c->users->count, 0u);
     EXPECT_SOUND();
   }
@@ -240,6 +242,8 @@ TEST_F(FloorTest, LinkAndUnlinkKeepEveryMembershipList) {
   vlUnlinkWall(loose);
   vlFreeWall(loose);
   EXPECT_SOUND();
+  mmRemoveItem(vlVelor->tasks, task);
+  vlFreeTask(task);
 }
 
 // The checker notices what a faulty edit of floors and junctions leaves.

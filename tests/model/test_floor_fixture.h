@@ -45,6 +45,13 @@ inline std::vector<Vector> kvPolylinePoints(const Polyline *polyline) {
   return points;
 }
 
+// The number of live ids in the object table.
+inline int kvLiveIds() {
+  int live = 0;
+  for (uint32_t id = 0; id < vlVelor->objects->count; id++) live += vlObjectById(id) != nullptr;
+  return live;
+}
+
 inline ::testing::AssertionResult kvNear(const Vector &actual, double x, double y) {
   if (std::fabs(actual.x - x) < 1e-9 && std::fabs(actual.y - y) < 1e-9)
     return ::testing::AssertionSuccess();

@@ -216,26 +216,21 @@ TEST_F(FloorTest, CopyingAWallSurvivesAllocationFailure) {
   vlAppendAttribute(w, "south");
   setOpening(w, 1, 1, 1);
   setOpening(w, 2.5, 1, 1);
-  auto liveIds = [] {
-    int live = 0;
-    for (uint32_t id = 0; id < vlVelor->objects->count; id++) live += vlObjectById(id) != nullptr;
-    return live;
-  };
-  const int before = liveIds();
+  const int before = kvLiveIds();
   Wall *copy = nullptr;
   for (uint32_t n = 1; !copy && n < 200; n++) {
     mmFailAllocation(n);
     copy = vlCopyWall(w);
     mmFailAllocation(0);
     if (!copy) {
-      EXPECT_EQ(liveIds(), before) << "failing allocation " << n;
+      EXPECT_EQ(kvLiveIds(), before) << "failing allocation " << n;
     }
   }
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->openings->count, 2u);
-  EXPECT_EQ(liveIds(), before + 3);
+  EXPECT_EQ(kvLiveIds(), before + 3);
   vlFreeWall(copy);
-  EXPECT_EQ(liveIds(), before);
+  EXPECT_EQ(kvLiveIds(), before);
   EXPECT_SOUND();
 }
 
