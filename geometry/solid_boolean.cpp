@@ -247,11 +247,83 @@ bool splitAtTJunctions(Solid* s, const std::unordered_map<DirectedEdge, int, Dir
   return changed;
 }
 
+// Drops sliver faces (area below `area`) each of whose edges is used more
+// often in its own direction than back: a flat triangle left lying on a seam
+// that is closed without it. Returns true when a face was dropped.
+bool dropSurplusSlivers(Solid* s, std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
+                        double area) {
+  bool dropped = false;
+  for (ListNode* n = s->faces->first; n;) {
+    ListNode* next = n->next;
+    Face* f = static_cast<Face*>(n->item);
+    bool surplus = kwFaceArea(f) < area;
+    for (int i = 0; i < 3 && surplus; ++i) {
+      Coordinate* u = f->vertices[i];
+      Coordinate* v = f->vertices[(i + 1) % 3];
+      auto back = edges.find({v, u});
+      surplus = edges[{u, v}] > (back == edges.end() ? 0 : back->second);
+    }
+    if (surplus) {
+      for (int i = 0; i < 3; ++i) --edges[{f->vertices[i], f->vertices[(i + 1) % 3]}];
+      dropFace(s, n);
+      dropped = true;
+    }
+    n = next;
+  }
+  return dropped;
+}
+
+// Fills each small hole whose rim is a loop of edges used once and never
+// back, by a fan of faces that use the rim the other way. Holes both wider
+// than `extent` and larger than its square in area are left alone. Returns
+// true when a face was added.
+bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
+                    double extent) {
+  std::unordered_map<Coordinate*, Coordinate*> next;
+  std::unordered_map<Coordinate*, int> outgoing;
+  for (const auto& [e, uses] : edges) {
+    if (uses != 1 || edges.count({e.to, e.from})) continue;
+    next[e.from] = e.to;
+    ++outgoing[e.from];
+  }
+  bool filled = false;
+  std::unordered_map<Coordinate*, bool> done;
+  for (const auto& [start, ignored] : next) {
+    if (done[start]) continue;
+    std::vector<Coordinate*> rim{start};
+    bool closed = false;
+    for (Coordinate* at = start; rim.size() <= 64;) {
+      done[at] = true;
+      auto step = next.find(at);
+      if (step == next.end() || outgoing[at] != 1) break;
+      at = step->second;
+      if (at == start) {
+        closed = true;
+        break;
+      }
+      if (done[at]) break;
+      rim.push_back(at);
+    }
+    if (!closed || rim.size() < 3) continue;
+    // Small: narrow (every rim point near the start) or thin (a sliver of
+    // little area, however long).
+    bool narrow = true;
+    double area = 0;
+    for (size_t i = 0; i < rim.size(); ++i) {
+      narrow = narrow && kwDistance(&rim[i]->position, &start->position) < extent;
+      if (i >= 1 && i + 1 < rim.size()) area += triangleArea(start->position, rim[i]->position, rim[i + 1]->position);
+    }
+    if (!narrow && !(area < extent * extent)) continue;
+    for (size_t i = 1; i + 1 < rim.size(); ++i) filled = kwAddFace(s, rim[0], rim[i + 1], rim[i]) || filled;
+  }
+  return filled;
+}
+
 void closeSeams(Solid* s) {
-  // Joining grows bolder only while seams stay open: first points the two
-  // copies computed apart, then the corners of tiny features cut unevenly.
-  static const double tolerances[] = {kWeld, 10 * kWeld, 100 * kWeld};
-  size_t level = 0;
+  // Mending grows bolder only while seams stay open: points the two copies
+  // computed apart, then small holes, then the corners of tiny features cut
+  // unevenly (joining these moves vertices by up to a tenth of a millimetre).
+  int level = 0;
   for (int pass = 0; pass < 32; ++pass) {
     std::unordered_map<DirectedEdge, int, DirectedEdgeHash> edges;
     for (ListNode* n = s->faces->first; n; n = n->next) {
@@ -277,8 +349,18 @@ void closeSeams(Solid* s) {
     }
     if (loose.empty()) return;
     if (splitAtTJunctions(s, edges, loose)) continue;
-    while (level < std::size(tolerances) && !weldLooseVertices(s, loose, tolerances[level])) ++level;
-    if (level == std::size(tolerances)) return;
+    if (dropSurplusSlivers(s, edges, 100 * kWeld * 100 * kWeld)) continue;
+    bool mended = false;
+    while (!mended && level < 4) {
+      switch (level) {
+        case 0: mended = weldLooseVertices(s, loose, kWeld); break;
+        case 1: mended = fillSmallHoles(s, edges, 100 * kWeld); break;
+        case 2: mended = weldLooseVertices(s, loose, 10 * kWeld); break;
+        default: mended = weldLooseVertices(s, loose, 100 * kWeld); break;
+      }
+      if (!mended) ++level;
+    }
+    if (!mended) return;
   }
 }
 
