@@ -139,6 +139,7 @@ static Polyline *siteInLayoutFrame() {
 }
 
 void vlLayoutFitness(Chromosome *chromosome) {
+  if (!vlVelor) return;
   vlVelor->bestChromosome = chromosome;
   double u = vlDefaultSpaceUnitLength;
   double f = 50;
