@@ -26,10 +26,11 @@ TEST(PlanningRecords, NewRecordsHaveTheirDefaults) {
   EXPECT_EQ(t->weight, 100);
   EXPECT_EQ(t->parent, nullptr);
   EXPECT_EQ(t->start.w, 1);
-  for (List *list : {t->children, t->dependencies, t->assignments, t->elements, t->attributes}) {
+  ASSERT_NE(t->attributes, nullptr);
+  for (List *list : {t->children, t->dependencies, t->assignments, t->elements}) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count, 0u);
-    EXPECT_EQ(list->free, list == t->attributes ? list->free : nullptr);
+    EXPECT_EQ(list->free, nullptr);  // a task's own lists own nothing
   }
   vlFreeTask(t);
 
