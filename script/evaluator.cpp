@@ -356,6 +356,10 @@ Cell *evaluate_buffer(wchar_t *text, int echo) {
     Cell *expression = read_expression();
     if (!expression) break;  // the reader gave up: the rest of the text is dropped
     value = eval(expression, the_global_environment);
+    // A nested text that hit the nesting bound abandons only its own
+    // expression: the outer evaluation was not unwinding, or it would not
+    // have called the primitive that runs this text.
+    unwinding = false;
     if (echo == 1) print_value(nil_cell, value);
   }
   knBuffer = outerBuffer;

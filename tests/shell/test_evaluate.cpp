@@ -103,6 +103,17 @@ TEST_F(Driver, NestedEvaluationLetsTheOuterTextGoOn) {
   EXPECT_EQ(lines(), (Lines{"1091:2.00"}));
 }
 
+Cell *nestedRunawayProc(Cell *) {
+  kvEvaluateText("(state (down n) (+ 1 (down n))) (down 1) (state inner-after 7)", 0);
+  return true_cell;
+}
+
+TEST_F(Driver, ANestedTextPastTheNestingBoundAbandonsOnlyItsExpression) {
+  define_variable(intern_symbol(L"nested-runaway"), make_primitive(nestedRunawayProc), the_global_environment);
+  kvEvaluateText("(_ (nested-runaway) 1) inner-after", 1);
+  EXPECT_EQ(lines(), (Lines{"1084:", "1091:(", "1088:", "1091: ", "1091:1.00", "1091:)", "1091:7.00"}));
+}
+
 struct Utf8Case {
   const wchar_t *text;
   size_t size;
