@@ -2,8 +2,10 @@
 // (junction.cpp does the work).
 #include "model/beam.h"
 
+#include "engineering/beam_analysis.h"
 #include "geometry/list.h"
 #include "model/composite.h"
+#include "model/document.h"
 #include "model/floor.h"
 
 Beam *vlNewBeam() {
@@ -80,3 +82,10 @@ void vlDisconnectBeam(Beam *beam) { vlDetachMember(beam); }
 void vlAddBeamToJunction(Beam *beam, Junction *junction) { vlAddMemberToJunction(beam, junction); }
 void vlResetJunctionBeams(Junction *junction) { vlResetJunctionMembers(junction); }
 void vlMitreJunctionBeams(Junction *junction) { vlMitreJunctionMembers(junction); }
+
+void vlAnalyseBeams(int32_t mask) {
+  if (!(mask & vlTypeBeam)) return;
+  for (ListNode *f = vlVelor->floors->first; f; f = f->next)
+    for (ListNode *b = static_cast<Floor *>(f->item)->beams->first; b; b = b->next)
+      vlAnalyseBeam(static_cast<Beam *>(b->item));
+}
