@@ -164,6 +164,12 @@ TEST(ConsoleTranscript, LinesCarryTheInterfaceTextAndTheDetail) {
   EXPECT_EQ(transcript.Text(), L"abc\n\n");
   transcript.Clear();
   EXPECT_TRUE(transcript.Text().empty());
+  int saved = vlDefaultLanguage;
+  vlDefaultLanguage = 3;
+  EXPECT_EQ(kvConsoleLine(kTextFalse, L""), L"Faux\n");
+  vlDefaultLanguage = 2;
+  EXPECT_EQ(kvConsoleLine(kNoteIncomplete, L"!"), L"[Note 1011] Incomplete expression!!\n");
+  vlDefaultLanguage = saved;
 }
 
 }  // namespace
