@@ -21,7 +21,7 @@
 
 // Room kept free at the low end of the stack for primitives, the printer and
 // the sanitizers' own frames.
-static const long kStackReserve = 512 * 1024;
+static const long kStackReserve = 1024 * 1024;
 // A bound on nesting even where the stack could hold more.
 static const int kEvalDepthLimit = 1000000;
 
