@@ -7,6 +7,13 @@
 #include <string>
 
 #include "engineering/task.h"
+#include "model/dimension.h"
+#include "model/opening.h"
+#include "model/path.h"
+#include "model/raster.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/text.h"
 #include "tests/model/test_floor_fixture.h"
 
 namespace {
@@ -130,6 +137,58 @@ TEST_F(FloorTest, CopyingAFloorBuildsItsOwnJunctions) {
   // The copies are not users of the construction until the floor is linked
   // with its elements.
   EXPECT_EQ(c->users->count, 4u);
+  EXPECT_SOUND();
+}
+
+// Every kind of element of a floor is copied onto the copy, walls with their
+// openings; freeing the copy gives back every id it took (and, under the
+// sanitizers, frees each record once). The fixture frees the source floor
+// the same way.
+TEST_F(FloorTest, CopyingAndFreeingAFloorOfEveryKind) {
+  auto place = [this](auto *element, auto link) {
+    EXPECT_NE(element, nullptr);
+    EXPECT_EQ(vlRegisterObject(element), 1);
+    element->floor = floor;
+    link(element);
+  };
+  place(vlNewSlab(), vlLinkSlab);
+  place(vlNewDimension(), vlLinkDimension);
+  place(vlNewPath(), vlLinkPath);
+  place(vlNewRaster(), vlLinkRaster);
+  place(vlNewSign(), vlLinkSign);
+  place(vlNewText(), vlLinkText);
+  place(vlNewColumn(), vlLinkColumn);
+  beam(0, 0, 4, 0, construction(0.3));
+  Wall *w = wall(0, 0, 4, 0, construction(0.2));
+  Opening *window = vlNewOpening();
+  ASSERT_EQ(vlRegisterObject(window), 1);
+  window->wall = w;
+  vlLinkOpening(window);
+  EXPECT_SOUND();
+
+  const int before = kvLiveIds();
+  Floor *copy = vlCopyFloor(floor);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(kvLiveIds(), before + 11);  // the floor, nine elements, one opening
+  List *Floor::*const kinds[] = {&Floor::beams, &Floor::columns, &Floor::dimensions,
+                                 &Floor::paths, &Floor::rasters, &Floor::slabs,
+                                 &Floor::signs, &Floor::texts,   &Floor::walls};
+  for (auto kind : kinds) {
+    ASSERT_EQ((copy->*kind)->count, 1u);
+    ObjectHeader *element = vlHeader((copy->*kind)->first->item);
+    EXPECT_NE(element, (floor->*kind)->first->item);
+    EXPECT_EQ(vlGetObjectFloor(element), copy);
+  }
+  Wall *wallCopy = static_cast<Wall *>(copy->walls->first->item);
+  ASSERT_EQ(wallCopy->openings->count, 1u);
+  EXPECT_EQ(static_cast<Opening *>(wallCopy->openings->first->item)->wall, wallCopy);
+
+  // Linked into the document, the copy is sound too.
+  vlLinkFloor(copy);
+  EXPECT_SOUND();
+  vlUnlinkFloor(copy);
+  vlFreeFloor(copy);
+  EXPECT_EQ(kvLiveIds(), before);
   EXPECT_SOUND();
 }
 
