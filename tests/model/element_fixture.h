@@ -131,6 +131,36 @@ class ElementTest : public DocumentTest {
     expectSound();
   }
 
+  // Number of live elements in the object table.
+  static uint32_t liveElements() {
+    uint32_t live = 0;
+    for (ListNode *node = vlVelor->objects->first; node; node = node->next) live += node->item != nullptr;
+    return live;
+  }
+
+  // Runs `make` with the first, second, ... allocation failing until it
+  // succeeds: every failed attempt must give null and leave no element
+  // registered (leaks show in the sanitizer build). The record finally made
+  // is checked by `check` and released.
+  void expectSurvivesFailingAllocations(const char *name, const std::function<void *()> &make,
+                                        void (*release)(void *),
+                                        const std::function<void(void *)> &check = nullptr) {
+    uint32_t live = liveElements();
+    for (uint32_t n = 1; n < 1000; n++) {
+      mmFailAllocation(n);
+      void *made = make();
+      mmFailAllocation(0);
+      if (made) {
+        if (check) check(made);
+        release(made);
+        EXPECT_EQ(liveElements(), live) << name;
+        return;
+      }
+      EXPECT_EQ(liveElements(), live) << name << ": allocation " << n << " failed";
+    }
+    ADD_FAILURE() << name << " never succeeded";
+  }
+
  private:
   static std::vector<List **> floorLists(Floor *floor) {
     return {&floor->beams, &floor->columns, &floor->dimensions, &floor->junctions,

@@ -199,6 +199,25 @@ TEST_F(AnnotationTest, CopiesAreDeepAndUnlinked) {
   expectSound();
 }
 
+TEST_F(AnnotationTest, NewAndCopyUnderFailingAllocations) {
+  Path *path = own(vlNewPath(), vlFreePath);
+  for (Vector p : {Vector{0, 0, 0, 1}, Vector{3, 0, 0, 1}}) kwAppendPolylinePoint(path->polyline, &p);
+  vlAppendAttribute(path, "edge");
+  Text *text = own(vlNewText(), vlFreeText);
+  Sign *sign = own(vlNewSign(), vlFreeSign);
+  Dimension *dimension = own(vlNewDimension(), vlFreeDimension);
+  expectSurvivesFailingAllocations("new path", [] { return vlNewPath(); }, vlFreePath);
+  expectSurvivesFailingAllocations("copy path", [=] { return vlCopyPath(path); }, vlFreePath);
+  expectSurvivesFailingAllocations("new text", [] { return vlNewText(); }, vlFreeText);
+  expectSurvivesFailingAllocations("copy text", [=] { return vlCopyText(text); }, vlFreeText);
+  expectSurvivesFailingAllocations("new sign", [] { return vlNewSign(); }, vlFreeSign);
+  expectSurvivesFailingAllocations("copy sign", [=] { return vlCopySign(sign); }, vlFreeSign);
+  expectSurvivesFailingAllocations("new dimension", [] { return vlNewDimension(); }, vlFreeDimension);
+  expectSurvivesFailingAllocations(
+      "copy dimension", [=] { return vlCopyDimension(dimension); }, vlFreeDimension);
+  expectSurvivesFailingAllocations("new legend", [] { return vlNewLegend(); }, vlFreeLegend);
+}
+
 TEST_F(AnnotationTest, LinkJoinsGroupTaskAndFloor) {
   Floor *floor = newFloor();
   Group *group = newGroup("notes", {"name"});

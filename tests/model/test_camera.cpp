@@ -216,6 +216,20 @@ TEST_F(CameraTest, LightAndElevationDefaultsAndCopies) {
   expectSound();
 }
 
+TEST_F(CameraTest, NewAndCopyUnderFailingAllocations) {
+  Camera *camera = own(vlNewCamera(), vlFreeCamera);
+  Light *light = own(vlNewLight(), vlFreeLight);
+  Elevation *elevation = own(vlNewElevation(), vlFreeElevation);
+  expectSurvivesFailingAllocations("new camera", [] { return vlNewCamera(); }, vlFreeCamera);
+  expectSurvivesFailingAllocations("copy camera", [=] { return vlCopyCamera(camera); }, vlFreeCamera);
+  expectSurvivesFailingAllocations("new light", [] { return vlNewLight(); }, vlFreeLight);
+  expectSurvivesFailingAllocations("copy light", [=] { return vlCopyLight(light); }, vlFreeLight);
+  expectSurvivesFailingAllocations("new elevation", [] { return vlNewElevation(); }, vlFreeElevation);
+  expectSurvivesFailingAllocations(
+      "copy elevation", [=] { return vlCopyElevation(elevation); }, vlFreeElevation);
+  expectSurvivesFailingAllocations("new user", [] { return vlNewUser(); }, vlFreeUser);
+}
+
 TEST_F(CameraTest, LinkJoinsDocumentListAndGroup) {
   Group *group = newGroup("views", {"name"});
   Camera *camera = own(vlCopyCamera(own(vlNewCamera(), vlFreeCamera)), vlFreeCamera);

@@ -187,6 +187,14 @@ TEST_F(OpeningTest, NewAndCopy) {
   expectSound();
 }
 
+TEST_F(OpeningTest, NewAndCopyUnderFailingAllocations) {
+  Opening *source = opening(1, 0, 2, 1, 0.1);
+  vlAppendAttribute(source, "W2");
+  expectSurvivesFailingAllocations("new", [] { return vlNewOpening(); }, vlFreeOpening);
+  expectSurvivesFailingAllocations(
+      "copy", [source] { return vlCopyOpening(source); }, vlFreeOpening);
+}
+
 TEST_F(OpeningTest, LinkJoinsGroupTaskConstructionsAndWall) {
   Floor *floor = newFloor();
   Wall *wall = newWall(floor, {0, 0, 0, 1}, {5, 0, 0, 1});

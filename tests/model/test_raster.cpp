@@ -221,25 +221,18 @@ TEST_F(RasterTest, CopyOfImpossibleSizesGetsFreshBuffers) {
   EXPECT_NE(copy->geoAlpha, nullptr);
 }
 
-TEST_F(RasterTest, CopyUnderFailingAllocationsLeavesNothingRegistered) {
+TEST_F(RasterTest, NewAndCopyUnderFailingAllocations) {
   Raster *source = raster();
   fillImage(source, 8, 8, 1);
-  uint32_t slots = vlVelor->objects->count;
-  bool copied = false;
-  for (uint32_t n = 1; n < 200 && !copied; n++) {
-    mmFailAllocation(n);
-    Raster *copy = vlCopyRaster(source);
-    mmFailAllocation(0);
-    if (copy) {
-      copied = true;
-      EXPECT_EQ(copy->pixels[191], source->pixels[191]);
-      vlFreeRaster(copy);
-      continue;
-    }
-    for (uint32_t id = slots; id < vlVelor->objects->count; id++)
-      EXPECT_EQ(vlObjectById(static_cast<int32_t>(id)), nullptr) << "n = " << n;
-  }
-  EXPECT_TRUE(copied);
+  Anchor *anchor = addAnchor(source, {1, 2, 0, 1}, {3, 4, 0, 1});
+  expectSurvivesFailingAllocations("new raster", [] { return vlNewRaster(); }, vlFreeRaster);
+  expectSurvivesFailingAllocations(
+      "copy raster", [source] { return vlCopyRaster(source); }, vlFreeRaster, [source](void *copy) {
+        EXPECT_EQ(static_cast<Raster *>(copy)->pixels[191], source->pixels[191]);
+      });
+  expectSurvivesFailingAllocations("new anchor", [] { return vlNewAnchor(); }, vlFreeAnchor);
+  expectSurvivesFailingAllocations(
+      "copy anchor", [anchor] { return vlCopyAnchor(anchor); }, vlFreeAnchor);
   expectSound();
 }
 

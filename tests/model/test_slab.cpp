@@ -192,22 +192,13 @@ TEST_F(SlabTest, CopyIsDeepClosedAndUnlinked) {
   expectSound();
 }
 
-TEST_F(SlabTest, CopyUnderFailingAllocationsLeavesNothingRegistered) {
+TEST_F(SlabTest, NewAndCopyUnderFailingAllocations) {
   Slab *source = slab({square4, holeCcw});
-  uint32_t slots = vlVelor->objects->count;
-  for (uint32_t n = 1; n < 200; n++) {
-    mmFailAllocation(n);
-    Slab *copy = vlCopySlab(source);
-    mmFailAllocation(0);
-    if (copy) {
-      EXPECT_EQ(kwRegionCoordinateCount(copy->region), 8);
-      vlFreeSlab(copy);
-      break;
-    }
-    for (uint32_t id = slots; id < vlVelor->objects->count; id++)
-      EXPECT_EQ(vlObjectById(static_cast<int32_t>(id)), nullptr) << "n = " << n;
-    expectSound();
-  }
+  expectSurvivesFailingAllocations("new", [] { return vlNewSlab(); }, vlFreeSlab);
+  expectSurvivesFailingAllocations(
+      "copy", [source] { return vlCopySlab(source); }, vlFreeSlab,
+      [](void *copy) { EXPECT_EQ(kwRegionCoordinateCount(static_cast<Slab *>(copy)->region), 8); });
+  expectSound();
 }
 
 TEST_F(SlabTest, LinkJoinsGroupTaskFloorAndConstruction) {

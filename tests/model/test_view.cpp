@@ -103,6 +103,12 @@ TEST_F(ViewTest, DefaultsAndCopy) {
   EXPECT_EQ(static_cast<Coordinate *>(view->rectangle->coordinates->last->item)->position.y, 0);
 }
 
+TEST_F(ViewTest, NewAndCopyUnderFailingAllocations) {
+  View *view = own(vlNewView(), vlFreeView);
+  expectSurvivesFailingAllocations("new", [] { return vlNewView(); }, vlFreeView);
+  expectSurvivesFailingAllocations("copy", [=] { return vlCopyView(view); }, vlFreeView);
+}
+
 TEST_F(ViewTest, LinkJoinsGroupAndDocument) {
   Group *group = newGroup("sheets", {"name"});
   View *view = own(vlCopyView(own(vlNewView(), vlFreeView)), vlFreeView);
