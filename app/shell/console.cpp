@@ -1,14 +1,26 @@
-// The console transcript and the conversions between wide texts and UTF-8.
+// Script text evaluation and console: the evaluation driver kvEvaluateText,
+// the console transcript and the conversions between wide texts and UTF-8.
 // kvWideToUtf8 (bounded, for the model's fixed fields) and kvWideToUtf8String
 // share one encoder of a code point.
+//
+// kvEvaluateText reads and evaluates a UTF-8 script text expression by
+// expression in the global environment. It is re-entrant: a text evaluated
+// from inside another (a refresh running "(model)", a procedure attribute, a
+// performer) saves and restores the reader's buffer and position, so the outer
+// text goes on with its next expression afterwards. It lives in this file, with
+// what every user of the driver also calls, because the recording stand-in of
+// the bridge carries a weak kvEvaluateText: the strong one here must be linked
+// whenever this file is.
 #include "app/shell/console.h"
 
 #include <sys/resource.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/bridge.h"
 #include "model/interface_text.h"
+#include "script/evaluator.h"
 
 // UTF-8 bytes of one code point into `out` (room for 4); a value that is not
 // a character (negative, a surrogate, past U+10FFFF) encodes U+FFFD.
@@ -119,4 +131,18 @@ void kvRaiseStackLimit() {
     limit.rlim_cur = (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted) ? wanted : limit.rlim_max;
     setrlimit(RLIMIT_STACK, &limit);
   }
+}
+
+void kvEvaluateText(const char *text, int echo) {
+  std::wstring wide;
+  kvUtf8ToWide(text, wide);  // text that is not UTF-8 evaluates as the empty text
+  size_t length = wide.size();
+  while (length > 0 && (wide[length - 1] == L' ' || wide[length - 1] == L'\t' || wide[length - 1] == L'\n' ||
+                        wide[length - 1] == L'\r' || wide[length - 1] == L'\f' || wide[length - 1] == L'\v'))
+    length--;
+  if (length == 0) return;
+  std::vector<wchar_t> buffer(wide.begin(), wide.begin() + length);
+  buffer.push_back(0);
+
+  evaluate_buffer(buffer.data(), echo);
 }

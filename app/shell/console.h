@@ -1,7 +1,9 @@
-// The console transcript: the text that kvWriteConsole appends to, one line per
+// Script text evaluation and console. kvEvaluateText and kvWideToUtf8 are
+// declared with the bridge (app/bridge.h) and defined in console.cpp. Here:
+// the console transcript, the text that kvWriteConsole appends to, one line per
 // call (the interface text of the given number in the current language, the
 // detail, a line break), and the UTF-8 form of wide texts. The console page of
-// the application shows it; the headless runner prints it.
+// the application shows the transcript; the headless runner prints it.
 #pragma once
 
 #include <string>

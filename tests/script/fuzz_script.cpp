@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/bridge.h"
+#include "app/shell/console.h"
 #include "script/cells.h"
 #include "script/evaluator.h"
 #include "tests/support/recording_bridge.h"
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   set_evaluation_budget(10000);
   kvEvaluateText(text.c_str(), 1);
   set_evaluation_budget(-1);
+  // The console lines as the console page would show them.
+  kvConsoleTranscript transcript;
+  for (const auto &line : bridge().console) transcript.Append(line.text, line.line.c_str());
   bridge().reset();
   return 0;
 }

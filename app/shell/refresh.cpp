@@ -1,0 +1,166 @@
+// The view refresh without the windows: regeneration of the solids, the
+// radiation pass and the order in which the windows of a ViewMask are updated.
+#include "app/shell/refresh.h"
+
+#include <cmath>
+
+#include "app/bridge.h"
+#include "geometry/face.h"
+#include "geometry/list.h"
+#include "geometry/matrix.h"
+#include "geometry/solid.h"
+#include "model/document.h"
+#include "model/settings.h"
+#include "model/user.h"
+#if __has_include("model/solid_generation.h")
+#include "model/solid_generation.h"
+#define KV_HAVE_SOLID_GENERATION 1
+#endif
+
+int vlDefaultGrid = 1;
+int vlDefaultHeliodon = 1;
+int vlDefaultOrthographic = 0;
+int vlDefaultInspection = 0;
+int iThermalDisplay = 0;
+int iRayTraceDisplay = 0;
+int iAnimation = 0;
+int iFlowSimulation = 0;
+
+const wchar_t *kvModelCall(int language) {
+  switch (language) {
+    case 1: return L"(\u0645\u062C\u0633\u0645)";
+    case 3: return L"(maquette)";
+    case 4: return L"(maqueta)";
+    default: return L"(model)";
+  }
+}
+
+// Unlinks and frees every solid for which `drop` says so.
+template <class Drop>
+static void freeSolids(List *solids, Drop drop) {
+  for (ListNode *n = solids ? solids->first : nullptr; n;) {
+    ListNode *next = n->next;
+    Solid *s = static_cast<Solid *>(n->item);
+    if (s && drop(s)) {
+      mmRemoveNode(solids, n);
+      kwFreeSolid(s);
+    }
+    n = next;
+  }
+}
+
+static void regenerateScriptSolids(Document *d) {
+  freeSolids(d->solids, [](const Solid *s) { return s->elementId == 0; });
+  char call[64];
+  kvWideToUtf8(call, sizeof call, kvModelCall(vlDefaultLanguage));
+  kvEvaluateText(call, 0);
+  if (!vlVelor) return;
+  d = vlVelor;
+  Matrix r, t, m;
+  kwRotationMatrix(&r, 0, 0, vlDefaultOriginRubberAngle);
+  Vector origin = d->currentUser ? d->currentUser->origin : Vector{};
+  kwTranslationMatrix(&t, origin.x, origin.y, origin.z);
+  kwMultiplyMatrices(&m, &r, &t);
+  for (ListNode *n = d->solids ? d->solids->first : nullptr; n; n = n->next) {
+    Solid *s = static_cast<Solid *>(n->item);
+    if (s && s->elementId == 0) kwTransformSolid(s, &m);
+  }
+}
+
+static void regenerateBuildingSolids(Document *d) {
+  freeSolids(d->solids, [](const Solid *s) { return s->elementId != 0 && s->elementId != -1; });
+#ifdef KV_HAVE_SOLID_GENERATION
+  vlBuildSolids();
+#endif
+}
+
+// State of the running refresh, for nested requests.
+static struct {
+  int depth = 0;
+  int mask = 0;        // windows to update when the running refresh gets there
+  int flags = 0;       // regenerations still to run
+  int started = 0;     // regenerations already begun
+} running;
+
+void kvRegenerateSolids(int flags) {
+  Document *d = vlVelor;
+  if (!d) return;
+  if (flags & 4) regenerateScriptSolids(d);
+  if ((flags & 2) && vlVelor) regenerateBuildingSolids(vlVelor);
+#ifdef KV_HAVE_SOLID_GENERATION
+  if ((flags & 6) && vlVelor) vlCutSolidsAtElevation();
+#endif
+}
+
+void kvClassifyRadiation() {
+  Document *d = vlVelor;
+  uint32_t count = d && d->solids ? d->solids->count : 0;
+  if (count == 0) {  // nothing to classify, and no step of 100 / 0
+    kvSetProgress(0);
+    return;
+  }
+  double step = 100.0 / count, progress = 0;
+  for (ListNode *n = d->solids->first; n; n = n->next) {
+    Solid *s = static_cast<Solid *>(n->item);
+    for (ListNode *f = s && s->faces ? s->faces->first : nullptr; f; f = f->next)
+      kwFaceSunExposure(static_cast<Face *>(f->item), &d->solarTable);
+    progress += step;
+    kvSetProgress(static_cast<int>(progress));
+  }
+  kvSetProgress(0);
+}
+
+// The pages after the three views, in the order they are brought up to date.
+static const int pageOrder[] = {0x800000, 0x40, 0x400, 0x40000, 0x1000, 0x100, 0x8000,
+                                0x200, 0x80, 0x20, 0x2000, 0x10, 0x20000};
+
+void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
+  if (!vlDefaultRefresh) return;
+  if (running.depth > 0) {
+    running.mask |= mask;
+    running.flags |= flags & ~running.started & 6;
+    return;
+  }
+  Document *d = vlVelor;
+  const int32_t viewKind = d ? d->viewKind : 0;
+  running = {};
+  running.depth = 1;
+  running.mask = mask;
+  running.flags = flags & 6;
+
+  if (w.present && (mask & 4) && (flags & 1) && (flags & 8) && w.resetModelView) w.resetModelView();
+  // Flag 4 before flag 2; a nested request may add flag 2 while the model
+  // procedure runs. One cut at the elevation afterwards covers both.
+  if ((running.flags & 4) && vlVelor) {
+    running.started |= 4;
+    regenerateScriptSolids(vlVelor);
+  }
+  if ((running.flags & 2) && vlVelor) {
+    running.started |= 2;
+    regenerateBuildingSolids(vlVelor);
+  }
+#ifdef KV_HAVE_SOLID_GENERATION
+  if ((running.started & 6) && vlVelor) vlCutSolidsAtElevation();
+#endif
+  mask = running.mask;
+
+  if (w.present && vlVelor) {
+    if (mask & 1) {
+      if (iThermalDisplay == 1 && w.updateThermal) w.updateThermal();
+      if (w.update) w.update(1);
+    }
+    if (mask & 2) {
+      if (iFlowSimulation && w.runFlowSimulation) w.runFlowSimulation();
+      if (w.update) w.update(2);
+    }
+    if (mask & 4) {
+      if (vlDefaultRadiation == 1) kvClassifyRadiation();
+      if (iRayTraceDisplay && w.rayTrace) w.rayTrace();
+      if (w.update) w.update(4);
+    }
+    for (int bit : pageOrder)
+      if ((mask & bit) && w.update) w.update(bit);
+  }
+  if (vlVelor) vlVelor->viewKind = viewKind;
+  running = {};
+}
