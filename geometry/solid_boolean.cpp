@@ -667,6 +667,47 @@ void markGrazedVertices(Face* f, const Face* g, const Segment* own, const Segmen
     if ((above && below) || std::fabs(d[i]) < kOverlap) f->vertices[i]->status = KW_BOUNDARY;
 }
 
+
+// Coplanar faces. Where a face of s lies in the plane of a face g of t, the
+// surfaces overlap over the part of the face inside g, and the faces are
+// classified by whether their centroid lies in a face of t. That holds only
+// when no face of s straddles an edge of g, which the cuts by the faces
+// crossing the plane usually, but not always, ensure. So the face is split
+// along the edges of g that cross it: each edge acts as a segment on the
+// line through it, cut against the face by the plane through the edge at
+// right angles to the face. Returns what kwSplitFace returns for the first
+// edge that splits the face.
+int splitAlongCoplanarFace(Solid* s, Face* f, const Face* g) {
+  for (int k = 0; k < 3; ++k) {
+    Coordinate* u = g->vertices[k];
+    Coordinate* w = g->vertices[(k + 1) % 3];
+    Line line;
+    kwLineThroughPoints(&line, &u->position, &w->position);
+    Vector across;
+    kwCrossVectors(&across, &g->normal, &line.direction);
+    int fs[3];
+    for (int i = 0; i < 3; ++i) {
+      Vector d;
+      kwSubtractVectors(&d, &f->vertices[i]->position, &u->position);
+      fs[i] = sign(kwDotVectors(&across, &d));
+    }
+    if (fs[0] == fs[1] && fs[1] == fs[2]) continue;
+    Segment own, edge;
+    kwInitSegment(&own, &line, f, fs[0], fs[1], fs[2]);
+    edge.line = &line;
+    edge.startCoordinate = u;
+    edge.endCoordinate = w;
+    edge.startPoint.position = u->position;
+    edge.endPoint.position = w->position;
+    edge.startDistance = 0;
+    edge.endDistance = kwDistance(&u->position, &w->position);
+    edge.middleType = 1;
+    edge.endsFound = 2;
+    if (kwSegmentsOverlap(&own, &edge) && kwSplitFace(s, f, &own, &edge)) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // ---- Splitting -----------------------------------------------------------------------
@@ -688,20 +729,24 @@ void kwSplitFaces(Solid* s, const Solid* t) {
         if (!kwBoundsIntersect(&f->bounds, &g->bounds)) continue;
         int fs[3], gs[3];
         for (int i = 0; i < 3; ++i) fs[i] = sign(kwFacePlaneDistance(g, &f->vertices[i]->position));
-        if (fs[0] == fs[1] && fs[1] == fs[2]) continue;
-        for (int i = 0; i < 3; ++i) gs[i] = sign(kwFacePlaneDistance(f, &g->vertices[i]->position));
-        if (gs[0] == gs[1] && gs[1] == gs[2]) continue;
-        Line line;
-        kwIntersectFacePlanes(&line, f, g);
-        Segment own, other;
-        kwInitSegment(&own, &line, f, fs[0], fs[1], fs[2]);
-        kwInitSegment(&other, &line, const_cast<Face*>(g), gs[0], gs[1], gs[2]);
-        if (!kwSegmentsOverlap(&own, &other)) {
-          markGrazedVertices(f, g, &own, &other);
-          continue;
-        }
         const uint32_t before = s->faces->count;
-        if (!kwSplitFace(s, f, &own, &other)) continue;
+        if (fs[0] == 0 && fs[1] == 0 && fs[2] == 0) {
+          if (!splitAlongCoplanarFace(s, f, g)) continue;
+        } else {
+          if (fs[0] == fs[1] && fs[1] == fs[2]) continue;
+          for (int i = 0; i < 3; ++i) gs[i] = sign(kwFacePlaneDistance(f, &g->vertices[i]->position));
+          if (gs[0] == gs[1] && gs[1] == gs[2]) continue;
+          Line line;
+          kwIntersectFacePlanes(&line, f, g);
+          Segment own, other;
+          kwInitSegment(&own, &line, f, fs[0], fs[1], fs[2]);
+          kwInitSegment(&other, &line, const_cast<Face*>(g), gs[0], gs[1], gs[2]);
+          if (!kwSegmentsOverlap(&own, &other)) {
+            markGrazedVertices(f, g, &own, &other);
+            continue;
+          }
+          if (!kwSplitFace(s, f, &own, &other)) continue;
+        }
         Face* last = static_cast<Face*>(s->faces->last->item);
         if (last == f) continue;  // nothing added and f is the last face: it stays
         if (kwCompareFaces(last, f) == 0) {
