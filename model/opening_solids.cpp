@@ -1,0 +1,190 @@
+// Opening solids: the rectangular, elliptical and arched makers of hole,
+// frame and glazing, the style table, and the colour helpers shared with
+// solid generation. Every solid made here is handed to the caller.
+#include "model/opening_solids.h"
+
+#include <cmath>
+
+#include "engineering/task.h"
+#include "geometry/list.h"
+#include "geometry/primitive.h"
+#include "geometry/solid.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/sweep.h"
+#include "model/composite.h"
+#include "model/layer.h"
+#include "model/material.h"
+#include "model/opening.h"
+#include "model/palette.h"
+#include "model/settings.h"
+#include "model/wall.h"
+
+const OpeningMaker vlMakeOpening[vlOpeningMakerCount] = {
+    vlMakeRectangularOpening, vlMakeEllipticalOpening, vlMakeArchedOpening};
+
+void vlMakeOpeningSolids(const Opening *opening, Solid **hole, Solid **frame, Solid **glazing) {
+  if (!opening || opening->style < 0 || opening->style >= vlOpeningMakerCount) return;
+  vlMakeOpening[opening->style](opening, hole, frame, glazing);
+}
+
+// ---- Colours ------------------------------------------------------------------------
+
+double vlSequenceAlpha(const Task *task) {
+  if (!vlDefaultSequence || !task) return 1.0;
+  return task->completion == 100.0 ? 1.0 : 0.5;  // NaN compares unequal: 0.5
+}
+
+void vlSetSelectedColour(Solid *solid, double alpha) {
+  solid->colour[0] = vlSelectedRed;
+  solid->colour[1] = 1.0;
+  solid->colour[2] = 1.0;
+  solid->colour[3] = alpha;
+}
+
+void vlSetPaletteColour(Solid *solid, int32_t index, double alpha) {
+  unsigned char r = 255, g = 255, b = 255;
+  vlPaletteColour(index, &r, &g, &b);
+  solid->colour[0] = r / 255.0;
+  solid->colour[1] = g / 255.0;
+  solid->colour[2] = b / 255.0;
+  solid->colour[3] = alpha;
+}
+
+// The first layer's material of a construction, or null.
+static Material *firstMaterial(const Composite *composite) {
+  if (!composite || !composite->layers || !composite->layers->first) return nullptr;
+  const Layer *layer = static_cast<const Layer *>(composite->layers->first->item);
+  return layer ? layer->material : nullptr;
+}
+
+Material *vlSetCompositeColour(Solid *solid, const Composite *composite, double alpha) {
+  vlSetPaletteColour(solid, vlCompositeColour(composite), alpha);
+  Material *material = firstMaterial(composite);
+  if (material) {
+    // A texture that is not a finite number, or far out of range, never
+    // reaches the integer conversion.
+    double t = material->texture;
+    solid->texture = std::isfinite(t) && std::fabs(t) < 1e9 ? static_cast<int32_t>(t) : 0;
+    solid->textureScale = material->scale;
+  }
+  return material;
+}
+
+// ---- Makers -------------------------------------------------------------------------
+
+namespace {
+
+// The sizes every maker reads.
+struct Sizes {
+  double w, h, f;     // width, height, frame width
+  double tw, tf, tg;  // thickness of the wall, frame and glazing constructions
+};
+
+Sizes sizesOf(const Opening *o) {
+  Sizes s;
+  s.w = o->end - o->start;
+  s.h = o->height;
+  s.f = o->frameWidth;
+  s.tw = vlCompositeThickness(o->wall ? o->wall->composite : nullptr);
+  s.tf = vlCompositeThickness(o->frameComposite);
+  s.tg = vlCompositeThickness(o->glazingComposite);
+  return s;
+}
+
+// outer - inner; both operands are freed. A boolean that gives nothing keeps
+// the outer profile, so the frame still shows.
+Solid *subtract(Solid *outer, Solid *inner) {
+  if (!outer) {
+    kwFreeSolid(inner);
+    return nullptr;
+  }
+  if (!inner) return outer;
+  Solid *result = kwSubtractSolids(outer, inner);
+  kwFreeSolid(inner);
+  if (!result) return outer;
+  kwFreeSolid(outer);
+  return result;
+}
+
+// Stands a flat profile (outline in x-y, thickness along z) up in the wall:
+// the turn by +90 degrees about x maps (x, y, z) to (x, -z, y); then the move.
+Solid *standUp(Solid *s, double dx, double dy, double dz) {
+  if (!s) return nullptr;
+  kwRotateSolid(s, kwPi / 2, 0, 0);
+  kwTranslateSolid(s, dx, dy, dz);
+  return s;
+}
+
+void colourParts(const Opening *o, Solid *frame, Solid *glazing) {
+  double b = vlSequenceAlpha(o->task);
+  if (o->selected) {
+    if (frame) vlSetSelectedColour(frame, b);
+    if (glazing) vlSetSelectedColour(glazing, 0.5);
+    return;
+  }
+  if (frame) vlSetCompositeColour(frame, o->frameComposite, b);
+  if (glazing) vlSetCompositeColour(glazing, o->glazingComposite, 0.5);
+}
+
+// Stores the parts and colours them.
+void deliver(const Opening *o, Solid *h, Solid *f, Solid *g, Solid **hole, Solid **frame,
+             Solid **glazing) {
+  colourParts(o, f, g);
+  if (h) *hole = h;
+  if (f) *frame = f;
+  if (g) *glazing = g;
+}
+
+}  // namespace
+
+void vlMakeRectangularOpening(const Opening *o, Solid **hole, Solid **frame, Solid **glazing) {
+  Sizes s = sizesOf(o);
+  if (!(s.w > kwEpsilon)) return;
+  Solid *h = nullptr, *f = nullptr, *g = nullptr;
+  if (s.tw > kwEpsilon) h = kwNewBox(s.w, s.tw, s.h, 0);
+  if (s.tf > kwEpsilon) {
+    Solid *inner = kwNewBox(s.w - 2 * s.f, s.h - 2 * s.f, s.tf, 0);
+    if (inner) kwTranslateSolid(inner, s.f, s.f, 0);
+    f = standUp(subtract(kwNewBox(s.w, s.h, s.tf, 0), inner), 0, s.tw, 0);
+  }
+  if (s.tg > kwEpsilon) {
+    g = kwNewBox(s.w - 2 * s.f, s.h - 2 * s.f, s.tg, 0);
+    if (g) kwTranslateSolid(g, s.f, s.f, (s.tf - s.tg) / 2);
+    g = standUp(g, 0, s.tw, 0);
+  }
+  deliver(o, h, f, g, hole, frame, glazing);
+}
+
+// A unit cylinder of the given height scaled to the half axes (a, b).
+static Solid *ellipse(double height, double a, double b) {
+  Solid *s = kwNewCylinder(height, 1, 32);
+  if (s) kwScaleSolid(s, a, b, 1);
+  return s;
+}
+
+void vlMakeEllipticalOpening(const Opening *o, Solid **hole, Solid **frame, Solid **glazing) {
+  Sizes s = sizesOf(o);
+  if (!(s.w > kwEpsilon)) return;
+  const double a = s.w / 2, b = s.h / 2;
+  // Half axes below the tolerance are raised to it, as the builders do.
+  const double ai = kwAtLeast(a - s.f, kwEpsilon), bi = kwAtLeast(b - s.f, kwEpsilon);
+  Solid *h = standUp(ellipse(s.tw, a, b), a, s.tw, b);
+  Solid *f = standUp(subtract(ellipse(s.tf, a, b), ellipse(s.tf, ai, bi)), a, s.tw, b);
+  Solid *g = ellipse(s.tg, ai, bi);
+  if (g) kwTranslateSolid(g, 0, 0, (s.tf - s.tg) / 2);
+  g = standUp(g, a, s.tw, b);
+  deliver(o, h, f, g, hole, frame, glazing);
+}
+
+void vlMakeArchedOpening(const Opening *o, Solid **hole, Solid **frame, Solid **glazing) {
+  Sizes s = sizesOf(o);
+  if (!(s.w > kwEpsilon)) return;
+  Solid *h = standUp(kwNewArch(s.w, s.h, s.tw, 32), 0, s.tw, 0);
+  Solid *inner = kwNewArch(s.w - 2 * s.f, s.h - 2 * s.f, s.tf, 32);
+  if (inner) kwTranslateSolid(inner, s.f, s.f, 0);
+  Solid *f = standUp(subtract(kwNewArch(s.w, s.h, s.tf, 32), inner), 0, s.tw, 0);
+  Solid *g = kwNewArch(s.w - 2 * s.f, s.h - 2 * s.f, s.tg, 32);
+  if (g) kwTranslateSolid(g, s.f, s.f, (s.tf - s.tg) / 2);
+  g = standUp(g, 0, s.tw, 0);
+  deliver(o, h, f, g, hole, frame, glazing);
+}

@@ -1,0 +1,55 @@
+// Opening solids: the three makers that turn a door or window into a hole (to
+// be subtracted from its wall), a frame and a glazing pane, indexed by the
+// opening's style in vlMakeOpening; and the colouring helpers that solid
+// generation shares with them. The caller owns every solid a maker returns.
+#pragma once
+
+#include <cstdint>
+
+struct Solid;
+struct Opening;
+struct Composite;
+struct Task;
+
+// A maker: (opening, OUT hole, OUT frame, OUT glazing). The caller sets the
+// three to null first; a maker stores a new solid into each part it makes and
+// leaves the others untouched. Results are in the wall's local frame with the
+// opening's lower start corner at the origin: x along the wall (0 .. width),
+// y across it (0 at the axis face, wall thickness Tw at the other), z up
+// (0 .. height). The caller moves them by (start, 0, apron) and into the model.
+typedef void (*OpeningMaker)(const Opening *opening, Solid **hole, Solid **frame,
+                             Solid **glazing);
+
+// Rectangular, elliptical and arched openings (styles 0, 1, 2).
+void vlMakeRectangularOpening(const Opening *opening, Solid **hole, Solid **frame,
+                              Solid **glazing);
+void vlMakeEllipticalOpening(const Opening *opening, Solid **hole, Solid **frame,
+                             Solid **glazing);
+void vlMakeArchedOpening(const Opening *opening, Solid **hole, Solid **frame, Solid **glazing);
+
+inline constexpr int vlOpeningMakerCount = 3;
+extern const OpeningMaker vlMakeOpening[vlOpeningMakerCount];
+
+// The maker of the opening's style; a style outside 0..2 (a damaged file, a
+// script) makes nothing. Same contract as the makers.
+void vlMakeOpeningSolids(const Opening *opening, Solid **hole, Solid **frame, Solid **glazing);
+
+// ---- Colours shared with solid generation ---------------------------------------
+
+// Colour of a selected element: (200/255, 1, 1).
+inline constexpr double vlSelectedRed = 200.0 / 255.0;
+
+// Transparency of an element in the construction-sequence display: 0.5 while
+// vlDefaultSequence is on and the task's completion is not exactly 100
+// (NaN included), else 1. An element without a task counts as complete.
+double vlSequenceAlpha(const Task *task);
+// Writes the selected colour with the given alpha; texture left alone.
+void vlSetSelectedColour(Solid *solid, double alpha);
+// Writes palette entry `index` (each byte / 255) with the given alpha. An
+// index outside the palette gives white.
+void vlSetPaletteColour(Solid *solid, int32_t index, double alpha);
+// The colour of a construction: palette colour of its first layer's material
+// (vlCompositeColour), that material's texture kind (truncated) and texture
+// scale, and the alpha. Without a first-layer material only the colour (9)
+// and the alpha are written. Returns the material used, or null.
+struct Material *vlSetCompositeColour(Solid *solid, const Composite *composite, double alpha);

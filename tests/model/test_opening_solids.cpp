@@ -1,0 +1,175 @@
+// Opening solids: the parts each style makes, their place in the wall's
+// frame, their volumes and colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/solid.h"
+#include "model/opening.h"
+#include "model/opening_solids.h"
+#include "model/settings.h"
+#include "tests/model/element_fixture.h"
+
+namespace {
+
+struct Box {
+  double x0, y0, z0, x1, y1, z1;
+};
+
+void expectBounds(const Solid *s, Box b, const char *what, double e = 1e-6) {
+  ASSERT_NE(s, nullptr) << what;
+  EXPECT_NEAR(s->bounds.minimum.x, b.x0, e) << what;
+  EXPECT_NEAR(s->bounds.minimum.y, b.y0, e) << what;
+  EXPECT_NEAR(s->bounds.minimum.z, b.z0, e) << what;
+  EXPECT_NEAR(s->bounds.maximum.x, b.x1, e) << what;
+  EXPECT_NEAR(s->bounds.maximum.y, b.y1, e) << what;
+  EXPECT_NEAR(s->bounds.maximum.z, b.z1, e) << what;
+  EXPECT_EQ(kwCheckSolid(s), 1) << what;
+}
+
+class OpeningSolidsTest : public ElementTest {
+ protected:
+  Opening *newOpening(double width, double height, double frame, double glazing,
+                      int32_t style) {
+    Floor *floor = newFloor();
+    Wall *wall = newWall(floor, {0, 0, 0, 1}, {5, 0, 0, 1});
+    wall->composite = newComposite({{0.3, 1, 1000}});
+    Opening *o = own(vlNewOpening(), vlFreeOpening);
+    o->wall = wall;
+    o->start = 1;
+    o->end = 1 + width;
+    o->height = height;
+    o->frameWidth = 0.1;
+    o->style = style;
+    o->frameComposite = newComposite({{frame, 1, 1000}});
+    o->glazingComposite = glazing > 0 ? newComposite({{glazing, 1, 1000}}) : nullptr;
+    return o;
+  }
+
+  struct Parts {
+    Solid *hole = nullptr, *frame = nullptr, *glazing = nullptr;
+    ~Parts() {
+      kwFreeSolid(hole);
+      kwFreeSolid(frame);
+      kwFreeSolid(glazing);
+    }
+  };
+
+  void TearDown() override {
+    vlDefaultSequence = 0;
+    ElementTest::TearDown();
+  }
+};
+
+TEST_F(OpeningSolidsTest, RectangularPartsSitInTheWall) {
+  Opening *o = newOpening(1.2, 1.0, 0.1, 0.02, 0);
+  Parts p;
+  vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+  expectBounds(p.hole, {0, 0, 0, 1.2, 0.3, 1.0}, "hole");
+  EXPECT_NEAR(kwSolidVolume(p.hole), 1.2 * 0.3 * 1.0, 1e-9);
+  expectBounds(p.frame, {0, 0.2, 0, 1.2, 0.3, 1.0}, "frame");
+  // The frame is the outline minus a 1.0 x 0.8 opening.
+  EXPECT_NEAR(kwSolidVolume(p.frame), (1.2 * 1.0 - 1.0 * 0.8) * 0.1, 1e-9);
+  expectBounds(p.glazing, {0.1, 0.24, 0.1, 1.1, 0.26, 0.9}, "glazing");
+  EXPECT_NEAR(p.glazing->colour[3], 0.5, 0);
+  EXPECT_NEAR(p.frame->colour[3], 1.0, 0);
+}
+
+TEST_F(OpeningSolidsTest, RectangularWithoutGlazingThicknessMakesHoleAndFrame) {
+  Opening *o = newOpening(1.2, 1.0, 0.1, 0, 0);
+  Parts p;
+  vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+  EXPECT_NE(p.hole, nullptr);
+  EXPECT_NE(p.frame, nullptr);
+  EXPECT_EQ(p.glazing, nullptr);
+}
+
+TEST_F(OpeningSolidsTest, EllipticalAndArchedOutlines) {
+  struct Case {
+    int32_t style;
+    double w, h;
+    double holeVolume;  // area of the outline x 0.3
+    double inset;       // where the outline meets the sill, from each side
+  };
+  const double pi = 3.141592653589793;
+  // A segmental head: the circle of radius 0.5 cut 0.3 high.
+  const double r = 0.5, d = r - 0.3;
+  const double segment = r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+  const Case cases[] = {
+      {1, 1.0, 1.0, pi * 0.25 * 0.3, 0},                  // round window
+      {1, 1.2, 0.8, pi * 0.6 * 0.4 * 0.3, 0},             // ellipse
+      // A flat segmental head: the circle through the top centre meets the
+      // sill inside the opening's sides.
+      {2, 1.0, 0.3, segment * 0.3, r - std::sqrt(r * r - d * d)},
+      {2, 1.0, 2.1, (1.0 * 1.6 + pi * 0.125) * 0.3, 0},  // half circle over 1.6
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << " " << c.w << " x " << c.h);
+    Opening *o = newOpening(c.w, c.h, 0.1, 0.02, c.style);
+    Parts p;
+    vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+    // The 32-sided curves come within a few millimetres of the true outline.
+    expectBounds(p.hole, {c.inset, 0, 0, c.w - c.inset, 0.3, c.h}, "hole", 2e-3);
+    // 32 sides of a polygon come within 1 % of the curve.
+    EXPECT_NEAR(kwSolidVolume(p.hole), c.holeVolume, 0.01 * c.holeVolume);
+    ASSERT_NE(p.frame, nullptr);
+    EXPECT_NEAR(p.frame->bounds.minimum.y, 0.2, 1e-6);
+    EXPECT_NEAR(p.frame->bounds.maximum.y, 0.3, 1e-6);
+    ASSERT_NE(p.glazing, nullptr);
+    EXPECT_NEAR(p.glazing->bounds.minimum.y, 0.24, 1e-6);
+    EXPECT_NEAR(p.glazing->bounds.maximum.y, 0.26, 1e-6);
+  }
+}
+
+TEST_F(OpeningSolidsTest, NothingForZeroWidthOrUnknownStyle) {
+  for (int32_t style : {0, 1, 2}) {
+    Opening *o = newOpening(0, 1.0, 0.1, 0.02, style);
+    Parts p;
+    vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+    EXPECT_EQ(p.hole, nullptr);
+    EXPECT_EQ(p.frame, nullptr);
+    EXPECT_EQ(p.glazing, nullptr);
+  }
+  for (int32_t style : {-1, 3, 1 << 30}) {
+    Opening *o = newOpening(1.0, 1.0, 0.1, 0.02, style);
+    Parts p;
+    vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+    EXPECT_EQ(p.hole, nullptr);
+    EXPECT_EQ(p.frame, nullptr);
+    EXPECT_EQ(p.glazing, nullptr);
+  }
+}
+
+TEST_F(OpeningSolidsTest, SelectionAndSequenceColours) {
+  Task *task = newTask();
+  struct Case {
+    int32_t sequence, selected;
+    double completion;
+    double frameAlpha;
+    bool selectedColour;
+  };
+  const Case cases[] = {
+      {0, 0, 50, 1.0, false}, {1, 0, 99.5, 0.5, false}, {1, 0, 100, 1.0, false},
+      {1, 1, 50, 0.5, true},  {0, 1, 0, 1.0, true},     {1, 0, NAN, 0.5, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sequence << " " << c.selected << " " << c.completion);
+    vlDefaultSequence = c.sequence;
+    task->completion = c.completion;
+    Opening *o = newOpening(1.0, 1.0, 0.1, 0.02, 1);
+    o->task = task;
+    o->selected = c.selected;
+    Parts p;
+    vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+    ASSERT_NE(p.frame, nullptr);
+    ASSERT_NE(p.glazing, nullptr);
+    EXPECT_EQ(p.frame->colour[3], c.frameAlpha);
+    EXPECT_EQ(p.glazing->colour[3], 0.5);  // glazing is always half transparent
+    if (c.selectedColour) {
+      EXPECT_EQ(p.frame->colour[0], 200.0 / 255.0);
+      EXPECT_EQ(p.glazing->colour[1], 1.0);
+    }
+  }
+}
+
+}  // namespace
