@@ -1,0 +1,212 @@
+// The transaction road: push, undo, redo, the performer table and the
+// routines the floor-wide performers share. See editing/transaction.h.
+#include "editing/transaction.h"
+
+#include "app/bridge.h"
+#include "engineering/task.h"
+#include "geometry/list.h"
+#include "model/anchor.h"
+#include "model/beam.h"
+#include "model/column.h"
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/group.h"
+#include "model/opening.h"
+#include "model/path.h"
+#include "model/raster.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/wall.h"
+#include "editing/insertion.h"
+
+// Performers by transaction type. Null entries: types no transaction is ever
+// made of (redo, undo, origin, selection, view and query tools, no-op
+// actions) and types whose tools are not built yet; a transaction of a null
+// entry changes only its done flag.
+const TransactionHandler vlTransactionHandlers[vlActionCount] = {
+    // 0-9
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformBeamInsertion, nullptr,
+    vlPerformColumnInsertion, nullptr,
+    // 10-19
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformOpeningInsertion, nullptr,
+    nullptr, nullptr,
+    // 20-29
+    nullptr, nullptr, nullptr, vlPerformSlabInsertion, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr,
+    // 30-39
+    vlPerformWallInsertion, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr,
+    // 40-142: attribute tools, modification tools, property setters and table
+    // actions; zero-initialised below.
+};
+
+// Calls the performer of the transaction's type, when it has one.
+static void perform(Transaction *t) {
+  if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])
+    vlTransactionHandlers[t->type](t);
+}
+
+int vlPushTransaction(Transaction *transaction) {
+  if (!transaction || !vlVelor) return 0;
+  List *list = vlVelor->transactions;
+  while (list->last) {
+    Transaction *last = static_cast<Transaction *>(list->last->item);
+    if (last && last->done != 0) break;
+    vlFreeTransaction(last);
+    mmRemoveLast(list);
+  }
+  ListNode *newestDone = vlLastDoneNode();
+  ListNode *node = mmAppendItem(list, transaction);
+  if (!node) {
+    vlFreeTransaction(transaction);
+    return 0;
+  }
+  if (transaction->done) newestDone = node;
+  vlSetTransactionCursor(newestDone);
+  return 1;
+}
+
+// Applies the oldest undone transaction; the gesture test is the caller's.
+static int redoNext() {
+  ListNode *node = vlFirstUndoneNode();
+  if (!node) {
+    kvShowStatus(56, "");
+    return 0;
+  }
+  Transaction *t = static_cast<Transaction *>(node->item);
+  t->done = 1;
+  vlSetTransactionCursor(node);
+  perform(t);
+  return 1;
+}
+
+int vlRedo() {
+  if (vlGestureInProgress()) return 0;
+  return redoNext();
+}
+
+int vlUndo() {
+  if (vlGestureInProgress()) return 0;
+  ListNode *node = vlLastDoneNode();
+  if (!node) {
+    kvShowStatus(52, "");
+    return 0;
+  }
+  Transaction *t = static_cast<Transaction *>(node->item);
+  t->done = 0;
+  vlSetTransactionCursor(node->previous);
+  perform(t);
+  return 1;
+}
+
+int vlCommitTransaction(Transaction *transaction) {
+  if (!vlPushTransaction(transaction)) return 0;
+  return redoNext();
+}
+
+// ---- Floor-wide links ------------------------------------------------------------
+
+static void linkInto(List *list, void *element, int mode) {
+  if (!list) return;
+  if (mode == 1)
+    mmAppendItem(list, element);
+  else
+    mmRemoveItem(list, element);
+}
+
+static List *groupRecords(void *element) {
+  Group *group = vlHeader(element)->group;
+  return group ? group->records : nullptr;
+}
+
+static List *taskElements(void *element) {
+  Task *task = vlGetObjectTask(vlHeader(element));
+  return task ? task->elements : nullptr;
+}
+
+static List *compositeUsers(Composite *composite) {
+  return composite ? composite->users : nullptr;
+}
+
+// Calls visit on every item of the floor's element lists named.
+template <class Visit>
+static void forEach(const List *list, Visit visit) {
+  if (!list) return;
+  for (ListNode *n = list->first; n; n = n->next)
+    if (n->item) visit(n->item);
+}
+
+void vlLinkFloorGroupRecords(Floor *floor, int mode) {
+  if (!floor) return;
+  auto link = [mode](void *e) { linkInto(groupRecords(e), e, mode); };
+  forEach(floor->beams, link);
+  forEach(floor->columns, link);
+  forEach(floor->paths, link);
+  forEach(floor->rasters, [&](void *e) {
+    link(e);
+    forEach(static_cast<Raster *>(e)->anchors, link);
+  });
+  forEach(floor->signs, link);
+  forEach(floor->slabs, link);
+  forEach(floor->walls, [&](void *e) {
+    link(e);
+    forEach(static_cast<Wall *>(e)->openings, link);
+  });
+}
+
+void vlLinkFloorTaskElements(Floor *floor, int mode) {
+  if (!floor) return;
+  auto link = [mode](void *e) { linkInto(taskElements(e), e, mode); };
+  forEach(floor->beams, link);
+  forEach(floor->columns, link);
+  forEach(floor->paths, link);
+  forEach(floor->signs, link);
+  forEach(floor->slabs, link);
+  forEach(floor->walls, [&](void *e) {
+    link(e);
+    forEach(static_cast<Wall *>(e)->openings, link);
+  });
+}
+
+void vlLinkFloorCompositeUsers(Floor *floor, int mode) {
+  if (!floor) return;
+  forEach(floor->slabs, [mode](void *e) {
+    linkInto(compositeUsers(static_cast<Slab *>(e)->composite), e, mode);
+  });
+  forEach(floor->walls, [mode](void *e) {
+    Wall *wall = static_cast<Wall *>(e);
+    linkInto(compositeUsers(wall->composite), wall, mode);
+    forEach(wall->openings, [mode](void *o) {
+      Opening *opening = static_cast<Opening *>(o);
+      linkInto(compositeUsers(opening->frameComposite), opening, mode);
+      linkInto(compositeUsers(opening->glazingComposite), opening, mode);
+    });
+  });
+}
+
+void vlRefitCompositeUsers(Composite *composite) {
+  if (!composite || !composite->users) return;
+  forEach(composite->users, [](void *e) {
+    switch (vlObjectType(vlHeader(e))) {
+      case vlTypeWall: {
+        Wall *wall = static_cast<Wall *>(e);
+        Vector start = wall->start, end = wall->end;
+        vlDetachWall(wall);
+        vlPlaceWall(wall, &start, &end);
+        vlJoinWall(wall);
+        break;
+      }
+      case vlTypeBeam: {
+        Beam *beam = static_cast<Beam *>(e);
+        Vector start = beam->start, end = beam->end;
+        vlDisconnectBeam(beam);
+        vlPlaceBeam(beam, &start, &end);
+        vlConnectBeam(beam);
+        break;
+      }
+      default:
+        break;
+    }
+  });
+}

@@ -1,0 +1,70 @@
+// The transaction road of the editing engine: pushing a transaction (which
+// drops the undone tail), undo and redo, the table of performers indexed by
+// transaction type, and the routines that several performers share. The
+// Transaction record and what it owns are in model/transaction.h.
+//
+// Committing an edit, the same in every tool, page and primitive:
+//   Transaction *t = vlNewTransaction();  t->type = <action>;  fill t->objects / t->values;
+//   vlPushTransaction(t);  vlRedo();
+// A performer reads the done flag to know its direction: 1 apply, 0 reverse.
+#pragma once
+
+#include <cstdint>
+
+#include "model/transaction.h"
+
+struct Floor;
+struct Composite;
+
+// Number of actions, of performer slots and of tool handlers.
+inline constexpr int vlActionCount = 143;
+
+typedef void (*TransactionHandler)(Transaction *transaction);
+// Indexed by Transaction.type; a null entry is a type no transaction is made of.
+extern const TransactionHandler vlTransactionHandlers[vlActionCount];
+
+// Frees every undone transaction at the tail of Document.transactions, then
+// appends the transaction (a done one, pushed by the tools that edit live,
+// becomes the newest done). Returns 1, or 0 when the node cannot be allocated:
+// the transaction is then freed and the history is as the drop left it.
+// Null is refused (0).
+int vlPushTransaction(Transaction *transaction);
+
+// Re-applies the oldest undone transaction: done flag 1, then its performer.
+// With none, shows text 56 ("Warning! No more transaction to redo"). Refused
+// while a tool is between press and release (vlGestureInProgress): the element
+// being drawn is not taken from under it. Returns 1 when a transaction was
+// applied.
+int vlRedo();
+// Reverses the newest done transaction: done flag 0, then its performer. With
+// none, shows text 52 ("Warning! No more transaction to undo"). Refused during
+// a gesture like vlRedo. Returns 1 when a transaction was reversed.
+int vlUndo();
+
+// Push and apply in one step, the commit of the tools: vlPushTransaction,
+// then the performer of that very transaction (also during the tool's own
+// gesture). Returns 1 when it was applied; 0 for a null transaction or a
+// failed push (the transaction is then freed).
+int vlCommitTransaction(Transaction *transaction);
+
+// 1 while a drawing tool holds an element under construction (between its
+// press and its release).
+int vlGestureInProgress();
+
+// Shared by the performers of deletion and duplication, which take a whole
+// floor out of the model and put it back. Mode 1 appends, any other mode
+// removes.
+// The floor's beams, columns, paths, rasters, signs, slabs and walls, the
+// anchors of its rasters and the openings of its walls, in their groups'
+// records.
+void vlLinkFloorGroupRecords(Floor *floor, int mode);
+// The floor's beams, columns, paths, signs, slabs and walls and the openings
+// of its walls, in their tasks' elements.
+void vlLinkFloorTaskElements(Floor *floor, int mode);
+// The floor's slabs and walls in their composites' users; each opening of
+// each wall in the users of its frame and of its glazing composite.
+void vlLinkFloorCompositeUsers(Floor *floor, int mode);
+// After a composite's layers changed: each wall among its users is detached,
+// placed again on its own end points and joined again, each beam likewise,
+// so their outlines follow the new thickness.
+void vlRefitCompositeUsers(Composite *composite);

@@ -1,0 +1,60 @@
+// Test fixture of the editing engine: a new document (vlCreateDocument) shown
+// in a plan view whose window pixels are tenths of a metre (800 x 600 pixels
+// over 80 x 60 m), with the recording bridge cleared; helpers that drive the
+// pointer road in model coordinates.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "editing/action.h"
+#include "editing/insertion.h"
+#include "editing/transaction.h"
+#include "geometry/list.h"
+#include "model/document.h"
+#include "model/document_check.h"
+#include "model/document_lifecycle.h"
+#include "model/floor.h"
+#include "tests/support/recording_bridge.h"
+
+class EditingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bridge().reset();
+    bridge().setOrtho(0, 80, 0, 60);
+    ASSERT_EQ(vlCreateDocument(0), 1);
+    vlVelor->viewKind = 1;
+  }
+  void TearDown() override {
+    // Leave no tool between press and release for the next test.
+    if (vlVelor) vlVelor->phase = vlPhaseHover;
+    vlDestroyDocument();
+  }
+
+  Document *doc() { return vlVelor; }
+  Floor *floor() { return vlVelor->currentFloor; }
+
+  static int pixel(double metres) { return static_cast<int>(std::lround(metres * 10)); }
+  void event(double x, double y, int phase) { vlPointerEvent(pixel(x), pixel(y), phase); }
+  void press(double x, double y) { event(x, y, vlPhasePress); }
+  void drag(double x, double y) { event(x, y, vlPhaseDrag); }
+  void release(double x, double y) { event(x, y, vlPhaseRelease); }
+  // A whole gesture of the action from (x0, y0) to (x1, y1).
+  void draw(int action, double x0, double y0, double x1, double y1) {
+    vlVelor->currentAction = action;
+    event(x0, y0, vlPhaseHover);
+    press(x0, y0);
+    drag(x1, y1);
+    release(x1, y1);
+  }
+  int lastStatus() const {
+    return bridge().statuses.empty() ? -1 : bridge().statuses.back().text;
+  }
+  static bool contains(const List *list, const void *item) {
+    return list && mmIndexOf(list, item) >= 0;
+  }
+  void expectSound() { EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault(); }
+};
