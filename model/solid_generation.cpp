@@ -1,0 +1,682 @@
+// Solid generation: the building elements of the floors become the closed
+// meshes of Document.solids (signs and posts, junctions, slabs, beams, walls
+// with their openings, layout spaces, task procedures), then the whole list is
+// sectioned at the current elevation. Document.solids owns every solid made
+// here; the uncut meshes kept for script and imported solids are owned by the
+// table in this file.
+#include "model/solid_generation.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/bridge.h"
+#include "engineering/layout.h"
+#include "engineering/sun_exposure.h"
+#include "engineering/task.h"
+#include "geometry/list.h"
+#include "geometry/matrix.h"
+#include "geometry/numeric.h"
+#include "geometry/polyline.h"
+#include "geometry/primitive.h"
+#include "geometry/solid.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/sweep.h"
+#include "model/beam.h"
+#include "model/camera.h"
+#include "model/column.h"
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/elevation.h"
+#include "model/floor.h"
+#include "model/group.h"
+#include "model/interface_text.h"
+#include "model/junction.h"
+#include "model/layer.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/opening.h"
+#include "model/opening_solids.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/space.h"
+#include "model/wall.h"
+
+namespace {
+
+// ---- Procedure calls ---------------------------------------------------------------
+
+// A procedure call composed piece by piece; numbers are written with a dot
+// whatever the process locale. A call that does not fit is refused.
+class Call {
+ public:
+  Call &text(const char *s) {
+    size_t n = std::strlen(s);
+    if (length_ + n >= sizeof buffer_) overflow_ = true;
+    if (overflow_) return *this;
+    std::memcpy(buffer_ + length_, s, n);
+    length_ += n;
+    buffer_[length_] = 0;
+    return *this;
+  }
+  // " %.2f"
+  Call &number(double v) {
+    char digits[64];
+    auto r = std::to_chars(digits, digits + sizeof digits - 1, v, std::chars_format::fixed, 2);
+    if (r.ec != std::errc()) {
+      overflow_ = true;
+      return *this;
+    }
+    *r.ptr = 0;
+    return text(" ").text(digits);
+  }
+  // Evaluates the call without echo; nothing when it did not fit.
+  void evaluate() {
+    if (!overflow_) kvEvaluateText(buffer_, 0);
+  }
+
+ private:
+  char buffer_[1024] = "";
+  size_t length_ = 0;
+  bool overflow_ = false;
+};
+
+// The name of the "Procedure" field, looked up once per generation.
+struct ProcedureField {
+  char name[256];
+  ProcedureField() { vlProcedureFieldName(name, sizeof name); }
+};
+
+// The element's procedure, or null when it has none or an empty one.
+const char *procedureOf(const ObjectHeader *element, const ProcedureField &field) {
+  const char *value = vlGetAttribute(element, field.name);
+  return value && *value ? value : nullptr;
+}
+
+bool visible(const ObjectHeader *element) {
+  return !element->group || element->group->visible == 1;
+}
+
+// The solids appended to the list after its first `before` nodes.
+template <class F>
+void forNewSolids(uint32_t before, F f) {
+  if (!vlVelor || !vlVelor->solids) return;
+  for (ListNode *n = mmNthNode(vlVelor->solids, before); n; n = n->next)
+    if (n->item) f(static_cast<Solid *>(n->item));
+}
+
+uint32_t solidCount() { return vlVelor && vlVelor->solids ? vlVelor->solids->count : 0; }
+
+void append(Solid *solid) {
+  if (!solid) return;
+  if (!mmAppendItem(vlVelor->solids, solid)) kwFreeSolid(solid);
+}
+
+// ---- Colours -----------------------------------------------------------------------
+
+double sequenceAlpha(const ObjectHeader *element) {
+  return vlSequenceAlpha(vlGetObjectTask(element));
+}
+
+// Radiation class colour of a wall, beam or slab: class 11 - sun hours.
+void setRadiationColour(Solid *solid, int32_t sunHours, double alpha) {
+  int32_t c = 11 - sunHours;
+  vlSetPaletteColour(solid, vlRadiationClassColour(c < 0 ? 0 : c > 11 ? 11 : c), alpha);
+}
+
+// The colour of a wall's or beam's solid by precedence: selected, then
+// radiation (the sun hours are asked for only while that display is on), then
+// the construction's first material.
+template <class Member>
+void colourMember(Solid *solid, const Member *element, double alpha,
+                  int32_t (*sunHours)(const Member *)) {
+  if (element->selected)
+    vlSetSelectedColour(solid, alpha);
+  else if (vlDefaultRadiation)
+    setRadiationColour(solid, sunHours(element), alpha);
+  else
+    vlSetCompositeColour(solid, element->composite, alpha);
+}
+
+bool isAirComposite(const Composite *composite) {
+  if (!composite || !composite->layers || !composite->layers->first || !vlVelor->materials ||
+      !vlVelor->materials->first)
+    return false;
+  const Layer *layer = static_cast<const Layer *>(composite->layers->first->item);
+  return layer && layer->material && layer->material == vlVelor->materials->first->item;
+}
+
+// ---- Placing -----------------------------------------------------------------------
+
+// Turns by `angle` radians about the vertical and moves by (x, y, z).
+void place(Solid *s, double angle, double x, double y, double z) {
+  Matrix r, t, m;
+  kwRotationMatrix(&r, 0, 0, angle);
+  kwTranslationMatrix(&t, x, y, z);
+  kwMultiplyMatrices(&m, &r, &t);
+  kwTransformSolid(s, &m);
+}
+
+// Signed distance of p along the unit direction u from `from`.
+double along(const Vector &p, const Vector &from, const Vector &u) {
+  return (p.x - from.x) * u.x + (p.y - from.y) * u.y + (p.z - from.z) * u.z;
+}
+
+// A kwNewBox(L, T, H) reshaped to the member's mitred outline: coordinates 1
+// to 4 (and 5 to 8 above them) take the distance along the axis of corners 0
+// to 3; `side` writes their y and `top` the z of the upper four.
+template <class Side, class Top>
+Solid *memberBody(const JunctionMember *m, double length, double thickness, double height,
+                  Side side, Top top) {
+  Solid *s = kwNewBox(length, thickness, height, 0);
+  if (!s || !s->coordinates || s->coordinates->count != 8) return s;
+  Vector u{(m->end.x - m->start.x) / length, (m->end.y - m->start.y) / length,
+           (m->end.z - m->start.z) / length, 0};
+  ListNode *n = s->coordinates->first;
+  Coordinate *c[8];
+  for (int i = 0; i < 8; i++, n = n->next) c[i] = static_cast<Coordinate *>(n->item);
+  for (int i = 0; i < 4; i++) {
+    double d = along(m->corners[i], m->start, u);
+    c[i]->position.x = d;
+    c[i + 4]->position.x = d;
+    side(i, &c[i]->position.y, &c[i + 4]->position.y);
+    c[i + 4]->position.z = top(d);
+  }
+  kwForgetSolidIndex(s);
+  kwUpdateFacePlanes(s);
+  return s;
+}
+
+// ---- Elements ----------------------------------------------------------------------
+
+void buildSign(Sign *sign, double level, const ProcedureField &field) {
+  const char *p = procedureOf(sign, field);
+  if (!p) return;
+  uint32_t before = solidCount();
+  Call().text("(").text(p).text(")").evaluate();
+  double b = sequenceAlpha(sign);
+  forNewSolids(before, [&](Solid *s) {
+    kwTranslateSolid(s, sign->position.x, sign->position.y, sign->position.z + level);
+    s->elementId = sign->id;
+    s->origin = 2;
+    if (sign->selected)
+      vlSetSelectedColour(s, b);
+    else
+      vlSetPaletteColour(s, sign->colour, b);
+  });
+}
+
+void buildColumn(Column *column, double level, const ProcedureField &field) {
+  const double L = column->length, T = vlCompositeThickness(column->composite);
+  const double H = column->height;
+  // A post of no length has no section (and the scale T / L would divide by 0).
+  if (!(std::fabs(L) > kwEpsilon) || !std::isfinite(L)) return;
+  uint32_t before = solidCount();
+  int32_t origin = 1;
+  if (const char *p = procedureOf(column, field)) {
+    Call().text("(").text(p).number(L).number(T).number(H).text(")").evaluate();
+    origin = 2;
+  } else {
+    Solid *s = kwNewCylinder(H, L / 2, 32);
+    if (s) {
+      kwScaleSolid(s, 1, T / L, 1);
+      kwTranslateSolid(s, L / 2, T / 2, 0);
+    }
+    append(s);
+  }
+  double b = sequenceAlpha(column);
+  forNewSolids(before, [&](Solid *s) {
+    kwTranslateSolid(s, -L / 2, -T / 2, 0);
+    place(s, column->angle * kwPi / 180, column->position.x, column->position.y,
+          column->position.z + level);
+    s->elementId = column->id;
+    s->origin = origin;
+    if (column->selected) {
+      vlSetSelectedColour(s, b);
+    } else {
+      s->material = vlSetCompositeColour(s, column->composite, b);
+    }
+  });
+}
+
+void buildJunction(Junction *junction, double level) {
+  if (!junction->members || !junction->members->first || !junction->outline) return;
+  JunctionMember *first = static_cast<JunctionMember *>(junction->members->first->item);
+  if (!first || !visible(first)) return;
+  Solid *s = kwExtrudeSlopedPolygon(junction->outline, junction->size, 0);
+  if (!s) return;
+  double b = sequenceAlpha(first);
+  double z = level;
+  if (vlObjectType(first) == vlTypeBeam) z -= static_cast<Beam *>(first)->height;
+  kwTranslateSolid(s, 0, 0, z);
+  bool selected = false;
+  for (ListNode *n = junction->members->first; n; n = n->next)
+    if (n->item && vlHeader(n->item)->selected) selected = true;
+  if (selected)
+    vlSetSelectedColour(s, b);
+  else
+    vlSetCompositeColour(s, first->composite, b);
+  s->elementId = first->id;
+  s->origin = 1;
+  append(s);
+}
+
+void buildSlab(Slab *slab, double level) {
+  if (!slab->region) return;
+  const double T = vlCompositeThickness(slab->composite), h = std::fabs(slab->height);
+  Solid *s = kwExtrudeRegion(slab->region, slab->smoothing, T + h, slab->inclination);
+  if (!s) return;
+  kwTranslateSolid(s, 0, 0, level - T);
+  double b = sequenceAlpha(slab);
+  if (slab->selected)
+    vlSetSelectedColour(s, b);
+  else if (vlDefaultRadiation)
+    setRadiationColour(s, vlSlabSunHours(slab), b);
+  else if (isAirComposite(slab->composite))
+    vlSetPaletteColour(s, slab->fillColour, b);
+  else
+    vlSetCompositeColour(s, slab->composite, b);
+  s->elementId = slab->id;
+  s->origin = 1;
+  append(s);
+}
+
+void buildBeam(Beam *beam, double level) {
+  if (kwCompareVectors(&beam->start, &beam->end) == 0) return;
+  const double L = kwDistance(&beam->start, &beam->end);
+  const double T = vlCompositeThickness(beam->composite), D = beam->height;
+  Vector axis;
+  kwSubtractVectors(&axis, &beam->end, &beam->start);
+  const double a = kwDirectionAngle(&axis, 1);
+  Solid *s = memberBody(
+      beam, L, T, D,
+      [T](int i, double *bottom, double *top) { *bottom = *top = i < 2 ? -T / 2 : T / 2; },
+      [D](double) { return D; });
+  if (!s) return;
+  double b = sequenceAlpha(beam);
+  colourMember(s, beam, b, vlBeamSunHours);
+  place(s, a, beam->start.x, beam->start.y, level - D);
+  s->elementId = beam->id;
+  s->origin = 1;
+  append(s);
+}
+
+void buildWall(Wall *wall, double level, const ProcedureField &field) {
+  if (kwCompareVectors(&wall->start, &wall->end) == 0) return;
+  const double L = kwDistance(&wall->start, &wall->end);
+  const double T = vlCompositeThickness(wall->composite), H = wall->height;
+  Vector axis;
+  kwSubtractVectors(&axis, &wall->end, &wall->start);
+  const double a = kwDirectionAngle(&axis, 1);
+  const double slope = std::tan(wall->inclination * kwPi / 180);
+  const bool rising = wall->inclination >= 0;
+  Solid *body = memberBody(
+      wall, L, T, H, [](int, double *, double *) {},
+      [=](double d) { return rising ? H + d * slope : H + (d - L) * slope; });
+  if (!body) return;
+  const double x = wall->start.x, y = wall->start.y, z = wall->start.z + level;
+
+  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
+    Opening *o = static_cast<Opening *>(n->item);
+    if (!o || !visible(o)) continue;
+    const double s0 = o->start, sill = o->apron;
+    Solid *hole = nullptr, *frame = nullptr, *glazing = nullptr;
+    vlMakeOpeningSolids(o, &hole, &frame, &glazing);
+    if (hole) {
+      kwTranslateSolid(hole, s0, 0, sill);
+      // A subtraction that gives nothing keeps the wall whole.
+      Solid *cut = kwSubtractSolids(body, hole);
+      kwFreeSolid(hole);
+      if (cut) {
+        kwFreeSolid(body);
+        body = cut;
+      }
+    }
+    if (const char *p = procedureOf(o, field)) {
+      kwFreeSolid(frame);
+      kwFreeSolid(glazing);
+      uint32_t before = solidCount();
+      Call().text("(").text(p).number(o->end - o->start).text(" 0.05").number(o->height)
+          .text(" 0.05)").evaluate();
+      if (!vlVelor) {
+        kwFreeSolid(body);
+        return;
+      }
+      const double tf = vlCompositeThickness(o->frameComposite);
+      const double b = sequenceAlpha(o);
+      forNewSolids(before, [&](Solid *s) {
+        kwTranslateSolid(s, s0, T - tf, sill);
+        place(s, a, x, y, z);
+        s->elementId = o->id;
+        s->origin = 2;
+        if (o->selected) vlSetSelectedColour(s, b);
+      });
+      continue;
+    }
+    for (Solid *part : {frame, glazing}) {
+      if (!part) continue;
+      kwTranslateSolid(part, s0, 0, sill);
+      place(part, a, x, y, z);
+      part->elementId = o->id;
+      part->origin = 1;
+      append(part);
+    }
+  }
+  double b = sequenceAlpha(wall);
+  colourMember(body, wall, b, vlWallSunHours);
+  place(body, a, x, y, z);
+  body->elementId = wall->id;
+  append(body);
+}
+
+void buildLayoutSpaces() {
+  const Chromosome *c = vlVelor->bestChromosome;
+  if (vlDefaultOptimalMode != 1 || !c || !c->genes) return;
+  double area = 0;
+  int32_t sx = 0, sy = 0;
+  Bounds box;
+  vlLayoutDomain(&area, &sx, &sy, &box);
+  const double u = vlDefaultSpaceUnitLength;
+  int64_t i = 0;
+  for (ListNode *n = vlVelor->spaces ? vlVelor->spaces->first : nullptr; n; n = n->next, i++) {
+    // A chromosome shorter than the spaces is read as far as it goes.
+    if (4 * i + 3 >= c->length) break;
+    const Space *space = static_cast<const Space *>(n->item);
+    if (!space) continue;
+    const int32_t *g = c->genes + 4 * i;
+    const double W = g[2] * u, D = g[3] * u, Z = space->height;
+    if (W * D * Z == 0) continue;
+    Solid *s = kwNewBox(W, D, Z, 0);
+    if (!s) continue;
+    kwTranslateSolid(s, box.minimum.x + g[0] * u, box.minimum.y + g[1] * u, 0);
+    vlSetPaletteColour(s, space->colour, 0.5);
+    s->elementId = space->id;
+    append(s);
+  }
+}
+
+// Completion of a task for its procedure: while the animation runs, the
+// time step's place between the task's start (0) and end (100), not clamped;
+// a task of no duration is 0 before its date and 100 from it on.
+double animatedCompletion(const Task *task) {
+  if (!vlDefaultTimer) return task->completion;
+  const double t = vlDefaultTimerCount, t0 = task->start.x, t1 = task->end.x;
+  if (t0 == t1) return t >= t0 ? 100.0 : 0.0;
+  return kwInterpolateLinear(t, t0, t1, 0, 100);
+}
+
+void buildTaskProcedures(const ProcedureField &field) {
+  for (ListNode *n = vlVelor->tasks ? vlVelor->tasks->first : nullptr; n; n = n->next) {
+    Task *task = static_cast<Task *>(n->item);
+    const char *p = task ? procedureOf(task, field) : nullptr;
+    if (!p) continue;
+    uint32_t before = solidCount();
+    const int32_t id = task->id;
+    Call().text("(").text(p).number(animatedCompletion(task)).text(")").evaluate();
+    if (!vlVelor) return;
+    forNewSolids(before, [id](Solid *s) {
+      s->elementId = id;
+      s->origin = 2;
+    });
+    // The procedure may have changed the task list; stop rather than follow a
+    // node that went away.
+    if (mmIndexOf(vlVelor->tasks, task) < 0) return;
+  }
+}
+
+// Moves every solid that is not opaque to the back, walking from the last.
+void transparentLast() {
+  List *solids = vlVelor->solids;
+  uint32_t left = solids->count;
+  ListNode *n = solids->last;
+  while (left-- > 0 && n) {
+    ListNode *previous = n->previous;
+    Solid *s = static_cast<Solid *>(n->item);
+    if (s && s->colour[3] != 1.0) mmMoveToBack(solids, n);
+    n = previous;
+  }
+}
+
+}  // namespace
+
+void vlProcedureFieldName(char *out, size_t size) {
+  if (!out || size == 0) return;
+  const wchar_t *text = vlGetText(745);
+  size_t n = 0;
+  for (; *text; text++) {
+    // UTF-8 of one code point; a character that does not fit ends the name.
+    uint32_t c = static_cast<uint32_t>(*text);
+    unsigned char bytes[4];
+    size_t k;
+    if (c < 0x80) {
+      bytes[0] = static_cast<unsigned char>(c);
+      k = 1;
+    } else if (c < 0x800) {
+      bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+      bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      k = 2;
+    } else if (c < 0x10000) {
+      bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+      bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      k = 3;
+    } else {
+      bytes[0] = static_cast<unsigned char>(0xF0 | ((c >> 18) & 0x07));
+      bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+      bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      k = 4;
+    }
+    if (n + k >= size) break;
+    std::memcpy(out + n, bytes, k);
+    n += k;
+  }
+  out[n] = 0;
+}
+
+void vlBuildSolids() {
+  Document *d = vlVelor;
+  if (!d || !d->solids) return;
+  ProcedureField field;
+  for (ListNode *fn = d->floors ? d->floors->first : nullptr; fn; fn = fn->next) {
+    Floor *floor = static_cast<Floor *>(fn->item);
+    if (!floor) continue;
+    const double level = floor->level;
+    auto each = [](List *list, auto f) {
+      for (ListNode *n = list ? list->first : nullptr; n; n = n->next)
+        if (n->item) f(n->item);
+    };
+    each(floor->signs, [&](void *e) {
+      if (visible(vlHeader(e)) && vlVelor) buildSign(static_cast<Sign *>(e), level, field);
+    });
+    each(floor->columns, [&](void *e) {
+      if (visible(vlHeader(e)) && vlVelor) buildColumn(static_cast<Column *>(e), level, field);
+    });
+    each(floor->junctions, [&](void *e) {
+      if (vlVelor) buildJunction(static_cast<Junction *>(e), level);
+    });
+    each(floor->slabs, [&](void *e) {
+      if (visible(vlHeader(e)) && vlVelor) buildSlab(static_cast<Slab *>(e), level);
+    });
+    each(floor->beams, [&](void *e) {
+      if (visible(vlHeader(e)) && vlVelor) buildBeam(static_cast<Beam *>(e), level);
+    });
+    each(floor->walls, [&](void *e) {
+      if (visible(vlHeader(e)) && vlVelor) buildWall(static_cast<Wall *>(e), level, field);
+    });
+    if (!vlVelor || floor == vlVelor->currentFloor) break;
+  }
+  if (!vlVelor) return;
+  buildLayoutSpaces();
+  buildTaskProcedures(field);
+  if (vlVelor) transparentLast();
+}
+
+// ---- The cut ---------------------------------------------------------------------------
+
+namespace {
+
+// What a solid looked like right after a cut, to tell it from another solid
+// that later took its address.
+struct Fingerprint {
+  uint32_t faces = 0, coordinates = 0;
+  Bounds bounds;
+};
+
+Fingerprint fingerprintOf(const Solid *s) {
+  Fingerprint f;
+  f.faces = s->faces ? s->faces->count : 0;
+  f.coordinates = s->coordinates ? s->coordinates->count : 0;
+  f.bounds = s->bounds;
+  return f;
+}
+
+bool same(const Fingerprint &a, const Fingerprint &b) {
+  auto eq = [](const Vector &p, const Vector &q) {
+    return p.x == q.x && p.y == q.y && p.z == q.z;
+  };
+  return a.faces == b.faces && a.coordinates == b.coordinates &&
+         eq(a.bounds.minimum, b.bounds.minimum) && eq(a.bounds.maximum, b.bounds.maximum);
+}
+
+// The uncut meshes of the script and imported solids that the last cut
+// changed, each owned here until it goes back into the document.
+struct Uncut {
+  Solid *cut;       // the solid in Document.solids (not owned)
+  Solid *original;  // owned
+  Fingerprint print;
+};
+std::vector<Uncut> uncutSolids;
+
+bool regenerable(const Solid *s) { return s->elementId != 0 && s->elementId != -1; }
+
+const Uncut *findUncut(const Solid *s) {
+  for (const Uncut &u : uncutSolids)
+    if (u.cut == s && same(u.print, fingerprintOf(s))) return &u;
+  return nullptr;
+}
+
+// Puts every kept uncut mesh back in place of its cut solid; kept meshes
+// whose solid has left the document are freed.
+void restoreUncut(List *solids) {
+  for (ListNode *n = solids->first; n && !uncutSolids.empty(); n = n->next) {
+    Solid *s = static_cast<Solid *>(n->item);
+    if (!s || regenerable(s)) continue;
+    for (size_t i = 0; i < uncutSolids.size(); i++) {
+      Uncut &u = uncutSolids[i];
+      if (u.cut != s || !same(u.print, fingerprintOf(s))) continue;
+      n->item = u.original;
+      kwFreeSolid(s);
+      uncutSolids.erase(uncutSolids.begin() + static_cast<ptrdiff_t>(i));
+      break;
+    }
+  }
+  for (Uncut &u : uncutSolids) kwFreeSolid(u.original);
+  uncutSolids.clear();
+}
+
+// Gives the solid's place to `result`, keeping the original aside when it
+// cannot be made again, else freeing it.
+void replace(ListNode *node, Solid *original, Solid *result) {
+  node->item = result;
+  if (regenerable(original)) {
+    kwFreeSolid(original);
+    return;
+  }
+  uncutSolids.push_back({result, original, fingerprintOf(result)});
+}
+
+}  // namespace
+
+const Solid *vlUncutSolid(const Solid *solid) {
+  const Uncut *u = solid ? findUncut(solid) : nullptr;
+  return u ? u->original : nullptr;
+}
+
+void vlCutSolidsAtElevation() {
+  Document *d = vlVelor;
+  if (!d || !d->solids) return;
+  restoreUncut(d->solids);
+  if (!d->currentElevation) return;
+  Matrix m, mi;
+  vlElevationMatrix(&m, d->currentElevation);
+  if (!kwInvertMatrix(&mi, &m)) return;
+  const double e = kwEpsilon;
+  for (ListNode *n = d->solids->first; n; n = n->next) {
+    Solid *s = static_cast<Solid *>(n->item);
+    if (!s || !s->coordinates || s->coordinates->count == 0) continue;
+    double lo[3] = {1.7976931348623157e+308, 1.7976931348623157e+308, 1.7976931348623157e+308};
+    double hi[3] = {-1.7976931348623157e+308, -1.7976931348623157e+308,
+                    -1.7976931348623157e+308};
+    for (ListNode *c = s->coordinates->first; c; c = c->next) {
+      Vector p = static_cast<Coordinate *>(c->item)->position;
+      kwTransformVector(&p, &m);
+      const double v[3] = {p.x, p.y, p.z};
+      for (int k = 0; k < 3; k++) {
+        if (v[k] < lo[k]) lo[k] = v[k];
+        if (v[k] > hi[k]) hi[k] = v[k];
+      }
+    }
+    if (hi[1] < e) {
+      // Wholly on the cut side: the solid stays in the list, empty.
+      if (regenerable(s)) {
+        kwForgetSolidIndex(s);
+        mmClearList(s->faces);
+        mmClearList(s->coordinates);
+        kwForgetSolidIndex(s);
+      } else {
+        Solid *empty = kwCopySolid(s);
+        if (!empty) continue;
+        kwForgetSolidIndex(empty);
+        mmClearList(empty->faces);
+        mmClearList(empty->coordinates);
+        kwForgetSolidIndex(empty);
+        replace(n, s, empty);
+      }
+      continue;
+    }
+    if (lo[1] >= e || hi[1] <= e) continue;
+    if (!(hi[0] - lo[0] > e) || !(-lo[1] > e) || !(hi[2] - lo[2] > e)) continue;
+    Solid *cutter = kwNewBox(hi[0] - lo[0], -lo[1], hi[2] - lo[2], 0);
+    if (!cutter) continue;
+    kwTranslateSolid(cutter, lo[0], lo[1], lo[2]);
+    kwTransformSolid(cutter, &mi);
+    Solid *result = kwSubtractSolids(s, cutter);
+    kwFreeSolid(cutter);
+    if (!result) continue;  // the boolean gave nothing: keep the solid whole
+    result->elementId = s->elementId;
+    result->kind = s->kind;
+    result->tag = s->tag;
+    std::memcpy(result->tagText, s->tagText, sizeof result->tagText);
+    std::memcpy(result->colour, s->colour, sizeof result->colour);
+    result->texture = s->texture;
+    result->textureScale = s->textureScale;
+    replace(n, s, result);
+  }
+}
+
+void vlRegenerateBuildingSolids() {
+  Document *d = vlVelor;
+  if (!d || !d->solids) return;
+  for (ListNode *n = d->solids->first; n;) {
+    ListNode *next = n->next;
+    Solid *s = static_cast<Solid *>(n->item);
+    if (s && regenerable(s)) {
+      mmRemoveNode(d->solids, n);
+      kwFreeSolid(s);
+    }
+    n = next;
+  }
+  vlBuildSolids();
+}
+
+void vlSetCurrentCamera(Camera *camera) {
+  Document *d = vlVelor;
+  if (!d) return;
+  d->currentCamera = camera;
+  if (d->lines) mmClearList(d->lines);
+  vlRegenerateBuildingSolids();
+  vlCutSolidsAtElevation();
+}

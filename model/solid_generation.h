@@ -1,0 +1,47 @@
+// Solid generation: turns the building elements of the floors up to the
+// current one into the closed meshes of Document.solids (which owns them),
+// with their element ids, colours, transparency and textures, openings cut
+// from their walls; and sections the whole solid list at the current
+// elevation. The 3-D view, the ray tracer and the solid exports read only
+// those solids.
+#pragma once
+
+#include <cstddef>
+
+struct Camera;
+struct Solid;
+
+// Appends the solids of every visible element of the floors up to and
+// including the current floor (signs, columns, junctions, slabs, beams and
+// walls with their openings, per floor in that order), then the layout
+// spaces of the best chromosome in layout mode and the solids of the tasks'
+// procedures; transparent solids end up after the opaque ones. Removes and
+// frees nothing: the caller empties the building solids first.
+void vlBuildSolids();
+
+// Sections every solid of Document.solids by the plane of the current
+// elevation, keeping the side the elevation looks at; nothing without a
+// current elevation. Solids that cannot be made again from the model (those
+// of the script, element id 0, and those read from 3DS files, id -1) keep
+// their uncut mesh aside, so that the next cut, at whatever elevation,
+// starts from the whole solid again.
+void vlCutSolidsAtElevation();
+
+// The regeneration of the building solids after a model change (update flag
+// 2 of the view refresh): frees every solid of Document.solids whose element
+// id is neither 0 nor -1 and calls vlBuildSolids. The caller cuts afterwards.
+void vlRegenerateBuildingSolids();
+
+// Makes the camera current and rebuilds the 3-D model for it: the generated
+// lines and the building solids are freed and made again; the script's
+// solids and imported 3DS solids stay. Then the cut at the elevation.
+void vlSetCurrentCamera(Camera *camera);
+
+// The name of the attribute field whose value is an element's procedure:
+// interface text 745 ("Procedure") in the current language, as UTF-8 into
+// OUT `out` of `size` bytes, cut before a character that does not fit.
+void vlProcedureFieldName(char *out, size_t size);
+
+// The uncut mesh kept for a solid of id 0 or -1 that the last cut changed, or
+// null. For tests and the exports that want whole solids.
+const Solid *vlUncutSolid(const Solid *solid);
