@@ -10,7 +10,6 @@
 #include "model/interface_text.h"
 #include "script/cells.h"
 #include "script/evaluator.h"
-#include "script/reader.h"
 #include "tests/support/recording_bridge.h"
 
 // Evaluates every expression of `text` and returns the last value (nil_cell

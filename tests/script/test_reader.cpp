@@ -5,6 +5,7 @@
 #include <string>
 
 #include "script/printer.h"
+#include "script/reader.h"
 #include "tests/script/script_test.h"
 
 namespace {
