@@ -1,0 +1,120 @@
+// The rest of the real bridge: refresh, progress, keys, console, and the
+// services whose windows are not built yet.
+#include <wx/app.h>
+#include <wx/gauge.h>
+#include <wx/utils.h>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "app/desk.h"
+#include "app/shell/console.h"
+#include "app/shell/refresh.h"
+#include "model/document.h"
+#include "reports/prompt_page.h"
+#include "views/floor_canvas.h"
+
+double dCameraZoom = 1;
+double dCameraRotationX = 0;
+double dCameraRotationY = 0;
+
+// The window of a view kind that has one in this build.
+static wxWindow *viewWindow(kvDesk *desk, int viewKind) {
+  switch (viewKind) {
+    case 1: return desk->GetFloorCanvas();
+    case 2: return desk->GetElevationCanvas();
+    case 4: return desk->GetModelCanvas();
+    case 8: return desk->GetAnalysisCanvas();
+    default: return nullptr;
+  }
+}
+
+void kvRefreshViews(int mask, int flags) {
+  kvDesk *desk = kvGetDesk();
+  kvRefreshWindows windows;
+  windows.present = desk != nullptr;
+  windows.resetModelView = [] {
+    // GAP: the 3-D view's own reset comes with the 3-D view.
+    dCameraZoom = 1;
+    dCameraRotationX = dCameraRotationY = 0;
+  };
+  windows.update = [desk](int bit) {
+    // The three views repaint shown or not; the pages (not built yet) only when shown.
+    if (wxWindow *w = viewWindow(desk, bit); w && bit != 8) w->Refresh();
+  };
+  kvRefreshViewsWith(mask, flags, windows);
+}
+
+void kvRefreshCurrentView() {
+  kvDesk *desk = kvGetDesk();
+  if (!desk || !vlVelor) return;
+  int kind = vlVelor->viewKind;
+  if (kind == 8) return;
+  if (wxWindow *w = viewWindow(desk, kind)) w->Refresh();
+}
+
+void kvGetViewSize(int *width, int *height) {
+  kvDesk *desk = kvGetDesk();
+  if (!desk || !vlVelor) return;
+  wxWindow *w = viewWindow(desk, vlVelor->viewKind);
+  if (!w) return;
+  wxSize size = w->GetClientSize();
+  if (width) *width = size.x;
+  if (height) *height = size.y;
+}
+
+int kvIsKeyDown(int key) {
+  static const wxKeyCode codes[3] = {WXK_CONTROL, WXK_ESCAPE, WXK_SHIFT};
+  if (key < 0 || key > 2) return 0;
+  // Without a display there is no keyboard to ask (a headless start-up).
+  if (!wxTheApp) return 0;
+  return wxGetKeyState(codes[key]) ? 1 : 0;
+}
+
+void kvSetProgress(int percent) {
+  kvDesk *desk = kvGetDesk();
+  wxGauge *gauge = desk ? desk->GetGauge() : nullptr;
+  if (!gauge) return;
+  // Equal values cost nothing; values outside the range are ignored.
+  if (percent == gauge->GetValue() || percent > gauge->GetRange() || percent < 0) return;
+  gauge->SetValue(percent);
+  gauge->Update();
+  // Let the gauge repaint during long work without letting a command re-enter.
+  wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
+}
+
+void kvWriteConsole(int text, const wchar_t *line) {
+  kvDesk *desk = kvGetDesk();
+  kvPromptPage *page = desk ? desk->GetPromptPage() : nullptr;
+  if (!page) return;
+  page->AppendTranscript(wxString(kvConsoleLine(text, line)));
+}
+
+int kvIsReservedGroup(const char *name) {
+  std::wstring wide;
+  if (!kvUtf8ToWide(name, wide) || wide.empty()) return 0;
+  for (int n : {817, 899, 900, 901, 745})
+    if (wide == kvApplication::GetText(n).ToStdWstring()) return 1;
+  return 0;
+}
+
+void kvDrawSnapMarker(const Vector *point, int kind) {
+  Document *d = vlVelor;
+  if (!d || !point) return;
+  // The marker is kept as state and drawn by the view's next paint.
+  if (kind != 4) d->markerKind = kind;
+  d->markerPoint = *point;
+  kvRefreshCurrentView();
+}
+
+void kvDrawRubberBand(const Vector *, const Vector *) { kvRefreshCurrentView(); }
+
+// GAP: the windows behind these services (browser, parameter page, script
+// editor, collaboration client, raster images, information viewer) come with
+// their own parts of the interface.
+void kvUpdateBrowser(int, int) {}
+void kvUpdateParameters() {}
+void kvSendRemoteCommand(const wchar_t *) {}
+void kvShowScriptPosition(long) {}
+void kvLoadRaster(Raster *) {}
+void kvPlaceRaster(Raster *) {}
+void kvShowObjectInformation(ObjectHeader *) {}

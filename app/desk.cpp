@@ -1,0 +1,131 @@
+// kvDesk: construction of the main window, its status bar and panes, and the
+// start-up file.
+#include "app/desk.h"
+
+#include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/panel.h>
+#include <wx/statusbr.h>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "app/startup.h"
+#include "model/document.h"
+#include "model/document_lifecycle.h"
+#include "model/settings.h"
+#include "reports/prompt_page.h"
+#include "views/floor_canvas.h"
+
+wxBEGIN_EVENT_TABLE(kvDesk, wxFrame)
+  EVT_CLOSE(kvDesk::OnClose)
+wxEND_EVENT_TABLE()
+
+int kvToolButtonWidth() { return vlDefaultLanguage == 1 ? 85 : 130; }
+
+kvDesk::kvDesk()
+    : wxFrame(nullptr, wxID_ANY, kvApplication::GetText(0), wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE, "frame") {
+  SetBackgroundColour(*wxLIGHT_GREY);
+  DragAcceptFiles(true);
+  BuildInterface();
+}
+
+kvDesk::~kvDesk() { paneManager.UnInit(); }
+
+void kvDesk::AddPane(wxWindow *window, const char *name, int caption, int direction, int row,
+                     int position, int bestWidth, bool maximise, int bit) {
+  wxAuiPaneInfo info;
+  info.Name(name).Caption(kvApplication::GetText(caption)).Direction(direction).Row(row).Position(position)
+      .CloseButton(true).MaximizeButton(maximise);
+  if (bestWidth > 0) info.BestSize(bestWidth, 100).MinSize(bestWidth, 100);
+  paneManager.AddPane(window, info);
+  if (!(vlDefaultInterfaceMode & bit)) paneManager.GetPane(window).Hide();
+}
+
+// Formats `pattern`, itself made from "%%.%df" with the precision, with one value.
+static wxString fixed(double value) {
+  wxString format = wxString::Format("%%.%df", (int)vlDefaultPrecision);
+  return wxString::Format(format, value);
+}
+
+void kvDesk::BuildInterface() {
+  drawingDC = nullptr;
+  SetLayoutDirection(vlDefaultLanguage == 1 ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+  if (paneManager.GetManagedWindow()) paneManager.UnInit();
+  paneManager.SetManagedWindow(this);
+
+  wxStatusBar *bar = new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar");
+  const int widths[5] = {kvToolButtonWidth(), -1, 320, 230, 230};
+  bar->SetFieldsCount(5, widths);
+  SetStatusBar(bar);
+  bar->SetStatusText(kvApplication::GetText(1), 1);
+  wxString zero = fixed(0);
+  bar->SetStatusText(kvApplication::GetText(1056) + zero + kvApplication::GetText(1090) +
+                         kvApplication::GetText(1057) + zero + kvApplication::GetText(1090) +
+                         kvApplication::GetText(1058) + zero,
+                     2);
+  bar->SetStatusText(kvApplication::GetText(656) + ": " + zero, 3);
+  bar->SetStatusText(kvApplication::GetText(775) + " 1/100", 4);
+  gauge = new wxGauge(bar, wxID_ANY, 100, wxPoint(2, 2), wxSize(kvToolButtonWidth(), 20),
+                      long(wxGA_HORIZONTAL) | long(wxBORDER_NONE), wxDefaultValidator, "gauge");
+
+  // Panes whose windows are not built yet are empty panels of the same place.
+  toolsPane = new wxPanel(this, wxID_ANY);
+  AddPane(toolsPane, "Tools pane", 201, wxAUI_DOCK_LEFT, 0, 0, kvToolButtonWidth(), false, 0x80000);
+  floorCanvas = new kvFloorCanvas(this, 1200, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
+  AddPane(floorCanvas, "Floor canvas", 151, wxAUI_DOCK_CENTER, 1, 1, 0, true, 1);
+  elevationPanel = new wxPanel(this, 1900);
+  AddPane(elevationPanel, "Elevation canvas", 153, wxAUI_DOCK_CENTER, 1, 2, 0, true, 2);
+  modelPanel = new wxPanel(this, 1400);
+  AddPane(modelPanel, "Model canvas", 155, wxAUI_DOCK_CENTER, 2, 1, 0, true, 4);
+  analysisPanel = new wxPanel(this, 2900);
+  AddPane(analysisPanel, "Analysis canvas", 161, wxAUI_DOCK_CENTER, 2, 2, 0, true, 8);
+  browserPage = new wxPanel(this, 1100);
+  AddPane(browserPage, "Browser pane", 618, wxAUI_DOCK_RIGHT, 0, 1, 230, true, 0x100000);
+  parameterPage = new wxPanel(this, 2100);
+  AddPane(parameterPage, "Parameter pane", 203, wxAUI_DOCK_RIGHT, 0, 2, 230, true, 0x200000);
+  promptPage = new kvPromptPage(this, 1600);
+  AddPane(promptPage, "Prompt pane", 754, wxAUI_DOCK_RIGHT, 0, 4, 230, true, 0x400000);
+  paneManager.Update();
+
+  UpdateTitle();
+  if (vlVelor) vlVelor->currentAction = 50;  // the Selection command
+  kvUpdateParameters();
+}
+
+void kvDesk::UpdateTitle() {
+  wxString name;
+  if (vlVelor) name = wxFileName(wxString(vlVelor->fileName)).GetName();
+  SetTitle(kvApplication::GetText(0) + name);
+}
+
+void kvDesk::NewDocument() {
+  // GAP: the New command proper (asking to save a modified document, the
+  // browser and analysis pages) comes with the document commands.
+  vlInitDocument();
+  if (vlVelor) vlVelor->fileName[0] = 0;
+  UpdateTitle();
+  if (promptPage) promptPage->ClearTranscript();
+  kvDefineEmptyModel();
+  kvRefreshViews(vlDefaultInterfaceMode, 6);
+  if (vlVelor) vlVelor->currentAction = 50;
+  kvUpdateParameters();
+}
+
+void kvDesk::OpenStartupFile() {
+  wxApp *app = wxTheApp;
+  if (app->argc < 2) {
+    NewDocument();
+    return;
+  }
+  if (!kvReadNativeFile(app->argv[1])) return;
+  UpdateTitle();
+  kvDefineEmptyModel();
+  kvEvaluateDocumentScript();
+  kvRefreshViews(15, 6);
+}
+
+void kvDesk::OnClose(wxCloseEvent &event) {
+  // GAP: asking to save a modified document belongs to the document commands.
+  event.Skip();
+}

@@ -1,0 +1,47 @@
+// Reading native files for start-up and the document commands, and running
+// the document's script after a read.
+#include "app/startup.h"
+
+#include <wx/filename.h>
+
+#include "app/bridge.h"
+#include "model/document.h"
+#if __has_include("model/native_file.h")
+#include "model/native_file.h"
+#define KV_HAVE_NATIVE_FILE 1
+#endif
+
+int kvReadNativeFile(const wxString &path) {
+#ifdef KV_HAVE_NATIVE_FILE
+  std::wstring wide = path.ToStdWstring();
+  if (vlReadDocument(wide.c_str(), 0) == 1) return 1;
+  return 0;
+#else
+  // GAP: the native file reader has not landed yet; every file is unreadable.
+  (void)path;
+  kvShowStatus(17, "");
+  return 0;
+#endif
+}
+
+void kvEvaluateDocumentScript() {
+  if (kvIsKeyDown(0)) return;
+  Document *d = vlVelor;
+  if (d && d->scriptText && d->scriptText[0]) kvEvaluateText(d->scriptText, 0);
+}
+
+void kvLoadTemplate(const wxString &folder) {
+  wxString path = folder + wxString::FromUTF8("/_.\xD9\x81\xD9\x84\xD8\xB1");
+  if (!wxFileName::FileExists(path)) path = folder + "/_.vlf";
+  if (!wxFileName::FileExists(path)) return;
+  kvReadNativeFile(path);  // a failure has no status bar to show in yet
+  kvEvaluateDocumentScript();
+}
+
+void kvDefineEmptyModel() {
+  kvEvaluateText(
+      "(\xD8\xB9\xD8\xB1\xD9\x81 \xD9\x85\xD8\xAC\xD8\xB3\xD9\x85 (\xD8\xAF\xD8\xA7\xD9\x84\xD8\xA9 () ()))"
+      "(state model (function () ()))(retiens maquette (fonction () ()))"
+      "(reten maqueta (funci\xC3\xB3n () ()))",
+      0);
+}

@@ -1,0 +1,48 @@
+// Interface tests run inside the real application: kvTestApplication starts
+// like velor (template, splash, main window, start-up file) and, once the main
+// window has opened its start-up file, runs the GoogleTest cases from its event
+// loop. The helpers drive the windows with synthetic events and read back what
+// a user would see: status texts, the console transcript, the plan's pixels.
+#pragma once
+
+#include <wx/image.h>
+
+#include <functional>
+#include <string>
+
+class kvDesk;
+class kvFloorCanvas;
+
+namespace apptest {
+
+kvDesk *desk();
+kvFloorCanvas *floorCanvas();
+
+// Lets the event loop run for `ms` milliseconds, or until `done` holds.
+void pump(int ms);
+bool pumpUntil(const std::function<bool()> &done, int ms);
+
+// A mouse event of `type` at window point (x, y) (from the top), with the
+// left button held when `leftDown`, handled by the canvas as a real one.
+void mouse(wxEventType type, int x, int y, bool leftDown);
+
+// Status-bar field `field` as UTF-8.
+std::string statusText(int field);
+
+// Types `line` into the console's input and presses Enter.
+void typeConsoleLine(const std::string &line);
+std::string consoleTranscript();
+
+// Number of walls on the document's current floor.
+int currentFloorWalls();
+
+// The plan as painted, rows from the top.
+wxImage planImage();
+
+// True when a pixel is dark enough to be a drawn line on the white plan.
+inline bool isDrawn(const wxImage &image, int x, int y) {
+  if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return false;
+  return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 160;
+}
+
+}  // namespace apptest

@@ -1,0 +1,123 @@
+// The interface test program: the real application with GoogleTest run from
+// its event loop once start-up has finished. Arguments after the GoogleTest
+// flags are the application's own (the start-up file).
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+#include "app/application.h"
+#include "app/desk.h"
+#include "geometry/list.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "reports/prompt_page.h"
+#include "tests/app/app_test.h"
+#include "views/floor_canvas.h"
+
+namespace apptest {
+
+kvDesk *desk() { return kvGetDesk(); }
+kvFloorCanvas *floorCanvas() { return desk() ? desk()->GetFloorCanvas() : nullptr; }
+
+void pump(int ms) {
+  wxStopWatch watch;
+  while (watch.Time() < ms) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+}
+
+bool pumpUntil(const std::function<bool()> &done, int ms) {
+  wxStopWatch watch;
+  while (watch.Time() < ms) {
+    if (done()) return true;
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+  return done();
+}
+
+void mouse(wxEventType type, int x, int y, bool leftDown) {
+  kvFloorCanvas *canvas = floorCanvas();
+  wxMouseEvent event(type);
+  event.SetEventObject(canvas);
+  event.SetId(canvas->GetId());
+  event.m_x = x;
+  event.m_y = y;
+  event.m_leftDown = leftDown;
+  canvas->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string statusText(int field) {
+  return std::string(desk()->GetStatusBar()->GetStatusText(field).utf8_str());
+}
+
+void typeConsoleLine(const std::string &line) {
+  kvPromptPage *page = desk()->GetPromptPage();
+  page->GetInput()->SetValue(wxString::FromUTF8(line));
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, 1611);
+  enter.SetEventObject(page->GetInput());
+  enter.SetString(page->GetInput()->GetValue());
+  page->GetInput()->GetEventHandler()->ProcessEvent(enter);
+}
+
+std::string consoleTranscript() {
+  return std::string(desk()->GetPromptPage()->GetTranscript()->GetValue().utf8_str());
+}
+
+int currentFloorWalls() {
+  Document *d = vlVelor;
+  return d && d->currentFloor && d->currentFloor->walls ? (int)d->currentFloor->walls->count : 0;
+}
+
+wxImage planImage() {
+  wxImage *image = floorCanvas()->Snapshot();
+  if (!image) return wxImage();
+  wxImage copy = *image;
+  delete image;
+  return copy;
+}
+
+}  // namespace apptest
+
+// A failed wx assertion fails the running test instead of opening a dialog.
+static void failOnAssert(const wxString &file, int line, const wxString &function, const wxString &condition,
+                         const wxString &message) {
+  ADD_FAILURE() << "wx assertion " << condition.utf8_str() << " failed in " << function.utf8_str() << " at "
+                << file.utf8_str() << ":" << line << ": " << message.utf8_str();
+}
+
+class kvTestApplication : public kvApplication {
+ public:
+  bool OnInit() override {
+    wxSetAssertHandler(failOnAssert);
+    return kvApplication::OnInit();
+  }
+  void OnStarted() override {
+    CallAfter([this] {
+      // Let the first paints and size events settle, as a user would see them.
+      apptest::pump(300);
+      result = RUN_ALL_TESTS();
+      if (kvDesk *d = GetDesk()) d->Destroy();
+      ExitMainLoop();
+    });
+  }
+  int OnRun() override {
+    kvApplication::OnRun();
+    return result;
+  }
+
+ private:
+  int result = 1;
+};
+
+wxIMPLEMENT_APP_NO_MAIN(kvTestApplication);
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return wxEntry(argc, argv);
+}

@@ -1,0 +1,199 @@
+// kvFloorCanvas: the plan view's window, its paint frame and its pointer input.
+#include "views/floor_canvas.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <vector>
+
+#include "app/bridge.h"
+#include "editing/action.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/settings.h"
+#include "views/gl_routines.h"
+#include "views/plan_scene.h"
+
+wxBEGIN_EVENT_TABLE(kvFloorCanvas, wxGLCanvas)
+  EVT_PAINT(kvFloorCanvas::OnPaint)
+  EVT_ERASE_BACKGROUND(kvFloorCanvas::OnEraseBackground)
+  EVT_LEFT_DOWN(kvFloorCanvas::OnMouse)
+  EVT_LEFT_UP(kvFloorCanvas::OnMouse)
+  EVT_MIDDLE_DOWN(kvFloorCanvas::OnMouse)
+  EVT_MIDDLE_UP(kvFloorCanvas::OnMouse)
+  EVT_RIGHT_DOWN(kvFloorCanvas::OnMouse)
+  EVT_RIGHT_UP(kvFloorCanvas::OnMouse)
+  EVT_MOTION(kvFloorCanvas::OnMouse)
+  EVT_LEFT_DCLICK(kvFloorCanvas::OnMouse)
+  EVT_MIDDLE_DCLICK(kvFloorCanvas::OnMouse)
+  EVT_RIGHT_DCLICK(kvFloorCanvas::OnMouse)
+  EVT_LEAVE_WINDOW(kvFloorCanvas::OnMouse)
+  EVT_ENTER_WINDOW(kvFloorCanvas::OnMouse)
+  EVT_MOUSEWHEEL(kvFloorCanvas::OnMouse)
+  EVT_SIZE(kvFloorCanvas::OnSize)
+wxEND_EVENT_TABLE()
+
+// RGBA, double buffer and a depth buffer.
+static wxGLAttributes canvasAttributes() {
+  wxGLAttributes attributes;
+  attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+  return attributes;
+}
+
+kvFloorCanvas::kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
+                             long style, const wxString &name)
+    : wxGLCanvas(parent, canvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
+  context = new wxGLContext(this);
+  if (!context->IsOK()) {
+    delete context;
+    context = nullptr;
+  }
+  SetBackgroundColour(*wxWHITE);
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
+}
+
+kvFloorCanvas::~kvFloorCanvas() { delete context; }
+
+bool kvFloorCanvas::MakeCurrent() {
+  if (!context || !IsShownOnScreen()) return false;
+  return context->SetCurrent(*this);
+}
+
+void kvFloorCanvas::OnSize(wxSizeEvent &event) {
+  event.Skip();
+  if (context && GetParent() && GetParent()->IsShown() && MakeCurrent()) {
+    wxSize size = GetClientSize();
+    glViewport(0, 0, size.x, size.y);
+  }
+}
+
+bool kvFloorCanvas::DrawPlan() {
+  if (!MakeCurrent()) return false;
+  // The viewport follows the client size even when no size event came.
+  wxSize size = GetClientSize();
+  if (size.x <= 0 || size.y <= 0) return false;  // a collapsed pane: nothing to draw
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_LIGHTING);
+  Render();
+
+  Document *d = vlVelor;
+  const int width = iPlanViewport[2], height = iPlanViewport[3];
+  if (d) {
+    Vector centre;
+    vlUnprojectPoint(&centre, width / 2, height / 2, 0);
+    d->viewCentre.x = centre.x;
+    d->viewCentre.y = centre.y;
+    d->viewCentre.z = d->currentFloor ? d->currentFloor->level : 0;
+    d->viewCentre.w = 1;
+  }
+
+  // Overlays in window pixels.
+  glEnable(GL_COLOR_MATERIAL);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_CULL_FACE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  gluOrtho2D(0, width, 0, height);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+
+  // GAP: the element labels and their label layer, rulers and scale bar,
+  // heliodon and north arrow, markers, space layout, distribution overlay and
+  // pick marker come with the plan overlays.
+  glDisable(GL_TEXTURE_2D);
+  if (d && d->phase == 1) vlDrawDragFeedback(dPlanModelview, dPlanProjection, iPlanViewport);
+
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_LIGHTING);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glFlush();
+  return true;
+}
+
+void kvFloorCanvas::OnPaint(wxPaintEvent &) {
+  wxPaintDC dc(this);
+  if (DrawPlan()) SwapBuffers();
+}
+
+wxImage *kvFloorCanvas::Snapshot() {
+  if (!DrawPlan()) return nullptr;
+  const int width = iPlanViewport[2], height = iPlanViewport[3];
+  std::vector<unsigned char> pixels((size_t)width * height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);  // before the swap: the front buffer may not hold the picture
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  SwapBuffers();
+  wxImage *image = new wxImage(width, height, false);
+  unsigned char *data = image->GetData();
+  for (int row = 0; row < height; row++)
+    std::copy(pixels.begin() + (size_t)(height - 1 - row) * width * 3,
+              pixels.begin() + (size_t)(height - row) * width * 3, data + (size_t)row * width * 3);
+  return image;
+}
+
+void kvFloorCanvas::OnMouse(wxMouseEvent &event) {
+  event.Skip();
+  Document *d = vlVelor;
+  if (!MakeCurrent() || !d || d->currentAction == 0) return;
+  const int32_t viewKind = d->viewKind;
+  d->viewKind = 1;
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int x = event.GetX(), y = viewport[3] - event.GetY();
+
+  if (event.LeftDown() || event.ButtonDClick()) {
+    vlPointerEvent(x, y, vlPhasePress);
+  } else if (event.Dragging() && event.LeftIsDown() && (d->phase == 0 || d->phase == 1)) {
+    vlPointerEvent(x, y, vlPhaseDrag);
+    Refresh(false);
+  } else if (event.LeftUp() && (d->phase == 0 || d->phase == 1)) {
+    vlPointerEvent(x, y, vlPhaseRelease);
+  } else if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
+    const bool control = wxGetKeyState(WXK_CONTROL), shift = wxGetKeyState(WXK_SHIFT);
+    const int rotation = event.GetWheelRotation();
+    if (!control && !shift) {
+      const int32_t action = d->currentAction;
+      d->currentAction = rotation < 0 ? 52 : 53;
+      vlPointerEvent(x, y, vlPhasePress);
+      vlPointerEvent(x, y, vlPhaseDrag);
+      vlPointerEvent(x, y, vlPhaseRelease);
+      if (vlVelor) vlVelor->currentAction = action;
+    } else {
+      Vector a, b;
+      vlUnprojectPoint(&a, 0, 0, 0);
+      vlUnprojectPoint(&b, viewport[2], viewport[3], 0);
+      const Vector drag = d->drag;
+      d->drag.x = (b.x - a.x) * 0.1 * (control ? (rotation > 0 ? -1 : 1) : 0);
+      d->drag.y = (b.y - a.y) * 0.1 * (shift ? (rotation > 0 ? 1 : -1) : 0);
+      d->drag.z = 0;
+      const int32_t action = d->currentAction;
+      d->currentAction = 51;
+      vlPointerEvent(x, y, vlPhaseRelease);
+      if (vlVelor) {
+        vlVelor->currentAction = action;
+        vlVelor->drag = drag;
+      }
+    }
+  } else if (event.Entering() && d->phase == 3) {
+    SetFocus();
+  } else if (event.Leaving()) {
+    if (d->phase == 1) vlPointerEvent(x, y, vlPhaseRelease);
+  } else {
+    vlPointerEvent(x, y, vlPhaseHover);
+  }
+  if (vlVelor) vlVelor->viewKind = viewKind;
+}

@@ -1,0 +1,63 @@
+// kvFloorCanvas: the OpenGL window of the plan view. Its paint draws the plan
+// scene and the overlays; its mouse handler turns mouse events into pointer
+// events of the editing engine with the canvas's own GL context current. The
+// static drawing operations (scene and per-kind renderers) live in
+// views/plan_scene.cpp, views/plan_renderers.cpp and views/wall_renderers.cpp.
+#pragma once
+
+#include <wx/glcanvas.h>
+
+class wxImage;
+struct Solid;
+struct Raster;
+struct Slab;
+struct Sign;
+struct Path;
+struct Column;
+struct Dimension;
+struct Wall;
+struct Beam;
+struct Opening;
+
+class kvFloorCanvas : public wxGLCanvas {
+ public:
+  kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size, long style,
+                const wxString &name);
+  ~kvFloorCanvas() override;
+
+  // Makes the canvas's GL context current; false when it has none.
+  bool MakeCurrent();
+
+  // The image of the plan as the next paint shows it (rows from the top), read
+  // from the back buffer; null without a GL context or with an empty view.
+  // The caller deletes it.
+  wxImage *Snapshot();
+  void UpdateThermal() {}
+
+  // The plan scene and its parts; the canvas's context must be current.
+  static void Render();
+  static void DrawSolidFootprint(const Solid *solid);
+  static unsigned int MakeTextTexture(const wxImage &image);
+  static void DrawRaster(const Raster *raster);
+  static void DrawSlab(const Slab *slab);
+  static void DrawSign(const Sign *sign);
+  static void DrawPath(const Path *path);
+  static void DrawColumn(const Column *column);
+  static void DrawDimension(const Dimension *dimension);
+  static void DrawBeam(const Beam *beam);
+  static void DrawWall(const Wall *wall);
+  static void DrawOpening(const Opening *opening);
+
+  // Draws the whole plan (scene and overlays) into the back buffer; returns
+  // false when nothing was drawn (no context, an empty view).
+  bool DrawPlan();
+
+  void OnPaint(wxPaintEvent &event);
+  void OnEraseBackground(wxEraseEvent &) {}
+  void OnSize(wxSizeEvent &event);
+  void OnMouse(wxMouseEvent &event);
+
+ private:
+  wxGLContext *context = nullptr;
+  wxDECLARE_EVENT_TABLE();
+};
