@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmd-dev libgc-dev
   clang
+  libwxgtk3.2-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
+  xvfb xauth
 )
 
 missing=()

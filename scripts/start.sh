@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the application and starts it, optionally
+# with a document:  bash scripts/start.sh [file.vlf]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+document=()
+if (($#)); then document=("$(realpath -m -- "$1")"); fi
+cd "$root"
+
+bash scripts/install-deps.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_APP=ON
+cmake --build build -j "$(nproc)" --target velor
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "no display: starting velor on a virtual X server (xvfb-run)" >&2
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/velor "${document[@]}"
+fi
+exec build/velor "${document[@]}"
