@@ -133,12 +133,6 @@ void kvSendRemoteCommand(const wchar_t *text) { bridge().remoteCommands.push_bac
 void kvWriteConsole(int text, const wchar_t *line) {
   bridge().console.push_back({text, line ? line : L""});
 }
-// Weak, so that an executable that links the real evaluation driver (kv_shell)
-// evaluates with it; the rest record the text and call the test's stand-in.
-__attribute__((weak)) void kvEvaluateText(const char *text, int) {
-  bridge().evaluations.push_back(text ? text : "");
-  if (bridge().evaluate) bridge().evaluate(text);
-}
 void kvShowScriptPosition(long offset) { bridge().scriptPositions.push_back(offset); }
 int kvIsKeyDown(int key) {
   if (key < 0 || key > 2) return 0;
