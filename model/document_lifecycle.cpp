@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #include "engineering/dependency.h"
 #include "engineering/layout.h"
@@ -330,6 +331,10 @@ static void resetViewTransforms(Document *d) {
   kwRotationMatrix(&step, -M_PI / 2, 0, 0);
   onLeft(step);
   d->viewTransforms[vlElevationTransform][0] = m;
+  // Their inverses too, so that no pair is ever left half made (a new root
+  // would otherwise hold zero matrices there until a view sets them).
+  for (int pair : {vlPlanTransform, vlElevationTransform, vlScheduleTransform, vlCriteriaTransform})
+    kwInvertMatrix(&d->viewTransforms[pair][1], &d->viewTransforms[pair][0]);
 }
 
 // Appends the item to the list; false when the node cannot be made (the

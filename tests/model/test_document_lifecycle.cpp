@@ -113,6 +113,20 @@ TEST_F(LifecycleTest, NewDocumentHasItsDefaults) {
   EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
 }
 
+// The plan matrix: the translation (-8, -3, 0) multiplied on the left of the
+// scale 0.1, so a point row vector is moved first, then scaled; its inverse
+// is made with it.
+TEST_F(LifecycleTest, ResetSetsThePlanTransformAndItsInverse) {
+  Matrix *plan = doc()->viewTransforms[vlPlanTransform];
+  Vector p{10, 20, 0, 1};
+  kwTransformVector(&p, &plan[0]);
+  EXPECT_NEAR(p.x, 0.2, 1e-12);
+  EXPECT_NEAR(p.y, 1.7, 1e-12);
+  kwTransformVector(&p, &plan[1]);
+  EXPECT_NEAR(p.x, 10, 1e-12);
+  EXPECT_NEAR(p.y, 20, 1e-12);
+}
+
 TEST_F(LifecycleTest, NewDocumentHasOneOfEachCatalogueEntry) {
   Document *d = doc();
   ASSERT_EQ(d->materials->count, 1u);
