@@ -88,7 +88,9 @@ struct MemberTool {
 
 static MemberTool wallTool = {
     30, 215, 216, 217, 219, 220,
-    [](const Document *d) -> JunctionMember * { return vlCopyWall(d->prototypes.wall); },
+    [](const Document *d) -> JunctionMember * {
+      return d->prototypes.wall ? vlCopyWall(d->prototypes.wall) : nullptr;
+    },
     [](JunctionMember *m, const Vector *s, const Vector *e) { vlPlaceWall(static_cast<Wall *>(m), s, e); },
     [](JunctionMember *m) { vlDetachWall(static_cast<Wall *>(m)); },
     [](JunctionMember *m) { vlJoinWall(static_cast<Wall *>(m)); },
@@ -96,7 +98,9 @@ static MemberTool wallTool = {
 
 static MemberTool beamTool = {
     6, 258, 259, 260, 262, 263,
-    [](const Document *d) -> JunctionMember * { return vlCopyBeam(d->prototypes.beam); },
+    [](const Document *d) -> JunctionMember * {
+      return d->prototypes.beam ? vlCopyBeam(d->prototypes.beam) : nullptr;
+    },
     [](JunctionMember *m, const Vector *s, const Vector *e) { vlPlaceBeam(static_cast<Beam *>(m), s, e); },
     [](JunctionMember *m) { vlDisconnectBeam(static_cast<Beam *>(m)); },
     [](JunctionMember *m) { vlConnectBeam(static_cast<Beam *>(m)); },
@@ -111,7 +115,7 @@ static int runMemberTool(MemberTool &tool) {
     case vlPhasePress:
       forget(tool.slot);  // a lost release: the earlier member stays in the model
       if (d->viewKind == 1 && !d->connected) {
-        JunctionMember *m = d->prototypes.wall && d->prototypes.beam ? tool.copy(d) : nullptr;
+        JunctionMember *m = tool.copy(d);
         if (m) {
           Vector start = d->startPoint;
           tool.place(m, &start, &start);
@@ -217,7 +221,6 @@ int vlColumnTool() {
         } else {
           dropUncommittedColumn();  // never committed while connected
         }
-        forget(columnSlot);
       }
       break;
   }
