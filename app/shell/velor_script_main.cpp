@@ -1,7 +1,7 @@
 // velor-script: the headless runner. Evaluates each script file given (or the
 // standard input) with echo on, as console lines are, and writes the console
-// transcript to standard output. The recording bridge stands in for the
-// application's windows.
+// transcript to standard output, in a fresh document. The recording bridge
+// stands in for the application's windows.
 //
 //   velor-script [--language N] [file...]     N: 1 Arabic, 2 English (default),
 //                                              3 French, 4 Spanish
@@ -18,6 +18,7 @@
 
 #include "app/bridge.h"
 #include "app/shell/console.h"
+#include "model/document_lifecycle.h"
 #include "model/settings.h"
 #include "script/cells.h"
 #include "tests/support/recording_bridge.h"
@@ -62,9 +63,14 @@ int main(int argc, char **argv) {
       files.push_back(arg);
     }
   }
-  vlDefaultLanguage = language;
+  // Start-up order of the application: the interpreter, then a fresh
+  // document; the interface language is set last, as a document's would be.
   init_interpreter();
-  // The fresh document is created here once the building model provides it.
+  if (!vlCreateDocument(0)) {
+    std::fputs("velor-script: out of memory\n", stderr);
+    return 1;
+  }
+  vlDefaultLanguage = language;
 
   size_t written = 0;
   int status = 0;
@@ -86,5 +92,6 @@ int main(int argc, char **argv) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     run(text);
   }
+  vlDestroyDocument();
   return status;
 }
