@@ -60,4 +60,23 @@ void BM_RoadUndoRedoAll(benchmark::State &state) {
 }
 BENCHMARK(BM_RoadUndoRedoAll)->Unit(benchmark::kMillisecond);
 
+// The history walk alone: transactions without a performer, so each undo and
+// redo costs only finding its transaction (constant with the kept cursor).
+void BM_RoadHistoryWalk(benchmark::State &state) {
+  vlCreateDocument(0);
+  for (int i = 0; i < kWalls; i++) {
+    vlPushTransaction(vlNewTransaction());
+    vlRedo();
+  }
+  for (auto _ : state) {
+    while (vlUndo()) {
+    }
+    while (vlRedo()) {
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kWalls);
+  vlDestroyDocument();
+}
+BENCHMARK(BM_RoadHistoryWalk)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
