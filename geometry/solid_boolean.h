@@ -7,7 +7,11 @@
 // copy (1 inside, 2 outside, 3 on its surface facing the same way, 4 facing
 // the opposite way) by one ray cast per surface region, spread through the
 // vertex graph; the result is assembled from the faces that the operation
-// keeps. The steps are exported so that each can be used (and tested) alone.
+// keeps. Faces lying in the plane of a face of the other copy are also split
+// along that face's edges. Last, the seams of the result are mended where the
+// two copies were cut unevenly (T-junctions, points computed a hair apart,
+// slivers), so that a result on closed operands is closed. The steps are
+// exported so that each can be used (and tested) alone.
 #pragma once
 
 #include <cstdint>
@@ -109,5 +113,5 @@ void kwFlipInsideFaces(Solid* s);
 void kwCollectBooleanFaces(SolidBoolean* record, const Solid* solid, int32_t status1,
                            int32_t status2);
 // The result solid: faces of the first copy of status k1 or k2, of the second
-// copy of status k3; equal positions of both become one vertex.
+// copy of status k3; equal positions of both become one vertex; seams mended.
 Solid* kwBuildBooleanSolid(SolidBoolean* record, int32_t k1, int32_t k2, int32_t k3);
