@@ -80,6 +80,7 @@ static struct {
   int mask = 0;        // windows to update when the running refresh gets there
   int flags = 0;       // regenerations still to run
   int started = 0;     // regenerations already begun
+  bool updating = false;  // past the regeneration, updating windows
 } running;
 
 void kvRegenerateSolids(int flags) {
@@ -117,8 +118,11 @@ static const int pageOrder[] = {0x800000, 0x40, 0x400, 0x40000, 0x1000, 0x100, 0
 void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
   if (!vlDefaultRefresh) return;
   if (running.depth > 0) {
+    // Regenerations already begun (or past, once the windows are being
+    // updated) are not run again: a model procedure that asks for its own
+    // refresh would otherwise recurse without end.
     running.mask |= mask;
-    running.flags |= flags & ~running.started & 6;
+    if (!running.updating) running.flags |= flags & ~running.started & 6;
     return;
   }
   Document *d = vlVelor;
@@ -142,24 +146,26 @@ void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
 #ifdef KV_HAVE_SOLID_GENERATION
   if ((running.started & 6) && vlVelor) vlCutSolidsAtElevation();
 #endif
-  mask = running.mask;
-
+  // The mask is read afresh at every window: a request made meanwhile adds
+  // the windows it names (those not yet reached are updated in this pass).
+  const int &live = running.mask;
+  running.updating = true;
   if (w.present && vlVelor) {
-    if (mask & 1) {
+    if (live & 1) {
       if (iThermalDisplay == 1 && w.updateThermal) w.updateThermal();
       if (w.update) w.update(1);
     }
-    if (mask & 2) {
+    if (live & 2) {
       if (iFlowSimulation && w.runFlowSimulation) w.runFlowSimulation();
       if (w.update) w.update(2);
     }
-    if (mask & 4) {
+    if (live & 4) {
       if (vlDefaultRadiation == 1) kvClassifyRadiation();
       if (iRayTraceDisplay && w.rayTrace) w.rayTrace();
       if (w.update) w.update(4);
     }
     for (int bit : pageOrder)
-      if ((mask & bit) && w.update) w.update(bit);
+      if ((live & bit) && w.update) w.update(bit);
   }
   if (vlVelor) vlVelor->viewKind = viewKind;
   running = {};

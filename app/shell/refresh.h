@@ -43,7 +43,8 @@ void kvClassifyRadiation();
 // (a model procedure or an element's procedure that asks for one) does not
 // recurse: its windows join the running refresh's mask, and a regeneration
 // that the running refresh has not yet reached joins its flags; one that it
-// has already started is not run again.
+// has already started is not run again, nor one asked for while the windows
+// are being updated.
 void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &windows);
 
 // The text of the model procedure's call in the interface language.

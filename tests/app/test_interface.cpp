@@ -16,6 +16,10 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/opening.h"
+#include "model/palette.h"
+#include "model/slab.h"
+#include "geometry/polyline.h"
+#include "geometry/region.h"
 #include "model/settings.h"
 #include "model/wall.h"
 #include "reports/prompt_page.h"
@@ -142,6 +146,90 @@ TEST(Console, WallPrimitiveShowsTheWallInPlan) {
   gluProject(2, 0, 0, dPlanModelview, dPlanProjection, iPlanViewport, &x2, &y2, &z);
   const int row = image.GetHeight() - 1 - (int)std::lround(y1);
   EXPECT_GT(drawnAlong(image, (int)x1 + 3, (int)x2 - 3, row, 25), 0.9);
+}
+
+// A polygon of the points (x, y) as a one-outline region.
+static Region *outline(std::initializer_list<std::pair<double, double>> points) {
+  Region *region = kwNewRegion();
+  Polyline *p = kwNewPolyline();
+  p->open = 0;
+  for (auto [x, y] : points) {
+    Vector v{x, y, 0, 1};
+    kwAppendPolylinePoint(p, &v);
+  }
+  mmAppendItem(region->polylines, p);
+  return region;
+}
+
+// The image pixel of a model point under the last paint's matrices.
+static wxPoint pixelOf(const wxImage &image, double x, double y) {
+  double wx, wy, wz;
+  gluProject(x, y, 0, dPlanModelview, dPlanProjection, iPlanViewport, &wx, &wy, &wz);
+  return wxPoint((int)std::lround(wx), image.GetHeight() - 1 - (int)std::lround(wy));
+}
+
+TEST(PlanView, SelfCrossingSlabIsFilledAndOutOfRangeIndexesAreClamped) {
+  Document *d = vlVelor;
+  Slab *slab = vlCopySlab(d->prototypes.slab);
+  ASSERT_NE(slab, nullptr);
+  kwFreeRegion(slab->region);
+  slab->region = outline({{-1, 3}, {1, 5}, {1, 3}, {-1, 5}});  // a bow tie crossing at (0, 4)
+  slab->fillColour = 999;  // past the palette: its last colour
+  slab->lineColour = -5;
+  slab->stipple = 42;
+  slab->lineWidth = 0;
+  vlLinkSlab(slab);
+  // A zero-length wall with an opening: the opening has no direction and is skipped.
+  Wall *wall = vlCopyWall(d->prototypes.wall);
+  Vector p{3, -3, 0, 1};
+  vlPlaceWall(wall, &p, &p);
+  vlLinkWall(wall);
+  Opening *opening = vlCopyOpening(d->prototypes.opening);
+  opening->wall = wall;
+  opening->start = 0, opening->end = 0.5;
+  vlLinkOpening(opening);
+
+  wxImage image = planImage();
+  ASSERT_TRUE(image.IsOk());
+  unsigned char r, g, b;
+  vlPaletteColour(vlPaletteSize - 1, &r, &g, &b);
+  for (double x : {-0.6, 0.6}) {
+    wxPoint at = pixelOf(image, x, 4);
+    ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < image.GetWidth() && at.y < image.GetHeight());
+    EXPECT_NEAR(image.GetRed(at.x, at.y), r, 2) << x;
+    EXPECT_NEAR(image.GetGreen(at.x, at.y), g, 2) << x;
+    EXPECT_NEAR(image.GetBlue(at.x, at.y), b, 2) << x;
+  }
+}
+
+TEST(PlanView, CollapsedViewPaintsNothing) {
+  kvFloorCanvas *canvas = floorCanvas();
+  wxSize size = canvas->GetSize();
+  canvas->SetSize(0, 0);
+  wxImage *image = canvas->Snapshot();
+  EXPECT_EQ(image, nullptr);
+  delete image;
+  canvas->SetSize(size);
+  EXPECT_TRUE(planImage().IsOk());
+}
+
+// The wheel runs the zoom tool for one notch; the tool and the view kind in
+// place before are in place again afterwards.
+TEST(PlanView, WheelGivesTheToolAndViewKindBack) {
+  Document *d = vlVelor;
+  d->currentAction = 30;
+  d->viewKind = 4;
+  const Matrix before = d->viewTransforms[vlPlanTransform][0];
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.m_x = 100, wheel.m_y = 100;
+  wheel.m_wheelRotation = 120;
+  wheel.m_wheelDelta = 120;
+  floorCanvas()->GetEventHandler()->ProcessEvent(wheel);
+  EXPECT_EQ(d->currentAction, 30);
+  EXPECT_EQ(d->viewKind, 4);
+  d->viewTransforms[vlPlanTransform][0] = before;
+  d->currentAction = 50;
+  d->viewKind = 1;
 }
 
 TEST(PlanPaintTiming, ThousandWallsWithOpenings) {

@@ -1,0 +1,157 @@
+// The wx-free view refresh: the switch, which solids each flag frees, the
+// order in which windows are brought up to date, the 3-D reset rule, nested
+// requests that must not recurse, and the radiation pass on an empty model.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/shell/refresh.h"
+#include "geometry/list.h"
+#include "geometry/primitive.h"
+#include "geometry/solid.h"
+#include "model/document.h"
+#include "model/document_lifecycle.h"
+#include "model/settings.h"
+#include "script/cells.h"
+#include "tests/support/recording_bridge.h"
+
+namespace {
+
+class Refresh : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_interpreter();
+    ASSERT_EQ(vlCreateDocument(0), 1);
+    bridge().reset();
+    vlDefaultRefresh = 1;
+    vlDefaultRadiation = 0;
+    vlDefaultLanguage = 2;
+    windows.present = true;
+    windows.resetModelView = [this] { resets++; };
+    windows.update = [this](int bit) { updated.push_back(bit); };
+  }
+  void TearDown() override { vlDestroyDocument(); }
+
+  // Appends a box solid of the given element id.
+  void addSolid(int32_t elementId) {
+    Solid *s = kwNewBox(1, 1, 1, 0);
+    ASSERT_NE(s, nullptr);
+    s->elementId = elementId;
+    mmAppendItem(vlVelor->solids, s);
+  }
+  std::vector<int32_t> solidIds() const {
+    std::vector<int32_t> ids;
+    for (ListNode *n = vlVelor->solids->first; n; n = n->next) ids.push_back(static_cast<Solid *>(n->item)->elementId);
+    return ids;
+  }
+
+  kvRefreshWindows windows;
+  int resets = 0;
+  std::vector<int> updated;
+};
+
+TEST_F(Refresh, SwitchedOffDoesNothing) {
+  vlDefaultRefresh = 0;
+  addSolid(0);
+  kvRefreshViewsWith(0xFFFFFF, 15, windows);
+  EXPECT_TRUE(updated.empty());
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(solidIds(), std::vector<int32_t>{0});
+  EXPECT_TRUE(bridge().evaluations.empty());
+}
+
+TEST_F(Refresh, EachFlagFreesItsOwnSolidsAndImportedOnesSurvive) {
+  struct Case {
+    int flags;
+    std::vector<int32_t> left;
+  } cases[] = {
+      {1, {0, -1, 7}},
+      {2, {0, -1}},     // building solids freed (and rebuilt from no elements)
+      {4, {-1, 7}},     // script solids freed; the undefined model procedure makes none
+      {6, {-1}},
+  };
+  for (const Case &c : cases) {
+    mmClearList(vlVelor->solids);
+    addSolid(0);
+    addSolid(-1);
+    addSolid(7);
+    kvRefreshViewsWith(0, c.flags, windows);
+    EXPECT_EQ(solidIds(), c.left) << "flags " << c.flags;
+  }
+  EXPECT_TRUE(updated.empty());  // mask 0 touches no window
+}
+
+TEST_F(Refresh, ViewsFirstThenPagesInTheirOrder) {
+  kvRefreshViewsWith(0x800000 | 0x20000 | 0x10 | 0x40 | 0x4000 | 0x8 | 4 | 2 | 1, 1, windows);
+  EXPECT_EQ(updated, (std::vector<int>{1, 2, 4, 0x800000, 0x40, 0x10, 0x20000}));
+}
+
+TEST_F(Refresh, ModelViewResetOnlyWithMaskFourAndFlagsOneAndEight) {
+  struct Case {
+    int mask, flags, resets;
+  } cases[] = {{4, 9, 1}, {4, 8, 0}, {1, 9, 0}, {5, 15, 1}};
+  for (const Case &c : cases) {
+    resets = 0;
+    kvRefreshViewsWith(c.mask, c.flags, windows);
+    EXPECT_EQ(resets, c.resets) << c.mask << "/" << c.flags;
+  }
+}
+
+TEST_F(Refresh, WithoutMainWindowOnlyRegenerates) {
+  windows.present = false;
+  addSolid(0);
+  kvRefreshViewsWith(0xFFFF, 13, windows);
+  EXPECT_TRUE(updated.empty());
+  EXPECT_EQ(resets, 0);
+  EXPECT_TRUE(solidIds().empty());
+}
+
+TEST_F(Refresh, NestedRequestsJoinTheRunningRefreshWithoutRecursion) {
+  int nested = 0;
+  // Every window update asks for another refresh with a regeneration, as a
+  // model procedure that refreshes would: it must not recurse or loop.
+  windows.update = [&](int bit) {
+    updated.push_back(bit);
+    if (++nested < 100) kvRefreshViewsWith(0x2, 4, windows);
+  };
+  windows.resetModelView = [&] { kvRefreshViewsWith(0x1, 2, windows); };
+  addSolid(5);
+  kvRefreshViewsWith(0x4, 9, windows);
+  // The reset's request (plan, building solids) joined the running refresh,
+  // and so did the elevation named during the plan's update.
+  EXPECT_EQ(updated, (std::vector<int>{1, 2, 4}));
+  EXPECT_TRUE(solidIds().empty());
+  // A later refresh runs normally again.
+  updated.clear();
+  windows.update = [&](int bit) { updated.push_back(bit); };
+  kvRefreshViewsWith(0x2, 1, windows);
+  EXPECT_EQ(updated, std::vector<int>{2});
+}
+
+TEST_F(Refresh, ViewKindIsKept) {
+  vlVelor->viewKind = 0x10;
+  windows.update = [](int) { vlVelor->viewKind = 1; };
+  kvRefreshViewsWith(7, 1, windows);
+  EXPECT_EQ(vlVelor->viewKind, 0x10);
+}
+
+TEST_F(Refresh, RadiationOfAnEmptyModelSetsTheGaugeToZeroOnce) {
+  vlDefaultRadiation = 1;
+  kvRefreshViewsWith(4, 1, windows);
+  EXPECT_EQ(bridge().progress, std::vector<int>{0});
+  bridge().progress.clear();
+  addSolid(0);
+  addSolid(0);
+  kvClassifyRadiation();
+  EXPECT_EQ(bridge().progress, (std::vector<int>{50, 100, 0}));
+  vlDefaultRadiation = 0;
+}
+
+TEST_F(Refresh, ModelCallInTheInterfaceLanguage) {
+  EXPECT_STREQ(kvModelCall(2), L"(model)");
+  EXPECT_STREQ(kvModelCall(3), L"(maquette)");
+  EXPECT_STREQ(kvModelCall(4), L"(maqueta)");
+  EXPECT_STREQ(kvModelCall(1), L"(\u0645\u062C\u0633\u0645)");
+}
+
+}  // namespace
