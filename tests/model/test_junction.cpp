@@ -5,6 +5,7 @@
 // apart again, each step giving back what the smaller configuration had.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,58 @@ TEST_F(FloorTest, BeamJunctions) {
   vlUnlinkBeam(north);
   vlFreeBeam(west);
   vlFreeBeam(north);
+  EXPECT_SOUND();
+}
+
+// Random walls on a 3 x 3 grid of points (every junction shape, equal
+// angles, duplicates and walls of length 0 arise), with random thicknesses
+// and justifications, added and taken out at random: the document stays
+// sound, and what remains is mitred exactly as the same walls built afresh,
+// in the same order, on an empty floor.
+TEST_F(FloorTest, RandomEditsMitreAsAFreshBuild) {
+  std::mt19937 random(20261212);
+  auto coordinate = [&] { return double(std::uniform_int_distribution<int>(0, 2)(random)) * 2; };
+  Composite *constructions[] = {construction(0.2), construction(0.3), construction({})};
+  std::vector<Wall *> walls;
+  for (int step = 0; step < 400; step++) {
+    if (walls.size() > 3 && std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+      size_t i = std::uniform_int_distribution<size_t>(0, walls.size() - 1)(random);
+      remove(walls[i]);
+      vlFreeWall(walls[i]);
+      walls.erase(walls.begin() + i);
+    } else {
+      walls.push_back(wall(coordinate(), coordinate(), coordinate(), coordinate(),
+                           constructions[std::uniform_int_distribution<int>(0, 2)(random)],
+                           std::uniform_int_distribution<int>(0, 2)(random)));
+    }
+    ASSERT_EQ(vlCheckDocument(), 1) << "step " << step << ": " << vlDocumentFault();
+  }
+
+  Floor *fresh = newFloor(3);
+  for (ListNode *node = floor->walls->first; node; node = node->next) {
+    Wall *w = static_cast<Wall *>(node->item);
+    wall(w->start.x, w->start.y, w->end.x, w->end.y, w->composite, w->justification, fresh);
+  }
+  ASSERT_EQ(fresh->walls->count, floor->walls->count);
+  EXPECT_EQ(fresh->junctions->count, floor->junctions->count);
+  for (ListNode *a = floor->walls->first, *b = fresh->walls->first; a; a = a->next, b = b->next) {
+    Wall *edited = static_cast<Wall *>(a->item), *built = static_cast<Wall *>(b->item);
+    for (int k = 0; k < 4; k++)
+      EXPECT_TRUE(kvNear(edited->corners[k], built->corners[k].x, built->corners[k].y))
+          << "wall " << edited->id << " corner " << k;
+    EXPECT_EQ(edited->startMitre, built->startMitre) << "wall " << edited->id;
+    EXPECT_EQ(edited->endMitre, built->endMitre) << "wall " << edited->id;
+    EXPECT_EQ(edited->startJunction == nullptr, built->startJunction == nullptr);
+    EXPECT_EQ(edited->endJunction == nullptr, built->endJunction == nullptr);
+    for (auto [x, y] : {std::pair{edited->startJunction, built->startJunction},
+                        std::pair{edited->endJunction, built->endJunction}}) {
+      if (!x || !y) continue;
+      std::vector<Vector> p = kvPolylinePoints(x->outline), q = kvPolylinePoints(y->outline);
+      ASSERT_EQ(p.size(), q.size());
+      for (size_t k = 0; k < p.size(); k++) EXPECT_TRUE(kvNear(p[k], q[k].x, q[k].y));
+      EXPECT_EQ(x->size, y->size);
+    }
+  }
   EXPECT_SOUND();
 }
 
