@@ -68,9 +68,11 @@ static void regenerateScriptSolids(Document *d) {
 }
 
 static void regenerateBuildingSolids(Document *d) {
-  freeSolids(d->solids, [](const Solid *s) { return s->elementId != 0 && s->elementId != -1; });
 #ifdef KV_HAVE_SOLID_GENERATION
-  vlBuildSolids();
+  (void)d;
+  vlRegenerateBuildingSolids();
+#else
+  freeSolids(d->solids, [](const Solid *s) { return s->elementId != 0 && s->elementId != -1; });
 #endif
 }
 
