@@ -20,18 +20,7 @@ Beam *vlNewBeam() {
 }
 
 void vlInitBeam(Beam *beam) {
-  beam->selected = 0;
-  beam->group = nullptr;
-  beam->task = nullptr;
-  beam->floor = nullptr;
-  beam->composite = nullptr;
-  beam->start = Vector{};
-  beam->startMitre = 0;
-  beam->startJunction = nullptr;
-  beam->end = Vector{};
-  beam->endMitre = 0;
-  beam->endJunction = nullptr;
-  for (Vector &corner : beam->corners) corner = Vector{};
+  vlInitJunctionMember(beam);
   beam->height = 0.3;
   beam->alignment = 1;
   beam->ultimateMoment = 10.0;
@@ -58,12 +47,7 @@ Beam *vlCopyBeam(const Beam *source) {
     vlFreeBeam(copy);
     return nullptr;
   }
-  copy->task = source->task;
-  copy->floor = source->floor;
-  copy->composite = source->composite;
-  copy->start = source->start;
-  copy->end = source->end;
-  for (int i = 0; i < 4; i++) copy->corners[i] = source->corners[i];
+  vlCopyJunctionMember(copy, source);
   copy->height = source->height;
   copy->alignment = source->alignment;
   copy->ultimateMoment = source->ultimateMoment;

@@ -69,6 +69,34 @@ static List *partnersOf(const JunctionMember *member) {
   return isWall(member) ? member->floor->walls : member->floor->beams;
 }
 
+void vlInitJunctionMember(JunctionMember *member) {
+  member->selected = 0;
+  member->group = nullptr;
+  member->task = nullptr;
+  member->floor = nullptr;
+  member->composite = nullptr;
+  member->start = Vector{};
+  member->startMitre = 0;
+  member->startJunction = nullptr;
+  member->end = Vector{};
+  member->endMitre = 0;
+  member->endJunction = nullptr;
+  for (Vector &corner : member->corners) corner = Vector{};
+}
+
+void vlCopyJunctionMember(JunctionMember *copy, const JunctionMember *source) {
+  copy->task = source->task;
+  copy->floor = source->floor;
+  copy->composite = source->composite;
+  copy->start = source->start;
+  copy->startMitre = 0;
+  copy->startJunction = nullptr;
+  copy->end = source->end;
+  copy->endMitre = 0;
+  copy->endJunction = nullptr;
+  for (int i = 0; i < 4; i++) copy->corners[i] = source->corners[i];
+}
+
 // ---- Placing ----------------------------------------------------------------------------
 
 void vlPlacedCorners(const JunctionMember *member, Vector corners[4]) {

@@ -54,6 +54,13 @@ void vlFreeJunction(void *junction);
 // junction's size is kept (largest wall height, smallest beam height). wall.h
 // and beam.h give these the names of their kind.
 
+// The Init of walls and beams for the shared fields: not selected; no group,
+// task, floor, composite or junctions; points and corners (0, 0, 0, 1);
+// mitre states 0.
+void vlInitJunctionMember(JunctionMember *member);
+// The Copy of walls and beams for the shared fields: task, floor, composite,
+// end points and corners of `source`; no junctions, mitre states 0.
+void vlCopyJunctionMember(JunctionMember *copy, const JunctionMember *source);
 // Places the member: x and y of both points, mitre states 0, the unmitred
 // corners from the construction's thickness and the justification (walls) or
 // alignment (beams): 0 the thickness left of the axis, 1 centred, 2 right of

@@ -22,18 +22,7 @@ Wall *vlNewWall() {
 }
 
 void vlInitWall(Wall *wall) {
-  wall->selected = 0;
-  wall->group = nullptr;
-  wall->task = nullptr;
-  wall->floor = nullptr;
-  wall->composite = nullptr;
-  wall->start = Vector{};
-  wall->startMitre = 0;
-  wall->startJunction = nullptr;
-  wall->end = Vector{};
-  wall->endMitre = 0;
-  wall->endJunction = nullptr;
-  for (Vector &corner : wall->corners) corner = Vector{};
+  vlInitJunctionMember(wall);
   wall->height = 3.0;
   wall->inclination = 0;
   wall->justification = 0;
@@ -55,12 +44,7 @@ Wall *vlCopyWall(const Wall *source) {
     vlFreeWall(copy);
     return nullptr;
   }
-  copy->task = source->task;
-  copy->floor = source->floor;
-  copy->composite = source->composite;
-  copy->start = source->start;
-  copy->end = source->end;
-  for (int i = 0; i < 4; i++) copy->corners[i] = source->corners[i];
+  vlCopyJunctionMember(copy, source);
   copy->height = source->height;
   copy->inclination = source->inclination;
   copy->justification = source->justification;
