@@ -273,16 +273,17 @@ bool dropSurplusSlivers(Solid* s, std::unordered_map<DirectedEdge, int, Directed
   return dropped;
 }
 
-// Fills each small hole whose rim is a loop of edges used once and never
-// back, by a fan of faces that use the rim the other way. Holes both wider
-// than `extent` and larger than its square in area are left alone. Returns
-// true when a face was added.
+// Fills each small hole whose rim is a loop of edges used once more than
+// back, by a fan of faces that use the rim the other way. Holes of more than
+// four edges, both wider than `extent` and larger than its square in area,
+// are left alone. Returns true when a face was added.
 bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
                     double extent) {
   std::unordered_map<Coordinate*, Coordinate*> next;
   std::unordered_map<Coordinate*, int> outgoing;
   for (const auto& [e, uses] : edges) {
-    if (uses != 1 || edges.count({e.to, e.from})) continue;
+    auto back = edges.find({e.to, e.from});
+    if (uses - (back == edges.end() ? 0 : back->second) != 1) continue;
     next[e.from] = e.to;
     ++outgoing[e.from];
   }
@@ -313,7 +314,9 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
       narrow = narrow && kwDistance(&rim[i]->position, &start->position) < extent;
       if (i >= 1 && i + 1 < rim.size()) area += triangleArea(start->position, rim[i]->position, rim[i + 1]->position);
     }
-    if (!narrow && !(area < extent * extent)) continue;
+    // A rim of three or four edges is one or two faces lost between points
+    // of the curve: their fill restores them whatever their size.
+    if (!narrow && !(area < extent * extent) && rim.size() > 4) continue;
     for (size_t i = 1; i + 1 < rim.size(); ++i) filled = kwAddFace(s, rim[0], rim[i + 1], rim[i]) || filled;
   }
   return filled;
@@ -322,8 +325,8 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
 void closeSeams(Solid* s) {
   // Mending grows bolder only while seams stay open: points the two copies
   // computed apart, then small holes, then the corners of tiny features cut
-  // unevenly (joining these moves vertices by up to a tenth of a millimetre).
-  int level = 0;
+  // unevenly (joining these moves vertices by up to a millimetre). Each pass
+  // takes the gentlest step that changes something.
   for (int pass = 0; pass < 32; ++pass) {
     std::unordered_map<DirectedEdge, int, DirectedEdgeHash> edges;
     for (ListNode* n = s->faces->first; n; n = n->next) {
@@ -351,14 +354,13 @@ void closeSeams(Solid* s) {
     if (splitAtTJunctions(s, edges, loose)) continue;
     if (dropSurplusSlivers(s, edges, 100 * kWeld * 100 * kWeld)) continue;
     bool mended = false;
-    while (!mended && level < 4) {
+    for (int level = 0; !mended && level < 4; ++level) {
       switch (level) {
         case 0: mended = weldLooseVertices(s, loose, kWeld); break;
         case 1: mended = fillSmallHoles(s, edges, 100 * kWeld); break;
         case 2: mended = weldLooseVertices(s, loose, 10 * kWeld); break;
         default: mended = weldLooseVertices(s, loose, 100 * kWeld); break;
       }
-      if (!mended) ++level;
     }
     if (!mended) return;
   }
