@@ -29,6 +29,9 @@ constexpr double kOverlap = 1e-5;  // least overlap of two segments along their 
 // How far from an edge a vertex may lie and still count as on it when the
 // result's seams are closed.
 constexpr double kSeamTolerance = 1e-9;
+// A hole in a result with a rim of at most this many edges is filled
+// whatever its size.
+constexpr size_t kShortRim = 16;
 // Loose vertices of a result closer than this are one point of the seam.
 constexpr double kWeld = 1e-5;
 
@@ -275,7 +278,7 @@ bool dropSurplusSlivers(Solid* s, std::unordered_map<DirectedEdge, int, Directed
 
 // Fills each small hole whose rim is a loop of edges used once more than
 // back, by a fan of faces that use the rim the other way. Holes of more than
-// four edges, both wider than `extent` and larger than its square in area,
+// kShortRim edges, both wider than `extent` and larger than its square in area,
 // are left alone. Returns true when a face was added.
 bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
                     double extent) {
@@ -314,9 +317,10 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
       narrow = narrow && kwDistance(&rim[i]->position, &start->position) < extent;
       if (i >= 1 && i + 1 < rim.size()) area += triangleArea(start->position, rim[i]->position, rim[i + 1]->position);
     }
-    // A rim of three or four edges is one or two faces lost between points
-    // of the curve: their fill restores them whatever their size.
-    if (!narrow && !(area < extent * extent) && rim.size() > 4) continue;
+    // A short rim is a few faces lost between points of the curve (a strip
+    // where the two surfaces meet at a very flat angle): their fill restores
+    // them whatever their size.
+    if (!narrow && !(area < extent * extent) && rim.size() > kShortRim) continue;
     for (size_t i = 1; i + 1 < rim.size(); ++i) filled = kwAddFace(s, rim[0], rim[i + 1], rim[i]) || filled;
   }
   return filled;
