@@ -708,3 +708,21 @@ TEST_F(NativeFileTest, FailedSaveLeavesNoFileAndNoSavedMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes the seed corpus of the fuzz target (run by hand with
+// --gtest_also_run_disabled_tests --gtest_filter='*WriteFuzzCorpus'): a fresh
+// document and the full document in a spread of versions.
+TEST_F(NativeFileTest, DISABLED_WriteFuzzCorpus) {
+  const fs::path corpus = fs::path(KV_TEST_DATA) / ".." / "corpus" / "native_file";
+  fs::create_directories(corpus);
+  writeFile((corpus / "fresh.vlf").wstring(), encode());
+  buildEverything();
+  for (int entry : {0, 3, 4, 9, 13, 16, 17, 20, 21, 24, 27}) {
+    std::string name = "full_entry" + std::to_string(entry) + ".vlf";
+    writeFile((corpus / name).wstring(), encode(entry));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+# Building model: the fuzz target of the native file reader. Its corpus (seed
+# files of several versions, and every finding once fixed) replays in ctest.
+kv_add_fuzzer(native_file
+  SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_native_file.cpp
+  LIBS kv_model
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/native_file)
