@@ -876,6 +876,29 @@ class Reader {
     return static_cast<T *>(list->first->item);
   }
 
+  // The record for the i-th element of a block of a document list: in open
+  // mode the first is the one the reset made (it leaves its group first),
+  // every other one a copy of the prototype. Null in the first pass.
+  template <class T>
+  T *placedRecord(List *list, int32_t i, T *prototype, T *(*copy)(const T *), bool *reused) {
+    *reused = false;
+    if (!build_) return nullptr;
+    if (T *record = reuse<T>(list, i)) {
+      *reused = true;
+      leaveGroup(record);
+      return record;
+    }
+    return made(copy(prototype));
+  }
+  // Links a new element; a reused one, already in its list, only joins its group.
+  template <class T>
+  void settle(T *e, bool reused, void (*link)(T *)) {
+    if (reused)
+      joinGroup(e);
+    else
+      link(e);
+  }
+
   bool header();
   void counts();
   void viewBlock();
@@ -1222,12 +1245,8 @@ void Reader::tasks() {
   std::vector<Task *> read;
   std::vector<int32_t> parents;
   for (int32_t i = 0; i < tasks_ && ok_; i++) {
-    Task *t = nullptr;
-    if (build_) {
-      t = reuse<Task>(d->tasks, i);
-      if (t) leaveGroup(t);
-      else t = made(vlCopyTask(d->prototypes.task));
-    }
+    bool reused;
+    Task *t = placedRecord(d->tasks, i, d->prototypes.task, vlCopyTask, &reused);
     int32_t parent = i > 0 ? i32() : -1;
     Vector start = point(), end = point();
     int32_t type = i32(), priority = i32();
@@ -1381,35 +1400,22 @@ void Reader::resources() {
 
 void Reader::elevations() {
   for (int32_t i = 0; i < elevations_ && ok_; i++) {
-    Elevation *e = nullptr;
-    bool reused = false;
-    if (build_) {
-      e = reuse<Elevation>(d->elevations, i);
-      reused = e != nullptr;
-      if (e) leaveGroup(e);
-      else e = made(vlCopyElevation(d->prototypes.elevation));
-    }
+    bool reused;
+    Elevation *e = placedRecord(d->elevations, i, d->prototypes.elevation, vlCopyElevation, &reused);
     Vector a = point(), b = point();
     tail(e);
     if (!building() || !e) continue;
     e->start = a;
     e->end = b;
-    if (reused) joinGroup(e);
-    else vlLinkElevation(e);
+    settle(e, reused, vlLinkElevation);
     d->currentElevation = e;
   }
 }
 
 void Reader::cameras() {
   for (int32_t i = 0; i < cameras_ && ok_; i++) {
-    Camera *c = nullptr;
-    bool reused = false;
-    if (build_) {
-      c = reuse<Camera>(d->cameras, i);
-      reused = c != nullptr;
-      if (c) leaveGroup(c);
-      else c = made(vlCopyCamera(d->prototypes.camera));
-    }
+    bool reused;
+    Camera *c = placedRecord(d->cameras, i, d->prototypes.camera, vlCopyCamera, &reused);
     Vector viewer = point(), target = point();
     double fov = f64();
     tail(c);
@@ -1421,30 +1427,22 @@ void Reader::cameras() {
       c->target = target;
     }
     c->fieldOfView = fov;
-    if (reused) joinGroup(c);
-    else vlLinkCamera(c);
+    settle(c, reused, vlLinkCamera);
     d->currentCamera = c;
   }
 }
 
 void Reader::lights() {
   for (int32_t i = 0; i < lights_ && ok_; i++) {
-    Light *l = nullptr;
-    bool reused = false;
-    if (build_) {
-      l = reuse<Light>(d->lights, i);
-      reused = l != nullptr;
-      if (l) leaveGroup(l);
-      else l = made(vlCopyLight(d->prototypes.light));
-    }
+    bool reused;
+    Light *l = placedRecord(d->lights, i, d->prototypes.light, vlCopyLight, &reused);
     Vector at = point();
     int32_t colour = i32();
     tail(l);
     if (!building() || !l) continue;
     l->position = at;
     l->colour = colour;
-    if (reused) joinGroup(l);
-    else vlLinkLight(l);
+    settle(l, reused, vlLinkLight);
   }
 }
 

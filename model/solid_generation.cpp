@@ -114,6 +114,13 @@ void append(Solid *solid) {
   if (!mmAppendItem(vlVelor->solids, solid)) kwFreeSolid(solid);
 }
 
+// Marks a solid as made for the element and appends it.
+void adopt(Solid *solid, int32_t elementId, int32_t origin) {
+  solid->elementId = elementId;
+  solid->origin = origin;
+  append(solid);
+}
+
 // ---- Colours -----------------------------------------------------------------------
 
 double sequenceAlpha(const ObjectHeader *element) {
@@ -258,9 +265,7 @@ void buildJunction(Junction *junction, double level) {
     vlSetSelectedColour(s, b);
   else
     vlSetCompositeColour(s, first->composite, b);
-  s->elementId = first->id;
-  s->origin = 1;
-  append(s);
+  adopt(s, first->id, 1);
 }
 
 void buildSlab(Slab *slab, double level) {
@@ -278,9 +283,7 @@ void buildSlab(Slab *slab, double level) {
     vlSetPaletteColour(s, slab->fillColour, b);
   else
     vlSetCompositeColour(s, slab->composite, b);
-  s->elementId = slab->id;
-  s->origin = 1;
-  append(s);
+  adopt(s, slab->id, 1);
 }
 
 void buildBeam(Beam *beam, double level) {
@@ -298,9 +301,7 @@ void buildBeam(Beam *beam, double level) {
   double b = sequenceAlpha(beam);
   colourMember(s, beam, b, vlBeamSunHours);
   place(s, a, beam->start.x, beam->start.y, level - D);
-  s->elementId = beam->id;
-  s->origin = 1;
-  append(s);
+  adopt(s, beam->id, 1);
 }
 
 void buildWall(Wall *wall, double level, const ProcedureField &field) {
@@ -359,16 +360,13 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
       if (!part) continue;
       kwTranslateSolid(part, s0, 0, sill);
       place(part, a, x, y, z);
-      part->elementId = o->id;
-      part->origin = 1;
-      append(part);
+      adopt(part, o->id, 1);
     }
   }
   double b = sequenceAlpha(wall);
   colourMember(body, wall, b, vlWallSunHours);
   place(body, a, x, y, z);
-  body->elementId = wall->id;
-  append(body);
+  adopt(body, wall->id, 0);
 }
 
 void buildLayoutSpaces() {
