@@ -35,6 +35,11 @@ kvSplashPage::kvSplashPage(const wxBitmap &bitmap, wxWindow *parent, wxWindowID 
                      wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR) {}
 
 void kvSplashPage::OnClose(wxCloseEvent &) {
+  // The start-up file is read once, even when the splash is asked to close
+  // again while it is being read (the progress gauge lets events through).
+  if (closing) return;
+  closing = true;
+  m_timer.Stop();
   Hide();
   Destroy();
   kvApplication *app = kvGetApplication();

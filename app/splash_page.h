@@ -12,5 +12,6 @@ class kvSplashPage : public wxSplashScreen {
 
  private:
   void OnClose(wxCloseEvent &event);
+  bool closing = false;
   wxDECLARE_EVENT_TABLE();
 };

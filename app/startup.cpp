@@ -6,22 +6,12 @@
 
 #include "app/bridge.h"
 #include "model/document.h"
-#if __has_include("model/native_file.h")
 #include "model/native_file.h"
-#define KV_HAVE_NATIVE_FILE 1
-#endif
 
 int kvReadNativeFile(const wxString &path) {
-#ifdef KV_HAVE_NATIVE_FILE
+  // The reader shows its own failure text.
   std::wstring wide = path.ToStdWstring();
-  if (vlReadDocument(wide.c_str(), 0) == 1) return 1;
-  return 0;
-#else
-  // GAP: the native file reader has not landed yet; every file is unreadable.
-  (void)path;
-  kvShowStatus(17, "");
-  return 0;
-#endif
+  return vlReadDocument(wide.c_str(), 0) == 1 ? 1 : 0;
 }
 
 void kvEvaluateDocumentScript() {

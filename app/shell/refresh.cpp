@@ -12,10 +12,7 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "model/user.h"
-#if __has_include("model/solid_generation.h")
 #include "model/solid_generation.h"
-#define KV_HAVE_SOLID_GENERATION 1
-#endif
 
 int vlDefaultGrid = 1;
 int vlDefaultHeliodon = 1;
@@ -67,14 +64,6 @@ static void regenerateScriptSolids(Document *d) {
   }
 }
 
-static void regenerateBuildingSolids(Document *d) {
-#ifdef KV_HAVE_SOLID_GENERATION
-  (void)d;
-  vlRegenerateBuildingSolids();
-#else
-  freeSolids(d->solids, [](const Solid *s) { return s->elementId != 0 && s->elementId != -1; });
-#endif
-}
 
 // State of the running refresh, for nested requests.
 static struct {
@@ -89,10 +78,8 @@ void kvRegenerateSolids(int flags) {
   Document *d = vlVelor;
   if (!d) return;
   if (flags & 4) regenerateScriptSolids(d);
-  if ((flags & 2) && vlVelor) regenerateBuildingSolids(vlVelor);
-#ifdef KV_HAVE_SOLID_GENERATION
+  if ((flags & 2) && vlVelor) vlRegenerateBuildingSolids();
   if ((flags & 6) && vlVelor) vlCutSolidsAtElevation();
-#endif
 }
 
 void kvClassifyRadiation() {
@@ -143,11 +130,9 @@ void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
   }
   if ((running.flags & 2) && vlVelor) {
     running.started |= 2;
-    regenerateBuildingSolids(vlVelor);
+    vlRegenerateBuildingSolids();
   }
-#ifdef KV_HAVE_SOLID_GENERATION
   if ((running.started & 6) && vlVelor) vlCutSolidsAtElevation();
-#endif
   // The mask is read afresh at every window: a request made meanwhile adds
   // the windows it names (those not yet reached are updated in this pass).
   const int &live = running.mask;

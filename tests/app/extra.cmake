@@ -2,18 +2,28 @@
 # under Xvfb, driven by synthetic events; see tests/app/app_test.h.
 find_program(KV_XVFB_RUN xvfb-run)
 add_executable(velor_app_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_interface.cpp ${CMAKE_CURRENT_SOURCE_DIR}/app/test_startup_failure.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_interface.cpp ${CMAKE_CURRENT_SOURCE_DIR}/app/test_startup_failure.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_fixture_document.cpp)
 target_link_libraries(velor_app_tests PRIVATE kv_app GTest::gtest)
 if(KV_XVFB_RUN)
   set(kv_xvfb ${KV_XVFB_RUN} -a -s "-screen 0 1280x1024x24")
   add_test(NAME app_new_document
-    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tests> --gtest_filter=-StartupFailure.*)
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tests> --gtest_filter=-StartupFailure.*:FixtureDocument.*)
   add_test(NAME app_missing_file
     COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tests> --gtest_filter=StartupFailure.*
             ${CMAKE_CURRENT_SOURCE_DIR}/app/data/missing.vlf)
   add_test(NAME app_corrupt_file
     COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tests> --gtest_filter=StartupFailure.*
             ${CMAKE_CURRENT_SOURCE_DIR}/app/data/corrupt.vlf)
-  set_tests_properties(app_new_document app_missing_file app_corrupt_file PROPERTIES
+  # The fixture document is written by the model's own writer.
+  add_executable(velor_app_fixture ${CMAKE_CURRENT_SOURCE_DIR}/app/make_fixture.cpp)
+  target_link_libraries(velor_app_fixture PRIVATE kv_model kv_test_bridge kv_test_evaluate)
+  set(kv_fixture ${CMAKE_CURRENT_BINARY_DIR}/app_fixture.vlf)
+  add_test(NAME app_write_fixture COMMAND velor_app_fixture ${kv_fixture})
+  set_tests_properties(app_write_fixture PROPERTIES FIXTURES_SETUP kv_app_fixture)
+  add_test(NAME app_fixture_document
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tests> --gtest_filter=FixtureDocument.* ${kv_fixture})
+  set_tests_properties(app_fixture_document PROPERTIES FIXTURES_REQUIRED kv_app_fixture)
+  set_tests_properties(app_new_document app_missing_file app_corrupt_file app_fixture_document PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
