@@ -1179,10 +1179,17 @@ void Reader::rules() {
     }
   }
   if (L.has(4.7212)) {
-    // The working memory.
+    // The working memory. Its facts are the rules' facts flagged as being in
+    // it, which the rules above have put back already; the records stand for
+    // them in order. Only records beyond those are facts of their own.
+    const uint32_t known = building() ? d->workingMemory->count : 0;
     for (int32_t i = 0; i < facts_ && ok_; i++) {
       Fact *f = fact();
       if (!f) continue;
+      if (static_cast<uint32_t>(i) < known) {
+        vlFreeFact(f);
+        continue;
+      }
       f->flags |= vlFactInWorkingMemory;
       vlLinkFact(f);
     }

@@ -171,7 +171,7 @@ class NativeFileTest : public ::testing::Test {
       Fact *f = vlNewFact();
       f->concept_ = c;
       f->operator_ = 2;
-      f->flags = side == 0 ? 2 : 4;
+      f->flags = side == 0 ? 2 | vlFactInWorkingMemory : 4;
       std::snprintf(f->value, sizeof f->value, "%s", side == 0 ? "30" : "shade");
       (side == 0 ? f->premiseOf : f->conclusionOf) = r;
       vlLinkFact(f);
@@ -405,6 +405,9 @@ TEST_F(NativeFileTest, SaveOpenSaveGivesIdenticalBytes) {
   EXPECT_STREQ(doc->scriptText, "(define (model) (box 1 1 1))");
   EXPECT_EQ(nth<Rule>(doc->rules, 1)->premises->count, 1u);
   EXPECT_EQ(nth<Concept>(doc->concepts, 1)->facts->count, 2u);
+  // The premise in the working memory is there once, as the rule's own fact.
+  ASSERT_EQ(doc->workingMemory->count, 1u);
+  EXPECT_EQ(doc->workingMemory->first->item, nth<Rule>(doc->rules, 1)->premises->first->item);
 }
 
 TEST_F(NativeFileTest, NumbersDoNotDependOnTheLocale) {
