@@ -203,9 +203,10 @@ bool weldLooseVertices(Solid* s, const std::vector<Coordinate*>& loose, double t
   return true;
 }
 
-// Splits every face with an unpaired edge at the loose vertices that lie on
-// that edge. Returns true when a face was split.
-bool splitAtTJunctions(Solid* s, const std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
+// Splits every face with an unpaired edge (used more often one way than
+// back) at the loose vertices that lie on that edge. Returns true when a
+// face was split.
+bool splitAtTJunctions(Solid* s, std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
                        const std::vector<Coordinate*>& loose) {
   bool changed = false;
   ListNode* stop = s->faces->last;
@@ -216,7 +217,10 @@ bool splitAtTJunctions(Solid* s, const std::unordered_map<DirectedEdge, int, Dir
       Coordinate* u = f->vertices[i];
       Coordinate* v = f->vertices[(i + 1) % 3];
       Coordinate* o = f->vertices[(i + 2) % 3];
-      if (edges.count({v, u})) continue;
+      // Only an edge used more often this way than back (each surplus use once).
+      auto back = edges.find({v, u});
+      int& uses = edges[{u, v}];
+      if (uses <= (back == edges.end() ? 0 : back->second)) continue;
       std::vector<std::pair<double, Coordinate*>> on;
       for (Coordinate* w : loose) {
         if (w == u || w == v || w == o) continue;
@@ -242,6 +246,7 @@ bool splitAtTJunctions(Solid* s, const std::unordered_map<DirectedEdge, int, Dir
       }
       kwAddFace(s, previous, v, o);
       dropFace(s, n);
+      --uses;
       changed = true;
       break;
     }
