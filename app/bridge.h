@@ -72,6 +72,14 @@ void kvLoadRaster(Raster *raster);
 // Fits a raster's image to the plan from its anchors.
 void kvPlaceRaster(Raster *raster);
 
+// Runs main-window command `id` as if its menu item were chosen: nothing
+// without a menu bar, nor for a disabled item or a checked radio item; a check
+// item is toggled first.
+void kvRunCommand(int id);
+
+// Files `entry` under `topic` in the browser's topic branch (UTF-8 texts).
+void kvAddTopic(const char *topic, const char *entry);
+
 // 1 when the UTF-8 name is one of the built-in group names in the current language.
 int kvIsReservedGroup(const char *name);
 

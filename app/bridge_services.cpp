@@ -2,6 +2,7 @@
 // services whose windows are not built yet.
 #include <wx/app.h>
 #include <wx/gauge.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include "app/application.h"
@@ -108,10 +109,17 @@ void kvDrawSnapMarker(const Vector *point, int kind) {
 
 void kvDrawRubberBand(const Vector *, const Vector *) { kvRefreshCurrentView(); }
 
+void kvRunCommand(int id) {
+  kvDesk *desk = kvGetDesk();
+  if (!desk || !desk->GetMenuBar()) return;  // no menus: nothing to run
+  desk->ProcessCommand(id);
+}
+
 // GAP: the windows behind these services (browser, parameter page, script
 // editor, collaboration client, raster images, information viewer) come with
 // their own parts of the interface.
 void kvUpdateBrowser(int, int) {}
+void kvAddTopic(const char *, const char *) {}
 void kvUpdateParameters() {}
 void kvSendRemoteCommand(const wchar_t *) {}
 void kvShowScriptPosition(long) {}

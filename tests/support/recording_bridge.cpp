@@ -142,6 +142,10 @@ void kvSetProgress(int percent) { bridge().progress.push_back(percent); }
 void kvLoadRaster(Raster *) {}
 void kvPlaceRaster(Raster *) {}
 int kvIsReservedGroup(const char *) { return 0; }
+void kvRunCommand(int id) { bridge().commands.push_back(id); }
+void kvAddTopic(const char *topic, const char *entry) {
+  bridge().topics.push_back({topic ? topic : "", entry ? entry : ""});
+}
 void kvShowObjectInformation(ObjectHeader *) { bridge().informationRequests++; }
 
 void vlUnprojectPoint(Vector *out, int x, int y, int readDepth) {

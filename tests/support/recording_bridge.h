@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct BridgeStatus {
@@ -36,6 +37,8 @@ struct RecordingBridge {
   std::vector<long> scriptPositions;
   std::vector<BridgeMarker> markers;
   std::vector<std::string> evaluations;  // texts given to kvEvaluateText
+  std::vector<int> commands;             // identifiers given to kvRunCommand
+  std::vector<std::pair<std::string, std::string>> topics;  // kvAddTopic (topic, entry)
   // Stands in for the interpreter when set: called with every evaluated text.
   std::function<void(const char *text)> evaluate;
   int pointerInfoCalls = 0;
