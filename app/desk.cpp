@@ -27,6 +27,7 @@ kvDesk::kvDesk()
               wxDEFAULT_FRAME_STYLE, "frame") {
   SetBackgroundColour(*wxLIGHT_GREY);
   DragAcceptFiles(true);
+  BindCommands();
   BuildInterface();
 }
 
@@ -53,6 +54,7 @@ void kvDesk::BuildInterface() {
   SetLayoutDirection(vlDefaultLanguage == 1 ? wxLayout_RightToLeft : wxLayout_LeftToRight);
   if (paneManager.GetManagedWindow()) paneManager.UnInit();
   paneManager.SetManagedWindow(this);
+  BuildMenus();
 
   wxStatusBar *bar = new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE, "statusBar");
   const int widths[5] = {kvToolButtonWidth(), -1, 320, 230, 230};
@@ -70,7 +72,8 @@ void kvDesk::BuildInterface() {
                       long(wxGA_HORIZONTAL) | long(wxBORDER_NONE), wxDefaultValidator, "gauge");
 
   // Panes whose windows are not built yet are empty panels of the same place.
-  toolsPane = new wxPanel(this, wxID_ANY);
+  BuildToolbars();
+  toolsPane = BuildToolsPane();
   AddPane(toolsPane, "Tools pane", 201, wxAUI_DOCK_LEFT, 0, 0, kvToolButtonWidth(), false, 0x80000);
   floorCanvas = new kvFloorCanvas(this, 1200, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
   AddPane(floorCanvas, "Floor canvas", 151, wxAUI_DOCK_CENTER, 1, 1, 0, true, 1);
@@ -100,16 +103,8 @@ void kvDesk::UpdateTitle() {
 }
 
 void kvDesk::NewDocument() {
-  // GAP: the New command proper (asking to save a modified document, the
-  // browser and analysis pages) comes with the document commands.
-  vlInitDocument();
-  if (vlVelor) vlVelor->fileName[0] = 0;
-  UpdateTitle();
-  if (promptPage) promptPage->ClearTranscript();
-  kvDefineEmptyModel();
-  kvRefreshViews(vlDefaultInterfaceMode, 6);
-  if (vlVelor) vlVelor->currentAction = 50;
-  kvUpdateParameters();
+  wxCommandEvent none;
+  OnNew(none);
 }
 
 void kvDesk::OpenStartupFile() {
@@ -123,9 +118,4 @@ void kvDesk::OpenStartupFile() {
   kvDefineEmptyModel();
   kvEvaluateDocumentScript();
   kvRefreshViews(15, 6);
-}
-
-void kvDesk::OnClose(wxCloseEvent &event) {
-  // GAP: asking to save a modified document belongs to the document commands.
-  event.Skip();
 }

@@ -10,11 +10,22 @@
 class wxGauge;
 class wxPanel;
 class wxDC;
+class wxAuiToolBar;
+class wxBoxSizer;
+class wxToggleButton;
+class wxBitmap;
+struct kvToolbarTool;
 class kvFloorCanvas;
 class kvPromptPage;
 
 // Width of status field 0, of the gauge and of the tools pane.
 int kvToolButtonWidth();
+
+// A 16 x 16 toolbar picture on the button face, the face masked.
+wxBitmap kvMakeToolBitmap(const char *const *xpm);
+// A tools-pane button picture kvToolButtonWidth() x 21: the icon and the text,
+// laid out right to left in Arabic; the face masked.
+wxBitmap kvMakeLabelledBitmap(const char *const *xpm, const wxString &text);
 
 class kvDesk : public wxFrame {
  public:
@@ -41,10 +52,64 @@ class kvDesk : public wxFrame {
   void SetDrawingDC(wxDC *dc) { drawingDC = dc; }
   wxDC *GetDrawingDC() const { return drawingDC; }
 
+  // ---- Menus, toolbars and tools pane (app/menus.cpp, app/toolbars.cpp,
+  // app/tools_pane.cpp), made by every build.
+  void BuildMenus();
+  void BuildToolbars();
+  wxPanel *BuildToolsPane();
+  wxAuiToolBar *GetGenericToolbar() const { return genericToolbar; }
+  wxAuiToolBar *GetDisplayToolbar() const { return displayToolbar; }
+  wxPanel *GetToolsPane() const { return toolsPane; }
+
+  // ---- Commands (app/commands.cpp): binds every command to its handler, once.
+  void BindCommands();
+  void OnToolCommand(wxCommandEvent &event);
+  void OnBeam(wxCommandEvent &event);
+  void OnPost(wxCommandEvent &event);
+  void OnOpening(wxCommandEvent &event);
+  void OnOptimal(wxCommandEvent &event);
+  void OnPath(wxCommandEvent &event);
+  void OnRaster(wxCommandEvent &event);
+  void OnSymbol(wxCommandEvent &event);
+  void OnWall(wxCommandEvent &event);
+  void OnDisplacement(wxCommandEvent &event);
+  void OnDeletion(wxCommandEvent &event);
+  void OnRotation(wxCommandEvent &event);
+  void OnNavigation(wxCommandEvent &event);
+  void OnToolGroup(wxCommandEvent &event);
+  void OnUndo(wxCommandEvent &event);
+  void OnRedo(wxCommandEvent &event);
+  void OnSize(wxSizeEvent &event);
+
+  // ---- Document commands (app/document_commands.cpp).
+  void OnNew(wxCommandEvent &event);
+  void OnOpen(wxCommandEvent &event);
+  void OnMerge(wxCommandEvent &event);
+  void OnSave(wxCommandEvent &event);
+  void OnSaveAs(wxCommandEvent &event);
+  void OnQuit(wxCommandEvent &event);
+  void OnDropFiles(wxDropFilesEvent &event);
+  // Saves under Document.fileName, or asks for a name when it is empty; true
+  // when the file was written.
+  bool SaveDocument();
+  // Asks for a name and saves under it; false when cancelled or not written.
+  bool SaveDocumentAs();
+
  private:
   void AddPane(wxWindow *window, const char *name, int caption, int direction, int row, int position,
                int bestWidth, bool maximise, int bit);
   void OnClose(wxCloseEvent &event);
+  wxAuiToolBar *MakeToolbar(const kvToolbarTool *tools, int count, const char *name, int caption);
+  void DragAlongRubberLine(int action);
+  void UndoOrRedo(int action);
+  // Asks to save a modified document (Yes, No and, for `withCancel`, Cancel);
+  // true when the command that discards it may go on.
+  bool AskToSave(bool withCancel);
+  wxString ChooseNativeFile(int title, long style);
+  void RestorePanes();
+  void ResetModelView();
+  void ShowReadDocument();
+  void SelectAndClearConsole();
 
   wxAuiManager paneManager;
   wxPanel *toolsPane = nullptr;
@@ -57,6 +122,11 @@ class kvDesk : public wxFrame {
   wxPanel *analysisPanel = nullptr;
   wxGauge *gauge = nullptr;
   wxDC *drawingDC = nullptr;
+  wxAuiToolBar *genericToolbar = nullptr;
+  wxAuiToolBar *displayToolbar = nullptr;
+  wxBoxSizer *toolsSizer = nullptr;
+  wxToggleButton *toolGroupToggles[4] = {};
+  wxBoxSizer *toolGroupSizers[4] = {};
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -18,6 +18,7 @@
 #include "model/sign.h"
 #include "model/slab.h"
 #include "model/wall.h"
+#include "editing/element_edits.h"
 #include "editing/insertion.h"
 
 // Performers by transaction type. Null entries: types no transaction is ever
@@ -26,18 +27,21 @@
 // entry changes only its done flag.
 const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // 0-9
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformBeamInsertion, nullptr,
-    vlPerformColumnInsertion, nullptr,
+    nullptr, nullptr, nullptr, nullptr, vlPerformGeometral, nullptr, vlPerformBeamInsertion,
+    vlPerformCameraInsertion, vlPerformColumnInsertion, nullptr,
     // 10-19
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformOpeningInsertion, nullptr,
-    nullptr, nullptr,
+    vlPerformDimensionInsertion, nullptr, vlPerformElevationInsertion, vlPerformFloorInsertion, nullptr,
+    vlPerformLightInsertion, vlPerformOpeningInsertion, nullptr, nullptr, vlPerformPathInsertion,
     // 20-29
-    nullptr, nullptr, nullptr, vlPerformSlabInsertion, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr,
+    nullptr, nullptr, vlPerformSignInsertion, vlPerformSlabInsertion, nullptr, nullptr, nullptr, nullptr,
+    vlPerformVertexInsertion, nullptr,
     // 30-39
     vlPerformWallInsertion, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr,
-    // 40-142: attribute tools, modification tools, property setters and table
+    // 40-49
+    nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformDeletion, vlPerformVertexRemoval, nullptr,
+    nullptr, nullptr,
+    // 50-142: attribute tools, modification tools, property setters and table
     // actions; zero-initialised below.
 };
 

@@ -62,6 +62,80 @@ Cell *knSqrtProc(Cell *arguments);
 // returns the empty list.
 Cell *knApplyProc(Cell *arguments);
 
+// ---- Solid primitives (script/solid_primitives.cpp) ------------------------
+// Builders append a solid to Document.solids and return (n), its 1-based index.
+
+Cell *knCubeProc(Cell *arguments);
+Cell *knParallelepipedProc(Cell *arguments);
+Cell *knConeProc(Cell *arguments);
+Cell *knCylinderProc(Cell *arguments);
+Cell *knOgiveProc(Cell *arguments);
+Cell *knOctahedronProc(Cell *arguments);
+Cell *knTetrahedronProc(Cell *arguments);
+Cell *knPrismProc(Cell *arguments);
+Cell *knSphereProc(Cell *arguments);
+Cell *knTorusProc(Cell *arguments);
+Cell *knTubeProc(Cell *arguments);
+Cell *knVaultProc(Cell *arguments);
+Cell *knDomeProc(Cell *arguments);
+Cell *knArrowProc(Cell *arguments);
+Cell *knLandscapeProc(Cell *arguments);
+Cell *knShellProc(Cell *arguments);
+Cell *knLoftProc(Cell *arguments);
+Cell *knExtrudedProc(Cell *arguments);
+Cell *knRevolvedProc(Cell *arguments);
+// Point lists; nothing is added to the document.
+Cell *knEllipseProc(Cell *arguments);
+Cell *knLineProc(Cell *arguments);
+Cell *knPatchProc(Cell *arguments);
+Cell *knShrinkProc(Cell *arguments);
+
+// ---- Solid operations (script/solid_operations.cpp) ------------------------
+
+Cell *knUnionProc(Cell *arguments);
+Cell *knSubtractionProc(Cell *arguments);
+Cell *knIntersectionProc(Cell *arguments);
+Cell *knDestroyProc(Cell *arguments);
+Cell *knDuplicateProc(Cell *arguments);
+Cell *knSymmetricProc(Cell *arguments);
+Cell *knTranslateProc(Cell *arguments);
+Cell *knScaleProc(Cell *arguments);
+Cell *knRotateProc(Cell *arguments);
+Cell *knDuplicateLinearProc(Cell *arguments);
+Cell *knDuplicateRadialProc(Cell *arguments);
+Cell *knCentroidProc(Cell *arguments);
+Cell *knVolumeProc(Cell *arguments);
+Cell *knAreaProc(Cell *arguments);
+Cell *knDistanceProc(Cell *arguments);
+Cell *knPaintProc(Cell *arguments);
+Cell *knTagProc(Cell *arguments);
+Cell *knMaterialProc(Cell *arguments);
+
+// ---- Building-model primitives (script/building_primitives.cpp) ------------
+// True on success; false for an argument of the wrong type, or an index or id
+// that names nothing of the expected kind, before anything changes.
+
+Cell *knWallProc(Cell *arguments);
+Cell *knSlabProc(Cell *arguments);
+Cell *knSignProc(Cell *arguments);
+Cell *knPathProc(Cell *arguments);
+Cell *knOpeningProc(Cell *arguments);
+Cell *knLightProc(Cell *arguments);
+Cell *knFloorProc(Cell *arguments);
+Cell *knElevationProc(Cell *arguments);
+Cell *knColumnProc(Cell *arguments);
+Cell *knCameraProc(Cell *arguments);
+Cell *knDimensionProc(Cell *arguments);
+Cell *knVertexProc(Cell *arguments);
+Cell *knRemoveVertexProc(Cell *arguments);
+Cell *knRemoveProc(Cell *arguments);
+Cell *knGeometralProc(Cell *arguments);
+Cell *knUndoProc(Cell *arguments);
+Cell *knRedoProc(Cell *arguments);
+Cell *knUnselectProc(Cell *arguments);
+Cell *knSelectProc(Cell *arguments);
+Cell *knQueryProc(Cell *arguments);
+
 // ---- Shared argument helpers --------------------------------------------
 
 // The argument at 0-based `index`, or null when the list is shorter.

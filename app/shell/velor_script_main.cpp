@@ -18,6 +18,7 @@
 
 #include "app/bridge.h"
 #include "app/shell/console.h"
+#include "app/shell/refresh.h"
 #include "model/document_lifecycle.h"
 #include "model/settings.h"
 #include "script/cells.h"
@@ -71,6 +72,12 @@ int main(int argc, char **argv) {
     return 1;
   }
   vlDefaultLanguage = language;
+  // No windows, but the refresh regenerates the building and script solids as
+  // the application's does, so that scripts measure what a user would see.
+  bridge().refresh = [](int mask, int flags) {
+    kvRefreshWindows windows;
+    kvRefreshViewsWith(mask, flags, windows);
+  };
 
   size_t written = 0;
   int status = 0;

@@ -121,7 +121,10 @@ void kvShowStatus(int text, const char *detail) {
 }
 void kvShowPointerInfo(const Vector *) { bridge().pointerInfoCalls++; }
 void kvShowScale() { bridge().scaleCalls++; }
-void kvRefreshViews(int mask, int flags) { bridge().refreshes.push_back({mask, flags}); }
+void kvRefreshViews(int mask, int flags) {
+  bridge().refreshes.push_back({mask, flags});
+  if (bridge().refresh) bridge().refresh(mask, flags);
+}
 void kvRefreshCurrentView() { bridge().currentViewRefreshes++; }
 void kvGetViewSize(int *width, int *height) {
   if (width) *width = bridge().viewWidth;

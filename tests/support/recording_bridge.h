@@ -41,6 +41,9 @@ struct RecordingBridge {
   std::vector<std::pair<std::string, std::string>> topics;  // kvAddTopic (topic, entry)
   // Stands in for the interpreter when set: called with every evaluated text.
   std::function<void(const char *text)> evaluate;
+  // Called after each recorded kvRefreshViews when set: velor-script
+  // regenerates the solids through it as the application's refresh does.
+  std::function<void(int mask, int flags)> refresh;
   int pointerInfoCalls = 0;
   int scaleCalls = 0;
   int currentViewRefreshes = 0;

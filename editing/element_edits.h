@@ -1,0 +1,42 @@
+// Performers of the element edits that the script primitives (and the
+// collaboration relay's commands, which are script text) make: insertion of
+// signs, paths, lamps, floors, elevations, cameras and dimensions, vertex
+// insertion and removal, deletion of elements and the geometral edit. Each
+// applies its transaction when done and reverses it when undone, shows its
+// done or undone text and refreshes the views. Registered in
+// vlTransactionHandlers under their types.
+#pragma once
+
+#include <cstdint>
+
+#include "model/object.h"
+
+struct Transaction;
+
+// The element kinds a deletion (type 45) takes out of the model: those that
+// stand on a floor or in a wall, and lamps.
+inline constexpr int32_t vlRemovableTypes = vlTypeBeam | vlTypeColumn | vlTypeDimension | vlTypeLight |
+                                            vlTypeOpening | vlTypePath | vlTypeSign | vlTypeSlab | vlTypeText |
+                                            vlTypeWall;
+
+void vlPerformSignInsertion(Transaction *transaction);       // 22
+void vlPerformPathInsertion(Transaction *transaction);       // 19
+void vlPerformLightInsertion(Transaction *transaction);      // 15
+void vlPerformFloorInsertion(Transaction *transaction);      // 13: values the previous current floor
+void vlPerformElevationInsertion(Transaction *transaction);  // 12: values the previous elevation
+void vlPerformCameraInsertion(Transaction *transaction);     // 7: values the previous camera
+void vlPerformDimensionInsertion(Transaction *transaction);  // 10
+// 28: objects the path or slab; values the 0-based index (int) and the new
+// Coordinate, inserted before that index of the path's polyline or the slab's
+// outer boundary.
+void vlPerformVertexInsertion(Transaction *transaction);
+// 46: objects the path or slab; values the index (int) and the Coordinate at it.
+void vlPerformVertexRemoval(Transaction *transaction);
+// 45: objects the elements (kinds of vlRemovableTypes, no repeats), unlinked
+// in order when done and linked back in reverse order when undone.
+void vlPerformDeletion(Transaction *transaction);
+// 4: objects the user index and the kind (4 camera, 64 elevation, 128 floor),
+// values the new and the previous id (all ints). While the document is
+// connected, gives the user that element as its current one (the previous one
+// when undone), and switches the document's own when the user is the local one.
+void vlPerformGeometral(Transaction *transaction);

@@ -1,0 +1,587 @@
+// Building-model primitives of the script language: insertion of walls, slabs,
+// signs, paths, openings, lamps, floors, elevations, posts, cameras and
+// dimensions, vertex edits, removal, the geometral edit, undo, redo and
+// selection. Every edit takes the tools' road: a copy of the type's prototype
+// made while the given group, floor and composite are current, one
+// transaction of the tool's action number, pushed and applied by vlRedo, whose
+// performer links, shows the status text and refreshes. Commands from the
+// collaboration relay arrive as calls of these primitives, so every argument,
+// index and id is checked to name a live element of the expected kind before
+// anything changes; a failed check answers false.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "app/bridge.h"
+#include "editing/action.h"
+#include "editing/element_edits.h"
+#include "editing/transaction.h"
+#include "geometry/list.h"
+#include "geometry/polyline.h"
+#include "geometry/region.h"
+#include "model/camera.h"
+#include "model/column.h"
+#include "model/dimension.h"
+#include "model/document.h"
+#include "model/document_lifecycle.h"
+#include "model/elevation.h"
+#include "model/floor.h"
+#include "model/light.h"
+#include "model/object.h"
+#include "model/opening.h"
+#include "model/path.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/user.h"
+#include "model/wall.h"
+#include "script/primitives.h"
+#include "script/solid_arguments.h"
+
+namespace {
+
+bool number_at(Cell *arguments, int index, double *out) {
+  Cell *c = argument(arguments, index);
+  if (!c || c->tag != kNumber || !std::isfinite(c->number)) return false;
+  *out = c->number;
+  return true;
+}
+
+// A 0-based position in `list` from a number argument; null when the argument
+// is not a number or names no item.
+void *item_argument(Cell *arguments, int index, const List *list) {
+  long long i;
+  if (!list || !integer_argument(arguments, index, &i) || i < 0 || i >= list->count) return nullptr;
+  return mmNthItem(list, static_cast<uint32_t>(i));
+}
+
+// An id argument naming a live element of a type in `mask`; null otherwise.
+ObjectHeader *element_argument(Cell *arguments, int index, int32_t mask) {
+  long long id;
+  if (!integer_argument(arguments, index, &id) || id < 0 || id > INT32_MAX) return nullptr;
+  return vlObjectOfTypes(static_cast<int32_t>(id), mask);
+}
+
+// The numbers of a list argument, exactly `count` of them (further elements
+// are ignored); false when one is missing or is not a finite number.
+bool numbers_of_list(Cell *arguments, int index, double *out, int count) {
+  Cell *list = argument(arguments, index);
+  if (!list || !is_pair(list)) return false;
+  for (int i = 0; i < count; i++, list = cdr(list)) {
+    if (!is_pair(list) || !is_number(car(list)) || !std::isfinite(car(list)->number)) return false;
+    out[i] = car(list)->number;
+  }
+  return true;
+}
+
+// A flat list x y x y ... as a new polyline; null when an element is not a
+// finite number or an x lacks its y (or memory is exhausted).
+Polyline *outline_argument(Cell *list) {
+  if (!is_pair(list)) return nullptr;
+  Polyline *polyline = kwNewPolyline();
+  if (!polyline) return nullptr;
+  for (; is_pair(list); list = cddr(list)) {
+    Cell *x = car(list), *y = cadr(list);
+    if (!is_number(x) || !is_pair(cdr(list)) || !is_number(y) || !std::isfinite(x->number) ||
+        !std::isfinite(y->number)) {
+      kwFreePolyline(polyline);
+      return nullptr;
+    }
+    Vector p{x->number, y->number, 0, 1};
+    if (!kwAppendPolylinePoint(polyline, &p)) {
+      kwFreePolyline(polyline);
+      return nullptr;
+    }
+  }
+  if (list != nil_cell) {  // an improper tail
+    kwFreePolyline(polyline);
+    return nullptr;
+  }
+  return polyline;
+}
+
+// The current group, floor and composite, remembered before an insertion
+// makes the given ones current and put back after the copy.
+struct CurrentItems {
+  Group *group;
+  Floor *floor;
+  Composite *composite;
+  CurrentItems() : group(vlVelor->currentGroup), floor(vlVelor->currentFloor), composite(vlVelor->currentComposite) {}
+  void restore() const {
+    if (group) vlSetCurrentGroup(group);
+    if (vlVelor->currentFloor != floor) vlSetCurrentFloor(floor);
+    if (vlVelor->currentComposite != composite) vlSetCurrentComposite(composite, 1);
+  }
+};
+
+// Makes the group (and the floor and composite, when given) current.
+void make_current(Group *group, Floor *floor, Composite *composite) {
+  vlSetCurrentGroup(group);
+  if (floor) vlSetCurrentFloor(floor);
+  if (composite) vlSetCurrentComposite(composite, 1);
+}
+
+int32_t *new_int(int32_t value) {
+  int32_t *p = static_cast<int32_t *>(mmAllocate(sizeof(int32_t)));
+  if (p) *p = value;
+  return p;
+}
+
+// Puts an item into a transaction's list; when the node cannot be made the
+// item, which no list holds yet, is released (when `release` is given).
+bool put(List *list, void *item, void (*release)(void *)) {
+  if (mmAppendItem(list, item)) return true;
+  if (release) release(item);
+  return false;
+}
+
+// Applies a filled transaction the way the tools do: push (dropping the undone
+// tail), then redo. True when it was pushed.
+Cell *push(Transaction *t) {
+  if (!vlPushTransaction(t)) return false_cell;
+  vlRedo();
+  return true_cell;
+}
+
+// Commits an element insertion of `type`: objects the element, values the
+// given items (not owned). An undone insertion owns its element, so a failure
+// after the element is in the transaction frees it with the transaction.
+Cell *commit(int32_t type, void *element, std::initializer_list<void *> values, void (*release)(void *)) {
+  Transaction *t = vlNewTransaction();
+  if (!t) {
+    release(element);
+    return false_cell;
+  }
+  t->type = type;
+  if (!put(t->objects, element, release)) {
+    vlFreeTransaction(t);
+    return false_cell;
+  }
+  for (void *v : values)
+    if (!put(t->values, v, nullptr)) {
+      vlFreeTransaction(t);
+      return false_cell;
+    }
+  return push(t);
+}
+
+void free_wall(void *e) { vlFreeWall(e); }
+
+Cell *nth_argument_or_nil(Cell *arguments, int index) {
+  Cell *c = argument(arguments, index);
+  return c ? c : nil_cell;
+}
+
+}  // namespace
+
+// ---- Insertion -----------------------------------------------------------------------
+
+Cell *knWallProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
+  long long justification;
+  Composite *composite = static_cast<Composite *>(item_argument(a, 3, vlVelor->composites));
+  double height, line[4];
+  if (!group || !floor || !integer_argument(a, 2, &justification) || !composite || !number_at(a, 4, &height) ||
+      !numbers_of_list(a, 5, line, 4))
+    return false_cell;
+  CurrentItems saved;
+  make_current(group, floor, composite);
+  Wall *wall = vlCopyWall(vlVelor->prototypes.wall);
+  if (wall) {
+    wall->justification = static_cast<int32_t>(justification);
+    wall->height = height;
+    Vector start{line[0], line[1], 0, 1}, end{line[2], line[3], 0, 1};
+    vlPlaceWall(wall, &start, &end);
+  }
+  saved.restore();
+  return wall ? commit(30, wall, {}, free_wall) : false_cell;
+}
+
+Cell *knSlabProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
+  Composite *composite = static_cast<Composite *>(item_argument(a, 2, vlVelor->composites));
+  long long colour;
+  double fifth;
+  if (!group || !floor || !composite || !integer_argument(a, 3, &colour) || !number_at(a, 4, &fifth) ||
+      !is_pair(cddr(cddr(cdr(a)))))
+    return false_cell;
+  Region *region = kwNewRegion();
+  if (!region) return false_cell;
+  for (Cell *rest = cddr(cddr(cdr(a))); is_pair(rest); rest = cdr(rest)) {
+    Polyline *outline = outline_argument(car(rest));
+    if (outline) outline->open = 0;
+    if (!outline || outline->coordinates->count < 3 || kwPolylineSelfIntersects(outline) ||
+        !mmAppendItem(region->polylines, outline)) {
+      kwFreePolyline(outline);
+      kwFreeRegion(region);
+      return false_cell;
+    }
+  }
+  CurrentItems saved;
+  make_current(group, floor, composite);
+  Slab *slab = vlCopySlab(vlVelor->prototypes.slab);
+  if (slab) {
+    slab->fillColour = static_cast<int32_t>(colour);
+    kwFreeRegion(slab->region);
+    slab->region = region;
+  } else {
+    kwFreeRegion(region);
+  }
+  saved.restore();
+  return slab ? commit(23, slab, {}, vlFreeSlab) : false_cell;
+}
+
+Cell *knSignProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
+  long long style, colour;
+  double x, y;
+  if (!group || !floor || !integer_argument(a, 2, &style) || !integer_argument(a, 3, &colour) ||
+      !number_at(a, 4, &x) || !number_at(a, 5, &y))
+    return false_cell;
+  CurrentItems saved;
+  make_current(group, floor, nullptr);
+  Sign *sign = vlCopySign(vlVelor->prototypes.sign);
+  if (sign) {
+    sign->style = static_cast<int32_t>(style);
+    sign->colour = static_cast<int32_t>(colour);
+    sign->position = Vector{x, y, 0, 1};
+  }
+  saved.restore();
+  return sign ? commit(22, sign, {}, vlFreeSign) : false_cell;
+}
+
+Cell *knPathProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
+  long long colour, width;
+  if (!group || !floor || !integer_argument(a, 2, &colour) || !integer_argument(a, 3, &width)) return false_cell;
+  Polyline *points = outline_argument(nth_argument_or_nil(a, 4));
+  if (!points) return false_cell;
+  if (points->coordinates->count < 1) {
+    kwFreePolyline(points);
+    return false_cell;
+  }
+  points->open = 0;
+  CurrentItems saved;
+  make_current(group, floor, nullptr);
+  Path *path = vlCopyPath(vlVelor->prototypes.path);
+  if (path) {
+    path->colour = static_cast<int32_t>(colour);
+    path->lineWidth = static_cast<int32_t>(width);
+    kwFreePolyline(path->polyline);
+    path->polyline = points;
+  } else {
+    kwFreePolyline(points);
+  }
+  saved.restore();
+  return path ? commit(19, path, {}, vlFreePath) : false_cell;
+}
+
+Cell *knOpeningProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  Composite *frame = static_cast<Composite *>(item_argument(a, 1, vlVelor->composites));
+  Composite *composite = static_cast<Composite *>(item_argument(a, 2, vlVelor->composites));
+  Wall *wall = static_cast<Wall *>(static_cast<void *>(element_argument(a, 3, vlTypeWall)));
+  double start, end, sill, height;
+  long long style;
+  if (!group || !frame || !composite || !wall || !number_at(a, 4, &start) || !number_at(a, 5, &end) ||
+      !number_at(a, 6, &sill) || !number_at(a, 7, &height) || !integer_argument(a, 8, &style))
+    return false_cell;
+  CurrentItems saved;
+  vlSetCurrentGroup(group);
+  vlSetCurrentComposite(frame, 2);
+  vlSetCurrentComposite(composite, 1);
+  Opening *opening = vlCopyOpening(vlVelor->prototypes.opening);
+  if (opening) {
+    opening->wall = wall;
+    opening->start = start;
+    opening->end = end;
+    opening->apron = sill;
+    opening->height = height;
+    opening->style = static_cast<int32_t>(style);
+  }
+  saved.restore();  // the prototype's frame keeps the one given
+  return opening ? commit(16, opening, {}, vlFreeOpening) : false_cell;
+}
+
+Cell *knLightProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  double p[3];
+  if (!group || !numbers_of_list(a, 1, p, 3)) return false_cell;
+  CurrentItems saved;
+  make_current(group, nullptr, nullptr);
+  Light *light = vlCopyLight(vlVelor->prototypes.light);
+  if (light) light->position = Vector{p[0], p[1], p[2], 1};
+  saved.restore();
+  return light ? commit(15, light, {}, vlFreeLight) : false_cell;
+}
+
+Cell *knFloorProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  double level, major, minor;
+  if (!group || !number_at(a, 1, &level) || !number_at(a, 2, &major) || !number_at(a, 3, &minor)) return false_cell;
+  for (ListNode *n = vlVelor->floors->first; n; n = n->next) {
+    Floor *existing = static_cast<Floor *>(n->item);
+    if (existing && existing->level == level) {
+      vlSetCurrentFloor(existing);
+      kvUpdateBrowser(128, 1);
+      kvRefreshViews(7, 1);
+      kvShowStatus(423, "");
+      return true_cell;
+    }
+  }
+  CurrentItems saved;
+  make_current(group, nullptr, nullptr);
+  Floor *floor = vlCopyFloor(vlVelor->prototypes.floor);
+  if (floor) {
+    floor->level = level;
+    floor->majorScale = major;
+    floor->minorScale = minor;
+  }
+  saved.restore();
+  return floor ? commit(13, floor, {vlVelor->currentFloor}, vlFreeFloor) : false_cell;
+}
+
+Cell *knElevationProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  double line[4];
+  if (!group || !numbers_of_list(a, 1, line, 4)) return false_cell;
+  CurrentItems saved;
+  make_current(group, nullptr, nullptr);
+  Elevation *elevation = vlCopyElevation(vlVelor->prototypes.elevation);
+  if (elevation) {
+    elevation->start = Vector{line[0], line[1], 0, 1};
+    elevation->end = Vector{line[2], line[3], 0, 1};
+  }
+  saved.restore();
+  return elevation ? commit(12, elevation, {vlVelor->currentElevation}, vlFreeElevation) : false_cell;
+}
+
+Cell *knColumnProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
+  Composite *composite = static_cast<Composite *>(item_argument(a, 2, vlVelor->composites));
+  double height, x, y;
+  if (!group || !floor || !composite || !number_at(a, 3, &height) || !number_at(a, 4, &x) || !number_at(a, 5, &y))
+    return false_cell;
+  CurrentItems saved;
+  make_current(group, floor, composite);
+  Column *column = vlCopyColumn(vlVelor->prototypes.column);
+  if (column) {
+    column->height = height;
+    column->position = Vector{x, y, 0, 1};
+  }
+  saved.restore();
+  return column ? commit(8, column, {}, vlFreeColumn) : false_cell;
+}
+
+Cell *knCameraProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  double v[6];
+  if (!group || !numbers_of_list(a, 1, v, 6)) return false_cell;
+  Vector viewer{v[0], v[1], v[2], 1}, target{v[3], v[4], v[5], 1};
+  CurrentItems saved;
+  make_current(group, nullptr, nullptr);
+  Camera *camera = vlCopyCamera(vlVelor->prototypes.camera);
+  saved.restore();
+  if (!camera) return false_cell;
+  // A viewer on the target gives no line of sight: refused, nothing made.
+  if (!vlPlaceCamera(camera, &viewer, &target)) {
+    vlFreeCamera(camera);
+    return false_cell;
+  }
+  return commit(7, camera, {vlVelor->currentCamera}, vlFreeCamera);
+}
+
+Cell *knDimensionProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
+  Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
+  double offset, x1, y1, x2, y2;
+  if (!group || !floor || !number_at(a, 2, &offset) || !number_at(a, 3, &x1) || !number_at(a, 4, &y1) ||
+      !number_at(a, 5, &x2) || !number_at(a, 6, &y2))
+    return false_cell;
+  CurrentItems saved;
+  make_current(group, floor, nullptr);
+  Dimension *dimension = vlCopyDimension(vlVelor->prototypes.dimension);
+  if (dimension) {
+    Vector start{x1, y1, 0, 1}, end{x2, y2, 0, 1};
+    vlPlaceDimension(dimension, &start, &end, offset);
+  }
+  saved.restore();
+  return dimension ? commit(10, dimension, {}, vlFreeDimension) : false_cell;
+}
+
+// ---- Vertices ------------------------------------------------------------------------
+
+namespace {
+// The polyline whose vertices the vertex primitives edit: a path's, or the
+// outer boundary of a slab's region; null for anything else.
+Polyline *vertex_polyline(ObjectHeader *element) {
+  if (!element) return nullptr;
+  if (vlObjectType(element) == vlTypePath) return static_cast<Path *>(static_cast<void *>(element))->polyline;
+  Slab *slab = static_cast<Slab *>(static_cast<void *>(element));
+  return slab->region ? static_cast<Polyline *>(mmNthItem(slab->region->polylines, 0)) : nullptr;
+}
+}  // namespace
+
+Cell *knVertexProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  ObjectHeader *element = element_argument(a, 0, vlTypePath | vlTypeSlab);
+  long long index;
+  double x, y;
+  if (!element || !integer_argument(a, 1, &index) || !number_at(a, 2, &x) || !number_at(a, 3, &y))
+    return false_cell;
+  Polyline *polyline = vertex_polyline(element);
+  // A new vertex goes before the one at `index`, or after the last.
+  if (!polyline || index < 0 || index > polyline->coordinates->count) return false_cell;
+  Coordinate *vertex = kwNewCoordinate();
+  if (!vertex) return false_cell;
+  vertex->position = Vector{x, y, 0, 1};
+  Transaction *t = vlNewTransaction();
+  if (!t) {
+    kwFreeCoordinate(vertex);
+    return false_cell;
+  }
+  // The transaction owns the index always and the vertex while undone.
+  t->type = 28;
+  int32_t *position = new_int(static_cast<int32_t>(index));
+  if (!position || !put(t->objects, element, nullptr) || !put(t->values, position, mmRelease) ||
+      !put(t->values, vertex, kwFreeCoordinate)) {
+    if (!position || t->values->count == 0) kwFreeCoordinate(vertex);
+    vlFreeTransaction(t);
+    return false_cell;
+  }
+  return push(t);
+}
+
+Cell *knRemoveVertexProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  ObjectHeader *element = element_argument(a, 0, vlTypePath | vlTypeSlab);
+  long long index;
+  if (!element || !integer_argument(a, 1, &index)) return false_cell;
+  Polyline *polyline = vertex_polyline(element);
+  // A slab outline keeps at least three vertices and a path one.
+  uint32_t least = vlObjectType(element) == vlTypeSlab ? 3 : 1;
+  if (!polyline || index < 0 || index >= polyline->coordinates->count || polyline->coordinates->count <= least)
+    return false_cell;
+  Transaction *t = vlNewTransaction();
+  if (!t) return false_cell;
+  t->type = 46;
+  // The vertex stays the polyline's until the performer takes it out.
+  int32_t *position = new_int(static_cast<int32_t>(index));
+  if (!position || !put(t->objects, element, nullptr) || !put(t->values, position, mmRelease) ||
+      !put(t->values, mmNthItem(polyline->coordinates, static_cast<uint32_t>(index)), nullptr)) {
+    vlFreeTransaction(t);
+    return false_cell;
+  }
+  return push(t);
+}
+
+// ---- Removal, geometral edit, undo and redo -------------------------------------------
+
+Cell *knRemoveProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  // Every id is checked before anything changes; a repeated id is taken once,
+  // so no element is unlinked or freed twice.
+  std::vector<ObjectHeader *> elements;
+  for (int i = 0; argument(a, i) && is_number(argument(a, i)); i++) {
+    ObjectHeader *element = element_argument(a, i, vlRemovableTypes);
+    if (!element) return false_cell;
+    bool repeated = false;
+    for (ObjectHeader *e : elements) repeated = repeated || e == element;
+    if (!repeated) elements.push_back(element);
+  }
+  if (elements.empty()) return false_cell;
+  Transaction *t = vlNewTransaction();
+  if (!t) return false_cell;
+  t->type = 45;
+  for (ObjectHeader *e : elements)
+    if (!put(t->objects, e, nullptr)) {
+      vlFreeTransaction(t);  // not done: owns nothing
+      return false_cell;
+    }
+  return push(t);
+}
+
+Cell *knGeometralProc(Cell *a) {
+  if (!vlVelor) return false_cell;
+  long long user, kind;
+  if (!item_argument(a, 0, vlVelor->users) || !integer_argument(a, 0, &user) || !integer_argument(a, 1, &kind) ||
+      (kind != vlTypeCamera && kind != vlTypeElevation && kind != vlTypeFloor))
+    return false_cell;
+  ObjectHeader *now = element_argument(a, 2, static_cast<int32_t>(kind));
+  ObjectHeader *before = element_argument(a, 3, static_cast<int32_t>(kind));
+  if (!now || !before) return false_cell;
+  Transaction *t = vlNewTransaction();
+  if (!t) return false_cell;
+  t->type = 4;
+  int32_t *items[4] = {new_int(static_cast<int32_t>(user)), new_int(static_cast<int32_t>(kind)), new_int(now->id),
+                       new_int(before->id)};
+  bool ok = true;
+  for (int i = 0; i < 4; i++) {
+    if (!items[i]) ok = false;
+    if (!ok) {
+      mmRelease(items[i]);
+      continue;
+    }
+    ok = put(i < 2 ? t->objects : t->values, items[i], mmRelease);
+  }
+  if (!ok) {
+    vlFreeTransaction(t);
+    return false_cell;
+  }
+  return push(t);
+}
+
+Cell *knUndoProc(Cell *) {
+  if (vlVelor) vlUndo();
+  return true_cell;
+}
+
+Cell *knRedoProc(Cell *) {
+  if (vlVelor) vlRedo();
+  return true_cell;
+}
+
+// ---- Selection -----------------------------------------------------------------------
+
+Cell *knUnselectProc(Cell *) {
+  if (vlVelor) vlUnselectAll();
+  return true_cell;
+}
+
+Cell *knSelectProc(Cell *a) {
+  Cell *text = argument(a, 0);
+  if (!vlVelor || !text || text->tag != kString) return false_cell;
+  kvWideToUtf8(vlDefaultSelectQuery, sizeof vlDefaultSelectQuery, text->string);
+  int32_t previous = vlVelor->currentAction;
+  vlVelor->currentAction = 57;
+  vlPointerEvent(0, 0, vlPhaseRelease);
+  vlVelor->currentAction = previous;
+  return true_cell;
+}
+
+Cell *knQueryProc(Cell *a) {
+  char texts[5][256];
+  for (int i = 0; i < 5; i++) {
+    Cell *c = argument(a, i);
+    if (!c || c->tag != kString) return false_cell;
+    kvWideToUtf8(texts[i], sizeof texts[i], c->string);
+  }
+  if (vlVelor) vlSelectByAttribute(texts[0], texts[1], texts[2], texts[3], texts[4]);
+  return true_cell;
+}

@@ -1,0 +1,41 @@
+// Argument readers shared by the solid primitives and the solid operations:
+// runs of leading numbers with defaults, points, counts, and the 1-based solid
+// indexes of Document.solids. Only the two solid files use them.
+#pragma once
+
+#include "script/cells.h"
+
+struct Solid;
+struct Vector;
+struct Polyline;
+
+inline bool is_number(const Cell *c) { return c && c->tag == kNumber; }
+
+// Reads at most `count` leading numbers of `arguments` from position `from`
+// into values (pre-filled with the defaults): the run stops at the first
+// missing or non-number argument, later values keep their defaults. Returns
+// the position after the run.
+int number_run(Cell *arguments, int from, double *values, int count);
+
+// A script count: truncated toward zero, NaN 0, saturated at +-1e9 so that it
+// never overflows an integer conversion (builders clamp further).
+long long truncate_count(double value);
+
+// The leading numbers of the list (at most three) replace x, y, z of `point`
+// in order; the others keep theirs.
+void read_point(Cell *list, Vector *point);
+// True when the list starts with three numbers, which are then written.
+bool read_full_point(Cell *list, Vector *point);
+// A list (x y z) of new number cells.
+Cell *point_cell(const Vector *point);
+
+// A polyline of the flat numbers of `list` read as pairs (z 0) or triples;
+// non-numbers are skipped, an incomplete last group ends it. Null when
+// memory is exhausted.
+Polyline *profile_polyline(Cell *list, int stride);
+
+// The solid of 1-based index `index` in Document.solids; null for none.
+Solid *solid_at(double index);
+// Appends the solid to Document.solids and returns (n), n the new count; the
+// empty list (and the solid freed) when it is null or cannot be appended.
+Cell *append_solid(Solid *solid);
