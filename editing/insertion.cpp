@@ -58,19 +58,31 @@ static int commitInsertion(int32_t type, ObjectHeader *element, void (*release)(
 }
 
 // The common performer: apply when done, reverse when undone, the done text
-// or the one after it, then the refresh.
-static void performInsertion(Transaction *t, void (*apply)(void *), void (*reverse)(void *),
-                             int doneText, int mask) {
+// or the one after it, then the refresh. Apply and reverse return 0 when they
+// could not be done and left the model as it was: the performer then shows
+// the tool's failure text and flips the done flag back (the transaction road
+// restores the history position).
+static void performInsertion(Transaction *t, int (*apply)(void *), int (*reverse)(void *),
+                             int doneText, int failureText, int mask) {
   void *element = mmNthItem(t->objects, 0);
   if (!element) return;
-  if (t->done) {
-    apply(element);
-    kvShowStatus(doneText, "");
-  } else {
-    reverse(element);
-    kvShowStatus(doneText + 1, "");
+  if (!(t->done ? apply(element) : reverse(element))) {
+    t->done = !t->done;
+    kvShowStatus(failureText, "");
+    return;
   }
+  kvShowStatus(t->done ? doneText : doneText + 1, "");
   kvRefreshViews(mask, 2);
+}
+
+// Apply of the members: link, then join; a join that fails is unlinked again.
+template <class T>
+static int linkAndJoin(void *e, int (*link)(T *), int (*join)(T *), void (*unlink)(T *)) {
+  T *member = static_cast<T *>(e);
+  if (!link(member)) return 0;
+  if (join(member)) return 1;
+  unlink(member);
+  return 0;
 }
 
 // ---- Walls and beams: two-point members ------------------------------------------------
@@ -152,30 +164,24 @@ int vlBeamTool() { return runMemberTool(beamTool); }
 
 void vlPerformWallInsertion(Transaction *t) {
   performInsertion(
-      t,
-      [](void *e) {
-        vlLinkWall(static_cast<Wall *>(e));
-        vlJoinWall(static_cast<Wall *>(e));
-      },
+      t, [](void *e) { return linkAndJoin<Wall>(e, vlLinkWall, vlJoinWall, vlUnlinkWall); },
       [](void *e) {
         vlUnlinkWall(static_cast<Wall *>(e));
         vlDetachWall(static_cast<Wall *>(e));
+        return 1;
       },
-      217, 0x4707);
+      217, 220, 0x4707);
 }
 
 void vlPerformBeamInsertion(Transaction *t) {
   performInsertion(
-      t,
-      [](void *e) {
-        vlLinkBeam(static_cast<Beam *>(e));
-        vlConnectBeam(static_cast<Beam *>(e));
-      },
+      t, [](void *e) { return linkAndJoin<Beam>(e, vlLinkBeam, vlConnectBeam, vlUnlinkBeam); },
       [](void *e) {
         vlUnlinkBeam(static_cast<Beam *>(e));
         vlDisconnectBeam(static_cast<Beam *>(e));
+        return 1;
       },
-      260, 0x24707);
+      260, 263, 0x24707);
 }
 
 // ---- Posts: committed at the release -----------------------------------------------------
@@ -229,8 +235,12 @@ int vlColumnTool() {
 
 void vlPerformColumnInsertion(Transaction *t) {
   performInsertion(
-      t, [](void *e) { vlLinkColumn(static_cast<Column *>(e)); },
-      [](void *e) { vlUnlinkColumn(static_cast<Column *>(e)); }, 272, 0x24307);
+      t, [](void *e) { return vlLinkColumn(static_cast<Column *>(e)); },
+      [](void *e) {
+        vlUnlinkColumn(static_cast<Column *>(e));
+        return 1;
+      },
+      272, 274, 0x24307);
 }
 
 // ---- Slabs ------------------------------------------------------------------------------------
@@ -310,8 +320,12 @@ int vlSlabTool() {
 
 void vlPerformSlabInsertion(Transaction *t) {
   performInsertion(
-      t, [](void *e) { vlLinkSlab(static_cast<Slab *>(e)); },
-      [](void *e) { vlUnlinkSlab(static_cast<Slab *>(e)); }, 308, 0x4307);
+      t, [](void *e) { return vlLinkSlab(static_cast<Slab *>(e)); },
+      [](void *e) {
+        vlUnlinkSlab(static_cast<Slab *>(e));
+        return 1;
+      },
+      308, 310, 0x4307);
 }
 
 // ---- Openings ------------------------------------------------------------------------------
@@ -374,8 +388,12 @@ int vlOpeningTool() {
 
 void vlPerformOpeningInsertion(Transaction *t) {
   performInsertion(
-      t, [](void *e) { vlLinkOpening(static_cast<Opening *>(e)); },
-      [](void *e) { vlUnlinkOpening(static_cast<Opening *>(e)); }, 229, 0x4307);
+      t, [](void *e) { return vlLinkOpening(static_cast<Opening *>(e)); },
+      [](void *e) {
+        vlUnlinkOpening(static_cast<Opening *>(e));
+        return 1;
+      },
+      229, 233, 0x4307);
 }
 
 // ---- The gesture ---------------------------------------------------------------------------

@@ -19,7 +19,10 @@ int vlOpeningTool();
 
 // Performers of vlTransactionHandlers (types 30, 6, 8, 23, 16): link and join
 // the element when the transaction is done, unlink and detach it when undone;
-// then the done or undone text and the refresh of the views.
+// then the done or undone text and the refresh of the views. When memory runs
+// out while linking or joining, the element is left in no list and no
+// junction, the tool's failure text is shown (220 wall, 263 beam, 274 post,
+// 310 slab, 233 opening) and the done flag is flipped back.
 void vlPerformWallInsertion(Transaction *transaction);
 void vlPerformBeamInsertion(Transaction *transaction);
 void vlPerformColumnInsertion(Transaction *transaction);

@@ -45,10 +45,14 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // actions; zero-initialised below.
 };
 
-// Calls the performer of the transaction's type, when it has one.
-static void perform(Transaction *t) {
+// Calls the performer of the transaction's type, when it has one. Returns 1
+// when the transaction is now in the state its done flag asks for; 0 when the
+// performer refused (it flipped the flag back and left the model as it was).
+static int perform(Transaction *t) {
+  int32_t wanted = t->done;
   if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])
     vlTransactionHandlers[t->type](t);
+  return t->done == wanted;
 }
 
 int vlPushTransaction(Transaction *transaction) {
@@ -79,10 +83,12 @@ static int redoNext() {
     return 0;
   }
   Transaction *t = static_cast<Transaction *>(node->item);
+  ListNode *newestDone = node->previous;
   t->done = 1;
   vlSetTransactionCursor(node);
-  perform(t);
-  return 1;
+  if (perform(t)) return 1;
+  vlSetTransactionCursor(newestDone);  // it stays the oldest undone
+  return 0;
 }
 
 int vlRedo() {
@@ -100,13 +106,39 @@ int vlUndo() {
   Transaction *t = static_cast<Transaction *>(node->item);
   t->done = 0;
   vlSetTransactionCursor(node->previous);
-  perform(t);
-  return 1;
+  if (perform(t)) return 1;
+  vlSetTransactionCursor(node);  // it stays the newest done
+  return 0;
 }
 
 int vlCommitTransaction(Transaction *transaction) {
-  if (!vlPushTransaction(transaction)) return 0;
-  return redoNext();
+  if (!transaction || !vlVelor) return 0;
+  List *list = vlVelor->transactions;
+  // The transaction goes in right after the newest done one and the undone
+  // tail is dropped only once it has been applied: a commit that fails leaves
+  // the history, and the undone edits that can still be redone, as they were.
+  ListNode *newestDone = vlLastDoneNode();
+  uint32_t index = list->count;
+  for (ListNode *n = list->last; n != newestDone; n = n->previous) index--;
+  ListNode *node = mmInsertItem(list, transaction, index);
+  if (!node) {
+    vlFreeTransaction(transaction);
+    return 0;
+  }
+  transaction->done = 1;
+  vlSetTransactionCursor(node);
+  if (!perform(transaction)) {
+    vlFreeTransaction(transaction);  // undone: it frees the element it holds
+    mmRemoveNode(list, node);
+    vlSetTransactionCursor(newestDone);
+    return 0;
+  }
+  while (list->last != node) {
+    vlFreeTransaction(list->last->item);
+    mmRemoveLast(list);
+  }
+  vlSetTransactionCursor(node);
+  return 1;
 }
 
 // ---- Floor-wide links ------------------------------------------------------------

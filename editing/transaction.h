@@ -7,6 +7,9 @@
 //   Transaction *t = vlNewTransaction();  t->type = <action>;  fill t->objects / t->values;
 //   vlPushTransaction(t);  vlRedo();
 // A performer reads the done flag to know its direction: 1 apply, 0 reverse.
+// A performer that cannot do it (memory ran out while linking) leaves the
+// model exactly as it was, shows its failure text and flips the done flag
+// back; the road then puts the history position back as well.
 #pragma once
 
 #include <cstdint>
@@ -34,17 +37,20 @@ int vlPushTransaction(Transaction *transaction);
 // With none, shows text 56 ("Warning! No more transaction to redo"). Refused
 // while a tool is between press and release (vlGestureInProgress): the element
 // being drawn is not taken from under it. Returns 1 when a transaction was
-// applied.
+// applied; 0 also when its performer refused (it stays the oldest undone).
 int vlRedo();
 // Reverses the newest done transaction: done flag 0, then its performer. With
 // none, shows text 52 ("Warning! No more transaction to undo"). Refused during
-// a gesture like vlRedo. Returns 1 when a transaction was reversed.
+// a gesture like vlRedo. Returns 1 when a transaction was reversed; 0 also
+// when its performer refused (it stays the newest done).
 int vlUndo();
 
-// Push and apply in one step, the commit of the tools: vlPushTransaction,
-// then the performer of that very transaction (also during the tool's own
-// gesture). Returns 1 when it was applied; 0 for a null transaction or a
-// failed push (the transaction is then freed).
+// Push and apply in one step, the commit of the tools: the transaction joins
+// the history after the newest done one, its performer applies it (also
+// during the tool's own gesture) and only then is the undone tail dropped, as
+// vlPushTransaction drops it. Returns 1 when it was applied; 0 for a null
+// transaction, a node that cannot be allocated or a performer that refused:
+// the transaction is then freed and the history is as it was.
 int vlCommitTransaction(Transaction *transaction);
 
 // 1 while a drawing tool holds an element under construction (between its

@@ -6,6 +6,7 @@
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Dependency *vlNewDependency() {
   Dependency *dependency = mmNew<Dependency>();
@@ -47,11 +48,12 @@ void vlFreeDependency(void *item) {
   mmDelete(dependency);
 }
 
-void vlLinkDependency(Dependency *dependency) {
-  if (dependency->group) mmAppendItem(dependency->group->records, dependency);
-  if (dependency->predecessor) mmAppendItem(dependency->predecessor->dependencies, dependency);
-  if (dependency->successor) mmAppendItem(dependency->successor->dependencies, dependency);
-  mmAppendItem(vlVelor->dependencies, dependency);
+int vlLinkDependency(Dependency *dependency) {
+  Task *predecessor = dependency->predecessor, *successor = dependency->successor;
+  return vlJoinLists(dependency, {{dependency->group ? dependency->group->records : nullptr},
+                                  {predecessor ? predecessor->dependencies : nullptr},
+                                  {successor ? successor->dependencies : nullptr},
+                                  {vlVelor->dependencies}});
 }
 
 void vlUnlinkDependency(Dependency *dependency) {

@@ -43,6 +43,8 @@ void vlFreeDependency(void *dependency);
 // Appends the dependency to its group's records, to the predecessor's and the
 // successor's dependency lists (each task that is present) and to
 // Document.dependencies.
-void vlLinkDependency(Dependency *dependency);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkDependency(Dependency *dependency);
 // Removes it from those four lists.
 void vlUnlinkDependency(Dependency *dependency);

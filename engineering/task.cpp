@@ -5,6 +5,7 @@
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Task *vlNewTask() {
   Task *task = mmNew<Task>();
@@ -63,10 +64,10 @@ void vlFreeTask(void *item) {
   mmDelete(task);
 }
 
-void vlLinkTask(Task *task) {
-  if (task->group) mmAppendItem(task->group->records, task);
-  if (task->parent) mmAppendItem(task->parent->children, task);
-  mmAppendItem(vlVelor->tasks, task);
+int vlLinkTask(Task *task) {
+  return vlJoinLists(task, {{task->group ? task->group->records : nullptr},
+                            {task->parent ? task->parent->children : nullptr},
+                            {vlVelor->tasks}});
 }
 
 void vlUnlinkTask(Task *task) {

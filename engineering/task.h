@@ -65,6 +65,8 @@ void vlFreeTask(void *task);
 // Appends the task to its group's records, to its parent's children and to
 // Document.tasks. The task must have a parent (a task without one joins only
 // its group's records and Document.tasks).
-void vlLinkTask(Task *task);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkTask(Task *task);
 // Removes the task from the same three lists.
 void vlUnlinkTask(Task *task);

@@ -3,6 +3,7 @@
 
 #include "geometry/list.h"
 #include "model/group.h"
+#include "model/membership.h"
 #include "model/raster.h"
 
 Anchor *vlNewAnchor() {
@@ -45,9 +46,9 @@ Anchor *vlCopyAnchor(const Anchor *source) {
   return copy;
 }
 
-void vlLinkAnchor(Anchor *anchor) {
-  if (anchor->group) mmAppendItem(anchor->group->records, anchor);
-  if (anchor->raster) mmAppendItem(anchor->raster->anchors, anchor);
+int vlLinkAnchor(Anchor *anchor) {
+  return vlJoinLists(anchor, {{anchor->group ? anchor->group->records : nullptr},
+                              {anchor->raster ? anchor->raster->anchors : nullptr}});
 }
 
 void vlUnlinkAnchor(Anchor *anchor) {

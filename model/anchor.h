@@ -24,6 +24,8 @@ void vlFreeAnchor(void *anchor);
 // Not linked. Null when allocation fails.
 Anchor *vlCopyAnchor(const Anchor *source);
 // Appends the anchor to its group's records and its raster's anchors.
-void vlLinkAnchor(Anchor *anchor);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkAnchor(Anchor *anchor);
 // Removes the anchor from the same lists.
 void vlUnlinkAnchor(Anchor *anchor);

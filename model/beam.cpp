@@ -55,17 +55,19 @@ Beam *vlCopyBeam(const Beam *source) {
   return copy;
 }
 
-void vlLinkBeam(Beam *beam) { vlLinkFloorElement(beam, &Floor::beams); }
+int vlLinkBeam(Beam *beam) { return vlLinkFloorElement(beam, &Floor::beams); }
 void vlUnlinkBeam(Beam *beam) { vlUnlinkFloorElement(beam, &Floor::beams); }
 
 void vlPlaceBeam(Beam *beam, const Vector *start, const Vector *end) {
   vlPlaceMember(beam, start, end);
 }
-void vlConnectBeam(Beam *beam) { vlJoinMember(beam); }
+int vlConnectBeam(Beam *beam) { return vlJoinMember(beam); }
 void vlDisconnectBeam(Beam *beam) { vlDetachMember(beam); }
-void vlAddBeamToJunction(Beam *beam, Junction *junction) { vlAddMemberToJunction(beam, junction); }
+int vlAddBeamToJunction(Beam *beam, Junction *junction) {
+  return vlAddMemberToJunction(beam, junction);
+}
 void vlResetJunctionBeams(Junction *junction) { vlResetJunctionMembers(junction); }
-void vlMitreJunctionBeams(Junction *junction) { vlMitreJunctionMembers(junction); }
+int vlMitreJunctionBeams(Junction *junction) { return vlMitreJunctionMembers(junction); }
 
 void vlAnalyseBeams(int32_t mask) {
   if (!(mask & vlTypeBeam)) return;

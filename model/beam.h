@@ -54,7 +54,9 @@ void vlFreeBeam(void *beam);
 Beam *vlCopyBeam(const Beam *source);
 // Appends the beam to its group's records, its task's elements, its floor's
 // beams and its composite's users, in that order (each when present).
-void vlLinkBeam(Beam *beam);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkBeam(Beam *beam);
 // Removes the beam from the same four lists.
 void vlUnlinkBeam(Beam *beam);
 
@@ -65,11 +67,11 @@ void vlPlaceBeam(Beam *beam, const Vector *start, const Vector *end);
 // vlResetJunctionWalls and vlMitreJunctionWalls: the other members are the
 // floor's beams, an end is mitred when the alignment is 1, and the size of a
 // junction is the smallest beam height among its members.
-void vlConnectBeam(Beam *beam);
+int vlConnectBeam(Beam *beam);
 void vlDisconnectBeam(Beam *beam);
-void vlAddBeamToJunction(Beam *beam, Junction *junction);
+int vlAddBeamToJunction(Beam *beam, Junction *junction);
 void vlResetJunctionBeams(Junction *junction);
-void vlMitreJunctionBeams(Junction *junction);
+int vlMitreJunctionBeams(Junction *junction);
 
 // When the type mask holds the beam bit (vlTypeBeam), runs the reinforced-
 // concrete analysis (vlAnalyseBeam) on every beam of every floor of the

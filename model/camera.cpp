@@ -7,6 +7,7 @@
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Camera *vlNewCamera() {
   Camera *camera = mmNew<Camera>();
@@ -60,9 +61,8 @@ Camera *vlCopyCamera(const Camera *source) {
   return copy;
 }
 
-void vlLinkCamera(Camera *camera) {
-  mmAppendItem(vlVelor->cameras, camera);
-  if (camera->group) mmAppendItem(camera->group->records, camera);
+int vlLinkCamera(Camera *camera) {
+  return vlJoinLists(camera, {{vlVelor->cameras}, {camera->group ? camera->group->records : nullptr}});
 }
 
 void vlUnlinkCamera(Camera *camera) {

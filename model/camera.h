@@ -35,7 +35,9 @@ void vlFreeCamera(void *camera);
 // allocation fails (nothing is registered).
 Camera *vlCopyCamera(const Camera *source);
 // Appends the camera to Document.cameras and its group's records.
-void vlLinkCamera(Camera *camera);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkCamera(Camera *camera);
 // Removes the camera from the same lists.
 void vlUnlinkCamera(Camera *camera);
 

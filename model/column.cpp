@@ -55,7 +55,7 @@ Column *vlCopyColumn(const Column *source) {
   return copy;
 }
 
-void vlLinkColumn(Column *column) { vlLinkFloorElement(column, &Floor::columns); }
+int vlLinkColumn(Column *column) { return vlLinkFloorElement(column, &Floor::columns); }
 void vlUnlinkColumn(Column *column) { vlUnlinkFloorElement(column, &Floor::columns); }
 
 void vlColumnSection(const Column *column, Vector corners[4]) {

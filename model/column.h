@@ -32,7 +32,9 @@ void vlFreeColumn(void *column);
 Column *vlCopyColumn(const Column *source);
 // Appends the post to its group's records, its task's elements, its floor's
 // columns and its composite's users, in that order (each when present).
-void vlLinkColumn(Column *column);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkColumn(Column *column);
 // Removes the post from the same four lists.
 void vlUnlinkColumn(Column *column);
 

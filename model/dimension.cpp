@@ -7,6 +7,7 @@
 #include "geometry/matrix.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Dimension *vlNewDimension() {
   Dimension *dimension = mmNew<Dimension>();
@@ -54,9 +55,9 @@ Dimension *vlCopyDimension(const Dimension *source) {
   return copy;
 }
 
-void vlLinkDimension(Dimension *dimension) {
-  if (dimension->group) mmAppendItem(dimension->group->records, dimension);
-  if (dimension->floor) mmAppendItem(dimension->floor->dimensions, dimension);
+int vlLinkDimension(Dimension *dimension) {
+  return vlJoinLists(dimension, {{dimension->group ? dimension->group->records : nullptr},
+                                 {dimension->floor ? dimension->floor->dimensions : nullptr}});
 }
 
 void vlUnlinkDimension(Dimension *dimension) {

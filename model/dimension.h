@@ -27,7 +27,9 @@ void vlFreeDimension(void *dimension);
 // the offset. Not linked. Null when allocation fails (nothing is registered).
 Dimension *vlCopyDimension(const Dimension *source);
 // Appends the dimension to its group's records and its floor's dimensions.
-void vlLinkDimension(Dimension *dimension);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkDimension(Dimension *dimension);
 // Removes the dimension from the same lists.
 void vlUnlinkDimension(Dimension *dimension);
 

@@ -7,6 +7,7 @@
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Elevation *vlNewElevation() {
   Elevation *elevation = mmNew<Elevation>();
@@ -46,9 +47,9 @@ Elevation *vlCopyElevation(const Elevation *source) {
   return copy;
 }
 
-void vlLinkElevation(Elevation *elevation) {
-  mmAppendItem(vlVelor->elevations, elevation);
-  if (elevation->group) mmAppendItem(elevation->group->records, elevation);
+int vlLinkElevation(Elevation *elevation) {
+  return vlJoinLists(elevation, {{vlVelor->elevations},
+                                 {elevation->group ? elevation->group->records : nullptr}});
 }
 
 void vlUnlinkElevation(Elevation *elevation) {

@@ -25,7 +25,9 @@ void vlFreeElevation(void *elevation);
 // Null when allocation fails.
 Elevation *vlCopyElevation(const Elevation *source);
 // Appends the elevation to Document.elevations and its group's records.
-void vlLinkElevation(Elevation *elevation);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkElevation(Elevation *elevation);
 // Removes the elevation from the same lists.
 void vlUnlinkElevation(Elevation *elevation);
 

@@ -5,12 +5,13 @@
 #include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/beam.h"
-#include "model/composite.h"
 #include "model/column.h"
+#include "model/composite.h"
 #include "model/dimension.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/junction.h"
+#include "model/membership.h"
 #include "model/path.h"
 #include "model/raster.h"
 #include "model/sign.h"
@@ -65,10 +66,10 @@ void vlFreeFloor(void *item) {
 
 // Appends to `to` a copy of every element of `from`, each set on the floor and
 // joined (when the kind has junctions) right after it is appended. Returns 0
-// when a copy cannot be made; what was copied stays in `to`.
+// when a copy cannot be made or joined; what was copied stays in `to`.
 template <class T>
 static int copyElements(List *to, const List *from, Floor *floor, T *(*copy)(const T *),
-                        void (*join)(T *) = nullptr) {
+                        int (*join)(T *) = nullptr) {
   for (ListNode *node = from->first; node; node = node->next) {
     if (!node->item) continue;
     T *element = copy(static_cast<const T *>(node->item));
@@ -78,7 +79,7 @@ static int copyElements(List *to, const List *from, Floor *floor, T *(*copy)(con
       to->free(element);
       return 0;
     }
-    if (join) join(element);
+    if (join && !join(element)) return 0;
   }
   return 1;
 }
@@ -116,10 +117,10 @@ uint32_t vlFloorInsertPosition(const Floor *floor) {
   return index;
 }
 
-void vlLinkFloor(Floor *floor) {
+int vlLinkFloor(Floor *floor) {
   uint32_t index = vlFloorInsertPosition(floor);
-  if (floor->group) mmAppendItem(floor->group->records, floor);
-  mmInsertItem(vlVelor->floors, floor, index);
+  return vlJoinLists(floor, {{floor->group ? floor->group->records : nullptr},
+                             {vlVelor->floors, index}});
 }
 
 void vlUnlinkFloor(Floor *floor) {
@@ -127,11 +128,11 @@ void vlUnlinkFloor(Floor *floor) {
   mmRemoveItem(vlVelor->floors, floor);
 }
 
-void vlLinkFloorElement(ConstructedObject *element, List *Floor::*kind) {
-  if (element->group) mmAppendItem(element->group->records, element);
-  if (element->task) mmAppendItem(element->task->elements, element);
-  if (element->floor) mmAppendItem(element->floor->*kind, element);
-  if (element->composite) mmAppendItem(element->composite->users, element);
+int vlLinkFloorElement(ConstructedObject *element, List *Floor::*kind) {
+  return vlJoinLists(element, {{element->group ? element->group->records : nullptr},
+                               {element->task ? element->task->elements : nullptr},
+                               {element->floor ? element->floor->*kind : nullptr},
+                               {element->composite ? element->composite->users : nullptr}});
 }
 
 void vlUnlinkFloorElement(ConstructedObject *element, List *Floor::*kind) {

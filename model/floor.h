@@ -66,7 +66,9 @@ Floor *vlCopyFloor(const Floor *source);
 uint32_t vlFloorInsertPosition(const Floor *floor);
 // Appends the floor to its group's records and inserts it into
 // Document.floors at vlFloorInsertPosition (computed before any change).
-void vlLinkFloor(Floor *floor);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkFloor(Floor *floor);
 // Removes the floor from its group's records and from Document.floors; its
 // elements stay in its lists.
 void vlUnlinkFloor(Floor *floor);
@@ -74,6 +76,8 @@ void vlUnlinkFloor(Floor *floor);
 // The Link of walls, beams and posts: appends the element to its group's
 // records, its task's elements, its floor's list `kind` (&Floor::walls, ...)
 // and its construction's users, in that order, each when present.
-void vlLinkFloorElement(ConstructedObject *element, List *Floor::*kind);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkFloorElement(ConstructedObject *element, List *Floor::*kind);
 // Their Unlink: removes the element from the same four lists.
 void vlUnlinkFloorElement(ConstructedObject *element, List *Floor::*kind);

@@ -148,6 +148,23 @@ struct MemberEnd {
   Vector &leftCorner() const { return member->corners[atStart ? 3 : 1]; }
   Vector &rightCorner() const { return member->corners[atStart ? 0 : 2]; }
 };
+
+// A member's corners and mitre states, kept so that a join that cannot be
+// completed gives the member back the shape it had.
+struct Shape {
+  Vector corners[4];
+  int32_t startMitre, endMitre;
+
+  explicit Shape(const JunctionMember *member)
+      : startMitre(member->startMitre), endMitre(member->endMitre) {
+    for (int i = 0; i < 4; i++) corners[i] = member->corners[i];
+  }
+  void restore(JunctionMember *member) const {
+    for (int i = 0; i < 4; i++) member->corners[i] = corners[i];
+    member->startMitre = startMitre;
+    member->endMitre = endMitre;
+  }
+};
 }  // namespace
 
 static Vector awayDirection(const JunctionMember *member, bool atStart) {
@@ -178,11 +195,11 @@ static MemberEnd endAt(JunctionMember *member, const Junction *junction) {
 
 // ---- Joining and detaching -------------------------------------------------------------------
 
-void vlAddMemberToJunction(JunctionMember *member, Junction *junction) {
+int vlAddMemberToJunction(JunctionMember *member, Junction *junction) {
   bool atStart;
   if (!kwCompareVectors(&member->start, &junction->point)) atStart = true;
   else if (!kwCompareVectors(&member->end, &junction->point)) atStart = false;
-  else return;
+  else return 0;
   double theta = awayAngle(member, atStart);
   uint32_t index = 0;
   for (ListNode *node = junction->members->first; node; node = node->next, index++) {
@@ -190,10 +207,21 @@ void vlAddMemberToJunction(JunctionMember *member, Junction *junction) {
     if (awayAngle(other, other->startJunction == junction) > theta) break;
   }
   // Only a member that is really in the list points to the junction.
-  if (!mmInsertItem(junction->members, member, index)) return;
-  (atStart ? member->startJunction : member->endJunction) = junction;
+  ListNode *node = mmInsertItem(junction->members, member, index);
+  if (!node) return 0;
+  Shape shape(member);
+  Junction *&end = atStart ? member->startJunction : member->endJunction;
+  end = junction;
+  vlResetJunctionMembers(junction);
+  if (vlMitreJunctionMembers(junction)) return 1;
+  // The outline could not be completed: the member leaves again and the
+  // others get back the corners they had without it.
+  end = nullptr;
+  mmRemoveNode(junction->members, node);
+  shape.restore(member);
   vlResetJunctionMembers(junction);
   vlMitreJunctionMembers(junction);
+  return 0;
 }
 
 // Takes the member out of the junction and re-mitres the rest; frees the
@@ -221,67 +249,75 @@ void vlDetachMember(JunctionMember *member) {
 }
 
 // Joins the member at the other member's start (atOtherStart) or end: to the
-// junction already there, or to a new one made with the other member.
-static void joinAt(JunctionMember *member, JunctionMember *other, bool atOtherStart) {
+// junction already there, or to a new one made with the other member. Returns
+// 1, or 0 when an allocation failed: nothing is then left behind (no new
+// junction, no member pointing to one it is not in).
+static int joinAt(JunctionMember *member, JunctionMember *other, bool atOtherStart) {
   Junction *junction = atOtherStart ? other->startJunction : other->endJunction;
-  if (junction) {
-    vlAddMemberToJunction(member, junction);
-    return;
-  }
+  if (junction) return vlAddMemberToJunction(member, junction);
   junction = vlNewJunction();
-  if (!junction) return;
+  if (!junction) return 0;
   junction->point = atOtherStart ? other->start : other->end;
   // The floor takes the junction first, so that a failure leaves nothing behind.
   if (!mmAppendItem(member->floor->junctions, junction)) {
     vlFreeJunction(junction);
-    return;
+    return 0;
   }
   vlAddMemberToJunction(other, junction);
   vlAddMemberToJunction(member, junction);
-  if (junction->members->count < 2) {  // an allocation failed on the way
-    if (junction->members->first)
-      leaveJunction(static_cast<JunctionMember *>(junction->members->first->item), junction);
-    else {
-      mmRemoveItem(member->floor->junctions, junction);
-      vlFreeJunction(junction);
-    }
+  if (junction->members->count >= 2) return 1;
+  // An allocation failed on the way.
+  if (junction->members->first)
+    leaveJunction(static_cast<JunctionMember *>(junction->members->first->item), junction);
+  else {
+    mmRemoveItem(member->floor->junctions, junction);
+    vlFreeJunction(junction);
   }
+  return 0;
 }
 
 static bool hasLength(const JunctionMember *member) {
   return kwCompareVectors(&member->start, &member->end) != 0;
 }
 
-void vlJoinMember(JunctionMember *member) {
+// The end (start when atStart) of `member` meets an end of `other`: joins
+// there. Returns 1 when they do not meet or the join was made, 0 when it
+// failed; *joined tells whether the end is settled.
+static int joinEnd(JunctionMember *member, bool atStart, JunctionMember *other, bool *joined) {
+  const Vector &point = atStart ? member->start : member->end;
+  bool atOtherStart = !kwCompareVectors(&point, &other->start);
+  if (!atOtherStart && kwCompareVectors(&point, &other->end)) return 1;
+  *joined = true;
+  return joinAt(member, other, atOtherStart);
+}
+
+int vlJoinMember(JunctionMember *member) {
   // A member of length 0 has no direction to sort or mitre by: it joins
   // nothing, and nothing joins it.
-  if (!hasLength(member)) return;
+  if (!hasLength(member)) return 1;
   List *partners = partnersOf(member);
-  if (!partners || !member->floor->junctions) return;
-  bool startJoined = member->startJunction != nullptr;
-  bool endJoined = member->endJunction != nullptr;
-  for (ListNode *node = partners->first; node && !(startJoined && endJoined); node = node->next) {
+  if (!partners || !member->floor->junctions) return 1;
+  Junction *startBefore = member->startJunction, *endBefore = member->endJunction;
+  Shape shape(member);
+  bool startJoined = startBefore != nullptr;
+  bool endJoined = endBefore != nullptr;
+  int made = 1;
+  for (ListNode *node = partners->first; made && node && !(startJoined && endJoined);
+       node = node->next) {
     JunctionMember *other = static_cast<JunctionMember *>(node->item);
     if (!other || other == member || !hasLength(other)) continue;
-    if (!startJoined) {
-      if (!kwCompareVectors(&member->start, &other->start)) {
-        joinAt(member, other, true);
-        startJoined = true;
-      } else if (!kwCompareVectors(&member->start, &other->end)) {
-        joinAt(member, other, false);
-        startJoined = true;
-      }
-    }
-    if (!endJoined) {
-      if (!kwCompareVectors(&member->end, &other->start)) {
-        joinAt(member, other, true);
-        endJoined = true;
-      } else if (!kwCompareVectors(&member->end, &other->end)) {
-        joinAt(member, other, false);
-        endJoined = true;
-      }
-    }
+    if (!startJoined) made = joinEnd(member, true, other, &startJoined);
+    if (made && !endJoined) made = joinEnd(member, false, other, &endJoined);
   }
+  if (made) return 1;
+  // All or nothing: leave the junctions joined by this call (the failed one
+  // has already been undone).
+  if (member->startJunction && member->startJunction != startBefore)
+    leaveJunction(member, member->startJunction);
+  if (member->endJunction && member->endJunction != endBefore)
+    leaveJunction(member, member->endJunction);
+  shape.restore(member);
+  return 0;
 }
 
 // ---- Resetting and mitring ----------------------------------------------------------------------
@@ -306,12 +342,14 @@ void vlResetJunctionMembers(Junction *junction) {
   }
 }
 
-static void appendOutline(Junction *junction, const Vector *point) {
-  kwAppendPolylinePoint(junction->outline, point);
+// Counts in *lost a point that cannot be stored.
+static void appendOutline(Junction *junction, const Vector *point, int *lost) {
+  if (!kwAppendPolylinePoint(junction->outline, point)) ++*lost;
 }
 
 // A straight continuation from a to b (the angle between them taken as pi).
-static void continueStraight(Junction *junction, const MemberEnd &a, const MemberEnd &b) {
+static void continueStraight(Junction *junction, const MemberEnd &a, const MemberEnd &b,
+                             int *lost) {
   if (a.atStart && a.eligible) {
     if (b.eligible) {
       if (b.atStart) a.mitre() = 2;
@@ -323,9 +361,9 @@ static void continueStraight(Junction *junction, const MemberEnd &a, const Membe
     if (b.eligible) {
       if (!b.atStart) {
         b.mitre() = 2;
-        appendOutline(junction, &b.member->corners[2]);
+        appendOutline(junction, &b.member->corners[2], lost);
       } else {
-        appendOutline(junction, &b.member->corners[0]);
+        appendOutline(junction, &b.member->corners[0], lost);
       }
     }
   }
@@ -334,7 +372,7 @@ static void continueStraight(Junction *junction, const MemberEnd &a, const Membe
 // Mitres the wedge between a's left face and b's right face: both corners move
 // to where the two faces meet, and that point joins the outline. Returns 0
 // when the faces are parallel (nothing moved).
-static int mitreWedge(Junction *junction, const MemberEnd &a, const MemberEnd &b) {
+static int mitreWedge(Junction *junction, const MemberEnd &a, const MemberEnd &b, int *lost) {
   Line left{a.leftCorner(), a.away};
   Line right{b.rightCorner(), b.away};
   Vector point;
@@ -342,13 +380,14 @@ static int mitreWedge(Junction *junction, const MemberEnd &a, const MemberEnd &b
   point.w = 1;
   a.leftCorner() = point;
   b.rightCorner() = point;
-  appendOutline(junction, &point);
+  appendOutline(junction, &point, lost);
   return 1;
 }
 
-void vlMitreJunctionMembers(Junction *junction) {
+int vlMitreJunctionMembers(Junction *junction) {
   List *members = junction->members;
-  if (members->count < 2) return;
+  if (members->count < 2) return 1;
+  int lost = 0;
   mmClearList(junction->outline->coordinates);
   bool largest = isWall(static_cast<const JunctionMember *>(members->first->item));
   MemberEnd first = endAt(static_cast<JunctionMember *>(members->first->item), junction);
@@ -363,11 +402,11 @@ void vlMitreJunctionMembers(Junction *junction) {
     if (phi < kwEpsilon) {
       if (a.eligible) a.mitre() = 1;
     } else if (phi > straightAngle) {
-      continueStraight(junction, a, b);
+      continueStraight(junction, a, b, &lost);
       remaining -= kwPi;
     } else {
       double z = a.away.x * b.away.y - a.away.y * b.away.x;
-      if (a.eligible && b.eligible && mitreWedge(junction, a, b)) {
+      if (a.eligible && b.eligible && mitreWedge(junction, a, b, &lost)) {
         if (a.mitre() != 2) a.mitre() = 0;
         if (z >= 0) b.mitre() = 0;
       }
@@ -381,10 +420,11 @@ void vlMitreJunctionMembers(Junction *junction) {
   if (phi < kwEpsilon) {
     if (a.eligible) a.mitre() = 1;
   } else if (phi > straightAngle) {
-    continueStraight(junction, a, b);
-  } else if (a.eligible && b.eligible && mitreWedge(junction, a, b)) {
+    continueStraight(junction, a, b, &lost);
+  } else if (a.eligible && b.eligible && mitreWedge(junction, a, b, &lost)) {
     bool withinPi = fabs(phi - remaining) < kwEpsilon;
     if (a.mitre() != 2) a.mitre() = 0;
     if (withinPi && !b.atStart) b.mitre() = 0;
   }
+  return lost == 0;
 }

@@ -69,8 +69,9 @@ void vlPlaceMember(JunctionMember *member, const Vector *start, const Vector *en
 // The unmitred corners the member would get from vlPlaceMember with its
 // current points, without changing it. OUT: corners.
 void vlPlacedCorners(const JunctionMember *member, Vector corners[4]);
-void vlJoinMember(JunctionMember *member);
+// The rest are documented under their wall names (wall.h).
+int vlJoinMember(JunctionMember *member);
 void vlDetachMember(JunctionMember *member);
-void vlAddMemberToJunction(JunctionMember *member, Junction *junction);
+int vlAddMemberToJunction(JunctionMember *member, Junction *junction);
 void vlResetJunctionMembers(Junction *junction);
-void vlMitreJunctionMembers(Junction *junction);
+int vlMitreJunctionMembers(Junction *junction);

@@ -4,6 +4,7 @@
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Light *vlNewLight() {
   Light *light = mmNew<Light>();
@@ -43,9 +44,8 @@ Light *vlCopyLight(const Light *source) {
   return copy;
 }
 
-void vlLinkLight(Light *light) {
-  mmAppendItem(vlVelor->lights, light);
-  if (light->group) mmAppendItem(light->group->records, light);
+int vlLinkLight(Light *light) {
+  return vlJoinLists(light, {{vlVelor->lights}, {light->group ? light->group->records : nullptr}});
 }
 
 void vlUnlinkLight(Light *light) {

@@ -25,6 +25,8 @@ void vlFreeLight(void *light);
 // linked. Null when allocation fails.
 Light *vlCopyLight(const Light *source);
 // Appends the light to Document.lights and its group's records.
-void vlLinkLight(Light *light);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkLight(Light *light);
 // Removes the light from the same lists.
 void vlUnlinkLight(Light *light);

@@ -892,7 +892,7 @@ class Reader {
   }
   // Links a new element; a reused one, already in its list, only joins its group.
   template <class T>
-  void settle(T *e, bool reused, void (*link)(T *)) {
+  void settle(T *e, bool reused, int (*link)(T *)) {
     if (reused)
       joinGroup(e);
     else

@@ -8,6 +8,7 @@
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/group.h"
+#include "model/membership.h"
 #include "model/wall.h"
 
 Opening *vlNewOpening() {
@@ -70,12 +71,13 @@ Opening *vlCopyOpening(const Opening *source) {
   return copy;
 }
 
-void vlLinkOpening(Opening *opening) {
-  if (opening->group) mmAppendItem(opening->group->records, opening);
-  if (opening->task) mmAppendItem(opening->task->elements, opening);
-  if (opening->frameComposite) mmAppendItem(opening->frameComposite->users, opening);
-  if (opening->glazingComposite) mmAppendItem(opening->glazingComposite->users, opening);
-  if (opening->wall) mmAppendItem(opening->wall->openings, opening);
+int vlLinkOpening(Opening *opening) {
+  Composite *frame = opening->frameComposite, *glazing = opening->glazingComposite;
+  return vlJoinLists(opening, {{opening->group ? opening->group->records : nullptr},
+                               {opening->task ? opening->task->elements : nullptr},
+                               {frame ? frame->users : nullptr},
+                               {glazing ? glazing->users : nullptr},
+                               {opening->wall ? opening->wall->openings : nullptr}});
 }
 
 void vlUnlinkOpening(Opening *opening) {

@@ -46,7 +46,9 @@ Opening *vlCopyOpening(const Opening *source);
 // Appends the opening to its group's records, its task's elements, its frame
 // composite's users, its glazing composite's users and its wall's openings,
 // in that order (each when present).
-void vlLinkOpening(Opening *opening);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkOpening(Opening *opening);
 // Removes the opening from the same lists.
 void vlUnlinkOpening(Opening *opening);
 

@@ -6,6 +6,7 @@
 #include "geometry/polyline.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Path *vlNewPath() {
   Path *path = mmNew<Path>();
@@ -59,10 +60,10 @@ Path *vlCopyPath(const Path *source) {
   return copy;
 }
 
-void vlLinkPath(Path *path) {
-  if (path->group) mmAppendItem(path->group->records, path);
-  if (path->task) mmAppendItem(path->task->elements, path);
-  if (path->floor) mmAppendItem(path->floor->paths, path);
+int vlLinkPath(Path *path) {
+  return vlJoinLists(path, {{path->group ? path->group->records : nullptr},
+                            {path->task ? path->task->elements : nullptr},
+                            {path->floor ? path->floor->paths : nullptr}});
 }
 
 void vlUnlinkPath(Path *path) {

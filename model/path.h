@@ -34,7 +34,9 @@ void vlFreePath(void *path);
 Path *vlCopyPath(const Path *source);
 // Appends the path to its group's records, its task's elements and its
 // floor's paths (each when present).
-void vlLinkPath(Path *path);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkPath(Path *path);
 // Removes the path from the same lists.
 void vlUnlinkPath(Path *path);
 

@@ -13,6 +13,7 @@
 #include "model/anchor.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 // ---- Placement rectangles ------------------------------------------------------------
 
@@ -179,9 +180,9 @@ Raster *vlCopyRaster(const Raster *source) {
   return copy;
 }
 
-void vlLinkRaster(Raster *raster) {
-  if (raster->group) mmAppendItem(raster->group->records, raster);
-  if (raster->floor) mmAppendItem(raster->floor->rasters, raster);
+int vlLinkRaster(Raster *raster) {
+  return vlJoinLists(raster, {{raster->group ? raster->group->records : nullptr},
+                              {raster->floor ? raster->floor->rasters : nullptr}});
 }
 
 void vlUnlinkRaster(Raster *raster) {

@@ -51,7 +51,9 @@ void vlFreeRaster(void *raster);
 // Null when allocation fails (nothing is registered).
 Raster *vlCopyRaster(const Raster *source);
 // Appends the raster to its group's records and its floor's rasters.
-void vlLinkRaster(Raster *raster);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkRaster(Raster *raster);
 // Removes the raster from the same lists.
 void vlUnlinkRaster(Raster *raster);
 

@@ -5,6 +5,7 @@
 #include "geometry/list.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Sign *vlNewSign() {
   Sign *sign = mmNew<Sign>();
@@ -50,10 +51,10 @@ Sign *vlCopySign(const Sign *source) {
   return copy;
 }
 
-void vlLinkSign(Sign *sign) {
-  if (sign->group) mmAppendItem(sign->group->records, sign);
-  if (sign->task) mmAppendItem(sign->task->elements, sign);
-  if (sign->floor) mmAppendItem(sign->floor->signs, sign);
+int vlLinkSign(Sign *sign) {
+  return vlJoinLists(sign, {{sign->group ? sign->group->records : nullptr},
+                            {sign->task ? sign->task->elements : nullptr},
+                            {sign->floor ? sign->floor->signs : nullptr}});
 }
 
 void vlUnlinkSign(Sign *sign) {

@@ -28,6 +28,8 @@ void vlFreeSign(void *sign);
 Sign *vlCopySign(const Sign *source);
 // Appends the sign to its group's records, its task's elements and its
 // floor's signs (each when present).
-void vlLinkSign(Sign *sign);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkSign(Sign *sign);
 // Removes the sign from the same lists.
 void vlUnlinkSign(Sign *sign);

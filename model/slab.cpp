@@ -75,19 +75,8 @@ Slab *vlCopySlab(const Slab *source) {
   return copy;
 }
 
-void vlLinkSlab(Slab *slab) {
-  if (slab->group) mmAppendItem(slab->group->records, slab);
-  if (slab->task) mmAppendItem(slab->task->elements, slab);
-  if (slab->floor) mmAppendItem(slab->floor->slabs, slab);
-  if (slab->composite) mmAppendItem(slab->composite->users, slab);
-}
-
-void vlUnlinkSlab(Slab *slab) {
-  if (slab->group) mmRemoveItem(slab->group->records, slab);
-  if (slab->task) mmRemoveItem(slab->task->elements, slab);
-  if (slab->floor) mmRemoveItem(slab->floor->slabs, slab);
-  if (slab->composite) mmRemoveItem(slab->composite->users, slab);
-}
+int vlLinkSlab(Slab *slab) { return vlLinkFloorElement(slab, &Floor::slabs); }
+void vlUnlinkSlab(Slab *slab) { vlUnlinkFloorElement(slab, &Floor::slabs); }
 
 // ---- Quantities ---------------------------------------------------------------------
 

@@ -42,7 +42,9 @@ void vlFreeSlab(void *slab);
 Slab *vlCopySlab(const Slab *source);
 // Appends the slab to its group's records, its task's elements, its floor's
 // slabs and its composite's users, in that order (each when present).
-void vlLinkSlab(Slab *slab);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkSlab(Slab *slab);
 // Removes the slab from the same lists.
 void vlUnlinkSlab(Slab *slab);
 

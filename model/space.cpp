@@ -8,6 +8,7 @@
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Space *vlNewSpace() {
   Space *space = mmNew<Space>();
@@ -126,32 +127,68 @@ static int32_t markerIndex(const Space *space) {
   return -1;
 }
 
-void vlLinkSpace(Space *space) {
+// Takes back the values that vlLinkSpace put into the rows of the `count`
+// spaces after `target` (value i at index i of the i-th row) for a link that
+// cannot be completed; the values stay in the space's own row.
+static void takeBackRelations(ListNode *target, uint32_t count, const List *row, uint32_t first) {
+  ListNode *value = mmNthNode(row, first);
+  for (uint32_t i = 0; i < count; i++, target = target->next, value = value->next) {
+    Space *laterSpace = static_cast<Space *>(target->item);
+    ListNode *moved = laterSpace ? mmNthNode(laterSpace->relations, i) : nullptr;
+    if (moved && moved->item == value->item) mmRemoveNode(laterSpace->relations, moved);
+  }
+}
+
+int vlLinkSpace(Space *space) {
   int32_t marker = markerIndex(space);
   uint32_t spaceCount = vlVelor->spaces->count;
   uint32_t after = marker < 0 ? 0 : space->relations->count - marker - 1;
+  Group *group = space->group;
+  Task *task = space->task;
   // The marker is trusted only when the spaces it names still exist; else the
   // space is appended like one that was never unlinked.
-  if (marker >= 0 && static_cast<uint32_t>(marker) + after <= spaceCount) {
-    ListNode *target = mmNthNode(vlVelor->spaces, marker);
-    ListNode *value = mmNthNode(space->relations, marker)->next;
-    for (uint32_t i = 0; i < after; i++, target = target->next) {
-      ListNode *next = value->next;
-      Space *laterSpace = static_cast<Space *>(target->item);
-      if (!laterSpace || !mmInsertItem(laterSpace->relations, value->item, i))
-        mmRelease(value->item);
-      mmRemoveNode(space->relations, value);
-      value = next;
+  if (marker < 0 || static_cast<uint32_t>(marker) + after > spaceCount)
+    return vlJoinLists(space, {{vlVelor->spaces},
+                               {group ? group->records : nullptr},
+                               {task ? task->elements : nullptr}});
+  // First every node is made, the values still held by the space's own row
+  // too, so that a failure can take them all back without allocating.
+  ListNode *first = mmNthNode(vlVelor->spaces, marker);
+  ListNode *target = first;
+  ListNode *value = mmNthNode(space->relations, marker)->next;
+  uint32_t made = 0;
+  bool failed = false;
+  for (; made < after; made++, target = target->next, value = value->next) {
+    Space *laterSpace = static_cast<Space *>(target->item);
+    // A row shorter than its index (a damaged file) cannot take the value
+    // back: it is dropped below, as is a value for a null entry.
+    if (!laterSpace || made > laterSpace->relations->count) continue;
+    if (!mmInsertItem(laterSpace->relations, value->item, made)) {
+      failed = true;
+      break;
     }
-    // Free the marker and whatever else follows the old row.
-    while (space->relations->count > static_cast<uint32_t>(marker)) {
-      mmRelease(space->relations->last->item);
-      mmRemoveLast(space->relations);
-    }
-    mmInsertItem(vlVelor->spaces, space, marker);
-  } else {
-    mmAppendItem(vlVelor->spaces, space);
   }
-  if (space->group) mmAppendItem(space->group->records, space);
-  if (space->task) mmAppendItem(space->task->elements, space);
+  if (failed || !vlJoinLists(space, {{vlVelor->spaces, static_cast<uint32_t>(marker)},
+                                     {group ? group->records : nullptr},
+                                     {task ? task->elements : nullptr}})) {
+    takeBackRelations(first, made, space->relations, marker + 1);
+    return 0;
+  }
+  // Now the later rows own the values they took: cut the row back to the
+  // values before the marker, freeing the marker and the dropped values.
+  target = first;  // the node of the space that followed, now one place later
+  value = mmNthNode(space->relations, marker)->next;
+  for (uint32_t i = 0; i < after; i++, target = target->next) {
+    ListNode *next = value->next;
+    Space *laterSpace = static_cast<Space *>(target->item);
+    ListNode *moved = laterSpace ? mmNthNode(laterSpace->relations, i) : nullptr;
+    if (!moved || moved->item != value->item) mmRelease(value->item);
+    mmRemoveNode(space->relations, value);
+    value = next;
+  }
+  while (space->relations->count > static_cast<uint32_t>(marker)) {
+    mmRelease(space->relations->last->item);
+    mmRemoveLast(space->relations);
+  }
+  return 1;
 }

@@ -56,5 +56,7 @@ void vlUnlinkSpace(Space *space);
 // the values after the marker go back into the rows of the spaces that
 // followed it, the row is cut back to the values before the marker and the
 // space returns to its old index; otherwise it is appended to Document.spaces.
-// Then it joins its group's records and its task's elements.
-void vlLinkSpace(Space *space);
+// Then it joins its group's records and its task's elements. Returns 1, or 0
+// when a node cannot be allocated: the space, its row and every other row are
+// then exactly as they were.
+int vlLinkSpace(Space *space);

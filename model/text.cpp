@@ -7,6 +7,7 @@
 #include "geometry/list.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/membership.h"
 
 Text *vlNewText() {
   Text *text = mmNew<Text>();
@@ -62,10 +63,10 @@ Text *vlCopyText(const Text *source) {
   return copy;
 }
 
-void vlLinkText(Text *text) {
-  if (text->group) mmAppendItem(text->group->records, text);
-  if (text->task) mmAppendItem(text->task->elements, text);
-  if (text->floor) mmAppendItem(text->floor->texts, text);
+int vlLinkText(Text *text) {
+  return vlJoinLists(text, {{text->group ? text->group->records : nullptr},
+                            {text->task ? text->task->elements : nullptr},
+                            {text->floor ? text->floor->texts : nullptr}});
 }
 
 void vlUnlinkText(Text *text) {

@@ -33,6 +33,8 @@ void vlFreeText(void *text);
 Text *vlCopyText(const Text *source);
 // Appends the text to its group's records, its task's elements and its
 // floor's texts (each when present).
-void vlLinkText(Text *text);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkText(Text *text);
 // Removes the text from the same lists.
 void vlUnlinkText(Text *text);

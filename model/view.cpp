@@ -5,6 +5,7 @@
 #include "geometry/polyline.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/membership.h"
 #include "model/raster.h"
 
 View *vlNewView() {
@@ -51,9 +52,8 @@ View *vlCopyView(const View *source) {
   return copy;
 }
 
-void vlLinkView(View *view) {
-  if (view->group) mmAppendItem(view->group->records, view);
-  mmAppendItem(vlVelor->views, view);
+int vlLinkView(View *view) {
+  return vlJoinLists(view, {{view->group ? view->group->records : nullptr}, {vlVelor->views}});
 }
 
 void vlUnlinkView(View *view) {

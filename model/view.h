@@ -33,7 +33,9 @@ void vlFreeView(void *view);
 // width, height and matrix. Not linked. Null when allocation fails.
 View *vlCopyView(const View *source);
 // Appends the view to its group's records and Document.views.
-void vlLinkView(View *view);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkView(View *view);
 // Removes the view from the same lists.
 void vlUnlinkView(View *view);
 

@@ -60,17 +60,19 @@ Wall *vlCopyWall(const Wall *source) {
   return copy;
 }
 
-void vlLinkWall(Wall *wall) { vlLinkFloorElement(wall, &Floor::walls); }
+int vlLinkWall(Wall *wall) { return vlLinkFloorElement(wall, &Floor::walls); }
 void vlUnlinkWall(Wall *wall) { vlUnlinkFloorElement(wall, &Floor::walls); }
 
 void vlPlaceWall(Wall *wall, const Vector *start, const Vector *end) {
   vlPlaceMember(wall, start, end);
 }
-void vlJoinWall(Wall *wall) { vlJoinMember(wall); }
+int vlJoinWall(Wall *wall) { return vlJoinMember(wall); }
 void vlDetachWall(Wall *wall) { vlDetachMember(wall); }
-void vlAddWallToJunction(Wall *wall, Junction *junction) { vlAddMemberToJunction(wall, junction); }
+int vlAddWallToJunction(Wall *wall, Junction *junction) {
+  return vlAddMemberToJunction(wall, junction);
+}
 void vlResetJunctionWalls(Junction *junction) { vlResetJunctionMembers(junction); }
-void vlMitreJunctionWalls(Junction *junction) { vlMitreJunctionMembers(junction); }
+int vlMitreJunctionWalls(Junction *junction) { return vlMitreJunctionMembers(junction); }
 
 double vlWallGrossArea(const Wall *wall) {
   return kwDistance(&wall->start, &wall->end) * wall->height;

@@ -42,7 +42,9 @@ void vlFreeWall(void *wall);
 Wall *vlCopyWall(const Wall *source);
 // Appends the wall to its group's records, its task's elements, its floor's
 // walls and its composite's users, in that order (each when present).
-void vlLinkWall(Wall *wall);
+// Returns 1, or 0 when a node cannot be allocated: the lists are then left
+// exactly as they were (linked into all of them or into none).
+int vlLinkWall(Wall *wall);
 // Removes the wall from the same four lists. Openings and junctions stay.
 void vlUnlinkWall(Wall *wall);
 
@@ -52,21 +54,27 @@ void vlUnlinkWall(Wall *wall);
 void vlPlaceWall(Wall *wall, const Vector *start, const Vector *end);
 // Joins a placed wall's ends to the coinciding ends of the other walls of its
 // floor, making junctions where none are, and mitres them. A wall whose ends
-// coincide joins nothing.
-void vlJoinWall(Wall *wall);
+// coincide joins nothing. Returns 1, or 0 when an allocation failed: the
+// wall is then in no junction it was not in before, and the other walls have
+// their junctions and corners as before.
+int vlJoinWall(Wall *wall);
 // Takes the wall out of its junctions, re-mitres what remains and frees a
 // junction left with one member. The wall's own corners stay as they are.
 void vlDetachWall(Wall *wall);
 // Inserts the wall into the junction's members by away angle (after members
 // of equal angle), resets and mitres the junction. Nothing when neither end
-// of the wall lies at the junction's point.
-void vlAddWallToJunction(Wall *wall, Junction *junction);
+// of the wall lies at the junction's point. Returns 1 when the wall was
+// added; 0 when it was not (also when an allocation failed: the junction and
+// its members are then as they were).
+int vlAddWallToJunction(Wall *wall, Junction *junction);
 // Gives every mitred member end at the junction its placed corners back and
 // mitre state 0.
 void vlResetJunctionWalls(Junction *junction);
 // Recomputes the mitred corners of the members' ends at the junction, the
-// junction's outline and its size (the largest member height).
-void vlMitreJunctionWalls(Junction *junction);
+// junction's outline and its size (the largest member height). Returns 1, or
+// 0 when an outline point could not be allocated (the corners are mitred all
+// the same; the outline lacks that point).
+int vlMitreJunctionWalls(Junction *junction);
 
 // Quantities, metres: gross area = |end - start| (all three coordinates) x
 // height; gross volume = gross area x composite thickness; net area = gross
