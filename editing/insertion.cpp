@@ -222,7 +222,7 @@ int vlColumnTool() {
       if (ObjectHeader *column = held(columnSlot)) {
         if (!d->connected) {
           forget(columnSlot);  // the transaction owns it from here, even on failure
-          commitInsertion(8, column, vlFreeColumn);
+          if (!commitInsertion(8, column, vlFreeColumn)) kvShowStatus(274, "");
           kvDrawSnapMarker(&d->markerPoint, 4);
         } else {
           dropUncommittedColumn();  // never committed while connected
