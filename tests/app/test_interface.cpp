@@ -202,6 +202,14 @@ TEST(PlanView, SelfCrossingSlabIsFilledAndOutOfRangeIndexesAreClamped) {
   }
 }
 
+TEST(PlanView, SequencePaletteClampsCompletion) {
+  struct Case {
+    double completion;
+    int index;
+  } cases[] = {{0, 14}, {9.9, 14}, {55, 84}, {100, 164}, {110, 164}, {-20, 14}, {double(NAN), 14}};
+  for (const Case &c : cases) EXPECT_EQ(kvSequencePaletteIndex(c.completion), c.index) << c.completion;
+}
+
 TEST(PlanView, CollapsedViewPaintsNothing) {
   kvFloorCanvas *canvas = floorCanvas();
   wxSize size = canvas->GetSize();
