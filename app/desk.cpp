@@ -2,7 +2,9 @@
 // start-up file.
 #include "app/desk.h"
 
+#include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/icon.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/statusbr.h>
@@ -22,10 +24,27 @@ wxEND_EVENT_TABLE()
 
 int kvToolButtonWidth() { return vlDefaultLanguage == 1 ? 85 : 130; }
 
+// The window's icon: a small plan, two walls meeting at a corner.
+static wxIcon windowIcon() {
+  wxBitmap bitmap(32, 32);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(wxBrush(wxColour(38, 70, 83)));
+  dc.Clear();
+  dc.SetBrush(*wxWHITE_BRUSH);
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.DrawRectangle(6, 6, 20, 5);
+  dc.DrawRectangle(21, 6, 5, 20);
+  dc.SelectObject(wxNullBitmap);
+  wxIcon icon;
+  icon.CopyFromBitmap(bitmap);
+  return icon;
+}
+
 kvDesk::kvDesk()
     : wxFrame(nullptr, wxID_ANY, kvApplication::GetText(0), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, "frame") {
   SetBackgroundColour(*wxLIGHT_GREY);
+  SetIcon(windowIcon());
   DragAcceptFiles(true);
   BindCommands();
   BuildInterface();
