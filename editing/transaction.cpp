@@ -143,12 +143,40 @@ int vlCommitTransaction(Transaction *transaction) {
 
 // ---- Floor-wide links ------------------------------------------------------------
 
-static void linkInto(List *list, void *element, int mode) {
-  if (!list) return;
-  if (mode == 1)
-    mmAppendItem(list, element);
-  else
-    mmRemoveItem(list, element);
+namespace {
+// One pass of a floor-wide link: appends (mode 1) or removes each element
+// into or from its list. An append pass stops appending at the first node
+// that cannot be allocated; the removal pass that undoes it is limited to the
+// `limit` appends that were made, which come first in the same walk.
+struct FloorLink {
+  int mode;
+  uint32_t limit = UINT32_MAX;
+  uint32_t done = 0;  // lists changed in this pass
+  bool failed = false;
+
+  void operator()(List *list, void *element) {
+    if (!list || failed || done >= limit) return;
+    if (mode != 1) {
+      mmRemoveItem(list, element);
+    } else if (!mmAppendItem(list, element)) {
+      failed = true;
+      return;
+    }
+    done++;
+  }
+};
+}  // namespace
+
+// Runs the walk in the mode; an append pass that fails is walked again as a
+// removal of what it appended. Returns 1, or 0 after such a failure.
+template <class Walk>
+static int linkFloor(Walk walk, int mode) {
+  FloorLink link{mode};
+  walk(link);
+  if (!link.failed) return 1;
+  FloorLink undo{0, link.done};
+  walk(undo);
+  return 0;
 }
 
 static List *groupRecords(void *element) {
@@ -173,52 +201,57 @@ static void forEach(const List *list, Visit visit) {
     if (n->item) visit(n->item);
 }
 
-void vlLinkFloorGroupRecords(Floor *floor, int mode) {
-  if (!floor) return;
-  auto link = [mode](void *e) { linkInto(groupRecords(e), e, mode); };
-  forEach(floor->beams, link);
-  forEach(floor->columns, link);
-  forEach(floor->paths, link);
-  forEach(floor->rasters, [&](void *e) {
-    link(e);
-    forEach(static_cast<Raster *>(e)->anchors, link);
-  });
-  forEach(floor->signs, link);
-  forEach(floor->slabs, link);
-  forEach(floor->walls, [&](void *e) {
-    link(e);
-    forEach(static_cast<Wall *>(e)->openings, link);
-  });
-}
-
-void vlLinkFloorTaskElements(Floor *floor, int mode) {
-  if (!floor) return;
-  auto link = [mode](void *e) { linkInto(taskElements(e), e, mode); };
-  forEach(floor->beams, link);
-  forEach(floor->columns, link);
-  forEach(floor->paths, link);
-  forEach(floor->signs, link);
-  forEach(floor->slabs, link);
-  forEach(floor->walls, [&](void *e) {
-    link(e);
-    forEach(static_cast<Wall *>(e)->openings, link);
-  });
-}
-
-void vlLinkFloorCompositeUsers(Floor *floor, int mode) {
-  if (!floor) return;
-  forEach(floor->slabs, [mode](void *e) {
-    linkInto(compositeUsers(static_cast<Slab *>(e)->composite), e, mode);
-  });
-  forEach(floor->walls, [mode](void *e) {
-    Wall *wall = static_cast<Wall *>(e);
-    linkInto(compositeUsers(wall->composite), wall, mode);
-    forEach(wall->openings, [mode](void *o) {
-      Opening *opening = static_cast<Opening *>(o);
-      linkInto(compositeUsers(opening->frameComposite), opening, mode);
-      linkInto(compositeUsers(opening->glazingComposite), opening, mode);
+// Visits the floor's beams, columns, paths, rasters with their anchors (when
+// asked), signs, slabs, and walls each followed by its openings.
+template <class Visit>
+static void forEachPlaced(const Floor *floor, bool rasters, Visit visit) {
+  forEach(floor->beams, visit);
+  forEach(floor->columns, visit);
+  forEach(floor->paths, visit);
+  if (rasters)
+    forEach(floor->rasters, [&](void *e) {
+      visit(e);
+      forEach(static_cast<Raster *>(e)->anchors, visit);
     });
+  forEach(floor->signs, visit);
+  forEach(floor->slabs, visit);
+  forEach(floor->walls, [&](void *e) {
+    visit(e);
+    forEach(static_cast<Wall *>(e)->openings, visit);
   });
+}
+
+int vlLinkFloorGroupRecords(Floor *floor, int mode) {
+  if (!floor) return 1;
+  return linkFloor(
+      [floor](FloorLink &into) { forEachPlaced(floor, true, [&into](void *e) { into(groupRecords(e), e); }); },
+      mode);
+}
+
+int vlLinkFloorTaskElements(Floor *floor, int mode) {
+  if (!floor) return 1;
+  // Rasters and anchors have no task.
+  return linkFloor(
+      [floor](FloorLink &into) { forEachPlaced(floor, false, [&into](void *e) { into(taskElements(e), e); }); },
+      mode);
+}
+
+int vlLinkFloorCompositeUsers(Floor *floor, int mode) {
+  if (!floor) return 1;
+  return linkFloor(
+      [floor](FloorLink &into) {
+        forEach(floor->slabs, [&](void *e) { into(compositeUsers(static_cast<Slab *>(e)->composite), e); });
+        forEach(floor->walls, [&](void *e) {
+          Wall *wall = static_cast<Wall *>(e);
+          into(compositeUsers(wall->composite), wall);
+          forEach(wall->openings, [&](void *o) {
+            Opening *opening = static_cast<Opening *>(o);
+            into(compositeUsers(opening->frameComposite), opening);
+            into(compositeUsers(opening->glazingComposite), opening);
+          });
+        });
+      },
+      mode);
 }
 
 void vlRefitCompositeUsers(Composite *composite) {

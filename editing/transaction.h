@@ -59,17 +59,18 @@ int vlGestureInProgress();
 
 // Shared by the performers of deletion and duplication, which take a whole
 // floor out of the model and put it back. Mode 1 appends, any other mode
-// removes.
+// removes. Each returns 1, or 0 when an append could not be allocated: what
+// that call appended is then removed again, so the lists are as they were.
 // The floor's beams, columns, paths, rasters, signs, slabs and walls, the
 // anchors of its rasters and the openings of its walls, in their groups'
 // records.
-void vlLinkFloorGroupRecords(Floor *floor, int mode);
+int vlLinkFloorGroupRecords(Floor *floor, int mode);
 // The floor's beams, columns, paths, signs, slabs and walls and the openings
 // of its walls, in their tasks' elements.
-void vlLinkFloorTaskElements(Floor *floor, int mode);
+int vlLinkFloorTaskElements(Floor *floor, int mode);
 // The floor's slabs and walls in their composites' users; each opening of
 // each wall in the users of its frame and of its glazing composite.
-void vlLinkFloorCompositeUsers(Floor *floor, int mode);
+int vlLinkFloorCompositeUsers(Floor *floor, int mode);
 // After a composite's layers changed: each wall among its users is detached,
 // placed again on its own end points and joined again, each beam likewise,
 // so their outlines follow the new thickness.

@@ -154,4 +154,48 @@ TEST_P(LinkFailureTest, FailedRedoLeavesModelAndHistoryAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(EveryTool, LinkFailureTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<ToolCase> &info) { return info.param.name; });
 
+// The floor-wide links of the deletion and duplication performers: the
+// floor's elements go back into their groups' records, tasks' elements and
+// constructions' users all together or not at all.
+class FloorLinkFailureTest : public EditingTest {
+ protected:
+  static ModelSnapshot sorted(ModelSnapshot s) {
+    for (auto &entry : s.items) std::sort(entry.second.begin(), entry.second.end());
+    return s;
+  }
+};
+
+TEST_F(FloorLinkFailureTest, PutsEveryElementBackOrNone) {
+  draw(30, 1, 1, 9, 1);
+  draw(30, 9, 1, 9, 6);
+  draw(6, 1, 10, 9, 10);
+  draw(8, 20, 20, 20, 20);
+  draw(23, 20, 30, 24, 33);
+  draw(16, 3, 1, 5, 1);
+  struct {
+    const char *name;
+    int (*link)(Floor *, int);
+  } links[] = {{"group records", vlLinkFloorGroupRecords},
+               {"task elements", vlLinkFloorTaskElements},
+               {"composite users", vlLinkFloorCompositeUsers}};
+  for (auto &c : links) {
+    SCOPED_TRACE(c.name);
+    ModelSnapshot linked = snapshot();
+    ASSERT_EQ(c.link(floor(), 0), 1);
+    ModelSnapshot before = snapshot();
+    uint32_t n = 1;
+    for (; n < 1000; n++) {
+      mmFailAllocation(n);
+      int done = c.link(floor(), 1);
+      mmFailAllocation(0);
+      if (done) break;
+      ASSERT_TRUE(kvSameModel(before, snapshot())) << "allocation " << n << " failed";
+    }
+    EXPECT_GT(n, 2u) << "links fewer than two elements";
+    // Every element is back once, though the lists' order is the floor's.
+    EXPECT_TRUE(kvSameModel(sorted(linked), sorted(snapshot())));
+    expectSound();
+  }
+}
+
 }  // namespace
