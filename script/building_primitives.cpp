@@ -393,12 +393,15 @@ Cell *knCameraProc(Cell *a) {
   double v[6];
   if (!group || !numbers_of_list(a, 1, v, 6)) return false_cell;
   Vector viewer{v[0], v[1], v[2], 1}, target{v[3], v[4], v[5], 1};
+  // A viewer on the target gives no line of sight: refused before a camera
+  // (and its id) is made.
+  if (std::fabs(v[0] - v[3]) <= 1e-10 && std::fabs(v[1] - v[4]) <= 1e-10 && std::fabs(v[2] - v[5]) <= 1e-10)
+    return false_cell;
   CurrentItems saved;
   make_current(group, nullptr, nullptr);
   Camera *camera = vlCopyCamera(vlVelor->prototypes.camera);
   saved.restore();
   if (!camera) return false_cell;
-  // A viewer on the target gives no line of sight: refused, nothing made.
   if (!vlPlaceCamera(camera, &viewer, &target)) {
     vlFreeCamera(camera);
     return false_cell;

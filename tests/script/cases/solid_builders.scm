@@ -1,0 +1,78 @@
+; Every solid builder appends one closed solid to the document's solid list and
+; answers the one-element list of its 1-based index; each is measured.
+(مكعب)
+(مكعب)
+(حجم '(2))
+(مساحة '(2))
+(قبل (مركز '(1)))
+; A run of numbers stops at the first non-number: length 2, then the defaults.
+(متوج 2 'a)
+(حجم '(3))
+(متوج 2 3 4)
+(حجم '(4))
+; A pyramid-like top offset keeps the volume of the box.
+(متوج 2 1 1 0.5)
+(حجم '(5))
+(مخروط 3 1 64)
+(حجم '(6))
+(أسطوانة 2 1 64)
+(حجم '(7))
+; Between two points: from (0 0 0) to (0 0 4), radius 0.5.
+(أسطوانة '(0 0 0) '(0 0 4) 0.5 64)
+(حجم '(8))
+(مركز '(8))
+; One point list only: the second point is (0 0 1).
+(أسطوانة '(0 0 -1) 1 64)
+(حجم '(9))
+(حنيرة 2 1 16)
+(حجم '(10))
+(ثماني)
+(حجم '(11))
+(هرم)
+(حجم '(12))
+(منشور 2 1 1)
+(حجم '(13))
+(منشور '(0 0 0) '(2 0 0) '(0 2 0) 3)
+(حجم '(14))
+(كرة 1 64)
+(حجم '(15))
+(طارة 2 64 0.5 32)
+(حجم '(16))
+(أنبوب 2 1 0.5 64)
+(حجم '(17))
+(قبو 2 1 1 32)
+(حجم '(18))
+(قبة 2 0.1 32)
+(حجم '(19))
+(سهم 1 1 1 45)
+(حجم '(20))
+; Extrusion of a square outline with a square hole, 2 high.
+(باثق 2 1 '(0 0 4 0 4 4 0 4) '(1 1 1 3 3 3 3 1))
+(حجم '(21))
+; Every outline crosses itself: the box (2 1 0.1) stands in.
+(باثق 2 1 '(0 0 1 1 1 0 0 1))
+(حجم '(22))
+; A clockwise outline is turned.
+(باثق 1 1 '(0 0 0 1 1 1 1 0))
+(حجم '(23))
+; Revolution of a square profile 1..2 x 0..1 about z.
+(ملتف 64 1 '(1 0 2 0 2 1 1 1))
+(حجم '(24))
+; A profile touching the axis makes no ring: the box stands in.
+(ملتف 64 1 '(0 0 1 0 1 1))
+(حجم '(25))
+; Loft through two stacked squares.
+(متسق 1 1 '(0 0 0 1 0 0 1 1 0 0 1 0) '(0 0 2 1 0 2 1 1 2 0 1 2))
+(حجم '(26))
+; No usable profile: the unit cube stands in.
+(متسق 1 1 '(0 0 0 1 1 1))
+(حجم '(27))
+(صدفة)
+(> (حجم '(28)) 0)
+(تضاريس 4 4 0.5 '((0 0 0) (10 0 0) (10 10 1) (0 10 1)))
+(> (حجم '(29)) 0)
+; Counts from a script are clamped: negative or huge segment counts still build.
+(كرة 1 -5)
+(> (حجم '(30)) 0)
+(مخروط 1 1 99999999999)
+(> (حجم '(31)) 0)

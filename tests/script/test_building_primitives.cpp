@@ -1,0 +1,301 @@
+// Building-model primitives: each insertion takes the tools' transaction road
+// (type, performer, status texts, undo), every argument, index and id is
+// checked before anything changes, and removal never frees an element twice.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editing/transaction.h"
+#include "geometry/list.h"
+#include "geometry/polyline.h"
+#include "geometry/region.h"
+#include "model/document.h"
+#include "model/document_check.h"
+#include "model/document_lifecycle.h"
+#include "model/floor.h"
+#include "model/object.h"
+#include "model/opening.h"
+#include "model/path.h"
+#include "model/settings.h"
+#include "model/slab.h"
+#include "model/transaction.h"
+#include "model/wall.h"
+#include "tests/script/script_test.h"
+
+namespace {
+
+class BuildingPrimitives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_interpreter();
+    ASSERT_EQ(vlCreateDocument(0), 1);
+  }
+  void TearDown() override { vlDestroyDocument(); }
+
+  static Cell *run(const std::wstring &text) { return evaluate(text.c_str()); }
+  static uint32_t transactions() { return vlVelor->transactions->count; }
+  static Transaction *last() { return static_cast<Transaction *>(vlVelor->transactions->last->item); }
+  static int lastStatus() { return bridge().statuses.empty() ? -1 : bridge().statuses.back().text; }
+  static void expectSound() { EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault(); }
+  // The id the next element will get: the first free slot of the object table.
+  static int nextId() {
+    uint32_t i = 0;
+    for (ListNode *n = vlVelor->objects->first; n; n = n->next, i++)
+      if (!n->item) return static_cast<int>(i);
+    return static_cast<int>(i);
+  }
+  // Inserts a wall from (x0, 0) to (x0 + 5, 0) and returns its id.
+  static int wall(double x0) {
+    int id = nextId();
+    EXPECT_EQ(run(L"(جدار 0 0 1 0 3 '(" + std::to_wstring(x0) + L" 0 " + std::to_wstring(x0 + 5) + L" 0))"),
+              true_cell);
+    return id;
+  }
+};
+
+struct InsertionCase {
+  const wchar_t *text;
+  int type;
+  int doneText;
+  int32_t elementType;
+};
+
+class InsertionRoad : public BuildingPrimitives, public ::testing::WithParamInterface<InsertionCase> {};
+
+// Each insertion makes one transaction of its tool's type, shows the done
+// text, and one undo shows the undone text and takes the element out.
+TEST_P(InsertionRoad, OneTransactionOfTheToolsTypeThatUndoes) {
+  const InsertionCase &c = GetParam();
+  Group *group = vlVelor->currentGroup;
+  Floor *floor = vlVelor->currentFloor;
+  Composite *composite = vlVelor->currentComposite;
+  int id = nextId();
+  ASSERT_EQ(run(c.text), true_cell);
+  ASSERT_EQ(transactions(), 1u);
+  EXPECT_EQ(last()->type, c.type);
+  EXPECT_EQ(last()->done, 1);
+  EXPECT_EQ(lastStatus(), c.doneText);
+  EXPECT_NE(vlObjectOfTypes(id, c.elementType), nullptr);
+  expectSound();
+  // The group, floor and composite current before are current again (a floor
+  // insertion makes its new floor current through its performer).
+  EXPECT_EQ(vlVelor->currentGroup, group);
+  if (c.type != 13) EXPECT_EQ(vlVelor->currentFloor, floor);
+  EXPECT_EQ(vlVelor->currentComposite, composite);
+  ASSERT_EQ(run(L"(إلغاء)"), true_cell);
+  EXPECT_EQ(last()->done, 0);
+  EXPECT_EQ(lastStatus(), c.doneText + 1);
+  EXPECT_EQ(vlVelor->currentFloor, floor);
+  expectSound();
+  ASSERT_EQ(run(L"(إعادة)"), true_cell);
+  EXPECT_EQ(last()->done, 1);
+  expectSound();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, InsertionRoad,
+    ::testing::Values(InsertionCase{L"(جدار 0 0 1 0 3 '(0 0 5 0))", 30, 217, vlTypeWall},
+                      InsertionCase{L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5 5) '(3 1 4 1 4 2))", 23, 308, vlTypeSlab},
+                      InsertionCase{L"(رمز 0 0 3 8 2 2)", 22, 297, vlTypeSign},
+                      InsertionCase{L"(مسار 0 0 1 2 '(0 0 1 1 2 0))", 19, 210, vlTypePath},
+                      InsertionCase{L"(إنارة 0 '(1 1 2.5))", 15, 400, vlTypeLight},
+                      InsertionCase{L"(طابق 0 3 1 100)", 13, 421, vlTypeFloor},
+                      InsertionCase{L"(واجهة 0 '(0 -5 5 -5))", 12, 432, vlTypeElevation},
+                      InsertionCase{L"(عمود 0 0 0 3 1 1)", 8, 272, vlTypeColumn},
+                      InsertionCase{L"(مصورة 0 '(10 10 2 0 0 1))", 7, 409, vlTypeCamera},
+                      InsertionCase{L"(بعد 0 0 0.5 0 0 5 0)", 10, 287, vlTypeDimension}));
+
+TEST_F(BuildingPrimitives, WallFieldsComeFromTheArguments) {
+  int id = wall(0);
+  Wall *w = static_cast<Wall *>(static_cast<void *>(vlObjectOfTypes(id, vlTypeWall)));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->justification, 1);
+  EXPECT_EQ(w->height, 3);
+  EXPECT_EQ(w->start.x, 0);
+  EXPECT_EQ(w->end.x, 5);
+  EXPECT_EQ(w->floor, vlVelor->currentFloor);
+  EXPECT_EQ(mmIndexOf(vlVelor->currentFloor->walls, w), 0);
+}
+
+// A collaborator's command is script text: nothing it names is trusted.
+TEST_F(BuildingPrimitives, EveryArgumentIndexAndIdIsCheckedBeforeAnythingChanges) {
+  int wallId = wall(0);
+  int lightId = -1;  // the default lamp's id: a live element that is no wall
+  for (ListNode *n = vlVelor->lights->first; n; n = n->next) lightId = vlHeader(n->item)->id;
+  ASSERT_GE(lightId, 0);
+  const std::wstring w = std::to_wstring(wallId), l = std::to_wstring(lightId);
+  const std::wstring refused[] = {
+      L"(جدار 0 0 1 0 3 0 0 5 0)",            // six values in a flat run
+      L"(جدار 5 0 1 0 3 '(0 0 5 0))",         // no group 5
+      L"(جدار 0 1 1 0 3 '(0 0 5 0))",         // no floor 1
+      L"(جدار 0 -1 1 0 3 '(0 0 5 0))",
+      L"(جدار 0 0 1 7 3 '(0 0 5 0))",         // no composite 7
+      L"(جدار 0 0 1 0 3 '(0 0 5))",           // three numbers for four
+      L"(جدار 0 0 1 0 3 '(0 0 5 a))",
+      L"(بلاطة 0 0 0 5 0 '(0 0 5 0))",        // two points
+      L"(بلاطة 0 0 0 5 0 '(0 0 1 1 1 0 0 1))",  // crossing itself
+      L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5))",      // an x without its y
+      L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5 5) '(1 1))",  // a bad hole
+      L"(بلاطة 0 0 0 5 0)",                   // no outline
+      L"(رمز 0 0 1 8 2)",
+      L"(مسار 0 0 1 1 '())",
+      L"(مسار 0 0 1 1 '(0 0 1))",
+      L"(فتحة 0 0 0 " + l + L" 1 2 1 1 0)",   // the host is not a wall
+      L"(فتحة 0 0 0 999999 1 2 1 1 0)",
+      L"(فتحة 0 0 0 -1 1 2 1 1 0)",
+      L"(إنارة 0 '(1 1))",
+      L"(طابق 0 3 1)",
+      L"(واجهة 0 '(0 0 1))",
+      L"(عمود 0 0 0 3 x 1)",
+      L"(مصورة 0 '(1 1 1 1 1 1))",            // viewer on the target
+      L"(مصورة 0 '(1 1 1 2 2))",
+      L"(بعد 0 0 0.5 0 0 5)",
+      L"(مقبض " + w + L" 0 1 1)",              // a wall has no vertices to edit
+      L"(حذف_مقبض " + w + L" 0)",
+      L"(حذف)",
+      L"(حذف a)",
+      L"(حذف 999999)",
+      L"(حذف " + w + L" 999999)",             // one unknown id refuses all
+      L"(حذف -1)",
+      L"(هندسي 0 5 " + w + L" " + w + L")",   // kind 5 is no kind
+      L"(هندسي 0 128 " + w + L" " + w + L")", // a wall is no floor
+      L"(هندسي 9 4 0 0)",                     // no user 9
+      L"(اختيار 5)",
+      L"(انتقاء \"+\" \"g\" \"n\" \"*\")",
+  };
+  int32_t objects = static_cast<int32_t>(vlVelor->objects->count);
+  const int next = nextId();
+  for (const std::wstring &text : refused) {
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    bridge().reset();
+    EXPECT_EQ(run(text), false_cell);
+    EXPECT_EQ(transactions(), 1u);
+    EXPECT_TRUE(bridge().statuses.empty());
+    EXPECT_EQ(static_cast<int32_t>(vlVelor->objects->count), objects);
+    EXPECT_EQ(nextId(), next);
+  }
+  expectSound();
+}
+
+TEST_F(BuildingPrimitives, RemovalDropsRepeatedIdsAndUndoRestoresEveryElement) {
+  int first = wall(0), second = wall(10);
+  Floor *floor = vlVelor->currentFloor;
+  std::wstring a = std::to_wstring(first), b = std::to_wstring(second);
+  ASSERT_EQ(run(L"(حذف " + a + L" " + b + L" " + a + L" " + b + L")"), true_cell);
+  EXPECT_EQ(transactions(), 3u);
+  EXPECT_EQ(last()->type, 45);
+  EXPECT_EQ(last()->objects->count, 2u);
+  EXPECT_EQ(floor->walls->count, 0u);
+  EXPECT_EQ(lastStatus(), 138);
+  expectSound();
+  ASSERT_EQ(run(L"(إلغاء)"), true_cell);
+  EXPECT_EQ(floor->walls->count, 2u);
+  EXPECT_EQ(lastStatus(), 139);
+  expectSound();
+  ASSERT_EQ(run(L"(إعادة)"), true_cell);
+  EXPECT_EQ(floor->walls->count, 0u);
+  // The document's teardown frees the removed walls once each (ASan checks).
+}
+
+TEST_F(BuildingPrimitives, AnOpeningGoesIntoItsHostWall) {
+  int host = wall(0);
+  int id = nextId();
+  ASSERT_EQ(run(L"(فتحة 0 0 0 " + std::to_wstring(host) + L" 1 2 0.9 1.2 1)"), true_cell);
+  Opening *o = static_cast<Opening *>(static_cast<void *>(vlObjectOfTypes(id, vlTypeOpening)));
+  ASSERT_NE(o, nullptr);
+  Wall *w = static_cast<Wall *>(static_cast<void *>(vlObjectOfTypes(host, vlTypeWall)));
+  EXPECT_EQ(o->wall, w);
+  EXPECT_EQ(mmIndexOf(w->openings, o), 0);
+  EXPECT_EQ(o->start, 1);
+  EXPECT_EQ(o->end, 2);
+  EXPECT_EQ(o->apron, 0.9);
+  EXPECT_EQ(o->height, 1.2);
+  EXPECT_EQ(o->style, 1);
+  EXPECT_EQ(lastStatus(), 229);
+  expectSound();
+}
+
+TEST_F(BuildingPrimitives, AFloorAtAnExistingLevelBecomesCurrentAndNoneIsMade) {
+  Floor *ground = vlVelor->currentFloor;
+  ASSERT_EQ(run(L"(طابق 0 3 1 100)"), true_cell);
+  Floor *upper = vlVelor->currentFloor;
+  ASSERT_NE(upper, ground);
+  EXPECT_EQ(upper->level, 3);
+  ASSERT_EQ(run(L"(طابق 0 0 1 100)"), true_cell);
+  EXPECT_EQ(vlVelor->currentFloor, ground);
+  EXPECT_EQ(transactions(), 1u);
+  EXPECT_EQ(lastStatus(), 423);
+  EXPECT_EQ(vlVelor->floors->count, 2u);
+}
+
+TEST_F(BuildingPrimitives, VertexEditsOfAPathUndo) {
+  int id = nextId();
+  ASSERT_EQ(run(L"(مسار 0 0 1 1 '(0 0 1 0 2 0))"), true_cell);
+  Path *path = static_cast<Path *>(static_cast<void *>(vlObjectOfTypes(id, vlTypePath)));
+  ASSERT_NE(path, nullptr);
+  std::wstring p = std::to_wstring(id);
+  ASSERT_EQ(run(L"(مقبض " + p + L" 1 0.5 1)"), true_cell);
+  ASSERT_EQ(path->polyline->coordinates->count, 4u);
+  auto at = [&](uint32_t i) { return static_cast<Coordinate *>(mmNthItem(path->polyline->coordinates, i))->position; };
+  EXPECT_EQ(at(1).x, 0.5);
+  EXPECT_EQ(at(1).y, 1);
+  EXPECT_EQ(run(L"(مقبض " + p + L" 5 0 0)"), false_cell);  // past the end
+  ASSERT_EQ(run(L"(حذف_مقبض " + p + L" 0)"), true_cell);
+  EXPECT_EQ(lastStatus(), 148);
+  EXPECT_EQ(path->polyline->coordinates->count, 3u);
+  EXPECT_EQ(at(0).x, 0.5);
+  EXPECT_EQ(run(L"(حذف_مقبض " + p + L" 3)"), false_cell);
+  run(L"(إلغاء)");
+  EXPECT_EQ(path->polyline->coordinates->count, 4u);
+  EXPECT_EQ(at(0).x, 0);
+  run(L"(إلغاء)");
+  EXPECT_EQ(path->polyline->coordinates->count, 3u);
+  EXPECT_EQ(at(1).x, 1);
+  run(L"(إعادة)");
+  EXPECT_EQ(at(1).x, 0.5);
+  expectSound();
+}
+
+TEST_F(BuildingPrimitives, ASlabKeepsThreeVerticesAtLeast) {
+  int id = nextId();
+  ASSERT_EQ(run(L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5 5))"), true_cell);
+  EXPECT_EQ(run(L"(حذف_مقبض " + std::to_wstring(id) + L" 0)"), false_cell);
+  ASSERT_EQ(run(L"(مقبض " + std::to_wstring(id) + L" 3 0 5)"), true_cell);
+  EXPECT_EQ(run(L"(حذف_مقبض " + std::to_wstring(id) + L" 0)"), true_cell);
+  expectSound();
+}
+
+TEST_F(BuildingPrimitives, AScriptEditDropsTheRedoHistory) {
+  wall(0);
+  run(L"(إلغاء)");
+  wall(10);
+  EXPECT_EQ(transactions(), 1u);
+  EXPECT_EQ(run(L"(إعادة)"), true_cell);  // nothing to redo: still true
+  EXPECT_EQ(lastStatus(), 56);
+}
+
+TEST_F(BuildingPrimitives, GeometralEditIsOneTransactionOfFourInts) {
+  Floor *ground = vlVelor->currentFloor;
+  run(L"(طابق 0 3 1 100)");
+  Floor *upper = vlVelor->currentFloor;
+  std::wstring text = L"(هندسي 0 128 " + std::to_wstring(ground->id) + L" " + std::to_wstring(upper->id) + L")";
+  vlVelor->connected = 1;
+  ASSERT_EQ(run(text), true_cell);
+  EXPECT_EQ(last()->type, 4);
+  EXPECT_EQ(vlVelor->currentFloor, ground);
+  EXPECT_EQ(lastStatus(), 57);
+  run(L"(إلغاء)");
+  EXPECT_EQ(vlVelor->currentFloor, upper);
+  EXPECT_EQ(lastStatus(), 58);
+  vlVelor->connected = 0;
+}
+
+TEST_F(BuildingPrimitives, TextArgumentsAreCutAtACharacterBoundary) {
+  std::wstring longName(300, L'ج');  // two bytes each in UTF-8
+  ASSERT_EQ(run(L"(اختيار \"" + longName + L"\")"), true_cell);
+  std::string query = vlDefaultSelectQuery;
+  EXPECT_EQ(query.size(), 254u);
+  EXPECT_EQ(query.substr(0, 2), "\xd8\xac");
+}
+
+}  // namespace
