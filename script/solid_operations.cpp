@@ -145,21 +145,21 @@ Cell *knSymmetricProc(Cell *a) {
   return result;
 }
 
-Cell *knTranslateProc(Cell *a) {
-  double v[3] = {0, 0, 0};
+namespace {
+// Translation and scale: up to three numbers over their defaults, then targets.
+Cell *transform_by_run(Cell *a, double fallback, void (*make)(Matrix *, double, double, double)) {
+  double v[3] = {fallback, fallback, fallback};
   int end = number_run(a, 0, v, 3);
   Matrix m;
-  kwTranslationMatrix(&m, v[0], v[1], v[2]);
+  make(&m, v[0], v[1], v[2]);
   return transform_targets(nth(a, end), &m);
 }
+}  // namespace
 
-Cell *knScaleProc(Cell *a) {
-  double v[3] = {1, 1, 1};
-  int end = number_run(a, 0, v, 3);
-  Matrix m;
-  kwScaleMatrix(&m, v[0], v[1], v[2]);
-  return transform_targets(nth(a, end), &m);
-}
+Cell *knTranslateProc(Cell *a) { return transform_by_run(a, 0, kwTranslationMatrix); }
+
+// A factor 0 counts as 1 (kwScaleMatrix).
+Cell *knScaleProc(Cell *a) { return transform_by_run(a, 1, kwScaleMatrix); }
 
 Cell *knRotateProc(Cell *a) {
   Matrix m;

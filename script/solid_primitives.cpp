@@ -263,37 +263,46 @@ Cell *knShellProc(Cell *a) {
                                  truncate_count(r.v[1]), r.v[2]));
 }
 
-Cell *knLoftProc(Cell *a) {
-  Run<2> r(a, {1, 1});
-  Region *region = profile_region(a, r.end, 3);
-  Solid *solid = nullptr;
-  if (region && region->polylines->count > 0) {
-    Region *smooth = kwSmoothRegion(region, truncate_count(r.v[1]));
-    Region *lofted = smooth ? kwLoftRegion(smooth, truncate_count(r.v[0])) : nullptr;
-    if (lofted) solid = kwNewLoft(lofted);
-    kwFreeRegion(lofted);
-    kwFreeRegion(smooth);
-  } else if (region) {
-    solid = kwNewBox(1, 1, 1, 0);
-  }
+namespace {
+// The loft and the extrusion: two leading numbers (their defaults given),
+// then the profiles as a region; `fallback` stands in when no profile is
+// usable. `build` gets the region and the two numbers.
+Cell *region_solid(Cell *a, double first, double smoothing, int stride, Solid *(*build)(const Region *, double, long long),
+                   Solid *(*fallback)()) {
+  Run<2> r(a, {first, smoothing});
+  Region *region = profile_region(a, r.end, stride);
+  if (!region) return nil_cell;
+  Solid *solid = region->polylines->count > 0 ? build(region, r.v[0], truncate_count(r.v[1])) : fallback();
   kwFreeRegion(region);
   return append_solid(solid);
 }
+}  // namespace
+
+Cell *knLoftProc(Cell *a) {
+  return region_solid(
+      a, 1, 1, 3,
+      [](const Region *region, double steps, long long smoothing) -> Solid * {
+        Region *smooth = kwSmoothRegion(region, smoothing);
+        Region *lofted = smooth ? kwLoftRegion(smooth, truncate_count(steps)) : nullptr;
+        Solid *solid = lofted ? kwNewLoft(lofted) : nullptr;
+        kwFreeRegion(lofted);
+        kwFreeRegion(smooth);
+        return solid;
+      },
+      [] { return kwNewBox(1, 1, 1, 0); });
+}
 
 Cell *knExtrudedProc(Cell *a) {
-  Run<2> r(a, {0.01, 1});
-  Region *region = profile_region(a, r.end, 2);
-  Solid *solid = nullptr;
-  if (region && region->polylines->count > 0) {
-    Region *smooth = kwSmoothRegion(region, truncate_count(r.v[1]));
-    // A height that is not positive makes no solid: nothing is appended.
-    if (smooth) solid = kwExtrudeRegion(smooth, 1, r.v[0], 0);
-    kwFreeRegion(smooth);
-  } else if (region) {
-    solid = kwNewBox(2, 1, 0.1, 0);
-  }
-  kwFreeRegion(region);
-  return append_solid(solid);
+  return region_solid(
+      a, 0.01, 1, 2,
+      [](const Region *region, double height, long long smoothing) -> Solid * {
+        Region *smooth = kwSmoothRegion(region, smoothing);
+        // A height that is not positive makes no solid: nothing is appended.
+        Solid *solid = smooth ? kwExtrudeRegion(smooth, 1, height, 0) : nullptr;
+        kwFreeRegion(smooth);
+        return solid;
+      },
+      [] { return kwNewBox(2, 1, 0.1, 0); });
 }
 
 Cell *knRevolvedProc(Cell *a) {
