@@ -93,30 +93,61 @@ static ListNode *spaceNode(const Space *space, uint32_t *index) {
   return nullptr;
 }
 
-void vlUnlinkSpace(Space *space) {
+// The relation value that the `i`-th space after the unlinked one holds for
+// it (the node at index i of its row); null for a null entry or a row shorter
+// than its index (a damaged file).
+static ListNode *laterRelation(const ListNode *later, uint32_t i) {
+  const Space *laterSpace = static_cast<const Space *>(later->item);
+  return laterSpace ? mmNthNode(laterSpace->relations, i) : nullptr;
+}
+
+// Cuts the space's row back to its first `kept` values after an unlink that
+// could not be completed: frees the marker and the stand-in values it made,
+// and leaves the values still held by the later rows to them.
+static void cutRow(Space *space, uint32_t kept, const ListNode *later) {
+  ListNode *value = mmNthNode(space->relations, kept);
+  if (value) {
+    mmRelease(value->item);  // the marker
+    value = value->next;
+  }
+  for (uint32_t i = 0; value; value = value->next, later = later->next, i++) {
+    ListNode *relation = laterRelation(later, i);
+    if (!relation || relation->item != value->item) mmRelease(value->item);
+  }
+  while (space->relations->count > kept) mmRemoveLast(space->relations);
+}
+
+int vlUnlinkSpace(Space *space) {
   uint32_t index = 0;
   ListNode *node = spaceNode(space, &index);
   // A space that is not in the list has no row to keep square; a marker would
   // send it to a position that does not exist when it is linked again.
-  if (node && vlAppendSpaceRelation(space, vlSpaceMarker)) {
+  if (node) {
+    // First the row takes the marker and every later space's relation to the
+    // space (still held by the later rows too; "unknown" stands in for a row
+    // shorter than its index), so that a failure can cut it back without
+    // allocating. Then the later rows let go of the values.
+    uint32_t kept = space->relations->count;
+    bool made = vlAppendSpaceRelation(space, vlSpaceMarker);
     uint32_t i = 0;
-    for (ListNode *later = node->next; later; later = later->next, i++) {
-      Space *laterSpace = static_cast<Space *>(later->item);
-      ListNode *relation = laterSpace ? mmNthNode(laterSpace->relations, i) : nullptr;
-      if (relation) {
-        // Move the value itself: the row takes over the allocation.
-        if (mmAppendItem(space->relations, relation->item))
-          mmRemoveNode(laterSpace->relations, relation);
-      } else {
-        // A row shorter than its index (a damaged file): stand in "unknown"
-        // so that the values after the marker still match the later spaces.
-        vlAppendSpaceRelation(space, 0);
-      }
+    for (ListNode *later = node->next; made && later; later = later->next, i++) {
+      ListNode *relation = laterRelation(later, i);
+      made = relation ? mmAppendItem(space->relations, relation->item) != nullptr
+                      : vlAppendSpaceRelation(space, 0) != 0;
     }
+    if (!made) {
+      cutRow(space, kept, node->next);
+      return 0;
+    }
+    i = 0;
+    for (ListNode *later = node->next; later; later = later->next, i++)
+      if (ListNode *relation = laterRelation(later, i))
+        mmRemoveNode(static_cast<Space *>(later->item)->relations, relation);
   }
   if (space->group) mmRemoveItem(space->group->records, space);
   if (space->task) mmRemoveItem(space->task->elements, space);
   mmRemoveItem(vlVelor->spaces, space);
+  return 1;
 }
 
 // Index of the first marker in the space's row, or -1.

@@ -50,8 +50,9 @@ int vlAppendSpaceRelation(Space *space, int32_t value);
 // Document.spaces, keeping the criteria matrix triangular: the marker is
 // appended to the space's row, followed by the relation of every later space
 // to it (moved out of the later rows). A space that is not in Document.spaces
-// gets no marker.
-void vlUnlinkSpace(Space *space);
+// gets no marker. Returns 1, or 0 when the row cannot grow (memory
+// exhausted): the space then stays linked and every row is as it was.
+int vlUnlinkSpace(Space *space);
 // Puts the space back: when its row carries the marker left by vlUnlinkSpace,
 // the values after the marker go back into the rows of the spaces that
 // followed it, the row is cut back to the values before the marker and the

@@ -290,6 +290,43 @@ TEST_P(LinkFailureTest, LinksIntoAllItsListsOrNone) {
   for (List *list : p.lists) EXPECT_GE(mmIndexOf(list, p.element), 0);
 }
 
+// The unlink of a space moves the later spaces' relations to it into its own
+// row, which allocates: it too happens whole or not at all.
+TEST_F(LinkFailureTest, SpaceUnlinkKeepsEveryRowOrChangesNothing) {
+  std::vector<Space *> spaces;
+  for (int i = 0; i < 4; i++) {
+    Space *x = vlCopySpace(d()->prototypes.space);
+    ASSERT_NE(x, nullptr);
+    for (uint32_t k = 0; k < d()->spaces->count; k++) ASSERT_EQ(vlAppendSpaceRelation(x, 1 + (i + k) % 2), 1);
+    ASSERT_EQ(vlLinkSpace(x), 1);
+    spaces.push_back(x);
+  }
+  ModelSnapshot linked = ModelSnapshot::of(vlVelor);
+  uint32_t n = 1;
+  for (; n < 1000; n++) {
+    mmFailAllocation(n);
+    int unlinked = vlUnlinkSpace(spaces[1]);
+    mmFailAllocation(0);
+    ASSERT_EQ(vlCheckDocument(), 1) << "allocation " << n << ": " << vlDocumentFault();
+    if (unlinked) break;
+    ASSERT_TRUE(kvSameModel(linked, ModelSnapshot::of(vlVelor))) << "allocation " << n << " failed";
+  }
+  EXPECT_GT(n, 2u);
+  EXPECT_EQ(mmIndexOf(d()->spaces, spaces[1]), -1);
+  // Linked back, the spaces and every row are what they were (the group's
+  // records have it at their end now).
+  ASSERT_EQ(vlLinkSpace(spaces[1]), 1);
+  auto rows = [](const ModelSnapshot &all) {
+    ModelSnapshot only;
+    for (auto &[name, items] : all.items)
+      if (name.rfind("space", 0) == 0) only.items[name] = items;
+    for (auto &[name, numbers] : all.numbers)
+      if (name.rfind("space", 0) == 0) only.numbers[name] = numbers;
+    return only;
+  };
+  EXPECT_TRUE(kvSameModel(rows(linked), rows(ModelSnapshot::of(vlVelor))));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, LinkFailureTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
 
