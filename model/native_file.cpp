@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "app/bridge.h"
 #include "engineering/assignment.h"
@@ -41,6 +42,7 @@
 #include "model/concept.h"
 #include "model/dimension.h"
 #include "model/document.h"
+#include "model/document_check.h"
 #include "model/document_lifecycle.h"
 #include "model/elevation.h"
 #include "model/fact.h"
@@ -890,13 +892,27 @@ class Reader {
     }
     return made(copy(prototype));
   }
-  // Links a new element; a reused one, already in its list, only joins its group.
-  template <class T>
-  void settle(T *e, bool reused, int (*link)(T *)) {
-    if (reused)
+  // Links a new element; a reused one, already in its list, only joins its
+  // group. A link that reports a failure counts as memory running out.
+  template <class T, class Link>
+  void settle(T *e, bool reused, Link link) {
+    if (reused) {
       joinGroup(e);
-    else
+    } else if constexpr (std::is_same_v<decltype(link(e)), void>) {
       link(e);
+    } else if (!link(e)) {
+      made<void>(nullptr);
+    }
+  }
+
+  // True when a record made in the second pass is to be kept and linked. A
+  // record made before memory ran out is freed instead (a reused one stays
+  // where it is), so that nothing is left owned by no list.
+  template <class T>
+  bool keep(T *record, void (*release)(void *), bool reused = false) {
+    if (building() && record) return true;
+    if (record && !reused) release(record);
+    return false;
   }
 
   bool header();
@@ -1261,7 +1277,7 @@ void Reader::tasks() {
     if (!L.has(4.28)) skip(8);
     double weight = f64();
     tail(t);
-    if (!building() || !t) continue;
+    if (!keep(t, vlFreeTask, reused)) continue;
     t->start = start;
     t->end = end;
     t->taskType = type;
@@ -1302,7 +1318,7 @@ void Reader::dependencies() {
     int32_t a = i32(), b = i32(), kind = i32();
     Dependency *x = building() ? made(vlCopyDependency(d->prototypes.dependency)) : nullptr;
     tail(x);
-    if (!building() || !x) continue;
+    if (!keep(x, vlFreeDependency)) continue;
     x->predecessor = task(a);
     x->successor = task(b);
     x->kind = kind;
@@ -1342,7 +1358,7 @@ void Reader::spaces() {
     int32_t t = i32();
     bool reused = s && d->spaces->first && d->spaces->first->item == s;
     tail(s);
-    if (!building() || !s) continue;
+    if (!keep(s, vlFreeSpace, reused)) continue;
     s->spare = spare;
     s->colour = colour;
     s->area = area;
@@ -1411,7 +1427,7 @@ void Reader::elevations() {
     Elevation *e = placedRecord(d->elevations, i, d->prototypes.elevation, vlCopyElevation, &reused);
     Vector a = point(), b = point();
     tail(e);
-    if (!building() || !e) continue;
+    if (!keep(e, vlFreeElevation, reused)) continue;
     e->start = a;
     e->end = b;
     settle(e, reused, vlLinkElevation);
@@ -1426,7 +1442,7 @@ void Reader::cameras() {
     Vector viewer = point(), target = point();
     double fov = f64();
     tail(c);
-    if (!building() || !c) continue;
+    if (!keep(c, vlFreeCamera, reused)) continue;
     if (!vlPlaceCamera(c, &viewer, &target)) {
       // A camera whose points coincide keeps them as stored, so that the
       // file is written back as it was read.
@@ -1446,7 +1462,7 @@ void Reader::lights() {
     Vector at = point();
     int32_t colour = i32();
     tail(l);
-    if (!building() || !l) continue;
+    if (!keep(l, vlFreeLight, reused)) continue;
     l->position = at;
     l->colour = colour;
     settle(l, reused, vlLinkLight);
@@ -1462,14 +1478,18 @@ void Reader::floors() {
 
 void Reader::floor(int32_t i) {
   Floor *f = nullptr;
+  bool reused = false;
   if (build_) {
     f = reuse<Floor>(d->floors, i);
+    reused = f != nullptr;
     if (f) vlUnlinkFloor(f);
     else f = made(vlCopyFloor(d->prototypes.floor));
   }
   double level = f64(), major = f64(), minor = f64();
   tail(f);
-  if (building() && f) {
+  if (reused && !building()) vlLinkFloor(f);  // back where it was
+  if (!keep(f, vlFreeFloor, reused)) f = nullptr;
+  if (f) {
     f->level = level;
     f->majorScale = major;
     f->minorScale = minor;
@@ -1498,7 +1518,7 @@ void Reader::beams(Floor *f) {
     int32_t t = i32();
     Beam *x = building() && f ? made(vlCopyBeam(d->prototypes.beam)) : nullptr;
     tail(x);
-    if (!building() || !x) continue;
+    if (!keep(x, vlFreeBeam)) continue;
     x->floor = f;
     x->height = height;
     x->ultimateMoment = ultimate;
@@ -1527,7 +1547,7 @@ void Reader::columns(Floor *f) {
     int32_t t = i32();
     Column *x = building() && f ? made(vlCopyColumn(d->prototypes.column)) : nullptr;
     tail(x);
-    if (!building() || !x) continue;
+    if (!keep(x, vlFreeColumn)) continue;
     x->floor = f;
     x->position = at;
     x->length = length;
@@ -1546,7 +1566,7 @@ void Reader::dimensions(Floor *f) {
     double offset = f64();
     Dimension *x = building() && f ? made(vlCopyDimension(d->prototypes.dimension)) : nullptr;
     tail(x);
-    if (!building() || !x) continue;
+    if (!keep(x, vlFreeDimension)) continue;
     x->floor = f;
     x->start = a;
     x->end = b;
@@ -1593,7 +1613,7 @@ void Reader::slabs(Floor *f) {
     }
     int32_t t = i32();
     tail(x);
-    if (!building() || !x) continue;
+    if (!keep(x, vlFreeSlab)) continue;
     x->floor = f;
     x->height = height;
     x->influence = influence;
@@ -1617,7 +1637,8 @@ void Reader::walls(Floor *f) {
     int32_t justification = i32(), c = i32(), t = i32();
     Wall *w = building() && f ? made(vlCopyWall(d->prototypes.wall)) : nullptr;
     tail(w);
-    if (building() && w) {
+    if (!keep(w, vlFreeWall)) w = nullptr;
+    if (w) {
       w->floor = f;
       w->height = height;
       w->inclination = inclination;
@@ -1640,7 +1661,7 @@ void Reader::walls(Floor *f) {
       int32_t glazing = i32(), ot = i32();
       Opening *o = building() && w ? made(vlCopyOpening(d->prototypes.opening)) : nullptr;
       tail(o);
-      if (!building() || !o) continue;
+      if (!keep(o, vlFreeOpening)) continue;
       o->start = start;
       o->end = end;
       o->apron = apron;
@@ -1675,7 +1696,7 @@ void Reader::paths(Floor *f) {
     }
     int32_t t = i32();
     tail(x);
-    if (!building() || !x) continue;
+    if (!keep(x, vlFreePath)) continue;
     x->floor = f;
     x->lineWidth = width;
     x->colour = colour;
@@ -1759,13 +1780,16 @@ void Reader::rasters(Floor *f) {
       }
     }
     tail(x);
-    if (building() && x) vlLinkRaster(x);
+    if (keep(x, vlFreeRaster))
+      vlLinkRaster(x);
+    else
+      x = nullptr;
     int32_t anchors = count(2 * pointSize + tailSize);
     for (int32_t k = 0; k < anchors && ok_; k++) {
       Vector image = point(), model = point();
       Anchor *a = building() && x ? made(vlCopyAnchor(d->prototypes.anchor)) : nullptr;
       tail(a);
-      if (!building() || !a) continue;
+      if (!keep(a, vlFreeAnchor)) continue;
       a->raster = x;
       a->imagePoint = image;
       a->modelPoint = model;
@@ -1782,7 +1806,7 @@ void Reader::signs(Floor *f) {
     int32_t colour = i32(), style = i32(), t = i32();
     Sign *x = building() && f ? made(vlCopySign(d->prototypes.sign)) : nullptr;
     tail(x);
-    if (!building() || !x) continue;
+    if (!keep(x, vlFreeSign)) continue;
     x->floor = f;
     x->position = at;
     x->colour = colour;
@@ -1802,7 +1826,7 @@ void Reader::texts(Floor *f) {
     string(x ? x->string : nullptr, sizeof x->string);
     int32_t t = i32();
     tail(x);
-    if (!building() || !x) continue;
+    if (!keep(x, vlFreeText)) continue;
     x->floor = f;
     x->position = at;
     x->colour = colour;
@@ -1882,7 +1906,7 @@ void Reader::views() {
     for (Vector &c : corner) c = point();
     View *v = building() ? made(vlCopyView(d->prototypes.view)) : nullptr;
     tail(v);
-    if (!building() || !v) continue;
+    if (!keep(v, vlFreeView)) continue;
     v->width = width;
     v->height = height;
     v->matrix = m;
@@ -1953,6 +1977,31 @@ bool Reader::run() {
 
 }  // namespace
 
+namespace {
+
+// The second pass; false when memory ran out. A record link that could not
+// get its list node says nothing, so the document checker has the last word.
+bool readInto(const unsigned char *data, size_t size, int merge) {
+  Reader reader(data, size, merge, true);
+  return reader.run() && vlCheckDocument() == 1;
+}
+
+// After a merge that ran out of memory: the document as it was before, from
+// its own bytes. Its undo history is gone with the reset, so it counts as
+// modified (the mark of a save whose transaction was freed).
+void restore(const std::vector<unsigned char> &before) {
+  if (!readInto(before.data(), before.size(), 0)) {
+    vlInitDocument();
+    return;
+  }
+  Transaction *mark = vlNewTransaction();
+  if (!mark) return;
+  vlVelor->savedTransaction = mark;
+  vlFreeTransaction(mark);
+}
+
+}  // namespace
+
 int vlReadDocumentBytes(const unsigned char *data, size_t size, int merge) {
   if (!vlVelor || (!data && size)) {
     kvShowStatus(17, "");
@@ -1964,11 +2013,15 @@ int vlReadDocumentBytes(const unsigned char *data, size_t size, int merge) {
     kvShowStatus(17, "");
     return 0;
   }
-  Reader reader(data, size, merge, true);
-  if (!reader.run()) {
+  std::vector<unsigned char> before;
+  if (merge) vlEncodeDocument(&before, vlNewestFileVersion);
+  if (!readInto(data, size, merge)) {
     // Only memory can run out here. An open leaves a clean new document
-    // rather than a half-read one.
-    if (!merge) vlInitDocument();
+    // rather than a half-read one; a merge gives the document back.
+    if (merge)
+      restore(before);
+    else
+      vlInitDocument();
     kvShowStatus(17, "");
     return 0;
   }
