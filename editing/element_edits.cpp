@@ -36,14 +36,20 @@ void show(const Transaction *t, int doneText) {
   if (doneText) kvShowStatus(t->done ? doneText : doneText + 1, "");
 }
 
+// A performer that cannot apply its transaction (a link ran out of memory)
+// flips the done flag back, so the transaction road leaves the history where
+// it was; the model is as before and no text is shown.
+void refuse(Transaction *t) { t->done = !t->done; }
+
 // The insertions whose performer only links and unlinks the element.
-void perform_insertion(Transaction *t, void (*link)(void *), void (*unlink)(void *), int text, bool regenerate) {
+void perform_insertion(Transaction *t, int (*link)(void *), void (*unlink)(void *), int text, bool regenerate) {
   void *element = mmNthItem(t->objects, 0);
   if (!element) return;
-  if (t->done)
-    link(element);
-  else
+  if (t->done) {
+    if (!link(element)) return refuse(t);
+  } else {
     unlink(element);
+  }
   show(t, text);
   if (regenerate)
     kvRefreshViews(kRegenerateMask, 2);
@@ -51,36 +57,55 @@ void perform_insertion(Transaction *t, void (*link)(void *), void (*unlink)(void
     kvRefreshViews(kRepaintMask, 1);
 }
 
-// Links or unlinks (mode 1 or 0) one removable element, with the junctions of
-// walls and beams.
-void link_element(void *e, int mode) {
+// Links a removable element back, with the junctions of walls and beams; 0,
+// with the element left out, when memory runs out.
+int link_element(void *e) {
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeWall: {
+      Wall *wall = static_cast<Wall *>(e);
+      if (!vlLinkWall(wall)) return 0;
+      if (vlJoinWall(wall)) return 1;
+      vlUnlinkWall(wall);
+      return 0;
+    }
+    case vlTypeBeam: {
+      Beam *beam = static_cast<Beam *>(e);
+      if (!vlLinkBeam(beam)) return 0;
+      if (vlConnectBeam(beam)) return 1;
+      vlUnlinkBeam(beam);
+      return 0;
+    }
+    case vlTypeColumn: return vlLinkColumn(static_cast<Column *>(e));
+    case vlTypeDimension: return vlLinkDimension(static_cast<Dimension *>(e));
+    case vlTypeLight: return vlLinkLight(static_cast<Light *>(e));
+    case vlTypeOpening: return vlLinkOpening(static_cast<Opening *>(e));
+    case vlTypePath: return vlLinkPath(static_cast<Path *>(e));
+    case vlTypeSign: return vlLinkSign(static_cast<Sign *>(e));
+    case vlTypeSlab: return vlLinkSlab(static_cast<Slab *>(e));
+    case vlTypeText: return vlLinkText(static_cast<Text *>(e));
+    default: return 1;
+  }
+}
+
+// Takes a removable element out of the model, with its junctions.
+void unlink_element(void *e) {
   switch (vlObjectType(vlHeader(e))) {
     case vlTypeWall:
-      if (mode) {
-        vlLinkWall(static_cast<Wall *>(e));
-        vlJoinWall(static_cast<Wall *>(e));
-      } else {
-        vlUnlinkWall(static_cast<Wall *>(e));
-        vlDetachWall(static_cast<Wall *>(e));
-      }
+      vlUnlinkWall(static_cast<Wall *>(e));
+      vlDetachWall(static_cast<Wall *>(e));
       break;
     case vlTypeBeam:
-      if (mode) {
-        vlLinkBeam(static_cast<Beam *>(e));
-        vlConnectBeam(static_cast<Beam *>(e));
-      } else {
-        vlUnlinkBeam(static_cast<Beam *>(e));
-        vlDisconnectBeam(static_cast<Beam *>(e));
-      }
+      vlUnlinkBeam(static_cast<Beam *>(e));
+      vlDisconnectBeam(static_cast<Beam *>(e));
       break;
-    case vlTypeColumn: mode ? (void)vlLinkColumn(static_cast<Column *>(e)) : vlUnlinkColumn(static_cast<Column *>(e)); break;
-    case vlTypeDimension: mode ? (void)vlLinkDimension(static_cast<Dimension *>(e)) : vlUnlinkDimension(static_cast<Dimension *>(e)); break;
-    case vlTypeLight: mode ? (void)vlLinkLight(static_cast<Light *>(e)) : vlUnlinkLight(static_cast<Light *>(e)); break;
-    case vlTypeOpening: mode ? (void)vlLinkOpening(static_cast<Opening *>(e)) : vlUnlinkOpening(static_cast<Opening *>(e)); break;
-    case vlTypePath: mode ? (void)vlLinkPath(static_cast<Path *>(e)) : vlUnlinkPath(static_cast<Path *>(e)); break;
-    case vlTypeSign: mode ? (void)vlLinkSign(static_cast<Sign *>(e)) : vlUnlinkSign(static_cast<Sign *>(e)); break;
-    case vlTypeSlab: mode ? (void)vlLinkSlab(static_cast<Slab *>(e)) : vlUnlinkSlab(static_cast<Slab *>(e)); break;
-    case vlTypeText: mode ? (void)vlLinkText(static_cast<Text *>(e)) : vlUnlinkText(static_cast<Text *>(e)); break;
+    case vlTypeColumn: vlUnlinkColumn(static_cast<Column *>(e)); break;
+    case vlTypeDimension: vlUnlinkDimension(static_cast<Dimension *>(e)); break;
+    case vlTypeLight: vlUnlinkLight(static_cast<Light *>(e)); break;
+    case vlTypeOpening: vlUnlinkOpening(static_cast<Opening *>(e)); break;
+    case vlTypePath: vlUnlinkPath(static_cast<Path *>(e)); break;
+    case vlTypeSign: vlUnlinkSign(static_cast<Sign *>(e)); break;
+    case vlTypeSlab: vlUnlinkSlab(static_cast<Slab *>(e)); break;
+    case vlTypeText: vlUnlinkText(static_cast<Text *>(e)); break;
     default: break;
   }
 }
@@ -104,43 +129,44 @@ int32_t int_at(const List *list, uint32_t index) {
 
 // Puts the vertex into the polyline at the index (clamped to the end), or
 // takes it out; the performers of types 28 and 46 are each other's reverse.
-void put_vertex(Transaction *t, bool insert) {
+// 0 when the vertex could not be put back (memory ran out).
+int put_vertex(Transaction *t, bool insert) {
   Polyline *polyline = edited_polyline(mmNthItem(t->objects, 0));
   Coordinate *vertex = static_cast<Coordinate *>(mmNthItem(t->values, 1));
   int32_t index = int_at(t->values, 0);
-  if (!polyline || !vertex || index < 0) return;
-  if (insert) {
-    uint32_t at = static_cast<uint32_t>(index) < polyline->coordinates->count ? static_cast<uint32_t>(index)
-                                                                              : polyline->coordinates->count;
-    mmInsertItem(polyline->coordinates, vertex, at);
-  } else {
+  if (!polyline || !vertex || index < 0) return 1;
+  if (!insert) {
     mmRemoveItem(polyline->coordinates, vertex);
+    return 1;
   }
+  uint32_t count = polyline->coordinates->count;
+  uint32_t at = static_cast<uint32_t>(index) < count ? static_cast<uint32_t>(index) : count;
+  return mmInsertItem(polyline->coordinates, vertex, at) ? 1 : 0;
 }
 
 }  // namespace
 
 void vlPerformSignInsertion(Transaction *t) {
   perform_insertion(
-      t, [](void *e) { vlLinkSign(static_cast<Sign *>(e)); }, [](void *e) { vlUnlinkSign(static_cast<Sign *>(e)); },
+      t, [](void *e) { return vlLinkSign(static_cast<Sign *>(e)); }, [](void *e) { vlUnlinkSign(static_cast<Sign *>(e)); },
       297, true);
 }
 
 void vlPerformPathInsertion(Transaction *t) {
   perform_insertion(
-      t, [](void *e) { vlLinkPath(static_cast<Path *>(e)); }, [](void *e) { vlUnlinkPath(static_cast<Path *>(e)); },
+      t, [](void *e) { return vlLinkPath(static_cast<Path *>(e)); }, [](void *e) { vlUnlinkPath(static_cast<Path *>(e)); },
       210, false);
 }
 
 void vlPerformLightInsertion(Transaction *t) {
   perform_insertion(
-      t, [](void *e) { vlLinkLight(static_cast<Light *>(e)); },
+      t, [](void *e) { return vlLinkLight(static_cast<Light *>(e)); },
       [](void *e) { vlUnlinkLight(static_cast<Light *>(e)); }, 400, false);
 }
 
 void vlPerformDimensionInsertion(Transaction *t) {
   perform_insertion(
-      t, [](void *e) { vlLinkDimension(static_cast<Dimension *>(e)); },
+      t, [](void *e) { return vlLinkDimension(static_cast<Dimension *>(e)); },
       [](void *e) { vlUnlinkDimension(static_cast<Dimension *>(e)); }, 287, false);
 }
 
@@ -148,7 +174,7 @@ void vlPerformFloorInsertion(Transaction *t) {
   Floor *floor = static_cast<Floor *>(mmNthItem(t->objects, 0));
   if (!floor) return;
   if (t->done) {
-    vlLinkFloor(floor);
+    if (!vlLinkFloor(floor)) return refuse(t);
     vlSetCurrentFloor(floor);
   } else {
     vlUnlinkFloor(floor);
@@ -163,7 +189,7 @@ void vlPerformElevationInsertion(Transaction *t) {
   Elevation *elevation = static_cast<Elevation *>(mmNthItem(t->objects, 0));
   if (!elevation) return;
   if (t->done) {
-    vlLinkElevation(elevation);
+    if (!vlLinkElevation(elevation)) return refuse(t);
     vlSetCurrentElevation(elevation);
   } else {
     vlUnlinkElevation(elevation);
@@ -177,7 +203,7 @@ void vlPerformCameraInsertion(Transaction *t) {
   Camera *camera = static_cast<Camera *>(mmNthItem(t->objects, 0));
   if (!camera) return;
   if (t->done) {
-    vlLinkCamera(camera);
+    if (!vlLinkCamera(camera)) return refuse(t);
     vlSetCurrentCamera(camera);
   } else {
     vlUnlinkCamera(camera);
@@ -188,21 +214,27 @@ void vlPerformCameraInsertion(Transaction *t) {
 }
 
 void vlPerformVertexInsertion(Transaction *t) {
-  put_vertex(t, t->done != 0);
+  if (!put_vertex(t, t->done != 0)) return refuse(t);
   kvRefreshViews(kRegenerateMask, 2);
 }
 
 void vlPerformVertexRemoval(Transaction *t) {
-  put_vertex(t, t->done == 0);
+  if (!put_vertex(t, t->done == 0)) return refuse(t);
   show(t, 148);
   kvRefreshViews(kRegenerateMask, 2);
 }
 
 void vlPerformDeletion(Transaction *t) {
   if (t->done) {
-    for (ListNode *n = t->objects->first; n; n = n->next) link_element(n->item, 0);
+    for (ListNode *n = t->objects->first; n; n = n->next) unlink_element(n->item);
   } else {
-    for (ListNode *n = t->objects->last; n; n = n->previous) link_element(n->item, 1);
+    // Put back in reverse order; when one cannot be linked, those already
+    // back are taken out again and the deletion stays done.
+    for (ListNode *n = t->objects->last; n; n = n->previous)
+      if (!link_element(n->item)) {
+        for (ListNode *back = n->next; back; back = back->next) unlink_element(back->item);
+        return refuse(t);
+      }
   }
   show(t, 138);
   kvRefreshViews(kRegenerateMask, 2);

@@ -3,6 +3,7 @@
 // checked before anything changes, and removal never frees an element twice.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "editing/transaction.h"
@@ -80,7 +81,9 @@ TEST_P(InsertionRoad, OneTransactionOfTheToolsTypeThatUndoes) {
   // The group, floor and composite current before are current again (a floor
   // insertion makes its new floor current through its performer).
   EXPECT_EQ(vlVelor->currentGroup, group);
-  if (c.type != 13) EXPECT_EQ(vlVelor->currentFloor, floor);
+  if (c.type != 13) {
+    EXPECT_EQ(vlVelor->currentFloor, floor);
+  }
   EXPECT_EQ(vlVelor->currentComposite, composite);
   ASSERT_EQ(run(L"(إلغاء)"), true_cell);
   EXPECT_EQ(last()->done, 0);
@@ -296,6 +299,43 @@ TEST_F(BuildingPrimitives, TextArgumentsAreCutAtACharacterBoundary) {
   std::string query = vlDefaultSelectQuery;
   EXPECT_EQ(query.size(), 254u);
   EXPECT_EQ(query.substr(0, 2), "\xd8\xac");
+}
+
+// Memory that runs out at any allocation of a script edit, or of the undo of
+// a removal, leaves a sound document that undo and redo can still walk.
+TEST_F(BuildingPrimitives, EditsSurviveEachFailedAllocation) {
+  const wchar_t *edits[] = {
+      L"(جدار 0 0 1 0 3 '(0 0 5 0))", L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5 5))", L"(رمز 0 0 1 8 2 2)",
+      L"(مسار 0 0 1 1 '(0 0 1 1 2 0))", L"(طابق 0 3 1 100)", L"(مصورة 0 '(10 10 2 0 0 1))",
+      L"(واجهة 0 '(0 -5 5 -5))", L"(بعد 0 0 0.5 0 0 5 0)", L"(إنارة 0 '(1 1 2.5))",
+      L"(إلغاء)",  // of the removal made below
+  };
+  for (const wchar_t *edit : edits) {
+    SCOPED_TRACE(&edit - edits);
+    bool last = std::wcscmp(edit, L"(إلغاء)") == 0;
+    uint32_t n = 1;
+    for (; n < 400; n++) {
+      vlDestroyDocument();
+      ASSERT_EQ(vlCreateDocument(0), 1);
+      if (last) {
+        int a = wall(0), b = wall(10);
+        run(L"(حذف " + std::to_wstring(a) + L" " + std::to_wstring(b) + L")");
+      }
+      uint64_t before = mmAllocationCount();
+      mmFailAllocation(n);
+      run(edit);
+      bool failed = mmAllocationCount() - before >= n;
+      mmFailAllocation(0);
+      ASSERT_EQ(vlCheckDocument(), 1) << "allocation " << n << ": " << vlDocumentFault();
+      run(L"(إلغاء)");
+      run(L"(إعادة)");
+      run(L"(إعادة)");
+      ASSERT_EQ(vlCheckDocument(), 1) << "allocation " << n << " after undo and redo: " << vlDocumentFault();
+      if (!failed) break;
+    }
+    EXPECT_GT(n, 1u);  // some allocation of the edit was made to fail
+    EXPECT_LT(n, 400u);
+  }
 }
 
 }  // namespace
