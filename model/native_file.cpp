@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "app/bridge.h"
 #include "engineering/assignment.h"
@@ -892,17 +891,27 @@ class Reader {
     }
     return made(copy(prototype));
   }
+  // Links a new record. A Link that fails has linked nothing: the record is
+  // freed and memory counts as run out. True when the record is linked.
+  template <class T>
+  bool linked(T *record, int (*link)(T *), void (*release)(void *)) {
+    if (link(record)) return true;
+    release(record);
+    made<void>(nullptr);
+    return false;
+  }
   // Links a new element; a reused one, already in its list, only joins its
-  // group. A link that reports a failure counts as memory running out.
-  template <class T, class Link>
-  void settle(T *e, bool reused, Link link) {
-    if (reused) {
+  // group.
+  template <class T>
+  void settle(T *e, bool reused, int (*link)(T *), void (*release)(void *)) {
+    if (reused)
       joinGroup(e);
-    } else if constexpr (std::is_same_v<decltype(link(e)), void>) {
-      link(e);
-    } else if (!link(e)) {
-      made<void>(nullptr);
-    }
+    else
+      linked(e, link, release);
+  }
+  // A step after a link that reports failure (a join): memory ran out.
+  void check(int result) {
+    if (!result) made<void>(nullptr);
   }
 
   // True when a record made in the second pass is to be kept and linked. A
@@ -961,7 +970,6 @@ class Reader {
   // Positions of the first records read, in merge mode the list sizes before.
   uint32_t materialOffset_ = 0, compositeOffset_ = 0, conceptOffset_ = 0, ruleOffset_ = 0,
            taskOffset_ = 0, groupOffset_ = 0, spaceOffset_ = 0;
-  Floor *lastFloor_ = nullptr;
 };
 
 // Smallest sizes of the records, for the count checks: an element tail is
@@ -1287,7 +1295,12 @@ void Reader::tasks() {
     read.push_back(t);
     parents.push_back(parent);
   }
-  if (!building()) return;
+  if (!building()) {
+    // Memory ran out: the tasks read so far are linked nowhere yet.
+    for (Task *t : read)
+      if (!(t == read.front() && !merge_)) vlFreeTask(t);
+    return;
+  }
   // Parents by position among the tasks read; the file's first task, in merge
   // mode, goes under the document's root.
   Task *root = d->tasks->first ? static_cast<Task *>(d->tasks->first->item) : nullptr;
@@ -1307,7 +1320,11 @@ void Reader::tasks() {
     else if (p >= 0)
       parent = ref<Task>(d->tasks, p, taskOffset_);
     t->parent = parent;
-    vlLinkTask(t);
+    if (!linked(t, vlLinkTask, vlFreeTask)) {
+      // The rest are linked nowhere; a later one may have this one as parent.
+      for (size_t k = i + 1; k < read.size(); k++) vlFreeTask(read[k]);
+      return;
+    }
   }
   if (!read.empty()) d->currentTask = read.back();
   vlSortTasks();
@@ -1322,7 +1339,7 @@ void Reader::dependencies() {
     x->predecessor = task(a);
     x->successor = task(b);
     x->kind = kind;
-    vlLinkDependency(x);
+    linked(x, vlLinkDependency, vlFreeDependency);
   }
 }
 
@@ -1368,7 +1385,7 @@ void Reader::spaces() {
       joinGroup(s);
       if (s->task) mmAppendItem(s->task->elements, s);
     } else {
-      vlLinkSpace(s);
+      linked(s, vlLinkSpace, vlFreeSpace);
     }
   }
 }
@@ -1430,7 +1447,7 @@ void Reader::elevations() {
     if (!keep(e, vlFreeElevation, reused)) continue;
     e->start = a;
     e->end = b;
-    settle(e, reused, vlLinkElevation);
+    settle(e, reused, vlLinkElevation, vlFreeElevation);
     d->currentElevation = e;
   }
 }
@@ -1450,7 +1467,7 @@ void Reader::cameras() {
       c->target = target;
     }
     c->fieldOfView = fov;
-    settle(c, reused, vlLinkCamera);
+    settle(c, reused, vlLinkCamera, vlFreeCamera);
     d->currentCamera = c;
   }
 }
@@ -1465,7 +1482,7 @@ void Reader::lights() {
     if (!keep(l, vlFreeLight, reused)) continue;
     l->position = at;
     l->colour = colour;
-    settle(l, reused, vlLinkLight);
+    settle(l, reused, vlLinkLight, vlFreeLight);
   }
 }
 
@@ -1480,21 +1497,23 @@ void Reader::floor(int32_t i) {
   Floor *f = nullptr;
   bool reused = false;
   if (build_) {
+    // The reset's floor is then the only one: it stays in the floor list.
     f = reuse<Floor>(d->floors, i);
     reused = f != nullptr;
-    if (f) vlUnlinkFloor(f);
+    if (f) leaveGroup(f);
     else f = made(vlCopyFloor(d->prototypes.floor));
   }
   double level = f64(), major = f64(), minor = f64();
   tail(f);
-  if (reused && !building()) vlLinkFloor(f);  // back where it was
   if (!keep(f, vlFreeFloor, reused)) f = nullptr;
   if (f) {
     f->level = level;
     f->majorScale = major;
     f->minorScale = minor;
-    vlLinkFloor(f);
-    lastFloor_ = f;
+    if (reused)
+      joinGroup(f);
+    else if (!linked(f, vlLinkFloor, vlFreeFloor))
+      f = nullptr;
   }
   if (L.has(4.29)) beams(f);
   columns(f);
@@ -1529,8 +1548,7 @@ void Reader::beams(Floor *f) {
     x->start = a;
     x->end = b;
     vlPlaceBeam(x, &a, &b);
-    vlLinkBeam(x);
-    vlConnectBeam(x);
+    if (linked(x, vlLinkBeam, vlFreeBeam)) check(vlConnectBeam(x));
   }
 }
 
@@ -1555,7 +1573,7 @@ void Reader::columns(Floor *f) {
     x->angle = angle;
     x->composite = composite(c);
     x->task = task(t);
-    vlLinkColumn(x);
+    linked(x, vlLinkColumn, vlFreeColumn);
   }
 }
 
@@ -1571,7 +1589,7 @@ void Reader::dimensions(Floor *f) {
     x->start = a;
     x->end = b;
     vlPlaceDimension(x, &a, &b, offset);
-    vlLinkDimension(x);
+    linked(x, vlLinkDimension, vlFreeDimension);
   }
 }
 
@@ -1625,7 +1643,7 @@ void Reader::slabs(Floor *f) {
     x->stipple = stipple;
     x->composite = composite(c);
     x->task = task(t);
-    vlLinkSlab(x);
+    linked(x, vlLinkSlab, vlFreeSlab);
   }
 }
 
@@ -1648,7 +1666,7 @@ void Reader::walls(Floor *f) {
       w->start = a;
       w->end = b;
       vlPlaceWall(w, &a, &b);
-      vlLinkWall(w);
+      if (!linked(w, vlLinkWall, vlFreeWall)) w = nullptr;
     }
     int32_t openings = count(32 + 4 + 4 + 4 + tailSize);
     for (int32_t k = 0; k < openings && ok_; k++) {
@@ -1674,9 +1692,9 @@ void Reader::walls(Floor *f) {
       o->task = task(ot);
       o->wall = w;
       o->frameWidth = d->prototypes.opening ? d->prototypes.opening->frameWidth : defaults.frameWidth;
-      vlLinkOpening(o);
+      linked(o, vlLinkOpening, vlFreeOpening);
     }
-    if (building() && w) vlJoinWall(w);
+    if (building() && w) check(vlJoinWall(w));
   }
 }
 
@@ -1703,7 +1721,7 @@ void Reader::paths(Floor *f) {
     x->smoothing = smooth;
     x->stipple = stipple;
     x->task = task(t);
-    vlLinkPath(x);
+    linked(x, vlLinkPath, vlFreePath);
   }
 }
 
@@ -1780,10 +1798,7 @@ void Reader::rasters(Floor *f) {
       }
     }
     tail(x);
-    if (keep(x, vlFreeRaster))
-      vlLinkRaster(x);
-    else
-      x = nullptr;
+    if (!keep(x, vlFreeRaster) || !linked(x, vlLinkRaster, vlFreeRaster)) x = nullptr;
     int32_t anchors = count(2 * pointSize + tailSize);
     for (int32_t k = 0; k < anchors && ok_; k++) {
       Vector image = point(), model = point();
@@ -1793,7 +1808,7 @@ void Reader::rasters(Floor *f) {
       a->raster = x;
       a->imagePoint = image;
       a->modelPoint = model;
-      vlLinkAnchor(a);
+      linked(a, vlLinkAnchor, vlFreeAnchor);
     }
     if (building() && x) kvPlaceRaster(x);
   }
@@ -1812,7 +1827,7 @@ void Reader::signs(Floor *f) {
     x->colour = colour;
     x->style = style;
     x->task = task(t);
-    vlLinkSign(x);
+    linked(x, vlLinkSign, vlFreeSign);
   }
 }
 
@@ -1833,7 +1848,7 @@ void Reader::texts(Floor *f) {
     x->height = height;
     x->angle = angle;
     x->task = task(t);
-    vlLinkText(x);
+    linked(x, vlLinkText, vlFreeText);
   }
 }
 
@@ -1914,7 +1929,7 @@ void Reader::views() {
                                                                : nullptr;
     for (int k = 0; k < 4 && node; k++, node = node->next)
       static_cast<Coordinate *>(node->item)->position = corner[k];
-    vlLinkView(v);
+    linked(v, vlLinkView, vlFreeView);
   }
 }
 

@@ -135,7 +135,8 @@ class NativeFileTest : public ::testing::Test {
     for (const char *v : values) vlAppendAttribute(e, v);
   }
 
-  void buildEverything() {
+  // Every record kind; `storeys` 2 adds a floor of the same elements above.
+  void buildEverything(int storeys = 2) {
     Document *doc = d();
     std::snprintf(nth<User>(doc->users, 0)->name, 256, "%s", "amina");
     nth<User>(doc->users, 0)->origin = {1, 2, 0, 1};
@@ -239,6 +240,7 @@ class NativeFileTest : public ::testing::Test {
     vlLinkFloor(upper);
 
     for (Floor *f : {ground, upper}) {
+      if (f == upper && storeys < 2) break;
       Wall *w = vlCopyWall(doc->prototypes.wall);
       w->floor = f;
       w->composite = wallC;
@@ -725,6 +727,42 @@ TEST_F(NativeFileTest, DISABLED_WriteFuzzCorpus) {
   for (int entry : {0, 3, 4, 9, 13, 16, 17, 20, 21, 24, 27}) {
     std::string name = "full_entry" + std::to_string(entry) + ".vlf";
     writeFile((corpus / name).wstring(), encode(entry));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Allocations of an open and of a merge made to fail in turn (a spread of
+// about a hundred over each read, which takes every kind of record): the read
+// reports failure or success, and the document is sound either way (an open
+// that ran out of memory leaves a clean new document, a merge the document
+// as it was).
+TEST_F(NativeFileTest, ReadsSurviveFailedAllocations) {
+  buildEverything(1);
+  const Bytes file = encode();
+  for (int merge : {0, 1}) {
+    ASSERT_EQ(vlInitDocument(), 1);
+    const uint64_t start = mmAllocationCount();
+    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), merge), 1);
+    const uint64_t total = mmAllocationCount() - start;
+    const uint32_t step = static_cast<uint32_t>(total / 100 + 1);
+    int failures = 0;
+    for (uint32_t n = 1; n <= total; n += step) {
+      SCOPED_TRACE(testing::Message() << (merge ? "merge" : "open") << ", allocation " << n);
+      ASSERT_EQ(vlInitDocument(), 1);
+      const Bytes before = encode();
+      mmFailAllocation(n);
+      int result = vlReadDocumentBytes(file.data(), file.size(), merge);
+      mmFailAllocation(0);
+      expectSound();
+      failures += !result;
+      if (!result && merge) {
+        EXPECT_TRUE(encode() == before);
+      }
+    }
+    EXPECT_GT(failures, 0);
   }
 }
 
