@@ -4,9 +4,12 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/bridge.h"
@@ -71,6 +74,52 @@ void kvFloorCanvas::OnSize(wxSizeEvent &event) {
   }
 }
 
+// The label layer of the paint under way (see GetLabelDC).
+static struct {
+  bool painting = false;
+  wxSize size;
+  std::unique_ptr<wxBitmap> bitmap;
+  std::unique_ptr<wxMemoryDC> dc;
+} labelLayer;
+
+wxDC *kvFloorCanvas::GetLabelDC() {
+  if (!labelLayer.painting) return nullptr;
+  if (!labelLayer.dc) {
+    const int width = iPlanViewport[2], height = iPlanViewport[3];
+    if (width <= 0 || height <= 0) return nullptr;
+    labelLayer.bitmap = std::make_unique<wxBitmap>(width, height);
+    labelLayer.dc = std::make_unique<wxMemoryDC>(*labelLayer.bitmap);
+    labelLayer.dc->SetBackground(*wxWHITE_BRUSH);
+    labelLayer.dc->Clear();
+    labelLayer.dc->SetFont(wxSystemSettings::GetFont(wxSYS_SYSTEM_FONT));
+    labelLayer.dc->SetTextForeground(*wxBLACK);
+  }
+  return labelLayer.dc.get();
+}
+
+// Lays the label layer over the view as one textured quad, when a label was
+// written into it in this paint; a paint without such labels makes no
+// window-sized bitmap and uploads no texture.
+static void layLabelLayer(int width, int height) {
+  if (!labelLayer.dc) return;
+  labelLayer.dc->SelectObject(wxNullBitmap);
+  wxImage image = labelLayer.bitmap->ConvertToImage();
+  labelLayer.dc.reset();
+  labelLayer.bitmap.reset();
+  GLuint texture = kvFloorCanvas::MakeTextTexture(image);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glColor3d(1, 1, 1);
+  glBegin(GL_QUADS);
+  glNormal3d(0, 0, 1);
+  glTexCoord2d(0, 0), glVertex2d(0, 0);
+  glTexCoord2d(1, 0), glVertex2d(width, 0);
+  glTexCoord2d(1, 1), glVertex2d(width, height);
+  glTexCoord2d(0, 1), glVertex2d(0, height);
+  glEnd();
+  glDeleteTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 bool kvFloorCanvas::DrawPlan() {
   if (!MakeCurrent()) return false;
   // The viewport follows the client size even when no size event came.
@@ -106,9 +155,12 @@ bool kvFloorCanvas::DrawPlan() {
   glPushMatrix();
   glLoadIdentity();
 
-  // GAP: the element labels and their label layer, rulers and scale bar,
-  // heliodon and north arrow, markers, space layout, distribution overlay and
-  // pick marker come with the plan overlays.
+  // GAP: the element labels, rulers and scale bar, heliodon and north arrow,
+  // markers, space layout, distribution overlay and pick marker come with the
+  // plan overlays; the label layer below is ready for the slab names.
+  labelLayer.painting = true;
+  layLabelLayer(width, height);
+  labelLayer.painting = false;
   glDisable(GL_TEXTURE_2D);
   if (d && d->phase == 1) vlDrawDragFeedback(dPlanModelview, dPlanProjection, iPlanViewport);
 

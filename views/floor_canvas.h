@@ -7,6 +7,7 @@
 
 #include <wx/glcanvas.h>
 
+class wxDC;
 class wxImage;
 struct Solid;
 struct Raster;
@@ -47,6 +48,12 @@ class kvFloorCanvas : public wxGLCanvas {
   static void DrawBeam(const Beam *beam);
   static void DrawWall(const Wall *wall);
   static void DrawOpening(const Opening *opening);
+
+  // The label layer of the paint under way: a white bitmap of the view's size
+  // (system font, black text) into which labels that are not drawn straight
+  // into GL are written; made on first use, laid over the plan once the
+  // labels are done (white stays transparent). Null outside a paint.
+  static wxDC *GetLabelDC();
 
   // Draws the whole plan (scene and overlays) into the back buffer; returns
   // false when nothing was drawn (no context, an empty view).

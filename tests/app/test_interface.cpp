@@ -210,6 +210,24 @@ TEST(PlanView, SequencePaletteClampsCompletion) {
   for (const Case &c : cases) EXPECT_EQ(kvSequencePaletteIndex(c.completion), c.index) << c.completion;
 }
 
+TEST(PlanView, TextTextureMakesWhiteTransparentAndTurnsRowsUpsideDown) {
+  wxImage image(2, 2);
+  image.SetRGB(0, 0, 255, 255, 255);  // top row
+  image.SetRGB(1, 0, 254, 255, 255);
+  image.SetRGB(0, 1, 10, 20, 30);     // bottom row
+  image.SetRGB(1, 1, 255, 255, 255);
+  ASSERT_TRUE(floorCanvas()->MakeCurrent());
+  GLuint texture = kvFloorCanvas::MakeTextTexture(image);
+  unsigned char texels[2 * 2 * 4];
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glDeleteTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  const unsigned char expected[2 * 2 * 4] = {10, 20, 30, 255,    255, 255, 255, 0,   // texture row 0: the bottom row
+                                             255, 255, 255, 0,   254, 255, 255, 255};
+  for (int i = 0; i < 16; i++) EXPECT_EQ(texels[i], expected[i]) << i;
+}
+
 TEST(PlanView, CollapsedViewPaintsNothing) {
   kvFloorCanvas *canvas = floorCanvas();
   wxSize size = canvas->GetSize();
