@@ -362,14 +362,19 @@ TEST_F(NativeFileTest, FreshDocumentWritesItsCountsAndNoRootParent) {
 TEST_F(NativeFileTest, SaveOpenSaveGivesIdenticalBytes) {
   buildEverything();
   const std::wstring first = path("first.vlf"), second = path("second.vlf");
+  bridge().reset();
   ASSERT_EQ(vlWriteDocument(first.c_str()), 1);
+  // The gauge rises per floor from 0 and comes back to 0.
+  EXPECT_EQ(bridge().progress, (std::vector<int>{0, 50, 0}));
   EXPECT_EQ(vlVelor->savedTransaction, vlLastDoneTransaction());
   EXPECT_EQ(vlDocumentModified(), 0);
   EXPECT_EQ(std::wstring(vlVelor->fileName), first);
   vlDefaultLanguage = 2;
   vlDefaultPresentationFormat = 0;
   ASSERT_EQ(vlInitDocument(), 1);
+  bridge().reset();
   ASSERT_EQ(vlReadDocument(first.c_str(), 0), 1);
+  EXPECT_EQ(bridge().progress, (std::vector<int>{0, 50, 0}));
   expectSound();
   EXPECT_EQ(vlDefaultLanguage, 3);
   EXPECT_EQ(vlDefaultPresentationFormat, 3);
