@@ -3,7 +3,7 @@
 find_program(KV_XVFB_RUN xvfb-run)
 add_executable(velor_app_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app/test_interface.cpp ${CMAKE_CURRENT_SOURCE_DIR}/app/test_startup_failure.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_fixture_document.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_fixture_document.cpp ${CMAKE_CURRENT_SOURCE_DIR}/app/test_bridge.cpp)
 target_link_libraries(velor_app_tests PRIVATE kv_app GTest::gtest)
 if(KV_XVFB_RUN)
   set(kv_xvfb ${KV_XVFB_RUN} -a -s "-screen 0 1280x1024x24")
