@@ -239,6 +239,30 @@ TEST(PlanView, CollapsedViewPaintsNothing) {
   EXPECT_TRUE(planImage().IsOk());
 }
 
+TEST(PlanView, MouseReachesTheCoreOnlyWithAnActionAndLeavingEndsADrag) {
+  Document *d = vlVelor;
+  d->currentAction = 0;
+  d->phase = 3;
+  const Vector pointer = d->pointer;
+  mouse(wxEVT_LEFT_DOWN, 50, 50, true);
+  EXPECT_EQ(d->phase, 3);
+  EXPECT_EQ(d->pointer.x, pointer.x);
+  EXPECT_EQ(d->pointer.y, pointer.y);
+
+  // A wall tool drag that leaves the canvas is released where it left.
+  const int before = currentFloorWalls();
+  const wxSize size = floorCanvas()->GetClientSize();
+  d->currentAction = 30;
+  mouse(wxEVT_LEFT_DOWN, size.x / 3, size.y * 3 / 4, true);
+  mouse(wxEVT_MOTION, size.x / 2, size.y * 3 / 4, true);
+  EXPECT_EQ(d->phase, 1);
+  mouse(wxEVT_LEAVE_WINDOW, size.x / 2, size.y * 3 / 4, true);
+  EXPECT_EQ(d->phase, 3);
+  EXPECT_EQ(currentFloorWalls(), before + 1);
+  EXPECT_EQ(statusText(1), text(217) + " ");
+  d->currentAction = 50;
+}
+
 // The wheel runs the zoom tool for one notch; the tool and the view kind in
 // place before are in place again afterwards.
 TEST(PlanView, WheelGivesTheToolAndViewKindBack) {
