@@ -422,3 +422,37 @@ TEST_F(SolidCutTest, RegenerationReplacesOnlyBuildingSolids) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SolidGenerationTest, JunctionsOfThreeWallsFillTheirMitre) {
+  Floor *floor = newFloor(1);
+  Wall *a = wall(floor, {0, 0, 0, 1}, {4, 0, 0, 1});
+  Wall *b = wall(floor, {4, 0, 0, 1}, {4, 4, 0, 1});
+  Wall *c = wall(floor, {4, 0, 0, 1}, {8, 0, 0, 1});
+  for (Wall *w : {a, b, c}) vlJoinWall(w);
+  ASSERT_EQ(floor->junctions->count, 1u);
+  Junction *j = static_cast<Junction *>(floor->junctions->first->item);
+  Wall *first = static_cast<Wall *>(j->members->first->item);
+  vlBuildSolids();
+  std::vector<Solid *> fill;
+  for (Solid *s : solids())
+    if (s->kind == KW_EXTRUSION) fill.push_back(s);
+  ASSERT_EQ(fill.size(), 1u);
+  EXPECT_EQ(fill[0]->elementId, first->id);
+  EXPECT_EQ(fill[0]->origin, 1);
+  EXPECT_NEAR(fill[0]->bounds.minimum.z, 1, 1e-9);
+  EXPECT_NEAR(fill[0]->bounds.maximum.z, 1 + j->size, 1e-9);
+  EXPECT_GT(kwSolidVolume(fill[0]), 0);
+  // Selecting any member selects the fill.
+  mmClearList(vlVelor->solids);
+  b->selected = 1;
+  vlBuildSolids();
+  for (Solid *s : solids()) {
+    if (s->kind == KW_EXTRUSION) {
+      EXPECT_EQ(s->colour[0], 200.0 / 255.0);
+    }
+  }
+}
+
+}  // namespace
