@@ -170,46 +170,38 @@ void vlPerformDimensionInsertion(Transaction *t) {
       [](void *e) { vlUnlinkDimension(static_cast<Dimension *>(e)); }, 287, false);
 }
 
-void vlPerformFloorInsertion(Transaction *t) {
-  Floor *floor = static_cast<Floor *>(mmNthItem(t->objects, 0));
-  if (!floor) return;
+namespace {
+// Floors, elevations and cameras: the new one becomes current when done, the
+// one current before (values) when undone.
+template <class T>
+void perform_current_insertion(Transaction *t, int (*link)(T *), void (*unlink)(T *), void (*make_current)(T *),
+                               int text) {
+  T *element = static_cast<T *>(mmNthItem(t->objects, 0));
+  if (!element) return;
   if (t->done) {
-    if (!vlLinkFloor(floor)) return refuse(t);
-    vlSetCurrentFloor(floor);
+    if (!link(element)) return refuse(t);
+    make_current(element);
   } else {
-    vlUnlinkFloor(floor);
-    vlSetCurrentFloor(static_cast<Floor *>(mmNthItem(t->values, 0)));
+    unlink(element);
+    make_current(static_cast<T *>(mmNthItem(t->values, 0)));
   }
-  show(t, 421);
+  show(t, text);
+}
+}  // namespace
+
+void vlPerformFloorInsertion(Transaction *t) {
+  perform_current_insertion<Floor>(t, vlLinkFloor, vlUnlinkFloor, vlSetCurrentFloor, 421);
   kvUpdateBrowser(vlTypeFloor, 1);
   kvRefreshViews(kRepaintMask, 1);
 }
 
 void vlPerformElevationInsertion(Transaction *t) {
-  Elevation *elevation = static_cast<Elevation *>(mmNthItem(t->objects, 0));
-  if (!elevation) return;
-  if (t->done) {
-    if (!vlLinkElevation(elevation)) return refuse(t);
-    vlSetCurrentElevation(elevation);
-  } else {
-    vlUnlinkElevation(elevation);
-    vlSetCurrentElevation(static_cast<Elevation *>(mmNthItem(t->values, 0)));
-  }
-  show(t, 432);
+  perform_current_insertion<Elevation>(t, vlLinkElevation, vlUnlinkElevation, vlSetCurrentElevation, 432);
   kvRefreshViews(kRepaintMask, 1);
 }
 
 void vlPerformCameraInsertion(Transaction *t) {
-  Camera *camera = static_cast<Camera *>(mmNthItem(t->objects, 0));
-  if (!camera) return;
-  if (t->done) {
-    if (!vlLinkCamera(camera)) return refuse(t);
-    vlSetCurrentCamera(camera);
-  } else {
-    vlUnlinkCamera(camera);
-    vlSetCurrentCamera(static_cast<Camera *>(mmNthItem(t->values, 0)));
-  }
-  show(t, 409);
+  perform_current_insertion<Camera>(t, vlLinkCamera, vlUnlinkCamera, vlSetCurrentCamera, 409);
   kvRefreshViews(kRepaintMask, 1);
 }
 

@@ -114,10 +114,12 @@ struct CurrentItems {
   }
 };
 
-// Makes the group (and the floor and composite, when given) current.
-void make_current(Group *group, Floor *floor, Composite *composite) {
+// Makes the group (and the floor, the opening frame's composite and the
+// composite, when given) current.
+void make_current(Group *group, Floor *floor, Composite *composite, Composite *frame = nullptr) {
   vlSetCurrentGroup(group);
   if (floor) vlSetCurrentFloor(floor);
+  if (frame) vlSetCurrentComposite(frame, 2);
   if (composite) vlSetCurrentComposite(composite, 1);
 }
 
@@ -167,6 +169,20 @@ Cell *commit(int32_t type, void *element, std::initializer_list<void *> values, 
 
 void free_wall(void *e) { vlFreeWall(e); }
 
+// The insertion road once the arguments are checked: the group (and the
+// floor and composite, when given) made current, a copy of the prototype
+// filled by `fill`, the remembered current items put back, then the commit.
+template <class T, class Fill>
+Cell *insert(Group *group, Floor *floor, Composite *composite, T *(*copy)(const T *), const T *prototype, Fill fill,
+             int32_t type, std::initializer_list<void *> values, void (*release)(void *), Composite *frame = nullptr) {
+  CurrentItems saved;
+  make_current(group, floor, composite, frame);
+  T *element = copy(prototype);
+  if (element) fill(element);
+  saved.restore();
+  return element ? commit(type, element, values, release) : false_cell;
+}
+
 Cell *nth_argument_or_nil(Cell *arguments, int index) {
   Cell *c = argument(arguments, index);
   return c ? c : nil_cell;
@@ -186,17 +202,13 @@ Cell *knWallProc(Cell *a) {
   if (!group || !floor || !integer_argument(a, 2, &justification) || !composite || !number_at(a, 4, &height) ||
       !numbers_of_list(a, 5, line, 4))
     return false_cell;
-  CurrentItems saved;
-  make_current(group, floor, composite);
-  Wall *wall = vlCopyWall(vlVelor->prototypes.wall);
-  if (wall) {
+  auto fill = [&](Wall *wall) {
     wall->justification = static_cast<int32_t>(justification);
     wall->height = height;
     Vector start{line[0], line[1], 0, 1}, end{line[2], line[3], 0, 1};
     vlPlaceWall(wall, &start, &end);
-  }
-  saved.restore();
-  return wall ? commit(30, wall, {}, free_wall) : false_cell;
+  };
+  return insert(group, floor, composite, vlCopyWall, vlVelor->prototypes.wall, fill, 30, {}, free_wall);
 }
 
 Cell *knSlabProc(Cell *a) {
@@ -221,18 +233,16 @@ Cell *knSlabProc(Cell *a) {
       return false_cell;
     }
   }
-  CurrentItems saved;
-  make_current(group, floor, composite);
-  Slab *slab = vlCopySlab(vlVelor->prototypes.slab);
-  if (slab) {
+  bool taken = false;
+  auto fill = [&](Slab *slab) {
     slab->fillColour = static_cast<int32_t>(colour);
     kwFreeRegion(slab->region);
     slab->region = region;
-  } else {
-    kwFreeRegion(region);
-  }
-  saved.restore();
-  return slab ? commit(23, slab, {}, vlFreeSlab) : false_cell;
+    taken = true;
+  };
+  Cell *result = insert(group, floor, composite, vlCopySlab, vlVelor->prototypes.slab, fill, 23, {}, vlFreeSlab);
+  if (!taken) kwFreeRegion(region);
+  return result;
 }
 
 Cell *knSignProc(Cell *a) {
@@ -244,16 +254,12 @@ Cell *knSignProc(Cell *a) {
   if (!group || !floor || !integer_argument(a, 2, &style) || !integer_argument(a, 3, &colour) ||
       !number_at(a, 4, &x) || !number_at(a, 5, &y))
     return false_cell;
-  CurrentItems saved;
-  make_current(group, floor, nullptr);
-  Sign *sign = vlCopySign(vlVelor->prototypes.sign);
-  if (sign) {
+  auto fill = [&](Sign *sign) {
     sign->style = static_cast<int32_t>(style);
     sign->colour = static_cast<int32_t>(colour);
     sign->position = Vector{x, y, 0, 1};
-  }
-  saved.restore();
-  return sign ? commit(22, sign, {}, vlFreeSign) : false_cell;
+  };
+  return insert(group, floor, nullptr, vlCopySign, vlVelor->prototypes.sign, fill, 22, {}, vlFreeSign);
 }
 
 Cell *knPathProc(Cell *a) {
@@ -269,19 +275,17 @@ Cell *knPathProc(Cell *a) {
     return false_cell;
   }
   points->open = 0;
-  CurrentItems saved;
-  make_current(group, floor, nullptr);
-  Path *path = vlCopyPath(vlVelor->prototypes.path);
-  if (path) {
+  bool taken = false;
+  auto fill = [&](Path *path) {
     path->colour = static_cast<int32_t>(colour);
     path->lineWidth = static_cast<int32_t>(width);
     kwFreePolyline(path->polyline);
     path->polyline = points;
-  } else {
-    kwFreePolyline(points);
-  }
-  saved.restore();
-  return path ? commit(19, path, {}, vlFreePath) : false_cell;
+    taken = true;
+  };
+  Cell *result = insert(group, floor, nullptr, vlCopyPath, vlVelor->prototypes.path, fill, 19, {}, vlFreePath);
+  if (!taken) kwFreePolyline(points);
+  return result;
 }
 
 Cell *knOpeningProc(Cell *a) {
@@ -295,21 +299,17 @@ Cell *knOpeningProc(Cell *a) {
   if (!group || !frame || !composite || !wall || !number_at(a, 4, &start) || !number_at(a, 5, &end) ||
       !number_at(a, 6, &sill) || !number_at(a, 7, &height) || !integer_argument(a, 8, &style))
     return false_cell;
-  CurrentItems saved;
-  vlSetCurrentGroup(group);
-  vlSetCurrentComposite(frame, 2);
-  vlSetCurrentComposite(composite, 1);
-  Opening *opening = vlCopyOpening(vlVelor->prototypes.opening);
-  if (opening) {
+  auto fill = [&](Opening *opening) {
     opening->wall = wall;
     opening->start = start;
     opening->end = end;
     opening->apron = sill;
     opening->height = height;
     opening->style = static_cast<int32_t>(style);
-  }
-  saved.restore();  // the prototype's frame keeps the one given
-  return opening ? commit(16, opening, {}, vlFreeOpening) : false_cell;
+  };
+  // The prototype's frame keeps the one given: only the composite is put back.
+  return insert(group, nullptr, composite, vlCopyOpening, vlVelor->prototypes.opening, fill, 16, {}, vlFreeOpening,
+                frame);
 }
 
 Cell *knLightProc(Cell *a) {
@@ -317,12 +317,8 @@ Cell *knLightProc(Cell *a) {
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double p[3];
   if (!group || !numbers_of_list(a, 1, p, 3)) return false_cell;
-  CurrentItems saved;
-  make_current(group, nullptr, nullptr);
-  Light *light = vlCopyLight(vlVelor->prototypes.light);
-  if (light) light->position = Vector{p[0], p[1], p[2], 1};
-  saved.restore();
-  return light ? commit(15, light, {}, vlFreeLight) : false_cell;
+  auto fill = [&](Light *light) { light->position = Vector{p[0], p[1], p[2], 1}; };
+  return insert(group, nullptr, nullptr, vlCopyLight, vlVelor->prototypes.light, fill, 15, {}, vlFreeLight);
 }
 
 Cell *knFloorProc(Cell *a) {
@@ -340,16 +336,13 @@ Cell *knFloorProc(Cell *a) {
       return true_cell;
     }
   }
-  CurrentItems saved;
-  make_current(group, nullptr, nullptr);
-  Floor *floor = vlCopyFloor(vlVelor->prototypes.floor);
-  if (floor) {
+  auto fill = [&](Floor *floor) {
     floor->level = level;
     floor->majorScale = major;
     floor->minorScale = minor;
-  }
-  saved.restore();
-  return floor ? commit(13, floor, {vlVelor->currentFloor}, vlFreeFloor) : false_cell;
+  };
+  return insert(group, nullptr, nullptr, vlCopyFloor, vlVelor->prototypes.floor, fill, 13, {vlVelor->currentFloor},
+                vlFreeFloor);
 }
 
 Cell *knElevationProc(Cell *a) {
@@ -357,15 +350,12 @@ Cell *knElevationProc(Cell *a) {
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double line[4];
   if (!group || !numbers_of_list(a, 1, line, 4)) return false_cell;
-  CurrentItems saved;
-  make_current(group, nullptr, nullptr);
-  Elevation *elevation = vlCopyElevation(vlVelor->prototypes.elevation);
-  if (elevation) {
+  auto fill = [&](Elevation *elevation) {
     elevation->start = Vector{line[0], line[1], 0, 1};
     elevation->end = Vector{line[2], line[3], 0, 1};
-  }
-  saved.restore();
-  return elevation ? commit(12, elevation, {vlVelor->currentElevation}, vlFreeElevation) : false_cell;
+  };
+  return insert(group, nullptr, nullptr, vlCopyElevation, vlVelor->prototypes.elevation, fill, 12,
+                {vlVelor->currentElevation}, vlFreeElevation);
 }
 
 Cell *knColumnProc(Cell *a) {
@@ -376,15 +366,11 @@ Cell *knColumnProc(Cell *a) {
   double height, x, y;
   if (!group || !floor || !composite || !number_at(a, 3, &height) || !number_at(a, 4, &x) || !number_at(a, 5, &y))
     return false_cell;
-  CurrentItems saved;
-  make_current(group, floor, composite);
-  Column *column = vlCopyColumn(vlVelor->prototypes.column);
-  if (column) {
+  auto fill = [&](Column *column) {
     column->height = height;
     column->position = Vector{x, y, 0, 1};
-  }
-  saved.restore();
-  return column ? commit(8, column, {}, vlFreeColumn) : false_cell;
+  };
+  return insert(group, floor, composite, vlCopyColumn, vlVelor->prototypes.column, fill, 8, {}, vlFreeColumn);
 }
 
 Cell *knCameraProc(Cell *a) {
@@ -397,16 +383,10 @@ Cell *knCameraProc(Cell *a) {
   // (and its id) is made.
   if (std::fabs(v[0] - v[3]) <= 1e-10 && std::fabs(v[1] - v[4]) <= 1e-10 && std::fabs(v[2] - v[5]) <= 1e-10)
     return false_cell;
-  CurrentItems saved;
-  make_current(group, nullptr, nullptr);
-  Camera *camera = vlCopyCamera(vlVelor->prototypes.camera);
-  saved.restore();
-  if (!camera) return false_cell;
-  if (!vlPlaceCamera(camera, &viewer, &target)) {
-    vlFreeCamera(camera);
-    return false_cell;
-  }
-  return commit(7, camera, {vlVelor->currentCamera}, vlFreeCamera);
+  // Checked above, so the placing cannot fail.
+  auto fill = [&](Camera *camera) { vlPlaceCamera(camera, &viewer, &target); };
+  return insert(group, nullptr, nullptr, vlCopyCamera, vlVelor->prototypes.camera, fill, 7, {vlVelor->currentCamera},
+                vlFreeCamera);
 }
 
 Cell *knDimensionProc(Cell *a) {
@@ -417,15 +397,11 @@ Cell *knDimensionProc(Cell *a) {
   if (!group || !floor || !number_at(a, 2, &offset) || !number_at(a, 3, &x1) || !number_at(a, 4, &y1) ||
       !number_at(a, 5, &x2) || !number_at(a, 6, &y2))
     return false_cell;
-  CurrentItems saved;
-  make_current(group, floor, nullptr);
-  Dimension *dimension = vlCopyDimension(vlVelor->prototypes.dimension);
-  if (dimension) {
+  auto fill = [&](Dimension *dimension) {
     Vector start{x1, y1, 0, 1}, end{x2, y2, 0, 1};
     vlPlaceDimension(dimension, &start, &end, offset);
-  }
-  saved.restore();
-  return dimension ? commit(10, dimension, {}, vlFreeDimension) : false_cell;
+  };
+  return insert(group, floor, nullptr, vlCopyDimension, vlVelor->prototypes.dimension, fill, 10, {}, vlFreeDimension);
 }
 
 // ---- Vertices ------------------------------------------------------------------------

@@ -369,28 +369,33 @@ Cell *knLineProc(Cell *a) {
   return result;
 }
 
-Cell *knPatchProc(Cell *a) {
-  Vector p[9];
-  int lists = patch_points(a, p, 1, 1);
-  Run<2> r(a, {3, 3}, lists);
-  bool six = lists == 6;
-  List *curves = kwPatchCurves(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], six ? nullptr : &p[6],
-                               six ? nullptr : &p[7], six ? nullptr : &p[8], truncate_count(r.v[0]),
-                               truncate_count(r.v[1]));
-  Cell *result = polylines_cells(curves);
-  mmFreeList(curves);
-  return result;
-}
+namespace {
+// The patch and shrink primitives: up to nine points, then n and m (default
+// `counts`) and the shrink's distance; exactly six point lists make a
+// six-point patch.
+typedef List *(*PatchMaker)(const Vector *const p[9], long long n, long long m, double distance);
 
-Cell *knShrinkProc(Cell *a) {
+Cell *patch_points_list(Cell *a, double counts, double distance, PatchMaker make) {
   Vector p[9];
   int lists = patch_points(a, p, 1, 1);
-  Run<3> r(a, {1, 1, 0.1}, lists);
-  bool six = lists == 6;
-  List *rows = kwShrinkPatch(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], six ? nullptr : &p[6],
-                             six ? nullptr : &p[7], six ? nullptr : &p[8], truncate_count(r.v[0]),
-                             truncate_count(r.v[1]), r.v[2]);
+  Run<3> r(a, {counts, counts, distance}, lists);
+  const Vector *points[9];
+  for (int i = 0; i < 9; i++) points[i] = lists == 6 && i >= 6 ? nullptr : &p[i];
+  List *rows = make(points, truncate_count(r.v[0]), truncate_count(r.v[1]), r.v[2]);
   Cell *result = polylines_cells(rows);
   mmFreeList(rows);
   return result;
+}
+}  // namespace
+
+Cell *knPatchProc(Cell *a) {
+  return patch_points_list(a, 3, 0, [](const Vector *const p[9], long long n, long long m, double) {
+    return kwPatchCurves(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], n, m);
+  });
+}
+
+Cell *knShrinkProc(Cell *a) {
+  return patch_points_list(a, 1, 0.1, [](const Vector *const p[9], long long n, long long m, double distance) {
+    return kwShrinkPatch(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], n, m, distance);
+  });
 }

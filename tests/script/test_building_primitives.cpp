@@ -203,7 +203,10 @@ TEST_F(BuildingPrimitives, RemovalDropsRepeatedIdsAndUndoRestoresEveryElement) {
 TEST_F(BuildingPrimitives, AnOpeningGoesIntoItsHostWall) {
   int host = wall(0);
   int id = nextId();
+  Composite *composite = vlVelor->currentComposite;
   ASSERT_EQ(run(L"(فتحة 0 0 0 " + std::to_wstring(host) + L" 1 2 0.9 1.2 1)"), true_cell);
+  EXPECT_EQ(vlVelor->currentComposite, composite);
+  EXPECT_EQ(vlVelor->prototypes.opening->frameComposite, mmNthItem(vlVelor->composites, 0));
   Opening *o = static_cast<Opening *>(static_cast<void *>(vlObjectOfTypes(id, vlTypeOpening)));
   ASSERT_NE(o, nullptr);
   Wall *w = static_cast<Wall *>(static_cast<void *>(vlObjectOfTypes(host, vlTypeWall)));
