@@ -17,6 +17,7 @@
 #include "model/column.h"
 #include "model/elevation.h"
 #include "model/interface_text.h"
+#include "model/junction.h"
 #include "model/opening.h"
 #include "model/settings.h"
 #include "model/sign.h"
@@ -427,6 +428,7 @@ namespace {
 
 TEST_F(SolidGenerationTest, JunctionsOfThreeWallsFillTheirMitre) {
   Floor *floor = newFloor(1);
+  floor->junctions->free = vlFreeJunction;  // the floor's list owns them
   Wall *a = wall(floor, {0, 0, 0, 1}, {4, 0, 0, 1});
   Wall *b = wall(floor, {4, 0, 0, 1}, {4, 4, 0, 1});
   Wall *c = wall(floor, {4, 0, 0, 1}, {8, 0, 0, 1});
