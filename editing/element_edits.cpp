@@ -144,7 +144,36 @@ int put_vertex(Transaction *t, bool insert) {
   return mmInsertItem(polyline->coordinates, vertex, at) ? 1 : 0;
 }
 
+bool holds(const List *list, const void *item) { return list && item && mmIndexOf(list, item) >= 0; }
+
 }  // namespace
+
+int vlIsElementInModel(const ObjectHeader *element) {
+  Document *d = vlVelor;
+  if (!d || !element) return 0;
+  void *e = const_cast<ObjectHeader *>(element);
+  Floor *floor = vlGetObjectFloor(element);
+  bool onFloor = holds(d->floors, floor);
+  switch (vlObjectType(element)) {
+    case vlTypeWall: return onFloor && holds(floor->walls, e);
+    case vlTypeBeam: return onFloor && holds(floor->beams, e);
+    case vlTypeColumn: return onFloor && holds(floor->columns, e);
+    case vlTypeSlab: return onFloor && holds(floor->slabs, e);
+    case vlTypePath: return onFloor && holds(floor->paths, e);
+    case vlTypeSign: return onFloor && holds(floor->signs, e);
+    case vlTypeText: return onFloor && holds(floor->texts, e);
+    case vlTypeDimension: return onFloor && holds(floor->dimensions, e);
+    case vlTypeOpening: {
+      Wall *wall = static_cast<Opening *>(e)->wall;
+      return wall && holds(wall->openings, e) && vlIsElementInModel(wall);
+    }
+    case vlTypeLight: return holds(d->lights, e);
+    case vlTypeCamera: return holds(d->cameras, e);
+    case vlTypeElevation: return holds(d->elevations, e);
+    case vlTypeFloor: return holds(d->floors, e);
+    default: return 0;
+  }
+}
 
 void vlPerformSignInsertion(Transaction *t) {
   perform_insertion(

@@ -19,6 +19,15 @@ inline constexpr int32_t vlRemovableTypes = vlTypeBeam | vlTypeColumn | vlTypeDi
                                             vlTypeOpening | vlTypePath | vlTypeSign | vlTypeSlab | vlTypeText |
                                             vlTypeWall;
 
+// 1 when the element is part of the model, not merely registered: a wall,
+// beam, post, slab, path, sign, text or dimension in its floor's list with
+// the floor in Document.floors; an opening in its wall's openings with the
+// wall in the model; a lamp, camera, elevation or floor in the document's
+// list. An element removed by a done deletion or inserted by an undone
+// transaction keeps its id but is owned by that transaction: 0. Also 0 for
+// any other type and for null.
+int vlIsElementInModel(const ObjectHeader *element);
+
 void vlPerformSignInsertion(Transaction *transaction);       // 22
 void vlPerformPathInsertion(Transaction *transaction);       // 19
 void vlPerformLightInsertion(Transaction *transaction);      // 15

@@ -55,11 +55,15 @@ void *item_argument(Cell *arguments, int index, const List *list) {
   return mmNthItem(list, static_cast<uint32_t>(i));
 }
 
-// An id argument naming a live element of a type in `mask`; null otherwise.
+// An id argument naming an element of a type in `mask` that is part of the
+// model; null otherwise. An element that a done removal or an undone
+// insertion holds still has its id, but its transaction owns it and may free
+// it when the history is cut: no new edit may point at it.
 ObjectHeader *element_argument(Cell *arguments, int index, int32_t mask) {
   long long id;
   if (!integer_argument(arguments, index, &id) || id < 0 || id > INT32_MAX) return nullptr;
-  return vlObjectOfTypes(static_cast<int32_t>(id), mask);
+  ObjectHeader *element = vlObjectOfTypes(static_cast<int32_t>(id), mask);
+  return vlIsElementInModel(element) ? element : nullptr;
 }
 
 // The numbers of a list argument, exactly `count` of them (further elements

@@ -200,6 +200,28 @@ TEST_F(BuildingPrimitives, RemovalDropsRepeatedIdsAndUndoRestoresEveryElement) {
   // The document's teardown frees the removed walls once each (ASan checks).
 }
 
+// A removed wall, or one whose insertion is undone, keeps its id but belongs
+// to its transaction, which frees it when the history is cut: a second
+// removal would free it twice, an opening would be left on a freed host.
+TEST_F(BuildingPrimitives, ElementsOutOfTheModelAreRefusedThoughTheirIdsLive) {
+  std::wstring a = std::to_wstring(wall(0));
+  ASSERT_EQ(run(L"(حذف " + a + L")"), true_cell);
+  EXPECT_EQ(run(L"(حذف " + a + L")"), false_cell);
+  EXPECT_EQ(run(L"(فتحة 0 0 0 " + a + L" 1 2 1 1 0)"), false_cell);
+  run(L"(إلغاء)");
+  EXPECT_EQ(run(L"(فتحة 0 0 0 " + a + L" 1 2 1 1 0)"), true_cell);
+  std::wstring b = std::to_wstring(wall(10));
+  run(L"(إلغاء)");
+  EXPECT_EQ(run(L"(حذف " + b + L")"), false_cell);
+  EXPECT_EQ(run(L"(فتحة 0 0 0 " + b + L" 1 2 1 1 0)"), false_cell);
+  std::wstring p = std::to_wstring(nextId());
+  ASSERT_EQ(run(L"(مسار 0 0 1 1 '(0 0 1 0 2 0))"), true_cell);  // cuts the undone wall
+  run(L"(إلغاء)");
+  EXPECT_EQ(run(L"(مقبض " + p + L" 0 5 5)"), false_cell);
+  EXPECT_EQ(run(L"(حذف_مقبض " + p + L" 0)"), false_cell);
+  expectSound();
+}
+
 TEST_F(BuildingPrimitives, AnOpeningGoesIntoItsHostWall) {
   int host = wall(0);
   int id = nextId();
