@@ -125,6 +125,11 @@ TEST_F(SolidPrimitives, ArrayCountsAreCapped) {
   before = count();
   evaluate((L"(شعاعي -5 3 10 1 '(" + n + L"))").c_str());
   EXPECT_EQ(count(), before);
+  // A point count too: the ellipse gives at most 100000 points.
+  Cell *points = evaluate(L"(إهليلج 1 1 10 99999999999)");
+  int length = 0;
+  for (; is_pair(points); points = cdr(points)) length++;
+  EXPECT_EQ(length, 100000);
 }
 
 }  // namespace
