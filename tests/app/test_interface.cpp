@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/opening.h"
+#include "model/raster.h"
 #include "model/palette.h"
 #include "model/slab.h"
 #include "geometry/polyline.h"
@@ -312,4 +313,28 @@ TEST(PlanPaintTiming, ThousandWallsWithOpenings) {
               floorCanvas()->GetClientSize().x, floorCanvas()->GetClientSize().y);
   RecordProperty("paint_ms", std::to_string(ms));
   EXPECT_GE(currentFloorWalls(), 1000);
+
+  // A scanned plan of 2048 x 1536 pixels under the walls: its image is
+  // uploaded at every paint.
+  Raster *raster = vlCopyRaster(d->prototypes.raster);
+  ASSERT_NE(raster, nullptr);
+  const int w = 2048, h = 1536;
+  unsigned char *pixels = static_cast<unsigned char *>(mmAllocate((size_t)w * h * 3));
+  ASSERT_NE(pixels, nullptr);
+  for (size_t i = 0; i < (size_t)w * h * 3; i++) pixels[i] = (unsigned char)(i * 7);
+  mmRelease(raster->pixels);
+  raster->pixels = pixels;
+  raster->width = w, raster->height = h;
+  int corner = 0;
+  const double corners[4][2] = {{-10, -8}, {-10, 8}, {10, 8}, {10, -8}};
+  for (ListNode *n = raster->rectangle->coordinates->first; n && corner < 4; n = n->next, corner++) {
+    Coordinate *c = static_cast<Coordinate *>(n->item);
+    c->position.x = corners[corner][0], c->position.y = corners[corner][1];
+  }
+  raster->floor = d->currentFloor;
+  ASSERT_EQ(vlLinkRaster(raster), 1);
+  planImage();
+  wxStopWatch rasterWatch;
+  for (int i = 0; i < paints; i++) planImage();
+  std::printf("plan paint with a %dx%d raster: %.1f ms per paint\n", w, h, rasterWatch.Time() / double(paints));
 }
