@@ -26,4 +26,10 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_fixture_document PROPERTIES FIXTURES_REQUIRED kv_app_fixture)
   set_tests_properties(app_new_document app_missing_file app_corrupt_file app_fixture_document PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+  # Numbers in the status bar and the console keep their dot under a locale
+  # with a decimal comma (GTK sets the numeric locale from the environment).
+  add_test(NAME app_french_locale
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tests> --gtest_filter=Bridge.*:Console.*)
+  set_tests_properties(app_french_locale PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LC_ALL=fr_FR.UTF-8")
 endif()
