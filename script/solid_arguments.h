@@ -10,8 +10,12 @@ struct Vector;
 struct Polyline;
 
 inline bool is_number(const Cell *c) { return c && c->tag == kNumber; }
+// Sizes, counts, offsets and coordinates: a number that is infinite or NaN
+// (reachable by arithmetic: (/ 1 0)) counts as no number, so it takes the
+// default and never reaches a solid's coordinates or an integer conversion.
+inline bool is_finite_number(const Cell *c) { return is_number(c) && c->number - c->number == 0; }
 
-// Reads at most `count` leading numbers of `arguments` from position `from`
+// Reads at most `count` leading finite numbers of `arguments` from position `from`
 // into values (pre-filled with the defaults): the run stops at the first
 // missing or non-number argument, later values keep their defaults. Returns
 // the position after the run.

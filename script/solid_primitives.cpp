@@ -22,7 +22,7 @@ int number_run(Cell *arguments, int from, double *values, int count) {
   int read = 0;
   Cell *rest = arguments;
   for (int i = 0; i < from; i++) rest = cdr(rest);
-  for (; read < count && is_pair(rest) && is_number(car(rest)); rest = cdr(rest)) values[read++] = car(rest)->number;
+  for (; read < count && is_pair(rest) && is_finite_number(car(rest)); rest = cdr(rest)) values[read++] = car(rest)->number;
   return from + read;
 }
 
@@ -35,12 +35,12 @@ long long truncate_count(double value) {
 
 void read_point(Cell *list, Vector *point) {
   double *slots[3] = {&point->x, &point->y, &point->z};
-  for (int i = 0; i < 3 && is_pair(list) && is_number(car(list)); i++, list = cdr(list)) *slots[i] = car(list)->number;
+  for (int i = 0; i < 3 && is_pair(list) && is_finite_number(car(list)); i++, list = cdr(list)) *slots[i] = car(list)->number;
 }
 
 bool read_full_point(Cell *list, Vector *point) {
   Cell *x = car(list), *y = cadr(list), *z = car(cddr(list));
-  if (!is_pair(list) || !is_number(x) || !is_number(y) || !is_number(z)) return false;
+  if (!is_pair(list) || !is_finite_number(x) || !is_finite_number(y) || !is_finite_number(z)) return false;
   point->x = x->number;
   point->y = y->number;
   point->z = z->number;
@@ -61,7 +61,7 @@ Polyline *profile_polyline(Cell *list, int stride) {
   double values[3] = {0, 0, 0};
   int filled = 0;
   for (; is_pair(list); list = cdr(list)) {
-    if (!is_number(car(list))) continue;
+    if (!is_finite_number(car(list))) continue;
     values[filled++] = car(list)->number;
     if (filled < stride) continue;
     Vector p{values[0], values[1], stride == 3 ? values[2] : 0, 1};

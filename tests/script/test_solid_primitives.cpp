@@ -84,6 +84,25 @@ TEST_F(SolidPrimitives, TransformsBuildNewPointCellsAndLeaveTheCallersList) {
   EXPECT_NEAR(c.z, 5.5, 1e-9);
 }
 
+// Infinite or NaN numbers (made by arithmetic) never reach a solid.
+TEST_F(SolidPrimitives, NonFiniteNumbersTakeTheDefaults) {
+  Cell *index = evaluate(L"(مكعب (/ 1 0))");
+  ASSERT_EQ(show(index), "(" + std::to_string(count()) + ")");
+  Solid *s = solid(count());
+  EXPECT_DOUBLE_EQ(kwSolidVolume(s), 1);
+  std::wstring n = std::to_wstring(count());
+  evaluate((L"(إزاحة 1 (/ 1 0) 0 '(" + n + L"))").c_str());  // the run stops: no target list
+  evaluate((L"(تحاك (- (/ 1 0) (/ 1 0)) '(" + n + L" (0 0 0)))").c_str());
+  evaluate((L"(دوران 0 0 (/ 1 0) '(" + n + L"))").c_str());
+  evaluate((L"(دوران '(0 0 0) '(0 0 1) (/ 1 0) '(" + n + L"))").c_str());
+  evaluate((L"(شعاعي 3 3 90 (/ 1 0) '(" + n + L"))").c_str());
+  for (uint32_t i = base + 1; i <= count(); i++) EXPECT_EQ(kwCheckSolid(solid(i)), 1) << i;
+  Vector c;
+  kwSolidCentroid(&c, s);
+  EXPECT_NEAR(c.x, 0.5, 1e-9);  // each run stopped before its list: nothing moved
+  EXPECT_EQ(show(evaluate(L"(إزاحة 1 0 0 (_ (_ 0 (/ 1 0) 0)))")), "((0 inf 0))");
+}
+
 TEST_F(SolidPrimitives, PaintTagAndTextureClampTheirValues) {
   evaluate(L"(مكعب)");
   std::wstring n = std::to_wstring(count());
