@@ -5,6 +5,7 @@
 // a user would see: status texts, the console transcript, the plan's pixels.
 #pragma once
 
+#include <wx/event.h>
 #include <wx/image.h>
 
 #include <functional>
