@@ -98,12 +98,17 @@ int kvIsReservedGroup(const char *name) {
   return 0;
 }
 
+// The marker is remembered in the document for the plan, elevation, schedule
+// and presentation views (kind 4, the erase, is remembered as passed); a
+// repaint of the view shows the state, since drawing twice to erase does not
+// work on GTK3's device contexts.
 void kvDrawSnapMarker(const Vector *point, int kind) {
   Document *d = vlVelor;
   if (!d || !point) return;
-  // The marker is kept as state and drawn by the view's next paint.
-  if (kind != 4) d->markerKind = kind;
+  const int32_t v = d->viewKind;
+  if (v != 1 && v != 2 && v != 0x10 && v != 0x200) return;
   d->markerPoint = *point;
+  d->markerKind = kind;
   kvRefreshCurrentView();
 }
 
