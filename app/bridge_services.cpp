@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/progress.h"
 #include "app/shell/console.h"
 #include "app/shell/refresh.h"
 #include "model/document.h"
@@ -71,6 +72,8 @@ int kvIsKeyDown(int key) {
   return wxGetKeyState(codes[key]) ? 1 : 0;
 }
 
+static bool yielding = false;
+
 void kvSetProgress(int percent) {
   kvDesk *desk = kvGetDesk();
   wxGauge *gauge = desk ? desk->GetGauge() : nullptr;
@@ -80,8 +83,12 @@ void kvSetProgress(int percent) {
   gauge->SetValue(percent);
   gauge->Update();
   // Let the gauge repaint during long work without letting a command re-enter.
+  yielding = true;
   wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
+  yielding = false;
 }
+
+bool kvIsYieldingForProgress() { return yielding; }
 
 void kvWriteConsole(int text, const wchar_t *line) {
   kvDesk *desk = kvGetDesk();
