@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "app/bridge.h"
 #include "engineering/assignment.h"
@@ -891,6 +892,25 @@ class Reader {
     }
     return made(copy(prototype));
   }
+  // The record for the i-th entry of a catalogue list: in open mode the
+  // first is the one the reset made, emptied by `clear`; every other one is
+  // new and appended. Null in the first pass or when memory ran out.
+  template <class T>
+  T *catalogueRecord(List *list, int32_t i, T *(*create)(), void (*release)(void *),
+                     std::type_identity_t<void (*)(T *)> clear) {
+    if (!build_) return nullptr;
+    if (T *record = reuse<T>(list, i)) {
+      clear(record);
+      return record;
+    }
+    T *record = made(create());
+    if (record && !mmAppendItem(list, record)) {
+      release(record);
+      return made<T>(nullptr);
+    }
+    return record;
+  }
+
   // Links a new record. A Link that fails has linked nothing: the record is
   // freed and memory counts as run out. True when the record is linked.
   template <class T>
@@ -1079,14 +1099,9 @@ void Reader::materials() {
     m.delta = L.has(4.7215) ? f64() : defaults.delta;
     m.xi = L.has(4.7215) ? f64() : defaults.xi;
     if (!building()) continue;
-    Material *record = reuse<Material>(d->materials, i);
-    if (record) {
-      mmClearList(record->users);
-    } else if (made(record = vlNewMaterial()) && !mmAppendItem(d->materials, record)) {
-      vlFreeMaterial(record);
-      record = made<Material>(nullptr);
-    }
-    if (!record) return;
+    Material *record = catalogueRecord(d->materials, i, vlNewMaterial, vlFreeMaterial,
+                                       [](Material *x) { mmClearList(x->users); });
+    if (!record) continue;
     List *users = record->users;
     int selected = record->selected;
     *record = m;
@@ -1097,16 +1112,8 @@ void Reader::materials() {
 
 void Reader::composites() {
   for (int32_t i = 0; i < composites_ && ok_; i++) {
-    Composite *c = nullptr;
-    if (build_) {
-      c = reuse<Composite>(d->composites, i);
-      if (c) {
-        mmClearList(c->layers);
-      } else if (made(c = vlNewComposite()) && !mmAppendItem(d->composites, c)) {
-        vlFreeComposite(c);
-        c = made<Composite>(nullptr);
-      }
-    }
+    Composite *c = catalogueRecord(d->composites, i, vlNewComposite, vlFreeComposite,
+                                   [](Composite *x) { mmClearList(x->layers); });
     string(c ? c->name : nullptr, nameSize);
     if (L.oldRecords()) skipString();
     int32_t layers = count(12);
@@ -1140,16 +1147,8 @@ void Reader::oldRecords() {
 
 void Reader::concepts() {
   for (int32_t i = 0; i < concepts_ && ok_; i++) {
-    Concept *c = nullptr;
-    if (build_) {
-      c = reuse<Concept>(d->concepts, i);
-      if (c) {
-        mmClearList(c->facts);
-      } else if (made(c = vlNewConcept()) && !mmAppendItem(d->concepts, c)) {
-        vlFreeConcept(c);
-        c = made<Concept>(nullptr);
-      }
-    }
+    Concept *c = catalogueRecord(d->concepts, i, vlNewConcept, vlFreeConcept,
+                                 [](Concept *x) { mmClearList(x->facts); });
     string(c ? c->name : nullptr, nameSize);
     int32_t v[4] = {i32(), i32(), i32(), i32()};
     if (building() && c) {
@@ -1180,16 +1179,7 @@ Fact *Reader::fact() {
 
 void Reader::rules() {
   for (int32_t i = 0; i < rules_ && ok_; i++) {
-    Rule *r = nullptr;
-    if (build_) {
-      r = reuse<Rule>(d->rules, i);
-      if (r) {
-        vlInitRule(r);
-      } else if (made(r = vlNewRule()) && !mmAppendItem(d->rules, r)) {
-        vlFreeRule(r);
-        r = made<Rule>(nullptr);
-      }
-    }
+    Rule *r = catalogueRecord(d->rules, i, vlNewRule, vlFreeRule, vlInitRule);
     string(r ? r->name : nullptr, nameSize);
     if (!L.has(4.7212)) continue;
     for (int side = 0; side < 2 && ok_; side++) {
@@ -1241,16 +1231,8 @@ void Reader::rules() {
 
 void Reader::groups() {
   for (int32_t i = 0; i < groups_ && ok_; i++) {
-    Group *g = nullptr;
-    if (build_) {
-      g = reuse<Group>(d->groups, i);
-      if (g) {
-        mmClearList(g->fieldNames);
-      } else if (made(g = vlNewGroup()) && !mmAppendItem(d->groups, g)) {
-        vlFreeGroup(g);
-        g = made<Group>(nullptr);
-      }
-    }
+    Group *g = catalogueRecord(d->groups, i, vlNewGroup, vlFreeGroup,
+                               [](Group *x) { mmClearList(x->fieldNames); });
     string(g ? g->name : nullptr, nameSize);
     int32_t visible = L.has(4.7214) ? i32() : 1;
     if (building() && g) g->visible = visible;
@@ -1392,20 +1374,14 @@ void Reader::spaces() {
 
 void Reader::resources() {
   for (int32_t i = 0; i < resources_ && ok_; i++) {
-    Resource *r = nullptr;
-    if (build_) {
-      r = reuse<Resource>(d->resources, i);
-      if (r) {
-        each(r->assignments, [](void *p) {
-          Assignment *a = static_cast<Assignment *>(p);
-          if (a->task) mmRemoveItem(a->task->assignments, a);
-        });
-        mmClearList(r->assignments);
-      } else if (made(r = vlNewResource()) && !mmAppendItem(d->resources, r)) {
-        vlFreeResource(r);
-        r = made<Resource>(nullptr);
-      }
-    }
+    Resource *r = catalogueRecord(d->resources, i, vlNewResource, vlFreeResource,
+                                  [](Resource *x) {
+                                    each(x->assignments, [](void *p) {
+                                      Assignment *a = static_cast<Assignment *>(p);
+                                      if (a->task) mmRemoveItem(a->task->assignments, a);
+                                    });
+                                    mmClearList(x->assignments);
+                                  });
     string(r ? r->name : nullptr, vlResourceNameSize);
     double style = f64();
     double unit = L.has(4.28) ? f64() : 0;
