@@ -25,6 +25,7 @@
 #include "model/dimension.h"
 #include "model/document.h"
 #include "model/elevation.h"
+#include "model/fact.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/layer.h"
@@ -184,7 +185,24 @@ static int initPrototypes(DocumentPrototypes &p) {
 
 // ---- Creation and freeing ----------------------------------------------------------------
 
+// Facts of the working memory that belong to no rule (asserted on the
+// knowledge page or read from a file) are held by that list alone, which has
+// no free function because the facts of rules are freed by their rules. They
+// are released here, and taken off their concept's list, before the lists are
+// emptied; facts of rules only leave the list.
+static void releaseWorkingMemory(Document *d) {
+  List *memory = d->workingMemory;
+  while (memory && memory->first) {
+    Fact *f = static_cast<Fact *>(memory->first->item);
+    mmRemoveNode(memory, memory->first);
+    if (!f || f->premiseOf || f->conclusionOf) continue;
+    if (f->concept_ && f->concept_->facts) mmRemoveItem(f->concept_->facts, f);
+    vlFreeFact(f);
+  }
+}
+
 static void freeRoot(Document *d) {
+  releaseWorkingMemory(d);
   freePrototypes(d->prototypes);
   for (const DocumentList &entry : documentLists) {
     // The object table is freed after every element has given its id back.
@@ -454,6 +472,7 @@ int vlInitDocument() {
   Document *d = vlVelor;
   if (!d) return 0;
   // Step 1: empty the lists, the object table last.
+  releaseWorkingMemory(d);
   for (const DocumentList &entry : documentLists) mmClearList(d->*entry.list);
   vlSetTransactionCursor(nullptr);
   d->currentUser = nullptr;

@@ -43,26 +43,10 @@ void readOnce(const uint8_t *data, size_t size, int merge) {
   if (before != after) fail("a refused file changed the document");
 }
 
-// Facts of the working memory that belong to no rule are owned by that list
-// alone, and a reset empties it without freeing them; they are freed here
-// before each reset so that the leak check watches the reader. Facts of
-// rules only leave the list (their rule frees them).
-void releaseWorkingMemory() {
-  List *memory = vlVelor->workingMemory;
-  while (memory && memory->first) {
-    Fact *f = static_cast<Fact *>(memory->first->item);
-    mmRemoveNode(memory, memory->first);
-    if (!f || f->premiseOf || f->conclusionOf) continue;
-    if (f->concept_) mmRemoveItem(f->concept_->facts, f);
-    vlFreeFact(f);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!vlVelor && vlCreateDocument(0) != 1) fail("no document");
-  releaseWorkingMemory();
   vlInitDocument();
   readOnce(data, size, 0);
   readOnce(data, size, 1);

@@ -17,6 +17,7 @@
 #include "model/column.h"
 #include "model/composite.h"
 #include "model/concept.h"
+#include "model/fact.h"
 #include "model/dimension.h"
 #include "model/legend.h"
 #include "model/opening.h"
@@ -257,6 +258,29 @@ TEST(LifecycleFreeing, DestroyLeavesNoDocumentAndCreateWorksAgain) {
   vlDestroyDocument();  // twice is harmless
   ASSERT_EQ(vlCreateDocument(7), 1);
   EXPECT_EQ(vlVelor->value, 7);
+  vlDestroyDocument();
+}
+
+// A fact asserted into the working memory belongs to no rule: the reset and
+// the freeing release it (the sanitizer build reports it otherwise) and take
+// it off its concept; a rule's fact only leaves the list.
+TEST(LifecycleFreeing, ResetAndDestroyReleaseFactsThatBelongToNoRule) {
+  ASSERT_EQ(vlCreateDocument(0), 1);
+  auto *concept_ = static_cast<Concept *>(vlVelor->concepts->first->item);
+  for (int round = 0; round < 2; round++) {
+    Fact *loose = vlNewFact();
+    ASSERT_NE(loose, nullptr);
+    loose->concept_ = concept_;
+    loose->flags |= vlFactInWorkingMemory;
+    vlLinkFact(loose);
+    ASSERT_EQ(vlVelor->workingMemory->count, 1u);
+    if (round == 0) {
+      vlInitDocument();
+      EXPECT_EQ(vlVelor->workingMemory->count, 0u);
+      concept_ = static_cast<Concept *>(vlVelor->concepts->first->item);
+      EXPECT_EQ(concept_->facts->count, 0u);
+    }
+  }
   vlDestroyDocument();
 }
 
