@@ -232,12 +232,8 @@ void kvDesk::OnRaster(wxCommandEvent &event) {
   if (!d || !d->prototypes.raster) return;
   wxString wildcard = kvApplication::GetText(1041) + "|" + kvApplication::GetText(1043) + "|" +
                       kvApplication::GetText(1042) + "|" + kvApplication::GetText(1040);
-  wxFileDialog dialog(this, kvApplication::GetText(376), wxEmptyString, wxEmptyString, wildcard,
-                      wxFD_OPEN);
-  dialog.Centre(wxBOTH);
-  if (dialog.ShowModal() != wxID_OK) return;
-  const wxString path = dialog.GetPath();
-  dialog.Hide();
+  const wxString path = ChooseFile(376, wildcard, wxFD_OPEN);
+  if (path.empty()) return;
   wxImage image;
   {
     wxLogNull quiet;

@@ -105,7 +105,8 @@ class kvDesk : public wxFrame {
   // Asks to save a modified document (Yes, No and, for `withCancel`, Cancel);
   // true when the command that discards it may go on.
   bool AskToSave(bool withCancel);
-  wxString ChooseNativeFile(int title, long style);
+  // A path chosen in a file dialog titled by text `title`; empty when cancelled.
+  wxString ChooseFile(int title, const wxString &wildcard, long style);
   void RestorePanes();
   void ResetModelView();
   void ShowReadDocument();

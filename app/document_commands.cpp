@@ -42,11 +42,31 @@ bool kvDesk::AskToSave(bool withCancel) {
   return kvDiscardGoesOn(given, saved);
 }
 
-// A native file chosen by the user in a dialog with title text `title` and
-// `style`; empty when the dialog was cancelled.
-wxString kvDesk::ChooseNativeFile(int title, long style) {
-  wxFileDialog dialog(this, kvApplication::GetText(title), wxEmptyString, wxEmptyString,
-                      kvApplication::GetText(1038), style);
+namespace {
+
+// A file dialog whose path set by the program stands when the chooser has not
+// taken it over yet (it has never been on screen, as when the dialog is
+// answered for the user).
+class kvFileDialog : public wxFileDialog {
+ public:
+  using wxFileDialog::wxFileDialog;
+  void SetPath(const wxString &path) override {
+    wxFileDialog::SetPath(path);
+    given = path;
+  }
+  wxString GetPath() const override {
+    wxString path = wxFileDialog::GetPath();
+    return path.empty() ? given : path;
+  }
+
+ private:
+  wxString given;
+};
+
+}  // namespace
+
+wxString kvDesk::ChooseFile(int title, const wxString &wildcard, long style) {
+  kvFileDialog dialog(this, kvApplication::GetText(title), wxEmptyString, wxEmptyString, wildcard, style);
   dialog.Centre(wxBOTH);
   if (dialog.ShowModal() != wxID_OK) return wxEmptyString;
   wxString path = dialog.GetPath();
@@ -100,7 +120,7 @@ void kvDesk::ShowReadDocument() {
 
 void kvDesk::OnOpen(wxCommandEvent &) {
   if (!AskToSave(false)) return;
-  const wxString path = ChooseNativeFile(16, wxFD_OPEN);
+  const wxString path = ChooseFile(16, kvApplication::GetText(1038), wxFD_OPEN);
   if (path.empty()) return;
   if (vlVelor) vlVelor->currentAction = 0;  // the views ignore the pointer while the file is read
   if (!kvReadNativeFile(path)) return;      // the reader has said why
@@ -113,7 +133,7 @@ void kvDesk::OnMerge(wxCommandEvent &) {
   const int language = vlDefaultLanguage;
   const int32_t mode = vlDefaultInterfaceMode;
   if (!AskToSave(false)) return;
-  const wxString path = ChooseNativeFile(19, wxFD_OPEN);
+  const wxString path = ChooseFile(19, kvApplication::GetText(1038), wxFD_OPEN);
   if (path.empty()) return;
   if (vlReadDocument(path.ToStdWstring().c_str(), 1) != 1) return;
   RestorePanes();
@@ -143,7 +163,7 @@ bool kvDesk::SaveDocument() {
 }
 
 bool kvDesk::SaveDocumentAs() {
-  const wxString path = ChooseNativeFile(24, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  const wxString path = ChooseFile(24, kvApplication::GetText(1038), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (path.empty()) return false;
   // A path too long for the document's name field is refused by the writer.
   if (vlWriteDocument(path.ToStdWstring().c_str()) != 1) return false;

@@ -33,3 +33,15 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_french_locale PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LC_ALL=fr_FR.UTF-8")
 endif()
+
+# The commands of the main window (menus, accelerators, tools pane, document
+# commands and their prompts) in an application of their own, so that the
+# documents they open and discard do not meet the other interface tests.
+add_executable(velor_app_command_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_commands.cpp)
+target_link_libraries(velor_app_command_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_commands COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_command_tests>)
+  set_tests_properties(app_commands PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
