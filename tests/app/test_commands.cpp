@@ -79,6 +79,16 @@ void drawWall(double row) {
 
 void command(int id) { desk()->ProcessCommand(id); }
 
+// Walls on every floor of the document.
+int allWalls() {
+  int walls = 0;
+  for (ListNode *n = vlVelor->floors->first; n; n = n->next) {
+    const Floor *floor = static_cast<const Floor *>(n->item);
+    walls += floor->walls ? int(floor->walls->count) : 0;
+  }
+  return walls;
+}
+
 // A document that differs from its last save: one wall drawn with the tool.
 void modify() {
   command(30);
@@ -278,4 +288,36 @@ TEST(Commands, CloseWithAModifiedDocumentAnswersThePrompt) {
   vlVelor->fileName[0] = 0;
   wxCommandEvent none;
   wxTEST_DIALOG(desk()->OnNew(none), wxExpectModal<wxMessageDialog>(wxID_NO));
+}
+
+TEST(Commands, MergeKeepsTitleAndLanguageAndADropOpens) {
+  wxCommandEvent none;
+  if (vlDocumentModified()) {
+    wxTEST_DIALOG(desk()->OnNew(none), wxExpectModal<wxMessageDialog>(wxID_NO));
+  } else {
+    desk()->OnNew(none);
+  }
+  command(30);
+  drawWall(0.5);
+  const std::string path = scratch("merged.vlf");
+  wxTEST_DIALOG(command(5004), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
+  ASSERT_EQ(title(), text(0) + "merged");
+
+  command(5002);
+  command(30);
+  drawWall(0.3);
+  wxTEST_DIALOG(command(1020), wxExpectModal<wxMessageDialog>(wxID_NO),
+                wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
+  EXPECT_EQ(allWalls(), 2);  // the file's floor joins the document's
+  EXPECT_EQ(title(), text(0));  // a merge names no file
+  EXPECT_EQ(vlDefaultLanguage, 1);
+  EXPECT_EQ(vlVelor->currentAction, 50);
+
+  // A file dropped on the window replaces the document, after the prompt.
+  wxString *files = new wxString[1]{wxString::FromUTF8(path)};  // the event frees them
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+  wxTEST_DIALOG(desk()->GetEventHandler()->ProcessEvent(drop), wxExpectModal<wxMessageDialog>(wxID_NO));
+  EXPECT_EQ(allWalls(), 1);
+  EXPECT_EQ(title(), text(0) + "merged");
+  EXPECT_FALSE(vlDocumentModified());
 }
