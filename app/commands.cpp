@@ -230,8 +230,15 @@ void kvDesk::OnRaster(wxCommandEvent &event) {
   OnToolCommand(event);
   Document *d = vlVelor;
   if (!d || !d->prototypes.raster) return;
-  wxString wildcard = kvApplication::GetText(1041) + "|" + kvApplication::GetText(1043) + "|" +
-                      kvApplication::GetText(1042) + "|" + kvApplication::GetText(1040);
+  // JPEG, PNG, TIFF and BMP, each "description|pattern"; a text the table
+  // lacks is left out so that the filter stays well formed.
+  wxString wildcard;
+  for (int n : {1041, 1043, 1042, 1040}) {
+    const wxString filter = kvApplication::GetText(n);
+    if (filter.empty()) continue;
+    if (!wildcard.empty()) wildcard += "|";
+    wildcard += filter;
+  }
   const wxString path = ChooseFile(376, wildcard, wxFD_OPEN);
   if (path.empty()) return;
   wxImage image;

@@ -26,6 +26,7 @@
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/raster.h"
 #include "model/settings.h"
 #include "model/transaction.h"
 #include "model/user.h"
@@ -320,4 +321,34 @@ TEST(Commands, MergeKeepsTitleAndLanguageAndADropOpens) {
   EXPECT_EQ(allWalls(), 1);
   EXPECT_EQ(title(), text(0) + "merged");
   EXPECT_FALSE(vlDocumentModified());
+}
+
+// Paths longer than their 255-byte fields are refused with a status text and
+// never cut into the name of another file.
+TEST(Commands, PathsThatDoNotFitAreRefused) {
+  std::filesystem::path deep = scratch("");
+  while (deep.string().size() < 300) deep /= std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  wxImage picture(4, 3);
+  const std::string shortImage = scratch("picture.png"), longImage = (deep / "picture.png").string();
+  ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(shortImage), wxBITMAP_TYPE_PNG));
+  ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(longImage), wxBITMAP_TYPE_PNG));
+
+  Raster *prototype = vlVelor->prototypes.raster;
+  wxTEST_DIALOG(command(21), wxExpectModal<wxFileDialog>(wxString::FromUTF8(shortImage)));
+  EXPECT_EQ(vlVelor->currentAction, 21);
+  EXPECT_STREQ(prototype->fileName, shortImage.c_str());
+  EXPECT_EQ(prototype->width, 4);
+  EXPECT_EQ(prototype->height, 3);
+  wxTEST_DIALOG(command(21), wxExpectModal<wxFileDialog>(wxString::FromUTF8(longImage)));
+  EXPECT_STREQ(prototype->fileName, shortImage.c_str());
+  EXPECT_EQ(statusText(1), text(383) + " ");
+
+  const std::string before = title();
+  const std::string longDocument = (deep / "long.vlf").string();
+  wxTEST_DIALOG(command(5004), wxExpectModal<wxFileDialog>(wxString::FromUTF8(longDocument)));
+  EXPECT_EQ(statusText(1), text(26) + " ");
+  EXPECT_EQ(title(), before);
+  EXPECT_FALSE(std::filesystem::exists(longDocument));
+  command(50);
 }
