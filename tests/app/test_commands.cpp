@@ -1,8 +1,9 @@
 // The main road with the mouse and the keyboard: the wall tool chosen from the
 // tools pane, two walls drawn, one undone with the accelerator, Save as, New,
 // Open again; the menus, toolbars and tools pane as built in Arabic; the Ctrl
-// insertion of a wall on the origin rubber line; and the save prompts of New
-// and Close, where a failed or cancelled save keeps the document.
+// insertion of a wall on the origin rubber line; the save prompts of New and
+// Close, where a failed or cancelled save keeps the document; Merge, a dropped
+// file, a failed Open; and paths too long for their fields.
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/bmpbuttn.h>
@@ -350,5 +351,39 @@ TEST(Commands, PathsThatDoNotFitAreRefused) {
   EXPECT_EQ(statusText(1), text(26) + " ");
   EXPECT_EQ(title(), before);
   EXPECT_FALSE(std::filesystem::exists(longDocument));
+  command(50);
+}
+
+TEST(Commands, ActionsThatRunAtOnceStayCurrent) {
+  // Exhaustive fits the plan whatever view the pointer was in last, and
+  // gives that view kind back.
+  vlVelor->viewKind = 4;
+  command(54);
+  EXPECT_EQ(vlVelor->currentAction, 54);
+  EXPECT_EQ(vlVelor->viewKind, 4);
+  vlVelor->viewKind = 1;
+  command(45);  // nothing selected: nothing deleted
+  EXPECT_EQ(vlVelor->currentAction, 45);
+  command(50);
+}
+
+TEST(Commands, FailedOpenLeavesTheDocumentAndNoTool) {
+  const std::string path = scratch("damaged.vlf");
+  std::FILE *f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a model file at all, not even close", f);
+  std::fclose(f);
+  const int walls = allWalls();
+  const std::string before = title();
+  if (vlDocumentModified()) {
+    wxTEST_DIALOG(command(5000), wxExpectModal<wxMessageDialog>(wxID_NO),
+                  wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
+  } else {
+    wxTEST_DIALOG(command(5000), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
+  }
+  EXPECT_EQ(statusText(1), text(17) + " ");
+  EXPECT_EQ(allWalls(), walls);
+  EXPECT_EQ(title(), before);
+  EXPECT_EQ(vlVelor->currentAction, 0);  // the views ignore the pointer until a tool is chosen
   command(50);
 }
