@@ -333,7 +333,10 @@ Cell *eval(Cell *exp, Cell *env) {
     if (procedure->tag == kPrimitive) return procedure->primitive(arguments);
     if (procedure->tag == kProcedure) {
       Cell *body = procedure->procedure.body;
-      if (!is_pair(body)) return nil_cell;
+      // A body that is only the empty list, as in the placeholder procedures
+      // "(function () ())" that New and Open define for the model, is an empty
+      // body: its value is the empty list, without a note on every refresh.
+      if (!is_pair(body) || (body->pair.car == nil_cell && !is_pair(body->pair.cdr))) return nil_cell;
       env = extend_environment(procedure->procedure.parameters, arguments, procedure->procedure.environment);
       for (; is_pair(body->pair.cdr); body = body->pair.cdr) eval(body->pair.car, env);
       exp = body->pair.car;
