@@ -9,7 +9,7 @@ packages=(
   libmd-dev libgc-dev
   clang
   libwxgtk3.2-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth locales
 )
 
 missing=()
