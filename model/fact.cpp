@@ -1,6 +1,8 @@
 // Facts of the knowledge base: records, their membership lists and equality.
 #include "model/fact.h"
 
+#include "model/membership.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -27,11 +29,11 @@ void vlInitFact(Fact *fact) {
 
 void vlFreeFact(void *fact) { mmDelete(static_cast<Fact *>(fact)); }
 
-void vlLinkFact(Fact *fact) {
-  if (fact->concept_) mmAppendItem(fact->concept_->facts, fact);
-  if (fact->premiseOf) mmAppendItem(fact->premiseOf->premises, fact);
-  if (fact->conclusionOf) mmAppendItem(fact->conclusionOf->conclusions, fact);
-  if (fact->flags & vlFactInWorkingMemory) mmAppendItem(vlVelor->workingMemory, fact);
+int vlLinkFact(Fact *fact) {
+  return vlJoinLists(fact, {{fact->concept_ ? fact->concept_->facts : nullptr},
+                            {fact->premiseOf ? fact->premiseOf->premises : nullptr},
+                            {fact->conclusionOf ? fact->conclusionOf->conclusions : nullptr},
+                            {(fact->flags & vlFactInWorkingMemory) ? vlVelor->workingMemory : nullptr}});
 }
 
 void vlUnlinkFact(Fact *fact) {

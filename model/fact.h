@@ -33,7 +33,8 @@ void vlFreeFact(void *fact);
 // Appends the fact, in this order, to its concept's facts (when it has a
 // concept), its premise rule's premises (when set), its conclusion rule's
 // conclusions (when set) and Document.workingMemory (when flag bit 0 is set).
-void vlLinkFact(Fact *fact);
+// All of them or none: 0 when memory ran out, the lists then as they were.
+int vlLinkFact(Fact *fact);
 // Removes the fact from the same lists under the same conditions.
 void vlUnlinkFact(Fact *fact);
 

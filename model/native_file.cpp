@@ -1188,7 +1188,7 @@ void Reader::rules() {
         Fact *f = fact();
         if (!f) continue;
         (side == 0 ? f->premiseOf : f->conclusionOf) = r;
-        vlLinkFact(f);
+        linked(f, vlLinkFact, vlFreeFact);
       }
     }
   }
@@ -1205,7 +1205,7 @@ void Reader::rules() {
         continue;
       }
       f->flags |= vlFactInWorkingMemory;
-      vlLinkFact(f);
+      linked(f, vlLinkFact, vlFreeFact);
     }
     return;
   }
@@ -1220,12 +1220,9 @@ void Reader::rules() {
     if (!f) continue;
     f->premiseOf = ref<Rule>(d->rules, rule[0], ruleOffset_);
     f->conclusionOf = ref<Rule>(d->rules, rule[1], ruleOffset_);
-    vlLinkFact(f);
-    // A fact held by no list would be lost.
-    if (!f->premiseOf && !f->conclusionOf && !(f->flags & vlFactInWorkingMemory)) {
-      f->flags |= vlFactInWorkingMemory;
-      mmAppendItem(d->workingMemory, f);
-    }
+    // A fact held by no list would be lost: it joins the working memory.
+    if (!f->premiseOf && !f->conclusionOf) f->flags |= vlFactInWorkingMemory;
+    linked(f, vlLinkFact, vlFreeFact);
   }
 }
 

@@ -111,6 +111,45 @@ TEST_F(Knowledge, LinkAndUnlinkFollowTheFactsReferences) {
   vlFreeConcept(concept_);
 }
 
+// Linking a fact joins all four of its lists or none: each allocation of the
+// link fails in turn and leaves every list as it was.
+TEST_F(Knowledge, LinkFactJoinsAllItsListsOrNone) {
+  Concept *concept_ = vlNewConcept();
+  Rule *rule = vlNewRule();
+  ASSERT_NE(concept_, nullptr);
+  ASSERT_NE(rule, nullptr);
+  Fact *fact = vlNewFact();
+  ASSERT_NE(fact, nullptr);
+  fact->concept_ = concept_;
+  fact->premiseOf = rule;
+  fact->conclusionOf = rule;
+  fact->flags |= vlFactInWorkingMemory;
+  const uint32_t memory = vlVelor->workingMemory->count;
+  int linkedAt = 0;
+  for (int n = 1; n <= 8 && !linkedAt; n++) {
+    mmFailAllocation(n);
+    int result = vlLinkFact(fact);
+    mmFailAllocation(0);
+    if (result) {
+      linkedAt = n;
+      break;
+    }
+    EXPECT_EQ(concept_->facts->count, 0u) << n;
+    EXPECT_EQ(rule->premises->count, 0u) << n;
+    EXPECT_EQ(rule->conclusions->count, 0u) << n;
+    EXPECT_EQ(vlVelor->workingMemory->count, memory) << n;
+    EXPECT_EQ(mmCheckList(concept_->facts) & mmCheckList(vlVelor->workingMemory), 1);
+  }
+  ASSERT_EQ(linkedAt, 5);  // four nodes, then the fifth allocation is not needed
+  EXPECT_EQ(concept_->facts->count, 1u);
+  EXPECT_EQ(rule->premises->count + rule->conclusions->count, 2u);
+  EXPECT_EQ(vlVelor->workingMemory->count, memory + 1);
+  vlUnlinkFact(fact);
+  vlFreeFact(fact);
+  vlFreeRule(rule);
+  vlFreeConcept(concept_);
+}
+
 // A rule owns its facts; a concept only refers to them. Under the sanitizers
 // a double free or a leak here fails the run.
 TEST_F(Knowledge, InitRuleFreesItsFactsInitConceptForgetsThem) {
