@@ -31,5 +31,5 @@ void vlFreeThermalZone(void *zone);
 ThermalSpecification *vlNewThermalSpecification();
 // Sets every value to 0.
 void vlInitThermalSpecification(ThermalSpecification *specification);
-// Releases the specification; null is ignored.
+// Releases a ThermalSpecification record; null is ignored.
 void vlFreeThermalSpecification(void *specification);
