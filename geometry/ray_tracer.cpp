@@ -12,8 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "app/bridge.h"
+#include "geometry/face_index.h"
 #include "geometry/list.h"
 #include "geometry/matrix.h"
 #include "geometry/noise.h"
@@ -50,6 +53,14 @@ static const double kHitMinimum = 1e-10;
 static const double kZeroComponent = kwEpsilon;
 // The octree's fixed depth over the box of all solids.
 static const int kOctreeDepth = 3;
+
+// The scene's triangles in a bounding-volume hierarchy: primary and shadow
+// rays are answered through it. The octree above is still built with the
+// scene (it is the tracer's published structure), but a fixed depth of 3
+// leaves hundreds of triangles per box on a real building, so the hierarchy
+// does the searching: the same nearest hit, in logarithmic time. Face k of
+// the hierarchy is object k + 1.
+static FaceIndex sceneIndex;
 
 // ---- Small vector helpers (x, y, z only) -----------------------------------
 
@@ -89,6 +100,7 @@ static unsigned char scaleByte(unsigned char byte, double factor) {
 // ---- Scene ------------------------------------------------------------------
 
 static void freeScene() {
+  sceneIndex.clear();
   kwFreeOctree(psGlobalOct);
   psGlobalOct = nullptr;
   mmFreeList(psOctreeLst);
@@ -186,6 +198,7 @@ static bool buildScene(const Document* d, double groundLevel) {
 
   size_t k = 1;
   const Vector origin = make(0, 0, 0);
+  std::vector<Face*> indexed;
   if (d && d->solids)
     for (ListNode* n = d->solids->first; n; n = n->next) {
       Solid* s = static_cast<Solid*>(n->item);
@@ -213,9 +226,23 @@ static bool buildScene(const Document* d, double groundLevel) {
           freeScene();
           return false;
         }
+        try {
+          indexed.push_back(face);
+        } catch (const std::bad_alloc&) {
+          free(Objects);
+          Objects = nullptr;
+          freeScene();
+          return false;
+        }
         k++;
       }
     }
+  if (!sceneIndex.build(indexed)) {
+    free(Objects);
+    Objects = nullptr;
+    freeScene();
+    return false;
+  }
   return true;
 }
 
@@ -228,79 +255,27 @@ double kwRayPlaneParameter(const RenderObject* object, const Line* line) {
   return -(np + object->d) / nd;
 }
 
-// Marks every solid whose box the line meets (Bounds.flag); returns how many.
-static int flagSolids(const Line* line) {
-  int hit = 0;
-  const Document* d = vlVelor;
-  if (!d || !d->solids) return 0;
-  for (ListNode* n = d->solids->first; n; n = n->next) {
-    Solid* s = static_cast<Solid*>(n->item);
-    if (!s) continue;
-    s->bounds.flag = kwLineHitsBounds(line, &s->bounds) == 1 ? 1 : 0;
-    hit += s->bounds.flag;
-  }
-  return hit;
-}
-
-static Vector pointAt(const Line* line, double t) {
-  return make(line->point.x + t * line->direction.x, line->point.y + t * line->direction.y,
-              line->point.z + t * line->direction.z);
-}
-
 int kwInShadow(const Line* segment) {
-  if (!psGlobalOct || !psOctreeLst) return 0;
-  if (!flagSolids(segment)) return 0;
-  kwCollectOctreeNodes(psOctreeLst, segment, psGlobalOct);
-  int result = 0;
-  for (ListNode* n = psOctreeLst->first; n && !result; n = n->next) {
-    const OctreeNode* node = static_cast<const OctreeNode*>(n->item);
-    for (ListNode* o = node->objects->first; o; o = o->next) {
-      const RenderObject* object = static_cast<const RenderObject*>(o->item);
-      const Face* face = object->face;
-      if (!face || !face->solid || face->solid->bounds.flag != 1) continue;
-      if (kwLineHitsBounds(segment, &face->bounds) != 1) continue;
-      const double t = kwRayPlaneParameter(object, segment);
-      if (!(t > kHitMinimum && t < 1)) continue;
-      const Vector p = pointAt(segment, t);
-      if (kwPointInFace(face, &p)) {
-        result = 1;
-        break;
-      }
-    }
-  }
-  mmClearList(psOctreeLst);
-  return result;
+  if (!psGlobalOct) return 0;
+  return sceneIndex.any(segment, kHitMinimum, 1) ? 1 : 0;
 }
 
 // The nearest object along a primary ray (faces turned away are skipped),
 // then the ground; -1 for none. *nearest receives its parameter.
 static int traceRay(const Line* ray, double* nearest) {
-  int found = -1;
   double best = DBL_MAX;
-  flagSolids(ray);
-  kwCollectOctreeNodes(psOctreeLst, ray, psGlobalOct);
-  for (ListNode* n = psOctreeLst->first; n; n = n->next) {
-    const OctreeNode* node = static_cast<const OctreeNode*>(n->item);
-    for (ListNode* o = node->objects->first; o; o = o->next) {
-      const RenderObject* object = static_cast<const RenderObject*>(o->item);
-      const Face* face = object->face;
-      if (!face->solid || face->solid->bounds.flag != 1 || face->facing != 1) continue;
-      if (kwLineHitsBounds(ray, &face->bounds) != 1) continue;
-      const double t = kwRayPlaneParameter(object, ray);
-      if (!(t > kHitMinimum && t < best)) continue;
-      const Vector p = pointAt(ray, t);
-      if (kwPointInFace(face, &p)) {
-        best = t;
-        found = object->index;
-      }
-    }
+  double t = DBL_MAX;
+  const int face = sceneIndex.nearest(ray, kHitMinimum, DBL_MAX, true, &t);
+  int found = -1;
+  if (face >= 0) {
+    found = face + 1;
+    best = t;
   }
-  const double t = kwRayPlaneParameter(&Objects[0], ray);
+  t = kwRayPlaneParameter(&Objects[0], ray);
   if (t > kHitMinimum && t < best) {
     best = t;
     found = 0;
   }
-  mmClearList(psOctreeLst);
   *nearest = best;
   return found;
 }
