@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- Format versions ---------------------------------------------------------------
@@ -30,7 +31,18 @@ extern const double vlFileVersionNumber[vlFileVersionCount];
 // Document.savedTransaction change. On any failure: status text 26 with an
 // empty detail, no file left behind, result 0. The progress gauge rises per
 // floor and returns to 0.
+// The target's file mode is kept (and its owner where the saver may give
+// it); a target that is not a regular file, that the user may not write or
+// that is read-only for everyone is refused. A symbolic link stays a link:
+// the file it names is replaced, through a temporary file in that file's
+// folder.
 int vlWriteDocument(const wchar_t *path);
+
+// The temporary file a save of the file `target` (a byte path, links already
+// followed) writes before renaming it: a short hidden name in the target's
+// folder, the same for every save of that target, so that one left behind by
+// a save that never finished is removed by the next.
+std::string vlTemporarySavePath(const std::string &target);
 
 // The document's bytes in the layout of header entry `entry` (0..27) into
 // OUT `out` (replaced). vlWriteDocument uses entry 27; the older layouts are

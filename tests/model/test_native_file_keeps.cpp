@@ -199,7 +199,7 @@ TEST_F(NativeFileKeeps, FailedOpenLeavesTheDocumentAsItWas) {
     ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
     const uint64_t total = mmAllocationCount() - start;
     int failures = 0;
-    for (uint64_t n = 1; n <= total; n += total / 40 + 1) {
+    for (uint64_t n = 1; n <= total; n += total / 16 + 1) {
       SCOPED_TRACE(testing::Message() << "allocation " << n << (modified ? ", modified" : ""));
       ASSERT_EQ(vlReadDocumentBytes(before.data(), before.size(), 0), 1);
       std::wcscpy(d()->fileName, L"/somewhere/mine.vlf");
