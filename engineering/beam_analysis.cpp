@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engineering/concrete.h"
@@ -39,27 +40,7 @@ namespace {
 
 constexpr double kTolerance = 1e-10;
 
-// ---- The memo of post loads -------------------------------------------------------
-
-struct LoadMemo {
-  int depth = 0;
-  std::unordered_map<const Column *, double> loads;
-};
-LoadMemo memo;
-
-// Opens the memo for an outermost call and clears it when that call ends, so
-// that nothing is kept between calls.
-class LoadScope {
- public:
-  LoadScope() { memo.depth++; }
-  ~LoadScope() {
-    if (--memo.depth == 0) memo.loads.clear();
-  }
-  LoadScope(const LoadScope &) = delete;
-  LoadScope &operator=(const LoadScope &) = delete;
-};
-
-// ---- Loads of one span --------------------------------------------------------------
+// ---- The memo of loads -----------------------------------------------------------
 
 struct PointLoad {
   double load, at;
@@ -76,6 +57,115 @@ struct SpanLoads {
   std::vector<PatchLoad> patches;
 };
 
+// A plan position compared exactly, as the take-down compares posts.
+struct Place {
+  double x, y;
+  bool operator==(const Place &o) const { return x == o.x && y == o.y; }
+};
+struct PlaceHash {
+  size_t operator()(const Place &p) const {
+    return std::hash<double>()(p.x) * 31 + std::hash<double>()(p.y);
+  }
+};
+
+// What stands on one floor, by exact plan position.
+struct FloorPlaces {
+  std::unordered_map<Place, std::vector<const Column *>, PlaceHash> columns;
+  std::unordered_map<Place, std::vector<std::pair<const Beam *, bool>>, PlaceHash> beamEnds;  // true: start
+};
+
+// Loads depend on the limit state (the weights carry its factor): keys hold
+// it. Everything is dropped when the outermost scope ends, so nothing is
+// kept between calls unless a caller holds a BeamLoadCache.
+struct LoadMemo {
+  int depth = 0;
+  std::unordered_map<const Column *, double> loads[2];
+  std::unordered_map<const Beam *, SpanLoads> spans[2][2];  // [state][without posts carried directly]
+  std::unordered_map<const Floor *, FloorPlaces> places;
+  std::unordered_map<const Floor *, const Floor *> below, above;
+  std::unordered_map<const Slab *, std::pair<int, double>> bearing;  // beams, total bearing length
+  bool floorsKnown = false;
+};
+LoadMemo memo;
+
+int state() { return vlDefaultLimitStateDesign == 1 ? 1 : 0; }
+
+// Opens the memo for an outermost call and clears it when that call ends.
+class LoadScope {
+ public:
+  LoadScope() { memo.depth++; }
+  ~LoadScope() {
+    if (--memo.depth == 0) memo = LoadMemo{};
+  }
+  LoadScope(const LoadScope &) = delete;
+  LoadScope &operator=(const LoadScope &) = delete;
+};
+
+void knowFloors() {
+  if (memo.floorsKnown) return;
+  memo.floorsKnown = true;
+  if (!vlVelor || !vlVelor->floors) return;
+  const Floor *previous = nullptr;
+  for (ListNode *node = vlVelor->floors->first; node; node = node->next) {
+    const Floor *floor = static_cast<const Floor *>(node->item);
+    if (!floor) continue;
+    if (previous) {
+      memo.below[floor] = previous;
+      memo.above[previous] = floor;
+    }
+    previous = floor;
+  }
+}
+
+const Floor *floorAbove(const Floor *floor) {
+  knowFloors();
+  auto it = memo.above.find(floor);
+  return it == memo.above.end() ? nullptr : it->second;
+}
+const Floor *floorBelow(const Floor *floor) {
+  knowFloors();
+  auto it = memo.below.find(floor);
+  return it == memo.below.end() ? nullptr : it->second;
+}
+
+const FloorPlaces &placesOf(const Floor *floor) {
+  auto [it, made] = memo.places.try_emplace(floor);
+  if (made && floor) {
+    if (floor->columns)
+      for (ListNode *node = floor->columns->first; node; node = node->next)
+        if (const Column *c = static_cast<const Column *>(node->item))
+          it->second.columns[Place{c->position.x, c->position.y}].push_back(c);
+    if (floor->beams)
+      for (ListNode *node = floor->beams->first; node; node = node->next)
+        if (const Beam *b = static_cast<const Beam *>(node->item)) {
+          it->second.beamEnds[Place{b->start.x, b->start.y}].push_back({b, true});
+          if (!(b->end.x == b->start.x && b->end.y == b->start.y))
+            it->second.beamEnds[Place{b->end.x, b->end.y}].push_back({b, false});
+        }
+  }
+  return it->second;
+}
+
+// The posts of `floor` whose tops meet the next floor's level, at the place.
+int postsMeeting(const Floor *floor, const Place &at) {
+  const Floor *next = floorAbove(floor);
+  if (!next) return 0;
+  auto it = placesOf(floor).columns.find(at);
+  if (it == placesOf(floor).columns.end()) return 0;
+  int n = 0;
+  for (const Column *c : it->second) n += floor->level + c->height == next->level;
+  return n;
+}
+
+// A post that stands exactly on a post of the floor below whose top meets
+// its floor: its load goes straight down that post, not through the beams.
+bool carriedDirectly(const Column *column) {
+  const Floor *below = column->floor ? floorBelow(column->floor) : nullptr;
+  return below && postsMeeting(below, Place{column->position.x, column->position.y}) > 0;
+}
+
+// ---- Loads of one span --------------------------------------------------------------
+
 double beamLength(const Beam *beam) { return kwDistance(&beam->start, &beam->end); }
 
 // The distance along the beam of a point lying on it (its foot within the
@@ -89,10 +179,10 @@ bool pointOnBeam(const Beam *beam, const Vector &point, double *along) {
   return kwDistance(&foot, &point) < kTolerance;
 }
 
-// The part of a rectangular slab that the beam carries: half its weight
-// spread over the side it shares with the beam. False when the slab does not
-// bear on the beam along a side.
-bool slabPatch(const Beam *beam, const Slab *slab, PatchLoad *patch) {
+// The side of a rectangular slab that lies along the beam, as distances
+// a1 < a2 from the beam's start. False when the slab does not bear on the
+// beam along a side.
+bool slabSide(const Beam *beam, const Slab *slab, double *a1, double *a2) {
   if (!vlSlabIsRectangle(slab)) return false;
   const Polyline *outer = static_cast<const Polyline *>(slab->region->polylines->first->item);
   double found[2];
@@ -102,17 +192,48 @@ bool slabPatch(const Beam *beam, const Slab *slab, PatchLoad *patch) {
     if (pointOnBeam(beam, static_cast<const Coordinate *>(node->item)->position, &along)) found[count++] = along;
   }
   if (count < 2) return false;
-  double a1 = std::fmin(found[0], found[1]), a2 = std::fmax(found[0], found[1]);
+  *a1 = std::fmin(found[0], found[1]), *a2 = std::fmax(found[0], found[1]);
   const Vector &p0 = static_cast<const Coordinate *>(mmNthItem(outer->coordinates, 0))->position;
   const Vector &p2 = static_cast<const Coordinate *>(mmNthItem(outer->coordinates, 2))->position;
   // Two opposite corners lie a diagonal apart, adjacent ones a side apart.
-  if (a1 == a2 || !(kwDistance(&p0, &p2) > a2 - a1 + kTolerance)) return false;
-  *patch = PatchLoad{0.5 * vlSlabWeight(slab) / (a2 - a1), a1, a2};
+  return *a1 != *a2 && kwDistance(&p0, &p2) > *a2 - *a1 + kTolerance;
+}
+
+// The beams of the slab's floor that it bears on, and the total length of
+// the sides it bears along.
+const std::pair<int, double> &bearingOf(const Slab *slab, const Floor *floor) {
+  auto [it, made] = memo.bearing.try_emplace(slab, 0, 0.0);
+  if (made && floor && floor->beams)
+    for (ListNode *node = floor->beams->first; node; node = node->next) {
+      double a1, a2;
+      if (node->item && slabSide(static_cast<const Beam *>(node->item), slab, &a1, &a2)) {
+        it->second.first++;
+        it->second.second += a2 - a1;
+      }
+    }
+  return it->second;
+}
+
+// The part of a rectangular slab that the beam carries, spread over the
+// side it shares with the beam: half its weight when the slab spans between
+// at most two beams; when more beams carry it, its weight shared by the
+// length of the side each carries, so that the slab is carried once.
+bool slabPatch(const Beam *beam, const Slab *slab, PatchLoad *patch) {
+  double a1, a2;
+  if (!slabSide(beam, slab, &a1, &a2)) return false;
+  const auto &[beams, total] = bearingOf(slab, beam->floor);
+  double q = beams > 2 && total > 0 ? vlSlabWeight(slab) / total : 0.5 * vlSlabWeight(slab) / (a2 - a1);
+  *patch = PatchLoad{q, a1, a2};
   return true;
 }
 
-SpanLoads gatherLoads(const Beam *beam) {
-  SpanLoads loads;
+// The loads of the span, once per limit state. Without `direct`, posts
+// whose load goes straight down a post below are left out (the take-down
+// counts them there).
+const SpanLoads &gatherLoads(const Beam *beam, bool direct = true) {
+  auto [it, made] = memo.spans[state()][direct ? 0 : 1].try_emplace(beam);
+  if (!made) return it->second;
+  SpanLoads &loads = it->second;
   loads.length = beamLength(beam);
   loads.stiffness = vlCompositeModulus(beam->composite) * vlBeamInertia(beam);
   if (loads.length == 0) return loads;
@@ -123,7 +244,7 @@ SpanLoads gatherLoads(const Beam *beam) {
     for (ListNode *node = floor->columns->first; node; node = node->next) {
       const Column *column = static_cast<const Column *>(node->item);
       double along;
-      if (column && pointOnBeam(beam, column->position, &along))
+      if (column && pointOnBeam(beam, column->position, &along) && (direct || !carriedDirectly(column)))
         loads.points.push_back(PointLoad{vlColumnLoad(column), along});
     }
   if (floor->slabs)
@@ -258,33 +379,31 @@ double vlColumnWeight(const Column *column) {
 
 double vlColumnLoad(const Column *column) {
   LoadScope scope;
-  auto known = memo.loads.find(column);
-  if (known != memo.loads.end()) return known->second;
+  auto &loads = memo.loads[state()];
+  auto known = loads.find(column);
+  if (known != loads.end()) return known->second;
   double load = vlColumnWeight(column);
-  memo.loads[column] = load;  // stands in should a damaged model lead back here
-  const Floor *next = nullptr;
-  if (vlVelor && vlVelor->floors) {
-    int32_t index = column->floor ? mmIndexOf(vlVelor->floors, column->floor) : -1;
-    if (index >= 0) next = static_cast<const Floor *>(mmNthItem(vlVelor->floors, static_cast<uint32_t>(index) + 1));
-  }
+  loads[column] = load;  // stands in should a damaged model lead back here
+  const Floor *next = column->floor ? floorAbove(column->floor) : nullptr;
   if (!next || column->floor->level + column->height != next->level) return load;
-  const Vector &at = column->position;
-  if (next->columns)
-    for (ListNode *node = next->columns->first; node; node = node->next) {
-      const Column *above = static_cast<const Column *>(node->item);
-      if (above && above != column && above->position.x == at.x && above->position.y == at.y)
-        load += vlColumnLoad(above);
+  // What arrives at the top is shared by the posts meeting it there, so
+  // that each load reaches the ground once.
+  const Place at{column->position.x, column->position.y};
+  const int sharing = postsMeeting(column->floor, at);
+  const FloorPlaces &up = placesOf(next);
+  double arriving = 0;
+  if (auto it = up.columns.find(at); it != up.columns.end())
+    for (const Column *above : it->second)
+      if (above != column) arriving += vlColumnLoad(above);
+  // The end reactions of the beams of the floor above, without the posts
+  // standing straight on posts (counted just above).
+  if (auto it = up.beamEnds.find(at); it != up.beamEnds.end())
+    for (const auto &[beam, atStart] : it->second) {
+      const SpanLoads &span = gatherLoads(beam, false);
+      arriving += atStart ? simpleSpan(span, kShear, 0) : -simpleSpan(span, kShear, span.length);
     }
-  if (next->beams)
-    for (ListNode *node = next->beams->first; node; node = node->next) {
-      const Beam *beam = static_cast<const Beam *>(node->item);
-      if (!beam) continue;
-      if (beam->start.x == at.x && beam->start.y == at.y)
-        load += vlBeamShear(beam, 0);
-      else if (beam->end.x == at.x && beam->end.y == at.y)
-        load -= vlBeamShear(beam, beamLength(beam));
-    }
-  memo.loads[column] = load;
+  load += arriving / (sharing > 0 ? sharing : 1);
+  loads[column] = load;
   return load;
 }
 
@@ -418,6 +537,11 @@ static bool allocateSamples(Beam *beam, uint32_t count) {
     beam->sampleCount = 0;
   }
   return made;
+}
+
+BeamLoadCache::BeamLoadCache() { memo.depth++; }
+BeamLoadCache::~BeamLoadCache() {
+  if (--memo.depth == 0) memo = LoadMemo{};
 }
 
 void vlAnalyseBeam(Beam *beam) {
