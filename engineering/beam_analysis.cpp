@@ -12,10 +12,12 @@
 // path (a stack of coincident posts would otherwise cost exponential time).
 #include "engineering/beam_analysis.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -74,6 +76,18 @@ struct FloorPlaces {
   std::unordered_map<Place, std::vector<std::pair<const Beam *, bool>>, PlaceHash> beamEnds;  // true: start
 };
 
+// The posts and slab corners of a floor sorted by x, with their list
+// positions, to find what may lie on a beam without walking the floor.
+struct Indexed {
+  double x, y;
+  uint32_t order;
+  const void *item;
+  bool operator<(const Indexed &o) const { return x < o.x; }
+};
+struct FloorIndex {
+  std::vector<Indexed> columns, slabCorners;
+};
+
 // Loads depend on the limit state (the weights carry its factor): keys hold
 // it. Everything is dropped when the outermost scope ends, so nothing is
 // kept between calls unless a caller holds a BeamLoadCache.
@@ -84,6 +98,12 @@ struct LoadMemo {
   std::unordered_map<const Floor *, FloorPlaces> places;
   std::unordered_map<const Floor *, const Floor *> below, above;
   std::unordered_map<const Slab *, std::pair<int, double>> bearing;  // beams, total bearing length
+  std::unordered_map<const Slab *, bool> rectangles;
+  std::unordered_map<const Floor *, struct FloorIndex> indexes;
+  std::unordered_map<const Floor *, bool> bearingKnown;
+  // Support moments of each chain, per limit state: every beam of a chain
+  // solves the same system.
+  std::unordered_map<std::string, std::vector<double>> chains[2];
   bool floorsKnown = false;
 };
 LoadMemo memo;
@@ -171,6 +191,16 @@ double beamLength(const Beam *beam) { return kwDistance(&beam->start, &beam->end
 // The distance along the beam of a point lying on it (its foot within the
 // segment and less than 1e-10 away); false for a point off the beam.
 bool pointOnBeam(const Beam *beam, const Vector &point, double *along) {
+  // A point outside the segment's box (widened well beyond the tolerance)
+  // cannot be on it: most points of a floor are rejected without projecting.
+  constexpr double slack = 1e-9;
+  if (point.x < std::fmin(beam->start.x, beam->end.x) - slack ||
+      point.x > std::fmax(beam->start.x, beam->end.x) + slack ||
+      point.y < std::fmin(beam->start.y, beam->end.y) - slack ||
+      point.y > std::fmax(beam->start.y, beam->end.y) + slack ||
+      point.z < std::fmin(beam->start.z, beam->end.z) - slack ||
+      point.z > std::fmax(beam->start.z, beam->end.z) + slack)
+    return false;
   Line line;
   line.point = beam->start;
   kwSubtractVectors(&line.direction, &beam->end, &beam->start);
@@ -182,8 +212,14 @@ bool pointOnBeam(const Beam *beam, const Vector &point, double *along) {
 // The side of a rectangular slab that lies along the beam, as distances
 // a1 < a2 from the beam's start. False when the slab does not bear on the
 // beam along a side.
+bool isRectangle(const Slab *slab) {
+  auto [it, made] = memo.rectangles.try_emplace(slab, false);
+  if (made) it->second = vlSlabIsRectangle(slab) != 0;
+  return it->second;
+}
+
 bool slabSide(const Beam *beam, const Slab *slab, double *a1, double *a2) {
-  if (!vlSlabIsRectangle(slab)) return false;
+  if (!isRectangle(slab)) return false;
   const Polyline *outer = static_cast<const Polyline *>(slab->region->polylines->first->item);
   double found[2];
   int count = 0;
@@ -201,17 +237,73 @@ bool slabSide(const Beam *beam, const Slab *slab, double *a1, double *a2) {
 
 // The beams of the slab's floor that it bears on, and the total length of
 // the sides it bears along.
-const std::pair<int, double> &bearingOf(const Slab *slab, const Floor *floor) {
-  auto [it, made] = memo.bearing.try_emplace(slab, 0, 0.0);
-  if (made && floor && floor->beams)
-    for (ListNode *node = floor->beams->first; node; node = node->next) {
-      double a1, a2;
-      if (node->item && slabSide(static_cast<const Beam *>(node->item), slab, &a1, &a2)) {
-        it->second.first++;
-        it->second.second += a2 - a1;
+// Points that are not finite never lie on a beam and would break the sort.
+bool finite(const Vector &p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+const FloorIndex &indexOf(const Floor *floor) {
+  auto [it, made] = memo.indexes.try_emplace(floor);
+  if (!made) return it->second;
+  FloorIndex &index = it->second;
+  uint32_t order = 0;
+  if (floor->columns)
+    for (ListNode *node = floor->columns->first; node; node = node->next, order++)
+      if (const Column *c = static_cast<const Column *>(node->item); c && finite(c->position))
+        index.columns.push_back(Indexed{c->position.x, c->position.y, order, c});
+  order = 0;
+  if (floor->slabs)
+    for (ListNode *node = floor->slabs->first; node; node = node->next, order++) {
+      const Slab *slab = static_cast<const Slab *>(node->item);
+      if (!slab || !isRectangle(slab)) continue;
+      const Polyline *outer = static_cast<const Polyline *>(slab->region->polylines->first->item);
+      for (ListNode *corner = outer->coordinates->first; corner; corner = corner->next) {
+        const Vector &p = static_cast<const Coordinate *>(corner->item)->position;
+        if (finite(p)) index.slabCorners.push_back(Indexed{p.x, p.y, order, slab});
       }
     }
-  return it->second;
+  std::stable_sort(index.columns.begin(), index.columns.end());
+  std::stable_sort(index.slabCorners.begin(), index.slabCorners.end());
+  return index;
+}
+
+// The items of `sorted` within the beam's plan box (widened beyond the
+// tolerance), once each, in list order: every post or slab that can lie on
+// the beam is among them.
+std::vector<const void *> near(const std::vector<Indexed> &sorted, const Beam *beam) {
+  constexpr double slack = 1e-9;
+  double x0 = std::fmin(beam->start.x, beam->end.x) - slack, x1 = std::fmax(beam->start.x, beam->end.x) + slack;
+  double y0 = std::fmin(beam->start.y, beam->end.y) - slack, y1 = std::fmax(beam->start.y, beam->end.y) + slack;
+  std::vector<std::pair<uint32_t, const void *>> found;
+  Indexed key{x0, 0, 0, nullptr};
+  for (auto it = std::lower_bound(sorted.begin(), sorted.end(), key); it != sorted.end() && it->x <= x1; ++it)
+    if (it->y >= y0 && it->y <= y1) found.push_back({it->order, it->item});
+  std::sort(found.begin(), found.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<const void *> items;
+  for (size_t i = 0; i < found.size(); i++)
+    if (i == 0 || found[i].first != found[i - 1].first) items.push_back(found[i].second);
+  return items;
+}
+
+const std::pair<int, double> &bearingOf(const Slab *slab, const Floor *floor) {
+  // Every slab of the floor at once: each beam in list order adds the side
+  // it carries to the slabs it carries.
+  if (floor && floor->beams && !memo.bearingKnown[floor]) {
+    memo.bearingKnown[floor] = true;
+    for (ListNode *node = floor->beams->first; node; node = node->next) {
+      const Beam *beam = static_cast<const Beam *>(node->item);
+      if (!beam) continue;
+      for (const void *item : near(indexOf(floor).slabCorners, beam)) {
+        const Slab *other = static_cast<const Slab *>(item);
+        double a1, a2;
+        if (slabSide(beam, other, &a1, &a2)) {
+          auto &b = memo.bearing[other];
+          b.first++;
+          b.second += a2 - a1;
+        }
+      }
+    }
+  }
+  return memo.bearing[slab];
 }
 
 // The part of a rectangular slab that the beam carries, spread over the
@@ -240,19 +332,17 @@ const SpanLoads &gatherLoads(const Beam *beam, bool direct = true) {
   loads.uniform = vlBeamWeight(beam) / loads.length;
   const Floor *floor = beam->floor;
   if (!floor) return loads;
-  if (floor->columns)
-    for (ListNode *node = floor->columns->first; node; node = node->next) {
-      const Column *column = static_cast<const Column *>(node->item);
-      double along;
-      if (column && pointOnBeam(beam, column->position, &along) && (direct || !carriedDirectly(column)))
-        loads.points.push_back(PointLoad{vlColumnLoad(column), along});
-    }
-  if (floor->slabs)
-    for (ListNode *node = floor->slabs->first; node; node = node->next) {
-      PatchLoad patch;
-      if (node->item && slabPatch(beam, static_cast<const Slab *>(node->item), &patch))
-        loads.patches.push_back(patch);
-    }
+  // Only the posts and slabs near the beam are tried, in list order.
+  for (const void *item : near(indexOf(floor).columns, beam)) {
+    const Column *column = static_cast<const Column *>(item);
+    double along;
+    if (pointOnBeam(beam, column->position, &along) && (direct || !carriedDirectly(column)))
+      loads.points.push_back(PointLoad{vlColumnLoad(column), along});
+  }
+  for (const void *item : near(indexOf(floor).slabCorners, beam)) {
+    PatchLoad patch;
+    if (slabPatch(beam, static_cast<const Slab *>(item), &patch)) loads.patches.push_back(patch);
+  }
   return loads;
 }
 
@@ -441,12 +531,35 @@ void vlSupportMoments(const Beam *beam, List *beams, List *supports, List *momen
     current = member, junction = next;
   }
 
+  // A chain already solved under this limit state gives its moments again.
+  uint32_t n = supports->count;
+  std::string key;
+  for (ListNode *node = beams->first; node; node = node->next) {
+    const void *item = node->item;
+    key.append(reinterpret_cast<const char *>(&item), sizeof item);
+  }
+  auto [known, fresh] = memo.chains[state()].try_emplace(key);
+  if (!fresh && known->second.size() == n) {
+    for (double value : known->second) {
+      double *moment = static_cast<double *>(mmAllocate(sizeof(double)));
+      if (!moment) break;
+      *moment = value;
+      if (!mmAppendItem(moments, moment)) {
+        mmRelease(moment);
+        break;
+      }
+    }
+    return;
+  }
+  std::vector<double> &solved = known->second;
+  solved.clear();
+
   // One unknown per support; the end rows stay identity rows with zero on
   // the right, so the end moments are 0.
-  uint32_t n = supports->count;
-  std::vector<SpanLoads> spans;
+  // The memo keeps each span's loads in place while this call's scope lives.
+  std::vector<const SpanLoads *> spans;
   for (ListNode *node = beams->first; node; node = node->next)
-    spans.push_back(gatherLoads(static_cast<const Beam *>(node->item)));
+    spans.push_back(&gatherLoads(static_cast<const Beam *>(node->item)));
   LinearSystem *system = kwNewSystem();
   if (system && kwInitSystem(system, n)) {
     ListNode *support = supports->first->next;
@@ -454,7 +567,7 @@ void vlSupportMoments(const Beam *beam, List *beams, List *supports, List *momen
       const Vector &point = *static_cast<const Vector *>(support->item);
       const Beam *left = static_cast<const Beam *>(mmNthItem(beams, k - 1));
       const Beam *right = static_cast<const Beam *>(mmNthItem(beams, k));
-      const SpanLoads &l = spans[k - 1], &r = spans[k];
+      const SpanLoads &l = *spans[k - 1], &r = *spans[k];
       double theta1 = kwDistance(&point, &left->start) < kTolerance ? -simpleSpan(l, kSlope, 0)
                                                                      : simpleSpan(l, kSlope, l.length);
       double theta2 = kwDistance(&point, &right->start) < kTolerance ? simpleSpan(r, kSlope, 0)
@@ -469,10 +582,11 @@ void vlSupportMoments(const Beam *beam, List *beams, List *supports, List *momen
     kwPivotSystem(system);
     kwSolveSystem(system);  // a singular system leaves the unknowns at 0
   }
+  for (uint32_t k = 0; k < n; k++) solved.push_back(system && system->size == n ? system->unknowns[k] : 0);
   for (uint32_t k = 0; k < n; k++) {
     double *moment = static_cast<double *>(mmAllocate(sizeof(double)));
     if (!moment) break;
-    *moment = system && system->size == n ? system->unknowns[k] : 0;
+    *moment = solved[k];
     if (!mmAppendItem(moments, moment)) {
       mmRelease(moment);
       break;
@@ -503,7 +617,7 @@ static void analysePass(Beam *beam, uint32_t n) {
   mmFreeList(supports);
   mmFreeList(moments);
 
-  SpanLoads loads = gatherLoads(beam);
+  const SpanLoads &loads = gatherLoads(beam);  // kept by the memo for this scope
   double L = loads.length, EI = loads.stiffness;
   // Without stiffness the support moments bend nothing: no deflection or
   // slope from them (rather than a division by zero).
