@@ -8,8 +8,13 @@
 // The loads of one span are gathered once (self-weight, posts standing on it,
 // slabs bearing on it) and every diagram value is a sum of closed forms over
 // them. Post loads recurse up the storeys; a memo that lives for one
-// outermost call keeps each post's load from being recomputed along every
-// path (a stack of coincident posts would otherwise cost exponential time).
+// outermost call (or a BeamLoadCache) keeps each post's load, each span's
+// loads and each chain's support moments, per limit state, from being
+// recomputed along every path and for every beam (a stack of coincident
+// posts would otherwise cost exponential time, a building's beam pass
+// quadratic time). Every load reaches the ground once: what arrives at the
+// top of a post is shared by the posts meeting there, and a beam's end
+// reaction leaves out the posts that go straight down a post.
 #include "engineering/beam_analysis.h"
 
 #include <algorithm>
