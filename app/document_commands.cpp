@@ -122,8 +122,12 @@ void kvDesk::OnOpen(wxCommandEvent &) {
   if (!AskToSave(false)) return;
   const wxString path = ChooseFile(16, kvApplication::GetText(1038), wxFD_OPEN);
   if (path.empty()) return;
+  const int32_t action = vlVelor ? vlVelor->currentAction : 50;
   if (vlVelor) vlVelor->currentAction = 0;  // the views ignore the pointer while the file is read
-  if (!kvReadNativeFile(path)) return;      // the reader has said why
+  if (!kvReadNativeFile(path)) {            // the reader has said why
+    if (vlVelor) vlVelor->currentAction = action;  // the document is as it was
+    return;
+  }
   ShowReadDocument();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
