@@ -38,6 +38,7 @@
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/column.h"
+#include "model/file_output.h"
 #include "model/composite.h"
 #include "model/concept.h"
 #include "model/dimension.h"
@@ -94,7 +95,6 @@ namespace {
 constexpr size_t headerSize = 32;
 constexpr size_t closingSize = 32;
 constexpr size_t pointSize = 12;
-constexpr int pathSize = 256;
 
 // The layout of one version: the gates of the fields that came and went.
 struct Layout {
@@ -651,121 +651,15 @@ int vlEncodeDocument(std::vector<unsigned char> *out, int entry) {
 
 // ---- Saving -------------------------------------------------------------------------------
 
-namespace {
-
-// The wide path as bytes of the process locale; false when it cannot be
-// converted or does not fit in 255 bytes.
-bool bytePath(const wchar_t *path, char (&out)[pathSize]) {
-  if (!path) return false;
-  size_t n = std::wcstombs(nullptr, path, 0);
-  if (n == static_cast<size_t>(-1) || n == 0 || n >= pathSize) return false;
-  std::wcstombs(out, path, pathSize);
-  out[n] = 0;
-  return true;
-}
-
-// Writes all bytes to the descriptor, going on after short writes.
-bool writeAll(int fd, const unsigned char *data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The file a save replaces: the target, or what a symbolic link names (the
-// link stays a link and the file it names gets the new bytes). Empty when a
-// link cannot be followed.
-std::string resolvedTarget(const char *target) {
-  struct stat link;
-  if (::lstat(target, &link) != 0 || !S_ISLNK(link.st_mode)) return target;
-  if (char *real = ::realpath(target, nullptr)) {
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
-  }
-  // A link to a file not made yet: its text, read from the link's folder.
-  std::string text(PATH_MAX, '\0');
-  ssize_t n = ::readlink(target, text.data(), text.size());
-  if (n <= 0 || static_cast<size_t>(n) >= text.size()) return "";
-  text.resize(static_cast<size_t>(n));
-  if (text[0] == '/') return text;
-  std::string from = target;
-  size_t slash = from.rfind('/');
-  return slash == std::string::npos ? text : from.substr(0, slash + 1) + text;
-}
-
-// The temporary file of a target: a short hidden name in the target's folder
-// made from the target's name, so that any valid name can be saved and a
-// temporary file left by a crash is found and removed by the next save.
-}  // namespace
-
-std::string vlTemporarySavePath(const std::string &target) {
-  size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  uint64_t h = 1469598103934665603ull;  // FNV-1a of the name
-  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < target.size(); i++) {
-    h ^= static_cast<unsigned char>(target[i]);
-    h *= 1099511628211ull;
-  }
-  char name[32];
-  std::snprintf(name, sizeof name, ".%016llx.vlf-save", static_cast<unsigned long long>(h));
-  return folder + name;
-}
-
-// Saves the bytes to `path` through a temporary file in the same folder,
-// renamed over it. A file replaced keeps its mode and, where the user may
-// give it, its owner; a file the user may not write is refused.
-namespace {
-
-bool saveAtomically(const char *path, const std::vector<unsigned char> &bytes) {
-  const std::string target = resolvedTarget(path);
-  if (target.empty()) return false;
-  struct stat old;
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
-  // A file marked read-only for everyone is refused even where privileges
-  // would let the save through.
-  if (replacing && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0 ||
-                    (old.st_mode & 0222) == 0))
-    return false;
-  const std::string temporary = vlTemporarySavePath(target);
-  ::unlink(temporary.c_str());  // left by a save that did not finish
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size());
-  mode_t mode;
-  if (replacing) {
-    mode = old.st_mode & 07777;
-    // Only the owner or root can give the file back its owner; a group the
-    // saver belongs to can still be kept.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ok = ::fchmod(fd, mode) == 0 && ok;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
-
-}  // namespace
-
 int vlWriteDocument(const wchar_t *path) {
   Document *d = vlVelor;
-  char target[pathSize];
+  char target[vlPathSize];
   std::vector<unsigned char> bytes;
-  bool ok = d && bytePath(path, target);
+  bool ok = d && vlBytePath(path, target);
   if (ok) {
     Output o(&bytes);
     Writer(o, Layout{vlFileVersionNumber[vlNewestFileVersion]}, true).document(vlNewestFileVersion);
-    ok = saveAtomically(target, bytes);
+    ok = vlSaveBytesTo(target, bytes.data(), bytes.size());
   }
   if (!ok) {
     kvShowStatus(26, "");
@@ -2119,8 +2013,8 @@ int vlReadDocumentBytes(const unsigned char *data, size_t size, int merge) {
 }
 
 int vlReadDocument(const wchar_t *path, int merge) {
-  char bytes[pathSize];
-  FILE *file = vlVelor && bytePath(path, bytes) ? std::fopen(bytes, "rb") : nullptr;
+  char bytes[vlPathSize];
+  FILE *file = vlVelor && vlBytePath(path, bytes) ? std::fopen(bytes, "rb") : nullptr;
   if (!file) {
     kvShowStatus(17, "");
     return 0;

@@ -38,11 +38,6 @@ extern const double vlFileVersionNumber[vlFileVersionCount];
 // folder.
 int vlWriteDocument(const wchar_t *path);
 
-// The temporary file a save of the file `target` (a byte path, links already
-// followed) writes before renaming it: a short hidden name in the target's
-// folder, the same for every save of that target, so that one left behind by
-// a save that never finished is removed by the next.
-std::string vlTemporarySavePath(const std::string &target);
 
 // The document's bytes in the layout of header entry `entry` (0..27) into
 // OUT `out` (replaced). vlWriteDocument uses entry 27; the older layouts are

@@ -12,6 +12,7 @@
 
 #include "model/document.h"
 #include "model/document_lifecycle.h"
+#include "model/file_output.h"
 #include "model/native_file.h"
 #include "tests/support/recording_bridge.h"
 
