@@ -19,6 +19,7 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/settings.h"
+#include "views/gl_canvas.h"
 #include "views/gl_routines.h"
 #include "views/plan_scene.h"
 #include "views/scene/overlays.h"
@@ -42,21 +43,10 @@ wxBEGIN_EVENT_TABLE(kvFloorCanvas, wxGLCanvas)
   EVT_SIZE(kvFloorCanvas::OnSize)
 wxEND_EVENT_TABLE()
 
-// RGBA, double buffer and a depth buffer.
-static wxGLAttributes canvasAttributes() {
-  wxGLAttributes attributes;
-  attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-  return attributes;
-}
-
 kvFloorCanvas::kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
                              long style, const wxString &name)
-    : wxGLCanvas(parent, canvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
-  context = new wxGLContext(this);
-  if (!context->IsOK()) {
-    delete context;
-    context = nullptr;
-  }
+    : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
+  context = kvNewCanvasContext(this);
   SetBackgroundColour(*wxWHITE);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);

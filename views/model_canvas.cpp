@@ -23,6 +23,7 @@
 #include "model/palette.h"
 #include "model/raster.h"
 #include "model/settings.h"
+#include "views/gl_canvas.h"
 #include "views/plan_scene.h"
 #include "views/scene/model_scene.h"
 
@@ -47,21 +48,10 @@ wxBEGIN_EVENT_TABLE(kvModelCanvas, wxGLCanvas)
   EVT_SIZE(kvModelCanvas::OnSize)
 wxEND_EVENT_TABLE()
 
-// RGBA, double buffer and a depth buffer.
-static wxGLAttributes canvasAttributes() {
-  wxGLAttributes attributes;
-  attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-  return attributes;
-}
-
 kvModelCanvas::kvModelCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
                              long style, const wxString &name)
-    : wxGLCanvas(parent, canvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
-  context = new wxGLContext(this);
-  if (!context->IsOK()) {
-    delete context;
-    context = nullptr;
-  }
+    : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
+  context = kvNewCanvasContext(this);
   SetBackgroundColour(*wxWHITE);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   ResetView();
@@ -176,25 +166,7 @@ static void drawRasters(const Document *d) {
   for (const ListNode *f = d->floors ? d->floors->first : nullptr; f; f = f->next) {
     const Floor *floor = static_cast<const Floor *>(f->item);
     for (const ListNode *r = floor && floor->rasters ? floor->rasters->first : nullptr; r; r = r->next) {
-      const Raster *raster = static_cast<const Raster *>(r->item);
-      if (!raster || !raster->pixels || raster->width <= 0 || raster->height <= 0) continue;
-      const Polyline *corners = (vlDefaultGeoreference && vlRasterAnchorsValid(raster) && raster->geoRectangle)
-                                    ? raster->geoRectangle
-                                    : raster->rectangle;
-      if (!corners || !corners->coordinates || corners->coordinates->count < 4) continue;
-      GLuint name = kvMakeTexture(GL_RGB, raster->width, raster->height, raster->pixels);
-      static const double textureCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-      glColor3d(1, 1, 1);
-      glBegin(GL_QUADS);
-      glNormal3d(0, 0, 1);
-      int i = 0;
-      for (const ListNode *c = corners->coordinates->first; c && i < 4; c = c->next, i++) {
-        const Coordinate *p = static_cast<const Coordinate *>(c->item);
-        glTexCoord2d(textureCorners[i][0], textureCorners[i][1]);
-        glVertex3d(p->position.x, p->position.y, floor->level);
-      }
-      glEnd();
-      glDeleteTextures(1, &name);
+      if (r->item) kvDrawRasterQuad(static_cast<const Raster *>(r->item), floor->level);
     }
     if (floor == d->currentFloor) break;
   }

@@ -50,16 +50,7 @@ wxImage modelImage() {
   return copy;
 }
 
-void modelMouse(wxEventType type, int x, int y, bool leftDown) {
-  kvModelCanvas *canvas = modelCanvas();
-  wxMouseEvent event(type);
-  event.SetEventObject(canvas);
-  event.SetId(canvas->GetId());
-  event.m_x = x;
-  event.m_y = y;
-  event.m_leftDown = leftDown;
-  canvas->GetEventHandler()->ProcessEvent(event);
-}
+void modelMouse(wxEventType type, int x, int y, bool leftDown) { mouse(modelCanvas(), type, x, y, leftDown); }
 
 bool isWhite(const wxImage &image, int x, int y) {
   return image.GetRed(x, y) > 245 && image.GetGreen(x, y) > 245 && image.GetBlue(x, y) > 245;
