@@ -236,17 +236,8 @@ void kvFloorCanvas::OnPaint(wxPaintEvent &) {
 
 wxImage *kvFloorCanvas::Snapshot() {
   if (!DrawPlan()) return nullptr;
-  const int width = iPlanViewport[2], height = iPlanViewport[3];
-  std::vector<unsigned char> pixels((size_t)width * height * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);  // before the swap: the front buffer may not hold the picture
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  wxImage *image = kvReadBackBuffer(iPlanViewport[2], iPlanViewport[3]);
   SwapBuffers();
-  wxImage *image = new wxImage(width, height, false);
-  unsigned char *data = image->GetData();
-  for (int row = 0; row < height; row++)
-    std::copy(pixels.begin() + (size_t)(height - 1 - row) * width * 3,
-              pixels.begin() + (size_t)(height - row) * width * 3, data + (size_t)row * width * 3);
   return image;
 }
 

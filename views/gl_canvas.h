@@ -6,3 +6,10 @@
 
 wxGLAttributes kvCanvasAttributes();
 wxGLContext *kvNewCanvasContext(wxGLCanvas *canvas);
+
+// The back buffer of the current context, width x height from the bottom
+// left, as a new image with rows from the top, read before the buffers are
+// swapped (the front buffer may not hold the picture under a compositor).
+// The caller deletes it.
+class wxImage;
+wxImage *kvReadBackBuffer(int width, int height);

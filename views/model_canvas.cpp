@@ -409,17 +409,8 @@ wxImage *kvModelCanvas::Snapshot() {
   }
   if (!DrawView()) return nullptr;
   const wxSize size = GetClientSize();
-  const int width = size.x, height = size.y;
-  std::vector<unsigned char> pixels((size_t)width * height * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);  // before the swap: the front buffer may not hold the picture
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  wxImage *image = kvReadBackBuffer(size.x, size.y);
   SwapBuffers();
-  wxImage *image = new wxImage(width, height, false);
-  unsigned char *data = image->GetData();
-  for (int row = 0; row < height; row++)
-    std::memcpy(data + (size_t)row * width * 3, pixels.data() + (size_t)(height - 1 - row) * width * 3,
-                (size_t)width * 3);
   return image;
 }
 
