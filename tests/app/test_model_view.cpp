@@ -383,7 +383,9 @@ TEST(DisplayToggles, EachFlipsItsSettingAndBothChecks) {
     desk()->ProcessCommand(id);
     EXPECT_EQ(*setting, !before) << id;
     EXPECT_EQ(menuChecked(id), *setting != 0) << id;
-    if (hasTool(id)) EXPECT_EQ(toolToggled(id), *setting != 0) << id;
+    if (hasTool(id)) {
+      EXPECT_EQ(toolToggled(id), *setting != 0) << id;
+    }
     // From the toolbar: the menu item follows.
     if (hasTool(id)) {
       wxCommandEvent tool(wxEVT_TOOL, id);
@@ -394,7 +396,9 @@ TEST(DisplayToggles, EachFlipsItsSettingAndBothChecks) {
     }
     EXPECT_EQ(*setting, before) << id;
     EXPECT_EQ(menuChecked(id), before != 0) << id;
-    if (hasTool(id)) EXPECT_EQ(toolToggled(id), before != 0) << id;
+    if (hasTool(id)) {
+      EXPECT_EQ(toolToggled(id), before != 0) << id;
+    }
   }
 }
 
@@ -413,14 +417,23 @@ TEST(DisplayToggles, DemoTimerExistsWhileOnAndStepsTheSequence) {
   ASSERT_NE(desk()->GetAnimationTimer(), nullptr);
   EXPECT_TRUE(desk()->GetAnimationTimer()->IsRunning());
   EXPECT_EQ(desk()->GetAnimationTimer()->GetInterval(), 100);
-  // A tick steps the time when there are tasks and never sets it to the
-  // largest double.
+  // A tick steps the time through the task dates (or leaves it when there
+  // is no task), never to the largest double.
+  double expected = vlDefaultTimerCount;
+  const bool steps = kvDemoStep(&expected);
   wxTimerEvent tick(*desk()->GetAnimationTimer());
   desk()->GetEventHandler()->ProcessEvent(tick);
-  EXPECT_TRUE(std::isfinite(vlDefaultTimerCount));
-  double expected = 0;
-  const bool steps = kvDemoStep(&expected);
-  if (!steps) EXPECT_EQ(vlDefaultTimerCount, 0);
+  EXPECT_EQ(vlDefaultTimerCount, steps ? expected : 0);
+  // A tick that arrives while a regeneration runs is dropped.
+  const double before = vlDefaultTimerCount;
+  kvRefreshWindows windows;
+  windows.present = true;
+  windows.update = [](int) {
+    wxTimerEvent late(*desk()->GetAnimationTimer());
+    desk()->GetEventHandler()->ProcessEvent(late);
+  };
+  kvRefreshViewsWith(4, 1, windows);
+  EXPECT_EQ(vlDefaultTimerCount, before);
   desk()->ProcessCommand(1092);
   EXPECT_EQ(desk()->GetAnimationTimer(), nullptr);
   vlDefaultTimerCount = 0;
