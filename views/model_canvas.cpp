@@ -301,7 +301,7 @@ void kvModelCanvas::DrawTracedPicture(int width, int height) {
   glEnable(GL_LIGHTING);
 }
 
-void kvModelCanvas::DrawRadiationLegend(wxDC &dc, int width, int height) {
+void kvModelCanvas::DrawRadiationLegend(int width, int height) {
   glEnable(GL_COLOR_MATERIAL);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_CULL_FACE);
@@ -325,7 +325,7 @@ void kvModelCanvas::DrawRadiationLegend(wxDC &dc, int width, int height) {
     glEnable(GL_TEXTURE_2D);
     const wxString label = arabic ? wxString::Format("[%.2d, %.2d]", i + 1, i) : wxString::Format("[%.2d, %.2d]", i, i + 1);
     glColor3d(0, 0, 0);
-    const kvGLTextCache::Label *text = textCache.Get(&dc, label, 8);
+    const kvGLTextCache::Label *text = textCache.Get(nullptr, label, 8);
     if (!text) continue;
     kvTextureHolder holder{text->texture};
     TextGLDrawable drawable;
@@ -365,10 +365,7 @@ bool kvModelCanvas::DrawView() {
     DrawTracedPicture(size.x, size.y);
   } else {
     Render();
-    if (vlDefaultRadiation == 1) {
-      wxClientDC dc(this);
-      DrawRadiationLegend(dc, size.x, size.y);
-    }
+    if (vlDefaultRadiation == 1) DrawRadiationLegend(size.x, size.y);
   }
   kvUseGLTextCache(nullptr);
   glFlush();

@@ -72,7 +72,8 @@ class kvModelCanvas : public wxGLCanvas {
  private:
   void SendSolids();
   void DrawTracedPicture(int width, int height);
-  void DrawRadiationLegend(wxDC &dc, int width, int height);
+  // The twelve radiation classes with their ranges, labels measured once.
+  void DrawRadiationLegend(int width, int height);
 
   wxGLContext *context = nullptr;
   unsigned int solidsList = 0;       // display list of every solid's triangles

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 
@@ -15,6 +16,7 @@
 #include "app/desk.h"
 #include "app/shell/display_toggles.h"
 #include "app/shell/refresh.h"
+#include "app/view_export.h"
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"
@@ -116,6 +118,25 @@ TEST_F(ModelView, BoxIsDrawnLitOnWhite) {
     for (int x = 0; x < image.GetWidth(); x += 2)
       if (isWhite(image, x, y) && !isWhite(withGrid, x, y)) changed++;
   EXPECT_GT(changed, 20);
+}
+
+TEST_F(ModelView, PngExportWritesTheViewAsShown) {
+  const wxString path = wxFileName::CreateTempFileName("kv3d") + ".png";
+  ASSERT_TRUE(kvSaveViewPng(4, path));
+  wxImage saved;
+  ASSERT_TRUE(saved.LoadFile(path, wxBITMAP_TYPE_PNG));
+  const wxImage shown = modelImage();
+  ASSERT_EQ(saved.GetWidth(), shown.GetWidth());
+  ASSERT_EQ(saved.GetHeight(), shown.GetHeight());
+  // Rows from the top: the box's red at the centre, white at the top row.
+  EXPECT_EQ(saved.GetRed(saved.GetWidth() / 2, saved.GetHeight() / 2),
+            shown.GetRed(shown.GetWidth() / 2, shown.GetHeight() / 2));
+  EXPECT_TRUE(isWhite(saved, saved.GetWidth() / 2, 1));
+  wxRemoveFile(path);
+  // A folder that does not exist: nothing written, failure reported.
+  EXPECT_FALSE(kvSaveViewPng(4, "/nonexistent-folder/view.png"));
+  EXPECT_FALSE(wxFileName::FileExists("/nonexistent-folder/view.png.part"));
+  EXPECT_FALSE(kvSaveViewPng(8, path));  // no picture of that view here
 }
 
 TEST_F(ModelView, DragTurnsTheViewAndWheelZooms) {
