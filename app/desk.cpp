@@ -8,6 +8,7 @@
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "app/application.h"
 #include "app/bridge.h"
@@ -52,7 +53,10 @@ kvDesk::kvDesk()
   BuildInterface();
 }
 
-kvDesk::~kvDesk() { paneManager.UnInit(); }
+kvDesk::~kvDesk() {
+  delete animationTimer;  // its ticks must not reach a window that is gone
+  paneManager.UnInit();
+}
 
 void kvDesk::AddPane(wxWindow *window, const char *name, int caption, int direction, int row,
                      int position, int bestWidth, bool maximise, int bit) {

@@ -52,7 +52,12 @@ kvFloorCanvas::kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &pos
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
 
-kvFloorCanvas::~kvFloorCanvas() { delete context; }
+kvFloorCanvas::~kvFloorCanvas() {
+  // The label textures go with the context; free them while it can still be
+  // made current.
+  if (context && context->SetCurrent(*this)) textCache.Clear();
+  delete context;
+}
 
 bool kvFloorCanvas::MakeCurrent() {
   if (!context || !IsShownOnScreen()) return false;
@@ -173,6 +178,7 @@ bool kvFloorCanvas::DrawPlan() {
   if (size.x <= 0 || size.y <= 0) return false;  // a collapsed pane: nothing to draw
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_LIGHTING);
+  kvUseGLTextCache(&textCache);
   Render();
 
   Document *d = vlVelor;
@@ -210,6 +216,7 @@ bool kvFloorCanvas::DrawPlan() {
   glDisable(GL_TEXTURE_2D);
   if (d && d->phase == 1) vlDrawDragFeedback(dPlanModelview, dPlanProjection, iPlanViewport);
   drawOverlays(width, height);
+  kvUseGLTextCache(nullptr);
 
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);

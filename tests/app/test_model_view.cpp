@@ -196,8 +196,17 @@ TEST_F(ModelView, TinyViewIgnoresDrags) {
 }
 
 TEST_F(ModelView, WalkModeTurnsAndMovesTheWalkCamera) {
+  const wxImage normal = modelImage();
   desk()->ProcessCommand(1043);  // Walk on: the walk camera takes the current one's place
   ASSERT_EQ(vlDefaultWalk, 1);
+  // Freshly placed, it shows the picture of the current camera.
+  const wxImage walking = modelImage();
+  ASSERT_EQ(walking.GetWidth(), normal.GetWidth());
+  int differing = 0;
+  for (int y = 0; y < normal.GetHeight(); y++)
+    for (int x = 0; x < normal.GetWidth(); x++)
+      if (std::abs(normal.GetRed(x, y) - walking.GetRed(x, y)) > 8) differing++;
+  EXPECT_LT(differing, normal.GetWidth() * normal.GetHeight() / 1000);
   const Camera *current = vlVelor->currentCamera;
   EXPECT_NEAR(vlDefaultCamera.viewer.x, current->viewer.x, 1e-9);
   EXPECT_NEAR(vlDefaultCamera.target.y, current->target.y, 1e-9);
