@@ -18,6 +18,7 @@
 #include "model/document_lifecycle.h"
 #include "model/native_file.h"
 #include "model/settings.h"
+#include "views/scene/overlays.h"
 #include "model/transaction.h"
 #include "reports/prompt_page.h"
 
@@ -85,6 +86,8 @@ void kvDesk::RestorePanes() {
 }
 
 void kvDesk::ResetModelView() {
+  // A document read or started anew shows no marker or band of the last one.
+  kvClearOverlays();
   // A repaint of the 3-D view that first resets its camera.
   kvRefreshViews(4, 1 | 8);
 }
