@@ -23,9 +23,11 @@
 #include "model/palette.h"
 #include "model/raster.h"
 #include "model/settings.h"
+#include "views/animation_frames.h"
 #include "views/gl_canvas.h"
 #include "views/plan_scene.h"
 #include "views/scene/model_scene.h"
+#include "views/scene/traced_frames.h"
 
 kvTracedPicture pucRayTraceImage;
 
@@ -85,7 +87,14 @@ void kvModelCanvas::ResetView() {
 }
 
 void kvModelCanvas::RayTrace() {
-  // GAP: the ray tracer fills pucRayTraceImage (pixels, width, height) here.
+  const wxSize size = GetClientSize();
+  kvTracedPicture traced;
+  const bool ok = iAnimation ? kvTraceAnimationFrames(size.x, size.y, &traced.pixels)
+                             : kvTraceStill(size.x, size.y, &traced.pixels);
+  if (!ok) return;
+  traced.width = size.x;
+  traced.height = size.y;
+  pucRayTraceImage = std::move(traced);
 }
 
 // The camera the view looks through: the walk camera in walk mode.

@@ -39,9 +39,9 @@ class kvModelCanvas : public wxGLCanvas {
   // zoom 1.
   static void ResetView();
 
-  // Computes the ray-traced picture for the view's size into pucRayTraceImage.
-  // The ray tracer is not part of this build yet: the picture stays as it is
-  // (white when there is none).
+  // Computes the ray-traced picture for the view's size into pucRayTraceImage
+  // (with Animation on, the walk-through with its frame files; the picture
+  // is then the last frame). A trace that gives nothing keeps the picture.
   void RayTrace();
 
   // The scene into the current context (viewport set): clear, projection,
