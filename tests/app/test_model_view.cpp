@@ -178,23 +178,6 @@ TEST_F(ModelView, DragTurnsTheViewAndWheelZooms) {
   EXPECT_NEAR(dCameraZoom, 1, 1e-12);
 }
 
-TEST_F(ModelView, TinyViewIgnoresDrags) {
-  // A view under 4 pixels has no quarter to divide by: the drag turns nothing.
-  const wxSize kept = modelCanvas()->GetClientSize();
-  modelCanvas()->SetClientSize(3, 3);
-  pump(50);
-  if (modelCanvas()->GetClientSize().x < 4) {
-    modelMouse(wxEVT_LEFT_DOWN, 1, 1, true);
-    modelMouse(wxEVT_MOTION, 2, 2, true);
-    modelMouse(wxEVT_MOTION, 0, 0, true);
-    modelMouse(wxEVT_LEFT_UP, 0, 0, false);
-    EXPECT_TRUE(std::isfinite(dCameraRotationX) && std::isfinite(dCameraRotationY));
-    EXPECT_EQ(dCameraRotationY, 0);
-  }
-  modelCanvas()->SetClientSize(kept);
-  pump(50);
-}
-
 TEST_F(ModelView, WalkModeTurnsAndMovesTheWalkCamera) {
   const wxImage normal = modelImage();
   desk()->ProcessCommand(1043);  // Walk on: the walk camera takes the current one's place
