@@ -147,6 +147,7 @@ void kvModelCanvas::SendSolids() {
     return;
   }
   if (!solidsList) solidsList = glGenLists(1);
+  solidsSent++;
   Document *d = vlVelor;
   if (solidsList) glNewList(solidsList, GL_COMPILE_AND_EXECUTE);
   glBegin(GL_TRIANGLES);

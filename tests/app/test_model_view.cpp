@@ -120,6 +120,28 @@ TEST_F(ModelView, BoxIsDrawnLitOnWhite) {
   EXPECT_GT(changed, 20);
 }
 
+TEST_F(ModelView, SolidsAreSentOncePerRegeneration) {
+  modelImage();
+  const unsigned sent = modelCanvas()->SolidsSent();
+  modelImage();
+  modelImage();
+  EXPECT_EQ(modelCanvas()->SolidsSent(), sent);  // paints replay the list
+  // A regeneration, a solid moved in place, radiation colours: sent again.
+  kvSolidsChanged();
+  modelImage();
+  EXPECT_EQ(modelCanvas()->SolidsSent(), sent + 1);
+  Solid *box = static_cast<Solid *>(vlVelor->solids->first->item);
+  Matrix m;
+  kwTranslationMatrix(&m, 0.25, 0, 0);
+  kwTransformSolid(box, &m);
+  modelImage();
+  EXPECT_EQ(modelCanvas()->SolidsSent(), sent + 2);
+  vlDefaultRadiation = 1;
+  modelImage();
+  vlDefaultRadiation = 0;
+  EXPECT_EQ(modelCanvas()->SolidsSent(), sent + 3);
+}
+
 TEST_F(ModelView, PngExportWritesTheViewAsShown) {
   const wxString path = wxFileName::CreateTempFileName("kv3d") + ".png";
   ASSERT_TRUE(kvSaveViewPng(4, path));
