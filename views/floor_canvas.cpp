@@ -253,6 +253,7 @@ void kvFloorCanvas::OnMouse(wxMouseEvent &event) {
   Document *d = vlVelor;
   if (!MakeCurrent() || !d || d->currentAction == 0) return;
   const int32_t viewKind = d->viewKind;
+  const bool wasDragging = d->phase == 1;
   d->viewKind = 1;
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -298,5 +299,8 @@ void kvFloorCanvas::OnMouse(wxMouseEvent &event) {
   } else {
     vlPointerEvent(x, y, vlPhaseHover);
   }
+  // The drag feedback is part of the paint: a drag that ended repaints so
+  // that its dashed line or rectangle goes.
+  if (wasDragging && vlVelor && vlVelor->phase != 1) Refresh(false);
   if (vlVelor) vlVelor->viewKind = viewKind;
 }

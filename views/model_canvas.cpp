@@ -156,6 +156,7 @@ void kvModelCanvas::SendSolids() {
     return;
   }
   if (!solidsList) solidsList = glGenLists(1);
+  solidsSent++;
   Document *d = vlVelor;
   if (solidsList) glNewList(solidsList, GL_COMPILE_AND_EXECUTE);
   glBegin(GL_TRIANGLES);
@@ -452,10 +453,9 @@ void kvModelCanvas::OnMouse(wxMouseEvent &event) {
   }
 
   if (event.LeftIsDown() && (event.Dragging() || event.LeftDown())) {
-    // A view under 4 pixels has no quarter to measure a turn by.
-    if (dragging && w >= 4 && h >= 4) {
-      dCameraRotationX += (lastY - event.GetY()) / double(h / 4);
-      const double step = (lastX - event.GetX()) / double(w / 4);
+    double turnX = 0, step = 0;
+    if (dragging && kvDragTurn(lastX, lastY, event.GetX(), event.GetY(), w, h, &turnX, &step)) {
+      dCameraRotationX += turnX;
       if (vlDefaultWalk) {
         dCameraRotationY = step;
         Matrix turn;

@@ -69,6 +69,9 @@ class kvModelCanvas : public wxGLCanvas {
   // Labels' textures, kept between paints.
   kvGLTextCache textCache;
 
+  // How many times the solids were sent to GL (once per regeneration).
+  unsigned SolidsSent() const { return solidsSent; }
+
  private:
   void SendSolids();
   void DrawTracedPicture(int width, int height);
@@ -78,6 +81,7 @@ class kvModelCanvas : public wxGLCanvas {
   wxGLContext *context = nullptr;
   unsigned int solidsList = 0;       // display list of every solid's triangles
   std::vector<size_t> solidsKey;     // what the list was made from
+  unsigned solidsSent = 0;
   // The scene's matrices of the last paint, for the pointer read-out.
   double sceneModelview[16] = {}, sceneProjection[16] = {};
   int sceneViewport[4] = {};

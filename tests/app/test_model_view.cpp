@@ -120,6 +120,28 @@ TEST_F(ModelView, BoxIsDrawnLitOnWhite) {
   EXPECT_GT(changed, 20);
 }
 
+TEST_F(ModelView, SolidsAreSentOncePerRegeneration) {
+  modelImage();
+  const unsigned sent = modelCanvas()->SolidsSent();
+  modelImage();
+  modelImage();
+  EXPECT_EQ(modelCanvas()->SolidsSent(), sent);  // paints replay the list
+  // A regeneration, a solid moved in place, radiation colours: sent again.
+  kvSolidsChanged();
+  modelImage();
+  EXPECT_EQ(modelCanvas()->SolidsSent(), sent + 1);
+  Solid *box = static_cast<Solid *>(vlVelor->solids->first->item);
+  Matrix m;
+  kwTranslationMatrix(&m, 0.25, 0, 0);
+  kwTransformSolid(box, &m);
+  modelImage();
+  EXPECT_EQ(modelCanvas()->SolidsSent(), sent + 2);
+  vlDefaultRadiation = 1;
+  modelImage();
+  vlDefaultRadiation = 0;
+  EXPECT_EQ(modelCanvas()->SolidsSent(), sent + 3);
+}
+
 TEST_F(ModelView, PngExportWritesTheViewAsShown) {
   const wxString path = wxFileName::CreateTempFileName("kv3d") + ".png";
   ASSERT_TRUE(kvSaveViewPng(4, path));
@@ -176,23 +198,6 @@ TEST_F(ModelView, DragTurnsTheViewAndWheelZooms) {
     modelCanvas()->GetEventHandler()->ProcessEvent(wheel);
   }
   EXPECT_NEAR(dCameraZoom, 1, 1e-12);
-}
-
-TEST_F(ModelView, TinyViewIgnoresDrags) {
-  // A view under 4 pixels has no quarter to divide by: the drag turns nothing.
-  const wxSize kept = modelCanvas()->GetClientSize();
-  modelCanvas()->SetClientSize(3, 3);
-  pump(50);
-  if (modelCanvas()->GetClientSize().x < 4) {
-    modelMouse(wxEVT_LEFT_DOWN, 1, 1, true);
-    modelMouse(wxEVT_MOTION, 2, 2, true);
-    modelMouse(wxEVT_MOTION, 0, 0, true);
-    modelMouse(wxEVT_LEFT_UP, 0, 0, false);
-    EXPECT_TRUE(std::isfinite(dCameraRotationX) && std::isfinite(dCameraRotationY));
-    EXPECT_EQ(dCameraRotationY, 0);
-  }
-  modelCanvas()->SetClientSize(kept);
-  pump(50);
 }
 
 TEST_F(ModelView, WalkModeTurnsAndMovesTheWalkCamera) {

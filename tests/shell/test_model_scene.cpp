@@ -107,6 +107,24 @@ TEST(ModelProjection, DegenerateViewsAndAngles) {
   EXPECT_GT(p.farPlane, p.nearPlane);
 }
 
+TEST(DragTurn, QuarterOfTheViewIsOneRadian) {
+  double tx = 0, ty = 0;
+  ASSERT_TRUE(kvDragTurn(200, 100, 100, 100, 400, 300, &tx, &ty));
+  EXPECT_DOUBLE_EQ(ty, 1);  // leftward by a quarter of the width
+  EXPECT_DOUBLE_EQ(tx, 0);
+  ASSERT_TRUE(kvDragTurn(0, 0, 0, -75, 400, 300, &tx, &ty));
+  EXPECT_DOUBLE_EQ(tx, 1);  // upward by a quarter of the height
+  ASSERT_TRUE(kvDragTurn(0, 0, 1, 1, 7, 7, &tx, &ty));  // quarter 1 by integer division
+  EXPECT_DOUBLE_EQ(ty, -1);
+  // Under 4 pixels the quarter is 0: no turn at all, nothing infinite.
+  for (auto [w, h] : {std::pair{3, 300}, {400, 3}, {0, 0}, {-5, 10}}) {
+    tx = ty = 7;
+    EXPECT_FALSE(kvDragTurn(0, 0, 1, 1, w, h, &tx, &ty)) << w << "x" << h;
+    EXPECT_EQ(tx, 7);
+    EXPECT_EQ(ty, 7);
+  }
+}
+
 TEST(GroundGrid, ElevenLinesEachWay) {
   const struct {
     double gx, gy;

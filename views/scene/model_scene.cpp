@@ -128,6 +128,14 @@ bool kvCurrentSun(SolarRecord *out) {
   return true;
 }
 
+bool kvDragTurn(double lastX, double lastY, double x, double y, int width, int height, double *turnX,
+                double *turnY) {
+  if (width < 4 || height < 4) return false;
+  *turnX = (lastY - y) / (height / 4);
+  *turnY = (lastX - x) / (width / 4);
+  return true;
+}
+
 static unsigned generation = 0;
 unsigned kvSolidsGeneration() { return generation; }
 void kvSolidsChanged() { generation++; }

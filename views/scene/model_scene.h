@@ -67,6 +67,14 @@ kvHeliodon kvHeliodonLines(double step, const SolarTable &table, const SolarReco
 // site's atmosphere; false when its position cannot be computed.
 bool kvCurrentSun(SolarRecord *out);
 
+// The turn of one drag step of the pointer from (lastX, lastY) to (x, y)
+// (window pixels, y downward) in a view of width x height: a quarter of the
+// view (integer division) turns by one radian. OUT turnX is added to the
+// zenith rotation, turnY to the azimuth rotation. False, nothing turned, for
+// a view under 4 pixels either way, which has no quarter to divide by.
+bool kvDragTurn(double lastX, double lastY, double x, double y, int width, int height, double *turnX,
+                double *turnY);
+
 // A counter that moves whenever the solids may have changed in place (a
 // regeneration, the radiation classes): the 3-D view sends its solids to GL
 // again when it moved or when the solid list itself differs.
