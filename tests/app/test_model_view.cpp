@@ -24,11 +24,13 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "tests/app/app_test.h"
+#include "views/animation_frames.h"
 #include "views/floor_canvas.h"
 #include "views/gl_text.h"
 #include "views/model_canvas.h"
 #include "views/scene/model_scene.h"
 #include "views/scene/overlays.h"
+#include "views/scene/traced_frames.h"
 
 using namespace apptest;
 
@@ -229,13 +231,16 @@ TEST_F(ModelView, WalkModeTurnsAndMovesTheWalkCamera) {
 
 TEST_F(ModelView, TracedPictureKeepsItsOwnSize) {
   pucRayTraceImage = kvTracedPicture();
-  desk()->ProcessCommand(1081);  // Render on
+  desk()->ProcessCommand(1081);  // Render on: the view is traced at its size
   ASSERT_EQ(iRayTraceDisplay, 1);
-  // No picture yet: the view is white.
   wxImage image = modelImage();
   ASSERT_TRUE(image.IsOk());
   EXPECT_EQ(image.GetWidth(), modelCanvas()->GetClientSize().x);
-  EXPECT_TRUE(isWhite(image, image.GetWidth() / 2, image.GetHeight() / 2));
+  EXPECT_EQ(image.GetHeight(), modelCanvas()->GetClientSize().y);
+  // The red box sits at the camera's target, in the middle of the picture.
+  const int cx = image.GetWidth() / 2, cy = image.GetHeight() / 2;
+  EXPECT_GT(image.GetRed(cx, cy), image.GetGreen(cx, cy) + 40);
+  EXPECT_GT(image.GetRed(cx, cy), image.GetBlue(cx, cy) + 40);
   // A picture traced at another size is shown and exported at that size.
   pucRayTraceImage.width = 40, pucRayTraceImage.height = 30;
   pucRayTraceImage.pixels.assign(40 * 30 * 3, 0);
@@ -256,6 +261,35 @@ TEST_F(ModelView, TracedPictureKeepsItsOwnSize) {
   desk()->ProcessCommand(1081);
   EXPECT_EQ(iRayTraceDisplay, 0);
   pucRayTraceImage = kvTracedPicture();
+}
+
+// The walk-through writes its frames beside the executable, numbered from 1,
+// as PNG pictures of the asked size; the current camera is put back.
+TEST_F(ModelView, AnimationWritesItsFramesAsPictures) {
+  Document *d = vlVelor;
+  Camera *extra = vlCopyCamera(d->currentCamera);
+  ASSERT_NE(extra, nullptr);
+  const Vector viewer{-6, 4, 3, 1}, target = d->currentCamera->target;
+  ASSERT_EQ(vlPlaceCamera(extra, &viewer, &target), 1);
+  ASSERT_EQ(vlLinkCamera(extra), 1);
+  const int frames = iFrameCount;
+  iFrameCount = 2;  // two cameras: at least 2 steps on the one span
+  const Vector before = d->currentCamera->viewer;
+  const wxString folder = kvAnimationFolder();
+  std::vector<unsigned char> last;
+  ASSERT_TRUE(kvTraceAnimationFrames(64, 48, &last));
+  EXPECT_EQ(last.size(), 64u * 48u * 3u);
+  for (int frame = 1; frame <= 2; frame++) {
+    wxImage picture(folder + wxString::Format("%08d.png", frame), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(picture.IsOk()) << frame;
+    EXPECT_EQ(picture.GetWidth(), 64);
+    EXPECT_EQ(picture.GetHeight(), 48);
+  }
+  EXPECT_EQ(d->currentCamera->viewer.x, before.x);
+  iFrameCount = frames;
+  vlUnlinkCamera(extra);
+  vlFreeCamera(extra);
+  wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 // ---- OpenGL text ----
