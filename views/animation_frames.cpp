@@ -7,12 +7,11 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 
 #include "app/application.h"
 #include "app/bridge.h"
-#include "model/file_output.h"
+#include "app/view_export.h"
 #include "views/scene/traced_frames.h"
 
 wxString kvAnimationFolder() {
@@ -25,11 +24,7 @@ static bool writeFrame(const wxString &path, const std::vector<unsigned char> &p
   wxImage image(width, height, false);
   if (!image.IsOk() || picture.size() != static_cast<size_t>(width) * height * 3) return false;
   std::copy(picture.begin(), picture.end(), image.GetData());
-  wxMemoryOutputStream stream;
-  if (!image.SaveFile(stream, wxBITMAP_TYPE_PNG)) return false;
-  std::vector<unsigned char> bytes(stream.GetLength());
-  stream.CopyTo(bytes.data(), bytes.size());
-  return vlSaveBytesTo(path.utf8_str(), bytes.data(), bytes.size());
+  return kvSavePng(image, path);
 }
 
 bool kvTraceAnimationFrames(int width, int height, std::vector<unsigned char> *last) {
