@@ -17,6 +17,8 @@ class wxBitmap;
 struct kvToolbarTool;
 class kvFloorCanvas;
 class kvPromptPage;
+class kvParameterPage;
+class kvBrowserPage;
 
 // Width of status field 0, of the gauge and of the tools pane.
 int kvToolButtonWidth();
@@ -44,6 +46,8 @@ class kvDesk : public wxFrame {
 
   kvFloorCanvas *GetFloorCanvas() const { return floorCanvas; }
   kvPromptPage *GetPromptPage() const { return promptPage; }
+  kvParameterPage *GetParameterPage() const { return parameterPage; }
+  kvBrowserPage *GetBrowserPage() const { return browserPage; }
   wxGauge *GetGauge() const { return gauge; }
   wxWindow *GetElevationCanvas() const { return elevationPanel; }
   wxWindow *GetModelCanvas() const { return modelPanel; }
@@ -114,9 +118,9 @@ class kvDesk : public wxFrame {
 
   wxAuiManager paneManager;
   wxPanel *toolsPane = nullptr;
-  wxPanel *browserPage = nullptr;
+  kvBrowserPage *browserPage = nullptr;
   kvPromptPage *promptPage = nullptr;
-  wxPanel *parameterPage = nullptr;
+  kvParameterPage *parameterPage = nullptr;
   kvFloorCanvas *floorCanvas = nullptr;
   wxPanel *elevationPanel = nullptr;
   wxPanel *modelPanel = nullptr;
