@@ -233,31 +233,37 @@ int vlChangeGroup() {
   return commitOrDrop(t, 0);
 }
 
+// Gives the element of a triple the group and the attribute list it does not
+// wear, keeping the other in the triple.
+static void swapGroup(ListNode *triple, Group *group) {
+  ObjectHeader *e = vlHeader(triple->item);
+  List *worn = e->attributes;
+  e->attributes = static_cast<List *>(triple->next->next->item);
+  triple->next->next->item = worn;
+  e->group = group;
+}
+
 void vlPerformGroupChange(Transaction *t) {
   Group *newGroup = t->values->first ? static_cast<Group *>(t->values->first->item) : nullptr;
+  auto ends = [&](const ListNode *n, Group **from, Group **to) {
+    Group *old = static_cast<Group *>(n->next->item);
+    *from = t->done ? old : newGroup;
+    *to = t->done ? newGroup : old;
+  };
   for (ListNode *n = t->objects->first; n && n->next && n->next->next; n = n->next->next->next) {
-    ObjectHeader *e = vlHeader(n->item);
-    Group *oldGroup = static_cast<Group *>(n->next->item);
-    Group *from = t->done ? oldGroup : newGroup;
-    Group *to = t->done ? newGroup : oldGroup;
-    if (!moveMember(from ? from->records : nullptr, to ? to->records : nullptr, e)) {
-      // Put the elements already moved back and report the failure.
+    Group *from, *to;
+    ends(n, &from, &to);
+    if (!moveMember(from ? from->records : nullptr, to ? to->records : nullptr, n->item)) {
+      // Put the elements already moved back; the road reports the refusal.
       for (ListNode *m = t->objects->first; m != n; m = m->next->next->next) {
-        ObjectHeader *back = vlHeader(m->item);
-        moveMember(to ? to->records : nullptr, from ? from->records : nullptr, back);
-        List *swap = back->attributes;
-        back->attributes = static_cast<List *>(m->next->next->item);
-        m->next->next->item = swap;
-        back->group = from;
+        ends(m, &from, &to);
+        moveMember(to ? to->records : nullptr, from ? from->records : nullptr, m->item);
+        swapGroup(m, from);
       }
       t->done = !t->done;
-      kvShowStatus(t->done ? 916 : 917, "");
       return;
     }
-    List *swap = e->attributes;
-    e->attributes = static_cast<List *>(n->next->next->item);
-    n->next->next->item = swap;
-    e->group = to;
+    swapGroup(n, to);
   }
   kvShowStatus(t->done ? 916 : 917, "");
   kvUpdateBrowser(vlTypeFloor | vlTypeElevation | vlTypeCamera, 0);
@@ -337,23 +343,46 @@ int vlChangeTask() {
   return commitOrDrop(t, 0);
 }
 
-void vlPerformTaskChange(Transaction *t) {
-  Task *newTask = t->values->first ? static_cast<Task *>(t->values->first->item) : nullptr;
+// How a pairs transaction (element, old owner), values[0] the new owner,
+// moves an element: the owner's member list and the element's own reference.
+struct OwnerMove {
+  List *(*members)(void *owner);
+  void (*set)(ObjectHeader *element, void *owner, int32_t selector);
+};
+
+// Moves every element of the transaction to the owner its done flag asks for.
+// When a member list cannot grow, the elements already moved go back, the
+// done flag flips back and the result is false.
+static bool moveOwners(Transaction *t, const OwnerMove &move, int32_t selector) {
+  void *newOwner = t->values->first ? t->values->first->item : nullptr;
+  auto ends = [&](const ListNode *n, void **from, void **to) {
+    *from = t->done ? n->next->item : newOwner;
+    *to = t->done ? newOwner : n->next->item;
+  };
+  auto members = [&](void *owner) { return owner ? move.members(owner) : nullptr; };
   for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) {
-    ObjectHeader *e = vlHeader(n->item);
-    Task *oldTask = static_cast<Task *>(n->next->item);
-    Task *from = t->done ? oldTask : newTask, *to = t->done ? newTask : oldTask;
-    if (!moveMember(from ? from->elements : nullptr, to ? to->elements : nullptr, e)) {
+    void *from, *to;
+    ends(n, &from, &to);
+    if (!moveMember(members(from), members(to), n->item)) {
       for (ListNode *m = t->objects->first; m != n; m = m->next->next) {
-        moveMember(to ? to->elements : nullptr, from ? from->elements : nullptr, m->item);
-        vlSetObjectTask(vlHeader(m->item), from);
+        ends(m, &from, &to);
+        moveMember(members(to), members(from), m->item);
+        move.set(vlHeader(m->item), from, selector);
       }
       t->done = !t->done;
-      kvShowStatus(t->done ? 933 : 934, "");
-      return;
+      return false;
     }
-    vlSetObjectTask(e, to);
+    move.set(vlHeader(n->item), to, selector);
   }
+  return true;
+}
+
+static const OwnerMove kTaskMove{
+    [](void *task) { return static_cast<Task *>(task)->elements; },
+    [](ObjectHeader *e, void *task, int32_t) { vlSetObjectTask(e, static_cast<Task *>(task)); }};
+
+void vlPerformTaskChange(Transaction *t) {
+  if (!moveOwners(t, kTaskMove, 0)) return;  // the road reports the refusal
   kvShowStatus(t->done ? 933 : 934, "");
   kvUpdateParameters();
   kvRefreshViews(0x10 | kElementViews, 1);
@@ -410,30 +439,19 @@ static void refit(ObjectHeader *e) {
   }
 }
 
+static const OwnerMove kCompositeMove{
+    [](void *composite) { return static_cast<Composite *>(composite)->users; },
+    [](ObjectHeader *e, void *composite, int32_t selector) {
+      vlSetObjectComposite(e, static_cast<Composite *>(composite), selector);
+      refit(e);
+    }};
+
 void vlPerformCompositeChange(Transaction *t) {
-  Composite *newComposite = t->values->first ? static_cast<Composite *>(t->values->first->item) : nullptr;
-  const int32_t selector = selectorOf(t);
-  ObjectHeader *last = nullptr;
-  for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) {
-    ObjectHeader *e = vlHeader(n->item);
-    Composite *oldComposite = static_cast<Composite *>(n->next->item);
-    Composite *from = t->done ? oldComposite : newComposite, *to = t->done ? newComposite : oldComposite;
-    if (!moveMember(from ? from->users : nullptr, to ? to->users : nullptr, e)) {
-      for (ListNode *m = t->objects->first; m != n; m = m->next->next) {
-        moveMember(to ? to->users : nullptr, from ? from->users : nullptr, m->item);
-        vlSetObjectComposite(vlHeader(m->item), from, selector);
-        refit(vlHeader(m->item));
-      }
-      t->done = !t->done;
-      kvShowStatus(t->done ? 977 : 978, "");
-      return;
-    }
-    vlSetObjectComposite(e, to, selector);
-    refit(e);
-    last = e;
-  }
-  if (last && vlVelor) vlVelor->picked = last;
+  if (!moveOwners(t, kCompositeMove, selectorOf(t))) return;  // the road reports the refusal
   kvShowStatus(t->done ? 977 : 978, "");
+  // The last element changed becomes the picked one, so the grid shows it.
+  const ListNode *last = t->objects->last;
+  if (last && last->previous && vlVelor) vlVelor->picked = vlHeader(last->previous->item);
   kvUpdateParameters();
   kvRefreshViews(kElementViews, 2);
 }

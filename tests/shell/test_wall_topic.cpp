@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <fstream>
+#include <functional>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "app/shell/console.h"
@@ -314,6 +317,61 @@ TEST_F(TopicTest, GroupChoiceMovesTheElement) {
   EXPECT_TRUE(contains(first->records, wall));
   EXPECT_FALSE(contains(other->records, wall));
   expectSound();
+}
+
+// Every allocation of a composite, group, task or height edit of three walls
+// (each with its own old value) failing in turn: all change or none, and the
+// document stays sound.
+TEST_F(TopicTest, EditsSurviveEachFailedAllocation) {
+  addComposite("Thick", 0.4);
+  Composite *thin = addComposite("Thin", 0.1);
+  Group *other = vlNewGroup();
+  snprintf(other->name, sizeof other->name, "Other");
+  mmAppendItem(doc()->groups, other);
+  Wall *walls[3] = {drawWall(10, 10, 20, 10), drawWall(10, 20, 20, 20), drawWall(10, 30, 20, 30)};
+  // Different old composites, so that undoing a half-made change must put
+  // each wall back where it came from.
+  mmRemoveItem(walls[1]->composite->users, walls[1]);
+  walls[1]->composite = thin;
+  mmAppendItem(thin->users, walls[1]);
+  walls[2]->height = 2.0;
+  // What each wall wears, and where it is a member.
+  auto state = [&] {
+    std::vector<std::tuple<Composite *, Group *, double, bool, bool>> s;
+    for (Wall *w : walls)
+      s.emplace_back(w->composite, w->group, w->height, contains(w->composite->users, w),
+                     contains(w->group->records, w));
+    return s;
+  };
+  const auto original = state();
+  struct Edit {
+    int row;
+    const wchar_t *text;
+  } edits[] = {{3, L"Thick"}, {1, L"Other"}, {4, L"2.5"}};
+  for (const Edit &e : edits) {
+    for (uint32_t n = 1; n < 40; n++) {
+      select({walls[0], walls[1], walls[2]});
+      doc()->currentAction = 50;
+      kvTopic topic = kvBuildTopic();
+      Transaction *newest = vlLastDoneTransaction();
+      mmFailAllocation(n);
+      kvApplyTopicEdit(topic, e.row, e.text, nullptr);
+      mmFailAllocation(0);
+      expectSound();
+      if (vlLastDoneTransaction() == newest) {
+        // Refused whole: nothing changed.
+        EXPECT_EQ(state(), original) << "row " << e.row << " failure " << n;
+        continue;
+      }
+      ASSERT_NE(state(), original) << "row " << e.row << " failure " << n;
+      ASSERT_EQ(vlUndo(), 1);
+      EXPECT_EQ(state(), original) << "row " << e.row << " failure " << n;
+      expectSound();
+    }
+  }
+  EXPECT_EQ(walls[1]->composite, thin);
+  EXPECT_TRUE(contains(thin->users, walls[1]));
+  EXPECT_EQ(walls[2]->height, 2.0);
 }
 
 // A group with two fields, the wall in it, selected and picked.
