@@ -22,6 +22,7 @@
 #include "model/layer.h"
 #include "model/material.h"
 #include "model/object.h"
+#include "model/settings.h"
 #include "model/wall.h"
 #include "panels/browser_page.h"
 #include "panels/parameter_page.h"
@@ -47,6 +48,16 @@ void typeIntoCell(int row, const char *text) {
   sim.Text(text);
   pump(100);
   sim.Char(WXK_RETURN);
+  pump(200);
+}
+
+// A real click in the middle of a window, through the X server.
+void clickMiddle(wxWindow *window) {
+  wxUIActionSimulator sim;
+  const wxSize size = window->GetClientSize();
+  sim.MouseMove(window->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
+  pump(100);
+  sim.MouseClick();
   pump(200);
 }
 
@@ -86,8 +97,9 @@ Composite *addComposite(const char *name, double thickness) {
 TEST(Panels, WallToolHeightTypedBeforeDrawing) {
   desk()->Raise();
   pump(100);
-  desk()->ProcessCommand(30);
-  pump(100);
+  // The wall tool by a real click on its tools-pane button.
+  clickMiddle(desk()->GetToolsPane()->FindWindow(30));
+  ASSERT_EQ(vlVelor->currentAction, 30);
   ASSERT_TRUE(grid()->IsShown());
   EXPECT_EQ(vlVelor->parameterTopic, 30);
   EXPECT_EQ(grid()->GetNumberRows(), 11);
@@ -196,6 +208,24 @@ TEST(Panels, BrowserBranchesAndTopicEntries) {
   pump(100);
   typeConsoleLine("browser-calls");
   EXPECT_NE(consoleTranscript().find("1"), std::string::npos) << consoleTranscript();
+  EXPECT_EQ(vlVelor->currentAction, action);
+
+  // Choosing a floor that is not current hands the geometral tool the user,
+  // the kind, the floor's id and the current floor's id.
+  Floor *upper = vlNewFloor();
+  vlRegisterObject(upper);
+  upper->level = 3;
+  ASSERT_EQ(vlLinkFloor(upper), 1);
+  kvUpdateBrowser(128, 1);
+  pump(50);
+  wxTreeItemIdValue c6;
+  const wxTreeItemId top = tree->GetFirstChild(floors, c6);  // the highest floor first
+  ASSERT_EQ(static_cast<kvBrowserItem *>(tree->GetItemData(top))->GetObject(), upper);
+  tree->SelectItem(top);
+  pump(100);
+  char query[64];
+  std::snprintf(query, sizeof query, "0 128 %d %d", upper->id, vlVelor->currentFloor->id);
+  EXPECT_STREQ(vlDefaultSelectQuery, query);
   EXPECT_EQ(vlVelor->currentAction, action);
 
   // A refill by the program selects nothing on the user's behalf.
