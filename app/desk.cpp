@@ -8,6 +8,7 @@
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "app/application.h"
 #include "app/bridge.h"
@@ -19,6 +20,7 @@
 #include "panels/parameter_page.h"
 #include "reports/prompt_page.h"
 #include "views/floor_canvas.h"
+#include "views/model_canvas.h"
 
 wxBEGIN_EVENT_TABLE(kvDesk, wxFrame)
   EVT_CLOSE(kvDesk::OnClose)
@@ -49,10 +51,14 @@ kvDesk::kvDesk()
   SetIcon(windowIcon());
   DragAcceptFiles(true);
   BindCommands();
+  BindDisplayCommands();
   BuildInterface();
 }
 
-kvDesk::~kvDesk() { paneManager.UnInit(); }
+kvDesk::~kvDesk() {
+  delete animationTimer;  // its ticks must not reach a window that is gone
+  paneManager.UnInit();
+}
 
 void kvDesk::AddPane(wxWindow *window, const char *name, int caption, int direction, int row,
                      int position, int bestWidth, bool maximise, int bit) {
@@ -100,8 +106,8 @@ void kvDesk::BuildInterface() {
   AddPane(floorCanvas, "Floor canvas", 151, wxAUI_DOCK_CENTER, 1, 1, 0, true, 1);
   elevationPanel = new wxPanel(this, 1900);
   AddPane(elevationPanel, "Elevation canvas", 153, wxAUI_DOCK_CENTER, 1, 2, 0, true, 2);
-  modelPanel = new wxPanel(this, 1400);
-  AddPane(modelPanel, "Model canvas", 155, wxAUI_DOCK_CENTER, 2, 1, 0, true, 4);
+  modelCanvas = new kvModelCanvas(this, 1400, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
+  AddPane(modelCanvas, "Model canvas", 155, wxAUI_DOCK_CENTER, 2, 1, 0, true, 4);
   analysisPanel = new wxPanel(this, 2900);
   AddPane(analysisPanel, "Analysis canvas", 161, wxAUI_DOCK_CENTER, 2, 2, 0, true, 8);
   browserPage = new kvBrowserPage(this, 1100);

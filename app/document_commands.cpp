@@ -19,6 +19,7 @@
 #include "model/document_lifecycle.h"
 #include "model/native_file.h"
 #include "model/settings.h"
+#include "views/scene/overlays.h"
 #include "model/transaction.h"
 #include "reports/prompt_page.h"
 
@@ -86,6 +87,8 @@ void kvDesk::RestorePanes() {
 }
 
 void kvDesk::ResetModelView() {
+  // A document read or started anew shows no marker or band of the last one.
+  kvClearOverlays();
   // A repaint of the 3-D view that first resets its camera.
   kvRefreshViews(4, 1 | 8);
 }
@@ -125,8 +128,12 @@ void kvDesk::OnOpen(wxCommandEvent &) {
   if (!AskToSave(false)) return;
   const wxString path = ChooseFile(16, kvApplication::GetText(1038), wxFD_OPEN);
   if (path.empty()) return;
+  const int32_t action = vlVelor ? vlVelor->currentAction : 50;
   if (vlVelor) vlVelor->currentAction = 0;  // the views ignore the pointer while the file is read
-  if (!kvReadNativeFile(path)) return;      // the reader has said why
+  if (!kvReadNativeFile(path)) {            // the reader has said why
+    if (vlVelor) vlVelor->currentAction = action;  // the document is as it was
+    return;
+  }
   ShowReadDocument();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
