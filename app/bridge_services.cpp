@@ -128,9 +128,6 @@ void kvRunCommand(int id) {
 // GAP: the windows behind these services (browser, parameter page, script
 // editor, collaboration client, raster images, information viewer) come with
 // their own parts of the interface.
-void kvUpdateBrowser(int, int) {}
-void kvAddTopic(const char *, const char *) {}
-void kvUpdateParameters() {}
 void kvSendRemoteCommand(const wchar_t *) {}
 void kvShowScriptPosition(long) {}
 void kvLoadRaster(Raster *) {}

@@ -16,6 +16,8 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/settings.h"
+#include "panels/browser_page.h"
+#include "panels/parameter_page.h"
 #include "reports/prompt_page.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
@@ -108,13 +110,14 @@ void kvDesk::BuildInterface() {
   AddPane(modelCanvas, "Model canvas", 155, wxAUI_DOCK_CENTER, 2, 1, 0, true, 4);
   analysisPanel = new wxPanel(this, 2900);
   AddPane(analysisPanel, "Analysis canvas", 161, wxAUI_DOCK_CENTER, 2, 2, 0, true, 8);
-  browserPage = new wxPanel(this, 1100);
+  browserPage = new kvBrowserPage(this, 1100);
   AddPane(browserPage, "Browser pane", 618, wxAUI_DOCK_RIGHT, 0, 1, 230, true, 0x100000);
-  parameterPage = new wxPanel(this, 2100);
+  parameterPage = new kvParameterPage(this, 2100);
   AddPane(parameterPage, "Parameter pane", 203, wxAUI_DOCK_RIGHT, 0, 2, 230, true, 0x200000);
   promptPage = new kvPromptPage(this, 1600);
   AddPane(promptPage, "Prompt pane", 754, wxAUI_DOCK_RIGHT, 0, 4, 230, true, 0x400000);
   paneManager.Update();
+  browserPage->Reset();
 
   UpdateTitle();
   if (vlVelor) vlVelor->currentAction = 50;  // the Selection command
@@ -141,6 +144,7 @@ void kvDesk::OpenStartupFile() {
   if (!kvReadNativeFile(app->argv[1])) return;
   UpdateTitle();
   kvDefineEmptyModel();
+  if (browserPage) browserPage->Reset();  // before the script, which files its topics
   kvEvaluateDocumentScript();
   kvRefreshViews(15, 6);
 }

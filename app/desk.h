@@ -20,6 +20,8 @@ class kvModelCanvas;
 class wxTimer;
 class wxTimerEvent;
 class kvPromptPage;
+class kvParameterPage;
+class kvBrowserPage;
 
 // Width of status field 0, of the gauge and of the tools pane.
 int kvToolButtonWidth();
@@ -47,6 +49,8 @@ class kvDesk : public wxFrame {
 
   kvFloorCanvas *GetFloorCanvas() const { return floorCanvas; }
   kvPromptPage *GetPromptPage() const { return promptPage; }
+  kvParameterPage *GetParameterPage() const { return parameterPage; }
+  kvBrowserPage *GetBrowserPage() const { return browserPage; }
   wxGauge *GetGauge() const { return gauge; }
   wxWindow *GetElevationCanvas() const { return elevationPanel; }
   kvModelCanvas *GetModelCanvas() const { return modelCanvas; }
@@ -125,9 +129,9 @@ class kvDesk : public wxFrame {
 
   wxAuiManager paneManager;
   wxPanel *toolsPane = nullptr;
-  wxPanel *browserPage = nullptr;
+  kvBrowserPage *browserPage = nullptr;
   kvPromptPage *promptPage = nullptr;
-  wxPanel *parameterPage = nullptr;
+  kvParameterPage *parameterPage = nullptr;
   kvFloorCanvas *floorCanvas = nullptr;
   wxPanel *elevationPanel = nullptr;
   kvModelCanvas *modelCanvas = nullptr;

@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "panels/browser_page.h"
 #include "app/shell/command_table.h"
 #include "app/startup.h"
 #include "model/document.h"
@@ -104,6 +105,7 @@ void kvDesk::OnNew(wxCommandEvent &) {
   SetTitle(kvApplication::GetText(0));
   evaluateModelReset();
   vlInitDocument();
+  if (browserPage) browserPage->Reset();
   if (vlVelor) vlVelor->fileName[0] = 0;
   RestorePanes();
   ResetModelView();
@@ -114,6 +116,7 @@ void kvDesk::OnNew(wxCommandEvent &) {
 // After a document was read in place of the open one: title, panes, views,
 // script definitions and the document's own script (unless Ctrl is held).
 void kvDesk::ShowReadDocument() {
+  if (browserPage) browserPage->Reset();  // before the script, which files its topics
   UpdateTitle();
   RestorePanes();
   ResetModelView();
@@ -147,6 +150,7 @@ void kvDesk::OnMerge(wxCommandEvent &) {
   // A merged file never changes the language or the pane layout.
   vlDefaultLanguage = language;
   vlDefaultInterfaceMode = mode;
+  if (browserPage) browserPage->Reset();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
 }
