@@ -28,7 +28,8 @@ const ActionHandler vlPerformAction[vlActionCount] = {
     nullptr, vlNoTool, vlRedoTool, vlUndoTool, vlGeometralTool, vlAnchorTool, vlBeamTool, vlCameraTool,
     vlColumnTool, vlDependencyTool,
     // 10-19: dimension, no-op, elevation, floor, no-op, lamp, opening, optimal, no-op, path
-    vlDimensionTool, vlNoTool, vlElevationTool, vlFloorTool, vlNoTool, vlLightTool, vlOpeningTool, L, vlNoTool,
+    vlDimensionTool, vlNoTool, vlElevationTool, vlFloorTool, vlNoTool, vlLightTool, vlOpeningTool, vlOptimalTool,
+    vlNoTool,
     vlPathTool,
     // 20-29: no-op, raster, sign, slab, space, task, text, no-op, vertex, view
     vlNoTool, vlRasterTool, vlSignTool, vlSlabTool, vlSpaceTool, vlTaskTool, vlTextTool, vlNoTool, vlVertexTool,

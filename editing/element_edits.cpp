@@ -81,7 +81,13 @@ int put_vertex(Transaction *t, bool insert) {
   int32_t index = int_at(t->values, 0);
   if (!polyline || !vertex || index < 0) return 1;
   if (!insert) {
-    mmRemoveItem(polyline->coordinates, vertex);
+    // By identity: the list compares coordinates by position, and another
+    // vertex at the same place must stay.
+    for (ListNode *n = polyline->coordinates->first; n; n = n->next)
+      if (n->item == vertex) {
+        mmRemoveNode(polyline->coordinates, n);
+        break;
+      }
     return 1;
   }
   uint32_t count = polyline->coordinates->count;

@@ -14,6 +14,7 @@
 #include "editing/action.h"
 #include "editing/transaction.h"
 #include "engineering/dependency.h"
+#include "engineering/layout.h"
 #include "engineering/task.h"
 #include "geometry/list.h"
 #include "geometry/matrix.h"
@@ -823,4 +824,49 @@ ObjectHeader *vlOtherElementUnderConstruction() {
     case 24: return spaceSlot.get();
     default: return nullptr;
   }
+}
+
+// ---- Optimisation --------------------------------------------------------------------------
+
+int vlOptimalTool() {
+  Document *d = vlVelor;
+  if (d->phase != vlPhaseRelease) return 0;
+  Transaction *t = vlNewTransaction();
+  if (!t) return 0;
+  t->type = 17;
+  List *before = d->generations;
+  Chromosome *best = d->bestChromosome;
+  if (!mmAppendItem(t->objects, before)) {
+    vlFreeTransaction(t);
+    return 0;
+  }
+  vlOptimiseLayout();
+  // A run that made nothing leaves the document's list: nothing to commit.
+  if (d->generations == before || !mmAppendItem(t->objects, d->generations)) {
+    if (d->generations != before) {
+      // The new list cannot be recorded: the document goes back to the old one.
+      mmFreeList(d->generations);
+      d->generations = before;
+      d->bestChromosome = best;
+    }
+    mmRemoveLast(t->objects);
+    vlFreeTransaction(t);
+    return 0;
+  }
+  // Already in place: the road's apply sets it again from the transaction.
+  vlCommitTransaction(t);
+  return 0;
+}
+
+void vlPerformOptimal(Transaction *t) {
+  Document *d = vlVelor;
+  List *generations = static_cast<List *>(mmNthItem(t->objects, t->done ? 1 : 0));
+  if (!generations) return;
+  d->generations = generations;
+  Generation *last = generations->last ? static_cast<Generation *>(generations->last->item) : nullptr;
+  d->bestChromosome = last && last->chromosomes && last->chromosomes->first
+                          ? static_cast<Chromosome *>(last->chromosomes->first->item)
+                          : nullptr;
+  kvShowStatus(t->done ? 248 : 249, "");
+  kvRefreshViews(0x7, 6);
 }

@@ -27,6 +27,13 @@ int vlTextTool();
 // A view released with no size is not committed (text 442).
 int vlViewTool();
 
+// On release, in any view and also while connected: runs the layout
+// optimisation and commits the new generations (type 17).
+int vlOptimalTool();
+// 17: objects the generations before and after the run; the document takes
+// the one of the transaction's state, and its best chromosome from it.
+void vlPerformOptimal(Transaction *transaction);
+
 // Performers: link when done, unlink when undone (the current task or space
 // restored when the inserted one was current), the done or undone text and
 // the refresh of the views.

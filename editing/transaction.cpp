@@ -36,7 +36,7 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     vlPerformCameraInsertion, vlPerformColumnInsertion, vlPerformDependencyInsertion,
     // 10-19
     vlPerformDimensionInsertion, nullptr, vlPerformElevationInsertion, vlPerformFloorInsertion, nullptr,
-    vlPerformLightInsertion, vlPerformOpeningInsertion, nullptr, nullptr, vlPerformPathInsertion,
+    vlPerformLightInsertion, vlPerformOpeningInsertion, vlPerformOptimal, nullptr, vlPerformPathInsertion,
     // 20-29
     nullptr, vlPerformRasterInsertion, vlPerformSignInsertion, vlPerformSlabInsertion, vlPerformSpaceInsertion,
     vlPerformTaskInsertion, vlPerformTextInsertion, nullptr, vlPerformVertexInsertion, vlPerformViewInsertion,

@@ -158,7 +158,6 @@ TEST_F(BuildingPrimitives, EveryArgumentIndexAndIdIsCheckedBeforeAnythingChanges
       L"(حذف)",
       L"(حذف a)",
       L"(حذف 999999)",
-      L"(حذف " + w + L" 999999)",             // one unknown id refuses all
       L"(حذف -1)",
       L"(هندسي 0 5 " + w + L" " + w + L")",   // kind 5 is no kind
       L"(هندسي 0 128 " + w + L" " + w + L")", // a wall is no floor
@@ -177,6 +176,20 @@ TEST_F(BuildingPrimitives, EveryArgumentIndexAndIdIsCheckedBeforeAnythingChanges
     EXPECT_EQ(static_cast<int32_t>(vlVelor->objects->count), objects);
     EXPECT_EQ(nextId(), next);
   }
+  expectSound();
+}
+
+// Ids that name nothing in the model are skipped; the current floor and the
+// root entries stay, as with the delete tool.
+TEST_F(BuildingPrimitives, RemovalSkipsUnknownIdsAndKeepsTheCurrentItems) {
+  int first = wall(0);
+  Floor *floor = vlVelor->currentFloor;
+  std::wstring text = L"(حذف 999999 " + std::to_wstring(first) + L" " + std::to_wstring(floor->id) + L")";
+  ASSERT_EQ(run(text), true_cell);
+  EXPECT_EQ(last()->objects->count, 1u);
+  EXPECT_EQ(floor->walls->count, 0u);
+  EXPECT_TRUE(mmIndexOf(vlVelor->floors, floor) >= 0);
+  EXPECT_EQ(run(L"(حذف " + std::to_wstring(floor->id) + L")"), false_cell);
   expectSound();
 }
 
@@ -246,9 +259,12 @@ TEST_F(BuildingPrimitives, AnOpeningGoesIntoItsHostWall) {
 TEST_F(BuildingPrimitives, AFloorAtAnExistingLevelBecomesCurrentAndNoneIsMade) {
   Floor *ground = vlVelor->currentFloor;
   ASSERT_EQ(run(L"(طابق 0 3 1 100)"), true_cell);
-  Floor *upper = vlVelor->currentFloor;
+  Floor *upper = static_cast<Floor *>(vlVelor->floors->last->item);
   ASSERT_NE(upper, ground);
   EXPECT_EQ(upper->level, 3);
+  EXPECT_EQ(vlVelor->currentFloor, ground);  // a new floor is not made current
+  ASSERT_EQ(run(L"(طابق 0 3 1 100)"), true_cell);
+  EXPECT_EQ(vlVelor->currentFloor, upper);
   ASSERT_EQ(run(L"(طابق 0 0 1 100)"), true_cell);
   EXPECT_EQ(vlVelor->currentFloor, ground);
   EXPECT_EQ(transactions(), 1u);
@@ -305,7 +321,8 @@ TEST_F(BuildingPrimitives, AScriptEditDropsTheRedoHistory) {
 TEST_F(BuildingPrimitives, GeometralEditIsOneTransactionOfFourInts) {
   Floor *ground = vlVelor->currentFloor;
   run(L"(طابق 0 3 1 100)");
-  Floor *upper = vlVelor->currentFloor;
+  Floor *upper = static_cast<Floor *>(vlVelor->floors->last->item);
+  vlSetCurrentFloor(upper);
   std::wstring text = L"(هندسي 0 128 " + std::to_wstring(ground->id) + L" " + std::to_wstring(upper->id) + L")";
   vlVelor->connected = 1;
   ASSERT_EQ(run(text), true_cell);
