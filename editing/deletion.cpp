@@ -390,9 +390,11 @@ int vlDeleteTool() {
       break;
     case vlPhaseDrag: kvShowPointerInfo(&d->pointer); break;
     case vlPhaseRelease: {
-      // A deleted task takes its dependencies with it.
+      // A deleted task takes its dependencies with it. The current task and
+      // the root task are never deleted, so theirs stay.
+      Task *root = static_cast<Task *>(firstOf(d->tasks));
       each<Task>(d->tasks, [&](Task *t) {
-        if (t->selected == 1 && t != d->currentTask)
+        if (t->selected == 1 && t != d->currentTask && t != root)
           each<Dependency>(t->dependencies, [](Dependency *dep) { dep->selected = 1; });
       });
       List *gathered = mmNewList(mmCompareAddresses, nullptr);

@@ -443,9 +443,9 @@ int vlRasterTool() {
         if (cornersDiffer(r->rectangle)) {
           kvShowStatus(380, "");
         } else {
-          kvShowStatus(382, "");
           rasterSlot.forget();
           dropLastInsertion(r);
+          kvShowStatus(382, "");
         }
         kvRefreshViews(0x205, 1);
         rasterSlot.forget();

@@ -21,6 +21,7 @@
 #include "model/group.h"
 #include "model/light.h"
 #include "model/path.h"
+#include "model/raster.h"
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
@@ -233,6 +234,26 @@ TEST_F(OtherToolTest, ViewOnThePresentationPageKeepsThePlanProportions) {
   vlPointerEvent(200, 200, vlPhaseHover);
   EXPECT_EQ(doc()->picked, v);
   EXPECT_EQ(doc()->hitKind, 1);
+}
+
+TEST_F(OtherToolTest, RasterKeepsTheImageProportionsAndOneOfNoSizeIsTakenOut) {
+  Raster *prototype = doc()->prototypes.raster;
+  prototype->width = 200;
+  prototype->height = 100;
+  draw(21, 10, 10, 20, 30);  // dragged up and right: the height follows the width
+  ASSERT_EQ(floor()->rasters->count, 1u);
+  Raster *r = static_cast<Raster *>(floor()->rasters->first->item);
+  const Vector &topLeft = static_cast<Coordinate *>(r->rectangle->coordinates->first->item)->position;
+  EXPECT_DOUBLE_EQ(topLeft.x, 10);
+  EXPECT_DOUBLE_EQ(topLeft.y, 15);
+  EXPECT_TRUE(shown(380));
+  expectSound();
+  const size_t history = doc()->transactions->count;
+  draw(21, 40, 40, 40, 40);
+  EXPECT_EQ(lastStatus(), 382);
+  EXPECT_EQ(floor()->rasters->count, 1u);
+  EXPECT_EQ(doc()->transactions->count, history);
+  expectSound();
 }
 
 TEST_F(OtherToolTest, UndoingTheFirstOptimisationRestoresNoGenerations) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "editing/deletion.h"
+#include "engineering/dependency.h"
 #include "engineering/task.h"
+#include "geometry/solid.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/composite.h"
@@ -264,10 +266,23 @@ TEST_F(DeletionTest, AnotherFloorLeavesWithItsElementsAndItsLinks) {
   draw(22, 30, 30, 30, 30);
   draw(26, 40, 40, 40, 40);
   vlSetCurrentFloor(ground);
+  // A solid read from a 3-D file (id -1) and one made from an element.
+  Solid *imported = kwNewSolid(), *generated = kwNewSolid();
+  imported->elementId = -1;
+  generated->elementId = 7;
+  mmAppendItem(doc()->solids, imported);
+  mmAppendItem(doc()->solids, generated);
   const std::string before = model();
   upper->selected = 1;
-  deleteUndoRedo(before);
+  deleteSelection();
+  // The model procedure runs with the refresh (flag 4), not inside the
+  // performer, which may itself run inside a script text.
   EXPECT_EQ(bridge().refreshes.back().flags & 4, 4);
+  EXPECT_TRUE(bridge().evaluations.empty());
+  EXPECT_TRUE(contains(doc()->solids, imported));
+  EXPECT_FALSE(contains(doc()->solids, generated));
+  vlUndo();
+  deleteUndoRedo(before);
   vlUndo();
   EXPECT_TRUE(contains(doc()->floors, upper));
 }
@@ -291,6 +306,24 @@ TEST_F(DeletionTest, DeletedTaskHandsItsSubtasksAndElementsUp) {
   vlUndo();
   EXPECT_EQ(child->parent, parent);
   EXPECT_EQ(vlGetObjectTask(a), parent);
+}
+
+TEST_F(DeletionTest, RootTaskKeepsItsDependenciesWhenRefused) {
+  Task *root = static_cast<Task *>(doc()->tasks->first->item);
+  Task *other = vlCopyTask(doc()->prototypes.task);
+  other->parent = root;
+  ASSERT_EQ(vlLinkTask(other), 1);
+  vlSetCurrentTask(other);
+  Dependency *link = vlCopyDependency(doc()->prototypes.dependency);
+  link->predecessor = root;
+  link->successor = other;
+  ASSERT_EQ(vlLinkDependency(link), 1);
+  root->selected = 1;
+  deleteSelection();
+  EXPECT_TRUE(contains(doc()->dependencies, link));
+  EXPECT_EQ(link->selected, 0);
+  EXPECT_TRUE(contains(doc()->tasks, root));
+  expectSound();
 }
 
 TEST_F(DeletionTest, DeleteVertexToolTakesOverOnAVertexAndHandsBack) {
