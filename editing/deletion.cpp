@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/bridge.h"
+#include "editing/tool_support.h"
 #include "editing/action.h"
 #include "editing/transaction.h"
 #include "engineering/assignment.h"
@@ -42,11 +43,6 @@
 
 namespace {
 
-template <class T, class Visit>
-void each(const List *list, Visit visit) {
-  for (ListNode *n = list ? list->first : nullptr; n; n = n->next)
-    if (n->item) visit(static_cast<T *>(n->item));
-}
 
 List *recordsOf(void *e) {
   Group *g = vlHeader(e)->group;
@@ -116,13 +112,13 @@ int deleteTask(Task *task) {
   // Appends first, so that a failure leaves everything as it was.
   uint32_t elements = 0, assignments = 0, children = 0;
   bool ok = true;
-  each<ObjectHeader>(task->elements, [&](ObjectHeader *e) {
+  vlEachItem<ObjectHeader>(task->elements, [&](ObjectHeader *e) {
     if (ok && (ok = mmAppendItem(root->elements, e) != nullptr)) elements++;
   });
-  each<Assignment>(task->assignments, [&](Assignment *a) {
+  vlEachItem<Assignment>(task->assignments, [&](Assignment *a) {
     if (ok && (ok = mmAppendItem(root->assignments, a) != nullptr)) assignments++;
   });
-  each<Task>(task->children, [&](Task *c) {
+  vlEachItem<Task>(task->children, [&](Task *c) {
     if (ok && task->parent && (ok = mmAppendItem(task->parent->children, c) != nullptr)) children++;
   });
   if (!ok) {
@@ -131,9 +127,9 @@ int deleteTask(Task *task) {
     for (; children; children--) mmRemoveLast(task->parent->children);
     return 0;
   }
-  each<ObjectHeader>(task->elements, [&](ObjectHeader *e) { vlSetObjectTask(e, root); });
-  each<Assignment>(task->assignments, [&](Assignment *a) { a->task = root; });
-  each<Task>(task->children, [&](Task *c) { c->parent = task->parent; });
+  vlEachItem<ObjectHeader>(task->elements, [&](ObjectHeader *e) { vlSetObjectTask(e, root); });
+  vlEachItem<Assignment>(task->assignments, [&](Assignment *a) { a->task = root; });
+  vlEachItem<Task>(task->children, [&](Task *c) { c->parent = task->parent; });
   vlUnlinkTask(task);
   vlSortTasks();
   return 1;
@@ -143,15 +139,15 @@ int restoreTask(Task *task) {
   Document *d = vlVelor;
   Task *root = d->tasks->first ? static_cast<Task *>(d->tasks->first->item) : nullptr;
   if (!vlLinkTask(task)) return 0;
-  each<ObjectHeader>(task->elements, [&](ObjectHeader *e) {
+  vlEachItem<ObjectHeader>(task->elements, [&](ObjectHeader *e) {
     vlSetObjectTask(e, task);
     if (root) mmRemoveItem(root->elements, e);
   });
-  each<Assignment>(task->assignments, [&](Assignment *a) {
+  vlEachItem<Assignment>(task->assignments, [&](Assignment *a) {
     a->task = task;
     if (root) mmRemoveItem(root->assignments, a);
   });
-  each<Task>(task->children, [&](Task *c) {
+  vlEachItem<Task>(task->children, [&](Task *c) {
     if (c->parent) mmRemoveItem(c->parent->children, c);
     c->parent = task;
   });
@@ -194,7 +190,7 @@ int removeElement(void *e) {
     case vlTypeRaster: {
       Raster *r = static_cast<Raster *>(e);
       vlUnlinkRaster(r);
-      each<Anchor>(r->anchors, [](Anchor *a) { leaveAll(a, {recordsOf(a)}); });
+      vlEachItem<Anchor>(r->anchors, [](Anchor *a) { leaveAll(a, {recordsOf(a)}); });
       return 1;
     }
     case vlTypeSign: vlUnlinkSign(static_cast<Sign *>(e)); return 1;
@@ -207,7 +203,7 @@ int removeElement(void *e) {
       Wall *w = static_cast<Wall *>(e);
       vlUnlinkWall(w);
       vlDetachWall(w);
-      each<Opening>(w->openings, [](Opening *o) { leaveOpeningOfWall(o); });
+      vlEachItem<Opening>(w->openings, [](Opening *o) { leaveOpeningOfWall(o); });
       return 1;
     }
     default: return 1;
@@ -260,11 +256,11 @@ int restoreElement(void *e) {
       if (!vlLinkRaster(r)) return 0;
       bool ok = true;
       uint32_t joined = 0;
-      each<Anchor>(r->anchors, [&](Anchor *a) {
+      vlEachItem<Anchor>(r->anchors, [&](Anchor *a) {
         if (ok && (ok = joinAll(a, {recordsOf(a)}) != 0)) joined++;
       });
       if (ok) return 1;
-      each<Anchor>(r->anchors, [&](Anchor *a) {
+      vlEachItem<Anchor>(r->anchors, [&](Anchor *a) {
         if (joined) {
           leaveAll(a, {recordsOf(a)});
           joined--;
@@ -288,11 +284,11 @@ int restoreElement(void *e) {
       }
       bool ok = true;
       uint32_t joined = 0;
-      each<Opening>(w->openings, [&](Opening *o) {
+      vlEachItem<Opening>(w->openings, [&](Opening *o) {
         if (ok && (ok = joinOpeningOfWall(o) != 0)) joined++;
       });
       if (ok) return 1;
-      each<Opening>(w->openings, [&](Opening *o) {
+      vlEachItem<Opening>(w->openings, [&](Opening *o) {
         if (joined) {
           leaveOpeningOfWall(o);
           joined--;
@@ -325,18 +321,6 @@ int refuse(List *gathered, void *item, int text) {
   return 1;
 }
 
-// The vertex tool's outline of an element: a path's polyline, a slab's outer
-// boundary; null for anything else.
-Polyline *outlineOf(ObjectHeader *e) {
-  switch (vlObjectType(e)) {
-    case vlTypePath: return static_cast<Path *>(static_cast<void *>(e))->polyline;
-    case vlTypeSlab: {
-      Region *r = static_cast<Slab *>(static_cast<void *>(e))->region;
-      return r ? static_cast<Polyline *>(firstOf(r->polylines)) : nullptr;
-    }
-    default: return nullptr;
-  }
-}
 
 uint32_t regionPolylines(ObjectHeader *e) {
   Region *r = static_cast<Slab *>(static_cast<void *>(e))->region;
@@ -345,7 +329,7 @@ uint32_t regionPolylines(ObjectHeader *e) {
 
 // 1 when the delete-vertex tool can take the vertex under the pointer.
 bool onRemovableVertex(const Document *d) {
-  Polyline *outline = outlineOf(d->picked);
+  Polyline *outline = vlVertexOutline(d->picked);
   if (!outline || d->hitKind != 0 || outline->coordinates->count <= 2) return false;
   if (vlObjectType(d->picked) == vlTypeSlab && regionPolylines(d->picked) != 1) return false;
   return true;
@@ -393,9 +377,9 @@ int vlDeleteTool() {
       // A deleted task takes its dependencies with it. The current task and
       // the root task are never deleted, so theirs stay.
       Task *root = static_cast<Task *>(firstOf(d->tasks));
-      each<Task>(d->tasks, [&](Task *t) {
+      vlEachItem<Task>(d->tasks, [&](Task *t) {
         if (t->selected == 1 && t != d->currentTask && t != root)
-          each<Dependency>(t->dependencies, [](Dependency *dep) { dep->selected = 1; });
+          vlEachItem<Dependency>(t->dependencies, [](Dependency *dep) { dep->selected = 1; });
       });
       List *gathered = mmNewList(mmCompareAddresses, nullptr);
       if (!gathered) break;
@@ -446,7 +430,7 @@ int vlDeleteVertexTool() {
     }
     case vlPhasePress: {
       vertexPress = VertexPress();
-      Polyline *outline = outlineOf(d->picked);
+      Polyline *outline = vlVertexOutline(d->picked);
       if (outline && d->hitIndex >= 0) {
         vertexPress.element = d->picked;
         vertexPress.id = d->picked->id;
@@ -460,7 +444,7 @@ int vlDeleteVertexTool() {
       break;
     case vlPhaseRelease: {
       ObjectHeader *e = vertexPress.element;
-      Polyline *outline = e && vlObjectById(vertexPress.id) == e ? outlineOf(e) : nullptr;
+      Polyline *outline = e && vlObjectById(vertexPress.id) == e ? vlVertexOutline(e) : nullptr;
       // The vertex must still be where it was pressed, and the outline keep
       // at least two points.
       if (!outline || !vertexPress.vertex ||
@@ -519,6 +503,6 @@ void vlPerformDeletion(Transaction *t) {
   }
   kvShowStatus(t->done ? 138 : 139, "");
   bool floors = false;
-  each<ObjectHeader>(t->objects, [&](ObjectHeader *e) { floors |= vlObjectType(e) == vlTypeFloor; });
+  vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) { floors |= vlObjectType(e) == vlTypeFloor; });
   kvRefreshViews(0x804317, floors ? 2 | 4 : 2);
 }

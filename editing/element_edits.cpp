@@ -2,6 +2,8 @@
 // editing/element_edits.h.
 #include "editing/element_edits.h"
 
+#include "editing/tool_support.h"
+
 #include "app/bridge.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
@@ -55,17 +57,6 @@ void perform_insertion(Transaction *t, int (*link)(void *), void (*unlink)(void 
   kvRefreshViews(mask, flags);
 }
 
-// The polyline whose vertices a vertex edit changes (see the header).
-Polyline *edited_polyline(void *element) {
-  switch (vlObjectType(vlHeader(element))) {
-    case vlTypePath: return static_cast<Path *>(element)->polyline;
-    case vlTypeSlab: {
-      Region *region = static_cast<Slab *>(element)->region;
-      return region ? static_cast<Polyline *>(mmNthItem(region->polylines, 0)) : nullptr;
-    }
-    default: return nullptr;
-  }
-}
 
 int32_t int_at(const List *list, uint32_t index) {
   const int32_t *p = static_cast<const int32_t *>(mmNthItem(list, index));
@@ -76,7 +67,7 @@ int32_t int_at(const List *list, uint32_t index) {
 // takes it out; the performers of types 28 and 46 are each other's reverse.
 // 0 when the vertex could not be put back (memory ran out).
 int put_vertex(Transaction *t, bool insert) {
-  Polyline *polyline = edited_polyline(mmNthItem(t->objects, 0));
+  Polyline *polyline = vlVertexOutline(vlHeader(mmNthItem(t->objects, 0)));
   Coordinate *vertex = static_cast<Coordinate *>(mmNthItem(t->values, 1));
   int32_t index = int_at(t->values, 0);
   if (!polyline || !vertex || index < 0) return 1;
@@ -222,7 +213,7 @@ int32_t *vlVertexReversal(Transaction *transaction) { return reversal_of(transac
 
 void vlPerformVertexInsertion(Transaction *t) {
   void *element = mmNthItem(t->objects, 0);
-  Polyline *polyline = edited_polyline(element);
+  Polyline *polyline = vlVertexOutline(vlHeader(element));
   const bool slab = vlObjectType(vlHeader(element)) == vlTypeSlab;
   int32_t *reversed = reversal_of(t);
   if (!reversed) return refuse(t);

@@ -13,6 +13,7 @@
 #include "app/bridge.h"
 #include "editing/action.h"
 #include "editing/element_edits.h"
+#include "editing/tool_support.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
@@ -41,17 +42,6 @@ uint32_t polylineCount(const ObjectHeader *e) {
   return r && r->polylines ? r->polylines->count : 0;
 }
 
-Polyline *outlineOf(ObjectHeader *e) {
-  switch (vlObjectType(e)) {
-    case vlTypePath: return static_cast<Path *>(static_cast<void *>(e))->polyline;
-    case vlTypeSlab: {
-      Region *r = static_cast<Slab *>(static_cast<void *>(e))->region;
-      return r && r->polylines && r->polylines->first ? static_cast<Polyline *>(r->polylines->first->item)
-                                                       : nullptr;
-    }
-    default: return nullptr;
-  }
-}
 
 bool onEdge(const Document *d) { return d->hitKind == 2 || d->hitKind == 3; }
 
@@ -207,7 +197,7 @@ int vlVertexTool() {
       if (!vertex) break;
       vertex->position = flat(d->pointer);
       if (vlObjectType(s.element) == vlTypeSlab) {
-        Polyline *outline = outlineOf(s.element);
+        Polyline *outline = vlVertexOutline(s.element);
         if (outline && kwPolygonArea(outline) < 0) {
           // Kept counter-clockwise; the transaction records the turn so that
           // undo gives back the exact order.

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/bridge.h"
+#include "editing/tool_support.h"
 #include "editing/action.h"
 #include "editing/transaction.h"
 #include "engineering/dependency.h"
@@ -55,14 +56,6 @@ struct Slot {
   void forget() { *this = Slot(); }
 };
 
-Vector at(double x, double y, double z = 0) {
-  Vector v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  v.w = 1;
-  return v;
-}
 
 // Wraps the new element (and the item current at the press, for the kinds
 // that have one) in a transaction of the tool's type, pushes and applies it.
@@ -122,7 +115,7 @@ void setCorners(Polyline *rectangle, const Vector &a, const Vector &b) {
   if (!rectangle) return;
   const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
   const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-  const Vector corners[4] = {at(x0, y1), at(x0, y0), at(x1, y0), at(x1, y1)};
+  const Vector corners[4] = {vlToolPoint(x0, y1), vlToolPoint(x0, y0), vlToolPoint(x1, y0), vlToolPoint(x1, y1)};
   int i = 0;
   for (ListNode *n = rectangle->coordinates->first; n && i < 4; n = n->next, i++)
     static_cast<Coordinate *>(n->item)->position = corners[i];
@@ -172,12 +165,12 @@ Slot lightSlot, signSlot, textSlot, dimensionSlot, elevationSlot, cameraSlot, pa
     floorSlot, taskSlot, spaceSlot, viewSlot;
 Coordinate *pathMoving = nullptr;
 int32_t pathHoverType = 0x800000;
-Vector viewCorner = at(0, 0);
+Vector viewCorner = vlToolPoint(0, 0);
 
 // The dependency under construction lives only in the tool until release.
 Dependency *dependency = nullptr;
 int fromTheEnd = -1;
-Vector linkEnd = at(0, 0);
+Vector linkEnd = vlToolPoint(0, 0);
 
 }  // namespace
 
@@ -294,14 +287,14 @@ int vlElevationTool() {
     case vlPhasePress:
       pressAndCommit<Elevation>(elevationSlot, 1, 12, vlCopyElevation, d->prototypes.elevation, vlFreeElevation,
                                 [](Elevation *e) {
-                                  e->start = at(vlVelor->startPoint.x, vlVelor->startPoint.y);
+                                  e->start = vlToolPoint(vlVelor->startPoint.x, vlVelor->startPoint.y);
                                   e->end = e->start;
                                 },
                                 435, d->currentElevation, true);
       break;
     case vlPhaseDrag:
       if (Elevation *e = static_cast<Elevation *>(static_cast<void *>(elevationSlot.get()))) {
-        e->end = at(d->pointer.x, d->pointer.y);
+        e->end = vlToolPoint(d->pointer.x, d->pointer.y);
         kvShowStatus(431, "");
         kvShowPointerInfo(&e->end);
       }
@@ -329,8 +322,8 @@ int vlCameraTool() {
       if (d->viewKind == 1 && !d->connected && prototype) {
         Camera *c = vlCopyCamera(prototype);
         if (c) {
-          c->viewer = at(d->startPoint.x, d->startPoint.y, prototype->viewer.z);
-          c->target = at(d->startPoint.x, d->startPoint.y, prototype->target.z);
+          c->viewer = vlToolPoint(d->startPoint.x, d->startPoint.y, prototype->viewer.z);
+          c->target = vlToolPoint(d->startPoint.x, d->startPoint.y, prototype->target.z);
           vlPlaceCamera(c, &c->viewer, &c->target);
           if (commit(7, c, vlFreeCamera, d->currentCamera, true)) cameraSlot.hold(c);
         }
@@ -340,7 +333,7 @@ int vlCameraTool() {
     }
     case vlPhaseDrag:
       if (Camera *c = static_cast<Camera *>(static_cast<void *>(cameraSlot.get())); c && d->viewKind == 1) {
-        const Vector viewer = c->viewer, target = at(d->pointer.x, d->pointer.y, c->target.z);
+        const Vector viewer = c->viewer, target = vlToolPoint(d->pointer.x, d->pointer.y, c->target.z);
         if (!vlPlaceCamera(c, &viewer, &target)) c->target = target;
         kvShowStatus(408, "");
         kvShowPointerInfo(&c->target);
@@ -567,7 +560,7 @@ int vlTaskTool() {
     case vlPhasePress:
       pressAndCommit<Task>(taskSlot, 0x10, 25, vlCopyTask, d->prototypes.task, vlFreeTask,
                            [](Task *t) {
-                             t->start = at(vlVelor->startPoint.x, vlVelor->startPoint.y);
+                             t->start = vlToolPoint(vlVelor->startPoint.x, vlVelor->startPoint.y);
                              t->end = t->start;
                            },
                            337, d->currentTask, true);
@@ -664,7 +657,7 @@ int vlDependencyTool() {
         }
         dependency = nullptr;
         fromTheEnd = -1;
-        linkEnd = at(0, 0);
+        linkEnd = vlToolPoint(0, 0);
         break;
       }
       if (dependency) {
@@ -673,7 +666,7 @@ int vlDependencyTool() {
         kvShowStatus(363, "");
       }
       fromTheEnd = -1;
-      linkEnd = at(0, 0);
+      linkEnd = vlToolPoint(0, 0);
       kvRefreshViews(0x10, 1);
       break;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/bridge.h"
+#include "editing/tool_support.h"
 #include "engineering/dependency.h"
 #include "engineering/planning.h"
 #include "engineering/task.h"
@@ -49,14 +50,6 @@ double roundTo(double c, double step) {
   return step * std::floor(c / step + 0.5);
 }
 
-Vector at(double x, double y) {
-  Vector v;
-  v.x = x;
-  v.y = y;
-  v.z = 0;
-  v.w = 1;
-  return v;
-}
 
 // The edge and vertex tests of the plan picker over a segment and its ends.
 struct Picker {
@@ -106,27 +99,10 @@ struct Picker {
   }
 };
 
-template <class T, class Visit>
-void each(const List *list, Visit visit) {
-  for (ListNode *n = list ? list->first : nullptr; n; n = n->next)
-    if (n->item) visit(static_cast<T *>(n->item));
-}
 
-Polyline *closedPolygon(const Vector *points, int count) {
-  Polyline *p = kwNewPolyline();
-  if (!p) return nullptr;
-  p->open = 0;
-  for (int i = 0; i < count; i++)
-    if (!kwAppendPolylinePoint(p, &points[i])) {
-      kwFreePolyline(p);
-      return nullptr;
-    }
-  if (kwPolygonArea(p) < 0) mmReverseList(p->coordinates);
-  return p;
-}
 
 bool inside(const Vector *points, int count, const Vector &p) {
-  Polyline *polygon = closedPolygon(points, count);
+  Polyline *polygon = vlClosedPolygon(points, count, true);
   if (!polygon) return false;
   const bool in = kwPointInPolygon(polygon, &p) == 1;
   kwFreePolyline(polygon);
@@ -141,7 +117,7 @@ void vlPickElevation(Vector *pointer) {
   start(d);
   const double t = tolerance(d, vlElevationTransform);
   double best = kFar;
-  each<Floor>(d->floors, [&](Floor *f) {
+  vlEachItem<Floor>(d->floors, [&](Floor *f) {
     const double dist = std::fabs(pointer->z - f->level);
     if (dist < t && dist < best) {
       pointer->z = f->level;
@@ -151,7 +127,7 @@ void vlPickElevation(Vector *pointer) {
     }
   });
   if (d->picked) return;
-  const Vector o = d->currentUser ? d->currentUser->origin : at(0, 0);
+  const Vector o = d->currentUser ? d->currentUser->origin : vlToolPoint(0, 0);
   pointer->x = snapThrough(pointer->x, d->snapStep.x, o.x);
   pointer->y = snapThrough(pointer->y, d->snapStep.y, o.y);
   pointer->z = snapThrough(pointer->z, d->snapStep.z, o.z);
@@ -163,13 +139,13 @@ void vlPickSchedule(Vector *pointer) {
   if (!d || !pointer) return;
   start(d);
   Picker pick{d, *pointer, tolerance(d, vlScheduleTransform)};
-  each<Task>(d->tasks, [&](Task *task) {
+  vlEachItem<Task>(d->tasks, [&](Task *task) {
     pick.edge(task, task->start, task->end, -1);
     pick.vertex(task, task->start, 0);
     pick.vertex(task, task->end, 1);
   });
-  each<Dependency>(d->dependencies, [&](Dependency *dep) {
-    Vector a = at(0, 0), b = at(0, 0);
+  vlEachItem<Dependency>(d->dependencies, [&](Dependency *dep) {
+    Vector a = vlToolPoint(0, 0), b = vlToolPoint(0, 0);
     vlDependencyEndPoints(dep, &a, &b);
     pick.edge(dep, a, b, -1);
     pick.vertex(dep, a, 0);
@@ -187,23 +163,23 @@ void vlPickCriteria(Vector *pointer) {
   if (!d || !pointer) return;
   start(d);
   const double r = vlDefaultSpaceLabelWidth, L = vlDefaultSpaceLabelLength;
-  const Vector p = at(pointer->x, pointer->y);
+  const Vector p = vlToolPoint(pointer->x, pointer->y);
   int i = 0;
-  each<Space>(d->spaces, [&](Space *s) {
+  vlEachItem<Space>(d->spaces, [&](Space *s) {
     if (d->picked) return;
-    const Vector label[5] = {at(0, r * i), at(L, r * i), at(L + r / 2, r * i + r / 2), at(L, r * (i + 1)),
-                             at(0, r * (i + 1))};
+    const Vector label[5] = {vlToolPoint(0, r * i), vlToolPoint(L, r * i), vlToolPoint(L + r / 2, r * i + r / 2), vlToolPoint(L, r * (i + 1)),
+                             vlToolPoint(0, r * (i + 1))};
     if (inside(label, 5, p)) {
       d->picked = s;
       d->hitKind = 1;
       return;
     }
     int j = 0;
-    each<int32_t>(s->relations, [&](int32_t *) {
+    vlEachItem<int32_t>(s->relations, [&](int32_t *) {
       if (d->picked) return;
-      const Vector cell[4] = {at(L + j * r / 2, r * i - j * r / 2), at(L + (j + 1) * r / 2, r * i - (j + 1) * r / 2),
-                              at(L + (j + 1) * r / 2 + r / 2, r * i - (j + 1) * r / 2 + r / 2),
-                              at(L + j * r / 2 + r / 2, r * i - j * r / 2 + r / 2)};
+      const Vector cell[4] = {vlToolPoint(L + j * r / 2, r * i - j * r / 2), vlToolPoint(L + (j + 1) * r / 2, r * i - (j + 1) * r / 2),
+                              vlToolPoint(L + (j + 1) * r / 2 + r / 2, r * i - (j + 1) * r / 2 + r / 2),
+                              vlToolPoint(L + j * r / 2 + r / 2, r * i - j * r / 2 + r / 2)};
       if (inside(cell, 4, p)) {
         d->picked = s;
         d->hitKind = 0;
@@ -222,7 +198,7 @@ void vlPickPresentation(Vector *pointer) {
   start(d);
   Picker pick{d, *pointer, d->pickTolerance * d->viewTransforms[vlPresentationTransform][1].m[0][0]};
   pick.t = std::fabs(pick.t);
-  const Vector p = at(pointer->x, pointer->y);
+  const Vector p = vlToolPoint(pointer->x, pointer->y);
   for (ListNode *n = d->views ? d->views->last : nullptr; n; n = n->previous) {
     View *v = static_cast<View *>(n->item);
     if (!v || !v->rectangle) continue;

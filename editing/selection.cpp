@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/bridge.h"
+#include "editing/tool_support.h"
 #include "editing/action.h"
 #include "engineering/dependency.h"
 #include "engineering/planning.h"
@@ -48,14 +49,6 @@ namespace {
 Vector lastPointer{0, 0, 0, 1};
 int toggleCount = 0;
 
-Vector at(double x, double y, double z = 0) {
-  Vector v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  v.w = 1;
-  return v;
-}
 
 void toggle(ObjectHeader *e) {
   e->selected = e->selected == 1 ? 0 : 1;
@@ -105,105 +98,78 @@ void pickUpColours(Document *d, ObjectHeader *e) {
   }
 }
 
-template <class T, class Visit>
-void each(const List *list, Visit visit) {
-  for (ListNode *n = list ? list->first : nullptr; n; n = n->next)
-    if (n->item) visit(static_cast<T *>(n->item));
-}
 
 // The rectangle's tests.
 struct Rectangle {
   Polyline *polygon;
   bool segment(const Vector &a, const Vector &b, bool flat = true) const {
     Line line;
-    line.point = flat ? at(a.x, a.y) : a;
-    Vector end = flat ? at(b.x, b.y) : b;
+    line.point = flat ? vlToolPoint(a.x, a.y) : a;
+    Vector end = flat ? vlToolPoint(b.x, b.y) : b;
     kwSubtractVectors(&line.direction, &end, &line.point);
     line.direction.w = 1;
     return kwSegmentCrossesPolygon(polygon, &line) == 1;
   }
   bool point(const Vector &p) const {
-    Vector q = at(p.x, p.y);
+    Vector q = vlToolPoint(p.x, p.y);
     return kwPointInPolygon(polygon, &q) == 1;
   }
   bool outline(const Polyline *p) const { return p && kwPolygonOverlap(polygon, p) != 0; }
 };
 
-// A closed polyline through the points; null when memory runs out.
-Polyline *closedPolygon(const Vector *points, int count) {
-  Polyline *p = kwNewPolyline();
-  if (!p) return nullptr;
-  p->open = 0;
-  for (int i = 0; i < count; i++)
-    if (!kwAppendPolylinePoint(p, &points[i])) {
-      kwFreePolyline(p);
-      return nullptr;
-    }
-  return p;
-}
 
-// The box of a text: centred on its position along the baseline, rising by
-// its height, turned by its angle.
+// The box of a text as a closed polyline.
 Polyline *textBox(const Text *t) {
-  const double len = t->height * t->aspect;
-  Matrix shift, turn, place, m1, m;
-  kwTranslationMatrix(&shift, -0.5 * len, 0, 0);
-  kwRotationMatrix(&turn, 0, 0, kwRadians(t->angle));
-  kwTranslationMatrix(&place, t->position.x, t->position.y, 0);
-  kwMultiplyMatrices(&m1, &shift, &turn);
-  kwMultiplyMatrices(&m, &m1, &place);
-  Vector corners[4] = {at(0, 0), at(len, 0), at(len, t->height), at(0, t->height)};
-  for (Vector &c : corners) kwTransformVector(&c, &m);
-  return closedPolygon(corners, 4);
+  Vector corners[4];
+  vlTextBoxCorners(t, corners);
+  return vlClosedPolygon(corners, 4, false);
 }
 
 // The label pentagon of the space in row i of the criteria chart, counter-clockwise.
 Polyline *spaceLabel(int i) {
   const double w = vlDefaultSpaceLabelWidth, L = vlDefaultSpaceLabelLength;
-  Vector corners[5] = {at(0, i * w), at(L, i * w), at(L + w / 2, i * w + w / 2), at(L, (i + 1) * w),
-                       at(0, (i + 1) * w)};
-  Polyline *p = closedPolygon(corners, 5);
-  if (p && kwPolygonArea(p) < 0) mmReverseList(p->coordinates);
-  return p;
+  Vector corners[5] = {vlToolPoint(0, i * w), vlToolPoint(L, i * w), vlToolPoint(L + w / 2, i * w + w / 2), vlToolPoint(L, (i + 1) * w),
+                       vlToolPoint(0, (i + 1) * w)};
+  return vlClosedPolygon(corners, 5, true);
 }
 
 void selectInPlan(Document *d, const Rectangle &r) {
-  each<Camera>(d->cameras, [&](Camera *c) {
+  vlEachItem<Camera>(d->cameras, [&](Camera *c) {
     if (r.segment(c->viewer, c->target)) toggle(c);
   });
   Floor *f = d->currentFloor;
   if (f) {
-    each<Beam>(f->beams, [&](Beam *b) {
+    vlEachItem<Beam>(f->beams, [&](Beam *b) {
       if (r.segment(b->start, b->end, false)) toggle(b);
     });
-    each<Column>(f->columns, [&](Column *c) {
+    vlEachItem<Column>(f->columns, [&](Column *c) {
       if (r.point(c->position)) toggle(c);
     });
-    each<Dimension>(f->dimensions, [&](Dimension *m) {
+    vlEachItem<Dimension>(f->dimensions, [&](Dimension *m) {
       if (r.segment(m->lineStart, m->lineEnd)) toggle(m);
     });
   }
-  each<Elevation>(d->elevations, [&](Elevation *e) {
+  vlEachItem<Elevation>(d->elevations, [&](Elevation *e) {
     if (r.segment(e->start, e->end)) toggle(e);
   });
-  each<Light>(d->lights, [&](Light *l) {
+  vlEachItem<Light>(d->lights, [&](Light *l) {
     if (r.point(l->position)) toggle(l);
   });
   if (!f) return;
-  each<Path>(f->paths, [&](Path *p) {
+  vlEachItem<Path>(f->paths, [&](Path *p) {
     if (r.outline(p->polyline)) toggle(p);
   });
-  each<Raster>(f->rasters, [&](Raster *raster) {
+  vlEachItem<Raster>(f->rasters, [&](Raster *raster) {
     if (r.outline(raster->rectangle)) toggle(raster);
     Matrix m, inverse;
     if (!vlRasterTransform(&m, raster) || !kwInvertMatrix(&inverse, &m)) return;
-    each<Anchor>(raster->anchors, [&](Anchor *a) {
+    vlEachItem<Anchor>(raster->anchors, [&](Anchor *a) {
       Vector p = a->imagePoint;
       kwTransformVector(&p, &inverse);
       if (r.point(p)) toggle(a);
     });
   });
-  each<Slab>(f->slabs, [&](Slab *s) {
+  vlEachItem<Slab>(f->slabs, [&](Slab *s) {
     if (!s->region) return;
     for (ListNode *n = s->region->polylines ? s->region->polylines->first : nullptr; n; n = n->next)
       if (r.outline(static_cast<Polyline *>(n->item))) {
@@ -211,21 +177,21 @@ void selectInPlan(Document *d, const Rectangle &r) {
         break;
       }
   });
-  each<Sign>(f->signs, [&](Sign *s) {
+  vlEachItem<Sign>(f->signs, [&](Sign *s) {
     if (r.point(s->position)) toggle(s);
   });
-  each<Text>(f->texts, [&](Text *t) {
+  vlEachItem<Text>(f->texts, [&](Text *t) {
     Polyline *box = textBox(t);
     if (box && r.outline(box)) toggle(t);
     kwFreePolyline(box);
   });
-  each<Wall>(f->walls, [&](Wall *w) {
+  vlEachItem<Wall>(f->walls, [&](Wall *w) {
     if (r.segment(w->start, w->end, false)) toggle(w);
     const double length = kwDistance(&w->start, &w->end);
     if (length <= 0) return;
     Vector direction;
     kwSubtractVectors(&direction, &w->end, &w->start);
-    each<Opening>(w->openings, [&](Opening *o) {
+    vlEachItem<Opening>(w->openings, [&](Opening *o) {
       Vector a = w->start, b = w->start;
       a.x += direction.x * o->start / length;
       a.y += direction.y * o->start / length;
@@ -244,23 +210,23 @@ void selectInRectangle(Document *d) {
   const Vector &lo = box.minimum, &hi = box.maximum;
   Vector corners[4];
   if (d->viewKind == 2) {
-    corners[0] = at(lo.x, 0, lo.z);
-    corners[1] = at(hi.x, 0, lo.z);
-    corners[2] = at(hi.x, 0, hi.z);
-    corners[3] = at(lo.x, 0, hi.z);
+    corners[0] = vlToolPoint(lo.x, 0, lo.z);
+    corners[1] = vlToolPoint(hi.x, 0, lo.z);
+    corners[2] = vlToolPoint(hi.x, 0, hi.z);
+    corners[3] = vlToolPoint(lo.x, 0, hi.z);
   } else {
-    corners[0] = at(lo.x, lo.y);
-    corners[1] = at(hi.x, lo.y);
-    corners[2] = at(hi.x, hi.y);
-    corners[3] = at(lo.x, hi.y);
+    corners[0] = vlToolPoint(lo.x, lo.y);
+    corners[1] = vlToolPoint(hi.x, lo.y);
+    corners[2] = vlToolPoint(hi.x, hi.y);
+    corners[3] = vlToolPoint(lo.x, hi.y);
   }
-  Polyline *polygon = closedPolygon(corners, 4);
+  Polyline *polygon = vlClosedPolygon(corners, 4, false);
   if (!polygon) return;
   Rectangle r{polygon};
   switch (d->viewKind) {
     case 1: selectInPlan(d, r); break;
     case 2:
-      each<Floor>(d->floors, [&](Floor *f) {
+      vlEachItem<Floor>(d->floors, [&](Floor *f) {
         bool above = false, below = false, on = false;
         for (const Vector &c : corners) {
           above |= c.z > f->level;
@@ -271,23 +237,23 @@ void selectInRectangle(Document *d) {
       });
       break;
     case 0x10:
-      each<Task>(d->tasks, [&](Task *t) {
+      vlEachItem<Task>(d->tasks, [&](Task *t) {
         if (r.segment(t->start, t->end)) toggle(t);
       });
-      each<Dependency>(d->dependencies, [&](Dependency *dep) {
-        Vector a = at(0, 0), b = at(0, 0);
+      vlEachItem<Dependency>(d->dependencies, [&](Dependency *dep) {
+        Vector a = vlToolPoint(0, 0), b = vlToolPoint(0, 0);
         vlDependencyEndPoints(dep, &a, &b);
         if (r.segment(a, b)) toggle(dep);
       });
       break;
     case 0x200:
-      each<View>(d->views, [&](View *v) {
+      vlEachItem<View>(d->views, [&](View *v) {
         if (r.outline(v->rectangle)) toggle(v);
       });
       break;
     case 0x800000: {
       int i = 0;
-      each<Space>(d->spaces, [&](Space *s) {
+      vlEachItem<Space>(d->spaces, [&](Space *s) {
         Polyline *label = spaceLabel(i++);
         if (label && r.outline(label)) toggle(s);
         kwFreePolyline(label);
@@ -351,7 +317,7 @@ int vlSelectTool() {
       kvShowStatus(63, detail);
       kvRefreshViews(0x824317, 2);
       toggleCount = 0;
-      lastPointer = at(0, 0);
+      lastPointer = vlToolPoint(0, 0);
       break;
     }
     default: break;
@@ -366,9 +332,9 @@ int vlQuerySelectTool() {
   switch (d->currentAction) {
     case 57: {
       const std::wstring query = upperWide(vlDefaultSelectQuery);
-      each<Group>(d->groups, [&](Group *g) {
+      vlEachItem<Group>(d->groups, [&](Group *g) {
         if (!g->fieldNames || !g->fieldNames->count) return;
-        each<ObjectHeader>(g->records, [&](ObjectHeader *e) {
+        vlEachItem<ObjectHeader>(g->records, [&](ObjectHeader *e) {
           if (!e->attributes || !e->attributes->first || !e->attributes->first->item) return;
           const std::wstring name = upperWide(static_cast<const char *>(e->attributes->first->item));
           if (name.find(query) != std::wstring::npos) e->selected = 1;
@@ -381,11 +347,11 @@ int vlQuerySelectTool() {
       const double value = vlDefaultSelectValue;
       if (!std::isfinite(value) || value < -2147483648.0 || value > 2147483647.0) break;
       const int32_t v = static_cast<int32_t>(value);
-      each<Floor>(d->floors, [&](Floor *f) {
-        each<Sign>(f->signs, [&](Sign *s) {
+      vlEachItem<Floor>(d->floors, [&](Floor *f) {
+        vlEachItem<Sign>(f->signs, [&](Sign *s) {
           if (s->colour == v) s->selected = 1;
         });
-        each<Slab>(f->slabs, [&](Slab *s) {
+        vlEachItem<Slab>(f->slabs, [&](Slab *s) {
           if (s->fillColour == v) s->selected = 1;
         });
       });
@@ -395,8 +361,8 @@ int vlQuerySelectTool() {
       const double value = vlDefaultSelectValue;
       if (!std::isfinite(value) || value < -2147483648.0 || value > 2147483647.0) break;
       const int32_t v = static_cast<int32_t>(value);
-      each<Group>(d->groups, [&](Group *g) {
-        each<ObjectHeader>(g->records, [&](ObjectHeader *e) {
+      vlEachItem<Group>(d->groups, [&](Group *g) {
+        vlEachItem<ObjectHeader>(g->records, [&](ObjectHeader *e) {
           if (vlObjectType(e) & v) e->selected = 1;
         });
       });

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/bridge.h"
+#include "editing/tool_support.h"
 #include "editing/action.h"
 #include "engineering/task.h"
 #include "geometry/bounds.h"
@@ -42,14 +43,6 @@ int viewMask(const Document *d) { return d->viewKind | 0x100; }
 
 bool hasPair(const Document *d) { return vlViewTransformIndex(d->viewKind) >= 0; }
 
-Vector point(double x, double y, double z) {
-  Vector v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  v.w = 1;
-  return v;
-}
 
 // The GL matrix and the pair's matrix follow each other step by step.
 void translateBoth(const Vector &t) {
@@ -92,8 +85,8 @@ double fitRatio(int32_t viewKind, const Vector &W, const Vector &D) {
 
 // The scale vector of a factor for the view kind: the page keeps its z.
 Vector scaleOf(int32_t viewKind, double s) {
-  if (viewKind == 0x200) return point(s, s, 1);
-  return point(s, s, s);
+  if (viewKind == 0x200) return vlToolPoint(s, s, 1);
+  return vlToolPoint(s, s, s);
 }
 
 bool usable(double s) { return std::isfinite(s) && s > 0; }
@@ -134,42 +127,37 @@ struct Gatherer {
   void grow(const Vector &p) { kwGrowBounds(&box, &p); }
 };
 
-template <class T, class Visit>
-void each(const List *list, Visit visit) {
-  for (ListNode *n = list ? list->first : nullptr; n; n = n->next)
-    if (n->item) visit(static_cast<T *>(n->item));
-}
 
 template <class Emit>
 void polylinePoints(const Polyline *polyline, Emit emit) {
   if (!polyline) return;
-  each<Coordinate>(polyline->coordinates, [&](Coordinate *c) { emit(c->position); });
+  vlEachItem<Coordinate>(polyline->coordinates, [&](Coordinate *c) { emit(c->position); });
 }
 
 void gatherPlan(Document *d, Gatherer &g) {
-  each<Camera>(d->cameras, [&](Camera *c) {
+  vlEachItem<Camera>(d->cameras, [&](Camera *c) {
     g.element(c, [&](auto emit) {
       emit(c->viewer);
       emit(c->target);
     });
   });
-  each<Elevation>(d->elevations, [&](Elevation *e) {
+  vlEachItem<Elevation>(d->elevations, [&](Elevation *e) {
     g.element(e, [&](auto emit) {
       emit(e->start);
       emit(e->end);
     });
   });
-  each<Light>(d->lights, [&](Light *l) { g.element(l, [&](auto emit) { emit(l->position); }); });
+  vlEachItem<Light>(d->lights, [&](Light *l) { g.element(l, [&](auto emit) { emit(l->position); }); });
   for (ListNode *n = d->floors->first; n; n = n->next) {
     Floor *f = static_cast<Floor *>(n->item);
-    each<Beam>(f->beams, [&](Beam *b) {
+    vlEachItem<Beam>(f->beams, [&](Beam *b) {
       g.element(b, [&](auto emit) {
         emit(b->start);
         emit(b->end);
       });
     });
-    each<Column>(f->columns, [&](Column *c) { g.element(c, [&](auto emit) { emit(c->position); }); });
-    each<Dimension>(f->dimensions, [&](Dimension *m) {
+    vlEachItem<Column>(f->columns, [&](Column *c) { g.element(c, [&](auto emit) { emit(c->position); }); });
+    vlEachItem<Dimension>(f->dimensions, [&](Dimension *m) {
       g.element(m, [&](auto emit) {
         emit(m->start);
         emit(m->end);
@@ -177,40 +165,30 @@ void gatherPlan(Document *d, Gatherer &g) {
         emit(m->lineEnd);
       });
     });
-    each<Path>(f->paths, [&](Path *p) { g.element(p, [&](auto emit) { polylinePoints(p->polyline, emit); }); });
-    each<Raster>(f->rasters,
+    vlEachItem<Path>(f->paths, [&](Path *p) { g.element(p, [&](auto emit) { polylinePoints(p->polyline, emit); }); });
+    vlEachItem<Raster>(f->rasters,
                  [&](Raster *r) { g.element(r, [&](auto emit) { polylinePoints(r->rectangle, emit); }); });
-    each<Slab>(f->slabs, [&](Slab *s) {
+    vlEachItem<Slab>(f->slabs, [&](Slab *s) {
       g.element(s, [&](auto emit) {
         if (s->region && s->region->polylines)
           polylinePoints(static_cast<Polyline *>(mmNthItem(s->region->polylines, 0)), emit);
       });
     });
-    each<Sign>(f->signs, [&](Sign *s) { g.element(s, [&](auto emit) { emit(s->position); }); });
-    each<Text>(f->texts, [&](Text *t) {
+    vlEachItem<Sign>(f->signs, [&](Sign *s) { g.element(s, [&](auto emit) { emit(s->position); }); });
+    vlEachItem<Text>(f->texts, [&](Text *t) {
       g.element(t, [&](auto emit) {
-        const double width = t->height * t->aspect;
-        Matrix shift, turn, place, m1, m;
-        kwTranslationMatrix(&shift, -0.5 * width, 0, 0);
-        kwRotationMatrix(&turn, 0, 0, kwRadians(t->angle));
-        kwTranslationMatrix(&place, t->position.x, t->position.y, t->position.z);
-        kwMultiplyMatrices(&m1, &shift, &turn);
-        kwMultiplyMatrices(&m, &m1, &place);
-        const double corners[4][2] = {{0, 0}, {width, 0}, {width, t->height}, {0, t->height}};
-        for (const auto &c : corners) {
-          Vector p = point(c[0], c[1], 0);
-          kwTransformVector(&p, &m);
-          emit(p);
-        }
+        Vector corners[4];
+        vlTextBoxCorners(t, corners);
+        for (const Vector &c : corners) emit(c);
       });
     });
-    each<Wall>(f->walls, [&](Wall *w) {
+    vlEachItem<Wall>(f->walls, [&](Wall *w) {
       g.element(w, [&](auto emit) {
         emit(w->start);
         emit(w->end);
       });
       const double length = kwDistance(&w->start, &w->end);
-      each<Opening>(w->openings, [&](Opening *o) {
+      vlEachItem<Opening>(w->openings, [&](Opening *o) {
         g.element(o, [&](auto emit) {
           for (double along : {o->start, o->end}) {
             Vector p = w->start;
@@ -229,7 +207,7 @@ void gatherPlan(Document *d, Gatherer &g) {
 }
 
 void gatherSolids(Document *d, Gatherer &g) {
-  each<Solid>(d->solids, [&](Solid *s) { each<Coordinate>(s->coordinates, [&](Coordinate *c) { g.grow(c->position); }); });
+  vlEachItem<Solid>(d->solids, [&](Solid *s) { vlEachItem<Coordinate>(s->coordinates, [&](Coordinate *c) { g.grow(c->position); }); });
 }
 
 // The box to fit for the view kind; `selected` tells whether a selected
@@ -238,7 +216,7 @@ bool gatherBox(Document *d, Bounds *box, bool *selected) {
   *selected = false;
   switch (d->viewKind) {
     case 1: {
-      Gatherer g(d->currentElevation ? d->currentElevation->start : point(0, 0, 0));
+      Gatherer g(d->currentElevation ? d->currentElevation->start : vlToolPoint(0, 0, 0));
       gatherPlan(d, g);
       gatherSolids(d, g);
       g.box.minimum.z = 0;
@@ -248,8 +226,8 @@ bool gatherBox(Document *d, Bounds *box, bool *selected) {
       return true;
     }
     case 0x10: {
-      Gatherer g(d->currentTask ? d->currentTask->start : point(0, 0, 0));
-      each<Task>(d->tasks, [&](Task *t) {
+      Gatherer g(d->currentTask ? d->currentTask->start : vlToolPoint(0, 0, 0));
+      vlEachItem<Task>(d->tasks, [&](Task *t) {
         g.element(t, [&](auto emit) {
           emit(t->start);
           emit(t->end);
@@ -261,8 +239,8 @@ bool gatherBox(Document *d, Bounds *box, bool *selected) {
     }
     case 2: {
       bool first = true;
-      each<Solid>(d->solids, [&](Solid *s) {
-        each<Coordinate>(s->coordinates, [&](Coordinate *c) {
+      vlEachItem<Solid>(d->solids, [&](Solid *s) {
+        vlEachItem<Coordinate>(s->coordinates, [&](Coordinate *c) {
           if (first) {
             box->minimum = c->position;
             box->maximum = c->position;
@@ -275,13 +253,13 @@ bool gatherBox(Document *d, Bounds *box, bool *selected) {
       if (first) {
         double low = 0, high = 0;
         bool any = false;
-        each<Floor>(d->floors, [&](Floor *f) {
+        vlEachItem<Floor>(d->floors, [&](Floor *f) {
           low = any ? std::min(low, f->level) : f->level;
           high = any ? std::max(high, f->level) : f->level;
           any = true;
         });
-        box->minimum = point(0, 0, low);
-        box->maximum = point(1, 0, high);
+        box->minimum = vlToolPoint(0, 0, low);
+        box->maximum = vlToolPoint(1, 0, high);
       }
       return true;
     }
@@ -290,14 +268,14 @@ bool gatherBox(Document *d, Bounds *box, bool *selected) {
       if (f < 0 || f > 4) f = 0;
       double w = vlDefaultPresentationSize[f][0], h = vlDefaultPresentationSize[f][1];
       if (vlDefaultPresentationOrientation == 1) std::swap(w, h);
-      box->minimum = point(0, 0, 0);
-      box->maximum = point(w, h, 0);
+      box->minimum = vlToolPoint(0, 0, 0);
+      box->maximum = vlToolPoint(w, h, 0);
       return true;
     }
     case 0x800000: {
       double a = (d->spaces ? d->spaces->count : 0) * vlDefaultSpaceLabelWidth;
-      box->minimum = point(0, 0, 0);
-      box->maximum = point(a / 2 + vlDefaultSpaceLabelLength, a, 0);
+      box->minimum = vlToolPoint(0, 0, 0);
+      box->maximum = vlToolPoint(a / 2 + vlDefaultSpaceLabelLength, a, 0);
       return true;
     }
     default: return false;
@@ -386,7 +364,7 @@ int vlZoomTool() {
         kvShowStatus(183, "");
         break;
       }
-      translateBoth(point(w.origin.x, w.origin.y, w.origin.z));
+      translateBoth(vlToolPoint(w.origin.x, w.origin.y, w.origin.z));
       scaleBoth(scaleOf(d->viewKind, s));
       if (click)
         bringUnder(c, cx, cy);
