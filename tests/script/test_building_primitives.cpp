@@ -3,6 +3,7 @@
 // checked before anything changes, and removal never frees an element twice.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "model/document_check.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
+#include "model/group.h"
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/path.h"
@@ -333,6 +335,29 @@ TEST_F(BuildingPrimitives, GeometralEditIsOneTransactionOfFourInts) {
   EXPECT_EQ(vlVelor->currentFloor, upper);
   EXPECT_EQ(lastStatus(), 58);
   vlVelor->connected = 0;
+}
+
+// The select primitive runs the query selection by name: the walls whose
+// name holds the text become selected and the status shows the count.
+TEST_F(BuildingPrimitives, SelectByNameSelectsAndShowsTheCount) {
+  ObjectHeader *a = vlObjectById(wall(0)), *b = vlObjectById(wall(10));
+  ASSERT_TRUE(a && b && a->group);
+  if (!a->group->fieldNames->count) {
+    char *field = static_cast<char *>(mmAllocate(8));
+    std::strcpy(field, "Name");
+    mmAppendItem(a->group->fieldNames, field);
+  }
+  for (ObjectHeader *e : {a, b})
+    if (!e->attributes->count) vlAppendAttribute(e, "");
+  std::strcpy(static_cast<char *>(a->attributes->first->item), "Outer wall");
+  std::strcpy(static_cast<char *>(b->attributes->first->item), "Door");
+  vlVelor->viewKind = 1;
+  ASSERT_EQ(run(L"(اختيار \"WALL\")"), true_cell);
+  EXPECT_EQ(a->selected, 1);
+  EXPECT_EQ(b->selected, 0);
+  EXPECT_EQ(lastStatus(), 63);
+  EXPECT_EQ(bridge().statuses.back().detail, "1");
+  EXPECT_EQ(vlVelor->currentAction, 50);
 }
 
 TEST_F(BuildingPrimitives, TextArgumentsAreCutAtACharacterBoundary) {
