@@ -17,8 +17,14 @@ struct Entry {
 };
 
 // Keyed by the source region's address; the digest tells a changed or a
-// different region at a reused address apart.
-std::unordered_map<const Region *, Entry> cache;
+// different region at a reused address apart. The results are freed with it.
+struct Cache : std::unordered_map<const Region *, Entry> {
+  void clearAll() {
+    for (auto &entry : *this) kwFreeRegion(entry.second.smoothed);
+    clear();
+  }
+  ~Cache() { clearAll(); }
+} cache;
 constexpr size_t kMaxEntries = 256;
 
 uint64_t digestOf(const Region *region, int32_t steps) {
@@ -53,10 +59,7 @@ const Region *vlCachedSmoothRegion(const Region *region, int32_t steps) {
     kwFreeRegion(found->second.smoothed);
     cache.erase(found);
   }
-  if (cache.size() >= kMaxEntries) {
-    for (auto &entry : cache) kwFreeRegion(entry.second.smoothed);
-    cache.clear();
-  }
+  if (cache.size() >= kMaxEntries) cache.clearAll();
   Region *smoothed = kwSmoothRegion(region, steps);
   if (!smoothed) return nullptr;
   cache[region] = Entry{steps, digest, smoothed};

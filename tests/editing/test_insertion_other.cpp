@@ -238,8 +238,13 @@ TEST_F(OtherToolTest, ViewOnThePresentationPageKeepsThePlanProportions) {
 
 TEST_F(OtherToolTest, RasterKeepsTheImageProportionsAndOneOfNoSizeIsTakenOut) {
   Raster *prototype = doc()->prototypes.raster;
+  // A 200 x 100 image, as the raster command loads it.
+  mmRelease(prototype->pixels);
+  mmRelease(prototype->alpha);
   prototype->width = 200;
   prototype->height = 100;
+  prototype->pixels = static_cast<unsigned char *>(mmAllocate(200 * 100 * 3));
+  prototype->alpha = static_cast<unsigned char *>(mmAllocate(200 * 100));
   draw(21, 10, 10, 20, 30);  // dragged up and right: the height follows the width
   ASSERT_EQ(floor()->rasters->count, 1u);
   Raster *r = static_cast<Raster *>(floor()->rasters->first->item);
