@@ -253,6 +253,17 @@ TEST_F(OtherToolTest, RasterKeepsTheImageProportionsAndOneOfNoSizeIsTakenOut) {
   EXPECT_DOUBLE_EQ(topLeft.y, 15);
   EXPECT_TRUE(shown(380));
   expectSound();
+  // An anchor goes onto the raster under the pointer.
+  draw(5, 12, 12, 12, 12);
+  ASSERT_EQ(r->anchors->count, 1u);
+  EXPECT_EQ(lastStatus(), 388);
+  expectSound();
+  vlUndo();
+  EXPECT_EQ(r->anchors->count, 0u);
+  EXPECT_EQ(lastStatus(), 389);
+  draw(5, 50, 50, 50, 50);  // no raster there
+  EXPECT_EQ(lastStatus(), 390);
+  vlRedo();
   const size_t history = doc()->transactions->count;
   draw(21, 40, 40, 40, 40);
   EXPECT_EQ(lastStatus(), 382);

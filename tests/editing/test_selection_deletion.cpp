@@ -22,6 +22,7 @@
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/space.h"
 #include "model/wall.h"
 
 namespace {
@@ -146,6 +147,49 @@ TEST_F(SelectionTest, QueriesSelectByNameKindAndColour) {
   vlPointerEvent(0, 0, vlPhaseRelease);
   EXPECT_EQ(sign->selected, 1);
   EXPECT_EQ(a->selected, 0);
+}
+
+TEST_F(SelectionTest, RectanglesInTheOtherViews) {
+  // Elevation: a rectangle whose bottom edge lies at a floor's level takes
+  // it; one entirely above does not.
+  Floor *upper = vlCopyFloor(doc()->prototypes.floor);
+  upper->level = 3;
+  ASSERT_EQ(vlLinkFloor(upper), 1);
+  doc()->viewKind = 2;
+  doc()->currentAction = 50;
+  auto rectangleAt = [&](Vector a, Vector b) {
+    // The views' pickers need their canvases' matrices: the tool is driven
+    // with the model points directly.
+    doc()->startPoint = a;
+    doc()->pointer = a;
+    doc()->phase = vlPhasePress;
+    vlPerformAction[50]();
+    doc()->phase = vlPhaseDrag;
+    doc()->pointer = b;
+    vlPerformAction[50]();
+    doc()->phase = vlPhaseRelease;
+    vlPerformAction[50]();
+    doc()->phase = vlPhaseHover;
+  };
+  rectangleAt(Vector{0, 0, 3, 1}, Vector{5, 0, 4, 1});
+  EXPECT_EQ(upper->selected, 1);
+  EXPECT_EQ(floor()->selected, 0);
+  rectangleAt(Vector{0, 0, 3.5, 1}, Vector{5, 0, 4, 1});  // toggles nothing: clears
+  EXPECT_EQ(upper->selected, 0);
+
+  // Criteria chart: a rectangle over the second label band takes the second space.
+  Space *second = vlCopySpace(doc()->prototypes.space);
+  int32_t *relation = static_cast<int32_t *>(mmAllocate(sizeof(int32_t)));
+  mmAppendItem(second->relations, relation);
+  ASSERT_EQ(vlLinkSpace(second), 1);
+  doc()->viewKind = 0x800000;
+  const double w = vlDefaultSpaceLabelWidth;
+  rectangleAt(Vector{-1, 1.2 * w, 0, 1}, Vector{7, 1.8 * w, 0, 1});
+  ASSERT_EQ(doc()->spaces->count, 2u);
+  ASSERT_EQ(doc()->spaces->last->item, second);
+  EXPECT_EQ(second->selected, 1);
+  EXPECT_EQ(static_cast<Space *>(doc()->spaces->first->item)->selected, 0);
+  expectSound();
 }
 
 // ---- Deletion ------------------------------------------------------------------------------

@@ -192,6 +192,13 @@ TEST_F(BuildingPrimitives, RemovalSkipsUnknownIdsAndKeepsTheCurrentItems) {
   EXPECT_EQ(floor->walls->count, 0u);
   EXPECT_TRUE(mmIndexOf(vlVelor->floors, floor) >= 0);
   EXPECT_EQ(run(L"(حذف " + std::to_wstring(floor->id) + L")"), false_cell);
+  // Another floor is a kind the removal takes too, with what stands on it.
+  ASSERT_EQ(run(L"(طابق 0 3 1 100)"), true_cell);
+  Floor *upper = static_cast<Floor *>(vlVelor->floors->last->item);
+  ASSERT_EQ(run(L"(حذف " + std::to_wstring(upper->id) + L")"), true_cell);
+  EXPECT_EQ(vlVelor->floors->count, 1u);
+  run(L"(إلغاء)");
+  EXPECT_EQ(vlVelor->floors->count, 2u);
   expectSound();
 }
 
