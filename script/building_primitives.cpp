@@ -8,6 +8,7 @@
 // collaboration relay arrive as calls of these primitives, so every argument,
 // index and id is checked to name a live element of the expected kind before
 // anything changes; a failed check answers false.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -491,6 +492,17 @@ Cell *knRemoveProc(Cell *a) {
     if (!repeated) elements.push_back(element);
   }
   if (elements.empty()) return false_cell;
+  // Owners before their members, as the delete tool gathers them: the
+  // deletion takes members out first and puts owners back first.
+  auto rank = [](ObjectHeader *e) {
+    switch (vlObjectType(e)) {
+      case vlTypeFloor: return 0;
+      case vlTypeOpening: case vlTypeAnchor: return 2;
+      default: return 1;
+    }
+  };
+  std::stable_sort(elements.begin(), elements.end(),
+                   [&](ObjectHeader *a, ObjectHeader *b) { return rank(a) < rank(b); });
   Transaction *t = vlNewTransaction();
   if (!t) return false_cell;
   t->type = 45;

@@ -192,13 +192,18 @@ TEST_F(BuildingPrimitives, RemovalSkipsUnknownIdsAndKeepsTheCurrentItems) {
   EXPECT_EQ(floor->walls->count, 0u);
   EXPECT_TRUE(mmIndexOf(vlVelor->floors, floor) >= 0);
   EXPECT_EQ(run(L"(حذف " + std::to_wstring(floor->id) + L")"), false_cell);
-  // Another floor is a kind the removal takes too, with what stands on it.
+  // Another floor is a kind the removal takes too, with what stands on it;
+  // named after one of its walls, it is still taken out after the wall.
   ASSERT_EQ(run(L"(طابق 0 3 1 100)"), true_cell);
   Floor *upper = static_cast<Floor *>(vlVelor->floors->last->item);
-  ASSERT_EQ(run(L"(حذف " + std::to_wstring(upper->id) + L")"), true_cell);
+  int onUpper = nextId();
+  ASSERT_EQ(run(L"(جدار 0 1 1 0 3 '(0 0 5 0))"), true_cell);
+  ASSERT_EQ(run(L"(حذف " + std::to_wstring(onUpper) + L" " + std::to_wstring(upper->id) + L")"), true_cell);
   EXPECT_EQ(vlVelor->floors->count, 1u);
+  expectSound();
   run(L"(إلغاء)");
   EXPECT_EQ(vlVelor->floors->count, 2u);
+  EXPECT_EQ(upper->walls->count, 1u);
   expectSound();
 }
 
