@@ -1,7 +1,7 @@
-// Performers of the element edits that the script primitives (and the
-// collaboration relay's commands, which are script text) make: insertion of
-// signs, paths, lamps, floors, elevations, cameras and dimensions, vertex
-// insertion and removal, deletion of elements and the geometral edit. Each
+// Performers shared by the tools and the script primitives (and the
+// collaboration relay's commands, which are script text): insertion of signs,
+// paths, lamps, floors, elevations, cameras and dimensions, vertex insertion
+// and removal and the geometral edit (the deletion's is in deletion.h). Each
 // applies its transaction when done and reverses it when undone, shows its
 // done or undone text and refreshes the views. Registered in
 // vlTransactionHandlers under their types.
