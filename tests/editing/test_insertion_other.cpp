@@ -192,6 +192,40 @@ TEST_F(OtherToolTest, TasksAndDependenciesInTheSchedule) {
   expectSound();
 }
 
+TEST_F(OtherToolTest, PickersOfTheScheduleAndTheElevation) {
+  // Schedule: the end of a task's bar within the tolerance is taken as a
+  // vertex of that task even though the bar is nearer; away from everything
+  // the pointer is rounded to the sheet step.
+  doc()->viewKind = 0x10;
+  kwIdentityMatrix(&doc()->viewTransforms[vlScheduleTransform][0]);
+  doc()->pickTolerance = 0.5;
+  draw(25, 2, 3, 7, 3);
+  Task *task = static_cast<Task *>(doc()->tasks->last->item);
+  doc()->currentAction = 50;
+  event(6.7, 3.1, vlPhaseHover);
+  EXPECT_EQ(doc()->picked, task);
+  EXPECT_EQ(doc()->hitKind, 0);
+  EXPECT_EQ(doc()->hitIndex, 1);
+  EXPECT_DOUBLE_EQ(doc()->pointer.x, 7);
+  event(20.4, 10.6, vlPhaseHover);
+  EXPECT_EQ(doc()->picked, nullptr);
+  EXPECT_DOUBLE_EQ(doc()->pointer.x, 20);
+  EXPECT_DOUBLE_EQ(doc()->pointer.y, 11);
+
+  // Elevation: far from every level all three coordinates snap; with a z
+  // step of 0 the height is left as it is.
+  elevationView();
+  kwIdentityMatrix(&doc()->viewTransforms[vlElevationTransform][0]);
+  doc()->pickTolerance = 0.01;
+  event(1.26, 4.74, vlPhaseHover);  // model x 1.26, z 4.74
+  EXPECT_EQ(doc()->hitKind, 5);
+  EXPECT_DOUBLE_EQ(doc()->pointer.x, 1.5);
+  EXPECT_DOUBLE_EQ(doc()->pointer.z, 4.5);
+  doc()->snapStep.z = 0;
+  event(1.26, 4.74, vlPhaseHover);
+  EXPECT_NEAR(doc()->pointer.z, 4.7, 1e-9);
+}
+
 TEST_F(OtherToolTest, SpaceInTheCriteriaChartCarriesARelationPerSpace) {
   doc()->viewKind = 0x800000;
   const uint32_t before = doc()->spaces->count;
