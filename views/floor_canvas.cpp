@@ -48,6 +48,24 @@ kvFloorCanvas::kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &pos
     : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
   context = kvNewCanvasContext(this);
   SetBackgroundColour(*wxWHITE);
+  // The Delete key deletes the selection, as the delete tool's release does,
+  // and gives the tool in hand back.
+  Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent &event) {
+    Document *d = vlVelor;
+    if (event.GetKeyCode() != WXK_DELETE || !d || d->phase == 0 || d->phase == 1 || !MakeCurrent()) {
+      event.Skip();
+      return;
+    }
+    const int32_t action = d->currentAction, viewKind = d->viewKind;
+    d->currentAction = 45;
+    d->viewKind = 1;
+    vlPointerEvent(0, 0, vlPhaseRelease);
+    if (vlVelor) {
+      vlVelor->currentAction = action;
+      vlVelor->viewKind = viewKind;
+    }
+    Refresh(false);
+  });
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }

@@ -67,3 +67,14 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_panels PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The editing tools in the plan (selection, the Delete key, undo), in an
+# application of their own.
+add_executable(velor_app_editing_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_editing_tools.cpp)
+target_link_libraries(velor_app_editing_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_editing_tools COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_editing_tests>)
+  set_tests_properties(app_editing_tools PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
