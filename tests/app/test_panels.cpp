@@ -221,12 +221,15 @@ TEST(Panels, BrowserBranchesAndTopicEntries) {
   wxTreeItemIdValue c6;
   const wxTreeItemId top = tree->GetFirstChild(floors, c6);  // the highest floor first
   ASSERT_EQ(static_cast<kvBrowserItem *>(tree->GetItemData(top))->GetObject(), upper);
+  const int32_t previousFloor = vlVelor->currentFloor->id;
   tree->SelectItem(top);
   pump(100);
   char query[64];
-  std::snprintf(query, sizeof query, "0 128 %d %d", upper->id, vlVelor->currentFloor->id);
+  std::snprintf(query, sizeof query, "0 128 %d %d", upper->id, previousFloor);
   EXPECT_STREQ(vlDefaultSelectQuery, query);
   EXPECT_EQ(vlVelor->currentAction, action);
+  // The geometral tool has made the chosen floor current.
+  EXPECT_EQ(vlVelor->currentFloor, upper);
 
   // A refill by the program selects nothing on the user's behalf.
   const size_t evaluations = consoleTranscript().size();
