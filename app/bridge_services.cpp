@@ -128,7 +128,9 @@ void kvRunCommand(int id) {
 // GAP: the windows behind these services (browser, parameter page, script
 // editor, collaboration client, raster images, information viewer) come with
 // their own parts of the interface.
-void kvSendRemoteCommand(const wchar_t *) {}
+void kvSendRemoteCommand(const wchar_t *text) {
+  if (kvDesk *desk = kvGetDesk()) desk->SendRemoteCommand(text ? wxString(text) : wxString());
+}
 void kvShowScriptPosition(long) {}
 void kvLoadRaster(Raster *) {}
 void kvPlaceRaster(Raster *) {}

@@ -52,6 +52,7 @@ kvDesk::kvDesk()
   DragAcceptFiles(true);
   BindCommands();
   BindDisplayCommands();
+  BindCollaboration();
   BuildInterface();
 }
 

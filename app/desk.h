@@ -19,6 +19,8 @@ class kvFloorCanvas;
 class kvModelCanvas;
 class wxTimer;
 class wxTimerEvent;
+class wxSocketClient;
+class wxSocketEvent;
 class kvPromptPage;
 class kvParameterPage;
 class kvBrowserPage;
@@ -110,6 +112,19 @@ class kvDesk : public wxFrame {
   void OnTimer(wxTimerEvent &event);
   wxTimer *GetAnimationTimer() const { return animationTimer; }
 
+  // ---- Collaboration client (app/collaboration.cpp).
+  void BindCollaboration();
+  void OnConnect(wxCommandEvent &event);
+  void OnDisconnect(wxCommandEvent &event);
+  void OnSocket(wxSocketEvent &event);
+  // Sends one script command to the relay (tag 191); false when there is no
+  // connection or the write failed.
+  bool SendRemoteCommand(const wxString &text);
+  // Enables the commands and the console as the connection state asks.
+  void ShowConnectionState(bool connected);
+  // New without its save prompt: the empty document and the reset interface.
+  void ResetToNew();
+
  private:
   void AddPane(wxWindow *window, const char *name, int caption, int direction, int row, int position,
                int bestWidth, bool maximise, int bit);
@@ -138,6 +153,7 @@ class kvDesk : public wxFrame {
   wxPanel *analysisPanel = nullptr;
   wxGauge *gauge = nullptr;
   wxDC *drawingDC = nullptr;
+  wxSocketClient *relaySocket = nullptr;
   wxTimer *animationTimer = nullptr;  // exists while the Demo animation runs
   wxAuiToolBar *genericToolbar = nullptr;
   wxAuiToolBar *displayToolbar = nullptr;

@@ -102,6 +102,10 @@ void kvDesk::SelectAndClearConsole() {
 
 void kvDesk::OnNew(wxCommandEvent &) {
   if (!AskToSave(false)) return;
+  ResetToNew();
+}
+
+void kvDesk::ResetToNew() {
   SetTitle(kvApplication::GetText(0));
   evaluateModelReset();
   vlInitDocument();

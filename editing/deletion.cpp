@@ -10,6 +10,7 @@
 #include "app/bridge.h"
 #include "editing/tool_support.h"
 #include "editing/action.h"
+#include "editing/journal.h"
 #include "editing/transaction.h"
 #include "engineering/assignment.h"
 #include "engineering/dependency.h"
@@ -385,8 +386,11 @@ int vlDeleteTool() {
       if (!gathered) break;
       vlCollectSelectedOfTypes(gathered, 0xfffff);
       if (d->connected) {
-        // GAP: while connected the deletion goes to the relay as a script
-        // command; until the collaboration client exists nothing is deleted.
+        // Shared: every participant deletes when the relay sends the command
+        // back; nobody loses the floor, elevation or camera it works in.
+        bool refused = false;
+        vlUsersDeletionRefusals(gathered, &refused);
+        if (gathered->count) vlSendCommand(vlDeletionCommand(gathered));
         mmFreeList(gathered);
         break;
       }
@@ -455,7 +459,7 @@ int vlDeleteVertexTool() {
         break;
       }
       if (d->connected) {
-        // GAP: sent to the relay once the collaboration client exists.
+        vlSendCommand(vlVertexRemovalCommand(vertexPress.id, vertexPress.index));
       } else {
         Transaction *t = vlNewTransaction();
         int32_t *index = static_cast<int32_t *>(mmAllocate(sizeof(int32_t)));

@@ -247,8 +247,8 @@ void vlPerformGeometral(Transaction *t) {
   User *user = userIndex >= 0 ? static_cast<User *>(mmNthItem(d->users, static_cast<uint32_t>(userIndex))) : nullptr;
   ObjectHeader *element = vlObjectOfTypes(id, kind);
   if (d->connected) {
-    // GAP: the connected bookkeeping of the users belongs with the
-    // collaboration client; it keeps what the relay's commands need.
+    // A command from the relay: the participant's record keeps its current
+    // item; only the local participant's views switch.
     if (user && element) {
       bool local = user == d->currentUser;
       if (kind == vlTypeCamera) {

@@ -13,6 +13,7 @@
 #include "app/bridge.h"
 #include "editing/action.h"
 #include "editing/element_edits.h"
+#include "editing/journal.h"
 #include "editing/tool_support.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
@@ -83,15 +84,20 @@ int32_t pressedSlabId = -1;
 
 int vlRedoTool() {
   if (vlVelor->phase == vlPhaseRelease) {
-    // GAP: while connected, sent to the relay once the collaboration client exists.
-    if (!vlVelor->connected) vlRedo();
+    if (vlVelor->connected)
+      vlSendCommand(vlRedoCommand());
+    else
+      vlRedo();
   }
   return 0;
 }
 
 int vlUndoTool() {
   if (vlVelor->phase == vlPhaseRelease) {
-    if (!vlVelor->connected) vlUndo();
+    if (vlVelor->connected)
+      vlSendCommand(vlUndoCommand());
+    else
+      vlUndo();
   }
   return 0;
 }
@@ -102,7 +108,10 @@ int vlGeometralTool() {
   int numbers[4];
   if (std::sscanf(vlDefaultSelectQuery, "%d %d %d %d", &numbers[0], &numbers[1], &numbers[2], &numbers[3]) != 4)
     return 0;
-  if (d->connected) return 0;  // GAP: sent to the relay once the collaboration client exists
+  if (d->connected) {
+    vlSendCommand(vlGeometralCommand(numbers[0], numbers[1], numbers[2], numbers[3]));
+    return 0;
+  }
   Transaction *t = vlNewTransaction();
   if (!t) return 0;
   t->type = 4;

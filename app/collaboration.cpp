@@ -1,0 +1,170 @@
+// The collaboration client of the main window: Connect greets the relay with
+// the local user's name, every 191 frame the relay sends is evaluated as a
+// script command when it is one of the journal's shared commands, and the
+// core's shared edits leave through kvSendRemoteCommand. The wire format and
+// the accepted commands are app/shell/relay.*.
+#include <wx/msgdlg.h>
+#include <wx/socket.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "app/desk.h"
+#include "app/shell/console.h"
+#include "app/shell/relay.h"
+#include "geometry/list.h"
+#include "model/document.h"
+#include "model/document_lifecycle.h"
+#include "model/settings.h"
+#include "model/transaction.h"
+#include "model/user.h"
+#include "reports/prompt_page.h"
+
+namespace {
+
+constexpr int kSocketId = 1023;
+kvRelayDecoder decoder;
+
+// Writes all bytes with the wait-all flag; false on an error or a short write.
+bool writeFrame(wxSocketClient *socket, const std::string &frame) {
+  if (!socket || !socket->IsConnected()) return false;
+  socket->SetFlags(wxSOCKET_WAITALL);
+  socket->Write(frame.data(), static_cast<wxUint32>(frame.size()));
+  return !socket->Error() && socket->LastWriteCount() == frame.size();
+}
+
+}  // namespace
+
+void kvDesk::BindCollaboration() {
+  relaySocket = new wxSocketClient();
+  relaySocket->SetEventHandler(*this, kSocketId);
+  relaySocket->SetNotify(wxSOCKET_CONNECTION_FLAG | wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
+  relaySocket->Notify(true);
+  relaySocket->SetTimeout(10);
+  Bind(wxEVT_MENU, &kvDesk::OnConnect, this, 1021);
+  Bind(wxEVT_MENU, &kvDesk::OnDisconnect, this, 1022);
+  Bind(wxEVT_SOCKET, &kvDesk::OnSocket, this, kSocketId);
+  Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent &event) {
+    event.Skip();
+    if (event.GetEventObject() == this && relaySocket) {
+      relaySocket->Notify(false);
+      relaySocket->Destroy();
+      relaySocket = nullptr;
+    }
+  });
+}
+
+void kvDesk::ShowConnectionState(bool connected) {
+  if (wxMenuBar *menus = GetMenuBar())
+    for (int id : {5002, 5000, 5003, 1021, 1024, 1022})
+      if (menus->FindItem(id)) menus->Enable(id, id == 1022 ? connected : !connected);
+  if (promptPage) promptPage->Enable(!connected);
+}
+
+void kvDesk::OnConnect(wxCommandEvent &) {
+  Document *d = vlVelor;
+  if (!d || !relaySocket) return;
+  const User *user = d->currentUser;
+  const bool named = user && user->name[0];
+  bool connected = false;
+  if (named) {
+    wxIPV4address address;
+    address.Hostname(wxString::FromUTF8(vlDefaultServerIP));
+    address.Service(static_cast<unsigned short>(kvRelayPort));
+    relaySocket->Connect(address, false);
+    connected = relaySocket->WaitOnConnect(10) && relaySocket->IsConnected();
+  }
+  if (!connected) {
+    relaySocket->Close();
+    ShowConnectionState(false);
+    kvShowStatus(29, "");
+    return;
+  }
+  // A connection starts from an empty document; a document with edits is
+  // saved first, and when that save does not happen nothing is discarded.
+  if (d->transactions && d->transactions->count && !SaveDocument()) {
+    relaySocket->Close();
+    ShowConnectionState(false);
+    return;
+  }
+  ResetToNew();
+  decoder = kvRelayDecoder();
+  if (!writeFrame(relaySocket, kvEncodeFrame(kvRelayHello, vlVelor->currentUser->name))) kvShowStatus(29, "");
+  // The connection event may have come while the save dialog ran, before
+  // the reset cleared the flag: the state is set after the reset.
+  if (relaySocket->IsConnected()) {
+    vlVelor->connected = 1;
+    ShowConnectionState(true);
+  }
+}
+
+void kvDesk::OnDisconnect(wxCommandEvent &) {
+  if (relaySocket) relaySocket->Close();
+  decoder = kvRelayDecoder();
+  wxCommandEvent none;
+  OnNew(none);
+  if (vlVelor) vlVelor->connected = 0;
+  ShowConnectionState(false);
+}
+
+void kvDesk::OnSocket(wxSocketEvent &event) {
+  switch (event.GetSocketEvent()) {
+    case wxSOCKET_CONNECTION:
+      if (vlVelor) vlVelor->connected = 1;
+      ShowConnectionState(true);
+      break;
+    case wxSOCKET_LOST: {
+      wxCommandEvent none;
+      OnDisconnect(none);
+      break;
+    }
+    case wxSOCKET_INPUT: {
+      char bytes[4096];
+      relaySocket->SetFlags(wxSOCKET_NOWAIT);
+      relaySocket->Read(bytes, sizeof bytes);
+      decoder.Feed(bytes, relaySocket->LastReadCount());
+      std::string command;
+      for (;;) {
+        const kvRelayDecoder::Result result = decoder.Next(&command);
+        if (result == kvRelayDecoder::kvNeedMore) break;
+        if (result == kvRelayDecoder::kvSkipped) continue;
+        if (result == kvRelayDecoder::kvMalformed) {
+          // A length no frame may have: the stream cannot be followed any
+          // further. The local document stays as it is.
+          relaySocket->Close();
+          decoder = kvRelayDecoder();
+          if (vlVelor) vlVelor->connected = 0;
+          ShowConnectionState(false);
+          kvShowStatus(29, "");
+          return;
+        }
+        const wxString text = wxString::FromUTF8(command.data(), command.size());
+        if (kvIsJournalCommand(text.ToStdWstring())) {
+          kvEvaluateText(command.c_str(), 0);
+        } else {
+          // Only the shared edits are taken from a peer: any other script
+          // could change settings or run commands on this machine.
+          kvWriteConsole(1115, text.ToStdWstring().c_str());
+        }
+        if (!vlVelor || !relaySocket->IsConnected()) break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool kvDesk::SendRemoteCommand(const wxString &text) {
+  if (!relaySocket || !relaySocket->IsConnected()) return false;
+  wxString stripped = text;
+  stripped.Trim(true).Trim(false);
+  const wxScopedCharBuffer bytes = stripped.utf8_str();
+  if (!writeFrame(relaySocket, kvEncodeFrame(kvRelayCommand, std::string(bytes.data(), bytes.length())))) {
+    wxMessageBox("Unable to write signature.", "Alert !", wxOK, this);
+    return false;
+  }
+  return true;
+}
