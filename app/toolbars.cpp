@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/desk.h"
 #include "app/icons.h"
+#include "app/key_hint.h"
 #include "app/shell/command_table.h"
 #include "model/settings.h"
 
@@ -64,8 +65,11 @@ wxAuiToolBar *kvDesk::MakeToolbar(const kvToolbarTool *tools, int count, const c
       continue;
     }
     const wxBitmap picture = kvMakeToolBitmap(kvToolbarPicture(tool.id, vlDefaultLanguage));
-    bar->AddTool(tool.id, tool.label, picture, kvApplication::GetText(tool.tooltip),
-                 tool.kind == kvItemCheck ? wxITEM_CHECK : wxITEM_NORMAL);
+    // A tooltip that carries a key hint shows the key of the current language.
+    const wxString tooltip = kvApplication::GetText(tool.tooltip).Contains("\t")
+                                 ? kvLabelWithKeyHint(tool.tooltip, tool.id)
+                                 : kvApplication::GetText(tool.tooltip);
+    bar->AddTool(tool.id, tool.label, picture, tooltip, tool.kind == kvItemCheck ? wxITEM_CHECK : wxITEM_NORMAL);
     if (tool.kind == kvItemCheck) bar->ToggleTool(tool.id, kvCommandChecked(tool.id) != 0);
     if (!kvCommandEnabledAtBuild(tool.id, vlDefaultLanguage)) bar->EnableTool(tool.id, false);
   }
