@@ -268,6 +268,52 @@ TEST(FirstUse, MenuHintsShowTheKeysOfTheLanguageInTheirOrder) {
   }
 }
 
+TEST(FirstUse, AnAcceleratorChoosesItsTool) {
+  fresh();
+  struct Case {
+    int action;
+    char key;  // Ctrl+Alt and this key in the Arabic set
+  } cases[] = {{30, 'V'}, {8, 'U'}, {16, 'T'}, {19, 'L'}, {6, 'Z'}};
+  for (const Case &c : cases) {
+    command(50);
+    pressKeys({WXK_CONTROL, WXK_ALT}, c.key);
+    EXPECT_EQ(vlVelor->currentAction, c.action) << c.key;
+  }
+  EXPECT_EQ(vlVelor->transactions->count, 0u);
+  EXPECT_EQ(currentFloorWalls(), 0);
+}
+
+TEST(FirstUse, CtrlClickInsertsOnlyAlongARubberLineOfSomeLength) {
+  fresh();
+  command(50);
+  vlVelor->currentUser->origin = Vector{1, 2, 0, 1};
+  vlDefaultOriginRubberAngle = 0;
+  wxWindow *pane = desk()->GetToolsPane();
+  desk()->Raise();
+  pump(100);
+  // A rubber line of length 0 carries no element: each tool says so.
+  vlDefaultOriginRubberLength = 0;
+  const struct {
+    int tool, refusal;
+  } refusals[] = {{30, 219}, {6, 262}, {19, 1120}, {16, 232}};
+  for (const auto &r : refusals) {
+    desk()->SetStatusText(wxEmptyString, 1);
+    click(pane->FindWindow(r.tool), true);
+    EXPECT_EQ(statusText(1), text(r.refusal) + " ") << r.tool;
+  }
+  EXPECT_EQ(vlVelor->transactions->count, 0u);
+  EXPECT_EQ(vlVelor->currentAction, 50);
+  // Of length 3 the wall goes in; a click without Ctrl only chooses the tool.
+  vlDefaultOriginRubberLength = 3;
+  click(pane->FindWindow(30), true);
+  EXPECT_EQ(currentFloorWalls(), 1);
+  EXPECT_EQ(vlVelor->currentAction, 50);
+  click(pane->FindWindow(30), false);
+  EXPECT_EQ(currentFloorWalls(), 1);
+  EXPECT_EQ(vlVelor->currentAction, 30);
+  command(50);
+}
+
 // Run in an application started in English (KV_TEST_LANGUAGE=2).
 TEST(FirstUseEnglish, HintsKeysAndButtons) {
   ASSERT_EQ(vlDefaultLanguage, 2);
