@@ -314,6 +314,37 @@ TEST(FirstUse, CtrlClickInsertsOnlyAlongARubberLineOfSomeLength) {
   command(50);
 }
 
+TEST(FirstUse, TheConsoleReadsLeftToRight) {
+  fresh();
+  kvPromptPage *page = desk()->GetPromptPage();
+  EXPECT_EQ(page->GetLayoutDirection(), wxLayout_LeftToRight);
+  wxTextCtrl *transcript = page->GetTranscript();
+  EXPECT_GT(std::abs(luminance(transcript->GetForegroundColour()) - luminance(transcript->GetBackgroundColour())),
+            120);
+
+  typeConsoleLine("'(0 -3 6 -3)");
+  typeConsoleLine("\"\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1");  // an Arabic string left open: a note
+  typeConsoleLine("'\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1");   // an Arabic symbol
+  pump(200);
+  const std::string shown = consoleTranscript();
+  EXPECT_EQ(shown.rfind("'(0 -3 6 -3): ", 0), 0u) << shown;  // the line as typed
+  std::vector<std::wstring> texts;
+  const std::vector<std::vector<int>> lines = transcriptLines(&texts);
+  ASSERT_GE(lines.size(), 4u) << shown;
+  // The numbers line runs left to right character by character; every line
+  // starts at the left with its first character.
+  const std::vector<int> &numbers = lines[0];
+  for (size_t i = 1; i < numbers.size(); i++) EXPECT_LE(numbers[i - 1], numbers[i]) << i;
+  for (size_t l = 0; l < lines.size(); l++) {
+    if (lines[l].empty()) continue;
+    const int leftmost = *std::min_element(lines[l].begin(), lines[l].end());
+    size_t first = 0;  // the first character that is not a format mark
+    while (first < texts[l].size() && texts[l][first] == 0x200E) first++;
+    ASSERT_LT(first, lines[l].size());
+    EXPECT_EQ(lines[l][first], leftmost) << "line " << l;
+  }
+}
+
 // Run in an application started in English (KV_TEST_LANGUAGE=2).
 TEST(FirstUseEnglish, HintsKeysAndButtons) {
   ASSERT_EQ(vlDefaultLanguage, 2);
