@@ -37,7 +37,10 @@ wxBitmap kvMakeToolBitmap(const char *const *xpm) {
 }
 
 wxBitmap kvMakeLabelledBitmap(const char *const *xpm, const wxString &text) {
-  const int width = kvToolButtonWidth();
+  return kvMakeLabelledBitmapOfWidth(xpm, text, kvToolButtonWidth());
+}
+
+wxBitmap kvMakeLabelledBitmapOfWidth(const char *const *xpm, const wxString &text, int width) {
   return faceBitmap(width, 21, [xpm, &text, width](wxMemoryDC &dc) {
     dc.SetFont(*wxNORMAL_FONT);
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));

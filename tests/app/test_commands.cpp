@@ -131,7 +131,7 @@ TEST(Commands, MenusToolbarsAndToolsPaneInArabic) {
     for (int b = 0; b < g.count; b++) {
       auto *button = dynamic_cast<wxBitmapButton *>(pane->FindWindow(g.buttons[b].id));
       ASSERT_NE(button, nullptr) << g.buttons[b].id;
-      EXPECT_EQ(button->GetBitmap().GetWidth(), 85);
+      EXPECT_GE(button->GetSize().x, 85);
       buttons++;
     }
   EXPECT_EQ(buttons, 42);

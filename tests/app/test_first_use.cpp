@@ -345,10 +345,35 @@ TEST(FirstUse, TheConsoleReadsLeftToRight) {
   }
 }
 
+TEST(FirstUse, TheToolsPaneScrollsToEveryButton) {
+  auto *pane = dynamic_cast<wxScrolledWindow *>(desk()->GetToolsPane());
+  ASSERT_NE(pane, nullptr);
+  const wxRect status = desk()->GetStatusBar()->GetScreenRect();
+  const wxRect shown = pane->GetScreenRect();
+  EXPECT_LE(shown.GetBottom(), status.GetTop());
+  int step = 1;
+  pane->GetScrollPixelsPerUnit(nullptr, &step);
+  ASSERT_GT(step, 0);
+  for (const kvToolGroup &g : kvToolGroups)
+    for (int b = 0; b < g.count; b++) {
+      wxWindow *button = pane->FindWindow(g.buttons[b].id);
+      int top = 0;
+      pane->CalcUnscrolledPosition(0, button->GetPosition().y, nullptr, &top);
+      pane->Scroll(0, top / step);
+      pump(20);
+      const wxRect at = button->GetScreenRect();
+      EXPECT_GE(at.GetTop(), shown.GetTop()) << g.buttons[b].id;
+      EXPECT_LE(at.GetBottom(), shown.GetBottom()) << g.buttons[b].id;
+    }
+  pane->Scroll(0, 0);
+  checkButtonsWhole();
+}
+
 // Run in an application started in English (KV_TEST_LANGUAGE=2).
 TEST(FirstUseEnglish, HintsKeysAndButtons) {
   ASSERT_EQ(vlDefaultLanguage, 2);
   checkHints(false);
+  checkButtonsWhole();
   fresh();
   command(30);
   drawWall(0.4);
