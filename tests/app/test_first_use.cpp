@@ -369,6 +369,24 @@ TEST(FirstUse, TheToolsPaneScrollsToEveryButton) {
   checkButtonsWhole();
 }
 
+TEST(FirstUse, NewAndOpenDropTheLastToolsPrompt) {
+  fresh();
+  command(30);
+  const wxSize size = floorCanvas()->GetClientSize();
+  mouse(wxEVT_MOTION, size.x / 2, size.y / 2, false);
+  ASSERT_EQ(statusText(1), text(215) + " ");
+  command(5002);
+  EXPECT_EQ(statusText(1), "");
+
+  const std::string path = scratch("prompt.vlf");
+  wxTEST_DIALOG(command(5004), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
+  command(30);
+  mouse(wxEVT_MOTION, size.x / 2, size.y / 2, false);
+  ASSERT_EQ(statusText(1), text(215) + " ");
+  wxTEST_DIALOG(command(5000), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
+  EXPECT_EQ(statusText(1), "");
+}
+
 // Run in an application started in English (KV_TEST_LANGUAGE=2).
 TEST(FirstUseEnglish, HintsKeysAndButtons) {
   ASSERT_EQ(vlDefaultLanguage, 2);
