@@ -34,6 +34,25 @@ static int showScrollBar(wxWindow *pane) {
   return natural;
 }
 
+// Narrows the toolkit's side padding of a tools-pane button (some 10 pixels on
+// each side in the common themes) to 2 pixels, leaving the labels that room.
+static void narrowPadding(wxWindow *button) {
+  static auto *newProvider = kvGtkFunction<void *()>("gtk_css_provider_new");
+  static auto *load = kvGtkFunction<int(void *, const char *, long, void **)>("gtk_css_provider_load_from_data");
+  static auto *styleOf = kvGtkFunction<void *(void *)>("gtk_widget_get_style_context");
+  static auto *addProvider = kvGtkFunction<void(void *, void *, unsigned)>("gtk_style_context_add_provider");
+  static void *provider = nullptr;
+  if (!newProvider || !load || !styleOf || !addProvider) return;
+  if (!provider) {
+    static const char css[] = "button { padding-left: 2px; padding-right: 2px; }";
+    provider = newProvider();
+    if (provider) load(provider, css, -1, nullptr);
+  }
+  const unsigned applicationPriority = 600;
+  if (provider) addProvider(styleOf(button->GetHandle()), provider, applicationPriority);
+  button->InvalidateBestSize();
+}
+
 // A tools-pane button kvToolButtonWidth() wide whose picture fills the content
 // area inside the toolkit's padding, so that the padding crops nothing.
 static wxBitmapButton *toolButton(wxWindow *parent, const kvToolButton &tool) {
@@ -43,6 +62,7 @@ static wxBitmapButton *toolButton(wxWindow *parent, const kvToolButton &tool) {
   const wxBitmap full = kvMakeLabelledBitmapOfWidth(icon, label, width);
   auto *button = new wxBitmapButton(parent, tool.id, full, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW,
                                     wxDefaultValidator, "button");
+  narrowPadding(button);
   const int padding = button->GetBestSize().x - full.GetWidth();
   if (padding > 0 && padding < width) button->SetBitmap(kvMakeLabelledBitmapOfWidth(icon, label, width - padding));
   button->SetMinSize(wxSize(width, -1));
