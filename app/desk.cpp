@@ -124,6 +124,7 @@ void kvDesk::UpdateTitle() {
 void kvDesk::NewDocument() {
   wxCommandEvent none;
   OnNew(none);
+  SetStatusText(kvApplication::GetText(1), 1);  // a fresh start greets the user
 }
 
 void kvDesk::OpenStartupFile() {

@@ -229,6 +229,7 @@ void checkButtonsWhole() {
 
 TEST(FirstUse, OnlyTheAcceleratorsOfTheLanguageBindKeys) {
   ASSERT_EQ(vlDefaultLanguage, 1);
+  EXPECT_EQ(statusText(1), text(1));  // the start-up's new document keeps the greeting
   // No menu item carries a shortcut of the toolkit (stock items had Ctrl+N,
   // Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+P).
   wxMenuBar *bar = desk()->GetMenuBar();
