@@ -212,7 +212,7 @@ void checkHints(bool arabic) {
   }
 }
 
-// Every tools-pane button is as wide as specified and GTK gives its picture
+// Every tools-pane button is at least kvToolButtonWidth() wide and GTK gives its picture
 // all the room the picture needs.
 void checkButtonsWhole() {
   wxWindow *pane = desk()->GetToolsPane();
