@@ -2,10 +2,13 @@
 // the window receives (menu items, accelerators, toolbar tools, tools-pane
 // buttons and group toggles, dropped files, size changes) is bound here to
 // its handler; the tool commands make an editing action current, and some act
-// at once or, with Ctrl held, insert along the origin rubber line.
+// at once or, clicked in the tools pane with Ctrl held, insert along the
+// origin rubber line.
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/tglbtn.h>
+
+#include <cmath>
 
 #include "app/application.h"
 #include "app/bridge.h"
@@ -55,6 +58,21 @@ Handler toolHandler(const kvToolCommand &c) {
     case kvToolNavigation: return &kvDesk::OnNavigation;
     default: return &kvDesk::OnToolCommand;
   }
+}
+
+// True when the command is a tools-pane click made with Ctrl held: only then
+// does a tool insert along (or move by) the origin rubber line. A menu item or
+// an accelerator only chooses its tool, even when its keys include Ctrl.
+bool ctrlClick(const wxCommandEvent &event) {
+  return event.GetEventType() == wxEVT_BUTTON && kvIsKeyDown(0);
+}
+
+// True, after telling the user with status text `refusal`, when the rubber
+// line is too short to carry an element: nothing is inserted then.
+bool tooShort(int refusal) {
+  if (std::fabs(vlDefaultOriginRubberLength) >= kwEpsilon) return false;  // a NaN length is too short
+  kvShowStatus(refusal, "");
+  return true;
 }
 
 // The origin rubber line of the current user: OUT p0, p1.
@@ -123,13 +141,14 @@ void kvDesk::OnToolCommand(wxCommandEvent &event) {
 
 void kvDesk::OnBeam(wxCommandEvent &event) {
   Vector p0, p1;
-  if (!kvIsKeyDown(0) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (!ctrlClick(event) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (tooShort(262)) return;
   insertPlaced(vlCopyBeam, vlVelor->prototypes.beam, vlPlaceBeam, 6, vlFreeBeam, p0, p1);
 }
 
 void kvDesk::OnPost(wxCommandEvent &event) {
   Vector p0, p1;
-  if (!kvIsKeyDown(0) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (!ctrlClick(event) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
   Column *post = vlCopyColumn(vlVelor->prototypes.column);
   if (post) post->position.x = p0.x, post->position.y = p0.y;
   commitElement(8, post, vlFreeColumn);
@@ -137,13 +156,15 @@ void kvDesk::OnPost(wxCommandEvent &event) {
 
 void kvDesk::OnWall(wxCommandEvent &event) {
   Vector p0, p1;
-  if (!kvIsKeyDown(0) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (!ctrlClick(event) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (tooShort(219)) return;
   insertPlaced(vlCopyWall, vlVelor->prototypes.wall, vlPlaceWall, 30, vlFreeWall, p0, p1);
 }
 
 void kvDesk::OnPath(wxCommandEvent &event) {
   Vector p0, p1;
-  if (!kvIsKeyDown(0) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (!ctrlClick(event) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (tooShort(1120)) return;
   Path *path = vlCopyPath(vlVelor->prototypes.path);
   // The first point keeps the origin's own fourth component.
   if (path && (!path->polyline || !kwAppendPolylinePoint(path->polyline, &p0) ||
@@ -156,7 +177,7 @@ void kvDesk::OnPath(wxCommandEvent &event) {
 
 void kvDesk::OnSymbol(wxCommandEvent &event) {
   Vector p0, p1;
-  if (!kvIsKeyDown(0) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (!ctrlClick(event) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
   const double length = vlDefaultOriginRubberLength, angle = vlDefaultOriginRubberAngle;
   const int n = vlDefaultOriginSubdivision;
   // One transaction per symbol, so that undo takes the last one back first.
@@ -170,7 +191,8 @@ void kvDesk::OnSymbol(wxCommandEvent &event) {
 
 void kvDesk::OnOpening(wxCommandEvent &event) {
   Vector p0, p1;
-  if (!kvIsKeyDown(0) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (!ctrlClick(event) || !rubberLine(&p0, &p1)) return OnToolCommand(event);
+  if (tooShort(232)) return;
   Vector at = p0;
   vlPickPlan(&at);
   ObjectHeader *picked = vlVelor->picked;
@@ -204,12 +226,12 @@ void kvDesk::DragAlongRubberLine(int action) {
 }
 
 void kvDesk::OnDisplacement(wxCommandEvent &event) {
-  if (!kvIsKeyDown(0)) return OnToolCommand(event);
+  if (!ctrlClick(event)) return OnToolCommand(event);
   DragAlongRubberLine(38);
 }
 
 void kvDesk::OnRotation(wxCommandEvent &event) {
-  if (!kvIsKeyDown(0)) return OnToolCommand(event);
+  if (!ctrlClick(event)) return OnToolCommand(event);
   DragAlongRubberLine(47);
 }
 

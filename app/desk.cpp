@@ -102,7 +102,7 @@ void kvDesk::BuildInterface() {
   // Panes whose windows are not built yet are empty panels of the same place.
   BuildToolbars();
   toolsPane = BuildToolsPane();
-  AddPane(toolsPane, "Tools pane", 201, wxAUI_DOCK_LEFT, 0, 0, kvToolButtonWidth(), false, 0x80000);
+  AddPane(toolsPane, "Tools pane", 201, wxAUI_DOCK_LEFT, 0, 0, kvToolsPaneWidth(), false, 0x80000);
   floorCanvas = new kvFloorCanvas(this, 1200, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
   AddPane(floorCanvas, "Floor canvas", 151, wxAUI_DOCK_CENTER, 1, 1, 0, true, 1);
   elevationPanel = new wxPanel(this, 1900);
@@ -134,6 +134,7 @@ void kvDesk::UpdateTitle() {
 void kvDesk::NewDocument() {
   wxCommandEvent none;
   OnNew(none);
+  SetStatusText(kvApplication::GetText(1), 1);  // a fresh start greets the user
 }
 
 void kvDesk::OpenStartupFile() {

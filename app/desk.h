@@ -27,6 +27,8 @@ class kvBrowserPage;
 
 // Width of status field 0, of the gauge and of the tools pane.
 int kvToolButtonWidth();
+// Width of the tools pane: its buttons and a vertical scroll bar.
+int kvToolsPaneWidth();
 
 // A 16 x 16 toolbar picture on the button face, the face masked.
 wxBitmap kvMakeToolBitmap(const char *const *xpm);

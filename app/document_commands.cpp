@@ -97,6 +97,7 @@ void kvDesk::SelectAndClearConsole() {
   if (vlVelor) vlVelor->currentAction = 50;  // Selection
   kvUpdateParameters();
   if (promptPage) promptPage->ClearTranscript();
+  if (GetStatusBar()) SetStatusText(wxEmptyString, 1);  // the last tool's prompt is stale
   kvShowScale();
 }
 

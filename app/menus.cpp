@@ -1,7 +1,7 @@
 // The menu bar and the accelerator table of the main window, made at every
 // build in the interface language of that moment from the command tables
-// (app/shell/command_table.h). Labels carry their accelerator hint after a
-// tab as the interface texts give it; only the accelerator table binds keys.
+// (app/shell/command_table.h). Labels show the key of the current language's
+// accelerator table beside them; only that table binds keys.
 #include <wx/accel.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -11,17 +11,39 @@
 
 #include "app/application.h"
 #include "app/desk.h"
+#include "app/gtk_calls.h"
+#include "app/key_hint.h"
 #include "app/shell/command_table.h"
 #include "model/settings.h"
 
-// The label of a menu item: the interface text with its hint after the tab
-// kept visible. The toolkit reads what follows a tab as a key to bind, which
-// the hints ("^N", "~^W") are not; a wide space in its place shows the hint
-// beside the label and binds nothing.
-static wxString itemLabel(int text) {
-  wxString label = kvApplication::GetText(text);
-  label.Replace("\t", "    ");
+// The hint written after a label: the menus show it beside the label (a tab
+// would make the toolkit bind the hint as a key of its own). In a right-to-left
+// interface a left-to-right mark keeps "~^V" in its written order.
+wxString kvLabelWithKeyHint(int text, int command) {
+  const wxString label = kvApplication::GetText(text).BeforeFirst('\t');
+  for (const kvAccelerator &a : kvAccelerators) {
+    if (a.command != command) continue;
+    wxString hint = vlDefaultLanguage == 1 ? wxString(wxUniChar(0x200E)) : wxString();
+    if (a.modifiers & kvAccelAlt) hint += "~";
+    if (a.modifiers & kvAccelCtrl) hint += "^";
+    return label + "    " + hint + kvAcceleratorKey(a, vlDefaultLanguage);
+  }
   return label;
+}
+
+// wxGTK gives an item of a stock identifier (New, Open, Save, Quit, ...) the
+// toolkit's own shortcut when its label names none, so Ctrl+N would run New in
+// every language. The item keeps no shortcut of the toolkit.
+static void dropToolkitKeys(wxMenuItem *item) {
+  static auto *closures = kvGtkFunction<kvGtkList *(void *)>("gtk_widget_list_accel_closures");
+  static auto *groupOf = kvGtkFunction<void *(void *)>("gtk_accel_group_from_accel_closure");
+  static auto *disconnect = kvGtkFunction<int(void *, void *)>("gtk_accel_group_disconnect");
+  static auto *freeList = kvGtkFunction<void(kvGtkList *)>("g_list_free");
+  if (!closures || !groupOf || !disconnect || !freeList || !item->GetMenuItem()) return;
+  kvGtkList *list = closures(item->GetMenuItem());
+  for (kvGtkList *node = list; node; node = node->next)
+    if (void *group = groupOf(node->data)) disconnect(group, node->data);
+  freeList(list);
 }
 
 static void appendItems(wxMenu *menu, const kvMenu &table) {
@@ -31,8 +53,10 @@ static void appendItems(wxMenu *menu, const kvMenu &table) {
       menu->AppendSeparator();
       continue;
     }
-    wxMenuItem *added = menu->Append(item.id, itemLabel(item.label), kvApplication::GetText(item.help),
+    wxMenuItem *added = menu->Append(item.id, kvLabelWithKeyHint(item.label, item.id),
+                                     kvApplication::GetText(item.help),
                                      item.kind == kvItemCheck ? wxITEM_CHECK : wxITEM_NORMAL);
+    dropToolkitKeys(added);
     if (item.kind == kvItemCheck) added->Check(kvCommandChecked(item.id) != 0);
     if (!kvCommandEnabledAtBuild(item.id, vlDefaultLanguage)) added->Enable(false);
   }

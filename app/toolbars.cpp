@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/desk.h"
 #include "app/icons.h"
+#include "app/key_hint.h"
 #include "app/shell/command_table.h"
 #include "model/settings.h"
 
@@ -36,7 +37,10 @@ wxBitmap kvMakeToolBitmap(const char *const *xpm) {
 }
 
 wxBitmap kvMakeLabelledBitmap(const char *const *xpm, const wxString &text) {
-  const int width = kvToolButtonWidth();
+  return kvMakeLabelledBitmapOfWidth(xpm, text, kvToolButtonWidth());
+}
+
+wxBitmap kvMakeLabelledBitmapOfWidth(const char *const *xpm, const wxString &text, int width) {
   return faceBitmap(width, 21, [xpm, &text, width](wxMemoryDC &dc) {
     dc.SetFont(*wxNORMAL_FONT);
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
@@ -64,8 +68,11 @@ wxAuiToolBar *kvDesk::MakeToolbar(const kvToolbarTool *tools, int count, const c
       continue;
     }
     const wxBitmap picture = kvMakeToolBitmap(kvToolbarPicture(tool.id, vlDefaultLanguage));
-    bar->AddTool(tool.id, tool.label, picture, kvApplication::GetText(tool.tooltip),
-                 tool.kind == kvItemCheck ? wxITEM_CHECK : wxITEM_NORMAL);
+    // A tooltip that carries a key hint shows the key of the current language.
+    const wxString tooltip = kvApplication::GetText(tool.tooltip).Contains("\t")
+                                 ? kvLabelWithKeyHint(tool.tooltip, tool.id)
+                                 : kvApplication::GetText(tool.tooltip);
+    bar->AddTool(tool.id, tool.label, picture, tooltip, tool.kind == kvItemCheck ? wxITEM_CHECK : wxITEM_NORMAL);
     if (tool.kind == kvItemCheck) bar->ToggleTool(tool.id, kvCommandChecked(tool.id) != 0);
     if (!kvCommandEnabledAtBuild(tool.id, vlDefaultLanguage)) bar->EnableTool(tool.id, false);
   }

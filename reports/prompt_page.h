@@ -1,6 +1,7 @@
 // kvPromptPage: the console. A read-only transcript above a one-line input; a
 // line entered is echoed and evaluated with echo on, and what the interpreter
-// prints arrives in the transcript through kvWriteConsole.
+// prints arrives in the transcript through kvWriteConsole. Like the other
+// pages it reads left to right in every interface language.
 #pragma once
 
 #include <wx/panel.h>
@@ -15,6 +16,7 @@ class kvPromptPage : public wxPanel {
   void AppendTranscript(const wxString &text);
   void ClearTranscript();
 
+  // The transcript's GetValue gives the text as appended.
   wxTextCtrl *GetTranscript() const { return transcript; }
   wxTextCtrl *GetInput() const { return input; }
 
@@ -23,5 +25,6 @@ class kvPromptPage : public wxPanel {
  private:
   wxTextCtrl *transcript = nullptr;
   wxTextCtrl *input = nullptr;
+  bool lineStart = true;  // the next text appended begins a line of the transcript
   wxDECLARE_EVENT_TABLE();
 };

@@ -8,12 +8,14 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/application.h"
 #include "app/desk.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/settings.h"
 #include "reports/prompt_page.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
@@ -96,6 +98,8 @@ class kvTestApplication : public kvApplication {
  public:
   bool OnInit() override {
     wxSetAssertHandler(failOnAssert);
+    // The interface language the main window is first built in (1 to 4).
+    if (const char *language = std::getenv("KV_TEST_LANGUAGE")) vlDefaultLanguage = std::atoi(language);
     return kvApplication::OnInit();
   }
   void OnStarted() override {

@@ -78,3 +78,21 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_editing_tools PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The application as a new user meets it: keys and their hints per language,
+# accelerators that choose tools, the console's direction, the tools pane's
+# scrolling and pictures, the status after New and Open; in Arabic and, in an
+# application started in English, in English.
+add_executable(velor_app_first_use_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_first_use.cpp)
+target_link_libraries(velor_app_first_use_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_first_use
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_first_use_tests> --gtest_filter=FirstUse.*)
+  add_test(NAME app_first_use_english
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_first_use_tests> --gtest_filter=FirstUseEnglish.*)
+  set_tests_properties(app_first_use PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+  set_tests_properties(app_first_use_english PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
+endif()

@@ -1,7 +1,7 @@
 // The main road with the mouse and the keyboard: the wall tool chosen from the
 // tools pane, two walls drawn, one undone with the accelerator, Save as, New,
 // Open again; the menus, toolbars and tools pane as built in Arabic; the Ctrl
-// insertion of a wall on the origin rubber line; the save prompts of New and
+// click that inserts a wall on the origin rubber line; the save prompts of New and
 // Close, where a failed or cancelled save keeps the document; Merge, a dropped
 // file, a failed Open; and paths too long for their fields.
 #include <gtest/gtest.h>
@@ -131,7 +131,7 @@ TEST(Commands, MenusToolbarsAndToolsPaneInArabic) {
     for (int b = 0; b < g.count; b++) {
       auto *button = dynamic_cast<wxBitmapButton *>(pane->FindWindow(g.buttons[b].id));
       ASSERT_NE(button, nullptr) << g.buttons[b].id;
-      EXPECT_EQ(button->GetBitmap().GetWidth(), 85);
+      EXPECT_GE(button->GetSize().x, 85);
       buttons++;
     }
   EXPECT_EQ(buttons, 42);
@@ -220,7 +220,15 @@ TEST(Commands, CtrlWallIsInsertedAlongTheOriginRubberLine) {
   wxUIActionSimulator sim;
   sim.KeyDown(WXK_CONTROL);
   pump(100);
-  command(30);
+  command(30);  // the menu item with Ctrl held only chooses the tool
+  EXPECT_EQ(currentFloorWalls(), 0);
+  command(23);
+  // The tools-pane button clicked with Ctrl held inserts.
+  wxWindow *button = desk()->GetToolsPane()->FindWindow(30);
+  sim.MouseMove(button->ClientToScreen(wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2)));
+  pump(100);
+  sim.MouseClick();
+  pump(100);
   sim.KeyUp(WXK_CONTROL);
   pump(100);
   ASSERT_EQ(currentFloorWalls(), 1);
