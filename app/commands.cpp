@@ -105,6 +105,7 @@ void kvDesk::BindCommands() {
   Bind(wxEVT_MENU, &kvDesk::OnRedo, this, 2);
   Bind(wxEVT_TOGGLEBUTTON, &kvDesk::OnToolGroup, this, 1060, 1063);
   Bind(wxEVT_SIZE, &kvDesk::OnSize, this);
+  BindPageCommands();
   // A tool command is bound twice, to its menu item and to its tools-pane
   // button, with the same handler.
   for (const kvToolCommand &c : kvToolCommands) {

@@ -15,6 +15,7 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/settings.h"
+#include "pages/analysis_canvas.h"
 #include "reports/prompt_page.h"
 #include "views/floor_canvas.h"
 
@@ -100,7 +101,7 @@ void kvDesk::BuildInterface() {
   AddPane(elevationPanel, "Elevation canvas", 153, wxAUI_DOCK_CENTER, 1, 2, 0, true, 2);
   modelPanel = new wxPanel(this, 1400);
   AddPane(modelPanel, "Model canvas", 155, wxAUI_DOCK_CENTER, 2, 1, 0, true, 4);
-  analysisPanel = new wxPanel(this, 2900);
+  analysisPanel = analysisHost = new kvAnalysisCanvas(this, 2900);
   AddPane(analysisPanel, "Analysis canvas", 161, wxAUI_DOCK_CENTER, 2, 2, 0, true, 8);
   browserPage = new wxPanel(this, 1100);
   AddPane(browserPage, "Browser pane", 618, wxAUI_DOCK_RIGHT, 0, 1, 230, true, 0x100000);
@@ -137,4 +138,5 @@ void kvDesk::OpenStartupFile() {
   kvDefineEmptyModel();
   kvEvaluateDocumentScript();
   kvRefreshViews(15, 6);
+  ResetAnalysisHost();
 }

@@ -17,6 +17,9 @@ class wxBitmap;
 struct kvToolbarTool;
 class kvFloorCanvas;
 class kvPromptPage;
+class kvAnalysisCanvas;
+class kvReportCanvas;
+class kvConfigurationCanvas;
 
 // Width of status field 0, of the gauge and of the tools pane.
 int kvToolButtonWidth();
@@ -48,6 +51,17 @@ class kvDesk : public wxFrame {
   wxWindow *GetElevationCanvas() const { return elevationPanel; }
   wxWindow *GetModelCanvas() const { return modelPanel; }
   wxWindow *GetAnalysisCanvas() const { return analysisPanel; }
+
+  // ---- The analysis host and its pages (app/page_commands.cpp).
+  kvAnalysisCanvas *GetAnalysisHost() const { return analysisHost; }
+  kvReportCanvas *GetReportCanvas() const;
+  kvConfigurationCanvas *GetConfigurationCanvas() const;
+  // Binds the page commands and the report commands.
+  void BindPageCommands();
+  // The no-report page and the document's script into the analysis host.
+  void ResetAnalysisHost();
+  // Makes the report page the host's current page (command 1083).
+  void ShowReportPage();
 
   void SetDrawingDC(wxDC *dc) { drawingDC = dc; }
   wxDC *GetDrawingDC() const { return drawingDC; }
@@ -121,6 +135,7 @@ class kvDesk : public wxFrame {
   wxPanel *elevationPanel = nullptr;
   wxPanel *modelPanel = nullptr;
   wxPanel *analysisPanel = nullptr;
+  kvAnalysisCanvas *analysisHost = nullptr;
   wxGauge *gauge = nullptr;
   wxDC *drawingDC = nullptr;
   wxAuiToolBar *genericToolbar = nullptr;

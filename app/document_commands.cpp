@@ -106,6 +106,7 @@ void kvDesk::OnNew(wxCommandEvent &) {
   ResetModelView();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
+  ResetAnalysisHost();
 }
 
 // After a document was read in place of the open one: title, panes, views,
@@ -127,6 +128,7 @@ void kvDesk::OnOpen(wxCommandEvent &) {
   ShowReadDocument();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
+  ResetAnalysisHost();
 }
 
 void kvDesk::OnMerge(wxCommandEvent &) {
@@ -142,6 +144,7 @@ void kvDesk::OnMerge(wxCommandEvent &) {
   vlDefaultInterfaceMode = mode;
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
+  ResetAnalysisHost();
 }
 
 void kvDesk::OnDropFiles(wxDropFilesEvent &event) {
@@ -151,6 +154,7 @@ void kvDesk::OnDropFiles(wxDropFilesEvent &event) {
   ShowReadDocument();
   kvRefreshViews(15, 6);
   SelectAndClearConsole();
+  ResetAnalysisHost();
 }
 
 bool kvDesk::SaveDocument() {

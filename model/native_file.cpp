@@ -35,6 +35,7 @@
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/anchor.h"
+#include "model/atomic_file.h"
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/column.h"
@@ -663,34 +664,9 @@ bool bytePath(const wchar_t *path, char (&out)[pathSize]) {
   return true;
 }
 
-// Writes all bytes to the descriptor, going on after short writes.
-bool writeAll(int fd, const unsigned char *data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Saves the bytes to `target` through a temporary file in the same folder.
 bool saveAtomically(const char *target, const std::vector<unsigned char> &bytes) {
-  std::string temporary = std::string(target) + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size());
-  // mkstemp makes the file readable by the owner only; give it the usual
-  // permissions of a new file.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), target) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return vlSaveFileAtomically(target, bytes.data(), bytes.size()) == 1;
 }
 
 }  // namespace
