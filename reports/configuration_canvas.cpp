@@ -41,17 +41,33 @@ std::wstring kvConfigurationCtrl::Text() const { return GetValue().ToStdWstring(
 void kvConfigurationCtrl::LoadScript() {
   const long caret = GetCaretPosition();
   Document *d = vlVelor;
+  const std::wstring text = wxString::FromUTF8(d && d->scriptText ? d->scriptText : "").ToStdWstring();
   busy = true;
-  Freeze();
-  SetValue(wxString::FromUTF8(d && d->scriptText ? d->scriptText : ""));
-  // One pass: the whole text normal, then each comment blue.
-  const std::wstring text = Text();
+  // The buffer is built paragraph by paragraph, each line as its code run and
+  // its comment run with their styles, in one pass over the text: styling a
+  // range at a time after loading costs a walk of the buffer per comment.
+  Clear();
+  wxRichTextBuffer &buffer = GetBuffer();
+  buffer.DeleteChildren();
+  wxRichTextAttr normal = style(*wxBLACK), comment = style(*wxBLUE);
   const long length = static_cast<long>(text.size());
-  if (length > 0) SetStyle(0, length, style(*wxBLACK));
-  const wxRichTextAttr comment = style(*wxBLUE);
-  for (const auto &[from, to] : kvCommentRanges(text)) SetStyle(from, to, comment);
+  for (long start = 0; start <= length;) {
+    long end = start;
+    while (end < length && text[static_cast<size_t>(end)] != L'\n') end++;
+    const long split = kvLineCommentStart(text, start, end);
+    const long codeEnd = split >= 0 ? split : end;
+    wxRichTextParagraph *paragraph = new wxRichTextParagraph(&buffer);
+    paragraph->AppendChild(new wxRichTextPlainText(text.substr(start, codeEnd - start), paragraph, &normal));
+    if (split >= 0) paragraph->AppendChild(new wxRichTextPlainText(text.substr(split, end - split), paragraph, &comment));
+    buffer.AppendChild(paragraph);
+    start = end + 1;
+  }
+  buffer.UpdateRanges();
+  buffer.Invalidate(wxRICHTEXT_ALL);
+  SetInsertionPoint(0);
+  LayoutContent(true);
+  Refresh();
   fullColourings++;
-  Thaw();
   busy = false;
   if (caret != -1 && caret < length) {
     SetCaretPosition(caret, false);

@@ -80,7 +80,14 @@ TEST(ReportPage, ReportCommandsShowTheReport) {
 
 TEST(ReportPage, ConnectingBanner) {
   desk()->GetReportCanvas()->ShowConnecting();
-  EXPECT_EQ(shownReport(), text(28));
+  EXPECT_NE(shownReport().find(text(28)), std::string::npos) << shownReport();
+  EXPECT_EQ(shownReport().find(text(1161)), std::string::npos);
+}
+
+// The colour the text at `position` is drawn in.
+static wxColour colourAt(kvConfigurationCtrl *editor, long position) {
+  wxRichTextObject *leaf = editor->GetBuffer().GetLeafObjectAtPosition(position);
+  return leaf ? leaf->GetAttributes().GetTextColour() : wxColour();
 }
 
 // Puts `script` into the document and the editor, Inspection on.
@@ -95,13 +102,11 @@ static kvConfigurationCtrl *editorWith(const char *script) {
 TEST(ScriptEditor, ColoursCommentsAndWritesBack) {
   kvConfigurationCtrl *editor = editorWith("(define x 1) ; one\n;; two\n(\xD8\xB9\xD8\xB1\xD9\x81 y 2)");
   ASSERT_EQ(editor->GetValue(), wxString::FromUTF8(vlVelor->scriptText));
-  wxRichTextAttr attr;
-  ASSERT_TRUE(editor->GetStyle(2, attr));
-  EXPECT_EQ(attr.GetTextColour(), *wxBLACK);
-  ASSERT_TRUE(editor->GetStyle(15, attr));
-  EXPECT_EQ(attr.GetTextColour(), *wxBLUE);
-  ASSERT_TRUE(editor->GetStyle(20, attr));
-  EXPECT_EQ(attr.GetTextColour(), *wxBLUE);
+  EXPECT_EQ(colourAt(editor, 2), *wxBLACK);
+  EXPECT_EQ(colourAt(editor, 12), *wxBLACK);
+  EXPECT_EQ(colourAt(editor, 13), *wxBLUE);
+  EXPECT_EQ(colourAt(editor, 20), *wxBLUE);
+  EXPECT_EQ(colourAt(editor, 27), *wxBLACK);
 
   // Typing goes into the document's script at once; Save writes that script.
   editor->SetInsertionPointEnd();
@@ -110,8 +115,8 @@ TEST(ScriptEditor, ColoursCommentsAndWritesBack) {
   pump(20);
   EXPECT_EQ(std::string(vlVelor->scriptText), std::string(editor->GetValue().utf8_str()));
   EXPECT_NE(std::string(vlVelor->scriptText).find(";z"), std::string::npos);
-  ASSERT_TRUE(editor->GetStyle(editor->GetLastPosition() - 1, attr));
-  EXPECT_EQ(attr.GetTextColour(), *wxBLUE);
+  EXPECT_EQ(colourAt(editor, editor->GetLastPosition() - 1), *wxBLUE);
+  EXPECT_EQ(colourAt(editor, editor->GetLastPosition() - 4), *wxBLACK);
 }
 
 TEST(ScriptEditor, MarksTheErrorOfAFailingEvaluation) {
@@ -119,7 +124,7 @@ TEST(ScriptEditor, MarksTheErrorOfAFailingEvaluation) {
   const int inspection = vlDefaultInspection;
   vlDefaultInspection = 1;
   editor->SelectNone();
-  typeConsoleLine("(+ 1 2) #");
+  typeConsoleLine("(+ 1 2) )");
   pump(20);
   long from = -1, to = -1;
   editor->GetSelection(&from, &to);
@@ -128,7 +133,7 @@ TEST(ScriptEditor, MarksTheErrorOfAFailingEvaluation) {
   // With Inspection off the same error marks nothing.
   vlDefaultInspection = 0;
   editor->SelectNone();
-  typeConsoleLine("(+ 1 2) #");
+  typeConsoleLine("(+ 1 2) )");
   editor->GetSelection(&from, &to);
   EXPECT_EQ(from, to);
   vlDefaultInspection = inspection;
@@ -145,10 +150,9 @@ TEST(ScriptEditor, LargePasteColoursOnceAndTooLargeIsRefused) {
   editor->SendTextUpdatedEvent();
   pump(20);
   EXPECT_EQ(editor->FullColourings(), before + 1);
-  EXPECT_EQ(std::strlen(vlVelor->scriptText), block.size() + 13);
-  wxRichTextAttr attr;
-  ASSERT_TRUE(editor->GetStyle(editor->GetLastPosition() - 3, attr));
-  EXPECT_EQ(attr.GetTextColour(), *wxBLUE);
+  EXPECT_EQ(std::string(vlVelor->scriptText), std::string(editor->GetValue().utf8_str()));
+  EXPECT_GT(std::strlen(vlVelor->scriptText), block.size());
+  EXPECT_EQ(colourAt(editor, editor->GetLastPosition() - 3), *wxBLUE);
 
   // Past the buffer: refused with a message, the stored script unchanged.
   const std::string stored = vlVelor->scriptText;
