@@ -23,7 +23,7 @@ void selectEveryWall() {
 }
 
 void ComponentsReport(benchmark::State &state) {
-  kvBuildBenchmarkBuilding(10, 100, 30);
+  kvBuildBenchmarkBuilding(static_cast<int>(state.range(1)), 100, 30);
   selectEveryWall();
   vlDefaultLanguage = static_cast<int>(state.range(0));
   size_t bytes = 0;
@@ -36,6 +36,8 @@ void ComponentsReport(benchmark::State &state) {
   vlDefaultLanguage = 1;
   vlInitDocument();
 }
-BENCHMARK(ComponentsReport)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// Language (1 Arabic, 2 English), floors of 100 walls: 10 floors is the
+// building of the figures; 20 shows that the time grows linearly.
+BENCHMARK(ComponentsReport)->Args({1, 10})->Args({2, 10})->Args({2, 20})->Unit(benchmark::kMillisecond);
 
 }  // namespace

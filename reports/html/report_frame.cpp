@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
 
 #include "app/shell/console.h"
 #include "geometry/list.h"
@@ -12,12 +11,19 @@
 #include "model/settings.h"
 
 void kvAppendHtmlEntities(std::wstring &out, const std::wstring &text) {
-  wchar_t reference[24];
   for (wchar_t c : text) {
-    // swprintf cannot fail on this small buffer; code points are written
-    // unsigned so that no character turns into a negative reference.
-    int n = std::swprintf(reference, 24, L"&#%lu;", static_cast<unsigned long>(static_cast<uint32_t>(c)));
-    if (n > 0) out.append(reference, static_cast<size_t>(n));
+    // Code points are written unsigned, so that no character turns into a
+    // negative reference.
+    uint32_t code = static_cast<uint32_t>(c);
+    wchar_t digits[10];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<wchar_t>(L'0' + code % 10);
+      code /= 10;
+    } while (code);
+    out += L"&#";
+    while (n) out += digits[--n];
+    out += L';';
   }
 }
 
