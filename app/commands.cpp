@@ -28,6 +28,7 @@
 #include "model/sign.h"
 #include "model/user.h"
 #include "model/wall.h"
+#include "pages/analysis_canvas.h"
 #include "views/floor_canvas.h"
 
 namespace {
@@ -220,7 +221,11 @@ void kvDesk::OnOptimal(wxCommandEvent &) {
   // The optimisation follows the analysis page in front: the criteria page
   // (space layout) or the script page (fitness procedure). With neither the
   // mode keeps its value and the user is told.
-  kvShowStatus(250, "");
+  kvAnalysisCanvas *host = GetAnalysisHost();
+  wxWindow *front = host ? host->GetCurrentPage() : nullptr;
+  if (front && front == host->GetPage(kvAnalysisCanvas::criteriaCanvas)) vlDefaultOptimalMode = 1;
+  else if (front && front == host->GetPage(kvAnalysisCanvas::configurationCanvas)) vlDefaultOptimalMode = 0;
+  else kvShowStatus(250, "");
   d->bestChromosome = nullptr;  // points into a generation; owns nothing
   d->currentAction = 17;
   vlPointerEvent(0, 0, vlPhaseRelease);

@@ -178,3 +178,26 @@ TEST(ScriptEditor, FindNextWrapsOnce) {
   editor->GetSelection(&from, &to);
   EXPECT_EQ(from, 0);
 }
+
+TEST(ReportPage, LinksRunScriptOrOpenAForm) {
+  kvReportCanvas *viewer = desk()->GetReportCanvas();
+  // Target "script": the address runs as script (and model is emptied first).
+  viewer->OnLinkClicked(wxHtmlLinkInfo("(state linked 7)", "script"));
+  typeConsoleLine("linked");
+  EXPECT_NE(consoleTranscript().find("7.00"), std::string::npos) << consoleTranscript();
+
+  // Any other target (a capital S included) hands a form to the property grid.
+  const int32_t action = vlVelor->currentAction;
+  viewer->OnLinkClicked(wxHtmlLinkInfo("/forms/site.php", "a-b-c"));
+  EXPECT_STREQ(vlDefaultServerPage, "/forms/site.php");
+  EXPECT_STREQ(vlDefaultServerFields, "a-b-c");
+  EXPECT_EQ(vlVelor->currentAction, 55);
+  viewer->OnLinkClicked(wxHtmlLinkInfo("/x.php", "Script"));
+  EXPECT_STREQ(vlDefaultServerFields, "Script");
+
+  // A link too long for the 256-byte settings is refused whole.
+  viewer->OnLinkClicked(wxHtmlLinkInfo(wxString('p', 300), "a"));
+  EXPECT_STREQ(vlDefaultServerPage, "/x.php");
+  EXPECT_EQ(statusText(1).rfind(text(1126), 0), 0u) << statusText(1);
+  vlVelor->currentAction = action;
+}
