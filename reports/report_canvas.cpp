@@ -22,6 +22,8 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(kvReportCanvas, wxHtmlWindow);
 
+int kvReportFetchPort = 0;
+
 // How often a server name that cannot be resolved is tried, 5 s apart.
 static const int resolveAttempts = 3;
 
@@ -95,7 +97,9 @@ void kvReportCanvas::FetchLink(const wxString &address) {
   bool connected = false;
   for (int attempt = 0; attempt < resolveAttempts && !connected; attempt++) {
     if (attempt) wxSleep(5);
-    connected = http.Connect(host);
+    connected = kvReportFetchPort > 0 && kvReportFetchPort < 65536
+                    ? http.Connect(host, static_cast<unsigned short>(kvReportFetchPort))
+                    : http.Connect(host);
   }
   std::unique_ptr<wxInputStream> in(connected ? http.GetInputStream(address) : nullptr);
   if (!in || http.GetError() != wxPROTO_NOERR) {

@@ -29,6 +29,11 @@ class kvReportCanvas : public wxHtmlWindow {
   wxDECLARE_DYNAMIC_CLASS(kvReportCanvas);
 };
 
+// The port of the server for fetched links; 0 (the default) is the port of
+// the "http" service. Tests set it so that a loopback server needs no
+// privileges.
+extern int kvReportFetchPort;
+
 // The report commands' builders: each builds its page from the document,
 // replaces vlDefaultReport with it and shows it in the report page (the
 // element report shows the no-report page when not exactly one element is
