@@ -18,6 +18,14 @@ void cell(std::wstring &page, const wchar_t *align, int span, const wchar_t *col
   page += L"</TD>";
 }
 
+// A row of `colour` holding one cell.
+void singleRow(std::wstring &page, const wchar_t *colour, const wchar_t *align, int span, const wchar_t *font,
+               const std::wstring &text) {
+  kvAppendRowOpening(page, colour);
+  cell(page, align, span, font, text);
+  page += L"</TR>";
+}
+
 }  // namespace
 
 std::wstring kvFormatThermalReport() {
@@ -27,27 +35,22 @@ std::wstring kvFormatThermalReport() {
   page += L"</HEAD><BODY>";
 
   page += L"<TABLE BORDER=0 WIDTH='100%' NOSAVE>";
-  kvAppendRowOpening(page, kvRowTitle);
-  cell(page, L"CENTER", 0, kvWhite, kvEncodedText(814) + L" [" + kvReportText(1160) + L"]");
-  page += L"</TR>";
+  singleRow(page, kvRowTitle, L"CENTER", 0, kvWhite, kvEncodedText(814) + L" [" + kvReportText(1160) + L"]");
   page += tableEnd;
 
   page += kvTableOpening;
-  kvAppendRowOpening(page, headingRow);
-  cell(page, L"CENTER", 5, kvWhite, kvEncodedText(751));
-  page += L"</TR>";
-  kvAppendRowOpening(page, labelRow);
+  singleRow(page, headingRow, L"CENTER", 5, kvWhite, kvEncodedText(751));
   std::wstring labels;
   const int identification[] = {821, 783, 702, 750, 753, 752};
   for (int i = 0; i < 6; i++) labels += kvEncodedText(identification[i]) + (i < 5 ? L":<BR>" : L":");
-  cell(page, nullptr, 5, kvBlack, labels);
-  page += L"</TR>";
+  singleRow(page, labelRow, nullptr, 5, kvBlack, labels);
   page += tableEnd;
 
   page += kvTableOpening;
   kvAppendRowOpening(page, labelRow);
   cell(page, L"CENTER", 0, kvBlack, kvEncodedText(783));
-  for (int n = 1; n <= 6; n++) cell(page, L"CENTER", 0, kvBlack, kvEncodeHtmlEntities(std::to_wstring(n) + L" " + kvReportText(841)));
+  for (int n = 1; n <= 6; n++)
+    cell(page, L"CENTER", 0, kvBlack, kvEncodeHtmlEntities(std::to_wstring(n) + L" " + kvReportText(841)));
   page += L"</TR>";
   page += L"</TABLE>";
 
@@ -59,18 +62,14 @@ std::wstring kvFormatThermalReport() {
   page += tableEnd;
 
   page += kvTableOpening;
-  kvAppendRowOpening(page, headingRow);
-  cell(page, L"CENTER", 3, kvWhite, kvEncodedText(771));
-  page += L"</TR>";
+  singleRow(page, headingRow, L"CENTER", 3, kvWhite, kvEncodedText(771));
   kvAppendRowOpening(page, labelRow);
   for (int text : {660, 828, 829}) cell(page, nullptr, 0, kvBlack, kvEncodedText(text));
   page += L"</TR>";
   page += tableEnd;
 
   page += kvTableOpening;
-  kvAppendRowOpening(page, headingRow);
-  cell(page, L"CENTER", 0, kvWhite, kvEncodedText(781));
-  page += L"</TR>";
+  singleRow(page, headingRow, L"CENTER", 0, kvWhite, kvEncodedText(781));
   page += tableEnd;
 
   page += kvReportClosing;
