@@ -91,10 +91,14 @@ void kvConfigurationCtrl::OnTextChanged(wxCommandEvent &) {
   if (busy || !d || !d->scriptText) return;
   const std::string utf8 = kvWideToUtf8String(Text());
   // A script that does not fit the document's buffer is refused whole: the
-  // editor goes back to the stored script and the status bar says why.
+  // insertion is taken back (or, when that does not give the stored script,
+  // the stored script is loaded again) and the status bar says why.
   if (utf8.size() >= static_cast<size_t>(vlScriptTextSize)) {
     kvShowStatus(1125, "");
-    LoadScript();
+    busy = true;
+    if (CanUndo()) Undo();
+    busy = false;
+    if (kvWideToUtf8String(Text()) != d->scriptText) LoadScript();
     return;
   }
   const size_t stored = std::strlen(d->scriptText);
