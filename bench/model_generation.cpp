@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
+#include "model/junction.h"
 #include "model/layer.h"
 #include "model/material.h"
 #include "model/object.h"

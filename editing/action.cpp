@@ -4,6 +4,7 @@
 #include "app/bridge.h"
 #include "editing/insertion.h"
 #include "editing/pick_plan.h"
+#include "editing/property_setters.h"
 #include "geometry/matrix.h"
 #include "geometry/vector.h"
 #include "model/document.h"
@@ -33,15 +34,16 @@ const ActionHandler vlPerformAction[vlActionCount] = {
     // 60-69: query select, property setters
     L, L, L, L, L, L, L, L, L, L,
     // 70-79: move to floor, setters, no-op 73 and 74, setters
-    L, L, L, vlNoTool, vlNoTool, L, L, L, L, L,
+    L, L, L, vlNoTool, vlNoTool, L, vlSetOpeningApron, vlSetOpeningHeight, vlSetOpeningAngle,
+    vlSetOpeningStyle,
     // 80-97: property setters
-    L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L,
+    vlSetOpeningHinge, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, vlSetWallHeight, vlSetWallInclination,
     // 98-107: group and attribute-table actions
-    L, L, L, L, L, L, L, L, L, L,
+    L, L, L, vlChangeGroup, L, L, L, L, L, vlUpdateAttribute,
     // 108-117: planning-table actions
-    L, L, L, L, L, L, L, L, L, L,
+    vlChangeTask, L, L, L, L, L, L, L, L, L,
     // 118-129: construction-catalogue actions
-    L, L, L, L, L, L, L, L, L, L, L, L,
+    L, L, L, vlChangeComposite, L, L, L, L, L, L, L, L,
     // 130-142: knowledge-base actions
     L, L, L, L, L, L, L, L, L, L, L, L, L,
 };

@@ -20,6 +20,7 @@
 #include "model/wall.h"
 #include "editing/element_edits.h"
 #include "editing/insertion.h"
+#include "editing/property_setters.h"
 
 // Performers by transaction type. Null entries: types no transaction is ever
 // made of (redo, undo, origin, selection, view and query tools, no-op
@@ -42,7 +43,26 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformDeletion, vlPerformVertexRemoval, nullptr,
     nullptr, nullptr,
     // 50-142: attribute tools, modification tools, property setters and table
-    // actions; zero-initialised below.
+    // actions; zero-initialised where no performer is named.
+    // 50-59
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 60-69
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 70-79
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformOpeningApron, vlPerformOpeningHeight,
+    vlPerformOpeningAngle, vlPerformOpeningStyle,
+    // 80-89
+    vlPerformOpeningHinge, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 90-99
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformWallHeight, vlPerformWallInclination,
+    nullptr, nullptr,
+    // 100-109
+    nullptr, vlPerformGroupChange, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformAttributeUpdate,
+    vlPerformTaskChange, nullptr,
+    // 110-119
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 120-129
+    nullptr, vlPerformCompositeChange,
 };
 
 // Calls the performer of the transaction's type, when it has one. Returns 1

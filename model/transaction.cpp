@@ -314,6 +314,10 @@ void vlFreeTransaction(void *record) {
   mmDelete(t);
 }
 
+void vlMarkDocumentModified() {
+  if (vlVelor) vlVelor->savedTransaction = &lostSave;
+}
+
 int vlDocumentModified() {
   if (!vlVelor) return 0;
   return vlVelor->savedTransaction != vlLastDoneTransaction() ? 1 : 0;

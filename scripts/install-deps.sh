@@ -10,7 +10,8 @@ packages=(
   clang
   libwxgtk3.2-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth locales
-  chromium python3
+  python3
+  chromium
 )
 
 missing=()

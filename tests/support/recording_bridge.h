@@ -44,6 +44,9 @@ struct RecordingBridge {
   // Called after each recorded kvRefreshViews when set: velor-script
   // regenerates the solids through it as the application's refresh does.
   std::function<void(int mask, int flags)> refresh;
+  // Called after each recorded kvSetProgress when set (a test can press
+  // Escape in the middle of long work through it).
+  std::function<void(int percent)> onProgress;
   int pointerInfoCalls = 0;
   int scaleCalls = 0;
   int currentViewRefreshes = 0;
