@@ -37,7 +37,7 @@ void ComponentsReport(benchmark::State &state) {
   vlInitDocument();
 }
 // Language (1 Arabic, 2 English), floors of 100 walls: 10 floors is the
-// building of the figures; 20 shows that the time grows linearly.
-BENCHMARK(ComponentsReport)->Args({1, 10})->Args({2, 10})->Args({2, 20})->Unit(benchmark::kMillisecond);
+// building of the figures; 20 and 40 show that the time grows linearly.
+BENCHMARK(ComponentsReport)->Args({1, 10})->Args({2, 10})->Args({2, 20})->Args({2, 40})->Unit(benchmark::kMillisecond);
 
 }  // namespace
