@@ -11,6 +11,7 @@
 #include "app/progress.h"
 #include "app/shell/console.h"
 #include "app/shell/refresh.h"
+#include "pages/analysis_canvas.h"
 #include "model/document.h"
 #include "reports/prompt_page.h"
 #include "views/floor_canvas.h"
@@ -43,6 +44,7 @@ void kvRefreshViews(int mask, int flags) {
   windows.update = [desk](int bit) {
     // The three views repaint shown or not; the pages (not built yet) only when shown.
     if (wxWindow *w = viewWindow(desk, bit); w && bit != 8) w->Refresh();
+    if (bit >= 0x10 && desk->GetAnalysisHost()) desk->GetAnalysisHost()->UpdatePage(bit);
   };
   kvRefreshViewsWith(mask, flags, windows);
 }
@@ -125,13 +127,11 @@ void kvRunCommand(int id) {
   desk->ProcessCommand(id);
 }
 
-// GAP: the windows behind these services (browser, parameter page, script
-// editor, collaboration client, raster images, information viewer) come with
-// their own parts of the interface.
+// GAP: the windows behind these services (raster images, information viewer)
+// come with their own parts of the interface.
 void kvSendRemoteCommand(const wchar_t *text) {
   if (kvDesk *desk = kvGetDesk()) desk->SendRemoteCommand(text ? wxString(text) : wxString());
 }
-void kvShowScriptPosition(long) {}
 void kvLoadRaster(Raster *) {}
 void kvPlaceRaster(Raster *) {}
 void kvShowObjectInformation(ObjectHeader *) {}

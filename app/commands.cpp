@@ -31,6 +31,7 @@
 #include "model/sign.h"
 #include "model/user.h"
 #include "model/wall.h"
+#include "pages/analysis_canvas.h"
 #include "views/floor_canvas.h"
 
 namespace {
@@ -123,6 +124,7 @@ void kvDesk::BindCommands() {
   Bind(wxEVT_MENU, &kvDesk::OnRedo, this, 2);
   Bind(wxEVT_TOGGLEBUTTON, &kvDesk::OnToolGroup, this, 1060, 1063);
   Bind(wxEVT_SIZE, &kvDesk::OnSize, this);
+  BindPageCommands();
   // A tool command is bound twice, to its menu item and to its tools-pane
   // button, with the same handler.
   for (const kvToolCommand &c : kvToolCommands) {
@@ -241,7 +243,11 @@ void kvDesk::OnOptimal(wxCommandEvent &) {
   // The optimisation follows the analysis page in front: the criteria page
   // (space layout) or the script page (fitness procedure). With neither the
   // mode keeps its value and the user is told.
-  kvShowStatus(250, "");
+  kvAnalysisCanvas *host = GetAnalysisHost();
+  wxWindow *front = host ? host->GetCurrentPage() : nullptr;
+  if (front && front == host->GetPage(kvAnalysisCanvas::criteriaCanvas)) vlDefaultOptimalMode = 1;
+  else if (front && front == host->GetPage(kvAnalysisCanvas::configurationCanvas)) vlDefaultOptimalMode = 0;
+  else kvShowStatus(250, "");
   d->bestChromosome = nullptr;  // points into a generation; owns nothing
   d->currentAction = 17;
   vlPointerEvent(0, 0, vlPhaseRelease);

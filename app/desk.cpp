@@ -18,6 +18,7 @@
 #include "model/settings.h"
 #include "panels/browser_page.h"
 #include "panels/parameter_page.h"
+#include "pages/analysis_canvas.h"
 #include "reports/prompt_page.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
@@ -109,7 +110,7 @@ void kvDesk::BuildInterface() {
   AddPane(elevationPanel, "Elevation canvas", 153, wxAUI_DOCK_CENTER, 1, 2, 0, true, 2);
   modelCanvas = new kvModelCanvas(this, 1400, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
   AddPane(modelCanvas, "Model canvas", 155, wxAUI_DOCK_CENTER, 2, 1, 0, true, 4);
-  analysisPanel = new wxPanel(this, 2900);
+  analysisPanel = analysisHost = new kvAnalysisCanvas(this, 2900);
   AddPane(analysisPanel, "Analysis canvas", 161, wxAUI_DOCK_CENTER, 2, 2, 0, true, 8);
   browserPage = new kvBrowserPage(this, 1100);
   AddPane(browserPage, "Browser pane", 618, wxAUI_DOCK_RIGHT, 0, 1, 230, true, 0x100000);
@@ -149,4 +150,5 @@ void kvDesk::OpenStartupFile() {
   if (browserPage) browserPage->Reset();  // before the script, which files its topics
   kvEvaluateDocumentScript();
   kvRefreshViews(15, 6);
+  ResetAnalysisHost();
 }

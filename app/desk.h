@@ -24,6 +24,9 @@ class wxSocketEvent;
 class kvPromptPage;
 class kvParameterPage;
 class kvBrowserPage;
+class kvAnalysisCanvas;
+class kvReportCanvas;
+class kvConfigurationCanvas;
 
 // Width of status field 0, of the gauge and of the tools pane.
 int kvToolButtonWidth();
@@ -59,6 +62,17 @@ class kvDesk : public wxFrame {
   wxWindow *GetElevationCanvas() const { return elevationPanel; }
   kvModelCanvas *GetModelCanvas() const { return modelCanvas; }
   wxWindow *GetAnalysisCanvas() const { return analysisPanel; }
+
+  // ---- The analysis host and its pages (app/page_commands.cpp).
+  kvAnalysisCanvas *GetAnalysisHost() const { return analysisHost; }
+  kvReportCanvas *GetReportCanvas() const;
+  kvConfigurationCanvas *GetConfigurationCanvas() const;
+  // Binds the page commands and the report commands.
+  void BindPageCommands();
+  // The no-report page and the document's script into the analysis host.
+  void ResetAnalysisHost();
+  // Makes the report page the host's current page (command 1083).
+  void ShowReportPage();
 
   void SetDrawingDC(wxDC *dc) { drawingDC = dc; }
   wxDC *GetDrawingDC() const { return drawingDC; }
@@ -153,6 +167,7 @@ class kvDesk : public wxFrame {
   wxPanel *elevationPanel = nullptr;
   kvModelCanvas *modelCanvas = nullptr;
   wxPanel *analysisPanel = nullptr;
+  kvAnalysisCanvas *analysisHost = nullptr;
   wxGauge *gauge = nullptr;
   wxDC *drawingDC = nullptr;
   wxSocketClient *relaySocket = nullptr;

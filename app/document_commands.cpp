@@ -116,6 +116,7 @@ void kvDesk::ResetToNew() {
   ResetModelView();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
+  ResetAnalysisHost();
 }
 
 // After a document was read in place of the open one: title, panes, views,
@@ -142,6 +143,7 @@ void kvDesk::OnOpen(wxCommandEvent &) {
   ShowReadDocument();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
+  ResetAnalysisHost();
 }
 
 void kvDesk::OnMerge(wxCommandEvent &) {
@@ -158,6 +160,7 @@ void kvDesk::OnMerge(wxCommandEvent &) {
   if (browserPage) browserPage->Reset();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
+  ResetAnalysisHost();
 }
 
 void kvDesk::OnDropFiles(wxDropFilesEvent &event) {
@@ -167,6 +170,7 @@ void kvDesk::OnDropFiles(wxDropFilesEvent &event) {
   ShowReadDocument();
   kvRefreshViews(15, 6);
   SelectAndClearConsole();
+  ResetAnalysisHost();
 }
 
 bool kvDesk::SaveDocument() {

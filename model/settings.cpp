@@ -20,6 +20,7 @@ int32_t vlDefaultBrowser = 0;
 char vlDefaultViewer[vlSettingTextSize] = "evince";
 char vlDefaultServerIP[vlSettingTextSize] = "localhost";
 char vlDefaultServerPage[vlSettingTextSize] = "/plugin/index.php";
+char vlDefaultServerFields[vlSettingTextSize] = "";
 char vlDefaultSelectQuery[vlSettingTextSize] = "";
 double vlDefaultSelectValue = -1.0;
 char vlDefaultFileName[vlDefaultFileNameSize] = "";

@@ -25,6 +25,7 @@ inline constexpr int vlSettingTextSize = 256;
 extern char vlDefaultViewer[vlSettingTextSize];      // external document viewer
 extern char vlDefaultServerIP[vlSettingTextSize];    // server host (local host name at start)
 extern char vlDefaultServerPage[vlSettingTextSize];  // path of the server page
+extern char vlDefaultServerFields[vlSettingTextSize]; // labels of the server form, "-"-separated; not saved
 extern char vlDefaultSelectQuery[vlSettingTextSize]; // text argument of the pending action
 extern double vlDefaultSelectValue;                  // numeric argument of the pending action
 inline constexpr int vlDefaultFileNameSize = 1024;

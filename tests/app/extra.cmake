@@ -96,3 +96,15 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_first_use_english PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
 endif()
+
+
+# The analysis host, the report page and the script editor in an application
+# of their own (their documents and scripts do not meet the other tests).
+add_executable(velor_app_report_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_reports_page.cpp)
+target_link_libraries(velor_app_report_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_reports COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_report_tests>)
+  set_tests_properties(app_reports PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

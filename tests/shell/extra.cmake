@@ -3,3 +3,16 @@ kv_add_fuzzer(relay
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_relay.cpp
   LIBS kv_shell
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/relay)
+# The report pages: every golden page (each the exported file of its report,
+# see test_reports.cpp) parses with an HTML parser, and one opens in a real
+# browser whose screenshot shows the report.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  add_test(NAME reports_parse
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/check_reports.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/shell/data/reports)
+  add_test(NAME reports_in_browser
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/screenshot_report.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/shell/data/reports/components_ar.html)
+  set_tests_properties(reports_in_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+endif()

@@ -1,0 +1,97 @@
+// The analysis host (see analysis_canvas.h).
+#include "pages/analysis_canvas.h"
+
+#include "model/settings.h"
+#include "pages/analysis_pages.h"
+#include "reports/configuration_canvas.h"
+#include "reports/report_canvas.h"
+
+namespace {
+
+struct PageRow {
+  int id;
+  int bit;
+  wxWindow *(*create)(wxWindow *parent, int id);
+};
+
+wxWindow *newConfigurationCanvas(wxWindow *parent, int id) { return new kvConfigurationCanvas(parent, id); }
+wxWindow *newReportCanvas(wxWindow *parent, int id) {
+  return new kvReportCanvas(parent, id, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_AUTO, wxEmptyString);
+}
+
+// In creation order (the order decides the current page at construction).
+const PageRow rows[kvAnalysisCanvas::pageCount] = {
+    {2300, 0x400, kvNewCompositePage},       {2000, 0x40, newConfigurationCanvas},
+    {4100, 0x800000, kvNewCriteriaCanvas},   {3500, 0x40000, kvNewKnowledgePage},
+    {2200, 0x1000, kvNewGroupPage},          {3600, 0x100, kvNewMaskPage},
+    {3700, 0x8000, kvNewOptimalPage},        {3900, 0x800, kvNewPhaseShiftPage},
+    {3800, 0x200, kvNewPresentationCanvas},  {3200, 0x80, kvNewPsychrometerPage},
+    {3100, 0x20, newReportCanvas},           {3300, 0x2000, kvNewResourcePage},
+    {3400, 0x20000, kvNewStressPage},        {1800, 0x10, kvNewScheduleCanvas},
+};
+
+// The order in which a size change reaches the pages.
+const kvAnalysisCanvas::Page sizeOrder[kvAnalysisCanvas::pageCount] = {
+    kvAnalysisCanvas::compositePage,    kvAnalysisCanvas::configurationCanvas, kvAnalysisCanvas::criteriaCanvas,
+    kvAnalysisCanvas::knowledgePage,    kvAnalysisCanvas::groupPage,           kvAnalysisCanvas::maskPage,
+    kvAnalysisCanvas::optimalPage,      kvAnalysisCanvas::phaseShiftPage,      kvAnalysisCanvas::presentationCanvas,
+    kvAnalysisCanvas::psychrometerPage, kvAnalysisCanvas::reportCanvas,        kvAnalysisCanvas::resourcePage,
+    kvAnalysisCanvas::scheduleCanvas,   kvAnalysisCanvas::stressPage,
+};
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(kvAnalysisCanvas, wxPanel)
+  EVT_SIZE(kvAnalysisCanvas::OnSize)
+wxEND_EVENT_TABLE()
+
+int kvAnalysisCanvas::PageId(Page page) { return rows[page].id; }
+int kvAnalysisCanvas::PageBit(Page page) { return rows[page].bit; }
+
+kvAnalysisCanvas::kvAnalysisCanvas(wxWindow *parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
+  SetBackgroundColour(*wxWHITE);
+  for (int p = 0; p < pageCount; p++) {
+    wxWindow *page = rows[p].create(this, rows[p].id);
+    pages[p] = page;
+    if (vlDefaultInterfaceMode & rows[p].bit) {
+      page->Show();
+      currentPage = page;
+    } else {
+      page->Hide();
+    }
+  }
+}
+
+kvReportCanvas *kvAnalysisCanvas::GetReportCanvas() const {
+  return static_cast<kvReportCanvas *>(pages[reportCanvas]);
+}
+
+kvConfigurationCanvas *kvAnalysisCanvas::GetConfigurationCanvas() const {
+  return static_cast<kvConfigurationCanvas *>(pages[configurationCanvas]);
+}
+
+void kvAnalysisCanvas::ShowPage(Page page) {
+  if (page < 0 || page >= pageCount) return;
+  if (currentPage) currentPage->Hide();
+  currentPage = pages[page];
+  currentPage->Show();
+}
+
+void kvAnalysisCanvas::Reset() {
+  GetReportCanvas()->ShowNoReport();
+  GetConfigurationCanvas()->Reload();
+}
+
+void kvAnalysisCanvas::UpdatePage(int bit) {
+  for (int p = 0; p < pageCount; p++) {
+    if (rows[p].bit != bit || !pages[p]->IsShown()) continue;
+    if (p == configurationCanvas) GetConfigurationCanvas()->UpdateInspection();
+    else pages[p]->Refresh(p != reportCanvas);
+  }
+}
+
+void kvAnalysisCanvas::OnSize(wxSizeEvent &) {
+  const wxSize size = GetClientSize();
+  for (Page p : sizeOrder) pages[p]->SetSize(0, 0, size.x, size.y);
+}

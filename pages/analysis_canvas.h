@@ -1,0 +1,49 @@
+// kvAnalysisCanvas: the panel of the "Analysis canvas" pane. It creates the
+// fourteen analysis pages as its children in a fixed order, shows those whose
+// ViewMask bit is set in vlDefaultInterfaceMode (the last of them becomes the
+// current page), keeps every page, shown or hidden, at its whole client size
+// and records the page made visible last. It draws nothing itself.
+#pragma once
+
+#include <wx/panel.h>
+
+class kvReportCanvas;
+class kvConfigurationCanvas;
+
+class kvAnalysisCanvas : public wxPanel {
+ public:
+  // The pages in creation order, with their window ids and ViewMask bits.
+  enum Page {
+    compositePage, configurationCanvas, criteriaCanvas, knowledgePage, groupPage, maskPage, optimalPage,
+    phaseShiftPage, presentationCanvas, psychrometerPage, reportCanvas, resourcePage, stressPage,
+    scheduleCanvas, pageCount
+  };
+  static int PageId(Page page);
+  static int PageBit(Page page);
+
+  kvAnalysisCanvas(wxWindow *parent, wxWindowID id);
+
+  wxWindow *GetPage(Page page) const { return pages[page]; }
+  kvReportCanvas *GetReportCanvas() const;
+  kvConfigurationCanvas *GetConfigurationCanvas() const;
+  wxWindow *GetCurrentPage() const { return currentPage; }
+  void SetCurrentPage(wxWindow *page) { currentPage = page; }
+
+  // Hides the current page (when there is one), makes `page` current and shows it.
+  void ShowPage(Page page);
+  // The no-report page into the report viewer and the document's script into
+  // the editor (after start-up, New, Open and Merge).
+  void Reset();
+  // Brings the page of one ViewMask bit up to date after a model change, only
+  // when it is shown: the report page repaints, the script editor updates its
+  // inspection, the other pages repaint.
+  void UpdatePage(int bit);
+
+ private:
+  void OnSize(wxSizeEvent &event);
+
+  wxWindow *pages[pageCount] = {};
+  wxWindow *currentPage = nullptr;
+
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,143 @@
+// The report viewer and the report commands' builders (see report_canvas.h).
+#include "reports/report_canvas.h"
+
+#include <wx/msgdlg.h>
+#include <wx/protocol/http.h>
+#include <wx/sstream.h>
+#include <wx/utils.h>
+
+#include <cstring>
+#include <memory>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "app/desk.h"
+#include "model/document.h"
+#include "model/settings.h"
+#include "reports/html/components_report.h"
+#include "reports/html/element_report.h"
+#include "reports/html/report_frame.h"
+#include "reports/html/tasks_report.h"
+#include "reports/html/thermal_report.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(kvReportCanvas, wxHtmlWindow);
+
+int kvReportFetchPort = 0;
+
+// How often a server name that cannot be resolved is tried, 5 s apart.
+static const int resolveAttempts = 3;
+
+kvReportCanvas::kvReportCanvas() {}
+
+kvReportCanvas::kvReportCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
+                               long style, const wxString &name)
+    : wxHtmlWindow(parent, id, position, size, style, name) {
+  SetScrollRate(10, 10);
+}
+
+void kvReportCanvas::ShowConnecting() {
+  wxString page = wxString::Format(
+      "<HTML><META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=utf-8'><BODY BGCOLOR='#FFFFFF'>"
+      "<TABLE WIDTH='100%%' BORDER=0><TR BGCOLOR='#717071' NOSAVE><TD ALIGN='center' COLSPAN=7 NOSAVE>"
+      "<FONT FACE='Arial, sans-serif' SIZE=%d COLOR='#FFFFFF'>",
+      vlDefaultLanguage == 1 ? 4 : 2);
+  page += kvApplication::GetText(28);
+  page += "</FONT></TD></TR></TABLE></BODY></HTML>";
+  SetPage(page);
+}
+
+void kvReportCanvas::ShowReport() { SetPage(wxString::FromUTF8(vlDefaultReport ? vlDefaultReport : "")); }
+
+void kvReportCanvas::ShowNoReport() { SetPage(kvApplication::GetText(1161)); }
+
+// Copies a link's text into a 256-byte setting; a text that does not fit is
+// refused, never cut into another address.
+static bool storeSetting(char (&field)[256], const wxString &text) {
+  std::wstring wide = text.ToStdWstring();
+  char copy[256];
+  if (!kvWideToUtf8(copy, sizeof copy, wide.c_str())) return false;
+  std::memcpy(field, copy, sizeof copy);
+  return true;
+}
+
+void kvReportCanvas::OnLinkClicked(const wxHtmlLinkInfo &link) {
+  const wxString target = link.GetTarget(), address = link.GetHref();
+  if (target.empty()) {
+    FetchLink(address);
+    return;
+  }
+  if (target == "script") {
+    kvEvaluateText(
+        "(\xD8\xB9\xD8\xB1\xD9\x81 \xD9\x85\xD8\xAC\xD8\xB3\xD9\x85 (\xD8\xAF\xD8\xA7\xD9\x84\xD8\xA9 () ()))"
+        "(state model (function () ()))(retiens maquette (fonction () ()))"
+        "(reten maqueta (funci\xC3\xB3n () ()))",
+        0);
+    kvEvaluateText(address.utf8_str(), 0);
+    kvRefreshViews(7, 6);
+    return;
+  }
+  // A form: the page and its field labels go to the property grid.
+  char page[256], fields[256];
+  if (!storeSetting(page, address) || !storeSetting(fields, target)) {
+    kvShowStatus(1126, "");
+    return;
+  }
+  std::memcpy(vlDefaultServerPage, page, sizeof page);
+  std::memcpy(vlDefaultServerFields, fields, sizeof fields);
+  if (vlVelor) vlVelor->currentAction = 55;
+  kvUpdateParameters();
+}
+
+void kvReportCanvas::FetchLink(const wxString &address) {
+  wxHTTP http;
+  http.SetHeader("Content-type", "text/html; charset=utf-8");
+  http.SetHeader("User-agent", "Kettam");
+  http.SetTimeout(10);
+  const wxString host = wxString::FromUTF8(vlDefaultServerIP);
+  bool connected = false;
+  for (int attempt = 0; attempt < resolveAttempts && !connected; attempt++) {
+    if (attempt) wxSleep(5);
+    connected = kvReportFetchPort > 0 && kvReportFetchPort < 65536
+                    ? http.Connect(host, static_cast<unsigned short>(kvReportFetchPort))
+                    : http.Connect(host);
+  }
+  std::unique_ptr<wxInputStream> in(connected ? http.GetInputStream(address) : nullptr);
+  if (!in || http.GetError() != wxPROTO_NOERR) {
+    wxMessageBox(kvApplication::GetText(29), kvApplication::GetText(3), wxOK | wxCENTRE);
+    return;
+  }
+  wxStringOutputStream out(nullptr, wxConvUTF8);
+  in->Read(out);
+  // The fetched page is shown, not stored: vlDefaultReport keeps the report.
+  if (kvDesk *desk = kvGetDesk(); desk && desk->GetReportCanvas()) desk->GetReportCanvas()->SetPage(out.GetString());
+  in.reset();
+  http.Close();
+}
+
+// ---- The report commands' builders -----------------------------------------------------
+
+static kvReportCanvas *reportPage() {
+  kvDesk *desk = kvGetDesk();
+  return desk ? desk->GetReportCanvas() : nullptr;
+}
+
+// Stores the page and shows it.
+static void publish(const std::wstring &page) {
+  if (!kvPublishReport(page)) {
+    kvShowStatus(1127, "");
+    return;
+  }
+  if (kvReportCanvas *viewer = reportPage()) viewer->ShowReport();
+}
+
+void kvBuildElementReport() {
+  std::wstring page;
+  if (kvElementReportPage(page)) publish(page);
+  else if (kvReportCanvas *viewer = reportPage()) viewer->ShowNoReport();
+}
+
+void kvBuildTasksReport() { publish(kvFormatTasksReport()); }
+
+void kvBuildThermalReport() { publish(kvFormatThermalReport()); }
+
+void kvBuildComponentsReport() { publish(kvFormatComponentsReport()); }

@@ -1,0 +1,251 @@
+// The analysis host, the report page and the script editor in the running
+// application: the page commands switch pages, the report commands show the
+// report page with the report, the editor mirrors the document's script,
+// colours comments, marks the error of a failing evaluation and refuses a
+// script larger than the document's buffer.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <wx/html/htmlwin.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "app/desk.h"
+#include "app/shell/refresh.h"
+#include "model/document.h"
+#include "model/settings.h"
+#include "pages/analysis_canvas.h"
+#include "reports/configuration_canvas.h"
+#include "reports/report_canvas.h"
+#include "tests/app/app_test.h"
+
+using namespace apptest;
+
+static std::string text(int n) { return std::string(kvApplication::GetText(n).utf8_str()); }
+
+static kvAnalysisCanvas *host() { return desk()->GetAnalysisHost(); }
+
+static std::string shownReport() { return std::string(desk()->GetReportCanvas()->ToText().utf8_str()); }
+
+TEST(AnalysisHost, StartsWithTheSchedulePageAndSwitchesOnCommands) {
+  ASSERT_NE(host(), nullptr);
+  // The built-in interface mode shows the schedule page only.
+  EXPECT_EQ(host()->GetCurrentPage(), host()->GetPage(kvAnalysisCanvas::scheduleCanvas));
+  for (int p = 0; p < kvAnalysisCanvas::pageCount; p++)
+    EXPECT_EQ(host()->GetPage(kvAnalysisCanvas::Page(p))->IsShown(), p == kvAnalysisCanvas::scheduleCanvas) << p;
+
+  kvRunCommand(1072);
+  EXPECT_EQ(host()->GetCurrentPage(), host()->GetPage(kvAnalysisCanvas::configurationCanvas));
+  EXPECT_FALSE(host()->GetPage(kvAnalysisCanvas::scheduleCanvas)->IsShown());
+  EXPECT_TRUE(desk()->GetConfigurationCanvas()->IsShown());
+
+  // Every page, shown or hidden, covers the host's client area.
+  host()->SetSize(host()->GetSize() + wxSize(-20, -10));
+  pump(100);
+  for (int p = 0; p < kvAnalysisCanvas::pageCount; p++)
+    EXPECT_EQ(host()->GetPage(kvAnalysisCanvas::Page(p))->GetSize(), host()->GetClientSize()) << p;
+}
+
+TEST(ReportPage, ReportCommandsShowTheReport) {
+  kvRunCommand(1071);  // the schedule page in front
+  ASSERT_TRUE(host()->GetPage(kvAnalysisCanvas::scheduleCanvas)->IsShown());
+  kvRunCommand(1090);
+  pump(50);
+  EXPECT_EQ(host()->GetCurrentPage(), desk()->GetReportCanvas());
+  EXPECT_TRUE(desk()->GetReportCanvas()->IsShown());
+  EXPECT_FALSE(host()->GetPage(kvAnalysisCanvas::scheduleCanvas)->IsShown());
+  ASSERT_NE(vlDefaultReport, nullptr);
+  EXPECT_EQ(std::string(vlDefaultReport).rfind("<HTML DIR='RTL'><HEAD>", 0), 0u);
+  EXPECT_NE(shownReport().find(text(814)), std::string::npos) << shownReport();
+
+  // The element report without a selection shows the no-report page and
+  // keeps the thermal report in the buffer.
+  const std::string kept = vlDefaultReport;
+  kvRunCommand(1087);
+  pump(50);
+  EXPECT_EQ(std::string(vlDefaultReport), kept);
+  EXPECT_EQ(shownReport().find(text(814)), std::string::npos);
+  EXPECT_FALSE(shownReport().empty());
+
+  // The components report in front; New puts the no-report page back.
+  kvRunCommand(1088);
+  pump(50);
+  EXPECT_NE(shownReport().find(text(633)), std::string::npos);
+  desk()->NewDocument();
+  pump(50);
+  EXPECT_EQ(shownReport().find(text(633)), std::string::npos);
+  EXPECT_EQ(std::string(vlDefaultReport).find("<HTML DIR='RTL'> <BODY>"), 0u) << "the buffer stays";
+}
+
+TEST(ReportPage, ConnectingBanner) {
+  desk()->GetReportCanvas()->ShowConnecting();
+  EXPECT_NE(shownReport().find(text(28)), std::string::npos) << shownReport();
+  EXPECT_EQ(shownReport().find(text(1161)), std::string::npos);
+}
+
+// The colour the text at `position` is drawn in.
+static wxColour colourAt(kvConfigurationCtrl *editor, long position) {
+  wxRichTextObject *leaf = editor->GetBuffer().GetLeafObjectAtPosition(position);
+  return leaf ? leaf->GetAttributes().GetTextColour() : wxColour();
+}
+
+// Puts `script` into the document and the editor, Inspection on.
+static kvConfigurationCtrl *editorWith(const char *script) {
+  std::snprintf(vlVelor->scriptText, vlScriptTextSize, "%s", script);
+  desk()->ResetAnalysisHost();
+  kvRunCommand(1072);
+  pump(50);
+  return desk()->GetConfigurationCanvas()->GetEditor();
+}
+
+TEST(ScriptEditor, ColoursCommentsAndWritesBack) {
+  kvConfigurationCtrl *editor = editorWith("(define x 1) ; one\n;; two\n(\xD8\xB9\xD8\xB1\xD9\x81 y 2)");
+  ASSERT_EQ(editor->GetValue(), wxString::FromUTF8(vlVelor->scriptText));
+  EXPECT_EQ(colourAt(editor, 2), *wxBLACK);
+  EXPECT_EQ(colourAt(editor, 12), *wxBLACK);
+  EXPECT_EQ(colourAt(editor, 13), *wxBLUE);
+  EXPECT_EQ(colourAt(editor, 20), *wxBLUE);
+  EXPECT_EQ(colourAt(editor, 27), *wxBLACK);
+
+  // Typing goes into the document's script at once; Save writes that script.
+  editor->SetInsertionPointEnd();
+  editor->WriteText(" ;z");
+  editor->SendTextUpdatedEvent();
+  pump(20);
+  EXPECT_EQ(std::string(vlVelor->scriptText), std::string(editor->GetValue().utf8_str()));
+  EXPECT_NE(std::string(vlVelor->scriptText).find(";z"), std::string::npos);
+  EXPECT_EQ(colourAt(editor, editor->GetLastPosition() - 1), *wxBLUE);
+  EXPECT_EQ(colourAt(editor, editor->GetLastPosition() - 4), *wxBLACK);
+}
+
+TEST(ScriptEditor, MarksTheErrorOfAFailingEvaluation) {
+  kvConfigurationCtrl *editor = editorWith("(define (model) (box 1 1 1))\n(define size 10)\n");
+  const int inspection = vlDefaultInspection;
+  vlDefaultInspection = 1;
+  editor->SelectNone();
+  typeConsoleLine("(+ 1 2) )");
+  pump(20);
+  long from = -1, to = -1;
+  editor->GetSelection(&from, &to);
+  EXPECT_EQ(to - from, 1);
+  EXPECT_EQ(from, 8) << "the offending character of the line";
+  // With Inspection off the same error marks nothing.
+  vlDefaultInspection = 0;
+  editor->SelectNone();
+  typeConsoleLine("(+ 1 2) )");
+  editor->GetSelection(&from, &to);
+  EXPECT_EQ(from, to);
+  vlDefaultInspection = inspection;
+}
+
+TEST(ScriptEditor, LargePasteColoursOnceAndTooLargeIsRefused) {
+  kvConfigurationCtrl *editor = editorWith("(define a 1)\n");
+  // About 1 MB of script in one insertion: coloured once, stored whole.
+  std::string block;
+  while (block.size() < 1000000) block += "(box 1 2 3) ; a note that makes the line long enough\n";
+  const long before = editor->FullColourings();
+  editor->SetInsertionPointEnd();
+  editor->WriteText(wxString::FromUTF8(block));
+  editor->SendTextUpdatedEvent();
+  pump(20);
+  EXPECT_EQ(editor->FullColourings(), before + 1);
+  EXPECT_EQ(std::string(vlVelor->scriptText), std::string(editor->GetValue().utf8_str()));
+  EXPECT_GT(std::strlen(vlVelor->scriptText), block.size());
+  EXPECT_EQ(colourAt(editor, editor->GetLastPosition() - 3), *wxBLUE);
+
+  // Past the buffer: refused with a message, the stored script unchanged.
+  const std::string stored = vlVelor->scriptText;
+  editor->SetInsertionPointEnd();
+  editor->WriteText(wxString(block.substr(0, 60000)));
+  editor->SendTextUpdatedEvent();
+  pump(20);
+  EXPECT_EQ(std::string(vlVelor->scriptText), stored);
+  EXPECT_EQ(std::string(editor->GetValue().utf8_str()), stored);
+  EXPECT_EQ(statusText(1).rfind(text(1125), 0), 0u) << statusText(1);
+}
+
+TEST(ScriptEditor, FindNextWrapsOnce) {
+  kvConfigurationCtrl *editor = editorWith("abc x abc y");
+  kvConfigurationCanvas *page = desk()->GetConfigurationCanvas();
+  editor->SetCaretPosition(4);
+  page->FindNext("abc");
+  long from = -1, to = -1;
+  editor->GetSelection(&from, &to);
+  EXPECT_EQ(from, 6);
+  EXPECT_EQ(to, 9);
+  page->FindNext("abc");
+  editor->GetSelection(&from, &to);
+  EXPECT_EQ(from, 0);
+}
+
+TEST(ReportPage, LinksRunScriptOrOpenAForm) {
+  kvReportCanvas *viewer = desk()->GetReportCanvas();
+  // Target "script": the address runs as script (and model is emptied first).
+  viewer->OnLinkClicked(wxHtmlLinkInfo("(state linked 7)", "script"));
+  typeConsoleLine("linked");
+  EXPECT_NE(consoleTranscript().find("7.00"), std::string::npos) << consoleTranscript();
+
+  // Any other target (a capital S included) hands a form to the property grid.
+  const int32_t action = vlVelor->currentAction;
+  viewer->OnLinkClicked(wxHtmlLinkInfo("/forms/site.php", "a-b-c"));
+  EXPECT_STREQ(vlDefaultServerPage, "/forms/site.php");
+  EXPECT_STREQ(vlDefaultServerFields, "a-b-c");
+  EXPECT_EQ(vlVelor->currentAction, 55);
+  viewer->OnLinkClicked(wxHtmlLinkInfo("/x.php", "Script"));
+  EXPECT_STREQ(vlDefaultServerFields, "Script");
+
+  // A link too long for the 256-byte settings is refused whole.
+  viewer->OnLinkClicked(wxHtmlLinkInfo(wxString('p', 300), "a"));
+  EXPECT_STREQ(vlDefaultServerPage, "/x.php");
+  EXPECT_EQ(statusText(1).rfind(text(1126), 0), 0u) << statusText(1);
+  vlVelor->currentAction = action;
+}
+
+// A link without target is fetched from the server with an HTTP GET and shown;
+// the report buffer keeps the last report. The server is a one-shot loopback
+// server in a thread of the test.
+TEST(ReportPage, PlainLinkIsFetchedAndShownNotStored) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+  std::string request;
+  std::thread server([listener, &request] {
+    const int client = accept(listener, nullptr, nullptr);
+    if (client < 0) return;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
+    }
+    const std::string body = "<HTML><BODY>Fetched \xD8\xB5\xD9\x81\xD8\xAD\xD8\xA9</BODY></HTML>";
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+    if (write(client, reply.data(), reply.size()) < 0) request += "(write failed)";
+    close(client);
+  });
+  std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
+  kvReportFetchPort = ntohs(address.sin_port);
+  kvRunCommand(1090);
+  const std::string kept = vlDefaultReport;
+  desk()->GetReportCanvas()->OnLinkClicked(wxHtmlLinkInfo("/pages/one.html?x=1"));
+  server.join();
+  close(listener);
+  kvReportFetchPort = 0;
+  EXPECT_EQ(request.rfind("GET /pages/one.html?x=1 HTTP/1.0\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("User-agent: Kettam"), std::string::npos) << request;
+  EXPECT_NE(shownReport().find("Fetched \xD8\xB5\xD9\x81\xD8\xAD\xD8\xA9"), std::string::npos) << shownReport();
+  EXPECT_EQ(std::string(vlDefaultReport), kept);
+}
