@@ -7,7 +7,8 @@
 // performer links, shows the status text and refreshes. Commands from the
 // collaboration relay arrive as calls of these primitives, so every argument,
 // index and id is checked to name a live element of the expected kind before
-// anything changes; a failed check answers false.
+// anything changes; a failed check answers false, as does a list argument
+// made circular (no walk over it would end).
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -197,6 +198,7 @@ Cell *nth_argument_or_nil(Cell *arguments, int index) {
 // ---- Insertion -----------------------------------------------------------------------
 
 Cell *knWallProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -216,6 +218,7 @@ Cell *knWallProc(Cell *a) {
 }
 
 Cell *knSlabProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -250,6 +253,7 @@ Cell *knSlabProc(Cell *a) {
 }
 
 Cell *knSignProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -267,6 +271,7 @@ Cell *knSignProc(Cell *a) {
 }
 
 Cell *knPathProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -293,6 +298,7 @@ Cell *knPathProc(Cell *a) {
 }
 
 Cell *knOpeningProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Composite *frame = static_cast<Composite *>(item_argument(a, 1, vlVelor->composites));
@@ -317,6 +323,7 @@ Cell *knOpeningProc(Cell *a) {
 }
 
 Cell *knLightProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double p[3];
@@ -326,6 +333,7 @@ Cell *knLightProc(Cell *a) {
 }
 
 Cell *knFloorProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double level, major, minor;
@@ -350,6 +358,7 @@ Cell *knFloorProc(Cell *a) {
 }
 
 Cell *knElevationProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double line[4];
@@ -363,6 +372,7 @@ Cell *knElevationProc(Cell *a) {
 }
 
 Cell *knColumnProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -378,6 +388,7 @@ Cell *knColumnProc(Cell *a) {
 }
 
 Cell *knCameraProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double v[6];
@@ -394,6 +405,7 @@ Cell *knCameraProc(Cell *a) {
 }
 
 Cell *knDimensionProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -422,6 +434,7 @@ Polyline *vertex_polyline(ObjectHeader *element) {
 }  // namespace
 
 Cell *knVertexProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   ObjectHeader *element = element_argument(a, 0, vlTypePath | vlTypeSlab);
   long long index;
@@ -452,6 +465,7 @@ Cell *knVertexProc(Cell *a) {
 }
 
 Cell *knRemoveVertexProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   ObjectHeader *element = element_argument(a, 0, vlTypePath | vlTypeSlab);
   long long index;
@@ -501,6 +515,7 @@ Cell *knRemoveProc(Cell *a) {
 }
 
 Cell *knGeometralProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   long long user, kind;
   if (!item_argument(a, 0, vlVelor->users) || !integer_argument(a, 0, &user) || !integer_argument(a, 1, &kind) ||

@@ -149,6 +149,12 @@ Cell *intern_symbol(const wchar_t *name) {
   return c;
 }
 
+bool is_circular(Cell *list) {
+  ListWalk walk(list);
+  while (walk.more()) walk.next();
+  return walk.came_round;
+}
+
 // ---- Environments -------------------------------------------------------
 
 Cell *lookup_variable_value(Cell *variable, Cell *environment) {

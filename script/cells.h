@@ -160,6 +160,33 @@ struct ListBuilder {
   }
 };
 
+// Visits the elements of a list with a walk that always ends: at the list's
+// end, at a tail that is not a pair, or once a list made circular with
+// set-cdr! is found to come round (after visiting at most twice as many pairs
+// as it has); `came_round` then tells so.
+struct ListWalk {
+  Cell *at, *slow;
+  bool step = false;
+  bool came_round = false;
+  explicit ListWalk(Cell *list) : at(list), slow(list) {}
+  bool more() const { return at && is_pair(at); }
+  Cell *next() {
+    Cell *element = at->pair.car;
+    at = at->pair.cdr;
+    if (step) slow = slow->pair.cdr;
+    step = !step;
+    if (at == slow && is_pair(at)) {
+      at = nullptr;
+      came_round = true;
+    }
+    return element;
+  }
+};
+
+// True when the list comes round on itself, so that no walk along its cdrs
+// reaches an end.
+bool is_circular(Cell *list);
+
 // ---- Environments -------------------------------------------------------
 
 // The value bound to the variable, innermost frame first; nil_cell when unbound.

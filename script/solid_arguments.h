@@ -1,6 +1,7 @@
-// Argument readers shared by the solid primitives and the solid operations:
-// runs of leading numbers with defaults, points, counts, and the 1-based solid
-// indexes of Document.solids. Only the two solid files use them.
+// Argument readers shared by the solid primitives, the solid operations and
+// the building-model primitives: runs of leading numbers with defaults,
+// points, counts, the 1-based solid indexes of Document.solids, and the
+// refusal of circular list arguments.
 #pragma once
 
 #include "script/cells.h"
@@ -10,6 +11,13 @@ struct Vector;
 struct Polyline;
 
 inline bool is_number(const Cell *c) { return c && c->tag == kNumber; }
+
+// True when an argument is a list made circular with set-cdr!. These
+// primitives walk their list arguments (index lists, profiles, outlines,
+// point lists) to the end, which such a list never reaches: each one refuses
+// the call with its failure result before reading or changing anything.
+// Elements of those lists (points) are read only a few numbers deep.
+bool has_circular_argument(Cell *arguments);
 // Sizes, counts, offsets and coordinates: a number that is infinite or NaN
 // (reachable by arithmetic: (/ 1 0)) counts as no number, so it takes the
 // default and never reaches a solid's coordinates or an integer conversion.

@@ -18,6 +18,13 @@
 
 // ---- Argument readers ---------------------------------------------------------
 
+bool has_circular_argument(Cell *arguments) {
+  ListWalk walk(arguments);
+  while (walk.more())
+    if (is_circular(walk.next())) return true;
+  return walk.came_round;
+}
+
 int number_run(Cell *arguments, int from, double *values, int count) {
   int read = 0;
   Cell *rest = arguments;
@@ -153,21 +160,25 @@ int patch_points(Cell *arguments, Vector points[9], double step, double rise) {
 }  // namespace
 
 Cell *knCubeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<1> r(a, {1});
   return append_solid(kwNewBox(r.v[0], r.v[0], r.v[0], 0));
 }
 
 Cell *knParallelepipedProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 1, 1, 0});
   return append_solid(kwNewBox(r.v[0], r.v[1], r.v[2], r.v[3]));
 }
 
 Cell *knConeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<3> r(a, {1, 0.5, 3});
   return append_solid(kwNewCone(r.v[0], r.v[1], truncate_count(r.v[2])));
 }
 
 Cell *knCylinderProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   if (is_pair(nth(a, 0))) {
     Vector points[2] = {{0, 0, 0, 1}, {0, 0, 1, 1}};
     int lists = read_points(a, points, 2);
@@ -179,21 +190,25 @@ Cell *knCylinderProc(Cell *a) {
 }
 
 Cell *knOgiveProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<3> r(a, {1, 0.01, 3});
   return append_solid(kwNewOgive(r.v[0], r.v[1], truncate_count(r.v[2])));
 }
 
 Cell *knOctahedronProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<1> r(a, {1});
   return append_solid(kwNewOctahedron(r.v[0]));
 }
 
 Cell *knTetrahedronProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<1> r(a, {1});
   return append_solid(kwNewTetrahedron(r.v[0]));
 }
 
 Cell *knPrismProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   if (is_pair(nth(a, 0))) {
     Vector points[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, 1, 0, 1}};
     int lists = read_points(a, points, 3);
@@ -205,38 +220,45 @@ Cell *knPrismProc(Cell *a) {
 }
 
 Cell *knSphereProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<2> r(a, {1, 16});
   long long n = truncate_count(r.v[1]);
   return append_solid(kwNewSphere(r.v[0], n, n));
 }
 
 Cell *knTorusProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 32, 0.5, 16});
   return append_solid(kwNewTorus(r.v[0], truncate_count(r.v[1]), r.v[2], truncate_count(r.v[3])));
 }
 
 Cell *knTubeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 0.5, 0.1, 16});
   return append_solid(kwNewTube(r.v[0], r.v[1], r.v[2], truncate_count(r.v[3])));
 }
 
 Cell *knVaultProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 0.1, 1.5, 16});
   return append_solid(kwNewVault(r.v[0], r.v[1], r.v[2], truncate_count(r.v[3])));
 }
 
 Cell *knDomeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<3> r(a, {1, 0.1, 16});
   long long n = truncate_count(r.v[2]);
   return append_solid(kwNewDome(r.v[0], r.v[1], n, n));
 }
 
 Cell *knArrowProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 0.1, 1, 45});
   return append_solid(kwNewArrow(r.v[0], r.v[1], r.v[2], r.v[3]));
 }
 
 Cell *knLandscapeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<3> r(a, {10, 10, 0.01});
   Region *region = kwNewRegion();
   Polyline *polyline = kwNewPolyline();
@@ -254,6 +276,7 @@ Cell *knLandscapeProc(Cell *a) {
 }
 
 Cell *knShellProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Vector p[9];
   int lists = patch_points(a, p, 5, 5);
   Run<3> r(a, {1, 1, 0.01}, lists);
@@ -279,6 +302,7 @@ Cell *region_solid(Cell *a, double first, double smoothing, int stride, Solid *(
 }  // namespace
 
 Cell *knLoftProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   return region_solid(
       a, 1, 1, 3,
       [](const Region *region, double steps, long long smoothing) -> Solid * {
@@ -293,6 +317,7 @@ Cell *knLoftProc(Cell *a) {
 }
 
 Cell *knExtrudedProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   return region_solid(
       a, 0.01, 1, 2,
       [](const Region *region, double height, long long smoothing) -> Solid * {
@@ -306,6 +331,7 @@ Cell *knExtrudedProc(Cell *a) {
 }
 
 Cell *knRevolvedProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<2> r(a, {32, 1});
   Polyline *profile = profile_polyline(nth(a, r.end), 2);
   if (!profile) return nil_cell;
@@ -317,6 +343,7 @@ Cell *knRevolvedProc(Cell *a) {
 // ---- Point lists ------------------------------------------------------------------------
 
 Cell *knEllipseProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 1, 10, 3});
   long long count = truncate_count(std::fabs(r.v[3]));
   // The points are consed in order, so the last one comes first. Capped like
@@ -351,6 +378,7 @@ Cell *polylines_cells(const List *polylines) {
 }  // namespace
 
 Cell *knLineProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Polyline *through = kwNewPolyline();
   if (!through) return nil_cell;
   double steps = 1;
@@ -389,12 +417,14 @@ Cell *patch_points_list(Cell *a, double counts, double distance, PatchMaker make
 }  // namespace
 
 Cell *knPatchProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   return patch_points_list(a, 3, 0, [](const Vector *const p[9], long long n, long long m, double) {
     return kwPatchCurves(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], n, m);
   });
 }
 
 Cell *knShrinkProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   return patch_points_list(a, 1, 0.1, [](const Vector *const p[9], long long n, long long m, double distance) {
     return kwShrinkPatch(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], n, m, distance);
   });
