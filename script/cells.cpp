@@ -5,11 +5,13 @@
 #include "script/cells.h"
 
 #include <gc/gc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -53,16 +55,38 @@ static std::unordered_map<std::wstring, Cell *> &symbol_index() {
   return index;
 }
 
-[[noreturn]] static void out_of_memory() {
-  std::fputs("out of memory\n", stderr);
-  std::exit(1);
+static std::size_t heap_limit;
+
+static std::size_t default_heap_limit() {
+  long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  std::size_t half = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(page) : 0;
+  const std::size_t most = std::size_t{4} << 30, least = std::size_t{256} << 20;
+  return half == 0 || half > most ? most : (half < least ? least : half);
+}
+
+void set_cell_heap_limit(std::size_t bytes) {
+  heap_limit = bytes ? bytes : default_heap_limit();
+  GC_set_max_heap_size(heap_limit);
+}
+
+std::size_t cell_heap_limit() { return heap_limit; }
+
+// At its size limit the collector may answer null without collecting first
+// (it collects on a schedule of bytes allocated): one full collection, then
+// one more try, before memory counts as exhausted.
+template <class Allocate>
+static void *allocate_or_throw(Allocate allocate) {
+  void *p = allocate();
+  if (!p) {
+    GC_gcollect();
+    p = allocate();
+  }
+  if (!p) throw std::bad_alloc();
+  return p;
 }
 
 Cell *new_cell() {
-  if (!cell_pool) {
-    cell_pool = GC_malloc_many(sizeof(Cell));
-    if (!cell_pool) out_of_memory();
-  }
+  if (!cell_pool) cell_pool = allocate_or_throw([] { return GC_malloc_many(sizeof(Cell)); });
   Cell *c = static_cast<Cell *>(cell_pool);
   cell_pool = GC_NEXT(cell_pool);
   std::memset(static_cast<void *>(c), 0, sizeof(Cell));
@@ -71,9 +95,9 @@ Cell *new_cell() {
 }
 
 wchar_t *new_text(std::size_t length) {
-  if (length > (SIZE_MAX / sizeof(wchar_t)) - 1) out_of_memory();
-  auto *text = static_cast<wchar_t *>(GC_MALLOC_ATOMIC((length + 1) * sizeof(wchar_t)));
-  if (!text) out_of_memory();
+  if (length > (SIZE_MAX / sizeof(wchar_t)) - 1) throw std::bad_alloc();
+  auto *text = static_cast<wchar_t *>(
+      allocate_or_throw([length] { return GC_MALLOC_ATOMIC((length + 1) * sizeof(wchar_t)); }));
   text[length] = 0;
   return text;
 }
@@ -253,9 +277,22 @@ static Cell *intern_keyword(const wchar_t *name, SpecialForm form) {
   return c;
 }
 
+static Cell *start_interpreter();
+
 Cell *init_interpreter() {
   if (the_global_environment) return the_global_environment;
+  // Start-up itself cannot do without its cells.
+  try {
+    return start_interpreter();
+  } catch (const std::bad_alloc &) {
+    std::fputs("out of memory\n", stderr);
+    std::exit(1);
+  }
+}
+
+static Cell *start_interpreter() {
   GC_INIT();
+  set_cell_heap_limit(0);
   // A heap of a few megabytes to start with: a collection costs about the
   // same whatever the heap's size (the roots and the live cells are few), so
   // a larger heap means fewer collections for the short-lived cells of calls.
