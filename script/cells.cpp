@@ -5,6 +5,7 @@
 #include "script/cells.h"
 
 #include <gc/gc.h>
+#include <gc/gc_inline.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,8 +43,9 @@ wchar_t *knBufferPos;
 
 static const size_t kInitialHeap = 32 * 1024 * 1024;
 
-// Free cells handed out by GC_malloc_many, linked through their first word.
-// Reachable from this global, so the collector keeps them until they are used.
+// Free cells handed out by GC_generic_malloc_many, linked through their first
+// word. Reachable from these globals, so the collector keeps them until they
+// are used (the pointer-free pool's links are seen from here too).
 static void *cell_pool;
 
 // The frame whose bindings are indexed from the symbols (the global frame).
@@ -85,13 +87,64 @@ static void *allocate_or_throw(Allocate allocate) {
   return p;
 }
 
-Cell *new_cell() {
-  if (!cell_pool) cell_pool = allocate_or_throw([] { return GC_malloc_many(sizeof(Cell)); });
-  Cell *c = static_cast<Cell *>(cell_pool);
-  cell_pool = GC_NEXT(cell_pool);
+// Paces the collections by what is in use. The collector's own pace (a
+// collection after allocating a third of the scanned heap) marks the whole
+// live data again and again while a long list grows: building 10^6 elements
+// took 18 full collections. After each collection the next one is put off
+// until as many bytes were allocated as are in use (at least 8 MB), so
+// growing data is marked a bounded number of times over and the work stays
+// linear in the cells made; the heap then stays about twice what is in use.
+static void pace_collections() {
+  static GC_word seen;
+  GC_word now = GC_get_gc_no();
+  if (now == seen) return;
+  seen = now;
+  GC_word heap = 0, free_bytes = 0, unmapped = 0, since = 0, total = 0;
+  GC_get_heap_usage_safe(&heap, &free_bytes, &unmapped, &since, &total);
+  GC_word used = heap > free_bytes + unmapped ? heap - free_bytes - unmapped : 0;
+  const GC_word least = GC_word{8} << 20;
+  GC_set_min_bytes_allocd(used > least ? used : least);
+}
+
+// Cells come a page-full at a time from the collector's free lists (one lock
+// and one call per batch instead of per cell).
+static void refill(void *&pool, int kind) {
+  pace_collections();
+  pool = allocate_or_throw([kind] {
+    void *list = nullptr;
+    GC_generic_malloc_many(sizeof(Cell), kind, &list);
+    return list;
+  });
+}
+
+static Cell *pop(void *&pool) {
+  Cell *c = static_cast<Cell *>(pool);
+  pool = GC_NEXT(pool);
   std::memset(static_cast<void *>(c), 0, sizeof(Cell));
   c->offset = (knBuffer && knBufferPos) ? static_cast<int32_t>(knBufferPos - knBuffer) : 0;
   return c;
+}
+
+Cell *new_cell() {
+  if (!cell_pool) refill(cell_pool, GC_I_NORMAL);
+  return pop(cell_pool);
+}
+
+// Numbers and characters hold no pointers: they come from the collector's
+// pointer-free kind, which it neither clears nor scans. It does not trace the
+// links of such a batch either, so a collection takes back every cell of the
+// batch not yet handed out (and may give them to another allocation, a short
+// text): a batch is dropped as soon as a collection has run since it was made.
+static void *atomic_pool;
+static GC_word atomic_pool_collection;
+
+static Cell *new_atomic_cell() {
+  if (atomic_pool && GC_get_gc_no() != atomic_pool_collection) atomic_pool = nullptr;
+  if (!atomic_pool) {
+    refill(atomic_pool, GC_I_PTRFREE);
+    atomic_pool_collection = GC_get_gc_no();
+  }
+  return pop(atomic_pool);
 }
 
 wchar_t *new_text(std::size_t length) {
@@ -103,14 +156,14 @@ wchar_t *new_text(std::size_t length) {
 }
 
 Cell *make_number(double value) {
-  Cell *c = new_cell();
+  Cell *c = new_atomic_cell();
   c->tag = kNumber;
   c->number = value;
   return c;
 }
 
 Cell *make_character(int code) {
-  Cell *c = new_cell();
+  Cell *c = new_atomic_cell();
   c->tag = kCharacter;
   c->character = code;
   return c;
