@@ -1,6 +1,7 @@
-// Memory running out during an evaluation: the collected heap at its limit
-// abandons the expression with note 1113 and the process goes on; the cells
-// of the abandoned expression are reclaimed and the next expression runs.
+// The collected heap: memory running out during an evaluation (the heap at
+// its limit) abandons the expression with note 1113 and the process goes on,
+// the cells of the abandoned expression are reclaimed and the next expression
+// runs; growing data is not marked over and over.
 #include <gtest/gtest.h>
 
 #include <gc/gc.h>
@@ -53,6 +54,18 @@ TEST(CellHeap, DefaultLimitIsBounded) {
   set_cell_heap_limit(0);
   EXPECT_GE(cell_heap_limit(), size_t{256} << 20);
   EXPECT_LE(cell_heap_limit(), size_t{4} << 30);
+}
+
+// A growing list is not marked over and over: building a million elements
+// kept to the end takes a handful of collections (the collector's own pace
+// took 17), and the heap stays within a few times the data in use.
+TEST(CellHeap, BuildingALongListCollectsAFewTimes) {
+  evaluate(L"(state (build n l) (if (= n 0) l (build (- n 1) (ثنائي n l))))");
+  GC_gcollect();
+  const GC_word before = GC_get_gc_no();
+  EXPECT_EQ(numberOf(evaluate(L"(رتبة (build 1000000 (_ 0)) 999999)")), 1000000);
+  EXPECT_LE(GC_get_gc_no() - before, 8u);
+  EXPECT_LT(GC_get_heap_size(), size_t{512} << 20);
 }
 
 }  // namespace
