@@ -233,7 +233,9 @@ Cell *knSlabProc(Cell *a) {
   for (Cell *rest = cddr(cddr(cdr(a))); is_pair(rest); rest = cdr(rest)) {
     Polyline *outline = outline_argument(car(rest));
     if (outline) outline->open = 0;
-    if (!outline || outline->coordinates->count < 3 || kwPolylineSelfIntersects(outline) ||
+    // An outline too long to be checked for crossings in time is refused.
+    if (!outline || outline->coordinates->count < 3 || outline->coordinates->count > kMaxProfilePoints ||
+        kwPolylineSelfIntersects(outline) ||
         !mmAppendItem(region->polylines, outline)) {
       kwFreePolyline(outline);
       kwFreeRegion(region);

@@ -41,10 +41,21 @@ bool read_full_point(Cell *list, Vector *point);
 // A list (x y z) of new number cells.
 Cell *point_cell(const Vector *point);
 
+// The most points of a profile or outline: checking one for self-crossings
+// and triangulating its caps take time growing with the square of its length
+// (20,000 points take seconds), so longer ones are refused as unusable, and
+// smoothing is lowered to stay within it.
+constexpr long long kMaxProfilePoints = 8192;
+
 // A polyline of the flat numbers of `list` read as pairs (z 0) or triples;
-// non-numbers are skipped, an incomplete last group ends it. Null when
-// memory is exhausted.
+// non-numbers are skipped, an incomplete last group ends it. Empty when the
+// list holds more than kMaxProfilePoints points. Null when memory is
+// exhausted.
 Polyline *profile_polyline(Cell *list, int stride);
+
+// Smoothing (samples per span) of profiles of at most `points` points,
+// lowered so that the smoothed profiles keep within kMaxProfilePoints.
+long long bounded_smoothing(long long steps, long long points);
 
 // The solid of 1-based index `index` in Document.solids; null for none.
 Solid *solid_at(double index);

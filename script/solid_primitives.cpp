@@ -3,6 +3,7 @@
 // of point lists on ellipses, splines and patches (which add nothing). Also
 // the argument readers of script/solid_arguments.h. The document owns every
 // solid appended; point lists are new cells.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -72,6 +73,10 @@ Polyline *profile_polyline(Cell *list, int stride) {
     values[filled++] = car(list)->number;
     if (filled < stride) continue;
     Vector p{values[0], values[1], stride == 3 ? values[2] : 0, 1};
+    if (polyline->coordinates->count >= kMaxProfilePoints) {
+      mmClearList(polyline->coordinates);  // too long to be checked or capped in time
+      return polyline;
+    }
     if (!kwAppendPolylinePoint(polyline, &p)) {
       kwFreePolyline(polyline);
       return nullptr;
@@ -79,6 +84,11 @@ Polyline *profile_polyline(Cell *list, int stride) {
     filled = 0;
   }
   return polyline;
+}
+
+long long bounded_smoothing(long long steps, long long points) {
+  if (steps <= 1 || points < 1) return steps;
+  return std::min(steps, std::max(1LL, kMaxProfilePoints / points));
 }
 
 Solid *solid_at(double index) {
@@ -301,13 +311,33 @@ Cell *region_solid(Cell *a, double first, double smoothing, int stride, Solid *(
 }
 }  // namespace
 
+namespace {
+// The most points of the region's polylines.
+long long longest_profile(const Region *region) {
+  long long longest = 0;
+  for (ListNode *n = region->polylines->first; n; n = n->next)
+    longest = std::max<long long>(longest, static_cast<Polyline *>(n->item)->coordinates->count);
+  return longest;
+}
+}  // namespace
+
 Cell *knLoftProc(Cell *a) {
   if (has_circular_argument(a)) return nil_cell;
   return region_solid(
       a, 1, 1, 3,
       [](const Region *region, double steps, long long smoothing) -> Solid * {
-        Region *smooth = kwSmoothRegion(region, smoothing);
-        Region *lofted = smooth ? kwLoftRegion(smooth, truncate_count(steps)) : nullptr;
+        Region *smooth = kwSmoothRegion(region, bounded_smoothing(smoothing, longest_profile(region)));
+        // Two faces per point between each pair of profiles, and a check
+        // for crossings of every intermediate profile (its points squared):
+        // fewer intermediate profiles for long ones, within both budgets.
+        long long profiles = smooth ? smooth->polylines->count : 0, points = smooth ? longest_profile(smooth) : 0;
+        long long n = truncate_count(steps);
+        if (profiles > 1 && points > 0) {
+          const long long spans = profiles - 1, checks = 1LL << 26;
+          n = std::min({n, std::max(1LL, KW_MAX_FACES / (2 * points * spans)),
+                        std::max(1LL, checks / (points * points * spans))});
+        }
+        Region *lofted = smooth ? kwLoftRegion(smooth, n) : nullptr;
         Solid *solid = lofted ? kwNewLoft(lofted) : nullptr;
         kwFreeRegion(lofted);
         kwFreeRegion(smooth);
@@ -321,7 +351,7 @@ Cell *knExtrudedProc(Cell *a) {
   return region_solid(
       a, 0.01, 1, 2,
       [](const Region *region, double height, long long smoothing) -> Solid * {
-        Region *smooth = kwSmoothRegion(region, smoothing);
+        Region *smooth = kwSmoothRegion(region, bounded_smoothing(smoothing, longest_profile(region)));
         // A height that is not positive makes no solid: nothing is appended.
         Solid *solid = smooth ? kwExtrudeRegion(smooth, 1, height, 0) : nullptr;
         kwFreeRegion(smooth);
@@ -335,7 +365,8 @@ Cell *knRevolvedProc(Cell *a) {
   Run<2> r(a, {32, 1});
   Polyline *profile = profile_polyline(nth(a, r.end), 2);
   if (!profile) return nil_cell;
-  Solid *solid = kwNewRevolution(profile, truncate_count(r.v[0]), truncate_count(r.v[1]));
+  Solid *solid = kwNewRevolution(profile, truncate_count(r.v[0]),
+                                 bounded_smoothing(truncate_count(r.v[1]), profile->coordinates->count));
   kwFreePolyline(profile);
   return append_solid(solid ? solid : kwNewBox(2, 1, 0.1, 0));
 }
