@@ -1,8 +1,9 @@
 // velor-script: the headless runner. Evaluates each script file given (or the
 // standard input) with echo on, as console lines are, and writes the console
-// transcript to standard output, in a fresh document. The recording bridge
-// stands in for the application's windows; its refreshes regenerate the
-// building and script solids as the application's do, without windows.
+// transcript to standard output line by line as it comes, in a fresh
+// document. The recording bridge stands in for the application's windows; its
+// refreshes regenerate the building and script solids as the application's
+// do, without windows.
 //
 //   velor-script [--language N] [file...]     N: 1 Arabic, 2 English (default),
 //                                              3 French, 4 Spanish
