@@ -44,8 +44,8 @@ wchar_t *knBufferPos;
 static const size_t kInitialHeap = 32 * 1024 * 1024;
 
 // Free cells handed out by GC_generic_malloc_many, linked through their first
-// word. Reachable from these globals, so the collector keeps them until they
-// are used (the pointer-free pool's links are seen from here too).
+// word. Reachable from this global, so the collector keeps them until they are
+// used (the pool of pointer-free cells below cannot be kept that way).
 static void *cell_pool;
 
 // The frame whose bindings are indexed from the symbols (the global frame).

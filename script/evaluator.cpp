@@ -376,7 +376,11 @@ Cell *evaluate_buffer(wchar_t *text, int echo) {
       unwinding = false;
       value = nil_cell;
       GC_gcollect();  // now that nothing holds them any more
-      write_note(kNoteMemoryExhausted);
+      try {
+        write_note(kNoteMemoryExhausted);
+      } catch (const std::bad_alloc &) {
+        // Not even the note fits: the expression is abandoned all the same.
+      }
       if (!expression) break;
     }
   }
