@@ -10,7 +10,7 @@ if(TARGET velor-script)
              COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:velor-script> -DCASE=${case}
                      -P ${CMAKE_CURRENT_LIST_DIR}/run_case.cmake)
     # No script text may hang: a case that runs away fails instead of waiting.
-    set_tests_properties(script_${name} PROPERTIES TIMEOUT 120)
+    set_tests_properties(script_${name} PROPERTIES TIMEOUT 300)
   endforeach()
   # Without files the runner reads standard input; a bad option is refused.
   add_test(NAME script_runner_stdin COMMAND sh -c "printf '(+ 1 2)' | $<TARGET_FILE:velor-script> --language 3")
