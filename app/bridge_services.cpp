@@ -14,6 +14,8 @@
 #include "model/document.h"
 #include "reports/prompt_page.h"
 #include "views/floor_canvas.h"
+#include "views/model_canvas.h"
+#include "views/scene/overlays.h"
 
 double dCameraZoom = 1;
 double dCameraRotationX = 0;
@@ -34,10 +36,9 @@ void kvRefreshViews(int mask, int flags) {
   kvDesk *desk = kvGetDesk();
   kvRefreshWindows windows;
   windows.present = desk != nullptr;
-  windows.resetModelView = [] {
-    // GAP: the 3-D view's own reset comes with the 3-D view.
-    dCameraZoom = 1;
-    dCameraRotationX = dCameraRotationY = 0;
+  windows.resetModelView = [] { kvModelCanvas::ResetView(); };
+  windows.rayTrace = [desk] {
+    if (kvModelCanvas *view = desk ? desk->GetModelCanvas() : nullptr) view->RayTrace();
   };
   windows.update = [desk](int bit) {
     // The three views repaint shown or not; the pages (not built yet) only when shown.
@@ -105,21 +106,18 @@ int kvIsReservedGroup(const char *name) {
   return 0;
 }
 
-// The marker is remembered in the document for the plan, elevation, schedule
-// and presentation views (kind 4, the erase, is remembered as passed); a
-// repaint of the view shows the state, since drawing twice to erase does not
-// work on GTK3's device contexts.
+// The marker and the band are kept as state (views/scene/overlays.h) and
+// drawn last by the view's paint: drawing twice to erase does not work on
+// GTK3's device contexts. A change repaints the view, which shows it.
 void kvDrawSnapMarker(const Vector *point, int kind) {
-  Document *d = vlVelor;
-  if (!d || !point) return;
-  const int32_t v = d->viewKind;
-  if (v != 1 && v != 2 && v != 0x10 && v != 0x200) return;
-  d->markerPoint = *point;
-  d->markerKind = kind;
-  kvRefreshCurrentView();
+  if (!point || !vlVelor) return;
+  if (kvToggleSnapMarker(*point, kind)) kvRefreshCurrentView();
 }
 
-void kvDrawRubberBand(const Vector *, const Vector *) { kvRefreshCurrentView(); }
+void kvDrawRubberBand(const Vector *first, const Vector *second) {
+  if (!first || !second || !vlVelor) return;
+  if (kvToggleRubberBand(*first, *second)) kvRefreshCurrentView();
+}
 
 void kvRunCommand(int id) {
   kvDesk *desk = kvGetDesk();
@@ -130,9 +128,6 @@ void kvRunCommand(int id) {
 // GAP: the windows behind these services (browser, parameter page, script
 // editor, collaboration client, raster images, information viewer) come with
 // their own parts of the interface.
-void kvUpdateBrowser(int, int) {}
-void kvAddTopic(const char *, const char *) {}
-void kvUpdateParameters() {}
 void kvSendRemoteCommand(const wchar_t *) {}
 void kvShowScriptPosition(long) {}
 void kvLoadRaster(Raster *) {}

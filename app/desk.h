@@ -16,7 +16,12 @@ class wxToggleButton;
 class wxBitmap;
 struct kvToolbarTool;
 class kvFloorCanvas;
+class kvModelCanvas;
+class wxTimer;
+class wxTimerEvent;
 class kvPromptPage;
+class kvParameterPage;
+class kvBrowserPage;
 
 // Width of status field 0, of the gauge and of the tools pane.
 int kvToolButtonWidth();
@@ -44,9 +49,11 @@ class kvDesk : public wxFrame {
 
   kvFloorCanvas *GetFloorCanvas() const { return floorCanvas; }
   kvPromptPage *GetPromptPage() const { return promptPage; }
+  kvParameterPage *GetParameterPage() const { return parameterPage; }
+  kvBrowserPage *GetBrowserPage() const { return browserPage; }
   wxGauge *GetGauge() const { return gauge; }
   wxWindow *GetElevationCanvas() const { return elevationPanel; }
-  wxWindow *GetModelCanvas() const { return modelPanel; }
+  kvModelCanvas *GetModelCanvas() const { return modelCanvas; }
   wxWindow *GetAnalysisCanvas() const { return analysisPanel; }
 
   void SetDrawingDC(wxDC *dc) { drawingDC = dc; }
@@ -95,6 +102,14 @@ class kvDesk : public wxFrame {
   // Asks for a name and saves under it; false when cancelled or not written.
   bool SaveDocumentAs();
 
+  // ---- Display toggles, view modes and the Demo timer (app/display_commands.cpp).
+  void BindDisplayCommands();
+  void OnDisplayToggle(wxCommandEvent &event);
+  void OnViewMode(wxCommandEvent &event);
+  void OnDescription(wxCommandEvent &event);
+  void OnTimer(wxTimerEvent &event);
+  wxTimer *GetAnimationTimer() const { return animationTimer; }
+
  private:
   void AddPane(wxWindow *window, const char *name, int caption, int direction, int row, int position,
                int bestWidth, bool maximise, int bit);
@@ -114,15 +129,16 @@ class kvDesk : public wxFrame {
 
   wxAuiManager paneManager;
   wxPanel *toolsPane = nullptr;
-  wxPanel *browserPage = nullptr;
+  kvBrowserPage *browserPage = nullptr;
   kvPromptPage *promptPage = nullptr;
-  wxPanel *parameterPage = nullptr;
+  kvParameterPage *parameterPage = nullptr;
   kvFloorCanvas *floorCanvas = nullptr;
   wxPanel *elevationPanel = nullptr;
-  wxPanel *modelPanel = nullptr;
+  kvModelCanvas *modelCanvas = nullptr;
   wxPanel *analysisPanel = nullptr;
   wxGauge *gauge = nullptr;
   wxDC *drawingDC = nullptr;
+  wxTimer *animationTimer = nullptr;  // exists while the Demo animation runs
   wxAuiToolBar *genericToolbar = nullptr;
   wxAuiToolBar *displayToolbar = nullptr;
   wxBoxSizer *toolsSizer = nullptr;

@@ -12,12 +12,14 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "panels/browser_page.h"
 #include "app/shell/command_table.h"
 #include "app/startup.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/native_file.h"
 #include "model/settings.h"
+#include "views/scene/overlays.h"
 #include "model/transaction.h"
 #include "reports/prompt_page.h"
 
@@ -85,6 +87,8 @@ void kvDesk::RestorePanes() {
 }
 
 void kvDesk::ResetModelView() {
+  // A document read or started anew shows no marker or band of the last one.
+  kvClearOverlays();
   // A repaint of the 3-D view that first resets its camera.
   kvRefreshViews(4, 1 | 8);
 }
@@ -101,6 +105,7 @@ void kvDesk::OnNew(wxCommandEvent &) {
   SetTitle(kvApplication::GetText(0));
   evaluateModelReset();
   vlInitDocument();
+  if (browserPage) browserPage->Reset();
   if (vlVelor) vlVelor->fileName[0] = 0;
   RestorePanes();
   ResetModelView();
@@ -111,6 +116,7 @@ void kvDesk::OnNew(wxCommandEvent &) {
 // After a document was read in place of the open one: title, panes, views,
 // script definitions and the document's own script (unless Ctrl is held).
 void kvDesk::ShowReadDocument() {
+  if (browserPage) browserPage->Reset();  // before the script, which files its topics
   UpdateTitle();
   RestorePanes();
   ResetModelView();
@@ -122,8 +128,12 @@ void kvDesk::OnOpen(wxCommandEvent &) {
   if (!AskToSave(false)) return;
   const wxString path = ChooseFile(16, kvApplication::GetText(1038), wxFD_OPEN);
   if (path.empty()) return;
+  const int32_t action = vlVelor ? vlVelor->currentAction : 50;
   if (vlVelor) vlVelor->currentAction = 0;  // the views ignore the pointer while the file is read
-  if (!kvReadNativeFile(path)) return;      // the reader has said why
+  if (!kvReadNativeFile(path)) {            // the reader has said why
+    if (vlVelor) vlVelor->currentAction = action;  // the document is as it was
+    return;
+  }
   ShowReadDocument();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
@@ -140,6 +150,7 @@ void kvDesk::OnMerge(wxCommandEvent &) {
   // A merged file never changes the language or the pane layout.
   vlDefaultLanguage = language;
   vlDefaultInterfaceMode = mode;
+  if (browserPage) browserPage->Reset();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
 }

@@ -23,17 +23,18 @@
 
 namespace {
 
-constexpr int kStoreys = 10, kLines = 4, kSpans = 5;
+constexpr int kStoreys = 10;
 constexpr double kSpan = 5, kBay = 4, kStorey = 3;
 
 // A bare document holding the building; freed by the destructor.
 struct Building {
+  int kLines = 4, kSpans = 5;
   Composite *concrete;
   Material *material;
   std::vector<Floor *> floors;
   std::vector<Junction *> junctions;
 
-  Building() {
+  explicit Building(int lines = 4, int spans = 5) : kLines(lines), kSpans(spans) {
     vlVelor = mmNew<Document>();
     vlVelor->floors = mmNewList(mmCompareAddresses, nullptr);
     material = vlNewMaterial();
@@ -123,9 +124,18 @@ void BM_AnalyseAllBeams(benchmark::State &state) {
   for (auto _ : state)
     for (Floor *floor : building.floors)
       for (ListNode *node = floor->beams->first; node; node = node->next) vlAnalyseBeam(static_cast<Beam *>(node->item));
-  state.counters["beams"] = kStoreys * kLines * kSpans;
+  state.counters["beams"] = kStoreys * building.kLines * building.kSpans;
 }
 BENCHMARK(BM_AnalyseAllBeams)->Unit(benchmark::kMillisecond);
+
+// The document's beam pass over every beam of 10 storeys of `lines` lines of
+// 20 spans (320 beams per floor at 16 lines): the loads are computed once.
+void BM_AnalyseBeamsPass(benchmark::State &state) {
+  Building building(static_cast<int>(state.range(0)), 20);
+  for (auto _ : state) vlAnalyseBeams(vlTypeBeam);
+  state.counters["beams"] = kStoreys * building.kLines * building.kSpans;
+}
+BENCHMARK(BM_AnalyseBeamsPass)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 void BM_GroundColumnLoad(benchmark::State &state) {
   Building building;

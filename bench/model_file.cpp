@@ -52,4 +52,17 @@ void OpenBuilding(benchmark::State &state) {
 }
 BENCHMARK(OpenBuilding)->Unit(benchmark::kMillisecond);
 
+// Opening 10 floors of 1,000 to 10,000 walls each (10,000 to 100,000 walls,
+// in rows of ten joined end to end): joining and checking are linear.
+void OpenLargeBuilding(benchmark::State &state) {
+  kvBuildBenchmarkBuilding(10, static_cast<int>(state.range(0)), 0);
+  const std::wstring path = temporaryPath();
+  vlWriteDocument(path.c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(vlReadDocument(path.c_str(), 0));
+  state.counters["walls"] = 10 * state.range(0);
+  unlink(std::string(path.begin(), path.end()).c_str());
+  vlInitDocument();
+}
+BENCHMARK(OpenLargeBuilding)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

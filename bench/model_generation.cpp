@@ -12,6 +12,7 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
+#include "model/junction.h"
 #include "model/layer.h"
 #include "model/material.h"
 #include "model/object.h"
@@ -45,6 +46,7 @@ void kvBuildBenchmarkBuilding(int floors, int walls, int openings) {
       floor->level = 3.0 * f;
       vlLinkFloor(floor);
     }
+    MemberEnds ends;  // joins as vlJoinWall would, without a scan per wall
     for (int i = 0; i < walls; i++) {
       Wall *w = vlCopyWall(d->prototypes.wall);
       w->floor = floor;
@@ -64,7 +66,7 @@ void kvBuildBenchmarkBuilding(int floors, int walls, int openings) {
         o->glazingComposite = c;
         vlLinkOpening(o);
       }
-      vlJoinWall(w);
+      ends.join(w);
     }
   }
   vlSetCurrentFloor(static_cast<Floor *>(d->floors->last->item));

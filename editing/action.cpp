@@ -2,8 +2,15 @@
 #include "editing/action.h"
 
 #include "app/bridge.h"
+#include "editing/deletion.h"
+#include "editing/geometral.h"
 #include "editing/insertion.h"
+#include "editing/insertion_other.h"
 #include "editing/pick_plan.h"
+#include "editing/pick_views.h"
+#include "editing/property_setters.h"
+#include "editing/selection.h"
+#include "editing/view_tools.h"
 #include "geometry/matrix.h"
 #include "geometry/vector.h"
 #include "model/document.h"
@@ -19,29 +26,35 @@ static int laterTool() { return 0; }
 #define L laterTool
 const ActionHandler vlPerformAction[vlActionCount] = {
     // 0-9: none, no-op, redo, undo, geometral, anchor, beam, camera, column, dependency
-    nullptr, vlNoTool, L, L, L, L, vlBeamTool, L, vlColumnTool, L,
+    nullptr, vlNoTool, vlRedoTool, vlUndoTool, vlGeometralTool, vlAnchorTool, vlBeamTool, vlCameraTool,
+    vlColumnTool, vlDependencyTool,
     // 10-19: dimension, no-op, elevation, floor, no-op, lamp, opening, optimal, no-op, path
-    L, vlNoTool, L, L, vlNoTool, L, vlOpeningTool, L, vlNoTool, L,
+    vlDimensionTool, vlNoTool, vlElevationTool, vlFloorTool, vlNoTool, vlLightTool, vlOpeningTool, vlOptimalTool,
+    vlNoTool,
+    vlPathTool,
     // 20-29: no-op, raster, sign, slab, space, task, text, no-op, vertex, view
-    vlNoTool, L, L, vlSlabTool, L, L, L, vlNoTool, L, L,
+    vlNoTool, vlRasterTool, vlSignTool, vlSlabTool, vlSpaceTool, vlTaskTool, vlTextTool, vlNoTool, vlVertexTool,
+    vlViewTool,
     // 30-39: wall, no-op x5, boolean, origin, displace, duplicate
-    vlWallTool, vlNoTool, vlNoTool, vlNoTool, vlNoTool, vlNoTool, L, L, L, L,
+    vlWallTool, vlNoTool, vlNoTool, vlNoTool, vlNoTool, vlNoTool, vlBooleanTool, vlOriginTool, L, L,
     // 40-49: width, smooth, colour, flood, stipple, delete, delete vertex, rotate, expand, symmetry
-    L, L, L, L, L, L, L, L, L, L,
+    L, L, L, L, L, vlDeleteTool, vlDeleteVertexTool, L, L, L,
     // 50-59: select, pan, zoom in, zoom out, extents, information, no-op, query select
-    L, L, L, L, L, L, vlNoTool, L, L, L,
+    vlSelectTool, vlPanTool, vlZoomTool, vlZoomTool, vlExtentsTool, vlInformationTool, vlNoTool,
+    vlQuerySelectTool, vlQuerySelectTool, vlQuerySelectTool,
     // 60-69: query select, property setters
-    L, L, L, L, L, L, L, L, L, L,
+    vlQuerySelectTool, L, L, L, L, L, L, L, L, L,
     // 70-79: move to floor, setters, no-op 73 and 74, setters
-    L, L, L, vlNoTool, vlNoTool, L, L, L, L, L,
+    L, L, L, vlNoTool, vlNoTool, L, vlSetOpeningApron, vlSetOpeningHeight, vlSetOpeningAngle,
+    vlSetOpeningStyle,
     // 80-97: property setters
-    L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L,
+    vlSetOpeningHinge, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, vlSetWallHeight, vlSetWallInclination,
     // 98-107: group and attribute-table actions
-    L, L, L, L, L, L, L, L, L, L,
+    L, L, L, vlChangeGroup, L, L, L, L, L, vlUpdateAttribute,
     // 108-117: planning-table actions
-    L, L, L, L, L, L, L, L, L, L,
+    vlChangeTask, L, L, L, L, L, L, L, L, L,
     // 118-129: construction-catalogue actions
-    L, L, L, L, L, L, L, L, L, L, L, L,
+    L, L, L, vlChangeComposite, L, L, L, L, L, L, L, L,
     // 130-142: knowledge-base actions
     L, L, L, L, L, L, L, L, L, L, L, L, L,
 };
@@ -58,13 +71,19 @@ static void locatePointer(Document *d, int x, int y) {
       d->pointer.z = 0;
       if (!panOrZoom) vlPickPlan(&d->pointer);
       break;
-    case 2:  // elevation; its picker comes with the elevation tools
+    case 2:  // elevation
       vlUnprojectPoint(&d->pointer, x, y, 0);
+      if (!panOrZoom) vlPickElevation(&d->pointer);
       break;
-    case 0x10:      // schedule
-    case 0x800000:  // criteria chart; their pickers come with their tools
+    case 0x10:  // schedule
       vlUnprojectPoint(&d->pointer, x, y, 0);
       d->pointer.z = 0;
+      if (!panOrZoom) vlPickSchedule(&d->pointer);
+      break;
+    case 0x800000:  // criteria chart
+      vlUnprojectPoint(&d->pointer, x, y, 0);
+      d->pointer.z = 0;
+      if (!panOrZoom) vlPickCriteria(&d->pointer);
       break;
     case 0x200: {  // presentation page: window point through the inverse page matrix
       Vector p;
@@ -72,6 +91,7 @@ static void locatePointer(Document *d, int x, int y) {
       p.y = y;
       d->pointer = p;
       kwTransformVector(&d->pointer, &d->viewTransforms[vlPresentationTransform][1]);
+      vlPickPresentation(&d->pointer);
       break;
     }
     default:

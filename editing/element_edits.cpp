@@ -2,10 +2,15 @@
 // editing/element_edits.h.
 #include "editing/element_edits.h"
 
+#include "editing/tool_support.h"
+
 #include "app/bridge.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
+#include "engineering/dependency.h"
+#include "engineering/task.h"
+#include "model/anchor.h"
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/column.h"
@@ -17,6 +22,9 @@
 #include "model/light.h"
 #include "model/opening.h"
 #include "model/path.h"
+#include "model/raster.h"
+#include "model/space.h"
+#include "model/view.h"
 #include "model/sign.h"
 #include "model/slab.h"
 #include "model/solid_generation.h"
@@ -26,11 +34,6 @@
 #include "model/wall.h"
 
 namespace {
-
-// What a refresh after the edit does: regenerate the building solids (the
-// element has a solid) or repaint the plan, elevation and 3-D views only.
-constexpr int kRegenerateMask = 0x4707;
-constexpr int kRepaintMask = 7;
 
 void show(const Transaction *t, int doneText) {
   if (doneText) kvShowStatus(t->done ? doneText : doneText + 1, "");
@@ -42,7 +45,7 @@ void show(const Transaction *t, int doneText) {
 void refuse(Transaction *t) { t->done = !t->done; }
 
 // The insertions whose performer only links and unlinks the element.
-void perform_insertion(Transaction *t, int (*link)(void *), void (*unlink)(void *), int text, bool regenerate) {
+void perform_insertion(Transaction *t, int (*link)(void *), void (*unlink)(void *), int text, int mask, int flags) {
   void *element = mmNthItem(t->objects, 0);
   if (!element) return;
   if (t->done) {
@@ -51,76 +54,9 @@ void perform_insertion(Transaction *t, int (*link)(void *), void (*unlink)(void 
     unlink(element);
   }
   show(t, text);
-  if (regenerate)
-    kvRefreshViews(kRegenerateMask, 2);
-  else
-    kvRefreshViews(kRepaintMask, 1);
+  kvRefreshViews(mask, flags);
 }
 
-// Links a removable element back, with the junctions of walls and beams; 0,
-// with the element left out, when memory runs out.
-int link_element(void *e) {
-  switch (vlObjectType(vlHeader(e))) {
-    case vlTypeWall: {
-      Wall *wall = static_cast<Wall *>(e);
-      if (!vlLinkWall(wall)) return 0;
-      if (vlJoinWall(wall)) return 1;
-      vlUnlinkWall(wall);
-      return 0;
-    }
-    case vlTypeBeam: {
-      Beam *beam = static_cast<Beam *>(e);
-      if (!vlLinkBeam(beam)) return 0;
-      if (vlConnectBeam(beam)) return 1;
-      vlUnlinkBeam(beam);
-      return 0;
-    }
-    case vlTypeColumn: return vlLinkColumn(static_cast<Column *>(e));
-    case vlTypeDimension: return vlLinkDimension(static_cast<Dimension *>(e));
-    case vlTypeLight: return vlLinkLight(static_cast<Light *>(e));
-    case vlTypeOpening: return vlLinkOpening(static_cast<Opening *>(e));
-    case vlTypePath: return vlLinkPath(static_cast<Path *>(e));
-    case vlTypeSign: return vlLinkSign(static_cast<Sign *>(e));
-    case vlTypeSlab: return vlLinkSlab(static_cast<Slab *>(e));
-    case vlTypeText: return vlLinkText(static_cast<Text *>(e));
-    default: return 1;
-  }
-}
-
-// Takes a removable element out of the model, with its junctions.
-void unlink_element(void *e) {
-  switch (vlObjectType(vlHeader(e))) {
-    case vlTypeWall:
-      vlUnlinkWall(static_cast<Wall *>(e));
-      vlDetachWall(static_cast<Wall *>(e));
-      break;
-    case vlTypeBeam:
-      vlUnlinkBeam(static_cast<Beam *>(e));
-      vlDisconnectBeam(static_cast<Beam *>(e));
-      break;
-    case vlTypeColumn: vlUnlinkColumn(static_cast<Column *>(e)); break;
-    case vlTypeDimension: vlUnlinkDimension(static_cast<Dimension *>(e)); break;
-    case vlTypeLight: vlUnlinkLight(static_cast<Light *>(e)); break;
-    case vlTypeOpening: vlUnlinkOpening(static_cast<Opening *>(e)); break;
-    case vlTypePath: vlUnlinkPath(static_cast<Path *>(e)); break;
-    case vlTypeSign: vlUnlinkSign(static_cast<Sign *>(e)); break;
-    case vlTypeSlab: vlUnlinkSlab(static_cast<Slab *>(e)); break;
-    case vlTypeText: vlUnlinkText(static_cast<Text *>(e)); break;
-    default: break;
-  }
-}
-
-// The polyline whose vertices a vertex edit changes (see the header).
-Polyline *edited_polyline(void *element) {
-  switch (vlObjectType(vlHeader(element))) {
-    case vlTypePath: return static_cast<Path *>(element)->polyline;
-    case vlTypeSlab: {
-      Region *region = static_cast<Slab *>(element)->region;
-      return region ? static_cast<Polyline *>(mmNthItem(region->polylines, 0)) : nullptr;
-    }
-    default: return nullptr;
-  }
-}
 
 int32_t int_at(const List *list, uint32_t index) {
   const int32_t *p = static_cast<const int32_t *>(mmNthItem(list, index));
@@ -131,12 +67,18 @@ int32_t int_at(const List *list, uint32_t index) {
 // takes it out; the performers of types 28 and 46 are each other's reverse.
 // 0 when the vertex could not be put back (memory ran out).
 int put_vertex(Transaction *t, bool insert) {
-  Polyline *polyline = edited_polyline(mmNthItem(t->objects, 0));
+  Polyline *polyline = vlVertexOutline(vlHeader(mmNthItem(t->objects, 0)));
   Coordinate *vertex = static_cast<Coordinate *>(mmNthItem(t->values, 1));
   int32_t index = int_at(t->values, 0);
   if (!polyline || !vertex || index < 0) return 1;
   if (!insert) {
-    mmRemoveItem(polyline->coordinates, vertex);
+    // By identity: the list compares coordinates by position, and another
+    // vertex at the same place must stay.
+    for (ListNode *n = polyline->coordinates->first; n; n = n->next)
+      if (n->item == vertex) {
+        mmRemoveNode(polyline->coordinates, n);
+        break;
+      }
     return 1;
   }
   uint32_t count = polyline->coordinates->count;
@@ -171,6 +113,15 @@ int vlIsElementInModel(const ObjectHeader *element) {
     case vlTypeCamera: return holds(d->cameras, e);
     case vlTypeElevation: return holds(d->elevations, e);
     case vlTypeFloor: return holds(d->floors, e);
+    case vlTypeRaster: return onFloor && holds(floor->rasters, e);
+    case vlTypeAnchor: {
+      Raster *raster = static_cast<Anchor *>(e)->raster;
+      return raster && holds(raster->anchors, e) && vlIsElementInModel(raster);
+    }
+    case vlTypeTask: return holds(d->tasks, e);
+    case vlTypeDependency: return holds(d->dependencies, e);
+    case vlTypeSpace: return holds(d->spaces, e);
+    case vlTypeView: return holds(d->views, e);
     default: return 0;
   }
 }
@@ -178,87 +129,115 @@ int vlIsElementInModel(const ObjectHeader *element) {
 void vlPerformSignInsertion(Transaction *t) {
   perform_insertion(
       t, [](void *e) { return vlLinkSign(static_cast<Sign *>(e)); }, [](void *e) { vlUnlinkSign(static_cast<Sign *>(e)); },
-      297, true);
+      297, 0x4307, 2);
 }
 
 void vlPerformPathInsertion(Transaction *t) {
   perform_insertion(
       t, [](void *e) { return vlLinkPath(static_cast<Path *>(e)); }, [](void *e) { vlUnlinkPath(static_cast<Path *>(e)); },
-      210, false);
+      210, 0x201, 1);
 }
 
 void vlPerformLightInsertion(Transaction *t) {
   perform_insertion(
       t, [](void *e) { return vlLinkLight(static_cast<Light *>(e)); },
-      [](void *e) { vlUnlinkLight(static_cast<Light *>(e)); }, 400, false);
+      [](void *e) { vlUnlinkLight(static_cast<Light *>(e)); }, 400, 0x5, 1);
 }
 
 void vlPerformDimensionInsertion(Transaction *t) {
   perform_insertion(
       t, [](void *e) { return vlLinkDimension(static_cast<Dimension *>(e)); },
-      [](void *e) { vlUnlinkDimension(static_cast<Dimension *>(e)); }, 287, false);
+      [](void *e) { vlUnlinkDimension(static_cast<Dimension *>(e)); }, 287, 0x201, 1);
 }
 
 namespace {
-// Floors, elevations and cameras: the new one becomes current when done, the
-// one current before (values) when undone.
+// Floors, elevations and cameras: applying links the new one without making
+// it current; reversing unlinks it and, when it was current, makes the one
+// current at the press (values) current again.
 template <class T>
 void perform_current_insertion(Transaction *t, int (*link)(T *), void (*unlink)(T *), void (*make_current)(T *),
-                               int text) {
+                               T *current, int text) {
   T *element = static_cast<T *>(mmNthItem(t->objects, 0));
   if (!element) return;
   if (t->done) {
     if (!link(element)) return refuse(t);
-    make_current(element);
   } else {
     unlink(element);
-    make_current(static_cast<T *>(mmNthItem(t->values, 0)));
+    T *previous = static_cast<T *>(mmNthItem(t->values, 0));
+    if (current == element && previous) make_current(previous);
   }
   show(t, text);
 }
 }  // namespace
 
 void vlPerformFloorInsertion(Transaction *t) {
-  perform_current_insertion<Floor>(t, vlLinkFloor, vlUnlinkFloor, vlSetCurrentFloor, 421);
+  perform_current_insertion<Floor>(t, vlLinkFloor, vlUnlinkFloor, vlSetCurrentFloor, vlVelor->currentFloor, 421);
   kvUpdateBrowser(vlTypeFloor, 1);
-  kvRefreshViews(kRepaintMask, 1);
+  kvRefreshViews(0x2, 1);
 }
 
 void vlPerformElevationInsertion(Transaction *t) {
-  perform_current_insertion<Elevation>(t, vlLinkElevation, vlUnlinkElevation, vlSetCurrentElevation, 432);
-  kvRefreshViews(kRepaintMask, 1);
+  perform_current_insertion<Elevation>(t, vlLinkElevation, vlUnlinkElevation, vlSetCurrentElevation,
+                                       vlVelor->currentElevation, 432);
+  kvUpdateBrowser(vlTypeElevation, 1);
+  kvRefreshViews(0x1, 1);
 }
 
 void vlPerformCameraInsertion(Transaction *t) {
-  perform_current_insertion<Camera>(t, vlLinkCamera, vlUnlinkCamera, vlSetCurrentCamera, 409);
-  kvRefreshViews(kRepaintMask, 1);
+  perform_current_insertion<Camera>(t, vlLinkCamera, vlUnlinkCamera, vlSetCurrentCamera, vlVelor->currentCamera,
+                                    409);
+  kvUpdateBrowser(vlTypeCamera, 1);
+  kvRefreshViews(0x1, 1);
 }
 
+namespace {
+// The record of a vertex insertion's reversal: values 2, an int that is 1
+// while the outline stands reversed because of the insertion (its drag or its
+// performer turned a clockwise outline round). Made on the first apply when
+// the transaction has none; null when memory runs out.
+int32_t *reversal_of(Transaction *t) {
+  if (int32_t *flag = static_cast<int32_t *>(mmNthItem(t->values, 2))) return flag;
+  if (t->values->count != 2) return nullptr;
+  int32_t *flag = static_cast<int32_t *>(mmAllocate(sizeof(int32_t)));
+  if (!flag) return nullptr;
+  *flag = 0;
+  if (!mmAppendItem(t->values, flag)) {
+    mmRelease(flag);
+    return nullptr;
+  }
+  return flag;
+}
+}  // namespace
+
+int32_t *vlVertexReversal(Transaction *transaction) { return reversal_of(transaction); }
+
 void vlPerformVertexInsertion(Transaction *t) {
-  if (!put_vertex(t, t->done != 0)) return refuse(t);
-  kvRefreshViews(kRegenerateMask, 2);
+  void *element = mmNthItem(t->objects, 0);
+  Polyline *polyline = vlVertexOutline(vlHeader(element));
+  const bool slab = vlObjectType(vlHeader(element)) == vlTypeSlab;
+  int32_t *reversed = reversal_of(t);
+  if (!reversed) return refuse(t);
+  if (t->done) {
+    if (!put_vertex(t, true)) return refuse(t);
+    *reversed = 0;
+    if (slab && polyline && kwPolygonArea(polyline) < 0) {
+      mmReverseList(polyline->coordinates);
+      *reversed = 1;
+    }
+  } else {
+    // Turned back first, so that the outline regains its order exactly.
+    if (*reversed && polyline) mmReverseList(polyline->coordinates);
+    *reversed = 0;
+    put_vertex(t, false);
+  }
+  show(t, 373);
+  kvRefreshViews(0x4307, 2);
 }
 
 void vlPerformVertexRemoval(Transaction *t) {
   if (!put_vertex(t, t->done == 0)) return refuse(t);
   show(t, 148);
-  kvRefreshViews(kRegenerateMask, 2);
-}
-
-void vlPerformDeletion(Transaction *t) {
-  if (t->done) {
-    for (ListNode *n = t->objects->first; n; n = n->next) unlink_element(n->item);
-  } else {
-    // Put back in reverse order; when one cannot be linked, those already
-    // back are taken out again and the deletion stays done.
-    for (ListNode *n = t->objects->last; n; n = n->previous)
-      if (!link_element(n->item)) {
-        for (ListNode *back = n->next; back; back = back->next) unlink_element(back->item);
-        return refuse(t);
-      }
-  }
-  show(t, 138);
-  kvRefreshViews(kRegenerateMask, 2);
+  kvRefreshViews(0x4307, 2);
 }
 
 void vlPerformGeometral(Transaction *t) {
@@ -267,19 +246,32 @@ void vlPerformGeometral(Transaction *t) {
   int32_t id = int_at(t->values, t->done ? 0 : 1);
   User *user = userIndex >= 0 ? static_cast<User *>(mmNthItem(d->users, static_cast<uint32_t>(userIndex))) : nullptr;
   ObjectHeader *element = vlObjectOfTypes(id, kind);
-  if (d->connected && user && element) {
-    bool local = user == d->currentUser;
-    if (kind == vlTypeCamera) {
-      user->cameraId = id;
-      if (local) vlSetCurrentCamera(static_cast<Camera *>(static_cast<void *>(element)));
-    } else if (kind == vlTypeElevation) {
-      user->elevationId = id;
-      if (local) vlSetCurrentElevation(static_cast<Elevation *>(static_cast<void *>(element)));
-    } else if (kind == vlTypeFloor) {
-      user->floorId = id;
-      if (local) vlSetCurrentFloor(static_cast<Floor *>(static_cast<void *>(element)));
+  if (d->connected) {
+    // GAP: the connected bookkeeping of the users belongs with the
+    // collaboration client; it keeps what the relay's commands need.
+    if (user && element) {
+      bool local = user == d->currentUser;
+      if (kind == vlTypeCamera) {
+        user->cameraId = id;
+        if (local) vlSetCurrentCamera(static_cast<Camera *>(static_cast<void *>(element)));
+      } else if (kind == vlTypeElevation) {
+        user->elevationId = id;
+        if (local) vlSetCurrentElevation(static_cast<Elevation *>(static_cast<void *>(element)));
+      } else if (kind == vlTypeFloor) {
+        user->floorId = id;
+        if (local) vlSetCurrentFloor(static_cast<Floor *>(static_cast<void *>(element)));
+      }
     }
+  } else if (element) {
+    // Not connected: the document's own current item switches.
+    if (kind == vlTypeElevation)
+      vlSetCurrentElevation(static_cast<Elevation *>(static_cast<void *>(element)));
+    else if (kind == vlTypeFloor)
+      vlSetCurrentFloor(static_cast<Floor *>(static_cast<void *>(element)));
+    else if (kind == vlTypeCamera)
+      vlSetCurrentCamera(static_cast<Camera *>(static_cast<void *>(element)));
   }
+  if (kind == vlTypeCamera || kind == vlTypeElevation || kind == vlTypeFloor) kvUpdateBrowser(kind, 0);
   show(t, 57);
-  kvRefreshViews(kRegenerateMask, 2 | 4);
+  kvRefreshViews(0x7, 6);
 }

@@ -1,7 +1,7 @@
-// Performers of the element edits that the script primitives (and the
-// collaboration relay's commands, which are script text) make: insertion of
-// signs, paths, lamps, floors, elevations, cameras and dimensions, vertex
-// insertion and removal, deletion of elements and the geometral edit. Each
+// Performers shared by the tools and the script primitives (and the
+// collaboration relay's commands, which are script text): insertion of signs,
+// paths, lamps, floors, elevations, cameras and dimensions, vertex insertion
+// and removal and the geometral edit (the deletion's is in deletion.h). Each
 // applies its transaction when done and reverses it when undone, shows its
 // done or undone text and refreshes the views. Registered in
 // vlTransactionHandlers under their types.
@@ -13,11 +13,9 @@
 
 struct Transaction;
 
-// The element kinds a deletion (type 45) takes out of the model: those that
-// stand on a floor or in a wall, and lamps.
-inline constexpr int32_t vlRemovableTypes = vlTypeBeam | vlTypeColumn | vlTypeDimension | vlTypeLight |
-                                            vlTypeOpening | vlTypePath | vlTypeSign | vlTypeSlab | vlTypeText |
-                                            vlTypeWall;
+// The element kinds a deletion (type 45) takes out of the model: every
+// placed kind but the legend.
+inline constexpr int32_t vlRemovableTypes = 0xfffff & ~vlTypeLegend;
 
 // 1 when the element is part of the model, not merely registered: a wall,
 // beam, post, slab, path, sign, text or dimension in its floor's list with
@@ -37,13 +35,16 @@ void vlPerformCameraInsertion(Transaction *transaction);     // 7: values the pr
 void vlPerformDimensionInsertion(Transaction *transaction);  // 10
 // 28: objects the path or slab; values the 0-based index (int) and the new
 // Coordinate, inserted before that index of the path's polyline or the slab's
-// outer boundary.
+// outer boundary; a slab outline that comes out clockwise is turned round.
+// values 2 (made on the first apply when missing) records whether the outline
+// stands reversed because of this insertion, so that undo turns it back
+// before taking the vertex out and the outline regains its exact order.
 void vlPerformVertexInsertion(Transaction *transaction);
+// The reversal record of a vertex insertion (see above); the vertex tool sets
+// it when its drag turns the outline round. Null when memory runs out.
+int32_t *vlVertexReversal(Transaction *transaction);
 // 46: objects the path or slab; values the index (int) and the Coordinate at it.
 void vlPerformVertexRemoval(Transaction *transaction);
-// 45: objects the elements (kinds of vlRemovableTypes, no repeats), unlinked
-// in order when done and linked back in reverse order when undone.
-void vlPerformDeletion(Transaction *transaction);
 // 4: objects the user index and the kind (4 camera, 64 elevation, 128 floor),
 // values the new and the previous id (all ints). While the document is
 // connected, gives the user that element as its current one (the previous one

@@ -10,6 +10,8 @@
 
 #include "app/bridge.h"
 #include "editing/action.h"
+#include "editing/geometral.h"
+#include "editing/insertion_other.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
@@ -411,4 +413,6 @@ ObjectHeader *vlElementUnderConstruction() {
   }
 }
 
-int vlGestureInProgress() { return vlElementUnderConstruction() ? 1 : 0; }
+int vlGestureInProgress() {
+  return vlElementUnderConstruction() || vlOtherElementUnderConstruction() || vlVertexUnderConstruction() ? 1 : 0;
+}

@@ -11,6 +11,7 @@
 //   inside  P inside an area (hit 1), R = P.
 // The passes run in a fixed order and later ones can override earlier hits.
 #include "editing/pick_plan.h"
+#include "editing/smoothing_cache.h"
 
 #include <cfloat>
 #include <cmath>
@@ -239,7 +240,7 @@ void pickSlabs(Pick &k, Floor *floor) {
   backward<Slab>(floor->slabs, [&](Slab *slab) {
     if (!slab->region) return true;
     const int32_t s = slab->smoothing >= 1 ? slab->smoothing : 1;
-    Region *smoothed = s != 1 ? kwSmoothRegion(slab->region, s) : nullptr;
+    const Region *smoothed = s != 1 ? vlCachedSmoothRegion(slab->region, s) : nullptr;
     const Region *region = smoothed ? smoothed : slab->region;
     bool inside = false;
     if (typeOf(k.d->picked) != vlTypeSlab && kwPointInRegion(region, &k.p) == 1) {
@@ -259,7 +260,6 @@ void pickSlabs(Pick &k, Floor *floor) {
       vertexTest(k, vertexAt(polyline->coordinates->first), slab, 0);
       return true;
     });
-    kwFreeRegion(smoothed);
     return !inside;
   });
 }

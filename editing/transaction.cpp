@@ -9,6 +9,7 @@
 #include "model/beam.h"
 #include "model/column.h"
 #include "model/composite.h"
+#include "model/dimension.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/group.h"
@@ -17,9 +18,14 @@
 #include "model/raster.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/text.h"
 #include "model/wall.h"
+#include "editing/deletion.h"
+#include "editing/geometral.h"
 #include "editing/element_edits.h"
 #include "editing/insertion.h"
+#include "editing/insertion_other.h"
+#include "editing/property_setters.h"
 
 // Performers by transaction type. Null entries: types no transaction is ever
 // made of (redo, undo, origin, selection, view and query tools, no-op
@@ -27,22 +33,41 @@
 // entry changes only its done flag.
 const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // 0-9
-    nullptr, nullptr, nullptr, nullptr, vlPerformGeometral, nullptr, vlPerformBeamInsertion,
-    vlPerformCameraInsertion, vlPerformColumnInsertion, nullptr,
+    nullptr, nullptr, nullptr, nullptr, vlPerformGeometral, vlPerformAnchorInsertion, vlPerformBeamInsertion,
+    vlPerformCameraInsertion, vlPerformColumnInsertion, vlPerformDependencyInsertion,
     // 10-19
     vlPerformDimensionInsertion, nullptr, vlPerformElevationInsertion, vlPerformFloorInsertion, nullptr,
-    vlPerformLightInsertion, vlPerformOpeningInsertion, nullptr, nullptr, vlPerformPathInsertion,
+    vlPerformLightInsertion, vlPerformOpeningInsertion, vlPerformOptimal, nullptr, vlPerformPathInsertion,
     // 20-29
-    nullptr, nullptr, vlPerformSignInsertion, vlPerformSlabInsertion, nullptr, nullptr, nullptr, nullptr,
-    vlPerformVertexInsertion, nullptr,
+    nullptr, vlPerformRasterInsertion, vlPerformSignInsertion, vlPerformSlabInsertion, vlPerformSpaceInsertion,
+    vlPerformTaskInsertion, vlPerformTextInsertion, nullptr, vlPerformVertexInsertion, vlPerformViewInsertion,
     // 30-39
-    vlPerformWallInsertion, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    vlPerformWallInsertion, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformBoolean, nullptr,
     nullptr, nullptr,
     // 40-49
     nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformDeletion, vlPerformVertexRemoval, nullptr,
     nullptr, nullptr,
     // 50-142: attribute tools, modification tools, property setters and table
-    // actions; zero-initialised below.
+    // actions; zero-initialised where no performer is named.
+    // 50-59
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 60-69
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 70-79
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformOpeningApron, vlPerformOpeningHeight,
+    vlPerformOpeningAngle, vlPerformOpeningStyle,
+    // 80-89
+    vlPerformOpeningHinge, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 90-99
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformWallHeight, vlPerformWallInclination,
+    nullptr, nullptr,
+    // 100-109
+    nullptr, vlPerformGroupChange, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformAttributeUpdate,
+    vlPerformTaskChange, nullptr,
+    // 110-119
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 120-129
+    nullptr, vlPerformCompositeChange,
 };
 
 // Calls the performer of the transaction's type, when it has one. Returns 1
@@ -202,7 +227,8 @@ static void forEach(const List *list, Visit visit) {
 }
 
 // Visits the floor's beams, columns, paths, rasters with their anchors (when
-// asked), signs, slabs, and walls each followed by its openings.
+// asked), signs, slabs, dimensions, texts, and walls each followed by its
+// openings: every element whose Link puts it into a group or task list.
 template <class Visit>
 static void forEachPlaced(const Floor *floor, bool rasters, Visit visit) {
   forEach(floor->beams, visit);
@@ -215,6 +241,9 @@ static void forEachPlaced(const Floor *floor, bool rasters, Visit visit) {
     });
   forEach(floor->signs, visit);
   forEach(floor->slabs, visit);
+  // Dimensions have no task: only their group's records take them.
+  forEach(floor->dimensions, visit);
+  forEach(floor->texts, visit);
   forEach(floor->walls, [&](void *e) {
     visit(e);
     forEach(static_cast<Wall *>(e)->openings, visit);
@@ -240,6 +269,8 @@ int vlLinkFloorCompositeUsers(Floor *floor, int mode) {
   if (!floor) return 1;
   return linkFloor(
       [floor](FloorLink &into) {
+        forEach(floor->beams, [&](void *e) { into(compositeUsers(static_cast<Beam *>(e)->composite), e); });
+        forEach(floor->columns, [&](void *e) { into(compositeUsers(static_cast<Column *>(e)->composite), e); });
         forEach(floor->slabs, [&](void *e) { into(compositeUsers(static_cast<Slab *>(e)->composite), e); });
         forEach(floor->walls, [&](void *e) {
           Wall *wall = static_cast<Wall *>(e);

@@ -61,15 +61,15 @@ int vlGestureInProgress();
 // floor out of the model and put it back. Mode 1 appends, any other mode
 // removes. Each returns 1, or 0 when an append could not be allocated: what
 // that call appended is then removed again, so the lists are as they were.
-// The floor's beams, columns, paths, rasters, signs, slabs and walls, the
-// anchors of its rasters and the openings of its walls, in their groups'
-// records.
+// The floor's beams, columns, paths, rasters, signs, slabs, dimensions, texts
+// and walls, the anchors of its rasters and the openings of its walls, in
+// their groups' records (the lists each kind's Link fills).
 int vlLinkFloorGroupRecords(Floor *floor, int mode);
-// The floor's beams, columns, paths, signs, slabs and walls and the openings
-// of its walls, in their tasks' elements.
+// The floor's beams, columns, paths, signs, slabs, texts and walls and the
+// openings of its walls, in their tasks' elements.
 int vlLinkFloorTaskElements(Floor *floor, int mode);
-// The floor's slabs and walls in their composites' users; each opening of
-// each wall in the users of its frame and of its glazing composite.
+// The floor's beams, posts, slabs and walls in their composites' users; each
+// opening of each wall in the users of its frame and of its glazing composite.
 int vlLinkFloorCompositeUsers(Floor *floor, int mode);
 // After a composite's layers changed: each wall among its users is detached,
 // placed again on its own end points and joined again, each beam likewise,

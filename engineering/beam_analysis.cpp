@@ -8,15 +8,23 @@
 // The loads of one span are gathered once (self-weight, posts standing on it,
 // slabs bearing on it) and every diagram value is a sum of closed forms over
 // them. Post loads recurse up the storeys; a memo that lives for one
-// outermost call keeps each post's load from being recomputed along every
-// path (a stack of coincident posts would otherwise cost exponential time).
+// outermost call (or a BeamLoadCache) keeps each post's load, each span's
+// loads and each chain's support moments, per limit state, from being
+// recomputed along every path and for every beam (a stack of coincident
+// posts would otherwise cost exponential time, a building's beam pass
+// quadratic time). Every load reaches the ground once: what arrives at the
+// top of a post is shared by the posts meeting there, and a beam's end
+// reaction leaves out the posts that go straight down a post.
 #include "engineering/beam_analysis.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engineering/concrete.h"
@@ -39,27 +47,7 @@ namespace {
 
 constexpr double kTolerance = 1e-10;
 
-// ---- The memo of post loads -------------------------------------------------------
-
-struct LoadMemo {
-  int depth = 0;
-  std::unordered_map<const Column *, double> loads;
-};
-LoadMemo memo;
-
-// Opens the memo for an outermost call and clears it when that call ends, so
-// that nothing is kept between calls.
-class LoadScope {
- public:
-  LoadScope() { memo.depth++; }
-  ~LoadScope() {
-    if (--memo.depth == 0) memo.loads.clear();
-  }
-  LoadScope(const LoadScope &) = delete;
-  LoadScope &operator=(const LoadScope &) = delete;
-};
-
-// ---- Loads of one span --------------------------------------------------------------
+// ---- The memo of loads -----------------------------------------------------------
 
 struct PointLoad {
   double load, at;
@@ -76,11 +64,148 @@ struct SpanLoads {
   std::vector<PatchLoad> patches;
 };
 
+// A plan position compared exactly, as the take-down compares posts.
+struct Place {
+  double x, y;
+  bool operator==(const Place &o) const { return x == o.x && y == o.y; }
+};
+struct PlaceHash {
+  size_t operator()(const Place &p) const {
+    return std::hash<double>()(p.x) * 31 + std::hash<double>()(p.y);
+  }
+};
+
+// What stands on one floor, by exact plan position.
+struct FloorPlaces {
+  std::unordered_map<Place, std::vector<const Column *>, PlaceHash> columns;
+  std::unordered_map<Place, std::vector<std::pair<const Beam *, bool>>, PlaceHash> beamEnds;  // true: start
+};
+
+// The posts and slab corners of a floor sorted by x, with their list
+// positions, to find what may lie on a beam without walking the floor.
+struct Indexed {
+  double x, y;
+  uint32_t order;
+  const void *item;
+  bool operator<(const Indexed &o) const { return x < o.x; }
+};
+struct FloorIndex {
+  std::vector<Indexed> columns, slabCorners;
+};
+
+// Loads depend on the limit state (the weights carry its factor): keys hold
+// it. Everything is dropped when the outermost scope ends, so nothing is
+// kept between calls unless a caller holds a BeamLoadCache.
+struct LoadMemo {
+  int depth = 0;
+  std::unordered_map<const Column *, double> loads[2];
+  std::unordered_map<const Beam *, SpanLoads> spans[2][2];  // [state][without posts carried directly]
+  std::unordered_map<const Floor *, FloorPlaces> places;
+  std::unordered_map<const Floor *, const Floor *> below, above;
+  std::unordered_map<const Slab *, std::pair<int, double>> bearing;  // beams, total bearing length
+  std::unordered_map<const Slab *, bool> rectangles;
+  std::unordered_map<const Floor *, struct FloorIndex> indexes;
+  std::unordered_map<const Floor *, bool> bearingKnown;
+  // Support moments of each chain, per limit state: every beam of a chain
+  // solves the same system.
+  std::unordered_map<std::string, std::vector<double>> chains[2];
+  bool floorsKnown = false;
+};
+LoadMemo memo;
+
+int state() { return vlDefaultLimitStateDesign == 1 ? 1 : 0; }
+
+// Opens the memo for an outermost call and clears it when that call ends.
+class LoadScope {
+ public:
+  LoadScope() { memo.depth++; }
+  ~LoadScope() {
+    if (--memo.depth == 0) memo = LoadMemo{};
+  }
+  LoadScope(const LoadScope &) = delete;
+  LoadScope &operator=(const LoadScope &) = delete;
+};
+
+void knowFloors() {
+  if (memo.floorsKnown) return;
+  memo.floorsKnown = true;
+  if (!vlVelor || !vlVelor->floors) return;
+  const Floor *previous = nullptr;
+  for (ListNode *node = vlVelor->floors->first; node; node = node->next) {
+    const Floor *floor = static_cast<const Floor *>(node->item);
+    if (!floor) continue;
+    if (previous) {
+      memo.below[floor] = previous;
+      memo.above[previous] = floor;
+    }
+    previous = floor;
+  }
+}
+
+const Floor *floorAbove(const Floor *floor) {
+  knowFloors();
+  auto it = memo.above.find(floor);
+  return it == memo.above.end() ? nullptr : it->second;
+}
+const Floor *floorBelow(const Floor *floor) {
+  knowFloors();
+  auto it = memo.below.find(floor);
+  return it == memo.below.end() ? nullptr : it->second;
+}
+
+const FloorPlaces &placesOf(const Floor *floor) {
+  auto [it, made] = memo.places.try_emplace(floor);
+  if (made && floor) {
+    if (floor->columns)
+      for (ListNode *node = floor->columns->first; node; node = node->next)
+        if (const Column *c = static_cast<const Column *>(node->item))
+          it->second.columns[Place{c->position.x, c->position.y}].push_back(c);
+    if (floor->beams)
+      for (ListNode *node = floor->beams->first; node; node = node->next)
+        if (const Beam *b = static_cast<const Beam *>(node->item)) {
+          it->second.beamEnds[Place{b->start.x, b->start.y}].push_back({b, true});
+          if (!(b->end.x == b->start.x && b->end.y == b->start.y))
+            it->second.beamEnds[Place{b->end.x, b->end.y}].push_back({b, false});
+        }
+  }
+  return it->second;
+}
+
+// The posts of `floor` whose tops meet the next floor's level, at the place.
+int postsMeeting(const Floor *floor, const Place &at) {
+  const Floor *next = floorAbove(floor);
+  if (!next) return 0;
+  auto it = placesOf(floor).columns.find(at);
+  if (it == placesOf(floor).columns.end()) return 0;
+  int n = 0;
+  for (const Column *c : it->second) n += floor->level + c->height == next->level;
+  return n;
+}
+
+// A post that stands exactly on a post of the floor below whose top meets
+// its floor: its load goes straight down that post, not through the beams.
+bool carriedDirectly(const Column *column) {
+  const Floor *below = column->floor ? floorBelow(column->floor) : nullptr;
+  return below && postsMeeting(below, Place{column->position.x, column->position.y}) > 0;
+}
+
+// ---- Loads of one span --------------------------------------------------------------
+
 double beamLength(const Beam *beam) { return kwDistance(&beam->start, &beam->end); }
 
 // The distance along the beam of a point lying on it (its foot within the
 // segment and less than 1e-10 away); false for a point off the beam.
 bool pointOnBeam(const Beam *beam, const Vector &point, double *along) {
+  // A point outside the segment's box (widened well beyond the tolerance)
+  // cannot be on it: most points of a floor are rejected without projecting.
+  constexpr double slack = 1e-9;
+  if (point.x < std::fmin(beam->start.x, beam->end.x) - slack ||
+      point.x > std::fmax(beam->start.x, beam->end.x) + slack ||
+      point.y < std::fmin(beam->start.y, beam->end.y) - slack ||
+      point.y > std::fmax(beam->start.y, beam->end.y) + slack ||
+      point.z < std::fmin(beam->start.z, beam->end.z) - slack ||
+      point.z > std::fmax(beam->start.z, beam->end.z) + slack)
+    return false;
   Line line;
   line.point = beam->start;
   kwSubtractVectors(&line.direction, &beam->end, &beam->start);
@@ -89,11 +214,17 @@ bool pointOnBeam(const Beam *beam, const Vector &point, double *along) {
   return kwDistance(&foot, &point) < kTolerance;
 }
 
-// The part of a rectangular slab that the beam carries: half its weight
-// spread over the side it shares with the beam. False when the slab does not
-// bear on the beam along a side.
-bool slabPatch(const Beam *beam, const Slab *slab, PatchLoad *patch) {
-  if (!vlSlabIsRectangle(slab)) return false;
+// The side of a rectangular slab that lies along the beam, as distances
+// a1 < a2 from the beam's start. False when the slab does not bear on the
+// beam along a side.
+bool isRectangle(const Slab *slab) {
+  auto [it, made] = memo.rectangles.try_emplace(slab, false);
+  if (made) it->second = vlSlabIsRectangle(slab) != 0;
+  return it->second;
+}
+
+bool slabSide(const Beam *beam, const Slab *slab, double *a1, double *a2) {
+  if (!isRectangle(slab)) return false;
   const Polyline *outer = static_cast<const Polyline *>(slab->region->polylines->first->item);
   double found[2];
   int count = 0;
@@ -102,36 +233,121 @@ bool slabPatch(const Beam *beam, const Slab *slab, PatchLoad *patch) {
     if (pointOnBeam(beam, static_cast<const Coordinate *>(node->item)->position, &along)) found[count++] = along;
   }
   if (count < 2) return false;
-  double a1 = std::fmin(found[0], found[1]), a2 = std::fmax(found[0], found[1]);
+  *a1 = std::fmin(found[0], found[1]), *a2 = std::fmax(found[0], found[1]);
   const Vector &p0 = static_cast<const Coordinate *>(mmNthItem(outer->coordinates, 0))->position;
   const Vector &p2 = static_cast<const Coordinate *>(mmNthItem(outer->coordinates, 2))->position;
   // Two opposite corners lie a diagonal apart, adjacent ones a side apart.
-  if (a1 == a2 || !(kwDistance(&p0, &p2) > a2 - a1 + kTolerance)) return false;
-  *patch = PatchLoad{0.5 * vlSlabWeight(slab) / (a2 - a1), a1, a2};
+  return *a1 != *a2 && kwDistance(&p0, &p2) > *a2 - *a1 + kTolerance;
+}
+
+// The beams of the slab's floor that it bears on, and the total length of
+// the sides it bears along.
+// Points that are not finite never lie on a beam and would break the sort.
+bool finite(const Vector &p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+const FloorIndex &indexOf(const Floor *floor) {
+  auto [it, made] = memo.indexes.try_emplace(floor);
+  if (!made) return it->second;
+  FloorIndex &index = it->second;
+  uint32_t order = 0;
+  if (floor->columns)
+    for (ListNode *node = floor->columns->first; node; node = node->next, order++)
+      if (const Column *c = static_cast<const Column *>(node->item); c && finite(c->position))
+        index.columns.push_back(Indexed{c->position.x, c->position.y, order, c});
+  order = 0;
+  if (floor->slabs)
+    for (ListNode *node = floor->slabs->first; node; node = node->next, order++) {
+      const Slab *slab = static_cast<const Slab *>(node->item);
+      if (!slab || !isRectangle(slab)) continue;
+      const Polyline *outer = static_cast<const Polyline *>(slab->region->polylines->first->item);
+      for (ListNode *corner = outer->coordinates->first; corner; corner = corner->next) {
+        const Vector &p = static_cast<const Coordinate *>(corner->item)->position;
+        if (finite(p)) index.slabCorners.push_back(Indexed{p.x, p.y, order, slab});
+      }
+    }
+  std::stable_sort(index.columns.begin(), index.columns.end());
+  std::stable_sort(index.slabCorners.begin(), index.slabCorners.end());
+  return index;
+}
+
+// The items of `sorted` within the beam's plan box (widened beyond the
+// tolerance), once each, in list order: every post or slab that can lie on
+// the beam is among them.
+std::vector<const void *> near(const std::vector<Indexed> &sorted, const Beam *beam) {
+  constexpr double slack = 1e-9;
+  double x0 = std::fmin(beam->start.x, beam->end.x) - slack, x1 = std::fmax(beam->start.x, beam->end.x) + slack;
+  double y0 = std::fmin(beam->start.y, beam->end.y) - slack, y1 = std::fmax(beam->start.y, beam->end.y) + slack;
+  std::vector<std::pair<uint32_t, const void *>> found;
+  Indexed key{x0, 0, 0, nullptr};
+  for (auto it = std::lower_bound(sorted.begin(), sorted.end(), key); it != sorted.end() && it->x <= x1; ++it)
+    if (it->y >= y0 && it->y <= y1) found.push_back({it->order, it->item});
+  std::sort(found.begin(), found.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<const void *> items;
+  for (size_t i = 0; i < found.size(); i++)
+    if (i == 0 || found[i].first != found[i - 1].first) items.push_back(found[i].second);
+  return items;
+}
+
+const std::pair<int, double> &bearingOf(const Slab *slab, const Floor *floor) {
+  // Every slab of the floor at once: each beam in list order adds the side
+  // it carries to the slabs it carries.
+  if (floor && floor->beams && !memo.bearingKnown[floor]) {
+    memo.bearingKnown[floor] = true;
+    for (ListNode *node = floor->beams->first; node; node = node->next) {
+      const Beam *beam = static_cast<const Beam *>(node->item);
+      if (!beam) continue;
+      for (const void *item : near(indexOf(floor).slabCorners, beam)) {
+        const Slab *other = static_cast<const Slab *>(item);
+        double a1, a2;
+        if (slabSide(beam, other, &a1, &a2)) {
+          auto &b = memo.bearing[other];
+          b.first++;
+          b.second += a2 - a1;
+        }
+      }
+    }
+  }
+  return memo.bearing[slab];
+}
+
+// The part of a rectangular slab that the beam carries, spread over the
+// side it shares with the beam: half its weight when the slab spans between
+// at most two beams; when more beams carry it, its weight shared by the
+// length of the side each carries, so that the slab is carried once.
+bool slabPatch(const Beam *beam, const Slab *slab, PatchLoad *patch) {
+  double a1, a2;
+  if (!slabSide(beam, slab, &a1, &a2)) return false;
+  const auto &[beams, total] = bearingOf(slab, beam->floor);
+  double q = beams > 2 && total > 0 ? vlSlabWeight(slab) / total : 0.5 * vlSlabWeight(slab) / (a2 - a1);
+  *patch = PatchLoad{q, a1, a2};
   return true;
 }
 
-SpanLoads gatherLoads(const Beam *beam) {
-  SpanLoads loads;
+// The loads of the span, once per limit state. Without `direct`, posts
+// whose load goes straight down a post below are left out (the take-down
+// counts them there).
+const SpanLoads &gatherLoads(const Beam *beam, bool direct = true) {
+  auto [it, made] = memo.spans[state()][direct ? 0 : 1].try_emplace(beam);
+  if (!made) return it->second;
+  SpanLoads &loads = it->second;
   loads.length = beamLength(beam);
   loads.stiffness = vlCompositeModulus(beam->composite) * vlBeamInertia(beam);
   if (loads.length == 0) return loads;
   loads.uniform = vlBeamWeight(beam) / loads.length;
   const Floor *floor = beam->floor;
   if (!floor) return loads;
-  if (floor->columns)
-    for (ListNode *node = floor->columns->first; node; node = node->next) {
-      const Column *column = static_cast<const Column *>(node->item);
-      double along;
-      if (column && pointOnBeam(beam, column->position, &along))
-        loads.points.push_back(PointLoad{vlColumnLoad(column), along});
-    }
-  if (floor->slabs)
-    for (ListNode *node = floor->slabs->first; node; node = node->next) {
-      PatchLoad patch;
-      if (node->item && slabPatch(beam, static_cast<const Slab *>(node->item), &patch))
-        loads.patches.push_back(patch);
-    }
+  // Only the posts and slabs near the beam are tried, in list order.
+  for (const void *item : near(indexOf(floor).columns, beam)) {
+    const Column *column = static_cast<const Column *>(item);
+    double along;
+    if (pointOnBeam(beam, column->position, &along) && (direct || !carriedDirectly(column)))
+      loads.points.push_back(PointLoad{vlColumnLoad(column), along});
+  }
+  for (const void *item : near(indexOf(floor).slabCorners, beam)) {
+    PatchLoad patch;
+    if (slabPatch(beam, static_cast<const Slab *>(item), &patch)) loads.patches.push_back(patch);
+  }
   return loads;
 }
 
@@ -258,33 +474,31 @@ double vlColumnWeight(const Column *column) {
 
 double vlColumnLoad(const Column *column) {
   LoadScope scope;
-  auto known = memo.loads.find(column);
-  if (known != memo.loads.end()) return known->second;
+  auto &loads = memo.loads[state()];
+  auto known = loads.find(column);
+  if (known != loads.end()) return known->second;
   double load = vlColumnWeight(column);
-  memo.loads[column] = load;  // stands in should a damaged model lead back here
-  const Floor *next = nullptr;
-  if (vlVelor && vlVelor->floors) {
-    int32_t index = column->floor ? mmIndexOf(vlVelor->floors, column->floor) : -1;
-    if (index >= 0) next = static_cast<const Floor *>(mmNthItem(vlVelor->floors, static_cast<uint32_t>(index) + 1));
-  }
+  loads[column] = load;  // stands in should a damaged model lead back here
+  const Floor *next = column->floor ? floorAbove(column->floor) : nullptr;
   if (!next || column->floor->level + column->height != next->level) return load;
-  const Vector &at = column->position;
-  if (next->columns)
-    for (ListNode *node = next->columns->first; node; node = node->next) {
-      const Column *above = static_cast<const Column *>(node->item);
-      if (above && above != column && above->position.x == at.x && above->position.y == at.y)
-        load += vlColumnLoad(above);
+  // What arrives at the top is shared by the posts meeting it there, so
+  // that each load reaches the ground once.
+  const Place at{column->position.x, column->position.y};
+  const int sharing = postsMeeting(column->floor, at);
+  const FloorPlaces &up = placesOf(next);
+  double arriving = 0;
+  if (auto it = up.columns.find(at); it != up.columns.end())
+    for (const Column *above : it->second)
+      if (above != column) arriving += vlColumnLoad(above);
+  // The end reactions of the beams of the floor above, without the posts
+  // standing straight on posts (counted just above).
+  if (auto it = up.beamEnds.find(at); it != up.beamEnds.end())
+    for (const auto &[beam, atStart] : it->second) {
+      const SpanLoads &span = gatherLoads(beam, false);
+      arriving += atStart ? simpleSpan(span, kShear, 0) : -simpleSpan(span, kShear, span.length);
     }
-  if (next->beams)
-    for (ListNode *node = next->beams->first; node; node = node->next) {
-      const Beam *beam = static_cast<const Beam *>(node->item);
-      if (!beam) continue;
-      if (beam->start.x == at.x && beam->start.y == at.y)
-        load += vlBeamShear(beam, 0);
-      else if (beam->end.x == at.x && beam->end.y == at.y)
-        load -= vlBeamShear(beam, beamLength(beam));
-    }
-  memo.loads[column] = load;
+  load += arriving / (sharing > 0 ? sharing : 1);
+  loads[column] = load;
   return load;
 }
 
@@ -322,12 +536,35 @@ void vlSupportMoments(const Beam *beam, List *beams, List *supports, List *momen
     current = member, junction = next;
   }
 
+  // A chain already solved under this limit state gives its moments again.
+  uint32_t n = supports->count;
+  std::string key;
+  for (ListNode *node = beams->first; node; node = node->next) {
+    const void *item = node->item;
+    key.append(reinterpret_cast<const char *>(&item), sizeof item);
+  }
+  auto [known, fresh] = memo.chains[state()].try_emplace(key);
+  if (!fresh && known->second.size() == n) {
+    for (double value : known->second) {
+      double *moment = static_cast<double *>(mmAllocate(sizeof(double)));
+      if (!moment) break;
+      *moment = value;
+      if (!mmAppendItem(moments, moment)) {
+        mmRelease(moment);
+        break;
+      }
+    }
+    return;
+  }
+  std::vector<double> &solved = known->second;
+  solved.clear();
+
   // One unknown per support; the end rows stay identity rows with zero on
   // the right, so the end moments are 0.
-  uint32_t n = supports->count;
-  std::vector<SpanLoads> spans;
+  // The memo keeps each span's loads in place while this call's scope lives.
+  std::vector<const SpanLoads *> spans;
   for (ListNode *node = beams->first; node; node = node->next)
-    spans.push_back(gatherLoads(static_cast<const Beam *>(node->item)));
+    spans.push_back(&gatherLoads(static_cast<const Beam *>(node->item)));
   LinearSystem *system = kwNewSystem();
   if (system && kwInitSystem(system, n)) {
     ListNode *support = supports->first->next;
@@ -335,7 +572,7 @@ void vlSupportMoments(const Beam *beam, List *beams, List *supports, List *momen
       const Vector &point = *static_cast<const Vector *>(support->item);
       const Beam *left = static_cast<const Beam *>(mmNthItem(beams, k - 1));
       const Beam *right = static_cast<const Beam *>(mmNthItem(beams, k));
-      const SpanLoads &l = spans[k - 1], &r = spans[k];
+      const SpanLoads &l = *spans[k - 1], &r = *spans[k];
       double theta1 = kwDistance(&point, &left->start) < kTolerance ? -simpleSpan(l, kSlope, 0)
                                                                      : simpleSpan(l, kSlope, l.length);
       double theta2 = kwDistance(&point, &right->start) < kTolerance ? simpleSpan(r, kSlope, 0)
@@ -350,10 +587,11 @@ void vlSupportMoments(const Beam *beam, List *beams, List *supports, List *momen
     kwPivotSystem(system);
     kwSolveSystem(system);  // a singular system leaves the unknowns at 0
   }
+  for (uint32_t k = 0; k < n; k++) solved.push_back(system && system->size == n ? system->unknowns[k] : 0);
   for (uint32_t k = 0; k < n; k++) {
     double *moment = static_cast<double *>(mmAllocate(sizeof(double)));
     if (!moment) break;
-    *moment = system && system->size == n ? system->unknowns[k] : 0;
+    *moment = solved[k];
     if (!mmAppendItem(moments, moment)) {
       mmRelease(moment);
       break;
@@ -384,7 +622,7 @@ static void analysePass(Beam *beam, uint32_t n) {
   mmFreeList(supports);
   mmFreeList(moments);
 
-  SpanLoads loads = gatherLoads(beam);
+  const SpanLoads &loads = gatherLoads(beam);  // kept by the memo for this scope
   double L = loads.length, EI = loads.stiffness;
   // Without stiffness the support moments bend nothing: no deflection or
   // slope from them (rather than a division by zero).
@@ -418,6 +656,11 @@ static bool allocateSamples(Beam *beam, uint32_t count) {
     beam->sampleCount = 0;
   }
   return made;
+}
+
+BeamLoadCache::BeamLoadCache() { memo.depth++; }
+BeamLoadCache::~BeamLoadCache() {
+  if (--memo.depth == 0) memo = LoadMemo{};
 }
 
 void vlAnalyseBeam(Beam *beam) {

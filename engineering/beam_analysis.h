@@ -22,16 +22,20 @@ double vlBeamWeight(const Beam *beam);
 double vlBeamInertia(const Beam *beam);
 // height x section length x the composite's weight per square metre.
 double vlColumnWeight(const Column *column);
-// The load the post brings to its foot: its own weight, the loads of the
-// posts of the next floor up standing exactly on it and the end shears of
-// that floor's beams ending exactly on it, when its top meets that floor's
-// level exactly. Each post's load is computed once per call, however many
-// paths lead to it through the storeys above.
+// The load the post brings to its foot: its own weight and, when its top
+// meets the next floor's level exactly, its share of what arrives there: the
+// loads of the posts of that floor standing exactly on it and the end
+// reactions of that floor's beams ending exactly on it (without the posts on
+// those beams that stand exactly on a post below: they are counted as
+// posts). What arrives at a place is shared equally by the posts meeting it
+// there, so every load reaches the ground once. Each post's load is computed
+// once per call, however many paths lead to it through the storeys above.
 double vlColumnLoad(const Column *column);
 
 // The beam as a simply supported span under its self-weight, the posts
-// standing on it and half the weight of each rectangular slab bearing on it
-// along a side: deflection, slope, bending moment and shear at distance x
+// standing on it and its part of each rectangular slab bearing on it along a
+// side (half the slab's weight when at most two beams carry it, else the
+// weight shared by the lengths of the sides they carry): deflection, slope, bending moment and shear at distance x
 // from the start point. 0 when the beam has no length or x lies outside it;
 // the deflection and the slope are also 0 when the beam has no stiffness
 // (E I is 0 or not a number).
@@ -54,3 +58,15 @@ void vlSupportMoments(const Beam *beam, List *beams, List *supports, List *momen
 // is designed for the ultimate moment. A beam shorter than 1e-10 is left as
 // it is. vlDefaultLimitStateDesign ends as it was.
 void vlAnalyseBeam(Beam *beam);
+
+// While one lives, loads computed for one beam or post (post take-downs,
+// the loads of each span, per limit state) are kept for the next, so that
+// analysing every beam of a building computes each once. The model must not
+// change while one lives. Nested ones share the outermost's memo.
+class BeamLoadCache {
+ public:
+  BeamLoadCache();
+  ~BeamLoadCache();
+  BeamLoadCache(const BeamLoadCache &) = delete;
+  BeamLoadCache &operator=(const BeamLoadCache &) = delete;
+};

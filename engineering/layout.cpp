@@ -181,7 +181,9 @@ void vlLayoutFitness(Chromosome *chromosome) {
     }
   }
   kwFreePolyline(site);
-  if (placed > 0) f += 50.0 * adjacencies / placed - 50.0 * overlaps / placed;
+  // Left to right, (f + 50 a / n) - 50 o / n: the grouping decides the last
+  // bit, and with it the order of ties in a sorted generation.
+  if (placed > 0) f = f + 50.0 * adjacencies / placed - 50.0 * overlaps / placed;
   chromosome->fitness = f > 100 ? 100 : f;
 }
 

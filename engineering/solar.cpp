@@ -265,7 +265,56 @@ double surfaceIncidence(double zenith, double azimuth180, double azimuthRotation
 
 // Everything from the Julian day up to the geocentric right ascension and
 // declination; the record's julianDay and deltaT must be set.
+void computeGeocentricSunAnew(SolarRecord* r);
+
+// The fields computeGeocentricSunAnew writes, copied from one record to
+// another.
+void copyGeocentricSun(SolarRecord* to, const SolarRecord& from) {
+  double SolarRecord::*const fields[] = {
+      &SolarRecord::julianCentury, &SolarRecord::julianEphemerisDay, &SolarRecord::ephemerisCentury,
+      &SolarRecord::ephemerisMillennium, &SolarRecord::heliocentricLongitude, &SolarRecord::heliocentricLatitude,
+      &SolarRecord::radiusVector, &SolarRecord::geocentricLongitude, &SolarRecord::geocentricLatitude,
+      &SolarRecord::moonMeanElongation, &SolarRecord::sunMeanAnomaly, &SolarRecord::moonMeanAnomaly,
+      &SolarRecord::moonArgumentOfLatitude, &SolarRecord::moonAscendingNode, &SolarRecord::nutationLongitude,
+      &SolarRecord::nutationObliquity, &SolarRecord::meanObliquity, &SolarRecord::trueObliquity,
+      &SolarRecord::aberrationCorrection, &SolarRecord::apparentSunLongitude, &SolarRecord::meanSiderealTime,
+      &SolarRecord::apparentSiderealTime, &SolarRecord::geocentricRightAscension,
+      &SolarRecord::geocentricDeclination};
+  for (double SolarRecord::*field : fields) to->*field = from.*field;
+}
+
+// The geocentric sun depends only on the instant (Julian day and delta T),
+// not on the site or the time of day of the record asking: the sun at 0 UT
+// and at 0 TT of the three days around a date is the same for every record
+// of that date. The last instants computed are kept, so a table of many
+// records per day computes each day's suns once; results are the same
+// values bit for bit.
 void computeGeocentricSun(SolarRecord* r) {
+  struct Known {
+    double julianDay, deltaT;
+    SolarRecord sun;
+    uint64_t used = 0;  // 0: empty
+  };
+  constexpr int kKept = 8;
+  static thread_local Known known[kKept];
+  static thread_local uint64_t clock = 0;
+  Known* oldest = &known[0];
+  for (Known& k : known) {
+    if (k.used && k.julianDay == r->julianDay && k.deltaT == r->deltaT) {
+      k.used = ++clock;
+      copyGeocentricSun(r, k.sun);
+      return;
+    }
+    if (k.used < oldest->used) oldest = &k;
+  }
+  computeGeocentricSunAnew(r);
+  oldest->julianDay = r->julianDay;
+  oldest->deltaT = r->deltaT;
+  copyGeocentricSun(&oldest->sun, *r);
+  oldest->used = ++clock;
+}
+
+void computeGeocentricSunAnew(SolarRecord* r) {
   r->julianCentury = julianCentury(r->julianDay);
   r->julianEphemerisDay = julianEphemerisDay(r->julianDay, r->deltaT);
   r->ephemerisCentury = julianEphemerisCentury(r->julianEphemerisDay);

@@ -200,7 +200,20 @@ static bool endIsAt(const JunctionMember *member, const Junction *junction, bool
   return false;
 }
 
-static int checkJunction(const Floor *floor, const Junction *junction) {
+// Membership sets of one floor, so that each check is a hashed look-up
+// rather than a walk of the floor's lists.
+namespace {
+struct FloorSets {
+  std::unordered_set<const void *> walls, beams, junctions;
+};
+}  // namespace
+
+static void fill(std::unordered_set<const void *> &set, const List *list) {
+  set.reserve(list->count);
+  for (ListNode *node = list->first; node; node = node->next) set.insert(node->item);
+}
+
+static int checkJunction(const Floor *floor, const Junction *junction, const FloorSets &sets) {
   const List *members = junction->members;
   if (!members || !mmCheckList(members))
     return fail("floor %d: a junction's member list is missing or broken", floor->id);
@@ -212,13 +225,13 @@ static int checkJunction(const Floor *floor, const Junction *junction) {
   int32_t kind = vlHeader(members->first->item) ? vlHeader(members->first->item)->type : 0;
   if (kind != vlTypeWall && kind != vlTypeBeam)
     return fail("floor %d: a junction holds type %d", floor->id, kind);
-  const List *partners = kind == vlTypeWall ? floor->walls : floor->beams;
+  const auto &partners = kind == vlTypeWall ? sets.walls : sets.beams;
   double previous = -1;
   for (ListNode *node = members->first; node; node = node->next) {
     const JunctionMember *member = static_cast<const JunctionMember *>(node->item);
     if (!member || member->type != kind)
       return fail("floor %d: a junction mixes walls and beams", floor->id);
-    if (mmIndexOf(partners, member) < 0)
+    if (!partners.count(member))
       return fail("floor %d: junction member %d is not on the floor", floor->id, member->id);
     bool atStart;
     if (!endIsAt(member, junction, &atStart))
@@ -237,12 +250,12 @@ static int checkJunction(const Floor *floor, const Junction *junction) {
 
 // Every junction pointer of the floor's walls or beams names a junction of
 // the floor that holds the member.
-static int checkMemberJunctions(const Floor *floor, const List *list) {
+static int checkMemberJunctions(const Floor *floor, const List *list, const FloorSets &sets) {
   for (ListNode *node = list->first; node; node = node->next) {
     const JunctionMember *member = static_cast<const JunctionMember *>(node->item);
     for (const Junction *junction : {member->startJunction, member->endJunction}) {
       if (!junction) continue;
-      if (mmIndexOf(floor->junctions, junction) < 0)
+      if (!sets.junctions.count(junction))
         return fail("floor %d: element %d points to a junction the floor does not hold",
                     floor->id, member->id);
       if (mmIndexOf(junction->members, member) < 0)
@@ -275,12 +288,16 @@ static int checkFloors(const Document *d, Linked &linked) {
       if (!checkAnchors(static_cast<const Raster *>(r->item), linked)) return 0;
     if (!floor->junctions || !mmCheckList(floor->junctions))
       return fail("floor %d: junctions list missing or broken", floor->id);
+    FloorSets sets;
+    fill(sets.walls, floor->walls);
+    fill(sets.beams, floor->beams);
+    fill(sets.junctions, floor->junctions);
     for (ListNode *j = floor->junctions->first; j; j = j->next) {
       if (!j->item) return fail("floor %d: null junction", floor->id);
-      if (!checkJunction(floor, static_cast<const Junction *>(j->item))) return 0;
+      if (!checkJunction(floor, static_cast<const Junction *>(j->item), sets)) return 0;
     }
-    if (!checkMemberJunctions(floor, floor->walls)) return 0;
-    if (!checkMemberJunctions(floor, floor->beams)) return 0;
+    if (!checkMemberJunctions(floor, floor->walls, sets)) return 0;
+    if (!checkMemberJunctions(floor, floor->beams, sets)) return 0;
   }
   return 1;
 }

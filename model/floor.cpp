@@ -2,6 +2,8 @@
 // keep Document.floors sorted by level.
 #include "model/floor.h"
 
+#include <type_traits>
+
 #include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/beam.h"
@@ -69,7 +71,7 @@ void vlFreeFloor(void *item) {
 // when a copy cannot be made or joined; what was copied stays in `to`.
 template <class T>
 static int copyElements(List *to, const List *from, Floor *floor, T *(*copy)(const T *),
-                        int (*join)(T *) = nullptr) {
+                        MemberEnds *ends = nullptr) {
   for (ListNode *node = from->first; node; node = node->next) {
     if (!node->item) continue;
     T *element = copy(static_cast<const T *>(node->item));
@@ -79,7 +81,8 @@ static int copyElements(List *to, const List *from, Floor *floor, T *(*copy)(con
       to->free(element);
       return 0;
     }
-    if (join && !join(element)) return 0;
+    if constexpr (std::is_base_of_v<JunctionMember, T>)
+      if (ends && !ends->join(element)) return 0;
   }
   return 1;
 }
@@ -94,7 +97,11 @@ Floor *vlCopyFloor(const Floor *source) {
   copy->level = source->level;
   copy->minorScale = source->minorScale;
   copy->majorScale = source->majorScale;
-  bool done = copyElements(copy->beams, source->beams, copy, vlCopyBeam, vlConnectBeam) &&
+  // Each beam and wall copy is joined as it is appended, through the hashed
+  // ends of the copies before it (the same junctions as vlConnectBeam and
+  // vlJoinWall would make, without scanning the floor per copy).
+  MemberEnds beamEnds, wallEnds;
+  bool done = copyElements(copy->beams, source->beams, copy, vlCopyBeam, &beamEnds) &&
               copyElements(copy->columns, source->columns, copy, vlCopyColumn) &&
               copyElements(copy->dimensions, source->dimensions, copy, vlCopyDimension) &&
               copyElements(copy->paths, source->paths, copy, vlCopyPath) &&
@@ -102,7 +109,7 @@ Floor *vlCopyFloor(const Floor *source) {
               copyElements(copy->signs, source->signs, copy, vlCopySign) &&
               copyElements(copy->slabs, source->slabs, copy, vlCopySlab) &&
               copyElements(copy->texts, source->texts, copy, vlCopyText) &&
-              copyElements(copy->walls, source->walls, copy, vlCopyWall, vlJoinWall);
+              copyElements(copy->walls, source->walls, copy, vlCopyWall, &wallEnds);
   if (!done) {
     vlFreeFloor(copy);
     return nullptr;

@@ -10,6 +10,7 @@
 #include "model/junction.h"
 
 #include <cmath>
+#include <utility>
 
 #include "geometry/face.h"
 #include "geometry/list.h"
@@ -254,7 +255,15 @@ void vlDetachMember(JunctionMember *member) {
 // junction, no member pointing to one it is not in).
 static int joinAt(JunctionMember *member, JunctionMember *other, bool atOtherStart) {
   Junction *junction = atOtherStart ? other->startJunction : other->endJunction;
-  if (junction) return vlAddMemberToJunction(member, junction);
+  if (junction) {
+    // Ends chained within the tolerance (a at 0, b at 0.6 tolerance, c at 1.2)
+    // can meet the other member's end but not the junction's point: the end
+    // stays as placed, which is no failure.
+    if (kwCompareVectors(&member->start, &junction->point) &&
+        kwCompareVectors(&member->end, &junction->point))
+      return 1;
+    return vlAddMemberToJunction(member, junction);
+  }
   junction = vlNewJunction();
   if (!junction) return 0;
   junction->point = atOtherStart ? other->start : other->end;
@@ -280,15 +289,37 @@ static bool hasLength(const JunctionMember *member) {
   return kwCompareVectors(&member->start, &member->end) != 0;
 }
 
-// The end (start when atStart) of `member` meets an end of `other`: joins
-// there. Returns 1 when they do not meet or the join was made, 0 when it
-// failed; *joined tells whether the end is settled.
-static int joinEnd(JunctionMember *member, bool atStart, JunctionMember *other, bool *joined) {
-  const Vector &point = atStart ? member->start : member->end;
-  bool atOtherStart = !kwCompareVectors(&point, &other->start);
-  if (!atOtherStart && kwCompareVectors(&point, &other->end)) return 1;
-  *joined = true;
-  return joinAt(member, other, atOtherStart);
+namespace {
+// The end of another member that one end of the joining member meets: the
+// first in the partner list's order, its start before its end. `rank` is
+// 2 x list position, plus 1 for an end.
+struct Partner {
+  JunctionMember *other = nullptr;
+  bool atOtherStart = false;
+  uint64_t rank = 0;
+};
+}  // namespace
+
+// Joins the member's unjoined ends to their partners, in partner-list order
+// (the start first at the same partner). All or nothing: 0 when an
+// allocation failed, the member then in no junction it was not in before.
+static int joinPartners(JunctionMember *member, const Partner &start, const Partner &end) {
+  Junction *startBefore = member->startJunction, *endBefore = member->endJunction;
+  Shape shape(member);
+  const Partner *order[2] = {&start, &end};
+  if (end.other && (!start.other || end.rank < start.rank)) std::swap(order[0], order[1]);
+  int made = 1;
+  for (const Partner *p : order)
+    if (made && p->other) made = joinAt(member, p->other, p->atOtherStart);
+  if (made) return 1;
+  // Leave the junctions joined by this call (the failed one has already been
+  // undone).
+  if (member->startJunction && member->startJunction != startBefore)
+    leaveJunction(member, member->startJunction);
+  if (member->endJunction && member->endJunction != endBefore)
+    leaveJunction(member, member->endJunction);
+  shape.restore(member);
+  return 0;
 }
 
 int vlJoinMember(JunctionMember *member) {
@@ -297,27 +328,51 @@ int vlJoinMember(JunctionMember *member) {
   if (!hasLength(member)) return 1;
   List *partners = partnersOf(member);
   if (!partners || !member->floor->junctions) return 1;
-  Junction *startBefore = member->startJunction, *endBefore = member->endJunction;
-  Shape shape(member);
-  bool startJoined = startBefore != nullptr;
-  bool endJoined = endBefore != nullptr;
-  int made = 1;
-  for (ListNode *node = partners->first; made && node && !(startJoined && endJoined);
-       node = node->next) {
+  Partner start, end;
+  bool startJoined = member->startJunction != nullptr;
+  bool endJoined = member->endJunction != nullptr;
+  uint64_t position = 0;
+  for (ListNode *node = partners->first; node && !(startJoined && endJoined);
+       node = node->next, position++) {
     JunctionMember *other = static_cast<JunctionMember *>(node->item);
     if (!other || other == member || !hasLength(other)) continue;
-    if (!startJoined) made = joinEnd(member, true, other, &startJoined);
-    if (made && !endJoined) made = joinEnd(member, false, other, &endJoined);
+    for (int k = 0; k < 2; k++) {
+      bool &joined = k == 0 ? startJoined : endJoined;
+      if (joined) continue;
+      const Vector &point = k == 0 ? member->start : member->end;
+      bool atOtherStart = !kwCompareVectors(&point, &other->start);
+      if (!atOtherStart && kwCompareVectors(&point, &other->end)) continue;
+      (k == 0 ? start : end) = Partner{other, atOtherStart, 2 * position + (atOtherStart ? 0 : 1)};
+      joined = true;
+    }
   }
-  if (made) return 1;
-  // All or nothing: leave the junctions joined by this call (the failed one
-  // has already been undone).
-  if (member->startJunction && member->startJunction != startBefore)
-    leaveJunction(member, member->startJunction);
-  if (member->endJunction && member->endJunction != endBefore)
-    leaveJunction(member, member->endJunction);
-  shape.restore(member);
-  return 0;
+  return joinPartners(member, start, end);
+}
+
+int MemberEnds::join(JunctionMember *member) {
+  if (!hasLength(member)) return 1;
+  if (!partnersOf(member) || !member->floor->junctions) return 1;
+  Partner partner[2];
+  for (int k = 0; k < 2; k++) {
+    if ((k == 0 ? member->startJunction : member->endJunction) != nullptr) continue;
+    int64_t rank = hash_.findRank(k == 0 ? &member->start : &member->end);
+    if (rank < 0) continue;
+    uint64_t r = static_cast<uint64_t>(rank);
+    partner[k] = Partner{members_[r / 2], r % 2 == 0, r};
+  }
+  int result = joinPartners(member, partner[0], partner[1]);
+  // Only members with a length are partners; the ends are ranked by
+  // position, so the first in list order wins where several meet.
+  const uint64_t position = added_++;
+  if (result && hasLength(member) && members_.size() < (1u << 30)) {
+    members_.resize(position + 1, nullptr);
+    members_[position] = member;
+    for (int k = 0; k < 2; k++) {
+      ends_.push_back(Coordinate{k == 0 ? member->start : member->end});
+      hash_.insert(&ends_.back(), static_cast<uint32_t>(2 * position + k));
+    }
+  }
+  return result;
 }
 
 // ---- Resetting and mitring ----------------------------------------------------------------------

@@ -9,7 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <vector>
 
+#include "geometry/spatial_hash.h"
 #include "geometry/vector.h"
 #include "model/object.h"
 
@@ -75,3 +78,20 @@ void vlDetachMember(JunctionMember *member);
 int vlAddMemberToJunction(JunctionMember *member, Junction *junction);
 void vlResetJunctionMembers(Junction *junction);
 int vlMitreJunctionMembers(Junction *junction);
+
+// The ends of the members of one floor list, hashed by position, for joining
+// a whole list without scanning it once per member (the reader and floor
+// copies). join(m) is vlJoinMember(m) for a list that holds exactly the
+// members given to join before, in that order, then m: the same partners,
+// junctions and results, in time independent of the list's length.
+class MemberEnds {
+ public:
+  // Joins the member (see vlJoinWall) and records its ends for the next ones.
+  int join(JunctionMember *member);
+
+ private:
+  PositionHash hash_;                    // ranks: 2 x position, + 1 for an end
+  std::vector<JunctionMember *> members_;  // by position
+  std::deque<Coordinate> ends_;          // stable addresses for the hash
+  uint64_t added_ = 0;
+};

@@ -38,6 +38,7 @@
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/column.h"
+#include "model/file_output.h"
 #include "model/composite.h"
 #include "model/concept.h"
 #include "model/dimension.h"
@@ -47,6 +48,7 @@
 #include "model/elevation.h"
 #include "model/fact.h"
 #include "model/floor.h"
+#include "model/junction.h"
 #include "model/group.h"
 #include "model/layer.h"
 #include "model/light.h"
@@ -93,7 +95,6 @@ namespace {
 constexpr size_t headerSize = 32;
 constexpr size_t closingSize = 32;
 constexpr size_t pointSize = 12;
-constexpr int pathSize = 256;
 
 // The layout of one version: the gates of the fields that came and went.
 struct Layout {
@@ -650,60 +651,15 @@ int vlEncodeDocument(std::vector<unsigned char> *out, int entry) {
 
 // ---- Saving -------------------------------------------------------------------------------
 
-namespace {
-
-// The wide path as bytes of the process locale; false when it cannot be
-// converted or does not fit in 255 bytes.
-bool bytePath(const wchar_t *path, char (&out)[pathSize]) {
-  if (!path) return false;
-  size_t n = std::wcstombs(nullptr, path, 0);
-  if (n == static_cast<size_t>(-1) || n == 0 || n >= pathSize) return false;
-  std::wcstombs(out, path, pathSize);
-  out[n] = 0;
-  return true;
-}
-
-// Writes all bytes to the descriptor, going on after short writes.
-bool writeAll(int fd, const unsigned char *data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Saves the bytes to `target` through a temporary file in the same folder.
-bool saveAtomically(const char *target, const std::vector<unsigned char> &bytes) {
-  std::string temporary = std::string(target) + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size());
-  // mkstemp makes the file readable by the owner only; give it the usual
-  // permissions of a new file.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), target) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
-
-}  // namespace
-
 int vlWriteDocument(const wchar_t *path) {
   Document *d = vlVelor;
-  char target[pathSize];
+  char target[vlPathSize];
   std::vector<unsigned char> bytes;
-  bool ok = d && bytePath(path, target);
+  bool ok = d && vlBytePath(path, target);
   if (ok) {
     Output o(&bytes);
     Writer(o, Layout{vlFileVersionNumber[vlNewestFileVersion]}, true).document(vlNewestFileVersion);
-    ok = saveAtomically(target, bytes);
+    ok = vlSaveBytesTo(target, bytes.data(), bytes.size());
   }
   if (!ok) {
     kvShowStatus(26, "");
@@ -990,6 +946,8 @@ class Reader {
   // Positions of the first records read, in merge mode the list sizes before.
   uint32_t materialOffset_ = 0, compositeOffset_ = 0, conceptOffset_ = 0, ruleOffset_ = 0,
            taskOffset_ = 0, groupOffset_ = 0, spaceOffset_ = 0;
+  // Rules' facts flagged as in the working memory, in rule order.
+  std::vector<Fact *> ruleFactsInMemory_;
 };
 
 // Smallest sizes of the records, for the count checks: an element tail is
@@ -1177,6 +1135,13 @@ Fact *Reader::fact() {
   return f;
 }
 
+// The two facts would be written as the same record.
+static bool sameRecord(const Fact *a, const Fact *b) {
+  return a->concept_ == b->concept_ && a->operator_ == b->operator_ &&
+         a->certainty == b->certainty && a->flags == b->flags &&
+         std::strcmp(a->value, b->value) == 0;
+}
+
 void Reader::rules() {
   for (int32_t i = 0; i < rules_ && ok_; i++) {
     Rule *r = catalogueRecord(d->rules, i, vlNewRule, vlFreeRule, vlInitRule);
@@ -1188,25 +1153,40 @@ void Reader::rules() {
         Fact *f = fact();
         if (!f) continue;
         (side == 0 ? f->premiseOf : f->conclusionOf) = r;
-        linked(f, vlLinkFact, vlFreeFact);
+        // A rule's fact flagged as in the working memory takes its place
+        // there from the working-memory block below, which keeps the order.
+        const int flags = f->flags;
+        f->flags &= ~vlFactInWorkingMemory;
+        bool in = linked(f, vlLinkFact, vlFreeFact);
+        if (!in) continue;
+        f->flags = flags;
+        if (flags & vlFactInWorkingMemory) ruleFactsInMemory_.push_back(f);
       }
     }
   }
   if (L.has(4.7212)) {
-    // The working memory. Its facts are the rules' facts flagged as being in
-    // it, which the rules above have put back already; the records stand for
-    // them in order. Only records beyond those are facts of their own.
-    const uint32_t known = building() ? d->workingMemory->count : 0;
+    // The working memory, in its order: a record equal to a rule's fact
+    // flagged as in it stands for that fact (the first not yet placed);
+    // any other record is a fact of its own. Equal records give the same
+    // file again whichever of them is taken.
+    std::vector<bool> placed(ruleFactsInMemory_.size(), false);
     for (int32_t i = 0; i < facts_ && ok_; i++) {
       Fact *f = fact();
       if (!f) continue;
-      if (static_cast<uint32_t>(i) < known) {
+      size_t k = 0;
+      while (k < placed.size() && (placed[k] || !sameRecord(ruleFactsInMemory_[k], f))) k++;
+      if (k < placed.size()) {
         vlFreeFact(f);
+        placed[k] = true;
+        if (!mmAppendItem(d->workingMemory, ruleFactsInMemory_[k])) made<void>(nullptr);
         continue;
       }
       f->flags |= vlFactInWorkingMemory;
       linked(f, vlLinkFact, vlFreeFact);
     }
+    // Flagged rule facts that the block did not list still belong there.
+    for (size_t k = 0; k < placed.size() && building(); k++)
+      if (!placed[k] && !mmAppendItem(d->workingMemory, ruleFactsInMemory_[k])) made<void>(nullptr);
     return;
   }
   // The older layout: every fact with the rules it belongs to.
@@ -1457,6 +1437,15 @@ void Reader::lights() {
     l->colour = colour;
     settle(l, reused, vlLinkLight, vlFreeLight);
   }
+  // A file without lights opens without lights: the reset's default one,
+  // which a file with lights reuses, goes.
+  if (building() && !merge_ && lights_ == 0) {
+    while (d->lights->first) {
+      Light *l = static_cast<Light *>(d->lights->first->item);
+      vlUnlinkLight(l);
+      vlFreeLight(l);
+    }
+  }
 }
 
 void Reader::floors() {
@@ -1500,6 +1489,7 @@ void Reader::floor(int32_t i) {
 }
 
 void Reader::beams(Floor *f) {
+  MemberEnds ends;  // the beams read before, for joining without a scan
   int32_t n = count(2 * pointSize + 24 + 4 + 4 + tailSize);
   for (int32_t i = 0; i < n && ok_; i++) {
     Vector a = point(), b = point();
@@ -1521,7 +1511,7 @@ void Reader::beams(Floor *f) {
     x->start = a;
     x->end = b;
     vlPlaceBeam(x, &a, &b);
-    if (linked(x, vlLinkBeam, vlFreeBeam)) check(vlConnectBeam(x));
+    if (linked(x, vlLinkBeam, vlFreeBeam)) check(ends.join(x));
   }
 }
 
@@ -1621,6 +1611,7 @@ void Reader::slabs(Floor *f) {
 }
 
 void Reader::walls(Floor *f) {
+  MemberEnds ends;  // the walls read before, for joining without a scan
   int32_t n = count(2 * pointSize + 16 + 4 + 4 + 4 + tailSize + 4);
   for (int32_t i = 0; i < n && ok_; i++) {
     Vector a = point(), b = point();
@@ -1667,7 +1658,7 @@ void Reader::walls(Floor *f) {
       o->frameWidth = d->prototypes.opening ? d->prototypes.opening->frameWidth : defaults.frameWidth;
       linked(o, vlLinkOpening, vlFreeOpening);
     }
-    if (building() && w) check(vlJoinWall(w));
+    if (building() && w) check(ends.join(w));
   }
 }
 
@@ -1974,18 +1965,20 @@ bool readInto(const unsigned char *data, size_t size, int merge) {
   return reader.run() && vlCheckDocument() == 1;
 }
 
-// After a merge that ran out of memory: the document as it was before, from
-// its own bytes. Its undo history is gone with the reset, so it counts as
-// modified (the mark of a save whose transaction was freed).
-void restore(const std::vector<unsigned char> &before) {
+// After a read that ran out of memory: the document as it was before, from
+// its own bytes, with its file name and its modified state. Its undo history
+// is gone with the reset.
+void restore(const std::vector<unsigned char> &before, const std::wstring &name, bool modified) {
   if (!readInto(before.data(), before.size(), 0)) {
     vlInitDocument();
     return;
   }
-  Transaction *mark = vlNewTransaction();
-  if (!mark) return;
-  vlVelor->savedTransaction = mark;
-  vlFreeTransaction(mark);
+  std::wcsncpy(vlVelor->fileName, name.c_str(), vlFileNameSize - 1);
+  vlVelor->fileName[vlFileNameSize - 1] = 0;
+  if (modified)
+    vlMarkDocumentModified();
+  else
+    vlVelor->savedTransaction = vlLastDoneTransaction();
 }
 
 }  // namespace
@@ -2002,24 +1995,26 @@ int vlReadDocumentBytes(const unsigned char *data, size_t size, int merge) {
     return 0;
   }
   std::vector<unsigned char> before;
-  if (merge) vlEncodeDocument(&before, vlNewestFileVersion);
+  vlEncodeDocument(&before, vlNewestFileVersion);
+  const std::wstring name = vlVelor->fileName;
+  const bool modified = vlDocumentModified() != 0;
   if (!readInto(data, size, merge)) {
-    // Only memory can run out here. An open leaves a clean new document
-    // rather than a half-read one; a merge gives the document back.
-    if (merge)
-      restore(before);
-    else
-      vlInitDocument();
+    // Only memory can run out here: the document comes back as it was.
+    restore(before, name, modified);
     kvShowStatus(17, "");
     return 0;
   }
-  if (!merge) vlVelor->savedTransaction = vlLastDoneTransaction();
+  // A merge changes the document outside its history.
+  if (merge)
+    vlMarkDocumentModified();
+  else
+    vlVelor->savedTransaction = vlLastDoneTransaction();
   return 1;
 }
 
 int vlReadDocument(const wchar_t *path, int merge) {
-  char bytes[pathSize];
-  FILE *file = vlVelor && bytePath(path, bytes) ? std::fopen(bytes, "rb") : nullptr;
+  char bytes[vlPathSize];
+  FILE *file = vlVelor && vlBytePath(path, bytes) ? std::fopen(bytes, "rb") : nullptr;
   if (!file) {
     kvShowStatus(17, "");
     return 0;

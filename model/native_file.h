@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- Format versions ---------------------------------------------------------------
@@ -30,7 +31,13 @@ extern const double vlFileVersionNumber[vlFileVersionCount];
 // Document.savedTransaction change. On any failure: status text 26 with an
 // empty detail, no file left behind, result 0. The progress gauge rises per
 // floor and returns to 0.
+// The target's file mode is kept (and its owner where the saver may give
+// it); a target that is not a regular file, that the user may not write or
+// that is read-only for everyone is refused. A symbolic link stays a link:
+// the file it names is replaced, through a temporary file in that file's
+// folder.
 int vlWriteDocument(const wchar_t *path);
+
 
 // The document's bytes in the layout of header entry `entry` (0..27) into
 // OUT `out` (replaced). vlWriteDocument uses entry 27; the older layouts are
@@ -48,7 +55,11 @@ int vlEncodeDocument(std::vector<unsigned char> *out, int entry);
 // converted or opened, the header is unknown, or the content is damaged:
 // truncated, a count or length beyond what is left of the file, a
 // language outside 1..4, a paper format outside 0..4, raster pixels that do
-// not match the image size.
+// not match the image size. Memory running out while reading gives the
+// document back as it was (content, file name, modified state; the undo
+// history is lost), with the same failure. A merge leaves the document
+// modified; an open leaves it unmodified. A file without lights opens without
+// lights.
 int vlReadDocument(const wchar_t *path, int merge);
 
 // The worker of vlReadDocument on a file's bytes already in memory (the fuzz

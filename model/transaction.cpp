@@ -167,8 +167,12 @@ static void freeOwned(const Transaction *t) {
       freeNth(v, 0, mmRelease);
       freeNth(v, 1, mmRelease);
       break;
-    case 28:  // vertex insertion: the index, and the vertex while undone
+    case 17:  // optimisation: the generations list that is not the document's
+      freeNth(o, done ? 0 : 1, mmFreeList);
+      break;
+    case 28:  // vertex insertion: the index and the reversal record, and the vertex while undone
       freeNth(v, 0, mmRelease);
+      freeNth(v, 2, mmRelease);
       if (!done) freeNth(v, 1, kwFreeCoordinate);
       break;
     case 46:  // vertex deletion: the index, and the vertex while done
@@ -312,6 +316,10 @@ void vlFreeTransaction(void *record) {
   mmFreeList(t->objects);
   mmFreeList(t->values);
   mmDelete(t);
+}
+
+void vlMarkDocumentModified() {
+  if (vlVelor) vlVelor->savedTransaction = &lostSave;
 }
 
 int vlDocumentModified() {

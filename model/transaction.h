@@ -42,6 +42,10 @@ Transaction *vlFirstUndoneTransaction();
 // is not the newest done transaction. A fresh or reset document is not
 // modified. 0 without a document.
 int vlDocumentModified();
+// Makes the document read as modified until its next save or open, whatever
+// the history does (a change made outside the history, such as a merge).
+// Nothing without a document.
+void vlMarkDocumentModified();
 
 // The history position is kept as a cursor (the node of the newest done
 // transaction), so finding it does not walk the list. Every change of a done

@@ -54,7 +54,9 @@ void vlUnlinkWall(Wall *wall);
 void vlPlaceWall(Wall *wall, const Vector *start, const Vector *end);
 // Joins a placed wall's ends to the coinciding ends of the other walls of its
 // floor, making junctions where none are, and mitres them. A wall whose ends
-// coincide joins nothing. Returns 1, or 0 when an allocation failed: the
+// coincide joins nothing. An end that meets another wall's end but not the
+// point of the junction already there (ends chained within the tolerance)
+// stays as placed. Returns 1, or 0 only when an allocation failed: the
 // wall is then in no junction it was not in before, and the other walls have
 // their junctions and corners as before.
 int vlJoinWall(Wall *wall);

@@ -9,12 +9,14 @@
 // index and id is checked to name a live element of the expected kind before
 // anything changes; a failed check answers false, as does a list argument
 // made circular (no walk over it would end).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "app/bridge.h"
 #include "editing/action.h"
+#include "editing/deletion.h"
 #include "editing/element_edits.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
@@ -494,17 +496,29 @@ Cell *knRemoveVertexProc(Cell *a) {
 
 Cell *knRemoveProc(Cell *a) {
   if (!vlVelor) return false_cell;
-  // Every id is checked before anything changes; a repeated id is taken once,
-  // so no element is unlinked or freed twice.
+  // Every id is checked before anything changes: one that names nothing in
+  // the model is skipped, a repeated id is taken once, so no element is
+  // unlinked or freed twice.
   std::vector<ObjectHeader *> elements;
   for (int i = 0; argument(a, i) && is_number(argument(a, i)); i++) {
     ObjectHeader *element = element_argument(a, i, vlRemovableTypes);
-    if (!element) return false_cell;
+    if (!element) continue;
     bool repeated = false;
     for (ObjectHeader *e : elements) repeated = repeated || e == element;
     if (!repeated) elements.push_back(element);
   }
   if (elements.empty()) return false_cell;
+  // Owners before their members, as the delete tool gathers them: the
+  // deletion takes members out first and puts owners back first.
+  auto rank = [](ObjectHeader *e) {
+    switch (vlObjectType(e)) {
+      case vlTypeFloor: return 0;
+      case vlTypeOpening: case vlTypeAnchor: return 2;
+      default: return 1;
+    }
+  };
+  std::stable_sort(elements.begin(), elements.end(),
+                   [&](ObjectHeader *a, ObjectHeader *b) { return rank(a) < rank(b); });
   Transaction *t = vlNewTransaction();
   if (!t) return false_cell;
   t->type = 45;
@@ -513,6 +527,13 @@ Cell *knRemoveProc(Cell *a) {
       vlFreeTransaction(t);  // not done: owns nothing
       return false_cell;
     }
+  // The current items and the root entries stay, as with the delete tool.
+  bool refused = false;
+  vlDeletionRefusals(t->objects, &refused);
+  if (t->objects->count == 0) {
+    vlFreeTransaction(t);
+    return false_cell;
+  }
   return push(t);
 }
 

@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/settings.h"
+#include "views/gl_canvas.h"
 #include "views/gl_routines.h"
 #include "views/plan_scene.h"
+#include "views/scene/overlays.h"
 
 wxBEGIN_EVENT_TABLE(kvFloorCanvas, wxGLCanvas)
   EVT_PAINT(kvFloorCanvas::OnPaint)
@@ -40,27 +43,39 @@ wxBEGIN_EVENT_TABLE(kvFloorCanvas, wxGLCanvas)
   EVT_SIZE(kvFloorCanvas::OnSize)
 wxEND_EVENT_TABLE()
 
-// RGBA, double buffer and a depth buffer.
-static wxGLAttributes canvasAttributes() {
-  wxGLAttributes attributes;
-  attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-  return attributes;
-}
-
 kvFloorCanvas::kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
                              long style, const wxString &name)
-    : wxGLCanvas(parent, canvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
-  context = new wxGLContext(this);
-  if (!context->IsOK()) {
-    delete context;
-    context = nullptr;
-  }
+    : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
+  context = kvNewCanvasContext(this);
   SetBackgroundColour(*wxWHITE);
+  // The Delete key deletes the selection, as the delete tool's release does,
+  // and gives the tool in hand back.
+  Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent &event) {
+    Document *d = vlVelor;
+    if (event.GetKeyCode() != WXK_DELETE || !d || d->phase == 0 || d->phase == 1 || !MakeCurrent()) {
+      event.Skip();
+      return;
+    }
+    const int32_t action = d->currentAction, viewKind = d->viewKind;
+    d->currentAction = 45;
+    d->viewKind = 1;
+    vlPointerEvent(0, 0, vlPhaseRelease);
+    if (vlVelor) {
+      vlVelor->currentAction = action;
+      vlVelor->viewKind = viewKind;
+    }
+    Refresh(false);
+  });
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
 
-kvFloorCanvas::~kvFloorCanvas() { delete context; }
+kvFloorCanvas::~kvFloorCanvas() {
+  // The label textures go with the context; free them while it can still be
+  // made current.
+  if (context && context->SetCurrent(*this)) textCache.Clear();
+  delete context;
+}
 
 bool kvFloorCanvas::MakeCurrent() {
   if (!context || !IsShownOnScreen()) return false;
@@ -121,6 +136,59 @@ static void layLabelLayer(int width, int height) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// A model point in the overlay's window pixels (y upward) under the plan's
+// own matrices and viewport.
+static bool overlayPoint(const Vector &p, double *x, double *y) {
+  GLdouble wz = 0;
+  return gluProject(p.x, p.y, p.z, dPlanModelview, dPlanProjection, iPlanViewport, x, y, &wz) == GL_TRUE &&
+         std::isfinite(*x) && std::isfinite(*y);
+}
+
+// The snap markers (cyan) and rubber bands (grey) shown in the plan, drawn
+// last over everything in one-pixel solid lines.
+static void drawOverlays(int width, int height) {
+  const std::vector<kvOverlayShape> &shapes = kvOverlayShapes(1);
+  if (shapes.empty()) return;
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LINE_STIPPLE);
+  glLineWidth(1);
+  for (const kvOverlayShape &shape : shapes) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!overlayPoint(shape.first, &x1, &y1) || !overlayPoint(shape.second, &x2, &y2)) continue;
+    if (shape.kind < 0) {
+      const int left = kvWindowCoordinate(x1), bottom = kvWindowCoordinate(y1);
+      const int w = kvWindowCoordinate(x2 - x1), h = kvWindowCoordinate(y2 - y1);
+      if (w == 0 || h == 0) continue;
+      glColor3d(128 / 255.0, 128 / 255.0, 128 / 255.0);
+      glBegin(GL_LINE_LOOP);
+      glVertex2d(left + 0.5, bottom + 0.5);
+      glVertex2d(left + w + 0.5, bottom + 0.5);
+      glVertex2d(left + w + 0.5, bottom + h + 0.5);
+      glVertex2d(left + 0.5, bottom + h + 0.5);
+      glEnd();
+      continue;
+    }
+    // The strokes are laid out with y downward, as on a device context.
+    const int px = kvWindowCoordinate(x1), py = kvWindowCoordinate(height - y1);
+    const kvMarkerStrokes strokes = kvMarkerStrokesFor(shape.kind, px, py);
+    glColor3d(0, 1, 1);
+    glBegin(GL_LINES);
+    for (int i = 0; i < strokes.lineCount; i++) {
+      glVertex2d(strokes.lines[i][0] + 0.5, height - strokes.lines[i][1] + 0.5);
+      glVertex2d(strokes.lines[i][2] + 0.5, height - strokes.lines[i][3] + 0.5);
+    }
+    if (strokes.square) {
+      const double l = px - 5 + 0.5, r = px + 5 + 0.5, t = height - (py - 5) + 0.5, b = height - (py + 5) + 0.5;
+      const double corners[5][2] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+      for (int i = 0; i < 4; i++) glVertex2d(corners[i][0], corners[i][1]), glVertex2d(corners[i + 1][0], corners[i + 1][1]);
+    }
+    glEnd();
+    if (strokes.circle) vlDrawCircle(px, height - py, 5, 24, GL_LINE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+  (void)width;
+}
+
 bool kvFloorCanvas::DrawPlan() {
   if (!MakeCurrent()) return false;
   // The viewport follows the client size even when no size event came.
@@ -128,6 +196,7 @@ bool kvFloorCanvas::DrawPlan() {
   if (size.x <= 0 || size.y <= 0) return false;  // a collapsed pane: nothing to draw
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_LIGHTING);
+  kvUseGLTextCache(&textCache);
   Render();
 
   Document *d = vlVelor;
@@ -164,6 +233,8 @@ bool kvFloorCanvas::DrawPlan() {
   labelLayer.painting = false;
   glDisable(GL_TEXTURE_2D);
   if (d && d->phase == 1) vlDrawDragFeedback(dPlanModelview, dPlanProjection, iPlanViewport);
+  drawOverlays(width, height);
+  kvUseGLTextCache(nullptr);
 
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
@@ -190,17 +261,8 @@ void kvFloorCanvas::OnPaint(wxPaintEvent &) {
 
 wxImage *kvFloorCanvas::Snapshot() {
   if (!DrawPlan()) return nullptr;
-  const int width = iPlanViewport[2], height = iPlanViewport[3];
-  std::vector<unsigned char> pixels((size_t)width * height * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);  // before the swap: the front buffer may not hold the picture
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  wxImage *image = kvReadBackBuffer(iPlanViewport[2], iPlanViewport[3]);
   SwapBuffers();
-  wxImage *image = new wxImage(width, height, false);
-  unsigned char *data = image->GetData();
-  for (int row = 0; row < height; row++)
-    std::copy(pixels.begin() + (size_t)(height - 1 - row) * width * 3,
-              pixels.begin() + (size_t)(height - row) * width * 3, data + (size_t)row * width * 3);
   return image;
 }
 
@@ -209,6 +271,7 @@ void kvFloorCanvas::OnMouse(wxMouseEvent &event) {
   Document *d = vlVelor;
   if (!MakeCurrent() || !d || d->currentAction == 0) return;
   const int32_t viewKind = d->viewKind;
+  const bool wasDragging = d->phase == 1;
   d->viewKind = 1;
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -254,5 +317,8 @@ void kvFloorCanvas::OnMouse(wxMouseEvent &event) {
   } else {
     vlPointerEvent(x, y, vlPhaseHover);
   }
+  // The drag feedback is part of the paint: a drag that ended repaints so
+  // that its dashed line or rectangle goes.
+  if (wasDragging && vlVelor && vlVelor->phase != 1) Refresh(false);
   if (vlVelor) vlVelor->viewKind = viewKind;
 }

@@ -7,6 +7,8 @@
 
 #include <wx/glcanvas.h>
 
+#include "views/gl_text.h"
+
 class wxDC;
 class wxImage;
 struct Solid;
@@ -63,6 +65,10 @@ class kvFloorCanvas : public wxGLCanvas {
   void OnEraseBackground(wxEraseEvent &) {}
   void OnSize(wxSizeEvent &event);
   void OnMouse(wxMouseEvent &event);
+
+  // Labels' textures, kept between paints (kvDrawGLText uses it while the
+  // plan paints).
+  kvGLTextCache textCache;
 
  private:
   wxGLContext *context = nullptr;

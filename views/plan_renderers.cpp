@@ -91,8 +91,8 @@ static void eachVertex(const Polyline *polyline, Each each) {
 
 // ---- Rasters ----------------------------------------------------------------------
 
-void kvFloorCanvas::DrawRaster(const Raster *raster) {
-  if (!kvPlanVisible(raster) || !raster->pixels || raster->width <= 0 || raster->height <= 0) return;
+void kvDrawRasterQuad(const Raster *raster, double z) {
+  if (!raster->pixels || raster->width <= 0 || raster->height <= 0) return;
   const Polyline *corners = (vlDefaultGeoreference && vlRasterAnchorsValid(raster) && raster->geoRectangle)
                                 ? raster->geoRectangle
                                 : raster->rectangle;
@@ -106,12 +106,16 @@ void kvFloorCanvas::DrawRaster(const Raster *raster) {
   eachVertex(corners, [&](const Vector &p) {
     if (i >= 4) return;
     glTexCoord2d(textureCorners[i][0], textureCorners[i][1]);
-    glVertex3d(p.x, p.y, 0);
+    glVertex3d(p.x, p.y, z);
     i++;
   });
   glEnd();
   glDeleteTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void kvFloorCanvas::DrawRaster(const Raster *raster) {
+  if (kvPlanVisible(raster)) kvDrawRasterQuad(raster, 0);
 }
 
 // ---- Slabs ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 struct ObjectHeader;
 struct Floor;
 struct Task;
+struct Raster;
 
 // View colours (red, green, blue in 0..1), never changed at run time.
 extern const double vlDefaultBackgroundColour[3];
@@ -40,6 +41,11 @@ void kvPaletteGlColour(int index);
 // A new texture of the pixels (GL_RGB or GL_RGBA bytes, rows packed), left
 // bound, nearest filtering, repeat wrapping, modulated. The caller deletes it.
 unsigned int kvMakeTexture(int format, int width, int height, const unsigned char *pixels);
+
+// A raster's image as one white, textured quad at height z through its four
+// corners (the georeferenced ones when vlDefaultGeoreference is on and its
+// anchors are valid); nothing without pixels or corners.
+void kvDrawRasterQuad(const Raster *raster, double z);
 
 // Palette index of the sequence colour of a completion in percent; outside
 // 0..100 the completion is clamped.

@@ -13,6 +13,7 @@
 #include "model/settings.h"
 #include "model/user.h"
 #include "model/solid_generation.h"
+#include "views/scene/model_scene.h"
 
 int vlDefaultGrid = 1;
 int vlDefaultHeliodon = 1;
@@ -74,12 +75,15 @@ static struct {
   bool updating = false;  // past the regeneration, updating windows
 } running;
 
+bool kvRefreshRunning() { return running.depth > 0; }
+
 void kvRegenerateSolids(int flags) {
   Document *d = vlVelor;
   if (!d) return;
   if (flags & 4) regenerateScriptSolids(d);
   if ((flags & 2) && vlVelor) vlRegenerateBuildingSolids();
   if ((flags & 6) && vlVelor) vlCutSolidsAtElevation();
+  kvSolidsChanged();
 }
 
 void kvClassifyRadiation() {
@@ -98,6 +102,7 @@ void kvClassifyRadiation() {
     kvSetProgress(static_cast<int>(progress));
   }
   kvSetProgress(0);
+  kvSolidsChanged();
 }
 
 // The pages after the three views, in the order they are brought up to date.
@@ -133,6 +138,7 @@ void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
     vlRegenerateBuildingSolids();
   }
   if ((running.started & 6) && vlVelor) vlCutSolidsAtElevation();
+  if (running.started & 6) kvSolidsChanged();
   // The mask is read afresh at every window: a request made meanwhile adds
   // the windows it names (those not yet reached are updated in this pass).
   const int &live = running.mask;

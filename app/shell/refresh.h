@@ -47,5 +47,8 @@ void kvClassifyRadiation();
 // are being updated.
 void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &windows);
 
+// True while a refresh (its regeneration or its window updates) is running.
+bool kvRefreshRunning();
+
 // The text of the model procedure's call in the interface language.
 const wchar_t *kvModelCall(int language);

@@ -13,6 +13,7 @@
 
 class kvDesk;
 class kvFloorCanvas;
+class wxWindow;
 
 namespace apptest {
 
@@ -26,6 +27,8 @@ bool pumpUntil(const std::function<bool()> &done, int ms);
 // A mouse event of `type` at window point (x, y) (from the top), with the
 // left button held when `leftDown`, handled by the canvas as a real one.
 void mouse(wxEventType type, int x, int y, bool leftDown);
+// The same for another window (the 3-D view).
+void mouse(wxWindow *window, wxEventType type, int x, int y, bool leftDown);
 
 // Status-bar field `field` as UTF-8.
 std::string statusText(int field);

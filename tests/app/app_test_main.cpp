@@ -41,8 +41,9 @@ bool pumpUntil(const std::function<bool()> &done, int ms) {
   return done();
 }
 
-void mouse(wxEventType type, int x, int y, bool leftDown) {
-  kvFloorCanvas *canvas = floorCanvas();
+void mouse(wxEventType type, int x, int y, bool leftDown) { mouse(floorCanvas(), type, x, y, leftDown); }
+
+void mouse(wxWindow *canvas, wxEventType type, int x, int y, bool leftDown) {
   wxMouseEvent event(type);
   event.SetEventObject(canvas);
   event.SetId(canvas->GetId());

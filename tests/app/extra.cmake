@@ -45,3 +45,36 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_commands PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The 3-D view, OpenGL text, snapshots, the plan's overlays and the display
+# toggles, in an application of their own.
+add_executable(velor_app_view_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_model_view.cpp)
+target_link_libraries(velor_app_view_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_model_view COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_view_tests>)
+  set_tests_properties(app_model_view PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The property grid, the model browser and the prompt field, driven through
+# the X server.
+add_executable(velor_app_panel_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_panels.cpp)
+target_link_libraries(velor_app_panel_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_panels COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_panel_tests>)
+  set_tests_properties(app_panels PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The editing tools in the plan (selection, the Delete key, undo), in an
+# application of their own.
+add_executable(velor_app_editing_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_editing_tools.cpp)
+target_link_libraries(velor_app_editing_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_editing_tools COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_editing_tests>)
+  set_tests_properties(app_editing_tools PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

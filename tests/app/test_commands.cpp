@@ -375,6 +375,7 @@ TEST(Commands, FailedOpenLeavesTheDocumentAndNoTool) {
   std::fclose(f);
   const int walls = allWalls();
   const std::string before = title();
+  command(54);  // a tool is chosen before the Open
   if (vlDocumentModified()) {
     wxTEST_DIALOG(command(5000), wxExpectModal<wxMessageDialog>(wxID_NO),
                   wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
@@ -384,6 +385,6 @@ TEST(Commands, FailedOpenLeavesTheDocumentAndNoTool) {
   EXPECT_EQ(statusText(1), text(17) + " ");
   EXPECT_EQ(allWalls(), walls);
   EXPECT_EQ(title(), before);
-  EXPECT_EQ(vlVelor->currentAction, 0);  // the views ignore the pointer until a tool is chosen
+  EXPECT_EQ(vlVelor->currentAction, 54);  // the tool is still the one chosen
   command(50);
 }

@@ -4,8 +4,10 @@
 // model, and redoing everything gives back the model as it was.
 #include "editing_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "engineering/task.h"
 #include "geometry/polyline.h"
@@ -16,6 +18,8 @@
 #include "model/group.h"
 #include "model/junction.h"
 #include "model/opening.h"
+#include "model/path.h"
+#include "model/settings.h"
 #include "model/slab.h"
 #include "model/wall.h"
 
@@ -167,6 +171,186 @@ TEST_F(HistoryTest, RandomInsertionsUndosAndRedosKeepTheDocumentSound) {
   while (vlRedo()) ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
   EXPECT_EQ(modelText(), full);
   EXPECT_EQ(doc()->transactions->count, history);
+}
+
+}  // namespace
+
+namespace {
+
+// The model without the orders that relinking changes: every line sorted,
+// junctions counted rather than named.
+std::string unorderedModel() {
+  std::vector<std::string> lines;
+  Document *d = vlVelor;
+  auto ids = [&](std::string name, const List *list) {
+    std::vector<int> v;
+    for (ListNode *n = list ? list->first : nullptr; n; n = n->next) v.push_back(n->item ? vlHeader(n->item)->id : -2);
+    std::sort(v.begin(), v.end());
+    for (int id : v) name += " " + std::to_string(id);
+    lines.push_back(name);
+  };
+  auto points = [](const Polyline *p) {
+    std::string text;
+    char buffer[64];
+    for (ListNode *n = p ? p->coordinates->first : nullptr; n; n = n->next) {
+      const Vector &v = static_cast<Coordinate *>(n->item)->position;
+      std::snprintf(buffer, sizeof buffer, "(%.6f %.6f)", v.x, v.y);
+      text += buffer;
+    }
+    return text;
+  };
+  ids("floors", d->floors);
+  ids("lights", d->lights);
+  for (ListNode *n = d->floors->first; n; n = n->next) {
+    Floor *f = static_cast<Floor *>(n->item);
+    const std::string floor = "floor " + std::to_string(f->id) + " ";
+    ids(floor + "walls", f->walls);
+    ids(floor + "slabs", f->slabs);
+    ids(floor + "paths", f->paths);
+    ids(floor + "signs", f->signs);
+    ids(floor + "texts", f->texts);
+    ids(floor + "dimensions", f->dimensions);
+    lines.push_back(floor + "junctions " + std::to_string(f->junctions->count));
+    for (ListNode *s = f->slabs->first; s; s = s->next) {
+      Slab *slab = static_cast<Slab *>(s->item);
+      lines.push_back("slab " + std::to_string(slab->id) + " " +
+                      points(static_cast<Polyline *>(mmNthItem(slab->region->polylines, 0))));
+    }
+    for (ListNode *p = f->paths->first; p; p = p->next)
+      lines.push_back("path " + std::to_string(vlHeader(p->item)->id) + " " +
+                      points(static_cast<Path *>(p->item)->polyline));
+    for (ListNode *w = f->walls->first; w; w = w->next)
+      ids("openings of " + std::to_string(vlHeader(w->item)->id), static_cast<Wall *>(w->item)->openings);
+  }
+  ids("group", d->currentGroup->records);
+  ids("task", d->currentTask->elements);
+  ids("composite", d->currentComposite->users);
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string &line : lines) text += line + "\n";
+  return text;
+}
+
+// Every tool of the plan that edits the model, deletion, selection and the
+// vertex tools among them, in a seeded random order with undos and redos.
+TEST_F(HistoryTest, RandomEditsWithEveryPlanToolKeepTheDocumentSound) {
+  const std::string fresh = unorderedModel();
+  std::mt19937 random(121226);
+  auto coordinate = [&](int low, int high) {
+    return static_cast<double>(std::uniform_int_distribution<int>(low, high)(random));
+  };
+  auto any = [&](const List *list) -> void * {
+    if (!list || !list->count) return nullptr;
+    return mmNthItem(list, std::uniform_int_distribution<uint32_t>(0, list->count - 1)(random));
+  };
+  auto pointAt = [&](const Vector &v, int action) {
+    doc()->currentAction = action;
+    event(v.x, v.y, vlPhaseHover);
+  };
+
+  const int32_t boolean = vlDefaultBoolean;
+  const int steps = 4000;
+  for (int step = 0; step < steps; step++) {
+    const int choice = std::uniform_int_distribution<int>(0, 15)(random);
+    switch (choice) {
+      case 0:
+        draw(30, coordinate(1, 8), coordinate(1, 7), coordinate(1, 8), coordinate(1, 7));
+        break;
+      case 1: {  // a square slab
+        const double x = coordinate(1, 6), y = coordinate(1, 5), s = coordinate(1, 3);
+        draw(23, x, y, x + s, y);
+        Slab *slab = static_cast<Slab *>(floor()->slabs->last->item);
+        Polyline *outline = static_cast<Polyline *>(slab->region->polylines->first->item);
+        if (outline->coordinates->count == 2) {
+          Vector c{x + s, y + s, 0, 1}, e{x, y + s, 0, 1};
+          kwAppendPolylinePoint(outline, &c);
+          kwAppendPolylinePoint(outline, &e);
+        }
+        break;
+      }
+      case 2: draw(19, coordinate(1, 8) + 0.25, coordinate(1, 7), coordinate(1, 8), coordinate(1, 7) + 0.25); break;
+      case 3: draw(22, coordinate(1, 8) + 0.25, coordinate(1, 7) + 0.25, 0, 0); break;
+      case 4: draw(26, coordinate(1, 8) + 0.25, coordinate(1, 7) + 0.75, coordinate(1, 8), coordinate(1, 7)); break;
+      case 5: draw(10, coordinate(1, 8), coordinate(1, 7) + 0.5, coordinate(1, 8), coordinate(1, 7) + 0.5); break;
+      case 6: case 7: {  // select something and delete the selection
+        void *e = any(floor()->walls);
+        if (std::uniform_int_distribution<int>(0, 1)(random)) e = any(floor()->slabs);
+        if (e) vlHeader(e)->selected = 1;
+        if (void *p = any(floor()->paths)) vlHeader(p)->selected = std::uniform_int_distribution<int>(0, 1)(random);
+        draw(45, 79, 59, 79, 59);
+        break;
+      }
+      case 8: {  // a vertex on a slab's first edge, dragged somewhere
+        Slab *slab = static_cast<Slab *>(any(floor()->slabs));
+        if (!slab) break;
+        Polyline *outline = static_cast<Polyline *>(slab->region->polylines->first->item);
+        if (outline->coordinates->count < 3) break;
+        Vector a = static_cast<Coordinate *>(outline->coordinates->first->item)->position;
+        Vector b = static_cast<Coordinate *>(outline->coordinates->first->next->item)->position;
+        Vector m{(a.x + b.x) / 2, (a.y + b.y) / 2, 0, 1};
+        doc()->returnAction = 50;
+        pointAt(m, 28);
+        if (doc()->picked != slab || (doc()->hitKind != 2 && doc()->hitKind != 3)) break;
+        press(m.x, m.y);
+        drag(coordinate(1, 9), coordinate(1, 8));
+        release(doc()->pointer.x, doc()->pointer.y);
+        break;
+      }
+      case 9: {  // a vertex of a slab or path removed
+        void *e = std::uniform_int_distribution<int>(0, 1)(random) ? any(floor()->slabs) : any(floor()->paths);
+        if (!e) break;
+        Polyline *outline = vlObjectType(vlHeader(e)) == vlTypeSlab
+                                ? static_cast<Polyline *>(static_cast<Slab *>(e)->region->polylines->first->item)
+                                : static_cast<Path *>(e)->polyline;
+        Vector v = static_cast<Coordinate *>(any(outline->coordinates))->position;
+        pointAt(v, 45);
+        if (doc()->currentAction != 46) break;
+        press(v.x, v.y);
+        release(v.x, v.y);
+        break;
+      }
+      case 10: {  // a boolean of two slabs
+        Slab *a = static_cast<Slab *>(any(floor()->slabs));
+        Slab *b = static_cast<Slab *>(any(floor()->slabs));
+        if (!a || !b || a == b) break;
+        vlUnselectAll();
+        a->selected = 1;
+        vlDefaultBoolean = std::uniform_int_distribution<int>(0, 3)(random);
+        Vector centre;
+        kwRegionCentroid(&centre, b->region);
+        doc()->currentAction = 36;
+        press(centre.x, centre.y);
+        if (doc()->picked != b) {
+          release(centre.x, centre.y);
+          break;
+        }
+        release(centre.x, centre.y);
+        vlUnselectAll();
+        break;
+      }
+      case 11:  // a selection rectangle
+        draw(50, coordinate(1, 8), coordinate(1, 7), coordinate(1, 8), coordinate(1, 7));
+        break;
+      case 12: case 13:
+        for (int i = std::uniform_int_distribution<int>(1, 3)(random); i > 0; i--) vlUndo();
+        break;
+      default:
+        for (int i = std::uniform_int_distribution<int>(1, 3)(random); i > 0; i--) vlRedo();
+        break;
+    }
+    ASSERT_EQ(vlCheckDocument(), 1) << "step " << step << " (" << choice << "): " << vlDocumentFault();
+  }
+  vlDefaultBoolean = boolean;
+
+  while (vlFirstUndoneTransaction()) vlRedo();
+  const std::string full = unorderedModel();
+  int kinds[vlActionCount] = {};
+  for (ListNode *n = doc()->transactions->first; n; n = n->next) kinds[static_cast<Transaction *>(n->item)->type]++;
+  for (int type : {30, 23, 19, 22, 26, 10, 45, 28, 46, 36}) EXPECT_GT(kinds[type], 0) << "type " << type;
+  while (vlUndo()) ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+  EXPECT_EQ(unorderedModel(), fresh);
+  while (vlRedo()) ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+  EXPECT_EQ(unorderedModel(), full);
 }
 
 }  // namespace

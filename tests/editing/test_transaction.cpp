@@ -206,7 +206,7 @@ TEST_F(TransactionTest, FloorWideLinksLeaveAndReturnTogether) {
   EXPECT_FALSE(contains(composite->users, wall));
   EXPECT_FALSE(contains(composite->users, slab));
   EXPECT_FALSE(contains(composite->users, opening));
-  EXPECT_TRUE(contains(composite->users, column));  // posts are not touched
+  EXPECT_FALSE(contains(composite->users, column));  // posts are users like walls
 
   vlLinkFloorGroupRecords(f, 1);
   vlLinkFloorTaskElements(f, 1);
@@ -216,6 +216,7 @@ TEST_F(TransactionTest, FloorWideLinksLeaveAndReturnTogether) {
     EXPECT_TRUE(contains(task->elements, e));
   }
   EXPECT_TRUE(contains(composite->users, opening));
+  EXPECT_TRUE(contains(composite->users, column));
   expectSound();
 }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engineering/beam_analysis.h"
 #include "geometry/list.h"
@@ -326,8 +328,66 @@ TEST_F(BeamTest, CoincidentPostsOnManyStoreysAreCountedOnceEach) {
       c = vlColumnWeight(post);
     }
   }
-  // load(s) = c + 3 load(s + 1): c (3^30 - 1) / 2 at the ground.
-  EXPECT_DOUBLE_EQ(vlColumnLoad(ground[0]) / c, (std::pow(3.0, storeys) - 1) / 2);
+  // The three posts share what stands on them: load(s) = c + 3 load(s + 1) / 3,
+  // so each ground post carries 30 c and the three the 90 posts.
+  EXPECT_NEAR(vlColumnLoad(ground[0]) / c, storeys, 1e-9);
+}
+
+// The ground posts together carry the whole structure, each load once: a
+// bay of four posts per storey, four beams round it on every floor above
+// (or two, on opposite sides) and a slab over it.
+TEST_F(BeamTest, GroundPostsCarryTheWholeStructureOnce) {
+  struct Case {
+    const char *what;
+    int storeys;
+    bool fourBeams, reversed, slab;
+  } cases[] = {
+      {"stack of 2", 2, true, false, false},     {"stack of 4", 4, true, false, false},
+      {"stack of 8", 8, true, false, false},     {"bay with a slab on four beams", 1, true, false, true},
+      {"8 storeys with slabs", 8, true, false, true}, {"beams reversed", 4, true, true, true},
+      {"slab on two beams", 3, false, false, true},   {"two beams reversed", 3, false, true, true},
+  };
+  double base = 0;  // each case stands on its own levels
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    base += 1000;
+    std::vector<Column *> ground;
+    double total = 0;
+    const Vector corner[4] = {{0, 0, 0, 1}, {5, 0, 0, 1}, {5, 4, 0, 1}, {0, 4, 0, 1}};
+    for (int s = 0; s <= k.storeys; s++) {
+      Floor *floor = newFloor(base + 3.0 * s);
+      if (s < k.storeys)
+        for (const Vector &p : corner) {
+          Column *c = column(floor, p.x, p.y);
+          if (s == 0) ground.push_back(c);
+          total += vlColumnWeight(c);
+        }
+      if (s == 0) continue;
+      for (int side = 0; side < 4; side++) {
+        if (!k.fourBeams && side % 2 == 1) continue;
+        Vector a = corner[side], b = corner[(side + 1) % 4];
+        if (k.reversed && (side + s) % 2 == 0) std::swap(a, b);
+        Beam *x = beam(floor, 0, 1);
+        x->start = a;
+        x->end = b;
+        total += vlBeamWeight(x);
+      }
+      if (k.slab) total += vlSlabWeight(slab(floor, {corner[0], corner[1], corner[2], corner[3]}));
+    }
+    double carried = 0;
+    for (Column *c : ground) carried += vlColumnLoad(c);
+    EXPECT_NEAR(carried / total, 1, 1e-12);
+    // The same under the ultimate limit state, within one cache.
+    vlDefaultLimitStateDesign = 1;
+    {
+      BeamLoadCache cache;
+      double ultimate = 0, weight = 0;
+      for (Column *c : ground) ultimate += vlColumnLoad(c);
+      vlDefaultLimitStateDesign = 0;
+      for (Column *c : ground) weight += vlColumnLoad(c);
+      EXPECT_NEAR(ultimate / weight, 1.35, 1e-12);
+    }
+  }
 }
 
 }  // namespace

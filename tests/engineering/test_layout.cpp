@@ -234,6 +234,18 @@ TEST_F(LayoutTest, FitnessRewardsAdjacencyAndPunishesOverlapAndLeavingTheDomain)
   for (const Row &row : rows) EXPECT_DOUBLE_EQ(fitness(row.genes), row.fitness) << row.what;
 }
 
+// The sum is taken left to right: 50 + 50/3 - 100/3 is 33.333333333333336,
+// not the 33.33333333333333 of 50 + (50/3 - 100/3).
+TEST_F(LayoutTest, FitnessAddsLeftToRight) {
+  space(1);
+  space(1, {2});     // must touch the first
+  space(1, {0, 0});  // lies over both
+  domain(10, 10);
+  const double f = fitness({0, 0, 1, 1, 1, 0, 1, 1, 0, 0, 2, 1});
+  EXPECT_EQ(f, 50 + 50.0 * 1 / 3 - 50.0 * 2 / 3);
+  EXPECT_NE(f, 50 + (50.0 * 1 / 3 - 50.0 * 2 / 3));
+}
+
 TEST_F(LayoutTest, FitnessIsCappedAt100ButHasNoFloor) {
   // Six spaces in a 3 x 2 grid that must all touch: 7 touching pairs.
   for (int i = 0; i < 6; i++) space(1, std::vector<int32_t>(i, 2));

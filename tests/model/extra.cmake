@@ -4,3 +4,9 @@ kv_add_fuzzer(native_file
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_native_file.cpp
   LIBS kv_model
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/native_file)
+
+# The tab-separated table reader.
+kv_add_fuzzer(tsv
+  SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_tsv.cpp
+  LIBS kv_model
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/tsv)

@@ -5,6 +5,7 @@
 // apart again, each step giving back what the smaller configuration had.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -342,6 +343,57 @@ TEST_F(FloorTest, JoiningSurvivesAllocationFailure) {
     EXPECT_TRUE(kvNear(a->corners[0], 0, 0));
     EXPECT_TRUE(kvNear(a->corners[3], 0, 0.2));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Joining through the hashed ends of the members before (floor copies and
+// the reader) makes the junctions that joining each wall by a walk of the
+// floor makes: the same members in the same order, the same corners, mitre
+// states and outlines, also where ends are chained within the tolerance.
+TEST_F(FloorTest, HashedJoinsMatchTheWalk) {
+  std::mt19937 random(1217);
+  const double offsets[] = {0, 6e-11, 1.2e-10};
+  auto coordinate = [&] {
+    return 2.0 * std::uniform_int_distribution<int>(0, 3)(random) +
+           offsets[std::uniform_int_distribution<int>(0, 2)(random)];
+  };
+  Composite *constructions[] = {construction(0.2), construction(0.3)};
+  for (int i = 0; i < 300; i++)
+    wall(coordinate(), coordinate(), coordinate(), coordinate(),
+         constructions[std::uniform_int_distribution<int>(0, 1)(random)],
+         std::uniform_int_distribution<int>(0, 2)(random));
+  Floor *copy = vlCopyFloor(floor);
+  ASSERT_NE(copy, nullptr);
+  keep(copy);
+  ASSERT_EQ(copy->walls->count, floor->walls->count);
+  EXPECT_EQ(copy->junctions->count, floor->junctions->count);
+  std::vector<Wall *> walked, hashed;
+  for (ListNode *n = floor->walls->first; n; n = n->next) walked.push_back(static_cast<Wall *>(n->item));
+  for (ListNode *n = copy->walls->first; n; n = n->next) hashed.push_back(static_cast<Wall *>(n->item));
+  // A junction as the list positions of its members, in member order.
+  auto members = [](const Junction *j, const std::vector<Wall *> &walls) {
+    std::vector<size_t> at;
+    if (!j) return at;
+    for (ListNode *n = j->members->first; n; n = n->next)
+      at.push_back(std::find(walls.begin(), walls.end(), n->item) - walls.begin());
+    return at;
+  };
+  for (size_t i = 0; i < walked.size(); i++) {
+    SCOPED_TRACE(i);
+    const Wall *a = walked[i], *b = hashed[i];
+    EXPECT_EQ(members(a->startJunction, walked), members(b->startJunction, hashed));
+    EXPECT_EQ(members(a->endJunction, walked), members(b->endJunction, hashed));
+    for (int k = 0; k < 4; k++) {
+      EXPECT_EQ(a->corners[k].x, b->corners[k].x);
+      EXPECT_EQ(a->corners[k].y, b->corners[k].y);
+    }
+    EXPECT_EQ(a->startMitre, b->startMitre);
+    EXPECT_EQ(a->endMitre, b->endMitre);
+  }
+  EXPECT_SOUND();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // checked before anything changes, and removal never frees an element twice.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "model/document_check.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
+#include "model/group.h"
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/path.h"
@@ -158,7 +160,6 @@ TEST_F(BuildingPrimitives, EveryArgumentIndexAndIdIsCheckedBeforeAnythingChanges
       L"(حذف)",
       L"(حذف a)",
       L"(حذف 999999)",
-      L"(حذف " + w + L" 999999)",             // one unknown id refuses all
       L"(حذف -1)",
       L"(هندسي 0 5 " + w + L" " + w + L")",   // kind 5 is no kind
       L"(هندسي 0 128 " + w + L" " + w + L")", // a wall is no floor
@@ -177,6 +178,32 @@ TEST_F(BuildingPrimitives, EveryArgumentIndexAndIdIsCheckedBeforeAnythingChanges
     EXPECT_EQ(static_cast<int32_t>(vlVelor->objects->count), objects);
     EXPECT_EQ(nextId(), next);
   }
+  expectSound();
+}
+
+// Ids that name nothing in the model are skipped; the current floor and the
+// root entries stay, as with the delete tool.
+TEST_F(BuildingPrimitives, RemovalSkipsUnknownIdsAndKeepsTheCurrentItems) {
+  int first = wall(0);
+  Floor *floor = vlVelor->currentFloor;
+  std::wstring text = L"(حذف 999999 " + std::to_wstring(first) + L" " + std::to_wstring(floor->id) + L")";
+  ASSERT_EQ(run(text), true_cell);
+  EXPECT_EQ(last()->objects->count, 1u);
+  EXPECT_EQ(floor->walls->count, 0u);
+  EXPECT_TRUE(mmIndexOf(vlVelor->floors, floor) >= 0);
+  EXPECT_EQ(run(L"(حذف " + std::to_wstring(floor->id) + L")"), false_cell);
+  // Another floor is a kind the removal takes too, with what stands on it;
+  // named after one of its walls, it is still taken out after the wall.
+  ASSERT_EQ(run(L"(طابق 0 3 1 100)"), true_cell);
+  Floor *upper = static_cast<Floor *>(vlVelor->floors->last->item);
+  int onUpper = nextId();
+  ASSERT_EQ(run(L"(جدار 0 1 1 0 3 '(0 0 5 0))"), true_cell);
+  ASSERT_EQ(run(L"(حذف " + std::to_wstring(onUpper) + L" " + std::to_wstring(upper->id) + L")"), true_cell);
+  EXPECT_EQ(vlVelor->floors->count, 1u);
+  expectSound();
+  run(L"(إلغاء)");
+  EXPECT_EQ(vlVelor->floors->count, 2u);
+  EXPECT_EQ(upper->walls->count, 1u);
   expectSound();
 }
 
@@ -246,9 +273,12 @@ TEST_F(BuildingPrimitives, AnOpeningGoesIntoItsHostWall) {
 TEST_F(BuildingPrimitives, AFloorAtAnExistingLevelBecomesCurrentAndNoneIsMade) {
   Floor *ground = vlVelor->currentFloor;
   ASSERT_EQ(run(L"(طابق 0 3 1 100)"), true_cell);
-  Floor *upper = vlVelor->currentFloor;
+  Floor *upper = static_cast<Floor *>(vlVelor->floors->last->item);
   ASSERT_NE(upper, ground);
   EXPECT_EQ(upper->level, 3);
+  EXPECT_EQ(vlVelor->currentFloor, ground);  // a new floor is not made current
+  ASSERT_EQ(run(L"(طابق 0 3 1 100)"), true_cell);
+  EXPECT_EQ(vlVelor->currentFloor, upper);
   ASSERT_EQ(run(L"(طابق 0 0 1 100)"), true_cell);
   EXPECT_EQ(vlVelor->currentFloor, ground);
   EXPECT_EQ(transactions(), 1u);
@@ -305,7 +335,8 @@ TEST_F(BuildingPrimitives, AScriptEditDropsTheRedoHistory) {
 TEST_F(BuildingPrimitives, GeometralEditIsOneTransactionOfFourInts) {
   Floor *ground = vlVelor->currentFloor;
   run(L"(طابق 0 3 1 100)");
-  Floor *upper = vlVelor->currentFloor;
+  Floor *upper = static_cast<Floor *>(vlVelor->floors->last->item);
+  vlSetCurrentFloor(upper);
   std::wstring text = L"(هندسي 0 128 " + std::to_wstring(ground->id) + L" " + std::to_wstring(upper->id) + L")";
   vlVelor->connected = 1;
   ASSERT_EQ(run(text), true_cell);
@@ -316,6 +347,29 @@ TEST_F(BuildingPrimitives, GeometralEditIsOneTransactionOfFourInts) {
   EXPECT_EQ(vlVelor->currentFloor, upper);
   EXPECT_EQ(lastStatus(), 58);
   vlVelor->connected = 0;
+}
+
+// The select primitive runs the query selection by name: the walls whose
+// name holds the text become selected and the status shows the count.
+TEST_F(BuildingPrimitives, SelectByNameSelectsAndShowsTheCount) {
+  ObjectHeader *a = vlObjectById(wall(0)), *b = vlObjectById(wall(10));
+  ASSERT_TRUE(a && b && a->group);
+  if (!a->group->fieldNames->count) {
+    char *field = static_cast<char *>(mmAllocate(8));
+    std::strcpy(field, "Name");
+    mmAppendItem(a->group->fieldNames, field);
+  }
+  for (ObjectHeader *e : {a, b})
+    if (!e->attributes->count) vlAppendAttribute(e, "");
+  std::strcpy(static_cast<char *>(a->attributes->first->item), "Outer wall");
+  std::strcpy(static_cast<char *>(b->attributes->first->item), "Door");
+  vlVelor->viewKind = 1;
+  ASSERT_EQ(run(L"(اختيار \"WALL\")"), true_cell);
+  EXPECT_EQ(a->selected, 1);
+  EXPECT_EQ(b->selected, 0);
+  EXPECT_EQ(lastStatus(), 63);
+  EXPECT_EQ(bridge().statuses.back().detail, "1");
+  EXPECT_EQ(vlVelor->currentAction, 50);
 }
 
 TEST_F(BuildingPrimitives, TextArgumentsAreCutAtACharacterBoundary) {

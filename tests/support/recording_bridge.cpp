@@ -142,7 +142,10 @@ int kvIsKeyDown(int key) {
   if (key < 0 || key > 2) return 0;
   return bridge().keys[key] ? 1 : 0;
 }
-void kvSetProgress(int percent) { bridge().progress.push_back(percent); }
+void kvSetProgress(int percent) {
+  bridge().progress.push_back(percent);
+  if (bridge().onProgress) bridge().onProgress(percent);
+}
 void kvLoadRaster(Raster *) {}
 void kvPlaceRaster(Raster *) {}
 int kvIsReservedGroup(const char *) { return 0; }

@@ -47,6 +47,9 @@ struct RecordingBridge {
   // Takes every console line instead of `console` when set: velor-script
   // writes each line as it comes instead of keeping them all.
   std::function<void(int text, const wchar_t *line)> consoleLine;
+  // Called after each recorded kvSetProgress when set (a test can press
+  // Escape in the middle of long work through it).
+  std::function<void(int percent)> onProgress;
   int pointerInfoCalls = 0;
   int scaleCalls = 0;
   int currentViewRefreshes = 0;

@@ -50,7 +50,7 @@
 (اختيار 5)
 (انتقاء "+" "group" "name" "*" "")
 (ترك)
-; Removal: no id, an unknown id, a repeated id.
+; Removal: no id, an unknown id (skipped: alone it removes nothing), a repeated id.
 (حذف)
 (حذف 999999)
 (حذف 6 999999)

@@ -1,0 +1,34 @@
+// The PNG picture of the plan or the 3-D view (see view_export.h).
+#include "app/view_export.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/application.h"
+#include "app/desk.h"
+#include "model/file_output.h"
+#include "views/floor_canvas.h"
+#include "views/model_canvas.h"
+
+bool kvSaveViewPng(int viewKind, const wxString &path) {
+  kvDesk *desk = kvGetDesk();
+  if (!desk) return false;
+  std::unique_ptr<wxImage> image;
+  if (viewKind == 1 && desk->GetFloorCanvas()) image.reset(desk->GetFloorCanvas()->Snapshot());
+  if (viewKind == 4 && desk->GetModelCanvas()) image.reset(desk->GetModelCanvas()->Snapshot());
+  if (!image || !image->IsOk()) return false;
+  return kvSavePng(*image, path);
+}
+
+bool kvSavePng(const wxImage &image, const wxString &path) {
+  wxLogNull quiet;
+  wxMemoryOutputStream stream;
+  if (!image.IsOk() || !image.SaveFile(stream, wxBITMAP_TYPE_PNG)) return false;
+  std::vector<unsigned char> bytes(stream.GetLength());
+  stream.CopyTo(bytes.data(), bytes.size());
+  return vlSaveBytesTo(path.utf8_str(), bytes.data(), bytes.size());
+}

@@ -1,0 +1,17 @@
+// The picture of a view as the PNG export writes it.
+#pragma once
+
+#include <wx/string.h>
+
+class wxImage;
+
+// Writes the image as a PNG file at `path` through a temporary file renamed
+// over it (the model's file writer), so that a failed write leaves no broken
+// picture under the chosen name and a replaced file keeps its mode.
+bool kvSavePng(const wxImage &image, const wxString &path);
+
+// Takes the snapshot of the view of `viewKind` (1 the plan, 4 the 3-D view;
+// the elevation and schedule join when they exist) and saves it as PNG at
+// `path`. False when the view has nothing to show or the file cannot be
+// written; nothing is left half-written then.
+bool kvSaveViewPng(int viewKind, const wxString &path);

@@ -1,0 +1,31 @@
+// The deletion tools of the action table: the delete tool (action 45) and the
+// delete-vertex tool (46), which hand the pointer to each other while it
+// hovers: the vertex tool exactly while the pointer rests on a vertex of a
+// path, or of a slab outline without holes, that has more than two points.
+#pragma once
+
+struct List;
+struct Transaction;
+
+// On release deletes every selected element (the dependencies of selected
+// tasks with them) in one transaction of type 45, leaving out the current
+// task, floor, elevation and camera, the first lamp, the root task and the
+// root space with their texts (140 to 146).
+int vlDeleteTool();
+// On release removes the pressed vertex of a path or slab outline (type 46),
+// then hands back to the delete tool.
+int vlDeleteVertexTool();
+
+// Takes out of `gathered` (and unselects) the items a deletion never removes,
+// showing each one's text; sets *anyRefused when one was there.
+void vlDeletionRefusals(List *gathered, bool *anyRefused);
+
+// 45: objects the deleted elements in the order of vlCollectSelectedOfTypes
+// (owners before their members). Done: each leaves every list of the model,
+// last first; undone: each comes back, first first. Every kind that stands in
+// the model: anchors, beams, cameras, posts, dependencies, dimensions,
+// elevations, floors (with what stands on them), lamps, openings, paths,
+// rasters (with their anchors), signs, slabs, spaces, tasks (their elements,
+// assignments and subtasks move to the root task and the parent), texts,
+// views, walls (with their openings). Texts 138 / 139.
+void vlPerformDeletion(Transaction *transaction);

@@ -1,0 +1,457 @@
+// Property setters and change actions of the property grid. See
+// editing/property_setters.h for the transaction layouts.
+#include "editing/property_setters.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/bridge.h"
+#include "editing/action.h"
+#include "editing/transaction.h"
+#include "engineering/task.h"
+#include "geometry/list.h"
+#include "model/beam.h"
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/object.h"
+#include "model/opening.h"
+#include "model/settings.h"
+#include "model/wall.h"
+
+// Views that show walls and openings: plan, elevation, 3-D and the pages that
+// list them; their building solids are made again.
+static constexpr int kElementViews = 0x4707;
+
+// ---- Field setters ------------------------------------------------------------------------
+
+// One setter: the field it writes in an element of its kind, byte for byte.
+struct FieldSetter {
+  int32_t action;
+  int32_t type;   // ObjectType of the elements it changes
+  int done;       // status texts
+  int undone;
+  size_t size;    // bytes of the field
+  void *(*field)(ObjectHeader *element);
+  ObjectHeader *(*prototype)(Document *d);
+};
+
+static ObjectHeader *wallPrototype(Document *d) { return d->prototypes.wall; }
+static ObjectHeader *openingPrototype(Document *d) { return d->prototypes.opening; }
+
+#define KV_FIELD(Type, member) \
+  [](ObjectHeader *e) -> void * { return &static_cast<Type *>(e)->member; }
+
+static const FieldSetter kOpeningApron{76, vlTypeOpening, 234, 235, sizeof(double), KV_FIELD(Opening, apron),
+                                       openingPrototype};
+static const FieldSetter kOpeningHeight{77, vlTypeOpening, 236, 237, sizeof(double),
+                                        KV_FIELD(Opening, height), openingPrototype};
+static const FieldSetter kOpeningAngle{78, vlTypeOpening, 238, 239, sizeof(double), KV_FIELD(Opening, angle),
+                                       openingPrototype};
+static const FieldSetter kOpeningStyle{79, vlTypeOpening, 240, 241, sizeof(int32_t), KV_FIELD(Opening, style),
+                                       openingPrototype};
+static const FieldSetter kOpeningHinge{80, vlTypeOpening, 242, 243, sizeof(int32_t), KV_FIELD(Opening, hinge),
+                                       openingPrototype};
+static const FieldSetter kWallHeight{96, vlTypeWall, 221, 222, sizeof(double), KV_FIELD(Wall, height),
+                                     wallPrototype};
+static const FieldSetter kWallInclination{97, vlTypeWall, 223, 224, sizeof(double),
+                                          KV_FIELD(Wall, inclination), wallPrototype};
+#undef KV_FIELD
+
+// The selected elements of the kinds in `mask`, in the order of
+// vlCollectSelectedOfTypes; null when the list cannot be made.
+static List *selectedOf(int32_t mask) {
+  List *list = mmNewList(mmCompareAddresses, nullptr);
+  if (list) vlCollectSelectedOfTypes(list, mask);
+  return list;
+}
+
+// Appends both items or neither; false when memory ran out.
+static bool appendPair(List *list, void *a, void *b) {
+  ListNode *first = mmAppendItem(list, a);
+  if (!first) return false;
+  if (mmAppendItem(list, b)) return true;
+  mmRemoveLast(list);
+  return false;
+}
+
+// Commits the transaction when it recorded something; otherwise frees it and
+// shows `emptyText` (0: no text). Returns 1 when it was committed.
+static int commitOrDrop(Transaction *t, int emptyText) {
+  if (!t->objects->first) {
+    vlFreeTransaction(t);
+    if (emptyText) kvShowStatus(emptyText, "");
+    return 0;
+  }
+  if (!vlCommitTransaction(t)) return 0;
+  if (vlVelor) kvDrawSnapMarker(&vlVelor->markerPoint, 4);
+  return 1;
+}
+
+static int runSetter(const FieldSetter &s) {
+  Document *d = vlVelor;
+  if (!d || d->phase != vlPhaseRelease) return 0;
+  ObjectHeader *prototype = s.prototype(d);
+  if (!prototype) return 0;
+  const void *value = s.field(prototype);
+  List *selected = selectedOf(s.type);
+  Transaction *t = selected ? vlNewTransaction() : nullptr;
+  if (!t) {
+    mmFreeList(selected);
+    return 0;
+  }
+  t->type = s.action;
+  bool ok = true;
+  for (ListNode *n = selected->first; n && ok; n = n->next) {
+    ObjectHeader *e = vlHeader(n->item);
+    if (std::memcmp(s.field(e), value, s.size) == 0) continue;
+    void *old = mmAllocate(s.size);
+    if (!old) {
+      ok = false;
+      break;
+    }
+    std::memcpy(old, s.field(e), s.size);
+    if (!appendPair(t->objects, old, e)) {
+      mmRelease(old);
+      ok = false;
+    }
+  }
+  mmFreeList(selected);
+  void *newValue = ok && t->objects->first ? mmAllocate(s.size) : nullptr;
+  if (newValue) {
+    std::memcpy(newValue, value, s.size);
+    if (!mmAppendItem(t->values, newValue)) {
+      mmRelease(newValue);
+      ok = false;
+    }
+  } else if (t->objects->first) {
+    ok = false;
+  }
+  if (!ok) {
+    vlFreeTransaction(t);
+    return 0;
+  }
+  return commitOrDrop(t, 64);
+}
+
+static void performSetter(Transaction *t, const FieldSetter &s) {
+  const void *newValue = t->values->first ? t->values->first->item : nullptr;
+  for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) {
+    const void *value = t->done ? newValue : n->item;
+    if (value) std::memcpy(s.field(vlHeader(n->next->item)), value, s.size);
+  }
+  // Walls were mitred with their old height; the solids follow the new one.
+  kvShowStatus(t->done ? s.done : s.undone, "");
+  kvUpdateParameters();
+  kvRefreshViews(kElementViews, 2);
+}
+
+int vlSetOpeningApron() { return runSetter(kOpeningApron); }
+int vlSetOpeningHeight() { return runSetter(kOpeningHeight); }
+int vlSetOpeningAngle() { return runSetter(kOpeningAngle); }
+int vlSetOpeningStyle() { return runSetter(kOpeningStyle); }
+int vlSetOpeningHinge() { return runSetter(kOpeningHinge); }
+int vlSetWallHeight() { return runSetter(kWallHeight); }
+int vlSetWallInclination() { return runSetter(kWallInclination); }
+
+void vlPerformOpeningApron(Transaction *t) { performSetter(t, kOpeningApron); }
+void vlPerformOpeningHeight(Transaction *t) { performSetter(t, kOpeningHeight); }
+void vlPerformOpeningAngle(Transaction *t) { performSetter(t, kOpeningAngle); }
+void vlPerformOpeningStyle(Transaction *t) { performSetter(t, kOpeningStyle); }
+void vlPerformOpeningHinge(Transaction *t) { performSetter(t, kOpeningHinge); }
+void vlPerformWallHeight(Transaction *t) { performSetter(t, kWallHeight); }
+void vlPerformWallInclination(Transaction *t) { performSetter(t, kWallInclination); }
+
+// ---- Change actions --------------------------------------------------------------------------
+
+// The phase and connection test every change action starts with.
+static Document *changeDocument() {
+  Document *d = vlVelor;
+  if (!d || d->phase != vlPhaseRelease || d->connected) return nullptr;
+  return d;
+}
+
+// Moves `element` from one membership list to another (either may be null).
+// False when the append ran out of memory: nothing changed then.
+static bool moveMember(List *from, List *to, void *element) {
+  if (from == to) return true;
+  if (to && !mmAppendItem(to, element)) return false;
+  if (from) mmRemoveItem(from, element);
+  return true;
+}
+
+// A new attribute list for a member of `group`: one empty 256-byte value per
+// field name. Null when memory ran out.
+static List *emptyAttributes(const Group *group) {
+  List *list = mmNewList(mmCompareAddresses, mmRelease);
+  if (!list) return nullptr;
+  if (group && group->fieldNames)
+    for (ListNode *n = group->fieldNames->first; n; n = n->next) {
+      char *value = static_cast<char *>(mmAllocate(vlAttributeSize));
+      if (!value || !mmAppendItem(list, value)) {
+        mmRelease(value);
+        mmFreeList(list);
+        return nullptr;
+      }
+      value[0] = 0;
+    }
+  return list;
+}
+
+int vlChangeGroup() {
+  Document *d = changeDocument();
+  if (!d || !d->currentGroup) return 0;
+  List *selected = selectedOf(0x9FFFD);
+  Transaction *t = selected ? vlNewTransaction() : nullptr;
+  if (!t) {
+    mmFreeList(selected);
+    return 0;
+  }
+  t->type = 101;
+  bool ok = true;
+  for (ListNode *n = selected->first; n && ok; n = n->next) {
+    ObjectHeader *e = vlHeader(n->item);
+    if (e->group == d->currentGroup) continue;
+    List *attributes = emptyAttributes(d->currentGroup);
+    ok = attributes && appendPair(t->objects, e, e->group);
+    if (ok && !mmAppendItem(t->objects, attributes)) {
+      mmRemoveLast(t->objects);
+      mmRemoveLast(t->objects);
+      ok = false;
+    }
+    if (!ok) mmFreeList(attributes);
+  }
+  mmFreeList(selected);
+  if (!ok) {
+    vlFreeTransaction(t);
+    return 0;
+  }
+  if (t->objects->first && !mmAppendItem(t->values, d->currentGroup)) {
+    vlFreeTransaction(t);
+    return 0;
+  }
+  return commitOrDrop(t, 0);
+}
+
+// Gives the element of a triple the group and the attribute list it does not
+// wear, keeping the other in the triple.
+static void swapGroup(ListNode *triple, Group *group) {
+  ObjectHeader *e = vlHeader(triple->item);
+  List *worn = e->attributes;
+  e->attributes = static_cast<List *>(triple->next->next->item);
+  triple->next->next->item = worn;
+  e->group = group;
+}
+
+void vlPerformGroupChange(Transaction *t) {
+  Group *newGroup = t->values->first ? static_cast<Group *>(t->values->first->item) : nullptr;
+  auto ends = [&](const ListNode *n, Group **from, Group **to) {
+    Group *old = static_cast<Group *>(n->next->item);
+    *from = t->done ? old : newGroup;
+    *to = t->done ? newGroup : old;
+  };
+  for (ListNode *n = t->objects->first; n && n->next && n->next->next; n = n->next->next->next) {
+    Group *from, *to;
+    ends(n, &from, &to);
+    if (!moveMember(from ? from->records : nullptr, to ? to->records : nullptr, n->item)) {
+      // Put the elements already moved back; the road reports the refusal.
+      for (ListNode *m = t->objects->first; m != n; m = m->next->next->next) {
+        ends(m, &from, &to);
+        moveMember(to ? to->records : nullptr, from ? from->records : nullptr, m->item);
+        swapGroup(m, from);
+      }
+      t->done = !t->done;
+      return;
+    }
+    swapGroup(n, to);
+  }
+  kvShowStatus(t->done ? 916 : 917, "");
+  kvUpdateBrowser(vlTypeFloor | vlTypeElevation | vlTypeCamera, 0);
+  kvUpdateParameters();
+  kvRefreshViews(0x213, 1);
+}
+
+int vlUpdateAttribute() {
+  Document *d = changeDocument();
+  if (!d || !d->currentGroup) return 0;
+  const double x = d->pointer.x, y = d->pointer.y;
+  // Indexes arrive as window numbers: -1 (an element not in its group's
+  // records) and anything out of range change nothing.
+  if (!(x >= 0 && y >= 0 && x < 2147483647.0 && y < 2147483647.0)) return 0;
+  ObjectHeader *e = vlHeader(mmNthItem(d->currentGroup->records, (uint32_t)y));
+  if (!e || !e->attributes) return 0;
+  char *buffer = static_cast<char *>(mmNthItem(e->attributes, (uint32_t)x));
+  if (!buffer) return 0;
+  Transaction *t = vlNewTransaction();
+  char *old = static_cast<char *>(mmAllocate(vlAttributeSize));
+  if (!t || !old || !appendPair(t->objects, e, buffer) || !mmAppendItem(t->values, old)) {
+    mmRelease(old);
+    vlFreeTransaction(t);
+    return 0;
+  }
+  std::memcpy(old, buffer, vlAttributeSize);
+  t->type = 107;
+  t->done = 1;
+  if (!vlPushTransaction(t)) return 0;  // freed with its copy; the value is untouched
+  // The query is bounded by its own size; the copy keeps the terminator.
+  std::memcpy(buffer, vlDefaultSelectQuery, vlAttributeSize);
+  buffer[vlAttributeSize - 1] = 0;
+  const int32_t kind = vlObjectType(e);
+  if (kind == vlTypeFloor || kind == vlTypeElevation || kind == vlTypeCamera) kvUpdateBrowser(kind, 0);
+  kvShowStatus(931, "");
+  kvRefreshViews(0x213, 1);
+  return 1;
+}
+
+void vlPerformAttributeUpdate(Transaction *t) {
+  if (!t->objects->first || !t->objects->first->next || !t->values->first) return;
+  ObjectHeader *e = vlHeader(t->objects->first->item);
+  char *buffer = static_cast<char *>(t->objects->first->next->item);
+  char *other = static_cast<char *>(t->values->first->item);
+  char swap[vlAttributeSize];
+  std::memcpy(swap, buffer, vlAttributeSize);
+  std::memcpy(buffer, other, vlAttributeSize);
+  std::memcpy(other, swap, vlAttributeSize);
+  const int32_t kind = vlObjectType(e);
+  if (kind == vlTypeFloor || kind == vlTypeElevation || kind == vlTypeCamera) kvUpdateBrowser(kind, 0);
+  kvShowStatus(t->done ? 931 : 932, "");
+  kvUpdateParameters();
+  kvRefreshViews(0x213, 1);
+}
+
+int vlChangeTask() {
+  Document *d = changeDocument();
+  if (!d || !d->currentTask) return 0;
+  List *selected = selectedOf(0x8EC08);
+  Transaction *t = selected ? vlNewTransaction() : nullptr;
+  if (!t) {
+    mmFreeList(selected);
+    return 0;
+  }
+  t->type = 108;
+  bool ok = mmAppendItem(t->values, d->currentTask) != nullptr;
+  for (ListNode *n = selected->first; n && ok; n = n->next) {
+    ObjectHeader *e = vlHeader(n->item);
+    Task *task = vlGetObjectTask(e);
+    if (task != d->currentTask) ok = appendPair(t->objects, e, task);
+  }
+  mmFreeList(selected);
+  if (!ok) {
+    vlFreeTransaction(t);
+    return 0;
+  }
+  return commitOrDrop(t, 0);
+}
+
+// How a pairs transaction (element, old owner), values[0] the new owner,
+// moves an element: the owner's member list and the element's own reference.
+struct OwnerMove {
+  List *(*members)(void *owner);
+  void (*set)(ObjectHeader *element, void *owner, int32_t selector);
+};
+
+// Moves every element of the transaction to the owner its done flag asks for.
+// When a member list cannot grow, the elements already moved go back, the
+// done flag flips back and the result is false.
+static bool moveOwners(Transaction *t, const OwnerMove &move, int32_t selector) {
+  void *newOwner = t->values->first ? t->values->first->item : nullptr;
+  auto ends = [&](const ListNode *n, void **from, void **to) {
+    *from = t->done ? n->next->item : newOwner;
+    *to = t->done ? newOwner : n->next->item;
+  };
+  auto members = [&](void *owner) { return owner ? move.members(owner) : nullptr; };
+  for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) {
+    void *from, *to;
+    ends(n, &from, &to);
+    if (!moveMember(members(from), members(to), n->item)) {
+      for (ListNode *m = t->objects->first; m != n; m = m->next->next) {
+        ends(m, &from, &to);
+        moveMember(members(to), members(from), m->item);
+        move.set(vlHeader(m->item), from, selector);
+      }
+      t->done = !t->done;
+      return false;
+    }
+    move.set(vlHeader(n->item), to, selector);
+  }
+  return true;
+}
+
+static const OwnerMove kTaskMove{
+    [](void *task) { return static_cast<Task *>(task)->elements; },
+    [](ObjectHeader *e, void *task, int32_t) { vlSetObjectTask(e, static_cast<Task *>(task)); }};
+
+void vlPerformTaskChange(Transaction *t) {
+  if (!moveOwners(t, kTaskMove, 0)) return;  // the road reports the refusal
+  kvShowStatus(t->done ? 933 : 934, "");
+  kvUpdateParameters();
+  kvRefreshViews(0x10 | kElementViews, 1);
+}
+
+// The selector travels in the transaction as an integer in a pointer slot.
+static void *selectorItem(int32_t selector) { return reinterpret_cast<void *>((intptr_t)selector); }
+static int32_t selectorOf(const Transaction *t) {
+  const ListNode *n = t->values->first ? t->values->first->next : nullptr;
+  return n ? (int32_t)reinterpret_cast<intptr_t>(n->item) : 1;
+}
+
+int vlChangeComposite() {
+  Document *d = changeDocument();
+  if (!d || !d->currentComposite) return 0;
+  const double value = vlDefaultSelectValue;
+  const int32_t selector = (value >= -2147483648.0 && value <= 2147483647.0) ? (int32_t)value : 1;
+  List *selected = selectedOf(0x8440A);
+  Transaction *t = selected ? vlNewTransaction() : nullptr;
+  if (!t) {
+    mmFreeList(selected);
+    return 0;
+  }
+  t->type = 121;
+  bool ok = appendPair(t->values, d->currentComposite, selectorItem(selector));
+  for (ListNode *n = selected->first; n && ok; n = n->next) {
+    ObjectHeader *e = vlHeader(n->item);
+    Composite *old = vlGetObjectComposite(e, selector);
+    if (old != d->currentComposite) ok = appendPair(t->objects, e, old);
+  }
+  mmFreeList(selected);
+  if (!ok) {
+    vlFreeTransaction(t);
+    return 0;
+  }
+  return commitOrDrop(t, 0);
+}
+
+// Places a wall or beam again on its own end points, so that its outline and
+// its junctions follow its composite's thickness.
+static void refit(ObjectHeader *e) {
+  if (vlObjectType(e) == vlTypeWall) {
+    Wall *wall = static_cast<Wall *>(e);
+    Vector start = wall->start, end = wall->end;
+    vlDetachWall(wall);
+    vlPlaceWall(wall, &start, &end);
+    vlJoinWall(wall);
+  } else if (vlObjectType(e) == vlTypeBeam) {
+    Beam *beam = static_cast<Beam *>(e);
+    Vector start = beam->start, end = beam->end;
+    vlDisconnectBeam(beam);
+    vlPlaceBeam(beam, &start, &end);
+    vlConnectBeam(beam);
+  }
+}
+
+static const OwnerMove kCompositeMove{
+    [](void *composite) { return static_cast<Composite *>(composite)->users; },
+    [](ObjectHeader *e, void *composite, int32_t selector) {
+      vlSetObjectComposite(e, static_cast<Composite *>(composite), selector);
+      refit(e);
+    }};
+
+void vlPerformCompositeChange(Transaction *t) {
+  if (!moveOwners(t, kCompositeMove, selectorOf(t))) return;  // the road reports the refusal
+  kvShowStatus(t->done ? 977 : 978, "");
+  // The last element changed becomes the picked one, so the grid shows it.
+  const ListNode *last = t->objects->last;
+  if (last && last->previous && vlVelor) vlVelor->picked = vlHeader(last->previous->item);
+  kvUpdateParameters();
+  kvRefreshViews(kElementViews, 2);
+}

@@ -1,0 +1,16 @@
+// The selection tools of the action table: the select tool (action 50) and
+// the query select tool (actions 57 to 60). Selection is the selected flag of
+// each element's header; it makes no transaction and is not undoable.
+#pragma once
+
+// A click toggles the picked element when the current view kind selects its
+// kind; a drag (or a click on nothing) toggles every element the rectangle
+// touches. A release that toggles nothing clears the whole selection. Shows
+// text 63 with the count of the view kind's selection (and the picked id).
+int vlSelectTool();
+// On release: clears the selection, then selects by name (57, the query text
+// vlDefaultSelectQuery as an upper-case substring of the element's first
+// attribute), by fill colour (58, 59: signs and slabs of colour
+// vlDefaultSelectValue) or by kind (60: group records whose type code shares a
+// bit with vlDefaultSelectValue). Shows text 63 with the count.
+int vlQuerySelectTool();

@@ -1,0 +1,48 @@
+// Helpers shared by the tool handlers. See editing/tool_support.h.
+#include "editing/tool_support.h"
+
+#include "geometry/matrix.h"
+#include "geometry/polyline.h"
+#include "geometry/region.h"
+#include "model/path.h"
+#include "model/slab.h"
+#include "model/text.h"
+
+Polyline *vlClosedPolygon(const Vector *points, int count, bool counterClockwise) {
+  Polyline *p = kwNewPolyline();
+  if (!p) return nullptr;
+  p->open = 0;
+  for (int i = 0; i < count; i++)
+    if (!kwAppendPolylinePoint(p, &points[i])) {
+      kwFreePolyline(p);
+      return nullptr;
+    }
+  if (counterClockwise && kwPolygonArea(p) < 0) mmReverseList(p->coordinates);
+  return p;
+}
+
+void vlTextBoxCorners(const Text *t, Vector corners[4]) {
+  const double length = t->height * t->aspect;
+  Matrix shift, turn, place, m1, m;
+  kwTranslationMatrix(&shift, -0.5 * length, 0, 0);
+  kwRotationMatrix(&turn, 0, 0, kwRadians(t->angle));
+  kwTranslationMatrix(&place, t->position.x, t->position.y, 0);
+  kwMultiplyMatrices(&m1, &shift, &turn);
+  kwMultiplyMatrices(&m, &m1, &place);
+  corners[0] = vlToolPoint(0, 0);
+  corners[1] = vlToolPoint(length, 0);
+  corners[2] = vlToolPoint(length, t->height);
+  corners[3] = vlToolPoint(0, t->height);
+  for (int i = 0; i < 4; i++) kwTransformVector(&corners[i], &m);
+}
+
+Polyline *vlVertexOutline(const ObjectHeader *element) {
+  switch (vlObjectType(element)) {
+    case vlTypePath: return static_cast<const Path *>(element)->polyline;
+    case vlTypeSlab: {
+      const Region *region = static_cast<const Slab *>(element)->region;
+      return region && region->polylines ? static_cast<Polyline *>(mmNthItem(region->polylines, 0)) : nullptr;
+    }
+    default: return nullptr;
+  }
+}

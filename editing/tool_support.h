@@ -1,0 +1,40 @@
+// Small helpers shared by the tool handlers: model points, walking a List of
+// one element kind, closed polygons made from points, and the box of a text.
+#pragma once
+
+#include "geometry/list.h"
+#include "geometry/vector.h"
+
+struct ObjectHeader;
+struct Polyline;
+struct Text;
+
+// The point (x, y, z) with w = 1.
+inline Vector vlToolPoint(double x, double y, double z = 0) {
+  Vector v;
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  v.w = 1;
+  return v;
+}
+
+// Calls visit with every non-null item of the list (null list: nothing).
+template <class T, class Visit>
+void vlEachItem(const List *list, Visit visit) {
+  for (ListNode *n = list ? list->first : nullptr; n; n = n->next)
+    if (n->item) visit(static_cast<T *>(n->item));
+}
+
+// A new closed polyline through the points, turned counter-clockwise when
+// `counterClockwise`; null when memory runs out. Freed with kwFreePolyline.
+Polyline *vlClosedPolygon(const Vector *points, int count, bool counterClockwise);
+
+// The four corners of a text's box in the plan: its height times its drawn
+// width-to-height ratio long, centred on its position along the baseline,
+// rising by its height, turned by its angle (degrees).
+void vlTextBoxCorners(const Text *text, Vector corners[4]);
+
+// The outline the vertex tools edit: a path's polyline, or the outer boundary
+// (first polyline of the region) of a slab; null for any other element.
+Polyline *vlVertexOutline(const ObjectHeader *element);

@@ -1,0 +1,206 @@
+// kvParameterPage: the grid as a thin view of panels/topics. See
+// panels/parameter_page.h.
+#include "panels/parameter_page.h"
+
+#include <wx/filedlg.h>
+#include <wx/utils.h>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "model/document.h"
+#include "model/settings.h"
+#include "panels/style_renderer.h"
+
+static const wxColour kGrey(192, 192, 192);
+static const wxColour kTitle(173, 170, 173);
+
+kvParameterPage::kvParameterPage(wxWindow *parent, wxWindowID id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel") {
+  grid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid");
+  grid->SetDefaultCellBackgroundColour(kGrey);
+  grid->CreateGrid(1, 2, wxGrid::wxGridSelectCells);
+  grid->SetGridLineColour(*wxBLACK);
+  grid->SetColSize(0, 100);
+  grid->SetCellSize(0, 0, 1, 2);
+  grid->SetCellBackgroundColour(0, 0, kTitle);
+  grid->SetRowLabelSize(0);
+  grid->SetColLabelSize(0);
+  grid->SetDefaultRowSize(20, true);
+  grid->Hide();
+  // The picker pages of the boolean, colour, fill, stipple, legend and
+  // variable tools; their controls come with those tools.
+  const int ids[6] = {2800, 1700, 2500, 4200, 2700, 3500};
+  wxPanel **pages[6] = {&booleanPage, &brushPage, &fillPage, &stipplePage, &legendPage, &variationPage};
+  for (int i = 0; i < 6; i++) {
+    *pages[i] = new wxPanel(this, ids[i]);
+    (*pages[i])->Hide();
+  }
+  grid->Bind(wxEVT_GRID_CELL_CHANGED, &kvParameterPage::OnParameterChanged, this);
+  grid->Bind(wxEVT_GRID_SELECT_CELL, &kvParameterPage::OnParameterSelected, this);
+  Bind(wxEVT_SIZE, &kvParameterPage::OnSize, this);
+}
+
+void kvParameterPage::UpdateParameters() {
+  if (changing) {
+    if (!rebuildPending) {
+      rebuildPending = true;
+      CallAfter([this] {
+        rebuildPending = false;
+        UpdateParameters();
+      });
+    }
+    return;
+  }
+  Rebuild();
+}
+
+void kvParameterPage::FillRow(int r, const kvTopicRow &row) {
+  grid->SetCellValue(r, 0, row.label);
+  grid->SetCellBackgroundColour(r, 0, *wxWHITE);
+  if (row.reserved) grid->SetCellTextColour(r, 0, *wxBLUE);
+  grid->SetCellValue(r, 1, row.value);
+  switch (row.kind) {
+    case kvCellKind::AttributeTitle:
+      grid->SetCellSize(r, 0, 1, 2);
+      grid->SetCellBackgroundColour(r, 0, kTitle);
+      return;
+    case kvCellKind::Blank:
+      grid->SetCellBackgroundColour(r, 0, kGrey);
+      grid->SetReadOnly(r, 1);
+      return;
+    default:
+      break;
+  }
+  grid->SetCellBackgroundColour(r, 1, *wxWHITE);
+  switch (row.kind) {
+    case kvCellKind::Label:
+    case kvCellKind::AttributeFixed:
+      grid->SetCellTextColour(r, 1, kGrey);
+      grid->SetReadOnly(r, 1);
+      break;
+    case kvCellKind::LabelFlagged:
+      grid->SetCellTextColour(r, 1, row.alarm ? *wxRED : kGrey);
+      grid->SetReadOnly(r, 1);
+      break;
+    case kvCellKind::AttributeFile:
+      grid->SetReadOnly(r, 1);
+      break;
+    case kvCellKind::Number:
+      grid->SetCellEditor(r, 1, new wxGridCellFloatEditor(-1, row.precision));
+      break;
+    case kvCellKind::Choice:
+    case kvCellKind::IconChoice: {
+      wxArrayString entries;
+      if (row.choices)
+        for (const std::wstring &entry : *row.choices) entries.Add(entry);
+      grid->SetCellEditor(r, 1, new wxGridCellChoiceEditor(entries, false));
+      if (row.kind == kvCellKind::IconChoice) {
+        grid->SetCellRenderer(r, 1, new kvStyleRenderer());
+        grid->SetRowMinimalHeight(r, row.height);
+        grid->SetRowSize(r, row.height);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void kvParameterPage::Rebuild() {
+  if (currentPage) currentPage->Hide();
+  grid->BeginBatch();
+  topic = kvBuildTopic();
+  if (topic.number < 0) {
+    // A picker tool: its sub-page takes the grid's place.
+    grid->EndBatch();
+    grid->Hide();
+    wxPanel *page = nullptr;
+    switch (vlVelor ? vlVelor->currentAction : 0) {
+      case 27: page = variationPage; break;
+      case 36: page = booleanPage; break;
+      case 42: page = brushPage; break;
+      case 43: page = fillPage; break;
+      case 44: page = stipplePage; break;
+      default: break;
+    }
+    if (page) {
+      currentPage = page;
+      PlaceChildren();
+      page->Show();
+    }
+    return;
+  }
+  if (grid->IsCellEditControlEnabled()) grid->DisableCellEditControl();
+  if (grid->GetNumberRows() > 1) grid->DeleteRows(1, grid->GetNumberRows() - 1);
+  grid->SetCellValue(0, 0, topic.title);
+  grid->AppendRows((int)topic.rows.size());
+  for (size_t i = 0; i < topic.rows.size(); i++) FillRow((int)i + 1, topic.rows[i]);
+  const int width = grid->GetClientSize().x;
+  grid->SetColSize(0, topic.labelWidth);
+  grid->SetColSize(1, std::max(width - topic.labelWidth, 10));
+  if (topic.labelWidth == 100)
+    for (int r = 0; r < grid->GetNumberRows(); r++) grid->SetReadOnly(r, 0);
+  grid->Show();
+  grid->EndBatch();
+  Layout();
+}
+
+void kvParameterPage::OnParameterChanged(wxGridEvent &event) {
+  const int r = event.GetRow(), c = event.GetCol();
+  const wxString value = grid->GetCellValue(r, c);
+  bool rebuild = true;
+  changing = true;
+  kvApplyTopicEdit(topic, r, value.ToStdWstring(), &rebuild);
+  changing = false;
+  // The grid is rebuilt once the change event has left the grid.
+  if (rebuild) {
+    rebuildPending = true;
+    CallAfter([this] {
+      rebuildPending = false;
+      UpdateParameters();
+    });
+  }
+}
+
+void kvParameterPage::OnParameterSelected(wxGridEvent &event) {
+  event.Skip();  // the cursor moves on whatever happens here
+  const int r = event.GetRow(), c = event.GetCol();
+  if (topic.firstAttributeRow < 0 || r < topic.firstAttributeRow || (size_t)r > topic.rows.size()) return;
+  const kvTopicRow &row = topic.rows[(size_t)r - 1];
+  if (row.kind != kvCellKind::AttributeFile) return;
+  if (c == 1) {
+    // Deferred: a modal dialog inside the grid's selection handler would
+    // leave the grid in the middle of moving its cursor.
+    CallAfter([this, r] {
+      wxFileDialog dialog(this, kvApplication::GetText(16), "", "", kvApplication::GetText(1048), wxFD_OPEN,
+                          wxDefaultPosition, wxDefaultSize, "filedlg");
+      if (dialog.ShowModal() != wxID_OK) return;
+      if (r >= grid->GetNumberRows()) return;
+      grid->SetCellValue(r, 1, dialog.GetPath());
+      kvApplyAttributeText(topic, r, kvStrip(dialog.GetPath().ToStdWstring()));
+    });
+  } else {
+    const std::string path = kvStrip(grid->GetCellValue(r, 1).ToStdWstring()).empty()
+                                 ? std::string()
+                                 : std::string(grid->GetCellValue(r, 1).utf8_str());
+    kvOpenInViewer(vlDefaultViewer, path, [](const std::vector<std::string> &args) {
+      // An argument vector: no shell ever reads the path.
+      wxString a0 = wxString::FromUTF8(args[0].c_str()), a1 = wxString::FromUTF8(args[1].c_str());
+      const wchar_t *argv[3] = {a0.wc_str(), a1.wc_str(), nullptr};
+      return wxExecute(argv, wxEXEC_ASYNC) > 0;
+    });
+  }
+}
+
+void kvParameterPage::PlaceChildren() {
+  const wxSize size = GetClientSize();
+  for (wxWindow *w : {(wxWindow *)grid, (wxWindow *)booleanPage, (wxWindow *)brushPage, (wxWindow *)fillPage,
+                      (wxWindow *)stipplePage, (wxWindow *)legendPage, (wxWindow *)variationPage})
+    w->SetSize(0, 0, size.x, size.y);
+  grid->SetColSize(1, std::max(size.x - grid->GetColSize(0), 10));
+}
+
+void kvParameterPage::OnSize(wxSizeEvent &event) {
+  event.Skip();
+  if (IsShown()) PlaceChildren();
+}

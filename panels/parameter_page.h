@@ -1,0 +1,45 @@
+// kvParameterPage: the property grid docked as the "Parameter pane". It shows
+// the topic that panels/topics builds for the current action (the tool's
+// prototype, the selected element with its attributes, or settings) and hands
+// every edited cell back to the topic's change cycle. The sub-pages of the
+// picker tools take the grid's place.
+#pragma once
+
+#include <wx/grid.h>
+#include <wx/panel.h>
+
+#include "panels/topics/topic.h"
+
+class kvParameterPage : public wxPanel {
+ public:
+  kvParameterPage(wxWindow *parent, wxWindowID id);
+
+  // Rebuilds the grid for Document.currentAction. Asked from inside the grid's
+  // own change handler (the performers of an edit ask for it), the rebuild
+  // runs once, after the handler.
+  void UpdateParameters();
+
+  wxGrid *GetGrid() const { return grid; }
+  const kvTopic &GetTopic() const { return topic; }
+
+  wxPanel *booleanPage = nullptr;
+  wxPanel *brushPage = nullptr;
+  wxPanel *fillPage = nullptr;
+  wxPanel *stipplePage = nullptr;
+  wxPanel *legendPage = nullptr;
+  wxPanel *variationPage = nullptr;
+  wxWindow *currentPage = nullptr;  // the sub-page last shown
+
+ private:
+  void Rebuild();
+  void FillRow(int gridRow, const kvTopicRow &row);
+  void OnParameterChanged(wxGridEvent &event);
+  void OnParameterSelected(wxGridEvent &event);
+  void OnSize(wxSizeEvent &event);
+  void PlaceChildren();
+
+  wxGrid *grid = nullptr;
+  kvTopic topic;
+  bool changing = false;        // inside OnParameterChanged
+  bool rebuildPending = false;  // a deferred rebuild is queued
+};

@@ -1,0 +1,264 @@
+// The property grid, the model browser and the prompt field in the running
+// application, driven through the X server: the wall tool's height typed into
+// its cell before a wall is drawn; a selected wall's construction changed in
+// the grid and undone with the accelerator; the browser's branches and a topic
+// entry that runs its procedure; the prompt field's colours.
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "app/desk.h"
+#include "geometry/list.h"
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/layer.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/settings.h"
+#include "model/wall.h"
+#include "panels/browser_page.h"
+#include "panels/parameter_page.h"
+#include "panels/prompt.h"
+#include "tests/app/app_test.h"
+#include "views/floor_canvas.h"
+
+using namespace apptest;
+
+namespace {
+
+wxGrid *grid() { return desk()->GetParameterPage()->GetGrid(); }
+std::string cell(int row, int col = 1) { return std::string(grid()->GetCellValue(row, col).utf8_str()); }
+
+// Types `text` into grid row `row`'s value cell and presses Enter, through the
+// X server's keyboard.
+void typeIntoCell(int row, const char *text) {
+  grid()->SetFocus();
+  grid()->SetGridCursor(row, 1);
+  grid()->MakeCellVisible(row, 1);
+  pump(100);
+  wxUIActionSimulator sim;
+  sim.Text(text);
+  pump(100);
+  sim.Char(WXK_RETURN);
+  pump(200);
+}
+
+// A real click in the middle of a window, through the X server.
+void clickMiddle(wxWindow *window) {
+  wxUIActionSimulator sim;
+  const wxSize size = window->GetClientSize();
+  sim.MouseMove(window->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
+  pump(100);
+  sim.MouseClick();
+  pump(200);
+}
+
+// The wall most recently drawn on the current floor.
+Wall *lastWall() {
+  const Floor *floor = vlVelor->currentFloor;
+  return floor && floor->walls && floor->walls->last ? static_cast<Wall *>(floor->walls->last->item) : nullptr;
+}
+
+void drawWall(double row) {
+  const wxSize size = floorCanvas()->GetClientSize();
+  const int y = int(size.y * row), x1 = size.x * 3 / 10, x2 = size.x * 6 / 10;
+  mouse(wxEVT_MOTION, x1, y, false);
+  mouse(wxEVT_LEFT_DOWN, x1, y, true);
+  mouse(wxEVT_MOTION, (x1 + x2) / 2, y, true);
+  mouse(wxEVT_MOTION, x2, y, true);
+  mouse(wxEVT_LEFT_UP, x2, y, false);
+  pump(50);
+}
+
+// A composite of one layer of `thickness` metres in the document's catalogue.
+Composite *addComposite(const char *name, double thickness) {
+  Composite *c = vlNewComposite();
+  std::snprintf(c->name, sizeof c->name, "%s", name);
+  mmAppendItem(vlVelor->composites, c);
+  Layer *layer = vlNewLayer();
+  layer->thickness = thickness;
+  layer->composite = c;
+  layer->material = static_cast<Material *>(vlVelor->materials->first->item);
+  mmAppendItem(layer->material->users, layer);
+  mmAppendItem(c->layers, layer);
+  return c;
+}
+
+}  // namespace
+
+TEST(Panels, WallToolHeightTypedBeforeDrawing) {
+  desk()->Raise();
+  pump(100);
+  // The wall tool by a real click on its tools-pane button.
+  clickMiddle(desk()->GetToolsPane()->FindWindow(30));
+  ASSERT_EQ(vlVelor->currentAction, 30);
+  ASSERT_TRUE(grid()->IsShown());
+  EXPECT_EQ(vlVelor->parameterTopic, 30);
+  EXPECT_EQ(grid()->GetNumberRows(), 11);
+  EXPECT_EQ(cell(0, 0), std::string(kvApplication::GetText(213).utf8_str()));
+  typeIntoCell(4, "2.4");
+  ASSERT_TRUE(pumpUntil([] { return vlVelor->prototypes.wall->height == 2.4; }, 2000)) << cell(4);
+  // No wall was selected: the prototype alone took it, and the rebuilt grid shows it.
+  EXPECT_EQ(statusText(1).rfind(std::string(kvApplication::GetText(64).utf8_str()), 0), 0u) << statusText(1);
+  ASSERT_TRUE(pumpUntil([] { return cell(4) == "2.40"; }, 2000)) << cell(4);
+  EXPECT_EQ(vlVelor->currentAction, 30);
+
+  // A refused number leaves the prototype as it was.
+  typeIntoCell(4, "20000");
+  pump(200);
+  EXPECT_EQ(vlVelor->prototypes.wall->height, 2.4);
+
+  const int before = vlVelor->currentFloor->walls->count;
+  drawWall(0.5);
+  ASSERT_EQ((int)vlVelor->currentFloor->walls->count, before + 1);
+  EXPECT_EQ(lastWall()->height, 2.4);
+}
+
+TEST(Panels, CompositeOfASelectedWallChangedAndUndone) {
+  desk()->ProcessCommand(30);
+  drawWall(0.7);
+  Wall *wall = lastWall();
+  ASSERT_NE(wall, nullptr);
+  Composite *old = wall->composite;
+  addComposite("Stone 50", 0.5);
+  // The selection tool is another part of the program: select through the core.
+  vlUnselectAll();
+  wall->selected = 1;
+  vlVelor->picked = wall;
+  vlVelor->currentAction = 50;
+  kvUpdateParameters();
+  pump(100);
+  ASSERT_EQ(vlVelor->parameterTopic, 30);
+  EXPECT_EQ(vlVelor->currentAction, 50);
+  const std::string oldWidth = cell(7);
+  EXPECT_EQ(oldWidth, "0.25");
+  // The attribute section follows the wall's rows.
+  EXPECT_EQ(grid()->GetNumberRows(), 12 + (int)wall->attributes->count);
+
+  // Choose the composite in the cell's own choice editor, commit with Enter.
+  grid()->SetFocus();
+  grid()->SetGridCursor(3, 1);
+  grid()->EnableCellEditControl();
+  pump(100);
+  wxGridCellEditor *editor = grid()->GetCellEditor(3, 1);  // a reference of ours
+  auto *combo = wxDynamicCast(editor->GetControl(), wxComboBox);
+  editor->DecRef();
+  ASSERT_NE(combo, nullptr);
+  combo->SetStringSelection("Stone 50");
+  grid()->SaveEditControlValue();  // EndEdit and ApplyEdit, then the change event
+  grid()->DisableCellEditControl();
+  ASSERT_TRUE(pumpUntil([&] { return wall->composite != old; }, 2000));
+  EXPECT_STREQ(wall->composite->name, "Stone 50");
+  ASSERT_TRUE(pumpUntil([] { return cell(7) == "0.50"; }, 2000)) << cell(7);
+  EXPECT_EQ(vlVelor->currentAction, 50);
+
+  // Undo by the accelerator of the Arabic set, Ctrl+Y.
+  floorCanvas()->SetFocus();
+  pump(50);
+  {
+    wxUIActionSimulator sim;
+    sim.Char('Y', wxMOD_CONTROL);
+  }
+  ASSERT_TRUE(pumpUntil([&] { return wall->composite == old; }, 2000)) << statusText(1);
+  ASSERT_TRUE(pumpUntil([&] { return cell(7) == oldWidth; }, 2000)) << cell(7);
+  vlUnselectAll();
+}
+
+TEST(Panels, BrowserBranchesAndTopicEntries) {
+  kvBrowserPage *page = desk()->GetBrowserPage();
+  ASSERT_NE(page, nullptr);
+  wxTreeCtrl *tree = page->GetTree();
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId geometral = tree->GetFirstChild(tree->GetRootItem(), cookie);
+  const wxTreeItemId topics = tree->GetNextChild(tree->GetRootItem(), cookie);
+  ASSERT_TRUE(topics.IsOk());
+  wxTreeItemIdValue c2;
+  const wxTreeItemId floors = tree->GetFirstChild(geometral, c2);
+  EXPECT_EQ(tree->GetChildrenCount(floors, false), vlVelor->floors->count);
+  wxTreeItemIdValue c3;
+  const wxTreeItemId floor = tree->GetFirstChild(floors, c3);
+  ASSERT_TRUE(floor.IsOk());
+  // The floor nearest level 0 is number 0, after the Arabic comma.
+  EXPECT_NE(tree->GetItemText(floor).Find(wxString::FromUTF8(" [0\xD8\x8C 0.00]")), wxNOT_FOUND)
+      << tree->GetItemText(floor);
+
+  kvEvaluateText("(define browser-calls 0) (define (bump) (set! browser-calls (+ browser-calls 1)))", 0);
+  kvAddTopic("Walls", "bump");
+  kvAddTopic("Walls", "bump");
+  kvAddTopic("Walls", "  ");
+  ASSERT_EQ(tree->GetChildrenCount(topics, false), 1u);
+  wxTreeItemIdValue c4;
+  const wxTreeItemId walls = tree->GetFirstChild(topics, c4);
+  EXPECT_EQ(tree->GetItemText(walls), "Walls");
+  ASSERT_EQ(tree->GetChildrenCount(walls, false), 1u);
+  wxTreeItemIdValue c5;
+  const wxTreeItemId bump = tree->GetFirstChild(walls, c5);
+
+  // Choosing the entry calls the procedure; the current action is untouched.
+  const int32_t action = vlVelor->currentAction;
+  tree->SelectItem(bump);
+  pump(100);
+  typeConsoleLine("browser-calls");
+  EXPECT_NE(consoleTranscript().find("1"), std::string::npos) << consoleTranscript();
+  EXPECT_EQ(vlVelor->currentAction, action);
+
+  // Choosing a floor that is not current hands the geometral tool the user,
+  // the kind, the floor's id and the current floor's id.
+  Floor *upper = vlNewFloor();
+  vlRegisterObject(upper);
+  upper->level = 3;
+  ASSERT_EQ(vlLinkFloor(upper), 1);
+  kvUpdateBrowser(128, 1);
+  pump(50);
+  wxTreeItemIdValue c6;
+  const wxTreeItemId top = tree->GetFirstChild(floors, c6);  // the highest floor first
+  ASSERT_EQ(static_cast<kvBrowserItem *>(tree->GetItemData(top))->GetObject(), upper);
+  tree->SelectItem(top);
+  pump(100);
+  char query[64];
+  std::snprintf(query, sizeof query, "0 128 %d %d", upper->id, vlVelor->currentFloor->id);
+  EXPECT_STREQ(vlDefaultSelectQuery, query);
+  EXPECT_EQ(vlVelor->currentAction, action);
+
+  // A refill by the program selects nothing on the user's behalf.
+  const size_t evaluations = consoleTranscript().size();
+  kvUpdateBrowser(0x4000C4, 1);
+  pump(100);
+  EXPECT_EQ(consoleTranscript().size(), evaluations);
+  EXPECT_EQ(vlVelor->currentAction, action);
+}
+
+TEST(Panels, PromptFieldColours) {
+  wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "prompt");
+  kvPrompt *prompt = new kvPrompt(frame, 74);
+  frame->Show();
+  prompt->SetCommittedValue("Legend");
+  prompt->SetFocus();
+  prompt->SetInsertionPointEnd();
+  pump(200);
+  EXPECT_EQ(prompt->GetForegroundColour(), *wxBLACK);
+  wxUIActionSimulator sim;
+  sim.Char('s');
+  pump(200);
+  EXPECT_EQ(prompt->GetValue(), "Legends");
+  EXPECT_EQ(prompt->GetForegroundColour(), *wxRED);
+  sim.Char(WXK_BACK);
+  pump(200);
+  EXPECT_EQ(prompt->GetForegroundColour(), *wxBLACK);
+  sim.Char('x');
+  pump(100);
+  sim.Char(WXK_RETURN);
+  pump(200);
+  EXPECT_EQ(prompt->GetCommittedValue(), "Legendx");
+  EXPECT_EQ(prompt->GetForegroundColour(), *wxBLACK);
+  frame->Destroy();
+  pump(100);
+}
