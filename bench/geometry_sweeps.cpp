@@ -1,5 +1,5 @@
 // Sweep and composite builders and the 2-D booleans at the sizes users push
-// them to: a 64 x 64 dome, a slab outline with many holes, a torus of fine
+// them to: domes up to the largest resolution, a slab outline with many holes, a torus of fine
 // resolution, and region booleans of outlines with hundreds of vertices.
 #include <benchmark/benchmark.h>
 
@@ -34,7 +34,23 @@ void Dome(benchmark::State& state) {
     kwFreeSolid(dome);
   }
 }
-BENCHMARK(Dome)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(Dome)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// Counts a script may ask for: 10^9 rows and columns, lowered to the face budget.
+void HugeShellAndLandscape(benchmark::State& state) {
+  const long long huge = 1000000000;
+  const Vector p[9] = {{0, 0, 0, 1}, {5, 0, 5, 1}, {10, 0, 0, 1}, {0, 5, 0, 1}, {5, 5, 5, 1},
+                       {10, 5, 0, 1}, {0, 10, 0, 1}, {5, 10, 5, 1}, {10, 10, 0, 1}};
+  RegionPtr contours(NewRegionOf({{{0, 0}, {5, 5}, {10, 0}}, {{2, 8}, {8, 8}}}, 1));
+  for (auto _ : state) {
+    Solid* solid = state.range(0) == 0
+                       ? kwNewShell(&p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8], huge, huge, 0.1)
+                       : kwNewLandscape(contours.get(), huge, huge, 0.1);
+    benchmark::DoNotOptimize(solid);
+    kwFreeSolid(solid);
+  }
+}
+BENCHMARK(HugeShellAndLandscape)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A 20 x 20 slab with k square holes in a row.
 void SlabWithHoles(benchmark::State& state) {

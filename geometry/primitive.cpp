@@ -3,6 +3,7 @@
 // vertex and face indexes of a solid are predictable for its callers.
 #include "geometry/primitive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -113,6 +114,26 @@ int kwClampResolution(long long n, int floor) {
   if (n < floor) return floor;
   if (n > KW_MAX_RESOLUTION) return KW_MAX_RESOLUTION;
   return static_cast<int>(n);
+}
+
+void kwClampResolutions(long long n, long long m, long long facesPerCell, int floor, int* outN, int* outM) {
+  long long a = kwClampResolution(n, floor), b = kwClampResolution(m, floor);
+  if (facesPerCell < 1) facesPerCell = 1;
+  const double over = static_cast<double>(facesPerCell) * a * b / KW_MAX_FACES;
+  if (over > 1) {
+    const double shrink = std::sqrt(over);
+    a = std::max<long long>(floor, static_cast<long long>(a / shrink));
+    b = std::max<long long>(floor, static_cast<long long>(b / shrink));
+    // Rounding (or a floor) may leave it just over: take from the larger.
+    while (facesPerCell * a * b > KW_MAX_FACES && (a > floor || b > floor)) {
+      if (a >= b && a > floor)
+        --a;
+      else
+        --b;
+    }
+  }
+  *outN = static_cast<int>(a);
+  *outM = static_cast<int>(b);
 }
 
 double kwAtLeast(double x, double floor) { return x >= floor ? x : floor; }
@@ -264,8 +285,8 @@ Solid* kwNewTube(double h, double outer, double t, long long count) {
 
 Solid* kwNewSphere(double r, long long meridians, long long parallels) {
   r = kwAtLeast(r, kwEpsilon);
-  int n = kwClampResolution(meridians);
-  int m = kwClampResolution(parallels);
+  int n, m;
+  kwClampResolutions(meridians, parallels, 2, 3, &n, &m);
   Builder b(KW_SPHERE);
   b.vertex(0, 0, r);
   for (int k = 1; k < m; ++k) {

@@ -8,7 +8,8 @@
 // - sizes below their floor (usually kwEpsilon) are raised to it, NaN too;
 // - resolution counts go through kwClampResolution: below 3 they become 3,
 //   above KW_MAX_RESOLUTION they become that, so a negative or huge count
-//   from a script neither wraps to billions nor runs away;
+//   from a script neither wraps to billions nor runs away; counts that
+//   multiply are lowered further to keep the result under KW_MAX_FACES;
 // - vertices are appended without de-duplication, faces go through kwAddFace
 //   (faces that collapse below the tolerances are simply missing).
 #pragma once
@@ -17,9 +18,18 @@
 
 // The largest resolution count a builder accepts.
 constexpr int KW_MAX_RESOLUTION = 1024;
+// The most faces one builder call makes. Builders whose face count grows with
+// the product of two counts (or of a count and a profile's length) lower their
+// counts in proportion to stay under it, so that every call ends in well under
+// a second and a few hundred megabytes, whatever the counts asked for.
+constexpr long long KW_MAX_FACES = 1LL << 19;
 
 // n clamped into floor..KW_MAX_RESOLUTION.
 int kwClampResolution(long long n, int floor = 3);
+// Two counts clamped with kwClampResolution(floor), then both lowered in
+// proportion (never below the floor) until facesPerCell * n * m is at most
+// KW_MAX_FACES.
+void kwClampResolutions(long long n, long long m, long long facesPerCell, int floor, int* outN, int* outM);
 // x when x >= floor, else floor (also for NaN).
 double kwAtLeast(double x, double floor);
 
@@ -36,7 +46,7 @@ Solid* kwNewCone(double height, double radius, long long n);
 Solid* kwNewCylinder(double height, double radius, long long n);
 // Cylindrical tube of outer radius R and wall thickness t.
 Solid* kwNewTube(double height, double radius, double thickness, long long n);
-// n meridians, m parallels.
+// n meridians, m parallels (both lowered to keep 2nm under KW_MAX_FACES).
 Solid* kwNewSphere(double radius, long long n, long long m);
 // Equilateral pointed arch of span s extruded along z from 0 to depth.
 Solid* kwNewOgive(double depth, double span, long long n);

@@ -3,6 +3,7 @@
 // and its faces by index, so that callers can rely on the vertex layout.
 #include "geometry/sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -34,8 +35,9 @@ class SweepBuilder {
     c->position = p;
     vertices_.push_back(c);
   }
-  void face(size_t a, size_t b, size_t c) {
-    if (!failed_) kwAddFace(solid_, vertices_[a], vertices_[b], vertices_[c]);
+  // False when the face was refused (collapsed) or memory ran out.
+  bool face(size_t a, size_t b, size_t c) {
+    return !failed_ && kwAddFace(solid_, vertices_[a], vertices_[b], vertices_[c]) != nullptr;
   }
   Coordinate* at(size_t i) const { return vertices_[i]; }
   size_t size() const { return vertices_.size(); }
@@ -297,8 +299,11 @@ bool usableProfile(Polyline* profile) {
 }  // namespace
 
 Solid* kwNewRevolution(Polyline* profile, long long n, long long smoothing) {
-  if (!profile || !usableProfile(profile)) return nullptr;
-  int steps = kwClampResolution(n, 3);
+  // Two faces per step and profile edge: a profile too long to turn even
+  // three times within the face budget is refused before it is examined.
+  auto tooLong = [](const Polyline* p) { return 6 * static_cast<long long>(p->coordinates->count) > KW_MAX_FACES; };
+  if (!profile || tooLong(profile) || !usableProfile(profile)) return nullptr;
+  long long steps = kwClampResolution(n, 3);
   std::unique_ptr<Polyline, void (*)(void*)> smooth(nullptr, kwFreePolyline);
   const Polyline* used = profile;
   if (smoothing != 1) {
@@ -307,15 +312,18 @@ Solid* kwNewRevolution(Polyline* profile, long long n, long long smoothing) {
     smooth.reset(kwClosedSpline(profile, smoothing));
     if (!smooth) return nullptr;
     smooth->open = 0;
-    if (!usableProfile(smooth.get())) return nullptr;
+    if (tooLong(smooth.get()) || !usableProfile(smooth.get())) return nullptr;
     used = smooth.get();
   }
   std::vector<Vector> p = positions(used);
   size_t c = p.size();
+  // Fewer steps for a long profile.
+  const long long perStep = 2 * static_cast<long long>(c);
+  steps = std::min(steps, KW_MAX_FACES / perStep);
   SweepBuilder b(KW_REVOLUTION);
-  for (int k = 1; k <= steps; ++k) {
+  for (long long k = 1; k <= steps; ++k) {
     Matrix m;
-    kwRotationMatrix(&m, kwPi / 2, 0, 2 * kwPi * k / steps);
+    kwRotationMatrix(&m, kwPi / 2, 0, 2 * kwPi * static_cast<double>(k) / static_cast<double>(steps));
     for (const Vector& point : p) {
       Vector q = point;
       kwTransformVector(&q, &m);
@@ -337,7 +345,8 @@ Solid* kwNewRevolution(Polyline* profile, long long n, long long smoothing) {
 Solid* kwNewTorus(double R, long long m, double r, long long n) {
   R = kwAtLeast(R, 2e-10);
   if (!(r <= R - kwEpsilon)) r = R - kwEpsilon;
-  int segments = kwClampResolution(n, 3);
+  int steps, segments;
+  kwClampResolutions(m, n, 2, 3, &steps, &segments);
   std::unique_ptr<Polyline, void (*)(void*)> profile(kwNewPolyline(), kwFreePolyline);
   if (!profile) return nullptr;
   profile->open = 0;
@@ -346,7 +355,7 @@ Solid* kwNewTorus(double R, long long m, double r, long long n) {
     Vector point{R + r * std::cos(theta), r * std::sin(theta), 0, 1};
     if (!kwAppendPolylinePoint(profile.get(), &point)) return nullptr;
   }
-  Solid* torus = kwNewRevolution(profile.get(), kwClampResolution(m, 3), 1);
+  Solid* torus = kwNewRevolution(profile.get(), steps, 1);
   if (torus) torus->kind = KW_TORUS;
   return torus;
 }
@@ -354,8 +363,12 @@ Solid* kwNewTorus(double R, long long m, double r, long long n) {
 Solid* kwNewShell(const Vector* p1, const Vector* p2, const Vector* p3, const Vector* p4,
                   const Vector* p5, const Vector* p6, const Vector* p7, const Vector* p8,
                   const Vector* p9, long long n, long long m, double thickness) {
-  n = kwClampResolution(n, 1);
-  m = kwClampResolution(m, 1);
+  // About (2n + 1) x (2m + 1) points per layer, two faces per cell on each
+  // layer: 16nm faces, and the border strips (counted as one more nm).
+  int rows, columns;
+  kwClampResolutions(n, m, 17, 1, &rows, &columns);
+  n = rows;
+  m = columns;
   double t = kwAtLeast(thickness, kwEpsilon);
   std::unique_ptr<List, void (*)(void*)> G(
       kwPatchCurves(p1, p2, p3, p4, p5, p6, p7, p8, p9, n, m), mmFreeList);
@@ -423,6 +436,14 @@ Solid* kwNewLandscape(const Region* region, long long n, long long m, double thi
   double y[3] = {box.minimum.y, (box.minimum.y + box.maximum.y) / 2, box.maximum.y};
   Vector p[9];
   for (int k = 0; k < 9; ++k) p[k] = Vector{x[k % 3], y[k / 3], 0, 1};
+  // Every top vertex (about 4nm) weighs every contour point: with many
+  // points the grid is made coarser, so that the weighting stays within
+  // about 2^27 distance computations, like the face budget of the shell.
+  const long long perCell = 17 * std::max<long long>(1, (static_cast<long long>(contours.size()) + 1023) / 1024);
+  int rows, columns;
+  kwClampResolutions(n, m, perCell, 1, &rows, &columns);
+  n = rows;
+  m = columns;
   // The top layer takes the contours' heights, so the thickness only spaces
   // the layers while the shell is built. At the shell's own floor (1e-10) the
   // two layers would be equal positions and every side face refused, leaving
@@ -469,16 +490,135 @@ Solid* combine(Solid* (*op)(const Solid*, const Solid*), Solid* a, Solid* b) {
 
 }  // namespace
 
-Solid* kwNewHalfSphere(double r, long long n, long long m) {
-  Solid* half = combine(kwIntersectSolids, kwNewSphere(r, n, m), kwNewCylinder(r, r, n));
-  if (half) half->kind = KW_HALF_SPHERE;
-  return half;
+namespace {
+
+// The upper half (z >= 0) of the sphere kwNewSphere(r, n, m) makes, written
+// straight into a builder: the north pole, the rings above the equator
+// plane and, for an odd m, the band that the plane z = 0 cuts in two (each
+// meridian edge at its middle, each diagonal at the middle of its chord).
+// `outline` runs counter-clockwise (seen from above) round the cut at z = 0.
+struct Hemisphere {
+  size_t pole = 0;
+  std::vector<std::vector<size_t>> rings;  // rings[k - 1]: ring k, n vertices
+  std::vector<size_t> outline;
+  std::vector<size_t> middles, chords;     // odd m: the cut band's points
+};
+
+Hemisphere hemisphereVertices(SweepBuilder& b, double r, int n, int m) {
+  Hemisphere h;
+  h.pole = b.size();
+  b.vertex(Vector{0, 0, r, 1});
+  const int last = m / 2;  // the last ring at or above z = 0
+  for (int k = 1; k <= last; ++k) {
+    double phi = k * kwPi / m;
+    // The equator of an even m lies in the cut plane exactly.
+    double z = 2 * k == m ? 0 : r * std::cos(phi);
+    std::vector<size_t> ring;
+    for (int i = 0; i < n; ++i) {
+      double t = 2 * kwPi * i / n;
+      ring.push_back(b.size());
+      b.vertex(Vector{r * std::sin(phi) * std::cos(t), r * std::sin(phi) * std::sin(t), z, 1});
+    }
+    h.rings.push_back(ring);
+  }
+  if (m % 2 == 0) {
+    h.outline = h.rings.back();
+    return h;
+  }
+  // Rings m/2 and m/2 + 1 mirror each other about z = 0, so the cut points are
+  // the middles of the meridian edges and of the chords of the ring.
+  const double rho = r * std::sin(last * kwPi / m);
+  for (int i = 0; i < n; ++i) {
+    double t = 2 * kwPi * i / n, u = 2 * kwPi * (i + 1) / n;
+    h.middles.push_back(b.size());
+    h.outline.push_back(b.size());
+    b.vertex(Vector{rho * std::cos(t), rho * std::sin(t), 0, 1});
+    h.chords.push_back(b.size());
+    h.outline.push_back(b.size());
+    b.vertex(Vector{rho * (std::cos(t) + std::cos(u)) / 2, rho * (std::sin(t) + std::sin(u)) / 2, 0, 1});
+  }
+  return h;
 }
 
-Solid* kwNewDome(double r, double t, long long n, long long m) {
-  Solid* dome = combine(kwSubtractSolids, kwNewHalfSphere(r, n, m), kwNewSphere(r - t, n, m));
-  if (dome) dome->kind = KW_DOME;
-  return dome;
+// The curved faces, wound as the sphere's (outwards), or reversed for the
+// inside of a dome. False when a face was refused.
+bool hemisphereFaces(SweepBuilder& b, const Hemisphere& h, int n, bool reversed) {
+  bool all = true;
+  auto face = [&](size_t a, size_t c, size_t d) { all = (reversed ? b.face(a, d, c) : b.face(a, c, d)) && all; };
+  const std::vector<size_t>& first = h.rings.front();
+  for (int i = 0; i < n; ++i) face(h.pole, first[i], first[(i + 1) % n]);
+  for (size_t k = 0; k + 1 < h.rings.size(); ++k)
+    for (int i = 0; i < n; ++i) {
+      int j = (i + 1) % n;
+      face(h.rings[k][i], h.rings[k + 1][i], h.rings[k + 1][j]);
+      face(h.rings[k][i], h.rings[k + 1][j], h.rings[k][j]);
+    }
+  if (!h.middles.empty()) {
+    const std::vector<size_t>& ring = h.rings.back();
+    for (int i = 0; i < n; ++i) {
+      int j = (i + 1) % n;
+      face(ring[i], h.middles[i], h.chords[i]);
+      face(ring[i], h.chords[i], h.middles[j]);
+      face(ring[i], h.middles[j], ring[j]);
+    }
+  }
+  return all;
+}
+
+}  // namespace
+
+// Built directly rather than as the intersection of a sphere and a cylinder:
+// the same solid (the cylinder's polygon circumscribes every ring of the
+// sphere, so it only adds the flat base), without a boolean whose cost grows
+// with the product of the two face counts.
+Solid* kwNewHalfSphere(double r, long long meridians, long long parallels) {
+  r = kwAtLeast(r, kwEpsilon);
+  int n, m;
+  kwClampResolutions(meridians, parallels, 1, 3, &n, &m);
+  SweepBuilder b(KW_HALF_SPHERE);
+  Hemisphere h = hemisphereVertices(b, r, n, m);
+  size_t centre = b.size();
+  b.vertex(Vector{0, 0, 0, 1});
+  hemisphereFaces(b, h, n, false);
+  const size_t count = h.outline.size();
+  for (size_t l = 0; l < count; ++l) b.face(centre, h.outline[(l + 1) % count], h.outline[l]);
+  return b.finish();
+}
+
+// The half sphere minus the sphere of radius r - t, built directly: the outer
+// half sphere, the inner one turned inside out, and the flat ring between
+// them at z = 0. Subtracting the spheres as solids compared every face of one
+// with every face of the other (n^2 m^2 work: 4 minutes at 256 x 256); this is
+// linear in the faces made. As with the subtraction, an inner sphere too
+// small to keep any face (a thickness of r or more) leaves the half sphere,
+// and one at least as large as the outer sphere leaves nothing.
+Solid* kwNewDome(double r, double t, long long meridians, long long parallels) {
+  r = kwAtLeast(r, kwEpsilon);
+  const double inner = kwAtLeast(r - t, kwEpsilon);
+  int n, m;
+  kwClampResolutions(meridians, parallels, 2, 3, &n, &m);
+  if (!(inner < r)) {
+    Solid* nothing = kwNewSolid();
+    if (nothing) nothing->kind = KW_DOME;
+    return nothing;
+  }
+  SweepBuilder b(KW_DOME);
+  Hemisphere outside = hemisphereVertices(b, r, n, m);
+  Hemisphere hollow = hemisphereVertices(b, inner, n, m);
+  hemisphereFaces(b, outside, n, false);
+  if (!hemisphereFaces(b, hollow, n, true)) {
+    Solid* half = kwNewHalfSphere(r, n, m);
+    if (half) half->kind = KW_DOME;
+    return half;
+  }
+  const size_t count = outside.outline.size();
+  for (size_t l = 0; l < count; ++l) {
+    size_t o0 = outside.outline[l], o1 = outside.outline[(l + 1) % count];
+    size_t i0 = hollow.outline[l], i1 = hollow.outline[(l + 1) % count];
+    b.face(o0, i0, i1);
+    b.face(o0, i1, o1);
+  }
+  return b.finish();
 }
 
 Solid* kwNewHalfCylinder(double r, double length, long long n) {

@@ -7,7 +7,8 @@
 // performer links, shows the status text and refreshes. Commands from the
 // collaboration relay arrive as calls of these primitives, so every argument,
 // index and id is checked to name a live element of the expected kind before
-// anything changes; a failed check answers false.
+// anything changes; a failed check answers false, as does a list argument
+// made circular (no walk over it would end).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -199,6 +200,7 @@ Cell *nth_argument_or_nil(Cell *arguments, int index) {
 // ---- Insertion -----------------------------------------------------------------------
 
 Cell *knWallProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -218,6 +220,7 @@ Cell *knWallProc(Cell *a) {
 }
 
 Cell *knSlabProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -232,7 +235,9 @@ Cell *knSlabProc(Cell *a) {
   for (Cell *rest = cddr(cddr(cdr(a))); is_pair(rest); rest = cdr(rest)) {
     Polyline *outline = outline_argument(car(rest));
     if (outline) outline->open = 0;
-    if (!outline || outline->coordinates->count < 3 || kwPolylineSelfIntersects(outline) ||
+    // An outline too long to be checked for crossings in time is refused.
+    if (!outline || outline->coordinates->count < 3 || outline->coordinates->count > kMaxProfilePoints ||
+        kwPolylineSelfIntersects(outline) ||
         !mmAppendItem(region->polylines, outline)) {
       kwFreePolyline(outline);
       kwFreeRegion(region);
@@ -252,6 +257,7 @@ Cell *knSlabProc(Cell *a) {
 }
 
 Cell *knSignProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -269,6 +275,7 @@ Cell *knSignProc(Cell *a) {
 }
 
 Cell *knPathProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -295,6 +302,7 @@ Cell *knPathProc(Cell *a) {
 }
 
 Cell *knOpeningProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Composite *frame = static_cast<Composite *>(item_argument(a, 1, vlVelor->composites));
@@ -319,6 +327,7 @@ Cell *knOpeningProc(Cell *a) {
 }
 
 Cell *knLightProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double p[3];
@@ -328,6 +337,7 @@ Cell *knLightProc(Cell *a) {
 }
 
 Cell *knFloorProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double level, major, minor;
@@ -352,6 +362,7 @@ Cell *knFloorProc(Cell *a) {
 }
 
 Cell *knElevationProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double line[4];
@@ -365,6 +376,7 @@ Cell *knElevationProc(Cell *a) {
 }
 
 Cell *knColumnProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -380,6 +392,7 @@ Cell *knColumnProc(Cell *a) {
 }
 
 Cell *knCameraProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double v[6];
@@ -396,6 +409,7 @@ Cell *knCameraProc(Cell *a) {
 }
 
 Cell *knDimensionProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
@@ -424,6 +438,7 @@ Polyline *vertex_polyline(ObjectHeader *element) {
 }  // namespace
 
 Cell *knVertexProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   ObjectHeader *element = element_argument(a, 0, vlTypePath | vlTypeSlab);
   long long index;
@@ -454,6 +469,7 @@ Cell *knVertexProc(Cell *a) {
 }
 
 Cell *knRemoveVertexProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   ObjectHeader *element = element_argument(a, 0, vlTypePath | vlTypeSlab);
   long long index;
@@ -522,6 +538,7 @@ Cell *knRemoveProc(Cell *a) {
 }
 
 Cell *knGeometralProc(Cell *a) {
+  if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   long long user, kind;
   if (!item_argument(a, 0, vlVelor->users) || !integer_argument(a, 0, &user) || !integer_argument(a, 1, &kind) ||

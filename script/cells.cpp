@@ -5,11 +5,14 @@
 #include "script/cells.h"
 
 #include <gc/gc.h>
+#include <gc/gc_inline.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -40,8 +43,9 @@ wchar_t *knBufferPos;
 
 static const size_t kInitialHeap = 32 * 1024 * 1024;
 
-// Free cells handed out by GC_malloc_many, linked through their first word.
-// Reachable from this global, so the collector keeps them until they are used.
+// Free cells handed out by GC_generic_malloc_many, linked through their first
+// word. Reachable from this global, so the collector keeps them until they are
+// used (the pool of pointer-free cells below cannot be kept that way).
 static void *cell_pool;
 
 // The frame whose bindings are indexed from the symbols (the global frame).
@@ -53,40 +57,113 @@ static std::unordered_map<std::wstring, Cell *> &symbol_index() {
   return index;
 }
 
-[[noreturn]] static void out_of_memory() {
-  std::fputs("out of memory\n", stderr);
-  std::exit(1);
+static std::size_t heap_limit;
+
+static std::size_t default_heap_limit() {
+  long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  std::size_t half = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(page) : 0;
+  const std::size_t most = std::size_t{4} << 30, least = std::size_t{256} << 20;
+  return half == 0 || half > most ? most : (half < least ? least : half);
 }
 
-Cell *new_cell() {
-  if (!cell_pool) {
-    cell_pool = GC_malloc_many(sizeof(Cell));
-    if (!cell_pool) out_of_memory();
+void set_cell_heap_limit(std::size_t bytes) {
+  heap_limit = bytes ? bytes : default_heap_limit();
+  GC_set_max_heap_size(heap_limit);
+}
+
+std::size_t cell_heap_limit() { return heap_limit; }
+
+// At its size limit the collector may answer null without collecting first
+// (it collects on a schedule of bytes allocated): one full collection, then
+// one more try, before memory counts as exhausted.
+template <class Allocate>
+static void *allocate_or_throw(Allocate allocate) {
+  void *p = allocate();
+  if (!p) {
+    GC_gcollect();
+    p = allocate();
   }
-  Cell *c = static_cast<Cell *>(cell_pool);
-  cell_pool = GC_NEXT(cell_pool);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+// Paces the collections by what is in use. The collector's own pace (a
+// collection after allocating a third of the scanned heap) marks the whole
+// live data again and again while a long list grows: building 10^6 elements
+// took 18 full collections. After each collection the next one is put off
+// until as many bytes were allocated as are in use (at least 8 MB), so
+// growing data is marked a bounded number of times over and the work stays
+// linear in the cells made; the heap then stays about twice what is in use.
+static void pace_collections() {
+  static GC_word seen;
+  GC_word now = GC_get_gc_no();
+  if (now == seen) return;
+  seen = now;
+  GC_word heap = 0, free_bytes = 0, unmapped = 0, since = 0, total = 0;
+  GC_get_heap_usage_safe(&heap, &free_bytes, &unmapped, &since, &total);
+  GC_word used = heap > free_bytes + unmapped ? heap - free_bytes - unmapped : 0;
+  const GC_word least = GC_word{8} << 20;
+  GC_set_min_bytes_allocd(used > least ? used : least);
+}
+
+// Cells come a page-full at a time from the collector's free lists (one lock
+// and one call per batch instead of per cell).
+static void refill(void *&pool, int kind) {
+  pace_collections();
+  pool = allocate_or_throw([kind] {
+    void *list = nullptr;
+    GC_generic_malloc_many(sizeof(Cell), kind, &list);
+    return list;
+  });
+}
+
+static Cell *pop(void *&pool) {
+  Cell *c = static_cast<Cell *>(pool);
+  pool = GC_NEXT(pool);
   std::memset(static_cast<void *>(c), 0, sizeof(Cell));
   c->offset = (knBuffer && knBufferPos) ? static_cast<int32_t>(knBufferPos - knBuffer) : 0;
   return c;
 }
 
+Cell *new_cell() {
+  if (!cell_pool) refill(cell_pool, GC_I_NORMAL);
+  return pop(cell_pool);
+}
+
+// Numbers and characters hold no pointers: they come from the collector's
+// pointer-free kind, which it neither clears nor scans. It does not trace the
+// links of such a batch either, so a collection takes back every cell of the
+// batch not yet handed out (and may give them to another allocation, a short
+// text): a batch is dropped as soon as a collection has run since it was made.
+static void *atomic_pool;
+static GC_word atomic_pool_collection;
+
+static Cell *new_atomic_cell() {
+  if (atomic_pool && GC_get_gc_no() != atomic_pool_collection) atomic_pool = nullptr;
+  if (!atomic_pool) {
+    refill(atomic_pool, GC_I_PTRFREE);
+    atomic_pool_collection = GC_get_gc_no();
+  }
+  return pop(atomic_pool);
+}
+
 wchar_t *new_text(std::size_t length) {
-  if (length > (SIZE_MAX / sizeof(wchar_t)) - 1) out_of_memory();
-  auto *text = static_cast<wchar_t *>(GC_MALLOC_ATOMIC((length + 1) * sizeof(wchar_t)));
-  if (!text) out_of_memory();
+  if (length > (SIZE_MAX / sizeof(wchar_t)) - 1) throw std::bad_alloc();
+  auto *text = static_cast<wchar_t *>(
+      allocate_or_throw([length] { return GC_MALLOC_ATOMIC((length + 1) * sizeof(wchar_t)); }));
   text[length] = 0;
   return text;
 }
 
 Cell *make_number(double value) {
-  Cell *c = new_cell();
+  Cell *c = new_atomic_cell();
   c->tag = kNumber;
   c->number = value;
   return c;
 }
 
 Cell *make_character(int code) {
-  Cell *c = new_cell();
+  Cell *c = new_atomic_cell();
   c->tag = kCharacter;
   c->character = code;
   return c;
@@ -147,6 +224,12 @@ Cell *intern_symbol(const wchar_t *name) {
   symbol_table = cons(c, symbol_table);
   index.emplace(copy, c);
   return c;
+}
+
+bool is_circular(Cell *list) {
+  ListWalk walk(list);
+  while (walk.more()) walk.next();
+  return walk.came_round;
 }
 
 // ---- Environments -------------------------------------------------------
@@ -247,9 +330,22 @@ static Cell *intern_keyword(const wchar_t *name, SpecialForm form) {
   return c;
 }
 
+static Cell *start_interpreter();
+
 Cell *init_interpreter() {
   if (the_global_environment) return the_global_environment;
+  // Start-up itself cannot do without its cells.
+  try {
+    return start_interpreter();
+  } catch (const std::bad_alloc &) {
+    std::fputs("out of memory\n", stderr);
+    std::exit(1);
+  }
+}
+
+static Cell *start_interpreter() {
   GC_INIT();
+  set_cell_heap_limit(0);
   // A heap of a few megabytes to start with: a collection costs about the
   // same whatever the heap's size (the roots and the live cells are few), so
   // a larger heap means fewer collections for the short-lived cells of calls.

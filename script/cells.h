@@ -116,7 +116,9 @@ extern wchar_t *knBufferPos;
 // ---- Constructors -------------------------------------------------------
 
 // A cell with its source offset set; the caller fills tag and payload.
-// Ends the process with "out of memory" on standard error when the heap is full.
+// Throws std::bad_alloc when the collected heap is full and cannot grow (past
+// cell_heap_limit): the evaluation driver abandons the expression being
+// evaluated with a note, and the process goes on.
 Cell *new_cell();
 Cell *make_number(double value);
 Cell *make_character(int code);
@@ -133,8 +135,17 @@ Cell *make_lambda(Cell *parameters, Cell *body);
 Cell *intern_symbol(const wchar_t *name);
 
 // A wide text of `length` characters plus a terminator in the collected heap
-// (holds no pointers, so the collector does not scan it).
+// (holds no pointers, so the collector does not scan it). Throws
+// std::bad_alloc as new_cell does.
 wchar_t *new_text(std::size_t length);
+
+// The most bytes the collected heap may grow to. By default half the physical
+// memory, at most 4 GiB: a script that keeps everything it allocates (a
+// runaway loop) then meets the limit and is stopped with a note, long before
+// the system would end the process. set_cell_heap_limit(0) restores the
+// default; tests set a small limit.
+void set_cell_heap_limit(std::size_t bytes);
+std::size_t cell_heap_limit();
 
 // ---- Accessors that never read the payload of a non-pair ----------------
 
@@ -159,6 +170,33 @@ struct ListBuilder {
     last = pair;
   }
 };
+
+// Visits the elements of a list with a walk that always ends: at the list's
+// end, at a tail that is not a pair, or once a list made circular with
+// set-cdr! is found to come round (after visiting at most twice as many pairs
+// as it has); `came_round` then tells so.
+struct ListWalk {
+  Cell *at, *slow;
+  bool step = false;
+  bool came_round = false;
+  explicit ListWalk(Cell *list) : at(list), slow(list) {}
+  bool more() const { return at && is_pair(at); }
+  Cell *next() {
+    Cell *element = at->pair.car;
+    at = at->pair.cdr;
+    if (step) slow = slow->pair.cdr;
+    step = !step;
+    if (at == slow && is_pair(at)) {
+      at = nullptr;
+      came_round = true;
+    }
+    return element;
+  }
+};
+
+// True when the list comes round on itself, so that no walk along its cdrs
+// reaches an end.
+bool is_circular(Cell *list);
 
 // ---- Environments -------------------------------------------------------
 

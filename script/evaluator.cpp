@@ -11,6 +11,8 @@
 
 #include <gc/gc.h>
 
+#include <new>
+
 #include "app/bridge.h"
 #include "script/cells.h"
 #include "script/primitives.h"
@@ -356,14 +358,31 @@ Cell *evaluate_buffer(wchar_t *text, int echo) {
   // The end of the text is a delimiter, and a text that ends in blanks or a
   // comment is simply used up.
   while (!reader_at_end()) {
-    Cell *expression = read_expression();
-    if (!expression) break;  // the reader gave up: the rest of the text is dropped
-    value = eval(expression, the_global_environment);
-    // A nested text that hit the nesting bound abandons only its own
-    // expression: the outer evaluation was not unwinding, or it would not
-    // have called the primitive that runs this text.
-    unwinding = false;
-    if (echo == 1) print_value(nil_cell, value);
+    Cell *expression = nullptr;
+    try {
+      expression = read_expression();
+      if (!expression) break;  // the reader gave up: the rest of the text is dropped
+      value = eval(expression, the_global_environment);
+      // A nested text that hit the nesting bound abandons only its own
+      // expression: the outer evaluation was not unwinding, or it would not
+      // have called the primitive that runs this text.
+      unwinding = false;
+      if (echo == 1) print_value(nil_cell, value);
+    } catch (const std::bad_alloc &) {
+      // Memory ran out (the collected heap at its limit, or a primitive's own
+      // allocation): the expression is abandoned, its cells become garbage,
+      // and the user's document and session live on. A text whose reading
+      // failed is dropped, as the reader's own give-up does.
+      unwinding = false;
+      value = nil_cell;
+      GC_gcollect();  // now that nothing holds them any more
+      try {
+        write_note(kNoteMemoryExhausted);
+      } catch (const std::bad_alloc &) {
+        // Not even the note fits: the expression is abandoned all the same.
+      }
+      if (!expression) break;
+    }
   }
   knBuffer = outerBuffer;
   knBufferPos = outerPosition;

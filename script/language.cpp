@@ -47,27 +47,6 @@ static double number_or(Cell *arguments, int index, double fallback) {
 
 // ---- Walking lists that may be circular ---------------------------------
 
-namespace {
-// Visits the elements of a list: stops at its end, at a tail that is not a
-// pair, or once a circular list is found to come round (after visiting at most
-// twice as many pairs as it has).
-struct ListWalk {
-  Cell *at, *slow;
-  bool step = false;
-  explicit ListWalk(Cell *list) : at(list), slow(list) {}
-  bool more() const { return at && is_pair(at); }
-  Cell *next() {
-    Cell *element = at->pair.car;
-    at = at->pair.cdr;
-    if (step) slow = slow->pair.cdr;
-    step = !step;
-    if (at == slow) at = nullptr;  // came round
-    return element;
-  }
-};
-
-}  // namespace
-
 // Number of elements a walk visits (the length of a proper list).
 static long long list_length(Cell *list) {
   long long n = 0;

@@ -86,11 +86,18 @@ void print_value(Cell *port, Cell *value) {
         print_cut = true;
         break;
       }
-      print_depth++;
-      write_piece(L"(");
-      print_list_tail(port, value);
-      write_piece(L")");
-      if (--print_depth == 0) print_cut = false;
+      {
+        // Undone on every way out, also when memory runs out while printing.
+        struct Nesting {
+          Nesting() { print_depth++; }
+          ~Nesting() {
+            if (--print_depth == 0) print_cut = false;
+          }
+        } nesting;
+        write_piece(L"(");
+        print_list_tail(port, value);
+        write_piece(L")");
+      }
       break;
     case kPrimitive:
       kvWriteConsole(kTextPrimitive, L"");

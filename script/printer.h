@@ -34,6 +34,8 @@ enum InterpreterText {
   kNoteTooDeep = 1084,
   kNoteUnboundVariable = 1085,
   kNoteUnprintable = 1086,
+  // Memory ran out: the expression being evaluated was abandoned.
+  kNoteMemoryExhausted = 1113,
   kTextTrue = 1088,
   kTextFalse = 1089,
   kTextEmpty = 1091,

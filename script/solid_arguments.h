@@ -1,6 +1,7 @@
-// Argument readers shared by the solid primitives and the solid operations:
-// runs of leading numbers with defaults, points, counts, and the 1-based solid
-// indexes of Document.solids. Only the two solid files use them.
+// Argument readers shared by the solid primitives, the solid operations and
+// the building-model primitives: runs of leading numbers with defaults,
+// points, counts, the 1-based solid indexes of Document.solids, and the
+// refusal of circular list arguments.
 #pragma once
 
 #include "script/cells.h"
@@ -10,6 +11,13 @@ struct Vector;
 struct Polyline;
 
 inline bool is_number(const Cell *c) { return c && c->tag == kNumber; }
+
+// True when an argument is a list made circular with set-cdr!. These
+// primitives walk their list arguments (index lists, profiles, outlines,
+// point lists) to the end, which such a list never reaches: each one refuses
+// the call with its failure result before reading or changing anything.
+// Elements of those lists (points) are read only a few numbers deep.
+bool has_circular_argument(Cell *arguments);
 // Sizes, counts, offsets and coordinates: a number that is infinite or NaN
 // (reachable by arithmetic: (/ 1 0)) counts as no number, so it takes the
 // default and never reaches a solid's coordinates or an integer conversion.
@@ -33,10 +41,21 @@ bool read_full_point(Cell *list, Vector *point);
 // A list (x y z) of new number cells.
 Cell *point_cell(const Vector *point);
 
+// The most points of a profile or outline: checking one for self-crossings
+// and triangulating its caps take time growing with the square of its length
+// (20,000 points take seconds), so longer ones are refused as unusable, and
+// smoothing is lowered to stay within it.
+constexpr long long kMaxProfilePoints = 8192;
+
 // A polyline of the flat numbers of `list` read as pairs (z 0) or triples;
-// non-numbers are skipped, an incomplete last group ends it. Null when
-// memory is exhausted.
+// non-numbers are skipped, an incomplete last group ends it. Empty when the
+// list holds more than kMaxProfilePoints points. Null when memory is
+// exhausted.
 Polyline *profile_polyline(Cell *list, int stride);
+
+// Smoothing (samples per span) of profiles of at most `points` points,
+// lowered so that the smoothed profiles keep within kMaxProfilePoints.
+long long bounded_smoothing(long long steps, long long points);
 
 // The solid of 1-based index `index` in Document.solids; null for none.
 Solid *solid_at(double index);

@@ -57,6 +57,7 @@ Cell *append_copy(const Solid *solid, Solid **copy = nullptr) {
 typedef Solid *(*SolidOperation)(const Solid *, const Solid *);
 
 Cell *boolean(Cell *arguments, SolidOperation operation) {
+  if (has_circular_argument(arguments)) return nil_cell;
   Cell *first = nth(arguments, 0);
   if (!is_pair(first) || !is_number(car(first))) return nil_cell;
   Solid *result = solid_at(car(first)->number);
@@ -113,11 +114,13 @@ Cell *knSubtractionProc(Cell *a) { return boolean(a, kwSubtractSolids); }
 Cell *knIntersectionProc(Cell *a) { return boolean(a, kwIntersectSolids); }
 
 Cell *knDestroyProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   for_each_solid(nth(a, 0), [](Solid *s) { empty_solid(s); });
   return nil_cell;
 }
 
 Cell *knDuplicateProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Cell *result = nil_cell;
   // Copies appended while walking are past the end of the indexes read, so
   // the walk never meets them.
@@ -128,6 +131,7 @@ Cell *knDuplicateProc(Cell *a) {
 }
 
 Cell *knSymmetricProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   double v[4] = {0, 0, 0, 0};
   int end = number_run(a, 0, v, 4);
   double f[3];
@@ -148,6 +152,7 @@ Cell *knSymmetricProc(Cell *a) {
 namespace {
 // Translation and scale: up to three numbers over their defaults, then targets.
 Cell *transform_by_run(Cell *a, double fallback, void (*make)(Matrix *, double, double, double)) {
+  if (has_circular_argument(a)) return nil_cell;
   double v[3] = {fallback, fallback, fallback};
   int end = number_run(a, 0, v, 3);
   Matrix m;
@@ -162,6 +167,7 @@ Cell *knTranslateProc(Cell *a) { return transform_by_run(a, 0, kwTranslationMatr
 Cell *knScaleProc(Cell *a) { return transform_by_run(a, 1, kwScaleMatrix); }
 
 Cell *knRotateProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Matrix m;
   if (is_pair(nth(a, 0))) {
     Vector p1, p2;
@@ -180,6 +186,7 @@ Cell *knRotateProc(Cell *a) {
 }
 
 Cell *knDuplicateLinearProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   double v[3] = {1, 1, 1};
   int end = number_run(a, 0, v, 3);
   Cell *indexes = nth(a, end);
@@ -206,6 +213,7 @@ Cell *knDuplicateLinearProc(Cell *a) {
 }
 
 Cell *knDuplicateRadialProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   double v[5] = {1, 1, 10, 1, 0};
   int end = number_run(a, 0, v, 5);
   if (end < 5) v[4] = v[3];  // radius b defaults to radius a
@@ -252,6 +260,7 @@ Cell *knDuplicateRadialProc(Cell *a) {
 }
 
 Cell *knCentroidProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Cell *result = nil_cell;
   for_each_solid(nth(a, 0), [&](Solid *s) {
     Vector c;
@@ -262,18 +271,21 @@ Cell *knCentroidProc(Cell *a) {
 }
 
 Cell *knVolumeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   double sum = 0;
   for_each_solid(nth(a, 0), [&](Solid *s) { sum += kwSolidVolume(s); });
   return make_number(sum);
 }
 
 Cell *knAreaProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   double sum = 0;
   for_each_solid(nth(a, 0), [&](Solid *s) { sum += kwSolidArea(s); });
   return make_number(sum);
 }
 
 Cell *knDistanceProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   double length = 0;
   Vector previous, p;
   bool first = true;
@@ -288,6 +300,7 @@ Cell *knDistanceProc(Cell *a) {
 }
 
 Cell *knPaintProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   double v[2] = {1, 0};
   int end = number_run(a, 0, v, 2);
   long long colour = truncate_count(v[0]);
@@ -307,6 +320,7 @@ Cell *knPaintProc(Cell *a) {
 }
 
 Cell *knTagProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   int position = 0;
   long long tag = 0;
   if (is_number(nth(a, position))) {
@@ -324,6 +338,7 @@ Cell *knTagProc(Cell *a) {
 }
 
 Cell *knMaterialProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   double v[1] = {0};
   int end = number_run(a, 0, v, 1);
   long long texture = truncate_count(v[0]);

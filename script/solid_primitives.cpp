@@ -3,6 +3,7 @@
 // of point lists on ellipses, splines and patches (which add nothing). Also
 // the argument readers of script/solid_arguments.h. The document owns every
 // solid appended; point lists are new cells.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -17,6 +18,13 @@
 #include "script/solid_arguments.h"
 
 // ---- Argument readers ---------------------------------------------------------
+
+bool has_circular_argument(Cell *arguments) {
+  ListWalk walk(arguments);
+  while (walk.more())
+    if (is_circular(walk.next())) return true;
+  return walk.came_round;
+}
 
 int number_run(Cell *arguments, int from, double *values, int count) {
   int read = 0;
@@ -65,6 +73,10 @@ Polyline *profile_polyline(Cell *list, int stride) {
     values[filled++] = car(list)->number;
     if (filled < stride) continue;
     Vector p{values[0], values[1], stride == 3 ? values[2] : 0, 1};
+    if (polyline->coordinates->count >= kMaxProfilePoints) {
+      mmClearList(polyline->coordinates);  // too long to be checked or capped in time
+      return polyline;
+    }
     if (!kwAppendPolylinePoint(polyline, &p)) {
       kwFreePolyline(polyline);
       return nullptr;
@@ -72,6 +84,11 @@ Polyline *profile_polyline(Cell *list, int stride) {
     filled = 0;
   }
   return polyline;
+}
+
+long long bounded_smoothing(long long steps, long long points) {
+  if (steps <= 1 || points < 1) return steps;
+  return std::min(steps, std::max(1LL, kMaxProfilePoints / points));
 }
 
 Solid *solid_at(double index) {
@@ -153,21 +170,25 @@ int patch_points(Cell *arguments, Vector points[9], double step, double rise) {
 }  // namespace
 
 Cell *knCubeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<1> r(a, {1});
   return append_solid(kwNewBox(r.v[0], r.v[0], r.v[0], 0));
 }
 
 Cell *knParallelepipedProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 1, 1, 0});
   return append_solid(kwNewBox(r.v[0], r.v[1], r.v[2], r.v[3]));
 }
 
 Cell *knConeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<3> r(a, {1, 0.5, 3});
   return append_solid(kwNewCone(r.v[0], r.v[1], truncate_count(r.v[2])));
 }
 
 Cell *knCylinderProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   if (is_pair(nth(a, 0))) {
     Vector points[2] = {{0, 0, 0, 1}, {0, 0, 1, 1}};
     int lists = read_points(a, points, 2);
@@ -179,21 +200,25 @@ Cell *knCylinderProc(Cell *a) {
 }
 
 Cell *knOgiveProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<3> r(a, {1, 0.01, 3});
   return append_solid(kwNewOgive(r.v[0], r.v[1], truncate_count(r.v[2])));
 }
 
 Cell *knOctahedronProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<1> r(a, {1});
   return append_solid(kwNewOctahedron(r.v[0]));
 }
 
 Cell *knTetrahedronProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<1> r(a, {1});
   return append_solid(kwNewTetrahedron(r.v[0]));
 }
 
 Cell *knPrismProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   if (is_pair(nth(a, 0))) {
     Vector points[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, 1, 0, 1}};
     int lists = read_points(a, points, 3);
@@ -205,38 +230,45 @@ Cell *knPrismProc(Cell *a) {
 }
 
 Cell *knSphereProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<2> r(a, {1, 16});
   long long n = truncate_count(r.v[1]);
   return append_solid(kwNewSphere(r.v[0], n, n));
 }
 
 Cell *knTorusProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 32, 0.5, 16});
   return append_solid(kwNewTorus(r.v[0], truncate_count(r.v[1]), r.v[2], truncate_count(r.v[3])));
 }
 
 Cell *knTubeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 0.5, 0.1, 16});
   return append_solid(kwNewTube(r.v[0], r.v[1], r.v[2], truncate_count(r.v[3])));
 }
 
 Cell *knVaultProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 0.1, 1.5, 16});
   return append_solid(kwNewVault(r.v[0], r.v[1], r.v[2], truncate_count(r.v[3])));
 }
 
 Cell *knDomeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<3> r(a, {1, 0.1, 16});
   long long n = truncate_count(r.v[2]);
   return append_solid(kwNewDome(r.v[0], r.v[1], n, n));
 }
 
 Cell *knArrowProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 0.1, 1, 45});
   return append_solid(kwNewArrow(r.v[0], r.v[1], r.v[2], r.v[3]));
 }
 
 Cell *knLandscapeProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<3> r(a, {10, 10, 0.01});
   Region *region = kwNewRegion();
   Polyline *polyline = kwNewPolyline();
@@ -254,6 +286,7 @@ Cell *knLandscapeProc(Cell *a) {
 }
 
 Cell *knShellProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Vector p[9];
   int lists = patch_points(a, p, 5, 5);
   Run<3> r(a, {1, 1, 0.01}, lists);
@@ -278,12 +311,33 @@ Cell *region_solid(Cell *a, double first, double smoothing, int stride, Solid *(
 }
 }  // namespace
 
+namespace {
+// The most points of the region's polylines.
+long long longest_profile(const Region *region) {
+  long long longest = 0;
+  for (ListNode *n = region->polylines->first; n; n = n->next)
+    longest = std::max<long long>(longest, static_cast<Polyline *>(n->item)->coordinates->count);
+  return longest;
+}
+}  // namespace
+
 Cell *knLoftProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   return region_solid(
       a, 1, 1, 3,
       [](const Region *region, double steps, long long smoothing) -> Solid * {
-        Region *smooth = kwSmoothRegion(region, smoothing);
-        Region *lofted = smooth ? kwLoftRegion(smooth, truncate_count(steps)) : nullptr;
+        Region *smooth = kwSmoothRegion(region, bounded_smoothing(smoothing, longest_profile(region)));
+        // Two faces per point between each pair of profiles, and a check
+        // for crossings of every intermediate profile (its points squared):
+        // fewer intermediate profiles for long ones, within both budgets.
+        long long profiles = smooth ? smooth->polylines->count : 0, points = smooth ? longest_profile(smooth) : 0;
+        long long n = truncate_count(steps);
+        if (profiles > 1 && points > 0) {
+          const long long spans = profiles - 1, checks = 1LL << 26;
+          n = std::min({n, std::max(1LL, KW_MAX_FACES / (2 * points * spans)),
+                        std::max(1LL, checks / (points * points * spans))});
+        }
+        Region *lofted = smooth ? kwLoftRegion(smooth, n) : nullptr;
         Solid *solid = lofted ? kwNewLoft(lofted) : nullptr;
         kwFreeRegion(lofted);
         kwFreeRegion(smooth);
@@ -293,10 +347,11 @@ Cell *knLoftProc(Cell *a) {
 }
 
 Cell *knExtrudedProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   return region_solid(
       a, 0.01, 1, 2,
       [](const Region *region, double height, long long smoothing) -> Solid * {
-        Region *smooth = kwSmoothRegion(region, smoothing);
+        Region *smooth = kwSmoothRegion(region, bounded_smoothing(smoothing, longest_profile(region)));
         // A height that is not positive makes no solid: nothing is appended.
         Solid *solid = smooth ? kwExtrudeRegion(smooth, 1, height, 0) : nullptr;
         kwFreeRegion(smooth);
@@ -306,10 +361,12 @@ Cell *knExtrudedProc(Cell *a) {
 }
 
 Cell *knRevolvedProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<2> r(a, {32, 1});
   Polyline *profile = profile_polyline(nth(a, r.end), 2);
   if (!profile) return nil_cell;
-  Solid *solid = kwNewRevolution(profile, truncate_count(r.v[0]), truncate_count(r.v[1]));
+  Solid *solid = kwNewRevolution(profile, truncate_count(r.v[0]),
+                                 bounded_smoothing(truncate_count(r.v[1]), profile->coordinates->count));
   kwFreePolyline(profile);
   return append_solid(solid ? solid : kwNewBox(2, 1, 0.1, 0));
 }
@@ -317,6 +374,7 @@ Cell *knRevolvedProc(Cell *a) {
 // ---- Point lists ------------------------------------------------------------------------
 
 Cell *knEllipseProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Run<4> r(a, {1, 1, 10, 3});
   long long count = truncate_count(std::fabs(r.v[3]));
   // The points are consed in order, so the last one comes first. Capped like
@@ -351,6 +409,7 @@ Cell *polylines_cells(const List *polylines) {
 }  // namespace
 
 Cell *knLineProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   Polyline *through = kwNewPolyline();
   if (!through) return nil_cell;
   double steps = 1;
@@ -389,12 +448,14 @@ Cell *patch_points_list(Cell *a, double counts, double distance, PatchMaker make
 }  // namespace
 
 Cell *knPatchProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   return patch_points_list(a, 3, 0, [](const Vector *const p[9], long long n, long long m, double) {
     return kwPatchCurves(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], n, m);
   });
 }
 
 Cell *knShrinkProc(Cell *a) {
+  if (has_circular_argument(a)) return nil_cell;
   return patch_points_list(a, 1, 0.1, [](const Vector *const p[9], long long n, long long m, double distance) {
     return kwShrinkPatch(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], n, m, distance);
   });

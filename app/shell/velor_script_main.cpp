@@ -1,8 +1,9 @@
 // velor-script: the headless runner. Evaluates each script file given (or the
 // standard input) with echo on, as console lines are, and writes the console
-// transcript to standard output, in a fresh document. The recording bridge
-// stands in for the application's windows; its refreshes regenerate the
-// building and script solids as the application's do, without windows.
+// transcript to standard output line by line as it comes, in a fresh
+// document. The recording bridge stands in for the application's windows; its
+// refreshes regenerate the building and script solids as the application's
+// do, without windows.
 //
 //   velor-script [--language N] [file...]     N: 1 Arabic, 2 English (default),
 //                                              3 French, 4 Spanish
@@ -38,14 +39,11 @@ static int usage() {
   return 2;
 }
 
-// Writes the console lines recorded since the last call.
-static void flushConsole(size_t &written) {
-  const auto &lines = bridge().console;
-  kvConsoleTranscript transcript;
-  for (; written < lines.size(); written++) transcript.Append(lines[written].text, lines[written].line.c_str());
-  std::string out = kvWideToUtf8String(transcript.Text());
+// Writes one console line to standard output as it comes: nothing is kept,
+// so a script that prints without end fills no memory.
+static void writeConsoleLine(int text, const wchar_t *line) {
+  std::string out = kvWideToUtf8String(kvConsoleLine(text, line));
   std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
 }
 
 int main(int argc, char **argv) {
@@ -80,11 +78,11 @@ int main(int argc, char **argv) {
     kvRefreshViewsWith(mask, flags, windows);
   };
 
-  size_t written = 0;
+  bridge().consoleLine = writeConsoleLine;
   int status = 0;
   auto run = [&](const std::string &text) {
     kvEvaluateText(text.c_str(), 1);
-    flushConsole(written);
+    std::fflush(stdout);
   };
   if (files.empty()) {
     std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());

@@ -134,6 +134,7 @@ void kvUpdateBrowser(int, int) { bridge().browserUpdates++; }
 void kvUpdateParameters() { bridge().parameterUpdates++; }
 void kvSendRemoteCommand(const wchar_t *text) { bridge().remoteCommands.push_back(text ? text : L""); }
 void kvWriteConsole(int text, const wchar_t *line) {
+  if (bridge().consoleLine) return bridge().consoleLine(text, line ? line : L"");
   bridge().console.push_back({text, line ? line : L""});
 }
 void kvShowScriptPosition(long offset) { bridge().scriptPositions.push_back(offset); }

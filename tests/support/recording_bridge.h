@@ -44,6 +44,9 @@ struct RecordingBridge {
   // Called after each recorded kvRefreshViews when set: velor-script
   // regenerates the solids through it as the application's refresh does.
   std::function<void(int mask, int flags)> refresh;
+  // Takes every console line instead of `console` when set: velor-script
+  // writes each line as it comes instead of keeping them all.
+  std::function<void(int text, const wchar_t *line)> consoleLine;
   // Called after each recorded kvSetProgress when set (a test can press
   // Escape in the middle of long work through it).
   std::function<void(int percent)> onProgress;
