@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/face_tree.h"
 #include "geometry/list.h"
 #include "geometry/spatial_hash.h"
 
@@ -723,55 +724,92 @@ int splitAlongCoplanarFace(Solid* s, Face* f, const Face* g) {
 
 // ---- Splitting -----------------------------------------------------------------------
 
+namespace {
+
+// The line where the planes of f and g meet, from the normals the faces
+// store (their vertices do not move during an operation): direction f x g
+// normalised, the point solved with the coordinate along the line's first
+// large enough component set to 0. A zero direction when the planes are parallel.
+void intersectPlanes(Line* line, const Face* f, const Face* g) {
+  const Vector& na = f->normal;
+  const Vector& nb = g->normal;
+  Vector cross;
+  kwCrossVectors(&cross, &na, &nb);
+  cross.w = 1;
+  line->point = Vector{0, 0, 0, 1};
+  kwNormaliseVector(&line->direction, &cross);
+  if (kwVectorLength(&cross) < kwEpsilon) {
+    line->direction = Vector{0, 0, 0, 1};
+    return;
+  }
+  const double da = kwDotVectors(&na, &f->vertices[0]->position);
+  const double db = kwDotVectors(&nb, &g->vertices[0]->position);
+  const double ua[3] = {na.x, na.y, na.z}, ub[3] = {nb.x, nb.y, nb.z};
+  const int zero = std::fabs(line->direction.x) > kwEpsilon ? 0 : std::fabs(line->direction.y) > kwEpsilon ? 1 : 2;
+  const int i = (zero + 1) % 3, j = (zero + 2) % 3;
+  const double determinant = ua[i] * ub[j] - ua[j] * ub[i];
+  double p[3] = {0, 0, 0};
+  p[i] = (da * ub[j] - ua[j] * db) / determinant;
+  p[j] = (ua[i] * db - da * ub[i]) / determinant;
+  line->point = Vector{p[0], p[1], p[2], 1};
+}
+
+}  // namespace
+
 void kwSplitFaces(Solid* s, const Solid* t) {
   if (!kwBoundsIntersect(&s->bounds, &t->bounds)) return;
+  // The faces of t that may meet a face of s come from a tree over t's
+  // boxes, in t's list order, so the splitting visits the same pairs in the
+  // same order as a walk of the whole list would, without the walk.
+  FaceTree tree;
+  tree.build(t->faces);
+  std::vector<uint32_t> candidates;
   // Splits only ever make smaller faces, but a bound keeps a numerically
-  // unlucky input from splitting without end.
-  size_t budget = 64 * (static_cast<size_t>(s->faces->count) + t->faces->count) + 100000;
+  // unlucky input (surfaces that nearly coincide) from splitting without end.
+  size_t budget = 16 * (static_cast<size_t>(s->faces->count) + t->faces->count) + 20000;
   ListNode* node = s->faces->first;
   while (node && budget > 0) {
     --budget;
     Face* f = static_cast<Face*>(node->item);
     ListNode* following = node->next;
     bool replaced = false;
-    if (kwBoundsIntersect(&f->bounds, &t->bounds)) {
-      for (ListNode* gn = t->faces->first; gn; gn = gn->next) {
-        const Face* g = static_cast<const Face*>(gn->item);
-        if (!kwBoundsIntersect(&f->bounds, &g->bounds)) continue;
-        int fs[3], gs[3];
-        for (int i = 0; i < 3; ++i) fs[i] = sign(kwFacePlaneDistance(g, &f->vertices[i]->position));
-        const uint32_t before = s->faces->count;
-        if (fs[0] == 0 && fs[1] == 0 && fs[2] == 0) {
-          if (!splitAlongCoplanarFace(s, f, g)) continue;
-        } else {
-          if (fs[0] == fs[1] && fs[1] == fs[2]) continue;
-          for (int i = 0; i < 3; ++i) gs[i] = sign(kwFacePlaneDistance(f, &g->vertices[i]->position));
-          if (gs[0] == gs[1] && gs[1] == gs[2]) continue;
-          Line line;
-          kwIntersectFacePlanes(&line, f, g);
-          Segment own, other;
-          kwInitSegment(&own, &line, f, fs[0], fs[1], fs[2]);
-          kwInitSegment(&other, &line, const_cast<Face*>(g), gs[0], gs[1], gs[2]);
-          if (!kwSegmentsOverlap(&own, &other)) {
-            markGrazedVertices(f, g, &own, &other);
-            continue;
-          }
-          if (!kwSplitFace(s, f, &own, &other)) continue;
-        }
-        Face* last = static_cast<Face*>(s->faces->last->item);
-        if (last == f) continue;  // nothing added and f is the last face: it stays
-        if (kwCompareFaces(last, f) == 0) {
-          // The split gave f back unchanged: drop the duplicate, keep f.
-          dropFace(s, s->faces->last);
-          if (!following) following = node->next;
+    candidates.clear();
+    if (kwBoundsIntersect(&f->bounds, &t->bounds)) tree.overlapping(&f->bounds, candidates);
+    for (uint32_t position : candidates) {
+      const Face* g = tree.face(position);
+      int fs[3], gs[3];
+      for (int i = 0; i < 3; ++i) fs[i] = sign(kwFacePlaneDistance(g, &f->vertices[i]->position));
+      const uint32_t before = s->faces->count;
+      if (fs[0] == 0 && fs[1] == 0 && fs[2] == 0) {
+        if (!splitAlongCoplanarFace(s, f, g)) continue;
+      } else {
+        if (fs[0] == fs[1] && fs[1] == fs[2]) continue;
+        for (int i = 0; i < 3; ++i) gs[i] = sign(kwFacePlaneDistance(f, &g->vertices[i]->position));
+        if (gs[0] == gs[1] && gs[1] == gs[2]) continue;
+        Line line;
+        intersectPlanes(&line, f, g);
+        Segment own, other;
+        kwInitSegment(&own, &line, f, fs[0], fs[1], fs[2]);
+        kwInitSegment(&other, &line, const_cast<Face*>(g), gs[0], gs[1], gs[2]);
+        if (!kwSegmentsOverlap(&own, &other)) {
+          markGrazedVertices(f, g, &own, &other);
           continue;
         }
-        if (s->faces->count == before) continue;  // every piece degenerate: keep f
-        if (!following) following = node->next;
-        dropFace(s, node);
-        replaced = true;
-        break;
+        if (!kwSplitFace(s, f, &own, &other)) continue;
       }
+      Face* last = static_cast<Face*>(s->faces->last->item);
+      if (last == f) continue;  // nothing added and f is the last face: it stays
+      if (kwCompareFaces(last, f) == 0) {
+        // The split gave f back unchanged: drop the duplicate, keep f.
+        dropFace(s, s->faces->last);
+        if (!following) following = node->next;
+        continue;
+      }
+      if (s->faces->count == before) continue;  // every piece degenerate: keep f
+      if (!following) following = node->next;
+      dropFace(s, node);
+      replaced = true;
+      break;
     }
     // The faces a split appends are visited in turn: `following` is re-read
     // from the list when f was the last face before the split.
@@ -781,7 +819,11 @@ void kwSplitFaces(Solid* s, const Solid* t) {
 
 // ---- Classification ------------------------------------------------------------------
 
-int32_t kwClassifyFace(const Face* f, const Solid* t) {
+namespace {
+
+// The ray cast of kwClassifyFace over the faces of t that the tree finds
+// along the ray, taken in t's list order.
+int32_t classifyAlongTree(const Face* f, const FaceTree& tree, std::vector<uint32_t>& candidates) {
   Line ray;
   kwFaceCentroid(&ray.point, f);
   ray.point.w = 1;
@@ -798,8 +840,10 @@ int32_t kwClassifyFace(const Face* f, const Solid* t) {
     // jittered ray: each pass starts afresh.
     nearest = nullptr;
     double nearestDistance = DBL_MAX;
-    for (ListNode* n = t->faces->first; n; n = n->next) {
-      const Face* g = static_cast<const Face*>(n->item);
+    candidates.clear();
+    tree.alongRay(&ray, candidates);
+    for (uint32_t position : candidates) {
+      const Face* g = tree.face(position);
       double k = kwDotVectors(&g->normal, &ray.direction);
       Vector hit;
       double d;
@@ -833,6 +877,15 @@ int32_t kwClassifyFace(const Face* f, const Solid* t) {
   return nearestK > kwEpsilon ? KW_INSIDE : KW_OUTSIDE;
 }
 
+}  // namespace
+
+int32_t kwClassifyFace(const Face* f, const Solid* t) {
+  FaceTree tree;
+  tree.build(t->faces);
+  std::vector<uint32_t> candidates;
+  return classifyAlongTree(f, tree, candidates);
+}
+
 void kwClassifyFaces(Solid* s, const Solid* t) {
   for (ListNode* n = s->faces->first; n; n = n->next) {
     Face* f = static_cast<Face*>(n->item);
@@ -841,10 +894,13 @@ void kwClassifyFaces(Solid* s, const Solid* t) {
       kwLinkCoordinates(f->vertices[(i + 1) % 3], f->vertices[i]);
     }
   }
+  FaceTree tree;
+  tree.build(t->faces);
+  std::vector<uint32_t> candidates;
   for (ListNode* n = s->faces->first; n; n = n->next) {
     Face* f = static_cast<Face*>(n->item);
     if (kwFaceStatusFromCoordinates(f)) continue;
-    f->status = kwClassifyFace(f, t);
+    f->status = classifyAlongTree(f, tree, candidates);
     for (int i = 0; i < 3; ++i)
       if (f->vertices[i]->status == 0) kwSpreadStatus(f->vertices[i], f->status);
   }
