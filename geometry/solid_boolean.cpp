@@ -14,6 +14,7 @@
 #include "geometry/solid_boolean.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <iterator>
@@ -160,9 +161,10 @@ void dropFins(Solid* s) {
 // when anything moved.
 bool weldLooseVertices(Solid* s, const std::vector<Coordinate*>& loose, double tolerance) {
   std::unordered_map<Coordinate*, Coordinate*> into;
+  // `loose` is sorted by x: only the vertices within the tolerance in x are compared.
   for (size_t i = 0; i < loose.size(); ++i) {
     if (into.count(loose[i])) continue;
-    for (size_t j = i + 1; j < loose.size(); ++j)
+    for (size_t j = i + 1; j < loose.size() && loose[j]->position.x - loose[i]->position.x < tolerance; ++j)
       if (!into.count(loose[j]) && kwDistance(&loose[i]->position, &loose[j]->position) < tolerance)
         into[loose[j]] = loose[i];
   }
@@ -223,7 +225,13 @@ bool splitAtTJunctions(Solid* s, std::unordered_map<DirectedEdge, int, DirectedE
       int& uses = edges[{u, v}];
       if (uses <= (back == edges.end() ? 0 : back->second)) continue;
       std::vector<std::pair<double, Coordinate*>> on;
-      for (Coordinate* w : loose) {
+      // Only the loose vertices within the edge's span in x can lie on it.
+      const double low = std::min(u->position.x, v->position.x) - kSeamTolerance;
+      const double high = std::max(u->position.x, v->position.x) + kSeamTolerance;
+      auto first = std::lower_bound(loose.begin(), loose.end(), low,
+                                    [](const Coordinate* c, double x) { return c->position.x < x; });
+      for (auto it = first; it != loose.end() && (*it)->position.x <= high; ++it) {
+        Coordinate* w = *it;
         if (w == u || w == v || w == o) continue;
         double t = alongEdge(u->position, v->position, w->position);
         if (t > 0) on.push_back({t, w});
@@ -361,6 +369,10 @@ void closeSeams(Solid* s) {
       }
     }
     if (loose.empty()) return;
+    // In x order (stable, so that the earlier vertex of a pair still wins
+    // when the two lie at one x), for the range searches of the mending steps.
+    std::stable_sort(loose.begin(), loose.end(),
+                     [](const Coordinate* a, const Coordinate* b) { return a->position.x < b->position.x; });
     if (splitAtTJunctions(s, edges, loose)) continue;
     if (dropSurplusSlivers(s, edges, 100 * kWeld * 100 * kWeld)) continue;
     bool mended = false;
@@ -373,6 +385,242 @@ void closeSeams(Solid* s) {
       }
     }
     if (!mended) return;
+  }
+}
+
+
+// Removing flat vertices. Splitting leaves every face it cut as a fan of
+// small triangles, so results carry many vertices inside flat regions or in
+// the middle of straight edges, and every later operation on them pays for
+// that. A vertex goes when the faces around it lie in one plane (it is inside
+// a flat region), or in two planes meeting along a straight line through it
+// (it sits in the middle of a straight edge): its faces are replaced by a
+// triangulation of the polygon its neighbours form, so no other vertex moves
+// and the surface keeps its shape within kFlat.
+
+// Relative flatness: neighbours within this distance (times the solid's
+// size) of the plane, and a vertex within it of the straight line, count as flat.
+constexpr double kFlat = 1e-12;
+// New triangles must be comfortably above the area that kwAddFace refuses.
+constexpr double kLeastArea = 4 * kwEpsilon;
+// A vertex with more faces around it than this is left alone.
+constexpr size_t kLargestStar = 128;
+
+struct FlatMesh {
+  std::vector<Vector> points;
+  std::vector<std::array<uint32_t, 3>> faces;
+  std::vector<bool> alive;
+  std::vector<std::vector<uint32_t>> around;  // faces using each point (may hold dead faces)
+  double scale = 1;
+};
+
+Vector faceNormal(const FlatMesh& m, const std::array<uint32_t, 3>& f) {
+  Vector n;
+  kwTriangleNormal(&n, &m.points[f[0]], &m.points[f[1]], &m.points[f[2]]);
+  return n;
+}
+
+double planeDistance(const Vector& normal, const Vector& onPlane, const Vector& p) {
+  Vector d;
+  kwSubtractVectors(&d, &p, &onPlane);
+  return kwDotVectors(&normal, &d);
+}
+
+// Ear clipping of a polygon (points of m, counter-clockwise seen along
+// `normal`): appends triangles to `out`, false when no proper triangulation
+// was found (a triangle too small, or a chord that leaves the polygon).
+bool clipEars(const FlatMesh& m, std::vector<uint32_t> polygon, const Vector& normal,
+              std::vector<std::array<uint32_t, 3>>& out) {
+  // Project on the plane through the two axes across the normal's largest component.
+  const double an[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
+  const int drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
+  const double orientation = (drop == 0 ? normal.x : drop == 1 ? normal.y : normal.z) > 0 ? 1 : -1;
+  // The two remaining axes in cyclic order (y, z), (z, x), (x, y), so that
+  // counter-clockwise about the normal stays counter-clockwise in the plane.
+  auto u = [&](uint32_t i) { const Vector& p = m.points[i]; return drop == 0 ? p.y : (drop == 1 ? p.z : p.x); };
+  auto v = [&](uint32_t i) { const Vector& p = m.points[i]; return drop == 0 ? p.z : (drop == 1 ? p.x : p.y); };
+  auto cross = [&](uint32_t a, uint32_t b, uint32_t c) {
+    return orientation * ((u(b) - u(a)) * (v(c) - v(a)) - (v(b) - v(a)) * (u(c) - u(a)));
+  };
+  size_t guard = polygon.size() * polygon.size() + 8;
+  while (polygon.size() > 3 && guard-- > 0) {
+    bool clipped = false;
+    for (size_t i = 0; i < polygon.size() && !clipped; ++i) {
+      const uint32_t a = polygon[(i + polygon.size() - 1) % polygon.size()], b = polygon[i],
+                     c = polygon[(i + 1) % polygon.size()];
+      if (!(cross(a, b, c) > 0) || triangleArea(m.points[a], m.points[b], m.points[c]) <= kLeastArea) continue;
+      bool empty = true;
+      for (uint32_t k : polygon) {
+        if (k == a || k == b || k == c) continue;
+        if (cross(a, b, k) >= 0 && cross(b, c, k) >= 0 && cross(c, a, k) >= 0) {
+          empty = false;
+          break;
+        }
+      }
+      if (!empty) continue;
+      out.push_back({a, b, c});
+      polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(i));
+      clipped = true;
+    }
+    if (!clipped) return false;
+  }
+  if (polygon.size() != 3) return false;
+  if (!(cross(polygon[0], polygon[1], polygon[2]) > 0) ||
+      triangleArea(m.points[polygon[0]], m.points[polygon[1]], m.points[polygon[2]]) <= kLeastArea)
+    return false;
+  out.push_back({polygon[0], polygon[1], polygon[2]});
+  return true;
+}
+
+bool joined(const FlatMesh& m, uint32_t x, uint32_t y, const std::vector<uint32_t>& except) {
+  for (uint32_t fi : m.around[x]) {
+    if (!m.alive[fi] || std::find(except.begin(), except.end(), fi) != except.end()) continue;
+    const auto& f = m.faces[fi];
+    if (f[0] == y || f[1] == y || f[2] == y) return true;
+  }
+  return false;
+}
+
+// Tries to remove point p; true when its faces were replaced.
+bool removeFlatVertex(FlatMesh& m, uint32_t p) {
+  std::vector<uint32_t> star;
+  for (uint32_t fi : m.around[p])
+    if (m.alive[fi]) star.push_back(fi);
+  if (star.size() < 3 || star.size() > kLargestStar) return false;
+  // The link: each face (p, x, y) in winding order gives the step x -> y.
+  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> next;  // x -> (y, face)
+  for (uint32_t fi : star) {
+    const auto& f = m.faces[fi];
+    const int at = f[0] == p ? 0 : (f[1] == p ? 1 : 2);
+    const uint32_t x = f[(at + 1) % 3], y = f[(at + 2) % 3];
+    if (!next.emplace(x, std::make_pair(y, fi)).second) return false;  // not a simple fan
+  }
+  std::vector<uint32_t> ring, ringFaces;
+  uint32_t at = next.begin()->first;
+  for (size_t k = 0; k <= star.size(); ++k) {
+    ring.push_back(at);
+    auto step = next.find(at);
+    if (step == next.end()) return false;
+    ringFaces.push_back(step->second.second);
+    at = step->second.first;
+    if (at == ring[0]) break;
+  }
+  if (ring.size() != star.size() || at != ring[0]) return false;
+  // Faces around p fall into runs of one plane.
+  const double tolerance = kFlat * m.scale;
+  auto sameplane = [&](uint32_t f1, uint32_t f2) {
+    const Vector n = faceNormal(m, m.faces[f1]);
+    const Vector n2 = faceNormal(m, m.faces[f2]);
+    if (kwDotVectors(&n, &n2) < 0.5) return false;
+    for (uint32_t k : m.faces[f2])
+      if (std::fabs(planeDistance(n, m.points[m.faces[f1][0]], m.points[k])) > tolerance) return false;
+    for (uint32_t k : m.faces[f1])
+      if (std::fabs(planeDistance(n2, m.points[m.faces[f2][0]], m.points[k])) > tolerance) return false;
+    return true;
+  };
+  const size_t n = ring.size();
+  std::vector<size_t> breaks;  // ring positions k where face k-1 and face k differ in plane
+  for (size_t k = 0; k < n; ++k)
+    if (!sameplane(ringFaces[(k + n - 1) % n], ringFaces[k])) breaks.push_back(k);
+  std::vector<std::array<uint32_t, 3>> added;
+  if (breaks.empty()) {
+    const Vector normal = faceNormal(m, m.faces[ringFaces[0]]);
+    if (!clipEars(m, ring, normal, added)) return false;
+  } else if (breaks.size() == 2) {
+    // Two flat runs meeting along the edges p-ring[b0] and p-ring[b1]: p must
+    // lie on the straight segment between those two neighbours.
+    const uint32_t a = ring[breaks[0]], b = ring[breaks[1]];
+    if (alongEdge(m.points[a], m.points[b], m.points[p]) < 0) return false;
+    Vector d, e, foot;
+    kwSubtractVectors(&d, &m.points[b], &m.points[a]);
+    kwSubtractVectors(&e, &m.points[p], &m.points[a]);
+    const double t = kwDotVectors(&d, &e) / kwDotVectors(&d, &d);
+    kwInterpolateVectors(&foot, &m.points[a], &m.points[b], t);
+    if (kwDistance(&foot, &m.points[p]) > tolerance) return false;
+    for (int run = 0; run < 2; ++run) {
+      const size_t from = breaks[run], to = breaks[1 - run];
+      std::vector<uint32_t> polygon;
+      for (size_t k = from;; k = (k + 1) % n) {
+        polygon.push_back(ring[k]);
+        if (k == to) break;
+      }
+      if (polygon.size() < 3) return false;  // a single face would become a line
+      const Vector normal = faceNormal(m, m.faces[ringFaces[from]]);
+      if (!clipEars(m, polygon, normal, added)) return false;
+    }
+  } else {
+    return false;
+  }
+  // A chord that already is an edge elsewhere would make that edge carry four faces.
+  for (const auto& f : added)
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t x = f[i], y = f[(i + 1) % 3];
+      if (!joined(m, x, y, star)) {
+        // an edge of the ring or a new chord: a new chord must not exist yet
+        continue;
+      }
+      bool onRing = false;
+      for (size_t k = 0; k < n && !onRing; ++k)
+        onRing = (ring[k] == x && ring[(k + 1) % n] == y) || (ring[k] == y && ring[(k + 1) % n] == x);
+      if (!onRing) return false;
+    }
+  for (uint32_t fi : star) m.alive[fi] = false;
+  for (const auto& f : added) {
+    const uint32_t index = static_cast<uint32_t>(m.faces.size());
+    m.faces.push_back(f);
+    m.alive.push_back(true);
+    for (uint32_t k : f) m.around[k].push_back(index);
+  }
+  m.around[p].clear();
+  return true;
+}
+
+// Removes the flat vertices of a closed result, in a few passes.
+void removeFlatVertices(Solid* s) {
+  FlatMesh m;
+  std::unordered_map<const Coordinate*, uint32_t> number;
+  for (ListNode* n = s->coordinates->first; n; n = n->next) {
+    const Coordinate* c = static_cast<const Coordinate*>(n->item);
+    number[c] = static_cast<uint32_t>(m.points.size());
+    m.points.push_back(c->position);
+  }
+  m.around.resize(m.points.size());
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    const uint32_t index = static_cast<uint32_t>(m.faces.size());
+    m.faces.push_back({number[f->vertices[0]], number[f->vertices[1]], number[f->vertices[2]]});
+    m.alive.push_back(true);
+    for (const Coordinate* c : f->vertices) m.around[number[c]].push_back(index);
+  }
+  if (m.faces.empty()) return;
+  Bounds box;
+  kwComputeBounds(&box, s->coordinates);
+  m.scale = std::max({1.0, box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y, box.maximum.z - box.minimum.z});
+  bool removed = false;
+  for (int pass = 0; pass < 4; ++pass) {
+    bool any = false;
+    for (uint32_t p = 0; p < m.points.size(); ++p) any = removeFlatVertex(m, p) || any;
+    removed = removed || any;
+    if (!any) break;
+  }
+  if (!removed) return;
+  // Rebuild the solid from what is left, keeping the surviving points' order.
+  mmClearList(s->faces);
+  mmClearList(s->coordinates);
+  kwForgetSolidIndex(s);
+  std::vector<Coordinate*> coordinate(m.points.size(), nullptr);
+  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+    if (!m.alive[fi]) continue;
+    for (uint32_t k : m.faces[fi])
+      if (!coordinate[k]) coordinate[k] = reinterpret_cast<Coordinate*>(1);  // used
+  }
+  for (uint32_t k = 0; k < m.points.size(); ++k)
+    coordinate[k] = coordinate[k] ? kwAddCoordinate(s, &m.points[k], 0) : nullptr;
+  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+    if (!m.alive[fi]) continue;
+    const auto& f = m.faces[fi];
+    if (coordinate[f[0]] && coordinate[f[1]] && coordinate[f[2]])
+      kwAddFace(s, coordinate[f[0]], coordinate[f[1]], coordinate[f[2]]);
   }
 }
 
@@ -1007,6 +1255,7 @@ Solid* kwBuildBooleanSolid(SolidBoolean* r, int32_t k1, int32_t k2, int32_t k3) 
     kwAddFace(result, vertices[i1], vertices[i2], vertices[i3]);
   }
   closeSeams(result);
+  removeFlatVertices(result);
   kwComputeBounds(&result->bounds, result->coordinates);
   return result;
 }
