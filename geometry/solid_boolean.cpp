@@ -99,6 +99,13 @@ double triangleArea(const Vector& a, const Vector& b, const Vector& c) {
   return kwVectorLength(&n) / 2;
 }
 
+// The shape of a triangle: 1 for an equilateral one, towards 0 for a sliver.
+double triangleShape(const Vector& a, const Vector& b, const Vector& c) {
+  const double ab = kwDistance(&a, &b), bc = kwDistance(&b, &c), ca = kwDistance(&c, &a);
+  const double edges = ab * ab + bc * bc + ca * ca;
+  return edges > 0 ? 4 * std::sqrt(3.0) * triangleArea(a, b, c) / edges : 0;
+}
+
 // Where w lies on the segment u-v: the parameter in (0, 1) when w is within
 // the tolerance of the segment's interior, else -1.
 double alongEdge(const Vector& u, const Vector& v, const Vector& w) {
@@ -426,6 +433,20 @@ double planeDistance(const Vector& normal, const Vector& onPlane, const Vector& 
   return kwDotVectors(&normal, &d);
 }
 
+// Whether kwAddFace will take the triangle: its own area measure, which
+// loses precision on slivers, must be above the tolerance with a margin.
+bool faceTaken(const Vector& a, const Vector& b, const Vector& c) {
+  Coordinate ca, cb, cc;
+  ca.position = a;
+  cb.position = b;
+  cc.position = c;
+  Face f;
+  f.vertices[0] = &ca;
+  f.vertices[1] = &cb;
+  f.vertices[2] = &cc;
+  return kwFaceArea(&f) > kLeastArea && triangleArea(a, b, c) > kLeastArea;
+}
+
 // Ear clipping of a polygon (points of m, counter-clockwise seen along
 // `normal`): appends triangles to `out`, false when no proper triangulation
 // was found (a triangle too small, or a chord that leaves the polygon).
@@ -442,32 +463,35 @@ bool clipEars(const FlatMesh& m, std::vector<uint32_t> polygon, const Vector& no
   auto cross = [&](uint32_t a, uint32_t b, uint32_t c) {
     return orientation * ((u(b) - u(a)) * (v(c) - v(a)) - (v(b) - v(a)) * (u(c) - u(a)));
   };
-  size_t guard = polygon.size() * polygon.size() + 8;
-  while (polygon.size() > 3 && guard-- > 0) {
-    bool clipped = false;
-    for (size_t i = 0; i < polygon.size() && !clipped; ++i) {
+  // Each step clips the ear of best shape, so that the triangles stay as
+  // far from slivers as the polygon allows.
+  auto fits = [&](uint32_t a, uint32_t b, uint32_t c) {
+    if (!(cross(a, b, c) > 0) || !faceTaken(m.points[a], m.points[b], m.points[c])) return false;
+    for (uint32_t k : polygon) {
+      if (k == a || k == b || k == c) continue;
+      if (cross(a, b, k) >= 0 && cross(b, c, k) >= 0 && cross(c, a, k) >= 0) return false;
+    }
+    return true;
+  };
+  while (polygon.size() > 3) {
+    size_t best = polygon.size();
+    double bestShape = -1;
+    for (size_t i = 0; i < polygon.size(); ++i) {
       const uint32_t a = polygon[(i + polygon.size() - 1) % polygon.size()], b = polygon[i],
                      c = polygon[(i + 1) % polygon.size()];
-      if (!(cross(a, b, c) > 0) || triangleArea(m.points[a], m.points[b], m.points[c]) <= kLeastArea) continue;
-      bool empty = true;
-      for (uint32_t k : polygon) {
-        if (k == a || k == b || k == c) continue;
-        if (cross(a, b, k) >= 0 && cross(b, c, k) >= 0 && cross(c, a, k) >= 0) {
-          empty = false;
-          break;
-        }
+      if (!fits(a, b, c)) continue;
+      const double shape = triangleShape(m.points[a], m.points[b], m.points[c]);
+      if (shape > bestShape) {
+        bestShape = shape;
+        best = i;
       }
-      if (!empty) continue;
-      out.push_back({a, b, c});
-      polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(i));
-      clipped = true;
     }
-    if (!clipped) return false;
+    if (best == polygon.size()) return false;
+    const size_t n = polygon.size();
+    out.push_back({polygon[(best + n - 1) % n], polygon[best], polygon[(best + 1) % n]});
+    polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(best));
   }
-  if (polygon.size() != 3) return false;
-  if (!(cross(polygon[0], polygon[1], polygon[2]) > 0) ||
-      triangleArea(m.points[polygon[0]], m.points[polygon[1]], m.points[polygon[2]]) <= kLeastArea)
-    return false;
+  if (!fits(polygon[0], polygon[1], polygon[2])) return false;
   out.push_back({polygon[0], polygon[1], polygon[2]});
   return true;
 }
@@ -575,20 +599,42 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
   return true;
 }
 
+// The number of directed edges of the live faces not matched by an edge
+// the other way.
+size_t unpairedEdges(const FlatMesh& m) {
+  std::unordered_map<uint64_t, int> balance;
+  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+    if (!m.alive[fi]) continue;
+    for (int i = 0; i < 3; ++i) {
+      const uint64_t u = m.faces[fi][i], v = m.faces[fi][(i + 1) % 3];
+      ++balance[u << 32 | v];
+      --balance[v << 32 | u];
+    }
+  }
+  size_t unpaired = 0;
+  for (const auto& [edge, count] : balance) unpaired += static_cast<size_t>(std::abs(count));
+  return unpaired / 2;
+}
+
 // Removes the flat vertices of a closed result, in a few passes.
 void removeFlatVertices(Solid* s) {
   FlatMesh m;
   std::unordered_map<const Coordinate*, uint32_t> number;
+  std::vector<Coordinate*> coordinates;
+  std::vector<ListNode*> coordinateNodes, faceNodes;
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
-    const Coordinate* c = static_cast<const Coordinate*>(n->item);
+    Coordinate* c = static_cast<Coordinate*>(n->item);
     number[c] = static_cast<uint32_t>(m.points.size());
     m.points.push_back(c->position);
+    coordinates.push_back(c);
+    coordinateNodes.push_back(n);
   }
   m.around.resize(m.points.size());
   for (ListNode* n = s->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
     const uint32_t index = static_cast<uint32_t>(m.faces.size());
     m.faces.push_back({number[f->vertices[0]], number[f->vertices[1]], number[f->vertices[2]]});
+    faceNodes.push_back(n);
     m.alive.push_back(true);
     for (const Coordinate* c : f->vertices) m.around[number[c]].push_back(index);
   }
@@ -596,6 +642,8 @@ void removeFlatVertices(Solid* s) {
   Bounds box;
   kwComputeBounds(&box, s->coordinates);
   m.scale = std::max({1.0, box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y, box.maximum.z - box.minimum.z});
+  const size_t unpairedBefore = unpairedEdges(m);
+  const size_t firstNew = m.faces.size();
   bool removed = false;
   for (int pass = 0; pass < 4; ++pass) {
     bool any = false;
@@ -603,25 +651,31 @@ void removeFlatVertices(Solid* s) {
     removed = removed || any;
     if (!any) break;
   }
-  if (!removed) return;
-  // Rebuild the solid from what is left, keeping the surviving points' order.
-  mmClearList(s->faces);
-  mmClearList(s->coordinates);
-  kwForgetSolidIndex(s);
-  std::vector<Coordinate*> coordinate(m.points.size(), nullptr);
-  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
-    if (!m.alive[fi]) continue;
-    for (uint32_t k : m.faces[fi])
-      if (!coordinate[k]) coordinate[k] = reinterpret_cast<Coordinate*>(1);  // used
-  }
-  for (uint32_t k = 0; k < m.points.size(); ++k)
-    coordinate[k] = coordinate[k] ? kwAddCoordinate(s, &m.points[k], 0) : nullptr;
-  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+  // A removal that opened the mesh somewhere (a case the local tests above
+  // missed) is not worth its faces: the result stays as the cuts left it.
+  if (!removed || unpairedEdges(m) > unpairedBefore) return;
+  // Change the solid in place: the faces that went are dropped, the new ones
+  // added, the vertices no face uses any more removed. Faces that stay are
+  // not touched (some may be slivers that kwAddFace would refuse today).
+  for (size_t fi = 0; fi < firstNew; ++fi)
+    if (!m.alive[fi]) dropFace(s, faceNodes[fi]);
+  for (size_t fi = firstNew; fi < m.faces.size(); ++fi) {
     if (!m.alive[fi]) continue;
     const auto& f = m.faces[fi];
-    if (coordinate[f[0]] && coordinate[f[1]] && coordinate[f[2]])
-      kwAddFace(s, coordinate[f[0]], coordinate[f[1]], coordinate[f[2]]);
+    kwAddFace(s, coordinates[f[0]], coordinates[f[1]], coordinates[f[2]]);
   }
+  std::vector<bool> used(m.points.size(), false);
+  for (size_t fi = 0; fi < m.faces.size(); ++fi)
+    if (m.alive[fi])
+      for (uint32_t k : m.faces[fi]) used[k] = true;
+  for (uint32_t k = 0; k < m.points.size(); ++k) {
+    if (used[k]) continue;
+    ListNode* node = coordinateNodes[k];
+    Coordinate* c = static_cast<Coordinate*>(node->item);
+    mmRemoveNode(s->coordinates, node);
+    kwFreeCoordinate(c);
+  }
+  kwForgetSolidIndex(s);
 }
 
 }  // namespace
