@@ -104,7 +104,10 @@ uint32_t FaceTree::buildRange(uint32_t begin, uint32_t end, std::vector<Vector>&
   return index;
 }
 
-void FaceTree::overlapping(const Bounds* box, std::vector<uint32_t>& out) const {
+// Appends the list positions of the faces whose boxes pass the test, in
+// ascending order; a subtree is entered only when its box passes.
+template <typename Test>
+void FaceTree::collect(const Test& passes, std::vector<uint32_t>& out) const {
   const size_t from = out.size();
   if (nodes_.empty()) return;
   uint32_t stack[128];
@@ -112,10 +115,10 @@ void FaceTree::overlapping(const Bounds* box, std::vector<uint32_t>& out) const 
   stack[top++] = 0;
   while (top > 0) {
     const Node& node = nodes_[stack[--top]];
-    if (!meets(node.box, *box)) continue;
+    if (!passes(node.box)) continue;
     if (node.count > 0) {
       for (uint32_t i = node.first; i < node.first + node.count; ++i)
-        if (meets(faces_[order_[i]]->bounds, *box)) out.push_back(order_[i]);
+        if (passes(faces_[order_[i]]->bounds)) out.push_back(order_[i]);
     } else {
       stack[top++] = node.first;
       stack[top++] = node.right;
@@ -124,22 +127,10 @@ void FaceTree::overlapping(const Bounds* box, std::vector<uint32_t>& out) const 
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
 }
 
+void FaceTree::overlapping(const Bounds* box, std::vector<uint32_t>& out) const {
+  collect([box](const Bounds& b) { return meets(b, *box); }, out);
+}
+
 void FaceTree::alongRay(const Line* ray, std::vector<uint32_t>& out) const {
-  const size_t from = out.size();
-  if (nodes_.empty()) return;
-  uint32_t stack[128];
-  int top = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const Node& node = nodes_[stack[--top]];
-    if (!rayMeets(*ray, node.box)) continue;
-    if (node.count > 0) {
-      for (uint32_t i = node.first; i < node.first + node.count; ++i)
-        if (rayMeets(*ray, faces_[order_[i]]->bounds)) out.push_back(order_[i]);
-    } else {
-      stack[top++] = node.first;
-      stack[top++] = node.right;
-    }
-  }
-  std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+  collect([ray](const Bounds& b) { return rayMeets(*ray, b); }, out);
 }

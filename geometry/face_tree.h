@@ -36,6 +36,8 @@ class FaceTree {
     uint32_t count = 0;  // a leaf's number of entries; 0 for an inner node
     uint32_t right = 0;  // an inner node's right child
   };
+  template <typename Test>
+  void collect(const Test& passes, std::vector<uint32_t>& out) const;
   uint32_t buildRange(uint32_t begin, uint32_t end, std::vector<Vector>& centres, int depth);
   std::vector<const Face*> faces_;  // by list position
   std::vector<uint32_t> order_;     // list positions, grouped by leaf
