@@ -114,4 +114,67 @@ BENCHMARK(BM_BooleanSphereMinusCylinderGrowth)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
+// Near-coincident operands: a sphere minus a copy of itself turned about x
+// (args: segments around, segments from pole to pole, angle in 1e-6 rad).
+void BM_BooleanSphereMinusItselfTurned(benchmark::State& state) {
+  Solid* a = kwNewSphere(1, state.range(0), state.range(1));
+  Solid* b = kwNewSphere(1, state.range(0), state.range(1));
+  kwRotateSolid(b, state.range(2) * 1e-6, 0, 0);
+  for (auto _ : state) {
+    Solid* r = kwSubtractSolids(a, b);
+    state.counters["faces"] = r->faces->count;
+    state.counters["closed"] = kwIsSolidClosed(r);
+    kwFreeSolid(r);
+  }
+  kwFreeSolid(a);
+  kwFreeSolid(b);
+}
+// Half a segment of 48 about x, and 1e-3 on 64 x 32.
+BENCHMARK(BM_BooleanSphereMinusItselfTurned)
+    ->Args({48, 24, 65450})
+    ->Args({64, 32, 1000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Chains: a 32 x 16 sphere drilled by twelve cylinders through its centre,
+// one after another, and a bar with ten slots cut and ten teeth set flush.
+void BM_BooleanDrilledSphereChain(benchmark::State& state) {
+  for (auto _ : state) {
+    Solid* body = kwNewSphere(1, 32, 16);
+    for (int k = 0; k < 12; ++k) {
+      const double polar = 0.3 + 1.2 * (k % 4) / 3, azimuth = k * 2.39996;
+      const Vector d{std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar), 1};
+      const Vector from{-1.5 * d.x, -1.5 * d.y, -1.5 * d.z, 1}, to{1.5 * d.x, 1.5 * d.y, 1.5 * d.z, 1};
+      Solid* drill = kwNewCylinderBetween(&from, &to, 0.15, 16);
+      Solid* next = kwSubtractSolids(body, drill);
+      kwFreeSolid(body);
+      kwFreeSolid(drill);
+      body = next;
+    }
+    state.counters["faces"] = body->faces->count;
+    kwFreeSolid(body);
+  }
+}
+BENCHMARK(BM_BooleanDrilledSphereChain)->Unit(benchmark::kMillisecond);
+
+void BM_BooleanCombChain(benchmark::State& state) {
+  for (auto _ : state) {
+    Solid* body = kwNewBox(21, 2, 2, 0);
+    for (int k = 0; k < 20; ++k) {
+      Solid* tool = k < 10 ? kwNewBox(1, 3, 1, 0) : kwNewBox(1, 2, 1, 0);
+      if (k < 10)
+        kwTranslateSolid(tool, 2 * k + 1, -0.5, 1.5);
+      else
+        kwTranslateSolid(tool, 2 * (k - 10), 0, 2);
+      Solid* next = k < 10 ? kwSubtractSolids(body, tool) : kwUnionSolids(body, tool);
+      kwFreeSolid(body);
+      kwFreeSolid(tool);
+      body = next;
+    }
+    state.counters["faces"] = body->faces->count;
+    kwFreeSolid(body);
+  }
+}
+BENCHMARK(BM_BooleanCombChain)->Unit(benchmark::kMillisecond);
+
 }  // namespace
