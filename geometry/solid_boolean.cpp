@@ -347,7 +347,33 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
   return filled;
 }
 
+// Whether every directed edge of s is matched by one the other way, found by
+// sorting rather than hashing (most results are closed, and this is the
+// whole cost of finding out). Numbers the coordinates in their status field,
+// a scratch field of the booleans, and sets it back to 0.
+bool edgesPaired(Solid* s) {
+  int32_t number = 0;
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = number++;
+  std::vector<uint64_t> forward, backward;
+  forward.reserve(3 * static_cast<size_t>(s->faces->count));
+  backward.reserve(forward.capacity());
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    for (int i = 0; i < 3; ++i) {
+      const uint64_t u = static_cast<uint32_t>(f->vertices[i]->status);
+      const uint64_t v = static_cast<uint32_t>(f->vertices[(i + 1) % 3]->status);
+      forward.push_back(u << 32 | v);
+      backward.push_back(v << 32 | u);
+    }
+  }
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
+  std::sort(forward.begin(), forward.end());
+  std::sort(backward.begin(), backward.end());
+  return forward == backward;
+}
+
 void closeSeams(Solid* s) {
+  if (edgesPaired(s)) return;
   // Mending grows bolder only while seams stay open: points the two copies
   // computed apart, then small holes, then the corners of tiny features cut
   // unevenly (joining these moves vertices by up to a millimetre). Each pass
