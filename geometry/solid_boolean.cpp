@@ -1094,7 +1094,7 @@ void kwSplitFaces(Solid* s, const Solid* t) {
   std::vector<uint32_t> candidates;
   // Splits only ever make smaller faces, but a bound keeps a numerically
   // unlucky input (surfaces that nearly coincide) from splitting without end.
-  size_t budget = 16 * (static_cast<size_t>(s->faces->count) + t->faces->count) + 20000;
+  size_t budget = 16 * (static_cast<size_t>(s->faces->count) + t->faces->count) + 4096;
   ListNode* node = s->faces->first;
   while (node && budget > 0) {
     --budget;
