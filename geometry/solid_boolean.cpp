@@ -614,6 +614,16 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
         onRing = (ring[k] == x && ring[(k + 1) % n] == y) || (ring[k] == y && ring[(k + 1) % n] == x);
       if (!onRing) return false;
     }
+  // Never trade the faces for worse-shaped ones: long slivers are what the
+  // next operation's cuts handle worst.
+  double worstBefore = 1, worstAfter = 1;
+  for (uint32_t fi : star) {
+    const auto& f = m.faces[fi];
+    worstBefore = std::min(worstBefore, triangleShape(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
+  }
+  for (const auto& f : added)
+    worstAfter = std::min(worstAfter, triangleShape(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
+  if (worstAfter < worstBefore) return false;
   for (uint32_t fi : star) m.alive[fi] = false;
   for (const auto& f : added) {
     const uint32_t index = static_cast<uint32_t>(m.faces.size());
