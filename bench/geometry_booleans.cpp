@@ -13,6 +13,15 @@
 
 namespace {
 
+// One step of a chain: the operation's result replaces the body; the body
+// and the tool are freed.
+Solid* Step(Solid* body, Solid* tool, Solid* (*operation)(const Solid*, const Solid*)) {
+  Solid* next = operation(body, tool);
+  kwFreeSolid(body);
+  kwFreeSolid(tool);
+  return next;
+}
+
 // Sphere of 64 x 64 segments minus a cylinder of 64 segments through it.
 void BM_BooleanSphere64MinusCylinder64(benchmark::State& state) {
   Solid* sphere = kwNewSphere(1, 64, 64);
@@ -38,10 +47,7 @@ Solid* WallWithDoorAndWindows(double x0, int windows) {
       kwTranslateSolid(hole, x0 + 0.4, -0.1, -0.1);
     else
       kwTranslateSolid(hole, x0 + 0.3 + 1.6 * k, -0.1, 0.9);
-    Solid* next = kwSubtractSolids(wall, hole);
-    kwFreeSolid(wall);
-    kwFreeSolid(hole);
-    wall = next;
+    wall = Step(wall, hole, kwSubtractSolids);
   }
   return wall;
 }
@@ -81,10 +87,7 @@ void BM_BooleanUnionOfHundredHelixBoxes(benchmark::State& state) {
         body = box;
         continue;
       }
-      Solid* next = kwUnionSolids(body, box);
-      kwFreeSolid(body);
-      kwFreeSolid(box);
-      body = next;
+      body = Step(body, box, kwUnionSolids);
     }
     state.counters["faces"] = body->faces->count;
     kwFreeSolid(body);
@@ -145,11 +148,7 @@ void BM_BooleanDrilledSphereChain(benchmark::State& state) {
       const double polar = 0.3 + 1.2 * (k % 4) / 3, azimuth = k * 2.39996;
       const Vector d{std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar), 1};
       const Vector from{-1.5 * d.x, -1.5 * d.y, -1.5 * d.z, 1}, to{1.5 * d.x, 1.5 * d.y, 1.5 * d.z, 1};
-      Solid* drill = kwNewCylinderBetween(&from, &to, 0.15, 16);
-      Solid* next = kwSubtractSolids(body, drill);
-      kwFreeSolid(body);
-      kwFreeSolid(drill);
-      body = next;
+      body = Step(body, kwNewCylinderBetween(&from, &to, 0.15, 16), kwSubtractSolids);
     }
     state.counters["faces"] = body->faces->count;
     kwFreeSolid(body);
@@ -166,10 +165,7 @@ void BM_BooleanCombChain(benchmark::State& state) {
         kwTranslateSolid(tool, 2 * k + 1, -0.5, 1.5);
       else
         kwTranslateSolid(tool, 2 * (k - 10), 0, 2);
-      Solid* next = k < 10 ? kwSubtractSolids(body, tool) : kwUnionSolids(body, tool);
-      kwFreeSolid(body);
-      kwFreeSolid(tool);
-      body = next;
+      body = Step(body, tool, k < 10 ? kwSubtractSolids : kwUnionSolids);
     }
     state.counters["faces"] = body->faces->count;
     kwFreeSolid(body);
