@@ -14,12 +14,14 @@
 #include "geometry/solid_boolean.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/face_tree.h"
 #include "geometry/list.h"
 #include "geometry/spatial_hash.h"
 
@@ -97,6 +99,13 @@ double triangleArea(const Vector& a, const Vector& b, const Vector& c) {
   return kwVectorLength(&n) / 2;
 }
 
+// The shape of a triangle: 1 for an equilateral one, towards 0 for a sliver.
+double triangleShape(const Vector& a, const Vector& b, const Vector& c) {
+  const double ab = kwDistance(&a, &b), bc = kwDistance(&b, &c), ca = kwDistance(&c, &a);
+  const double edges = ab * ab + bc * bc + ca * ca;
+  return edges > 0 ? 4 * std::sqrt(3.0) * triangleArea(a, b, c) / edges : 0;
+}
+
 // Where w lies on the segment u-v: the parameter in (0, 1) when w is within
 // the tolerance of the segment's interior, else -1.
 double alongEdge(const Vector& u, const Vector& v, const Vector& w) {
@@ -159,9 +168,10 @@ void dropFins(Solid* s) {
 // when anything moved.
 bool weldLooseVertices(Solid* s, const std::vector<Coordinate*>& loose, double tolerance) {
   std::unordered_map<Coordinate*, Coordinate*> into;
+  // `loose` is sorted by x: only the vertices within the tolerance in x are compared.
   for (size_t i = 0; i < loose.size(); ++i) {
     if (into.count(loose[i])) continue;
-    for (size_t j = i + 1; j < loose.size(); ++j)
+    for (size_t j = i + 1; j < loose.size() && loose[j]->position.x - loose[i]->position.x < tolerance; ++j)
       if (!into.count(loose[j]) && kwDistance(&loose[i]->position, &loose[j]->position) < tolerance)
         into[loose[j]] = loose[i];
   }
@@ -222,7 +232,13 @@ bool splitAtTJunctions(Solid* s, std::unordered_map<DirectedEdge, int, DirectedE
       int& uses = edges[{u, v}];
       if (uses <= (back == edges.end() ? 0 : back->second)) continue;
       std::vector<std::pair<double, Coordinate*>> on;
-      for (Coordinate* w : loose) {
+      // Only the loose vertices within the edge's span in x can lie on it.
+      const double low = std::min(u->position.x, v->position.x) - kSeamTolerance;
+      const double high = std::max(u->position.x, v->position.x) + kSeamTolerance;
+      auto first = std::lower_bound(loose.begin(), loose.end(), low,
+                                    [](const Coordinate* c, double x) { return c->position.x < x; });
+      for (auto it = first; it != loose.end() && (*it)->position.x <= high; ++it) {
+        Coordinate* w = *it;
         if (w == u || w == v || w == o) continue;
         double t = alongEdge(u->position, v->position, w->position);
         if (t > 0) on.push_back({t, w});
@@ -331,7 +347,33 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
   return filled;
 }
 
+// Whether every directed edge of s is matched by one the other way, found by
+// sorting rather than hashing (most results are closed, and this is the
+// whole cost of finding out). Numbers the coordinates in their status field,
+// a scratch field of the booleans, and sets it back to 0.
+bool edgesPaired(Solid* s) {
+  int32_t number = 0;
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = number++;
+  std::vector<uint64_t> forward, backward;
+  forward.reserve(3 * static_cast<size_t>(s->faces->count));
+  backward.reserve(forward.capacity());
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    for (int i = 0; i < 3; ++i) {
+      const uint64_t u = static_cast<uint32_t>(f->vertices[i]->status);
+      const uint64_t v = static_cast<uint32_t>(f->vertices[(i + 1) % 3]->status);
+      forward.push_back(u << 32 | v);
+      backward.push_back(v << 32 | u);
+    }
+  }
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
+  std::sort(forward.begin(), forward.end());
+  std::sort(backward.begin(), backward.end());
+  return forward == backward;
+}
+
 void closeSeams(Solid* s) {
+  if (edgesPaired(s)) return;
   // Mending grows bolder only while seams stay open: points the two copies
   // computed apart, then small holes, then the corners of tiny features cut
   // unevenly (joining these moves vertices by up to a millimetre). Each pass
@@ -360,6 +402,10 @@ void closeSeams(Solid* s) {
       }
     }
     if (loose.empty()) return;
+    // In x order (stable, so that the earlier vertex of a pair still wins
+    // when the two lie at one x), for the range searches of the mending steps.
+    std::stable_sort(loose.begin(), loose.end(),
+                     [](const Coordinate* a, const Coordinate* b) { return a->position.x < b->position.x; });
     if (splitAtTJunctions(s, edges, loose)) continue;
     if (dropSurplusSlivers(s, edges, 100 * kWeld * 100 * kWeld)) continue;
     bool mended = false;
@@ -373,6 +419,299 @@ void closeSeams(Solid* s) {
     }
     if (!mended) return;
   }
+}
+
+
+// Removing flat vertices. Splitting leaves every face it cut as a fan of
+// small triangles, so results carry many vertices inside flat regions or in
+// the middle of straight edges, and every later operation on them pays for
+// that. A vertex goes when the faces around it lie in one plane (it is inside
+// a flat region), or in two planes meeting along a straight line through it
+// (it sits in the middle of a straight edge): its faces are replaced by a
+// triangulation of the polygon its neighbours form, so no other vertex moves
+// and the surface keeps its shape within kFlat.
+
+// Relative flatness: neighbours within this distance (times the solid's
+// size) of the plane, and a vertex within it of the straight line, count as flat.
+constexpr double kFlat = 1e-12;
+// New triangles must be comfortably above the area that kwAddFace refuses.
+constexpr double kLeastArea = 4 * kwEpsilon;
+// A vertex with more faces around it than this is left alone.
+constexpr size_t kLargestStar = 128;
+
+struct FlatMesh {
+  std::vector<Vector> points;
+  std::vector<std::array<uint32_t, 3>> faces;
+  std::vector<bool> alive;
+  std::vector<std::vector<uint32_t>> around;  // faces using each point (may hold dead faces)
+  double scale = 1;
+};
+
+Vector faceNormal(const FlatMesh& m, const std::array<uint32_t, 3>& f) {
+  Vector n;
+  kwTriangleNormal(&n, &m.points[f[0]], &m.points[f[1]], &m.points[f[2]]);
+  return n;
+}
+
+double planeDistance(const Vector& normal, const Vector& onPlane, const Vector& p) {
+  Vector d;
+  kwSubtractVectors(&d, &p, &onPlane);
+  return kwDotVectors(&normal, &d);
+}
+
+// Whether kwAddFace will take the triangle: its own area measure, which
+// loses precision on slivers, must be above the tolerance with a margin.
+bool faceTaken(const Vector& a, const Vector& b, const Vector& c) {
+  Coordinate ca, cb, cc;
+  ca.position = a;
+  cb.position = b;
+  cc.position = c;
+  Face f;
+  f.vertices[0] = &ca;
+  f.vertices[1] = &cb;
+  f.vertices[2] = &cc;
+  return kwFaceArea(&f) > kLeastArea && triangleArea(a, b, c) > kLeastArea;
+}
+
+// Ear clipping of a polygon (points of m, counter-clockwise seen along
+// `normal`): appends triangles to `out`, false when no proper triangulation
+// was found (a triangle too small, or a chord that leaves the polygon).
+bool clipEars(const FlatMesh& m, std::vector<uint32_t> polygon, const Vector& normal,
+              std::vector<std::array<uint32_t, 3>>& out) {
+  // Project on the plane through the two axes across the normal's largest component.
+  const double an[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
+  const int drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
+  const double orientation = (drop == 0 ? normal.x : drop == 1 ? normal.y : normal.z) > 0 ? 1 : -1;
+  // The two remaining axes in cyclic order (y, z), (z, x), (x, y), so that
+  // counter-clockwise about the normal stays counter-clockwise in the plane.
+  auto u = [&](uint32_t i) { const Vector& p = m.points[i]; return drop == 0 ? p.y : (drop == 1 ? p.z : p.x); };
+  auto v = [&](uint32_t i) { const Vector& p = m.points[i]; return drop == 0 ? p.z : (drop == 1 ? p.x : p.y); };
+  auto cross = [&](uint32_t a, uint32_t b, uint32_t c) {
+    return orientation * ((u(b) - u(a)) * (v(c) - v(a)) - (v(b) - v(a)) * (u(c) - u(a)));
+  };
+  // Each step clips the ear of best shape, so that the triangles stay as
+  // far from slivers as the polygon allows.
+  auto fits = [&](uint32_t a, uint32_t b, uint32_t c) {
+    if (!(cross(a, b, c) > 0) || !faceTaken(m.points[a], m.points[b], m.points[c])) return false;
+    for (uint32_t k : polygon) {
+      if (k == a || k == b || k == c) continue;
+      if (cross(a, b, k) >= 0 && cross(b, c, k) >= 0 && cross(c, a, k) >= 0) return false;
+    }
+    return true;
+  };
+  while (polygon.size() > 3) {
+    size_t best = polygon.size();
+    double bestShape = -1;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      const uint32_t a = polygon[(i + polygon.size() - 1) % polygon.size()], b = polygon[i],
+                     c = polygon[(i + 1) % polygon.size()];
+      if (!fits(a, b, c)) continue;
+      const double shape = triangleShape(m.points[a], m.points[b], m.points[c]);
+      if (shape > bestShape) {
+        bestShape = shape;
+        best = i;
+      }
+    }
+    if (best == polygon.size()) return false;
+    const size_t n = polygon.size();
+    out.push_back({polygon[(best + n - 1) % n], polygon[best], polygon[(best + 1) % n]});
+    polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  if (!fits(polygon[0], polygon[1], polygon[2])) return false;
+  out.push_back({polygon[0], polygon[1], polygon[2]});
+  return true;
+}
+
+bool joined(const FlatMesh& m, uint32_t x, uint32_t y, const std::vector<uint32_t>& except) {
+  for (uint32_t fi : m.around[x]) {
+    if (!m.alive[fi] || std::find(except.begin(), except.end(), fi) != except.end()) continue;
+    const auto& f = m.faces[fi];
+    if (f[0] == y || f[1] == y || f[2] == y) return true;
+  }
+  return false;
+}
+
+// Tries to remove point p; true when its faces were replaced.
+bool removeFlatVertex(FlatMesh& m, uint32_t p) {
+  std::vector<uint32_t> star;
+  for (uint32_t fi : m.around[p])
+    if (m.alive[fi]) star.push_back(fi);
+  if (star.size() < 3 || star.size() > kLargestStar) return false;
+  // The link: each face (p, x, y) in winding order gives the step x -> y.
+  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> next;  // x -> (y, face)
+  for (uint32_t fi : star) {
+    const auto& f = m.faces[fi];
+    const int at = f[0] == p ? 0 : (f[1] == p ? 1 : 2);
+    const uint32_t x = f[(at + 1) % 3], y = f[(at + 2) % 3];
+    if (!next.emplace(x, std::make_pair(y, fi)).second) return false;  // not a simple fan
+  }
+  std::vector<uint32_t> ring, ringFaces;
+  uint32_t at = next.begin()->first;
+  for (size_t k = 0; k <= star.size(); ++k) {
+    ring.push_back(at);
+    auto step = next.find(at);
+    if (step == next.end()) return false;
+    ringFaces.push_back(step->second.second);
+    at = step->second.first;
+    if (at == ring[0]) break;
+  }
+  if (ring.size() != star.size() || at != ring[0]) return false;
+  // Faces around p fall into runs of one plane.
+  const double tolerance = kFlat * m.scale;
+  auto sameplane = [&](uint32_t f1, uint32_t f2) {
+    const Vector n = faceNormal(m, m.faces[f1]);
+    const Vector n2 = faceNormal(m, m.faces[f2]);
+    if (kwDotVectors(&n, &n2) < 0.5) return false;
+    for (uint32_t k : m.faces[f2])
+      if (std::fabs(planeDistance(n, m.points[m.faces[f1][0]], m.points[k])) > tolerance) return false;
+    for (uint32_t k : m.faces[f1])
+      if (std::fabs(planeDistance(n2, m.points[m.faces[f2][0]], m.points[k])) > tolerance) return false;
+    return true;
+  };
+  const size_t n = ring.size();
+  std::vector<size_t> breaks;  // ring positions k where face k-1 and face k differ in plane
+  for (size_t k = 0; k < n; ++k)
+    if (!sameplane(ringFaces[(k + n - 1) % n], ringFaces[k])) breaks.push_back(k);
+  std::vector<std::array<uint32_t, 3>> added;
+  if (breaks.empty()) {
+    const Vector normal = faceNormal(m, m.faces[ringFaces[0]]);
+    if (!clipEars(m, ring, normal, added)) return false;
+  } else if (breaks.size() == 2) {
+    // Two flat runs meeting along the edges p-ring[b0] and p-ring[b1]: p must
+    // lie on the straight segment between those two neighbours.
+    const uint32_t a = ring[breaks[0]], b = ring[breaks[1]];
+    if (alongEdge(m.points[a], m.points[b], m.points[p]) < 0) return false;
+    Vector d, e, foot;
+    kwSubtractVectors(&d, &m.points[b], &m.points[a]);
+    kwSubtractVectors(&e, &m.points[p], &m.points[a]);
+    const double t = kwDotVectors(&d, &e) / kwDotVectors(&d, &d);
+    kwInterpolateVectors(&foot, &m.points[a], &m.points[b], t);
+    if (kwDistance(&foot, &m.points[p]) > tolerance) return false;
+    for (int run = 0; run < 2; ++run) {
+      const size_t from = breaks[run], to = breaks[1 - run];
+      std::vector<uint32_t> polygon;
+      for (size_t k = from;; k = (k + 1) % n) {
+        polygon.push_back(ring[k]);
+        if (k == to) break;
+      }
+      if (polygon.size() < 3) return false;  // a single face would become a line
+      const Vector normal = faceNormal(m, m.faces[ringFaces[from]]);
+      if (!clipEars(m, polygon, normal, added)) return false;
+    }
+  } else {
+    return false;
+  }
+  // A chord that already is an edge elsewhere would make that edge carry four faces.
+  for (const auto& f : added)
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t x = f[i], y = f[(i + 1) % 3];
+      if (!joined(m, x, y, star)) {
+        // an edge of the ring or a new chord: a new chord must not exist yet
+        continue;
+      }
+      bool onRing = false;
+      for (size_t k = 0; k < n && !onRing; ++k)
+        onRing = (ring[k] == x && ring[(k + 1) % n] == y) || (ring[k] == y && ring[(k + 1) % n] == x);
+      if (!onRing) return false;
+    }
+  // Never trade the faces for worse-shaped ones: long slivers are what the
+  // next operation's cuts handle worst.
+  double worstBefore = 1, worstAfter = 1;
+  for (uint32_t fi : star) {
+    const auto& f = m.faces[fi];
+    worstBefore = std::min(worstBefore, triangleShape(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
+  }
+  for (const auto& f : added)
+    worstAfter = std::min(worstAfter, triangleShape(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
+  if (worstAfter < worstBefore) return false;
+  for (uint32_t fi : star) m.alive[fi] = false;
+  for (const auto& f : added) {
+    const uint32_t index = static_cast<uint32_t>(m.faces.size());
+    m.faces.push_back(f);
+    m.alive.push_back(true);
+    for (uint32_t k : f) m.around[k].push_back(index);
+  }
+  m.around[p].clear();
+  return true;
+}
+
+// The number of directed edges of the live faces not matched by an edge
+// the other way.
+size_t unpairedEdges(const FlatMesh& m) {
+  std::unordered_map<uint64_t, int> balance;
+  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+    if (!m.alive[fi]) continue;
+    for (int i = 0; i < 3; ++i) {
+      const uint64_t u = m.faces[fi][i], v = m.faces[fi][(i + 1) % 3];
+      ++balance[u << 32 | v];
+      --balance[v << 32 | u];
+    }
+  }
+  size_t unpaired = 0;
+  for (const auto& [edge, count] : balance) unpaired += static_cast<size_t>(std::abs(count));
+  return unpaired / 2;
+}
+
+// Removes the flat vertices of a closed result, in a few passes.
+void removeFlatVertices(Solid* s) {
+  FlatMesh m;
+  std::unordered_map<const Coordinate*, uint32_t> number;
+  std::vector<Coordinate*> coordinates;
+  std::vector<ListNode*> coordinateNodes, faceNodes;
+  for (ListNode* n = s->coordinates->first; n; n = n->next) {
+    Coordinate* c = static_cast<Coordinate*>(n->item);
+    number[c] = static_cast<uint32_t>(m.points.size());
+    m.points.push_back(c->position);
+    coordinates.push_back(c);
+    coordinateNodes.push_back(n);
+  }
+  m.around.resize(m.points.size());
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    const uint32_t index = static_cast<uint32_t>(m.faces.size());
+    m.faces.push_back({number[f->vertices[0]], number[f->vertices[1]], number[f->vertices[2]]});
+    faceNodes.push_back(n);
+    m.alive.push_back(true);
+    for (const Coordinate* c : f->vertices) m.around[number[c]].push_back(index);
+  }
+  if (m.faces.empty()) return;
+  Bounds box;
+  kwComputeBounds(&box, s->coordinates);
+  m.scale = std::max({1.0, box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y, box.maximum.z - box.minimum.z});
+  const size_t unpairedBefore = unpairedEdges(m);
+  const size_t firstNew = m.faces.size();
+  bool removed = false;
+  for (int pass = 0; pass < 4; ++pass) {
+    bool any = false;
+    for (uint32_t p = 0; p < m.points.size(); ++p) any = removeFlatVertex(m, p) || any;
+    removed = removed || any;
+    if (!any) break;
+  }
+  // A removal that opened the mesh somewhere (a case the local tests above
+  // missed) is not worth its faces: the result stays as the cuts left it.
+  if (!removed || unpairedEdges(m) > unpairedBefore) return;
+  // Change the solid in place: the faces that went are dropped, the new ones
+  // added, the vertices no face uses any more removed. Faces that stay are
+  // not touched (some may be slivers that kwAddFace would refuse today).
+  for (size_t fi = 0; fi < firstNew; ++fi)
+    if (!m.alive[fi]) dropFace(s, faceNodes[fi]);
+  for (size_t fi = firstNew; fi < m.faces.size(); ++fi) {
+    if (!m.alive[fi]) continue;
+    const auto& f = m.faces[fi];
+    kwAddFace(s, coordinates[f[0]], coordinates[f[1]], coordinates[f[2]]);
+  }
+  std::vector<bool> used(m.points.size(), false);
+  for (size_t fi = 0; fi < m.faces.size(); ++fi)
+    if (m.alive[fi])
+      for (uint32_t k : m.faces[fi]) used[k] = true;
+  for (uint32_t k = 0; k < m.points.size(); ++k) {
+    if (used[k]) continue;
+    ListNode* node = coordinateNodes[k];
+    Coordinate* c = static_cast<Coordinate*>(node->item);
+    mmRemoveNode(s->coordinates, node);
+    kwFreeCoordinate(c);
+  }
+  kwForgetSolidIndex(s);
 }
 
 }  // namespace
@@ -723,55 +1062,92 @@ int splitAlongCoplanarFace(Solid* s, Face* f, const Face* g) {
 
 // ---- Splitting -----------------------------------------------------------------------
 
+namespace {
+
+// The line where the planes of f and g meet, from the normals the faces
+// store (their vertices do not move during an operation): direction f x g
+// normalised, the point solved with the coordinate along the line's first
+// large enough component set to 0. A zero direction when the planes are parallel.
+void intersectPlanes(Line* line, const Face* f, const Face* g) {
+  const Vector& na = f->normal;
+  const Vector& nb = g->normal;
+  Vector cross;
+  kwCrossVectors(&cross, &na, &nb);
+  cross.w = 1;
+  line->point = Vector{0, 0, 0, 1};
+  kwNormaliseVector(&line->direction, &cross);
+  if (kwVectorLength(&cross) < kwEpsilon) {
+    line->direction = Vector{0, 0, 0, 1};
+    return;
+  }
+  const double da = kwDotVectors(&na, &f->vertices[0]->position);
+  const double db = kwDotVectors(&nb, &g->vertices[0]->position);
+  const double ua[3] = {na.x, na.y, na.z}, ub[3] = {nb.x, nb.y, nb.z};
+  const int zero = std::fabs(line->direction.x) > kwEpsilon ? 0 : std::fabs(line->direction.y) > kwEpsilon ? 1 : 2;
+  const int i = (zero + 1) % 3, j = (zero + 2) % 3;
+  const double determinant = ua[i] * ub[j] - ua[j] * ub[i];
+  double p[3] = {0, 0, 0};
+  p[i] = (da * ub[j] - ua[j] * db) / determinant;
+  p[j] = (ua[i] * db - da * ub[i]) / determinant;
+  line->point = Vector{p[0], p[1], p[2], 1};
+}
+
+}  // namespace
+
 void kwSplitFaces(Solid* s, const Solid* t) {
   if (!kwBoundsIntersect(&s->bounds, &t->bounds)) return;
+  // The faces of t that may meet a face of s come from a tree over t's
+  // boxes, in t's list order, so the splitting visits the same pairs in the
+  // same order as a walk of the whole list would, without the walk.
+  FaceTree tree;
+  tree.build(t->faces);
+  std::vector<uint32_t> candidates;
   // Splits only ever make smaller faces, but a bound keeps a numerically
-  // unlucky input from splitting without end.
-  size_t budget = 64 * (static_cast<size_t>(s->faces->count) + t->faces->count) + 100000;
+  // unlucky input (surfaces that nearly coincide) from splitting without end.
+  size_t budget = 16 * (static_cast<size_t>(s->faces->count) + t->faces->count) + 4096;
   ListNode* node = s->faces->first;
   while (node && budget > 0) {
     --budget;
     Face* f = static_cast<Face*>(node->item);
     ListNode* following = node->next;
     bool replaced = false;
-    if (kwBoundsIntersect(&f->bounds, &t->bounds)) {
-      for (ListNode* gn = t->faces->first; gn; gn = gn->next) {
-        const Face* g = static_cast<const Face*>(gn->item);
-        if (!kwBoundsIntersect(&f->bounds, &g->bounds)) continue;
-        int fs[3], gs[3];
-        for (int i = 0; i < 3; ++i) fs[i] = sign(kwFacePlaneDistance(g, &f->vertices[i]->position));
-        const uint32_t before = s->faces->count;
-        if (fs[0] == 0 && fs[1] == 0 && fs[2] == 0) {
-          if (!splitAlongCoplanarFace(s, f, g)) continue;
-        } else {
-          if (fs[0] == fs[1] && fs[1] == fs[2]) continue;
-          for (int i = 0; i < 3; ++i) gs[i] = sign(kwFacePlaneDistance(f, &g->vertices[i]->position));
-          if (gs[0] == gs[1] && gs[1] == gs[2]) continue;
-          Line line;
-          kwIntersectFacePlanes(&line, f, g);
-          Segment own, other;
-          kwInitSegment(&own, &line, f, fs[0], fs[1], fs[2]);
-          kwInitSegment(&other, &line, const_cast<Face*>(g), gs[0], gs[1], gs[2]);
-          if (!kwSegmentsOverlap(&own, &other)) {
-            markGrazedVertices(f, g, &own, &other);
-            continue;
-          }
-          if (!kwSplitFace(s, f, &own, &other)) continue;
-        }
-        Face* last = static_cast<Face*>(s->faces->last->item);
-        if (last == f) continue;  // nothing added and f is the last face: it stays
-        if (kwCompareFaces(last, f) == 0) {
-          // The split gave f back unchanged: drop the duplicate, keep f.
-          dropFace(s, s->faces->last);
-          if (!following) following = node->next;
+    candidates.clear();
+    if (kwBoundsIntersect(&f->bounds, &t->bounds)) tree.overlapping(&f->bounds, candidates);
+    for (uint32_t position : candidates) {
+      const Face* g = tree.face(position);
+      int fs[3], gs[3];
+      for (int i = 0; i < 3; ++i) fs[i] = sign(kwFacePlaneDistance(g, &f->vertices[i]->position));
+      const uint32_t before = s->faces->count;
+      if (fs[0] == 0 && fs[1] == 0 && fs[2] == 0) {
+        if (!splitAlongCoplanarFace(s, f, g)) continue;
+      } else {
+        if (fs[0] == fs[1] && fs[1] == fs[2]) continue;
+        for (int i = 0; i < 3; ++i) gs[i] = sign(kwFacePlaneDistance(f, &g->vertices[i]->position));
+        if (gs[0] == gs[1] && gs[1] == gs[2]) continue;
+        Line line;
+        intersectPlanes(&line, f, g);
+        Segment own, other;
+        kwInitSegment(&own, &line, f, fs[0], fs[1], fs[2]);
+        kwInitSegment(&other, &line, const_cast<Face*>(g), gs[0], gs[1], gs[2]);
+        if (!kwSegmentsOverlap(&own, &other)) {
+          markGrazedVertices(f, g, &own, &other);
           continue;
         }
-        if (s->faces->count == before) continue;  // every piece degenerate: keep f
-        if (!following) following = node->next;
-        dropFace(s, node);
-        replaced = true;
-        break;
+        if (!kwSplitFace(s, f, &own, &other)) continue;
       }
+      Face* last = static_cast<Face*>(s->faces->last->item);
+      if (last == f) continue;  // nothing added and f is the last face: it stays
+      if (kwCompareFaces(last, f) == 0) {
+        // The split gave f back unchanged: drop the duplicate, keep f.
+        dropFace(s, s->faces->last);
+        if (!following) following = node->next;
+        continue;
+      }
+      if (s->faces->count == before) continue;  // every piece degenerate: keep f
+      if (!following) following = node->next;
+      dropFace(s, node);
+      replaced = true;
+      break;
     }
     // The faces a split appends are visited in turn: `following` is re-read
     // from the list when f was the last face before the split.
@@ -781,7 +1157,11 @@ void kwSplitFaces(Solid* s, const Solid* t) {
 
 // ---- Classification ------------------------------------------------------------------
 
-int32_t kwClassifyFace(const Face* f, const Solid* t) {
+namespace {
+
+// The ray cast of kwClassifyFace over the faces of t that the tree finds
+// along the ray, taken in t's list order.
+int32_t classifyAlongTree(const Face* f, const FaceTree& tree, std::vector<uint32_t>& candidates) {
   Line ray;
   kwFaceCentroid(&ray.point, f);
   ray.point.w = 1;
@@ -798,8 +1178,10 @@ int32_t kwClassifyFace(const Face* f, const Solid* t) {
     // jittered ray: each pass starts afresh.
     nearest = nullptr;
     double nearestDistance = DBL_MAX;
-    for (ListNode* n = t->faces->first; n; n = n->next) {
-      const Face* g = static_cast<const Face*>(n->item);
+    candidates.clear();
+    tree.alongRay(&ray, candidates);
+    for (uint32_t position : candidates) {
+      const Face* g = tree.face(position);
       double k = kwDotVectors(&g->normal, &ray.direction);
       Vector hit;
       double d;
@@ -833,6 +1215,15 @@ int32_t kwClassifyFace(const Face* f, const Solid* t) {
   return nearestK > kwEpsilon ? KW_INSIDE : KW_OUTSIDE;
 }
 
+}  // namespace
+
+int32_t kwClassifyFace(const Face* f, const Solid* t) {
+  FaceTree tree;
+  tree.build(t->faces);
+  std::vector<uint32_t> candidates;
+  return classifyAlongTree(f, tree, candidates);
+}
+
 void kwClassifyFaces(Solid* s, const Solid* t) {
   for (ListNode* n = s->faces->first; n; n = n->next) {
     Face* f = static_cast<Face*>(n->item);
@@ -841,10 +1232,13 @@ void kwClassifyFaces(Solid* s, const Solid* t) {
       kwLinkCoordinates(f->vertices[(i + 1) % 3], f->vertices[i]);
     }
   }
+  FaceTree tree;
+  tree.build(t->faces);
+  std::vector<uint32_t> candidates;
   for (ListNode* n = s->faces->first; n; n = n->next) {
     Face* f = static_cast<Face*>(n->item);
     if (kwFaceStatusFromCoordinates(f)) continue;
-    f->status = kwClassifyFace(f, t);
+    f->status = classifyAlongTree(f, tree, candidates);
     for (int i = 0; i < 3; ++i)
       if (f->vertices[i]->status == 0) kwSpreadStatus(f->vertices[i], f->status);
   }
@@ -951,6 +1345,7 @@ Solid* kwBuildBooleanSolid(SolidBoolean* r, int32_t k1, int32_t k2, int32_t k3) 
     kwAddFace(result, vertices[i1], vertices[i2], vertices[i3]);
   }
   closeSeams(result);
+  removeFlatVertices(result);
   kwComputeBounds(&result->bounds, result->coordinates);
   return result;
 }

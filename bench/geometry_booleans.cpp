@@ -1,0 +1,176 @@
+// Benchmarks of the solid booleans on the shapes building models make: a
+// finely tessellated sphere drilled by a cylinder, a wall cut by a door and
+// two windows, boxes along a helix united one by one, a thousand walls with
+// two windows each, and the growth of the cost with the tessellation (a
+// sphere of N x N segments minus a cylinder of N segments).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "geometry/list.h"
+#include "geometry/primitive.h"
+#include "geometry/solid_boolean.h"
+
+namespace {
+
+// One step of a chain: the operation's result replaces the body; the body
+// and the tool are freed.
+Solid* Step(Solid* body, Solid* tool, Solid* (*operation)(const Solid*, const Solid*)) {
+  Solid* next = operation(body, tool);
+  kwFreeSolid(body);
+  kwFreeSolid(tool);
+  return next;
+}
+
+// Sphere of 64 x 64 segments minus a cylinder of 64 segments through it.
+void BM_BooleanSphere64MinusCylinder64(benchmark::State& state) {
+  Solid* sphere = kwNewSphere(1, 64, 64);
+  Solid* drill = kwNewCylinder(3, 0.3, 64);
+  kwTranslateSolid(drill, 0.1, 0.05, -1.5);
+  for (auto _ : state) {
+    Solid* r = kwSubtractSolids(sphere, drill);
+    state.counters["faces"] = r->faces->count;
+    kwFreeSolid(r);
+  }
+  kwFreeSolid(sphere);
+  kwFreeSolid(drill);
+}
+BENCHMARK(BM_BooleanSphere64MinusCylinder64)->Unit(benchmark::kMillisecond);
+
+// A wall 5 x 0.3 x 3 at x0 minus a door through its foot and `windows` windows.
+Solid* WallWithDoorAndWindows(double x0, int windows) {
+  Solid* wall = kwNewBox(5, 0.3, 3, 0);
+  kwTranslateSolid(wall, x0, 0, 0);
+  for (int k = 0; k <= windows; ++k) {
+    Solid* hole = k == 0 ? kwNewBox(0.9, 0.5, 2.2, 0) : kwNewBox(1, 0.5, 1.2, 0);
+    if (k == 0)
+      kwTranslateSolid(hole, x0 + 0.4, -0.1, -0.1);
+    else
+      kwTranslateSolid(hole, x0 + 0.3 + 1.6 * k, -0.1, 0.9);
+    wall = Step(wall, hole, kwSubtractSolids);
+  }
+  return wall;
+}
+
+void BM_BooleanWallMinusDoorAndTwoWindows(benchmark::State& state) {
+  for (auto _ : state) {
+    Solid* wall = WallWithDoorAndWindows(0, 2);
+    state.counters["faces"] = wall->faces->count;
+    kwFreeSolid(wall);
+  }
+}
+BENCHMARK(BM_BooleanWallMinusDoorAndTwoWindows)->Unit(benchmark::kMicrosecond);
+
+void BM_BooleanThousandWallsTwoWindowsEach(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int w = 0; w < 1000; ++w) {
+      Solid* wall = WallWithDoorAndWindows(w * 6.0, 2);
+      benchmark::DoNotOptimize(wall);
+      kwFreeSolid(wall);
+    }
+  }
+}
+BENCHMARK(BM_BooleanThousandWallsTwoWindowsEach)->Unit(benchmark::kMillisecond);
+
+// 100 boxes 1 x 0.4 x 0.3 along a helix of radius 2 (a turn every 20 boxes,
+// rising 0.1 per box), each turned to follow it, united one after another.
+void BM_BooleanUnionOfHundredHelixBoxes(benchmark::State& state) {
+  for (auto _ : state) {
+    Solid* body = nullptr;
+    for (int k = 0; k < 100; ++k) {
+      Solid* box = kwNewBox(1, 0.4, 0.3, 0);
+      const double angle = k * 2 * kwPi / 20;
+      kwTranslateSolid(box, -0.5, -0.2, 0);
+      kwRotateSolid(box, 0, 0, angle + kwPi / 2);
+      kwTranslateSolid(box, 2 * std::cos(angle), 2 * std::sin(angle), 0.1 * k);
+      if (!body) {
+        body = box;
+        continue;
+      }
+      body = Step(body, box, kwUnionSolids);
+    }
+    state.counters["faces"] = body->faces->count;
+    kwFreeSolid(body);
+  }
+}
+BENCHMARK(BM_BooleanUnionOfHundredHelixBoxes)->Unit(benchmark::kMillisecond);
+
+// Growth with the tessellation: N x N sphere minus an N-segment cylinder.
+void BM_BooleanSphereMinusCylinderGrowth(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Solid* sphere = kwNewSphere(1, n, n);
+  Solid* drill = kwNewCylinder(3, 0.3, n);
+  kwTranslateSolid(drill, 0.1, 0.05, -1.5);
+  for (auto _ : state) {
+    Solid* r = kwSubtractSolids(sphere, drill);
+    benchmark::DoNotOptimize(r);
+    kwFreeSolid(r);
+  }
+  state.SetComplexityN(sphere->faces->count + drill->faces->count);
+  state.counters["operand faces"] = sphere->faces->count + drill->faces->count;
+  kwFreeSolid(sphere);
+  kwFreeSolid(drill);
+}
+BENCHMARK(BM_BooleanSphereMinusCylinderGrowth)
+    ->RangeMultiplier(2)
+    ->Range(16, 256)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+
+// Near-coincident operands: a sphere minus a copy of itself turned about x
+// (args: segments around, segments from pole to pole, angle in 1e-6 rad).
+void BM_BooleanSphereMinusItselfTurned(benchmark::State& state) {
+  Solid* a = kwNewSphere(1, state.range(0), state.range(1));
+  Solid* b = kwNewSphere(1, state.range(0), state.range(1));
+  kwRotateSolid(b, state.range(2) * 1e-6, 0, 0);
+  for (auto _ : state) {
+    Solid* r = kwSubtractSolids(a, b);
+    state.counters["faces"] = r->faces->count;
+    state.counters["closed"] = kwIsSolidClosed(r);
+    kwFreeSolid(r);
+  }
+  kwFreeSolid(a);
+  kwFreeSolid(b);
+}
+// Half a segment of 48 about x, and 1e-3 on 64 x 32.
+BENCHMARK(BM_BooleanSphereMinusItselfTurned)
+    ->Args({48, 24, 65450})
+    ->Args({64, 32, 1000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Chains: a 32 x 16 sphere drilled by twelve cylinders through its centre,
+// one after another, and a bar with ten slots cut and ten teeth set flush.
+void BM_BooleanDrilledSphereChain(benchmark::State& state) {
+  for (auto _ : state) {
+    Solid* body = kwNewSphere(1, 32, 16);
+    for (int k = 0; k < 12; ++k) {
+      const double polar = 0.3 + 1.2 * (k % 4) / 3, azimuth = k * 2.39996;
+      const Vector d{std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar), 1};
+      const Vector from{-1.5 * d.x, -1.5 * d.y, -1.5 * d.z, 1}, to{1.5 * d.x, 1.5 * d.y, 1.5 * d.z, 1};
+      body = Step(body, kwNewCylinderBetween(&from, &to, 0.15, 16), kwSubtractSolids);
+    }
+    state.counters["faces"] = body->faces->count;
+    kwFreeSolid(body);
+  }
+}
+BENCHMARK(BM_BooleanDrilledSphereChain)->Unit(benchmark::kMillisecond);
+
+void BM_BooleanCombChain(benchmark::State& state) {
+  for (auto _ : state) {
+    Solid* body = kwNewBox(21, 2, 2, 0);
+    for (int k = 0; k < 20; ++k) {
+      Solid* tool = k < 10 ? kwNewBox(1, 3, 1, 0) : kwNewBox(1, 2, 1, 0);
+      if (k < 10)
+        kwTranslateSolid(tool, 2 * k + 1, -0.5, 1.5);
+      else
+        kwTranslateSolid(tool, 2 * (k - 10), 0, 2);
+      body = Step(body, tool, k < 10 ? kwSubtractSolids : kwUnionSolids);
+    }
+    state.counters["faces"] = body->faces->count;
+    kwFreeSolid(body);
+  }
+}
+BENCHMARK(BM_BooleanCombChain)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Bounding-volume hierarchy over the faces of a solid: finds the faces whose
+// boxes meet a box, or that a ray may hit, without visiting every face. The
+// solid booleans use it for the candidate face pairs of the splitting and for
+// the rays of the classification. The tree refers to Faces it does not own
+// and is valid as long as the face list it was built from is not changed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/bounds.h"
+
+struct Face;
+struct Line;
+struct List;
+
+class FaceTree {
+ public:
+  // Builds the tree over the faces of the list, in list order; each face
+  // keeps its position in that order, so that queries can answer in list order.
+  void build(const List* faces);
+  // Appends to `out` the list positions of the faces whose boxes meet the box
+  // (touching within kwEpsilon counts), sorted ascending.
+  void overlapping(const Bounds* box, std::vector<uint32_t>& out) const;
+  // Appends to `out` the list positions, sorted ascending, of the faces whose
+  // boxes (widened by kwEpsilon) the ray from line.point along line.direction
+  // meets at or ahead of its start (within kwEpsilon behind it too).
+  void alongRay(const Line* ray, std::vector<uint32_t>& out) const;
+  const Face* face(uint32_t position) const { return faces_[position]; }
+  uint32_t size() const { return static_cast<uint32_t>(faces_.size()); }
+
+ private:
+  struct Node {
+    Bounds box;
+    uint32_t first = 0;  // a leaf's first entry in order_, or an inner node's left child
+    uint32_t count = 0;  // a leaf's number of entries; 0 for an inner node
+    uint32_t right = 0;  // an inner node's right child
+  };
+  template <typename Test>
+  void collect(const Test& passes, std::vector<uint32_t>& out) const;
+  uint32_t buildRange(uint32_t begin, uint32_t end, std::vector<Vector>& centres, int depth);
+  std::vector<const Face*> faces_;  // by list position
+  std::vector<uint32_t> order_;     // list positions, grouped by leaf
+  std::vector<Node> nodes_;
+};

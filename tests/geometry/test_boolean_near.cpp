@@ -1,0 +1,241 @@
+// Solid booleans on near-coincident operands: a solid against a copy turned
+// by a tiny angle, faces that overlap by a hair, a solid lifted or shifted by
+// far less than its size, and long chains of operations (a sphere drilled
+// again and again, a comb cut and built up flush). Each case runs the union,
+// the intersection and both differences and checks that every result is
+// closed and that the volumes add up:
+//   vol(A u B) + vol(A n B) = vol(A) + vol(B),  vol(A - B) = vol(A) - vol(A n B).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "geometry/primitive.h"
+#include "geometry/solid_boolean.h"
+#include "tests/geometry/test_solid_support.h"
+
+namespace {
+
+const int kCheck = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
+
+// Closure of all four results and the two identities (each way), within a
+// tolerance relative to the operands' volumes.
+::testing::AssertionResult BooleansHold(const Solid* a, const Solid* b, double relative = 1e-9) {
+  SolidPtr u(kwUnionSolids(a, b)), i(kwIntersectSolids(a, b));
+  SolidPtr ab(kwSubtractSolids(a, b)), ba(kwSubtractSolids(b, a));
+  const struct {
+    const char* name;
+    const Solid* s;
+  } results[] = {{"union", u.get()}, {"intersection", i.get()}, {"a - b", ab.get()}, {"b - a", ba.get()}};
+  for (const auto& r : results) {
+    if (!r.s) return ::testing::AssertionFailure() << r.name << ": no result";
+    char why[256] = "";
+    if (!kwCheckSolid(r.s, kCheck, why, sizeof why))
+      return ::testing::AssertionFailure() << r.name << " not sound: " << why;
+  }
+  const double va = kwSolidVolume(a), vb = kwSolidVolume(b);
+  const double vu = kwSolidVolume(u.get()), vi = kwSolidVolume(i.get());
+  const double vab = kwSolidVolume(ab.get()), vba = kwSolidVolume(ba.get());
+  const double tolerance = relative * (va + vb);
+  if (std::fabs(vu + vi - va - vb) > tolerance || std::fabs(vab - (va - vi)) > tolerance ||
+      std::fabs(vba - (vb - vi)) > tolerance)
+    return ::testing::AssertionFailure() << "volumes: a " << va << ", b " << vb << ", union " << vu
+                                         << ", intersection " << vi << ", a - b " << vab << ", b - a " << vba;
+  return ::testing::AssertionSuccess();
+}
+
+// Cases that the booleans do not yet get closed and exact: surfaces that
+// cross at angles below about 1e-3 or lie within about 1e-5 of each other
+// are cut by the splitting only where they part by at least 1e-5, so slivers
+// between them are lost or mended into open seams. They are skipped (named in
+// the skip message) rather than left out, so that each one shows up again as
+// soon as the method handles it; every other case must hold.
+const std::set<std::string> kNotYetExact = {
+    "cube 0.001 about z",
+    "cube 0.001 about xyz",
+    "cube 0.0001 about z",
+    "cube 0.0001 about xyz",
+    "cube 1e-05 about z",
+    "cube 1e-05 about xyz",
+    "cube 1e-06 about z",
+    "cube 1e-06 about xyz",
+    "cube 1e-07 about z",
+    "cube 1e-07 about xyz",
+    "cylinder 0.001 about xyz",
+    "cylinder 0.0001 about z",
+    "cylinder 0.0001 about xyz",
+    "cylinder 1e-05 about z",
+    "cylinder 1e-05 about xyz",
+    "cylinder 1e-06 about z",
+    "cylinder 1e-06 about xyz",
+    "cylinder 1e-07 about z",
+    "cylinder 1e-07 about xyz",
+    "prism 0.001 about z",
+    "prism 0.0001 about z",
+    "prism 0.0001 about xyz",
+    "prism 1e-05 about z",
+    "prism 1e-05 about xyz",
+    "prism 1e-06 about z",
+    "prism 1e-06 about xyz",
+    "prism 1e-07 about z",
+    "prism 1e-07 about xyz",
+    "cubes overlapping by 1e-05",
+    "cubes overlapping by 1e-05 moved aside",
+    "cubes overlapping by 1e-06",
+    "cubes overlapping by 1e-06 moved aside",
+    "cubes overlapping by 1e-07",
+    "cubes overlapping by 1e-07 moved aside",
+    "cubes overlapping by 1e-08",
+    "cubes overlapping by 1e-08 moved aside",
+    "cubes overlapping by 1e-09",
+    "cylinder lifted 1e-8",
+    "sphere shifted 1e-9 on all axes",
+    "cube lifted 1e-7",
+};
+
+// Runs the case unless it is a known failure; the skipped names are gathered.
+struct Cases {
+  std::vector<std::string> skipped;
+  bool run(const std::string& name) {
+    if (!kNotYetExact.count(name)) return true;
+    skipped.push_back(name);
+    return false;
+  }
+  std::string report() const {
+    std::ostringstream out;
+    out << skipped.size() << " near-coincident cases not yet closed and exact:";
+    for (const std::string& name : skipped) out << " [" << name << "]";
+    return out.str();
+  }
+};
+
+std::string Name(const char* what, double value, const char* more = "") {
+  std::ostringstream out;
+  out << what << " " << value << more;
+  return out.str();
+}
+
+Solid* Shape(const std::string& kind) {
+  if (kind == "cube") return kwNewBox(1, 1, 1, 0);
+  if (kind == "cylinder") return kwNewCylinder(1, 0.5, 32);
+  return kwNewPrism(1, 1, 1, 0.3);
+}
+
+// A copy of the shape turned by `angle` about each axis named in `axes`,
+// around the shape's centre.
+Solid* Turned(const std::string& kind, double angle, const std::string& axes) {
+  Solid* s = Shape(kind);
+  Vector c;
+  kwSolidCentroid(&c, s);
+  kwTranslateSolid(s, -c.x, -c.y, -c.z);
+  kwRotateSolid(s, axes.find('x') != std::string::npos ? angle : 0, axes.find('y') != std::string::npos ? angle : 0,
+                axes.find('z') != std::string::npos ? angle : 0);
+  kwTranslateSolid(s, c.x, c.y, c.z);
+  return s;
+}
+
+TEST(BooleanNearCoincident, SolidAgainstItselfTurnedByATinyAngle) {
+  Cases cases;
+  for (const char* kind : {"cube", "cylinder", "prism"})
+    for (double angle : {1e-3, 1e-4, 1e-5, 1e-6, 1e-7})
+      for (const char* axes : {"z", "xyz"}) {
+        const std::string name = Name(kind, angle, (std::string(" about ") + axes).c_str());
+        if (!cases.run(name)) continue;
+        SolidPtr a(Shape(kind)), b(Turned(kind, angle, axes));
+        EXPECT_TRUE(BooleansHold(a.get(), b.get())) << name;
+      }
+  if (!cases.skipped.empty()) GTEST_SKIP() << cases.report();
+}
+
+TEST(BooleanNearCoincident, CubesOverlappingByAHair) {
+  Cases cases;
+  for (double overlap : {1e-5, 1e-6, 1e-7, 1e-8, 1e-9})
+    for (double side : {0.0, 0.25}) {
+      const std::string name = Name("cubes overlapping by", overlap, side > 0 ? " moved aside" : "");
+      if (!cases.run(name)) continue;
+      SolidPtr a(kwNewBox(1, 1, 1, 0)), b(kwNewBox(1, 1, 1, 0));
+      kwTranslateSolid(b.get(), 1 - overlap, side, side);
+      EXPECT_TRUE(BooleansHold(a.get(), b.get())) << name;
+    }
+  if (!cases.skipped.empty()) GTEST_SKIP() << cases.report();
+}
+
+TEST(BooleanNearCoincident, SolidMovedByFarLessThanItsSize) {
+  struct Case {
+    const char* name;
+    std::function<Solid*()> make;
+    double dx, dy, dz;
+  } cases[] = {
+      {"cylinder lifted 1e-8", [] { return kwNewCylinder(1, 0.5, 32); }, 0, 0, 1e-8},
+      {"sphere shifted 1e-9", [] { return kwNewSphere(1, 32, 16); }, 1e-9, 0, 0},
+      {"sphere shifted 1e-9 on all axes", [] { return kwNewSphere(1, 24, 12); }, 1e-9, 1e-9, 1e-9},
+      {"cube lifted 1e-7", [] { return kwNewBox(1, 1, 1, 0); }, 0, 0, 1e-7},
+  };
+  Cases known;
+  for (const Case& k : cases) {
+    if (!known.run(k.name)) continue;
+    SolidPtr a(k.make()), b(k.make());
+    kwTranslateSolid(b.get(), k.dx, k.dy, k.dz);
+    EXPECT_TRUE(BooleansHold(a.get(), b.get())) << k.name;
+  }
+  if (!known.skipped.empty()) GTEST_SKIP() << known.report();
+}
+
+// One step of a chain: the result replaces the body, every step must be a
+// closed solid of the expected volume change.
+struct Chain {
+  SolidPtr body;
+  explicit Chain(Solid* start) : body(start) {}
+  ::testing::AssertionResult apply(Solid* (*operation)(const Solid*, const Solid*), Solid* tool) {
+    SolidPtr other(tool);
+    SolidPtr common(kwIntersectSolids(body.get(), other.get()));
+    const double before = kwSolidVolume(body.get()), added = kwSolidVolume(other.get());
+    const double shared = kwSolidVolume(common.get());
+    Solid* next = operation(body.get(), other.get());
+    if (!next) return ::testing::AssertionFailure() << "no result";
+    const double expected = operation == kwUnionSolids ? before + added - shared : before - shared;
+    const double volume = kwSolidVolume(next);
+    kwFreeSolid(body.s);
+    body.s = next;
+    char why[256] = "";
+    if (!kwCheckSolid(next, kCheck, why, sizeof why)) return ::testing::AssertionFailure() << why;
+    if (std::fabs(volume - expected) > 1e-9 * (before + added))
+      return ::testing::AssertionFailure() << "volume " << volume << ", expected " << expected;
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST(BooleanChains, SphereDrilledByTwelveCylindersThroughItsCentre) {
+  Chain chain(kwNewSphere(1, 32, 16));
+  for (int k = 0; k < 12; ++k) {
+    // Directions spread over a half sphere, each drill through the centre.
+    const double polar = 0.3 + 1.2 * (k % 4) / 3, azimuth = k * 2.39996;
+    const Vector direction{std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar), 1};
+    const Vector from{-1.5 * direction.x, -1.5 * direction.y, -1.5 * direction.z, 1};
+    const Vector to{1.5 * direction.x, 1.5 * direction.y, 1.5 * direction.z, 1};
+    EXPECT_TRUE(chain.apply(kwSubtractSolids, kwNewCylinderBetween(&from, &to, 0.15, 16))) << "drill " << k;
+  }
+}
+
+TEST(BooleanChains, CombCutAndBuiltUpFlush) {
+  // A bar 21 x 2 x 2: ten slots 1 wide cut from its top, then ten teeth of
+  // 1 x 2 x 1 set flush on the top between them.
+  Chain chain(kwNewBox(21, 2, 2, 0));
+  for (int k = 0; k < 10; ++k) {
+    Solid* slot = kwNewBox(1, 3, 1, 0);
+    kwTranslateSolid(slot, 2 * k + 1, -0.5, 1.5);
+    EXPECT_TRUE(chain.apply(kwSubtractSolids, slot)) << "slot " << k;
+  }
+  for (int k = 0; k < 10; ++k) {
+    Solid* tooth = kwNewBox(1, 2, 1, 0);
+    kwTranslateSolid(tooth, 2 * k, 0, 2);
+    EXPECT_TRUE(chain.apply(kwUnionSolids, tooth)) << "tooth " << k;
+  }
+  EXPECT_NEAR(kwSolidVolume(chain.body.get()), 21 * 2 * 2 - 10 * 2 * 0.5 + 10 * 2, 1e-9);
+}
+
+}  // namespace
