@@ -140,8 +140,6 @@ void kvRunCommand(int id) {
 // their own parts of the interface.
 void kvSendRemoteCommand(const wchar_t *) {}
 void kvShowScriptPosition(long) {}
-void kvLoadRaster(Raster *) {}
-void kvPlaceRaster(Raster *) {}
 
 // The information tool's request: the element's form posted to the server
 // page; the reply is kept in the report buffer. A failed post says so.

@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/raster_images.h"
 #include "panels/browser_page.h"
 #include "app/shell/command_table.h"
 #include "app/startup.h"
@@ -145,7 +146,11 @@ void kvDesk::OnMerge(wxCommandEvent &) {
   if (!AskToSave(false)) return;
   const wxString path = ChooseFile(19, kvApplication::GetText(1038), wxFD_OPEN);
   if (path.empty()) return;
-  if (vlReadDocument(path.ToStdWstring().c_str(), 1) != 1) return;
+  if (vlReadDocument(path.ToStdWstring().c_str(), 1) != 1) {
+    kvForgetMissingRasters();
+    return;
+  }
+  kvRelinkMissingRasters();
   RestorePanes();
   // A merged file never changes the language or the pane layout.
   vlDefaultLanguage = language;
