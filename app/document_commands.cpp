@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/file_dialog.h"
 #include "app/raster_images.h"
 #include "panels/browser_page.h"
 #include "app/shell/command_table.h"
@@ -45,28 +46,6 @@ bool kvDesk::AskToSave(bool withCancel) {
   return kvDiscardGoesOn(given, saved);
 }
 
-namespace {
-
-// A file dialog whose path set by the program stands when the chooser has not
-// taken it over yet (it has never been on screen, as when the dialog is
-// answered for the user).
-class kvFileDialog : public wxFileDialog {
- public:
-  using wxFileDialog::wxFileDialog;
-  void SetPath(const wxString &path) override {
-    wxFileDialog::SetPath(path);
-    given = path;
-  }
-  wxString GetPath() const override {
-    wxString path = wxFileDialog::GetPath();
-    return path.empty() ? given : path;
-  }
-
- private:
-  wxString given;
-};
-
-}  // namespace
 
 wxString kvDesk::ChooseFile(int title, const wxString &wildcard, long style) {
   kvFileDialog dialog(this, kvApplication::GetText(title), wxEmptyString, wxEmptyString, wildcard, style);

@@ -17,6 +17,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/file_dialog.h"
 #include "app/raster_images.h"
 #include "app/shell/command_table.h"
 #include "app/shell/raster_placement.h"
@@ -160,12 +161,12 @@ void kvRelinkMissingRasters() {
   }
   for (Raster *raster : pending) {
     if (!inModel(raster)) continue;  // a raster of a read that failed is gone
-    wxFileDialog dialog(desk, kvApplication::GetText(383) + " " + wxString::FromUTF8(raster->fileName), "", "",
+    kvFileDialog dialog(desk, kvApplication::GetText(383) + " " + wxString::FromUTF8(raster->fileName), "", "",
                         wildcard, wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
     dialog.Centre();
     if (dialog.ShowModal() != wxID_OK) continue;
     const wxString path = dialog.GetPath();
-    dialog.Destroy();
+    dialog.Hide();
     wxImage image = loadQuietly(path);
     // A replacement of another size is refused: the black picture stays.
     if (!image.IsOk() || image.GetWidth() != raster->width || image.GetHeight() != raster->height) continue;
