@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 struct ObjectHeader;
 
@@ -35,6 +36,13 @@ int vlPostForm(const char *host, const char *path, const std::string &body, char
 // attribute value when it has two or more, __5 the interface language.
 // Sized from the data.
 std::string vlInformationForm(const ObjectHeader *element);
+
+// The record form of the document's record lines ("key\tvalue"): __0 as
+// above, __1 0, __2 1, __3 and __4 the key and value of the first line, __5
+// the language, then for each further line i the field _i with the value
+// shown in row i of the property grid (`shown[i]`; the line's own value when
+// the grid shows fewer rows).
+std::string vlRecordForm(const std::vector<std::string> &shown);
 
 // The body of a reply: the text after its first "\r\n\r\n" (the empty text
 // when there is none).

@@ -149,6 +149,18 @@ TEST_F(FormPost, FormFieldsAsTheServerReadsThem) {
   mmFreeList(bare.attributes);
 }
 
+TEST_F(FormPost, RecordForm) {
+  std::strcpy(vlVelor->currentUser->name, "Ann");
+  vlDefaultLanguage = 2;
+  EXPECT_EQ(vlRecordForm({}), "__0=1Ann&__1=0&__2=1&__3=&__4=&__5=2");
+  for (const char *line : {"room\t12", "area\t30", "use\toffice"}) {
+    char *copy = static_cast<char *>(mmAllocate(std::strlen(line) + 1));
+    std::strcpy(copy, line);
+    mmAppendItem(vlVelor->recordLines, copy);
+  }
+  EXPECT_EQ(vlRecordForm({"12", "31"}), "__0=1Ann&__1=0&__2=1&__3=room&__4=12&__5=2&_1=31&_2=office");
+}
+
 TEST_F(FormPost, LongReplyIsCut) {
   ASSERT_EQ(vlPostForm("127.0.0.1", "/big", "a=1", reply.get()), 1);
   connections++;
