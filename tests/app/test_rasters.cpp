@@ -193,6 +193,29 @@ TEST_F(Rasters, AnchorsTurnThePicture) {
   EXPECT_NEAR(topLeft->position.y, 0, 1e-9);
 }
 
+TEST_F(Rasters, OversizedPictureIsScaledDown) {
+  wxImage image(5000, 10);
+  image.SetRGB(wxRect(0, 0, 5000, 10), 220, 20, 20);
+  const std::string path = scratch("wide.png");
+  ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+  Raster *raster = vlCopyRaster(vlVelor->prototypes.raster);
+  std::snprintf(raster->fileName, sizeof raster->fileName, "%s", path.c_str());
+  raster->width = 5000;
+  raster->height = 10;
+  kvLoadRaster(raster);
+  EXPECT_EQ(raster->width, 4096);
+  EXPECT_EQ(raster->height, 8);
+  EXPECT_GT(raster->pixels[(4096 * 8 - 1) * 3], 170);  // the last pixel is read from the picture
+  // A recorded size the file does not have: the picture is brought to it.
+  raster->width = 30;
+  raster->height = 3;
+  kvLoadRaster(raster);
+  EXPECT_EQ(raster->width, 30);
+  EXPECT_EQ(raster->height, 3);
+  EXPECT_GT(raster->pixels[(30 * 3 - 1) * 3], 170);
+  vlFreeRaster(raster);
+}
+
 TEST(RunCommand, ReachesHandlersWithoutAMenuItem) {
   const int id = 7321;  // carried by no menu item
   int calls = 0;
