@@ -147,11 +147,9 @@ void kvPlaceRaster(Raster *raster) {
   raster->geoHeight = picture.GetHeight();
 }
 
-void kvRelinkMissingRasters() {
-  std::vector<Raster *> pending;
-  pending.swap(missing);
-  kvDesk *desk = kvGetDesk();
-  if (!desk) return;
+wxString kvRasterWildcard() {
+  // JPEG, PNG, TIFF and BMP, each "description|pattern"; a text the table
+  // lacks is left out so that the filter stays well formed.
   wxString wildcard;
   for (int n : {1041, 1043, 1042, 1040}) {
     const wxString filter = kvApplication::GetText(n);
@@ -159,6 +157,15 @@ void kvRelinkMissingRasters() {
     if (!wildcard.empty()) wildcard += "|";
     wildcard += filter;
   }
+  return wildcard;
+}
+
+void kvRelinkMissingRasters() {
+  std::vector<Raster *> pending;
+  pending.swap(missing);
+  kvDesk *desk = kvGetDesk();
+  if (!desk) return;
+  const wxString wildcard = kvRasterWildcard();
   for (Raster *raster : pending) {
     if (!inModel(raster)) continue;  // a raster of a read that failed is gone
     kvFileDialog dialog(desk, kvApplication::GetText(383) + " " + wxString::FromUTF8(raster->fileName), "", "",
