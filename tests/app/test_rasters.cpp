@@ -2,9 +2,11 @@
 // written by the test are loaded, drawn on the plan (pixels read back), saved
 // with the document and read again; a picture that has gone is offered for
 // relinking after the read, and cancelling leaves a black picture of the
-// recorded size. Commands without a menu item reach the window's handlers.
+// recorded size. Commands without a menu item reach the window's handlers;
+// an information request the server cannot answer says so in a message box.
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/image.h>
 #include <wx/testing.h>
 
@@ -16,6 +18,7 @@
 #include "tests/app/app_test.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/shell/form_post.h"
 #include "app/startup.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
@@ -23,6 +26,7 @@
 #include "model/document_lifecycle.h"
 #include "model/anchor.h"
 #include "model/floor.h"
+#include "model/settings.h"
 #include "model/native_file.h"
 #include "model/raster.h"
 
@@ -224,6 +228,19 @@ TEST(RunCommand, ReachesHandlersWithoutAMenuItem) {
   kvRunCommand(id);
   EXPECT_EQ(calls, 1);
   desk()->Unbind(wxEVT_MENU, handler, id);
+}
+
+TEST(Information, UnreachableServerShowsTheConnectionText) {
+  vlDefaultBrowser = 1;
+  std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
+  vlFormPostPort = 9;  // discard: nobody listens on loopback
+  const std::string before = vlDefaultReport;
+  wxTEST_DIALOG(kvShowObjectInformation(nullptr),
+                wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the failure message"));
+  EXPECT_EQ(before, vlDefaultReport);
+  vlDefaultBrowser = 0;
+  kvShowObjectInformation(nullptr);  // no request, no message
+  vlFormPostPort = 80;
 }
 
 }  // namespace
