@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "app/application.h"
@@ -10,9 +11,11 @@
 #include "app/desk.h"
 #include "app/progress.h"
 #include "app/shell/console.h"
+#include "app/shell/form_post.h"
 #include "app/shell/refresh.h"
 #include "pages/analysis_canvas.h"
 #include "model/document.h"
+#include "model/interface_text.h"
 #include "reports/prompt_page.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
@@ -124,14 +127,28 @@ void kvDrawRubberBand(const Vector *first, const Vector *second) {
 void kvRunCommand(int id) {
   kvDesk *desk = kvGetDesk();
   if (!desk || !desk->GetMenuBar()) return;  // no menus: nothing to run
+  // A command that no menu item carries still reaches the window's handlers.
+  if (!desk->GetMenuBar()->FindItem(id)) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(desk);
+    desk->HandleWindowEvent(event);
+    return;
+  }
   desk->ProcessCommand(id);
 }
 
-// GAP: the windows behind these services (raster images, information viewer)
-// come with their own parts of the interface.
 void kvSendRemoteCommand(const wchar_t *text) {
   if (kvDesk *desk = kvGetDesk()) desk->SendRemoteCommand(text ? wxString(text) : wxString());
 }
-void kvLoadRaster(Raster *) {}
-void kvPlaceRaster(Raster *) {}
-void kvShowObjectInformation(ObjectHeader *) {}
+
+// The information tool's request: the element's form posted to the server
+// page; the reply is kept in the report buffer and shown on the report page.
+// A failed post says so.
+void kvShowObjectInformation(ObjectHeader *element) {
+  kvDesk *desk = kvGetDesk();
+  if (vlRequestObjectInformation(element) != 0) {
+    if (desk) desk->ShowReportPage();
+    return;
+  }
+  if (desk) wxMessageBox(wxString(vlGetText(29)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
+}

@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/raster_images.h"
 #include "app/shell/command_table.h"
 #include "editing/action.h"
 #include "editing/pick_plan.h"
@@ -258,16 +259,7 @@ void kvDesk::OnRaster(wxCommandEvent &event) {
   OnToolCommand(event);
   Document *d = vlVelor;
   if (!d || !d->prototypes.raster) return;
-  // JPEG, PNG, TIFF and BMP, each "description|pattern"; a text the table
-  // lacks is left out so that the filter stays well formed.
-  wxString wildcard;
-  for (int n : {1041, 1043, 1042, 1040}) {
-    const wxString filter = kvApplication::GetText(n);
-    if (filter.empty()) continue;
-    if (!wildcard.empty()) wildcard += "|";
-    wildcard += filter;
-  }
-  const wxString path = ChooseFile(376, wildcard, wxFD_OPEN);
+  const wxString path = ChooseFile(376, kvRasterWildcard(), wxFD_OPEN);
   if (path.empty()) return;
   wxImage image;
   {

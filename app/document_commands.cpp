@@ -12,6 +12,8 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/file_dialog.h"
+#include "app/raster_images.h"
 #include "panels/browser_page.h"
 #include "app/shell/command_table.h"
 #include "app/startup.h"
@@ -44,28 +46,6 @@ bool kvDesk::AskToSave(bool withCancel) {
   return kvDiscardGoesOn(given, saved);
 }
 
-namespace {
-
-// A file dialog whose path set by the program stands when the chooser has not
-// taken it over yet (it has never been on screen, as when the dialog is
-// answered for the user).
-class kvFileDialog : public wxFileDialog {
- public:
-  using wxFileDialog::wxFileDialog;
-  void SetPath(const wxString &path) override {
-    wxFileDialog::SetPath(path);
-    given = path;
-  }
-  wxString GetPath() const override {
-    wxString path = wxFileDialog::GetPath();
-    return path.empty() ? given : path;
-  }
-
- private:
-  wxString given;
-};
-
-}  // namespace
 
 wxString kvDesk::ChooseFile(int title, const wxString &wildcard, long style) {
   kvFileDialog dialog(this, kvApplication::GetText(title), wxEmptyString, wxEmptyString, wildcard, style);
@@ -152,7 +132,11 @@ void kvDesk::OnMerge(wxCommandEvent &) {
   if (!AskToSave(false)) return;
   const wxString path = ChooseFile(19, kvApplication::GetText(1038), wxFD_OPEN);
   if (path.empty()) return;
-  if (vlReadDocument(path.ToStdWstring().c_str(), 1) != 1) return;
+  if (vlReadDocument(path.ToStdWstring().c_str(), 1) != 1) {
+    kvForgetMissingRasters();
+    return;
+  }
+  kvRelinkMissingRasters();
   RestorePanes();
   // A merged file never changes the language or the pane layout.
   vlDefaultLanguage = language;

@@ -5,13 +5,19 @@
 #include <wx/filename.h>
 
 #include "app/bridge.h"
+#include "app/raster_images.h"
 #include "model/document.h"
 #include "model/native_file.h"
 
 int kvReadNativeFile(const wxString &path) {
   // The reader shows its own failure text.
   std::wstring wide = path.ToStdWstring();
-  return vlReadDocument(wide.c_str(), 0) == 1 ? 1 : 0;
+  if (vlReadDocument(wide.c_str(), 0) != 1) {
+    kvForgetMissingRasters();
+    return 0;
+  }
+  kvRelinkMissingRasters();  // pictures that moved, once the read is over
+  return 1;
 }
 
 void kvEvaluateDocumentScript() {

@@ -136,6 +136,34 @@ Cell *knUnselectProc(Cell *arguments);
 Cell *knSelectProc(Cell *arguments);
 Cell *knQueryProc(Cell *arguments);
 
+// ---- Application primitives (script/application_primitives.cpp) -----------
+// Settings, users, topics, record and legend lines, commands, the optimiser's
+// variables and chromosome, and the model, fitness and language placeholders.
+
+Cell *knSnapProc(Cell *arguments);
+Cell *knGridProc(Cell *arguments);
+Cell *knBrowserProc(Cell *arguments);
+Cell *knRefreshProc(Cell *arguments);
+Cell *knZoomProc(Cell *arguments);
+Cell *knCommandProc(Cell *arguments);
+Cell *knProgressProc(Cell *arguments);
+Cell *knViewerProc(Cell *arguments);
+Cell *knServerIPProc(Cell *arguments);
+Cell *knUserNameProc(Cell *arguments);
+Cell *knUserAttachProc(Cell *arguments);
+Cell *knUserUpdateProc(Cell *arguments);
+Cell *knTopicProc(Cell *arguments);
+Cell *knRecordProc(Cell *arguments);
+Cell *knLegendProc(Cell *arguments);
+Cell *knNowProc(Cell *arguments);
+Cell *knCounterProc(Cell *arguments);
+Cell *knVariableProc(Cell *arguments);
+Cell *knChromosomeProc(Cell *arguments);
+Cell *knEstimateProc(Cell *arguments);
+Cell *knModelProc(Cell *arguments);
+Cell *knFitnessProc(Cell *arguments);
+Cell *knLanguageProc(Cell *arguments);
+
 // ---- Shared argument helpers --------------------------------------------
 
 // The argument at 0-based `index`, or null when the list is shorter.

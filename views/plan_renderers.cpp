@@ -97,6 +97,14 @@ void kvDrawRasterQuad(const Raster *raster, double z) {
                                 ? raster->geoRectangle
                                 : raster->rectangle;
   if (!corners || !corners->coordinates || corners->coordinates->count < 4) return;
+  // A placement without an inverse (zero width, coinciding corners) or a
+  // picture larger than a texture may be is not drawn.
+  Matrix inverse;
+  if (!(corners == raster->rectangle ? vlRasterTransform(&inverse, raster) : vlRasterGeoTransform(&inverse, raster)))
+    return;
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (raster->width > largest || raster->height > largest) return;
   GLuint name = kvMakeTexture(GL_RGB, raster->width, raster->height, raster->pixels);
   static const double textureCorners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
   glColor3d(1, 1, 1);

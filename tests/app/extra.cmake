@@ -107,4 +107,13 @@ if(KV_XVFB_RUN)
   add_test(NAME app_reports COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_report_tests>)
   set_tests_properties(app_reports PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+
+# Raster pictures: loading, drawing on the plan, save and open, relinking.
+add_executable(velor_app_raster_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_rasters.cpp)
+target_link_libraries(velor_app_raster_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_rasters COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_raster_tests>)
+  set_tests_properties(app_rasters PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()

@@ -1,0 +1,56 @@
+// The form post to the office server page: HTTP/1.0 POST of a small
+// url-encoded form over a plain TCP socket, the reply read until the server
+// closes. The server page reads the fields exactly as they are sent (no
+// percent-encoding), so the wire format is kept as it is. No wxWidgets here.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct ObjectHeader;
+
+// Size of the caller's reply buffer: at most vlReplySize - 1 bytes of reply
+// and a NUL.
+inline constexpr size_t vlReplySize = 0x200000;
+
+// TCP port of the server (80). Tests point it at a server of their own.
+extern int vlFormPostPort;
+// Seconds every socket operation (connect, each write, each read) may wait
+// (10). Tests shorten it.
+extern int vlFormPostTimeout;
+
+// The request bytes: "POST path HTTP/1.0", Host, Content-type and
+// Content-length (the body's UTF-8 byte count) headers, a blank line, the body.
+std::string vlFormRequest(const char *host, const char *path, const std::string &body);
+
+// Posts `body` to http://host:vlFormPostPort/path. Returns 1 when the whole
+// request was written and a reply with a header end ("\r\n\r\n") was read
+// until the server closed: `reply` then holds it NUL-terminated, cut at
+// vlReplySize - 1 bytes. Returns 0 otherwise (name not found after a few
+// tries, no IPv4 address, socket, connection, a short write, a time-out, a
+// reply without a header end), with a message on standard error.
+int vlPostForm(const char *host, const char *path, const std::string &body, char *reply);
+
+// The information form of an element: __0 the character 1 and the current
+// user's name, __1 0, __2 0, __3 the name of its group, __4 its first
+// attribute value when it has two or more, __5 the interface language.
+// Sized from the data.
+std::string vlInformationForm(const ObjectHeader *element);
+
+// The record form of the document's record lines ("key\tvalue"): __0 as
+// above, __1 0, __2 1, __3 and __4 the key and value of the first line, __5
+// the language, then for each further line i the field _i with the value
+// shown in row i of the property grid (`shown[i]`; the line's own value when
+// the grid shows fewer rows).
+std::string vlRecordForm(const std::vector<std::string> &shown);
+
+// The body of a reply: the text after its first "\r\n\r\n" (the empty text
+// when there is none).
+const char *vlReplyBody(const char *reply);
+
+// The information request without its message box: nothing (returns -1)
+// while vlDefaultBrowser is 0; otherwise posts the element's form to
+// vlDefaultServerIP and vlDefaultServerPage and, on success, stores the whole
+// reply in vlDefaultReport and returns 1; 0 when the post failed, the report
+// then unchanged.
+int vlRequestObjectInformation(const ObjectHeader *element);

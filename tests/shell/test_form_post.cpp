@@ -1,0 +1,198 @@
+// The form post against a real server page on loopback (a small Python
+// server started by the test): the exact request bytes, the reply stored
+// whole, and the failures (no answer within the time-out, a refused
+// connection, a reply without a header end, an unknown host).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "app/shell/form_post.h"
+#include "geometry/list.h"
+#include "model/document.h"
+#include "model/document_lifecycle.h"
+#include "model/group.h"
+#include "model/object.h"
+#include "model/settings.h"
+#include "model/user.h"
+#include "model/wall.h"
+#include "tests/support/recording_bridge.h"
+
+namespace {
+
+class FormPost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/kv_form_XXXXXX";
+    directory = mkdtemp(pattern);
+    std::string command = "python3 " KV_TEST_DATA "/form_server.py " + directory + "/request";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    server = fork();
+    if (server == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // The port, one line; the pipe is closed only after the whole line.
+    std::string line;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    close(fds[0]);
+    port = std::atoi(line.c_str());
+    ASSERT_GT(port, 0) << "the test server did not start";
+  }
+  static void TearDownTestSuite() {
+    if (server > 0) kill(server, SIGTERM);
+    std::system(("rm -rf " + directory).c_str());
+  }
+  void SetUp() override {
+    bridge().reset();
+    ASSERT_EQ(vlCreateDocument(0), 1);
+    vlFormPostPort = port;
+    vlFormPostTimeout = 2;
+    reply.reset(new char[vlReplySize]);
+    reply[0] = 0;
+  }
+  void TearDown() override {
+    vlFormPostPort = 80;
+    vlFormPostTimeout = 10;
+    vlDestroyDocument();
+  }
+  // The request bytes the server recorded for its n-th connection.
+  static std::string request(int n) {
+    std::ifstream in(directory + "/request." + std::to_string(n), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static int connections;
+
+  static std::string directory;
+  static pid_t server;
+  static int port;
+  std::unique_ptr<char[]> reply;
+};
+std::string FormPost::directory;
+pid_t FormPost::server = -1;
+int FormPost::port = 0;
+int FormPost::connections = 0;
+
+TEST_F(FormPost, ExactRequestAndWholeReply) {
+  std::string body = "__0=1سامي&__1=0";
+  ASSERT_EQ(vlPostForm("127.0.0.1", "/page", body, reply.get()), 1);
+  EXPECT_EQ(request(connections++),
+            "POST /page HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-type: application/x-www-form-urlencoded\r\n"
+            "Content-length: 19\r\n\r\n__0=1سامي&__1=0");
+  std::string text = reply.get();
+  EXPECT_EQ(text.rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+  EXPECT_NE(text.find("\r\n\r\n<html><body>Wall جدار "), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 14), "</body></html>");
+  EXPECT_EQ(std::string(vlReplyBody(reply.get())).rfind("<html>", 0), 0u);
+}
+
+TEST_F(FormPost, InformationRequestStoresTheReply) {
+  Wall *wall = vlNewWall();
+  ASSERT_NE(wall, nullptr);
+  std::strcpy(vlVelor->currentUser->name, "Ann");
+  std::strcpy(vlDefaultServerIP, "localhost");
+  std::strcpy(vlDefaultServerPage, "/page");
+  vlDefaultLanguage = 1;
+
+  vlDefaultBrowser = 0;
+  EXPECT_EQ(vlRequestObjectInformation(wall), -1);
+
+  vlDefaultBrowser = 1;
+  const std::string form = vlInformationForm(wall);
+  EXPECT_EQ(form.rfind("__0=1Ann&__1=0&__2=0&__3=" + std::string(wall->group ? wall->group->name : "") + "&__4=", 0), 0u);
+  EXPECT_EQ(vlRequestObjectInformation(wall), 1);
+  std::string sent = request(connections++);
+  EXPECT_NE(sent.find("Host: localhost\r\n"), std::string::npos);
+  EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), form);
+  EXPECT_NE(std::string(vlDefaultReport).find("Wall جدار"), std::string::npos);
+  vlFreeWall(wall);
+}
+
+TEST_F(FormPost, FormFieldsAsTheServerReadsThem) {
+  ObjectHeader bare;
+  vlDefaultLanguage = 4;
+  std::strcpy(vlVelor->currentUser->name, "Ann");
+  EXPECT_EQ(vlInformationForm(&bare), "__0=1Ann&__1=0&__2=0&__3=&__4=&__5=4");
+  // One attribute value is not sent; with two the first is, in Arabic
+  // letters of two bytes each, however long: the body is sized from the data.
+  Group group{};
+  std::strcpy(group.name, "Group");
+  bare.group = &group;
+  bare.attributes = mmNewList(mmCompareAddresses, nullptr);
+  static char first[256], second[256] = "x";
+  std::string name;
+  for (int i = 0; i < 120; i++) name += "ج";
+  std::strcpy(first, name.c_str());
+  mmAppendItem(bare.attributes, first);
+  EXPECT_EQ(vlInformationForm(&bare), "__0=1Ann&__1=0&__2=0&__3=Group&__4=&__5=4");
+  mmAppendItem(bare.attributes, second);
+  std::string form = vlInformationForm(&bare);
+  EXPECT_EQ(form, "__0=1Ann&__1=0&__2=0&__3=Group&__4=" + name + "&__5=4");
+  EXPECT_GT(form.size(), 256u);
+  EXPECT_NE(vlFormRequest("h", "/p", form).find("Content-length: " + std::to_string(form.size()) + "\r\n"),
+            std::string::npos);
+  mmFreeList(bare.attributes);
+}
+
+TEST_F(FormPost, RecordForm) {
+  std::strcpy(vlVelor->currentUser->name, "Ann");
+  vlDefaultLanguage = 2;
+  EXPECT_EQ(vlRecordForm({}), "__0=1Ann&__1=0&__2=1&__3=&__4=&__5=2");
+  for (const char *line : {"room\t12", "area\t30", "use\toffice"}) {
+    char *copy = static_cast<char *>(mmAllocate(std::strlen(line) + 1));
+    std::strcpy(copy, line);
+    mmAppendItem(vlVelor->recordLines, copy);
+  }
+  EXPECT_EQ(vlRecordForm({"12", "31"}), "__0=1Ann&__1=0&__2=1&__3=room&__4=12&__5=2&_1=31&_2=office");
+}
+
+TEST_F(FormPost, LongReplyIsCut) {
+  ASSERT_EQ(vlPostForm("127.0.0.1", "/big", "a=1", reply.get()), 1);
+  connections++;
+  EXPECT_EQ(std::strlen(reply.get()), vlReplySize - 1);
+}
+
+TEST_F(FormPost, Failures) {
+  std::string before = vlDefaultReport;
+  // A reply without a header end.
+  EXPECT_EQ(vlPostForm("127.0.0.1", "/headless", "a=1", reply.get()), 0);
+  connections++;
+  // A server that keeps the socket open and never answers.
+  EXPECT_EQ(vlPostForm("127.0.0.1", "/silent", "a=1", reply.get()), 0);
+  connections++;
+  // A refused connection: a port nobody listens on.
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+  close(probe);
+  vlFormPostPort = ntohs(address.sin_port);
+  EXPECT_EQ(vlPostForm("127.0.0.1", "/page", "a=1", reply.get()), 0);
+  // A name that cannot be resolved.
+  EXPECT_EQ(vlPostForm("no-such-host.invalid", "/page", "a=1", reply.get()), 0);
+  // The information request leaves the report as it was.
+  vlDefaultBrowser = 1;
+  std::strcpy(vlDefaultServerIP, "127.0.0.1");
+  EXPECT_EQ(vlRequestObjectInformation(nullptr), 0);
+  EXPECT_EQ(before, vlDefaultReport);
+}
+
+}  // namespace
