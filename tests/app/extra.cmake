@@ -97,7 +97,6 @@ if(KV_XVFB_RUN)
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
 endif()
 
-
 # The analysis host, the report page and the script editor in an application
 # of their own (their documents and scripts do not meet the other tests).
 add_executable(velor_app_report_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
@@ -107,6 +106,7 @@ if(KV_XVFB_RUN)
   add_test(NAME app_reports COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_report_tests>)
   set_tests_properties(app_reports PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
 
 # Raster pictures: loading, drawing on the plan, save and open, relinking.
 add_executable(velor_app_raster_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
