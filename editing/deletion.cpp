@@ -344,6 +344,9 @@ struct VertexPress {
 
 }  // namespace
 
+int vlTakeElementOut(void *element) { return removeElement(element); }
+int vlPutElementBack(void *element) { return restoreElement(element); }
+
 void vlDeletionRefusals(List *gathered, bool *anyRefused) {
   Document *d = vlVelor;
   const Refusal refusals[] = {
