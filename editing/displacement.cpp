@@ -9,6 +9,7 @@
 #include "app/bridge.h"
 #include "editing/action.h"
 #include "editing/deletion.h"
+#include "editing/drag_joins.h"
 #include "editing/tool_support.h"
 #include "editing/transaction.h"
 #include "engineering/dependency.h"
@@ -82,11 +83,13 @@ void *firstOf(const List *list) { return list && list->first ? list->first->item
 struct Displacement {
   List *moved = nullptr;
   Vector last;
+  DragJoins joins;
 } displacement;
 
 struct Duplication {
   Transaction *transaction = nullptr;
   Vector last;
+  DragJoins joins;
 } duplication;
 
 }  // namespace
@@ -200,6 +203,7 @@ int vlDisplaceTool() {
     case vlPhaseHover: kvShowStatus(73, ""); break;
     case vlPhasePress: {
       if (s.moved) mmFreeList(s.moved);
+      s.joins.clear();
       s.moved = mmNewList(mmCompareAddresses, nullptr);
       if (!s.moved) break;
       vlCollectSelection(s.moved);
@@ -217,7 +221,7 @@ int vlDisplaceTool() {
       if (!s.moved) break;
       Vector d;
       kwSubtractVectors(&d, &doc->pointer, &s.last);
-      vlEachItem<ObjectHeader>(s.moved, [&](ObjectHeader *e) { vlMoveElement(e, &d); });
+      vlEachItem<ObjectHeader>(s.moved, [&](ObjectHeader *e) { s.joins.move(e, &d); });
       s.last = doc->pointer;
       kvShowPointerInfo(&doc->drag);
       break;
@@ -226,6 +230,7 @@ int vlDisplaceTool() {
       if (!s.moved) break;
       List *moved = s.moved;
       s.moved = nullptr;
+      s.joins.clear();
       s.last = Vector();
       if (kwVectorLength(&doc->drag) == 0) {
         mmFreeList(moved);
@@ -339,6 +344,7 @@ int vlDuplicateTool() {
     case vlPhaseHover: kvShowStatus(106, ""); break;
     case vlPhasePress: {
       s.transaction = nullptr;
+      s.joins.clear();
       if (doc->connected) break;
       Transaction *t = vlNewTransaction();
       if (!t) break;
@@ -379,7 +385,7 @@ int vlDuplicateTool() {
       if (!t || !t->objects->count) break;
       Vector d;
       kwSubtractVectors(&d, &doc->pointer, &s.last);
-      vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) { vlMoveElement(e, &d); });
+      vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) { s.joins.move(e, &d); });
       s.last = doc->pointer;
       kvShowStatus(107, "");
       kvShowPointerInfo(&doc->pointer);
@@ -389,6 +395,7 @@ int vlDuplicateTool() {
       Transaction *t = s.transaction;
       s.transaction = nullptr;
       s.last = Vector();
+      s.joins.clear();
       if (!t || !t->objects->count) break;
       vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) {
         if (vlObjectType(e) == vlTypeFloor) vlResortFloor(e);

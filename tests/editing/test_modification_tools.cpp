@@ -53,6 +53,7 @@ std::string modelText() {
       Wall *w = static_cast<Wall *>(n->item);
       text += "wall " + std::to_string(w->id) + point(w->start) + point(w->end) +
               (w->startJunction ? " j" : " -") + (w->endJunction ? "j" : "-");
+      for (const Vector &c : w->corners) text += point(c);
       for (ListNode *o = w->openings->first; o; o = o->next) {
         Opening *op = static_cast<Opening *>(o->item);
         std::snprintf(buffer, sizeof buffer, " [%d %.6f %.6f]", op->id, op->start, op->end);
@@ -230,6 +231,29 @@ TEST_F(ModifyTest, DisplacedWallJoinsTheWallItsNewEndTouches) {
   ASSERT_NE(a->endJunction, nullptr);
   EXPECT_EQ(a->endJunction, b->startJunction);
   expectUndoRedo(before, 75);
+}
+
+TEST_F(ModifyTest, JoinsMadeDuringTheDragAreThoseOfTheScanningJoin) {
+  // Rows of walls joined end to end; the middle row is dragged in steps over
+  // the first row's ends and a crossing wall, then the redo replays the
+  // whole move at once through the plain join.
+  std::vector<Wall *> middle;
+  for (int row = 0; row < 3; row++)
+    for (int i = 0; i < 4; i++) {
+      Wall *w = wall(10 + 2 * i, 10 + 3 * row, 12 + 2 * i, 10 + 3 * row);
+      if (row == 1) middle.push_back(w);
+    }
+  wall(14, 4, 14, 16);
+  for (Wall *w : middle) w->selected = 1;
+  doc()->currentAction = 38;
+  press(50, 50);
+  for (int k = 1; k <= 6; k++) drag(50 + (k % 2), 50 - k * 0.5);
+  release(50, 47);
+  const std::string dragged = modelText();
+  expectSound();
+  ASSERT_EQ(vlUndo(), 1);
+  ASSERT_EQ(vlRedo(), 1);
+  EXPECT_EQ(modelText(), dragged);
 }
 
 TEST_F(ModifyTest, DuplicationLinksMovedCopiesAndUndoTakesThemOut) {
