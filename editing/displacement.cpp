@@ -10,6 +10,8 @@
 #include "editing/action.h"
 #include "editing/deletion.h"
 #include "editing/drag_joins.h"
+#include "editing/expansion.h"
+#include "editing/rotation.h"
 #include "editing/tool_support.h"
 #include "editing/transaction.h"
 #include "engineering/dependency.h"
@@ -93,6 +95,18 @@ struct Duplication {
 } duplication;
 
 }  // namespace
+
+int vlModificationInProgress() {
+  const Document *d = vlVelor;
+  if (!d || (d->phase != vlPhasePress && d->phase != vlPhaseDrag)) return 0;
+  switch (d->currentAction) {
+    case 38: return displacement.moved != nullptr;
+    case 39: return duplication.transaction != nullptr;
+    case 47: case 49: return vlTurnInProgress();
+    case 48: return vlExpansionInProgress();
+    default: return 0;
+  }
+}
 
 void vlMoveElement(void *element, const Vector *d) {
   switch (vlObjectType(vlHeader(element))) {

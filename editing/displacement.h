@@ -10,6 +10,12 @@ struct Vector;
 int vlDisplaceTool();
 int vlDuplicateTool();
 
+// 1 while the displacement, duplication, rotation, symmetry or expansion tool
+// is between its press and its release (the current action's, with a press
+// or drag as the last phase): undo and redo then wait, so that nothing the
+// tool holds leaves the model under it.
+int vlModificationInProgress();
+
 // Moves one element by d, its kind's way: floors change level by d.z, every
 // other kind moves by the x and y of d (walls and beams are re-joined at
 // their new ends, openings slide along their wall by the part of d along it,

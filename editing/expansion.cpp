@@ -372,6 +372,8 @@ void release(Document *doc) {
 
 }  // namespace
 
+int vlExpansionInProgress() { return expansion.element ? 1 : 0; }
+
 int vlExpandTool() {
   Document *doc = vlVelor;
   switch (doc->phase) {

@@ -7,6 +7,8 @@
 struct Transaction;
 
 int vlExpandTool();
+// 1 while the tool holds an element between press and release.
+int vlExpansionInProgress();
 
 // 48: objects 0 the element; values 0 the handle (an int), values 1 the move
 // of the handle (a Vector), values 2 (an int, slabs) 1 when the release

@@ -226,6 +226,8 @@ void vlTransformElement(void *element, const Matrix *m) {
   }
 }
 
+int vlTurnInProgress() { return rotation.transaction || symmetry.transaction ? 1 : 0; }
+
 void vlPerformRotation(Transaction *t) {
   const Matrix *m = static_cast<Matrix *>(mmNthItem(t->values, t->done ? 0 : 1));
   if (m) vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) { vlTransformElement(e, m); });

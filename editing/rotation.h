@@ -9,6 +9,8 @@ struct Transaction;
 
 int vlRotateTool();
 int vlSymmetryTool();
+// 1 while either holds a transaction between press and release.
+int vlTurnInProgress();
 
 // Transforms one element's points as row vectors by m: walls and beams are
 // re-joined at their new ends, dimensions keep their offset, a column keeps

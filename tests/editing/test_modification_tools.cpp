@@ -221,6 +221,19 @@ TEST_F(ModifyTest, DisplacementRecordsNothingForAClickOrAnEmptySelection) {
   expectPoint(w->start, 10, 10);
 }
 
+TEST_F(ModifyTest, UndoWaitsWhileATurnIsDragged) {
+  Wall *w = wall(11, 10, 12, 10);
+  w->selected = 1;
+  doc()->currentAction = 47;
+  press(10, 10);
+  drag(10, 15);
+  EXPECT_EQ(vlUndo(), 0);  // the wall insertion stays: the turn holds the wall
+  release(10, 15);
+  EXPECT_EQ(floor()->walls->count, 1u);
+  ASSERT_EQ(vlUndo(), 1);
+  expectPoint(w->end, 12, 10);
+}
+
 TEST_F(ModifyTest, DisplacedWallJoinsTheWallItsNewEndTouches) {
   Wall *a = wall(10, 10, 20, 10);
   Wall *b = wall(30, 10, 30, 20);
