@@ -5,6 +5,8 @@
 // checker on.
 #include "editing_fixture.h"
 
+#include "editing/expansion.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/space.h"
 #include "model/text.h"
 #include "model/wall.h"
 
@@ -465,6 +468,59 @@ TEST_F(ModifyTest, ExpansionTable) {
     while (vlUndo()) {
     }
   }
+}
+
+TEST_F(ModifyTest, TaskEndStopsAtItsStartAndSnapsToWholeDays) {
+  doc()->viewKind = 0x10;
+  draw(25, 2, 3, 7, 3);
+  Task *t = nullptr;
+  for (ListNode *n = doc()->tasks->first; n; n = n->next)
+    if (static_cast<Task *>(n->item)->start.x == 2) t = static_cast<Task *>(n->item);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->end.x, 7);
+  struct Case {
+    double to;
+    double end;
+  };
+  for (const Case &c : {Case{0.6, 2}, Case{9.6, 10}}) {
+    doc()->currentAction = 48;
+    event(7, 3, vlPhaseHover);
+    press(7, 3);
+    drag(c.to, 3);
+    release(c.to, 3);
+    EXPECT_EQ(t->end.x, c.end);
+    EXPECT_EQ(t->start.x, 2);
+    ASSERT_EQ(vlUndo(), 1);
+    EXPECT_EQ(t->end.x, 7);
+    ASSERT_EQ(vlRedo(), 1);
+    EXPECT_EQ(t->end.x, c.end);
+    ASSERT_EQ(vlUndo(), 1);
+  }
+}
+
+TEST_F(ModifyTest, RelationCellCyclesAndUndoStepsBack) {
+  doc()->viewKind = 0x800000;
+  draw(24, 1, 1, 1, 1);
+  Space *s = static_cast<Space *>(doc()->spaces->last->item);
+  ASSERT_GE(s->relations->count, 1u);
+  int32_t *value = static_cast<int32_t *>(s->relations->first->item);
+  *value = 2;
+  doc()->currentAction = 48;
+  doc()->picked = s;
+  doc()->hitKind = 0;
+  doc()->hitIndex = 0;
+  doc()->phase = vlPhasePress;
+  vlExpandTool();
+  doc()->phase = vlPhaseRelease;
+  vlExpandTool();
+  doc()->phase = vlPhaseHover;
+  EXPECT_EQ(*value, 0);
+  EXPECT_EQ(bridge().refreshes.back().mask, 0x800207);
+  ASSERT_EQ(vlUndo(), 1);
+  EXPECT_EQ(*value, 2);
+  ASSERT_EQ(vlRedo(), 1);
+  EXPECT_EQ(*value, 0);
+  expectSound();
 }
 
 TEST_F(ModifyTest, ExpansionOfNothingWarns) {
