@@ -344,6 +344,7 @@ struct VertexPress {
 
 }  // namespace
 
+void vlRefreshFloorSolids() { refreshFloors(); }
 int vlTakeElementOut(void *element) { return removeElement(element); }
 int vlPutElementBack(void *element) { return restoreElement(element); }
 

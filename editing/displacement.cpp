@@ -19,7 +19,6 @@
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
-#include "geometry/solid.h"
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/column.h"
@@ -57,26 +56,6 @@ double alongWall(const Wall *wall, const Vector *d) {
   const double length = std::hypot(dx, dy);
   if (!(length > 0)) return 0;
   return (d->x * dx + d->y * dy) / length;
-}
-
-// Drops the solids made from elements (those read from a 3-D file stay) and
-// refills the floor branch of the browser: a floor came, left or changed
-// level, so the views regenerate the building.
-void refreshFloorSolids() {
-  Document *d = vlVelor;
-  if (d->solids) {
-    ListNode *n = d->solids->first;
-    while (n) {
-      ListNode *next = n->next;
-      Solid *s = static_cast<Solid *>(n->item);
-      if (!s || s->elementId != -1) {
-        kwFreeSolid(s);
-        mmRemoveNode(d->solids, n);
-      }
-      n = next;
-    }
-  }
-  kvUpdateBrowser(vlTypeFloor, 1);
 }
 
 void *firstOf(const List *list) { return list && list->first ? list->first->item : nullptr; }
@@ -194,8 +173,7 @@ void vlResortFloor(void *element) {
     mmRemoveItem(d->floors, f);
     if (!mmInsertItem(d->floors, f, vlFloorInsertPosition(f))) mmInsertItem(d->floors, f, static_cast<uint32_t>(at));
   }
-  kvUpdateBrowser(vlTypeFloor, 1);
-  refreshFloorSolids();
+  vlRefreshFloorSolids();
 }
 
 void vlPerformDisplacement(Transaction *t) {
