@@ -2,13 +2,17 @@
 #include "editing/action.h"
 
 #include "app/bridge.h"
+#include "editing/attribute_tools.h"
 #include "editing/deletion.h"
+#include "editing/displacement.h"
+#include "editing/expansion.h"
 #include "editing/geometral.h"
 #include "editing/insertion.h"
 #include "editing/insertion_other.h"
 #include "editing/pick_plan.h"
 #include "editing/pick_views.h"
 #include "editing/property_setters.h"
+#include "editing/rotation.h"
 #include "editing/selection.h"
 #include "editing/view_tools.h"
 #include "geometry/matrix.h"
@@ -36,9 +40,11 @@ const ActionHandler vlPerformAction[vlActionCount] = {
     vlNoTool, vlRasterTool, vlSignTool, vlSlabTool, vlSpaceTool, vlTaskTool, vlTextTool, vlNoTool, vlVertexTool,
     vlViewTool,
     // 30-39: wall, no-op x5, boolean, origin, displace, duplicate
-    vlWallTool, vlNoTool, vlNoTool, vlNoTool, vlNoTool, vlNoTool, vlBooleanTool, vlOriginTool, L, L,
+    vlWallTool, vlNoTool, vlNoTool, vlNoTool, vlNoTool, vlNoTool, vlBooleanTool, vlOriginTool, vlDisplaceTool,
+    vlDuplicateTool,
     // 40-49: width, smooth, colour, flood, stipple, delete, delete vertex, rotate, expand, symmetry
-    L, L, L, L, L, vlDeleteTool, vlDeleteVertexTool, L, L, L,
+    vlWidthTool, vlSmoothTool, vlColourTool, vlFloodTool, vlStippleTool, vlDeleteTool, vlDeleteVertexTool,
+    vlRotateTool, vlExpandTool, vlSymmetryTool,
     // 50-59: select, pan, zoom in, zoom out, extents, information, no-op, query select
     vlSelectTool, vlPanTool, vlZoomTool, vlZoomTool, vlExtentsTool, vlInformationTool, vlNoTool,
     vlQuerySelectTool, vlQuerySelectTool, vlQuerySelectTool,

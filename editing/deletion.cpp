@@ -345,6 +345,10 @@ struct VertexPress {
 
 }  // namespace
 
+void vlRefreshFloorSolids() { refreshFloors(); }
+int vlTakeElementOut(void *element) { return removeElement(element); }
+int vlPutElementBack(void *element) { return restoreElement(element); }
+
 void vlDeletionRefusals(List *gathered, bool *anyRefused) {
   Document *d = vlVelor;
   const Refusal refusals[] = {

@@ -20,6 +20,18 @@ int vlDeleteVertexTool();
 // showing each one's text; sets *anyRefused when one was there.
 void vlDeletionRefusals(List *gathered, bool *anyRefused);
 
+// After a floor left, came back or changed level: drops the solids made from
+// elements (those read from a 3-D file stay) and refills the floor branch of
+// the browser, so that the views regenerate the building.
+void vlRefreshFloorSolids();
+
+// One element out of every list of the model, or back into them, as the
+// deletion performer does it (a wall with its openings, a floor with what
+// stands on it, a raster with its anchors). Each returns 1, or 0 when memory
+// ran out: the element is then as it was.
+int vlTakeElementOut(void *element);
+int vlPutElementBack(void *element);
+
 // 45: objects the deleted elements in the order of vlCollectSelectedOfTypes
 // (owners before their members). Done: each leaves every list of the model,
 // last first; undone: each comes back, first first. Every kind that stands in

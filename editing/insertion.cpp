@@ -10,6 +10,7 @@
 
 #include "app/bridge.h"
 #include "editing/action.h"
+#include "editing/displacement.h"
 #include "editing/geometral.h"
 #include "editing/insertion_other.h"
 #include "editing/transaction.h"
@@ -414,5 +415,8 @@ ObjectHeader *vlElementUnderConstruction() {
 }
 
 int vlGestureInProgress() {
-  return vlElementUnderConstruction() || vlOtherElementUnderConstruction() || vlVertexUnderConstruction() ? 1 : 0;
+  return vlElementUnderConstruction() || vlOtherElementUnderConstruction() || vlVertexUnderConstruction() ||
+                 vlModificationInProgress()
+             ? 1
+             : 0;
 }

@@ -20,12 +20,16 @@
 #include "model/slab.h"
 #include "model/text.h"
 #include "model/wall.h"
+#include "editing/attribute_tools.h"
 #include "editing/deletion.h"
+#include "editing/displacement.h"
+#include "editing/expansion.h"
 #include "editing/geometral.h"
 #include "editing/element_edits.h"
 #include "editing/insertion.h"
 #include "editing/insertion_other.h"
 #include "editing/property_setters.h"
+#include "editing/rotation.h"
 
 // Performers by transaction type. Null entries: types no transaction is ever
 // made of (redo, undo, origin, selection, view and query tools, no-op
@@ -43,10 +47,10 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     vlPerformTaskInsertion, vlPerformTextInsertion, nullptr, vlPerformVertexInsertion, vlPerformViewInsertion,
     // 30-39
     vlPerformWallInsertion, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformBoolean, nullptr,
-    nullptr, nullptr,
+    vlPerformDisplacement, vlPerformDuplication,
     // 40-49
-    nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformDeletion, vlPerformVertexRemoval, nullptr,
-    nullptr, nullptr,
+    vlPerformWidth, vlPerformSmooth, vlPerformColour, vlPerformFlooding, vlPerformStipple, vlPerformDeletion,
+    vlPerformVertexRemoval, vlPerformRotation, vlPerformExpansion, vlPerformSymmetry,
     // 50-142: attribute tools, modification tools, property setters and table
     // actions; zero-initialised where no performer is named.
     // 50-59

@@ -349,6 +349,16 @@ int vlJoinMember(JunctionMember *member) {
   return joinPartners(member, start, end);
 }
 
+int vlJoinMemberTo(JunctionMember *member, JunctionMember *startOther, bool startAtOtherStart,
+                   uint64_t startRank, JunctionMember *endOther, bool endAtOtherStart, uint64_t endRank) {
+  if (!hasLength(member)) return 1;
+  if (!partnersOf(member) || !member->floor->junctions) return 1;
+  Partner start, end;
+  if (!member->startJunction && startOther) start = Partner{startOther, startAtOtherStart, startRank};
+  if (!member->endJunction && endOther) end = Partner{endOther, endAtOtherStart, endRank};
+  return joinPartners(member, start, end);
+}
+
 int MemberEnds::join(JunctionMember *member) {
   if (!hasLength(member)) return 1;
   if (!partnersOf(member) || !member->floor->junctions) return 1;

@@ -79,6 +79,14 @@ int vlAddMemberToJunction(JunctionMember *member, Junction *junction);
 void vlResetJunctionMembers(Junction *junction);
 int vlMitreJunctionMembers(Junction *junction);
 
+// vlJoinMember with the partners already found by the caller (from an index
+// of the floor list's ends kept by a tool that moves many members): for each
+// unjoined end, the other member whose start (atOtherStart) or end it meets,
+// or null, and that end's rank (2 x the other's list position, + 1 for its
+// end), which orders the two joins as vlJoinMember orders them.
+int vlJoinMemberTo(JunctionMember *member, JunctionMember *startOther, bool startAtOtherStart,
+                   uint64_t startRank, JunctionMember *endOther, bool endAtOtherStart, uint64_t endRank);
+
 // The ends of the members of one floor list, hashed by position, for joining
 // a whole list without scanning it once per member (the reader and floor
 // copies). join(m) is vlJoinMember(m) for a list that holds exactly the

@@ -7,6 +7,7 @@
 #include "engineering/resource.h"
 #include "engineering/task.h"
 #include "geometry/list.h"
+#include "geometry/matrix.h"
 #include "geometry/vector.h"
 #include "model/anchor.h"
 #include "model/beam.h"
@@ -87,6 +88,7 @@ static void freeElement(void *element) {
 }
 
 static void freeVector(void *v) { kwFreeVector(static_cast<Vector *>(v)); }
+static void freeMatrix(void *m) { kwFreeMatrix(static_cast<Matrix *>(m)); }
 
 static void freeNth(const List *list, uint32_t index, void (*release)(void *)) {
   void *item = mmNthItem(list, index);
@@ -192,13 +194,14 @@ static void freeOwned(const Transaction *t) {
     case 45:  // deletion: the deleted elements while done
       if (done) freeFrom(o, 0, freeElement);
       break;
-    case 47:  // rotation: centre and angle
-      freeNth(v, 0, freeVector);
-      freeNth(v, 1, mmRelease);
+    case 47:  // rotation: the matrices that apply and reverse the turn
+      freeNth(v, 0, freeMatrix);
+      freeNth(v, 1, freeMatrix);
       break;
-    case 48:  // expansion
+    case 48:  // expansion: the handle, the move and the outline's reversal
       freeNth(v, 0, mmRelease);
       freeNth(v, 1, freeVector);
+      freeNth(v, 2, mmRelease);
       break;
     case 98:
       if (!done) freeNth(o, 0, vlFreeGroup);

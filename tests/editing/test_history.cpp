@@ -219,8 +219,24 @@ std::string unorderedModel() {
     for (ListNode *p = f->paths->first; p; p = p->next)
       lines.push_back("path " + std::to_string(vlHeader(p->item)->id) + " " +
                       points(static_cast<Path *>(p->item)->polyline));
-    for (ListNode *w = f->walls->first; w; w = w->next)
-      ids("openings of " + std::to_string(vlHeader(w->item)->id), static_cast<Wall *>(w->item)->openings);
+    for (ListNode *w = f->walls->first; w; w = w->next) {
+      Wall *wall = static_cast<Wall *>(w->item);
+      ids("openings of " + std::to_string(wall->id), wall->openings);
+      char buffer[160];
+      std::snprintf(buffer, sizeof buffer, "wall %d (%.6f %.6f) (%.6f %.6f)", wall->id, wall->start.x, wall->start.y,
+                    wall->end.x, wall->end.y);
+      lines.push_back(buffer);
+      for (ListNode *o = wall->openings->first; o; o = o->next) {
+        const Opening *opening = static_cast<Opening *>(o->item);
+        std::snprintf(buffer, sizeof buffer, "opening %d %.6f %.6f", opening->id, opening->start, opening->end);
+        lines.push_back(buffer);
+      }
+    }
+    for (ListNode *s = f->slabs->first; s; s = s->next) {
+      const Slab *slab = static_cast<Slab *>(s->item);
+      lines.push_back("slab attributes " + std::to_string(slab->id) + " " + std::to_string(slab->lineWidth) + " " +
+                      std::to_string(slab->fillColour) + " " + std::to_string(slab->stipple));
+    }
   }
   ids("group", d->currentGroup->records);
   ids("task", d->currentTask->elements);
@@ -347,6 +363,122 @@ TEST_F(HistoryTest, RandomEditsWithEveryPlanToolKeepTheDocumentSound) {
   int kinds[vlActionCount] = {};
   for (ListNode *n = doc()->transactions->first; n; n = n->next) kinds[static_cast<Transaction *>(n->item)->type]++;
   for (int type : {30, 23, 19, 22, 26, 10, 45, 28, 46, 36}) EXPECT_GT(kinds[type], 0) << "type " << type;
+  while (vlUndo()) ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+  EXPECT_EQ(unorderedModel(), fresh);
+  while (vlRedo()) ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+  EXPECT_EQ(unorderedModel(), full);
+}
+
+// The tools that change what is drawn (displacement, duplication, rotation,
+// symmetry, expansion and the attributes) mixed with insertions, undos and
+// redos in a seeded random order.
+TEST_F(HistoryTest, RandomModificationsKeepTheDocumentSound) {
+  const std::string fresh = unorderedModel();
+  std::mt19937 random(251212);
+  auto coordinate = [&](int low, int high) {
+    return static_cast<double>(std::uniform_int_distribution<int>(low, high)(random));
+  };
+  auto any = [&](const List *list) -> void * {
+    if (!list || !list->count) return nullptr;
+    return mmNthItem(list, std::uniform_int_distribution<uint32_t>(0, list->count - 1)(random));
+  };
+  auto selectSome = [&]() {
+    vlUnselectAll();
+    for (const List *list : {floor()->walls, floor()->slabs, floor()->paths})
+      if (void *e = any(list)) vlHeader(e)->selected = 1;
+  };
+  auto gesture = [&](int action, double x0, double y0, double x1, double y1) {
+    doc()->currentAction = action;
+    press(x0, y0);
+    drag((x0 + x1) / 2, (y0 + y1) / 2);
+    drag(x1, y1);
+    release(x1, y1);
+  };
+  const int32_t width = vlDefaultLineWidth;
+  const int steps = 3000;
+  for (int step = 0; step < steps; step++) {
+    const int choice = std::uniform_int_distribution<int>(0, 13)(random);
+    switch (choice) {
+      case 0:
+        draw(30, coordinate(5, 30), coordinate(5, 25), coordinate(5, 30), coordinate(5, 25));
+        break;
+      case 1: {
+        const double x = coordinate(5, 30), y = coordinate(5, 25);
+        draw(23, x, y, x + 2, y);
+        Slab *slab = static_cast<Slab *>(floor()->slabs->last->item);
+        Polyline *outline = static_cast<Polyline *>(slab->region->polylines->first->item);
+        if (outline->coordinates->count == 2) {
+          Vector c{x + 2, y + 2, 0, 1};
+          kwAppendPolylinePoint(outline, &c);
+        }
+        break;
+      }
+      case 2: {  // an opening a third of the way along a wall
+        Wall *w = static_cast<Wall *>(any(floor()->walls));
+        if (!w) break;
+        const double x = w->start.x + (w->end.x - w->start.x) / 3, y = w->start.y + (w->end.y - w->start.y) / 3;
+        draw(16, x, y, x, y);
+        break;
+      }
+      case 3:
+        selectSome();
+        gesture(38, 70, 50, 70 + coordinate(-3, 3), 50 + coordinate(-3, 3));
+        break;
+      case 4:
+        selectSome();
+        gesture(39, 70, 50, 70 + coordinate(-3, 3), 50 + coordinate(-3, 3));
+        vlUnselectAll();
+        break;
+      case 5:
+        selectSome();
+        gesture(47, coordinate(5, 30), coordinate(5, 25), coordinate(5, 30), coordinate(5, 25));
+        break;
+      case 6:
+        selectSome();
+        gesture(49, coordinate(5, 30), coordinate(5, 25), coordinate(5, 30), coordinate(5, 25));
+        vlUnselectAll();
+        break;
+      case 7: case 8: {  // a wall end, a slab vertex or an opening side stretched
+        void *e = any(floor()->walls);
+        Vector at;
+        const int which = std::uniform_int_distribution<int>(0, 2)(random);
+        if (which == 1) e = any(floor()->slabs);
+        if (!e) break;
+        if (which == 1) {
+          Polyline *outline = static_cast<Polyline *>(static_cast<Slab *>(e)->region->polylines->first->item);
+          at = static_cast<Coordinate *>(any(outline->coordinates))->position;
+        } else {
+          Wall *w = static_cast<Wall *>(e);
+          at = std::uniform_int_distribution<int>(0, 1)(random) ? w->start : w->end;
+        }
+        doc()->currentAction = 48;
+        event(at.x, at.y, vlPhaseHover);
+        press(at.x, at.y);
+        drag(coordinate(5, 30), coordinate(5, 25));
+        release(doc()->pointer.x, doc()->pointer.y);
+        break;
+      }
+      case 9:
+        selectSome();
+        vlDefaultLineWidth = std::uniform_int_distribution<int>(1, 5)(random);
+        gesture(std::uniform_int_distribution<int>(40, 44)(random), 70, 50, 70, 50);
+        break;
+      case 10: case 11:
+        for (int i = std::uniform_int_distribution<int>(1, 3)(random); i > 0; i--) vlUndo();
+        break;
+      default:
+        for (int i = std::uniform_int_distribution<int>(1, 3)(random); i > 0; i--) vlRedo();
+        break;
+    }
+    ASSERT_EQ(vlCheckDocument(), 1) << "step " << step << " (" << choice << "): " << vlDocumentFault();
+  }
+  vlDefaultLineWidth = width;
+
+  while (vlFirstUndoneTransaction()) vlRedo();
+  const std::string full = unorderedModel();
+  int kinds[vlActionCount] = {};
+  for (ListNode *n = doc()->transactions->first; n; n = n->next) kinds[static_cast<Transaction *>(n->item)->type]++;
+  for (int type : {38, 39, 47, 48, 49, 40}) EXPECT_GT(kinds[type], 0) << "type " << type;
   while (vlUndo()) ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
   EXPECT_EQ(unorderedModel(), fresh);
   while (vlRedo()) ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();

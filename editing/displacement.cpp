@@ -1,0 +1,401 @@
+// The displacement and duplication tools and the per-kind move they share
+// (see editing/displacement.h). The displacement edits the model live while
+// the pointer is dragged and pushes its transaction already done at the
+// release; the duplication links its copies at the press and moves them.
+#include "editing/displacement.h"
+
+#include <cmath>
+
+#include "app/bridge.h"
+#include "editing/action.h"
+#include "editing/deletion.h"
+#include "editing/drag_joins.h"
+#include "editing/expansion.h"
+#include "editing/rotation.h"
+#include "editing/tool_support.h"
+#include "editing/transaction.h"
+#include "engineering/dependency.h"
+#include "engineering/task.h"
+#include "geometry/list.h"
+#include "geometry/polyline.h"
+#include "geometry/region.h"
+#include "model/beam.h"
+#include "model/camera.h"
+#include "model/column.h"
+#include "model/dimension.h"
+#include "model/document.h"
+#include "model/document_lifecycle.h"
+#include "model/elevation.h"
+#include "model/floor.h"
+#include "model/light.h"
+#include "model/opening.h"
+#include "model/path.h"
+#include "model/raster.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/text.h"
+#include "model/transaction.h"
+#include "model/view.h"
+#include "model/wall.h"
+
+namespace {
+
+void shift(Vector *p, const Vector *d) {
+  p->x += d->x;
+  p->y += d->y;
+}
+
+void shiftPolyline(Polyline *polyline, const Vector *d) {
+  if (polyline) vlEachItem<Coordinate>(polyline->coordinates, [&](Coordinate *c) { shift(&c->position, d); });
+}
+
+// The signed length of d along the wall's axis (start to end); 0 for a wall
+// of no length.
+double alongWall(const Wall *wall, const Vector *d) {
+  const double dx = wall->end.x - wall->start.x, dy = wall->end.y - wall->start.y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0)) return 0;
+  return (d->x * dx + d->y * dy) / length;
+}
+
+void *firstOf(const List *list) { return list && list->first ? list->first->item : nullptr; }
+
+// The tools' state between press and release.
+struct Displacement {
+  List *moved = nullptr;
+  Vector last;
+  DragJoins joins;
+} displacement;
+
+struct Duplication {
+  Transaction *transaction = nullptr;
+  Vector last;
+  DragJoins joins;
+} duplication;
+
+}  // namespace
+
+int vlModificationInProgress() {
+  const Document *d = vlVelor;
+  if (!d || (d->phase != vlPhasePress && d->phase != vlPhaseDrag)) return 0;
+  switch (d->currentAction) {
+    case 38: return displacement.moved != nullptr;
+    case 39: return duplication.transaction != nullptr;
+    case 47: case 49: return vlTurnInProgress();
+    case 48: return vlExpansionInProgress();
+    default: return 0;
+  }
+}
+
+void vlMoveElement(void *element, const Vector *d) {
+  switch (vlObjectType(vlHeader(element))) {
+    case vlTypeBeam: {
+      Beam *b = static_cast<Beam *>(element);
+      Vector s = b->start, e = b->end;
+      shift(&s, d);
+      shift(&e, d);
+      vlDisconnectBeam(b);
+      vlPlaceBeam(b, &s, &e);
+      vlConnectBeam(b);
+      break;
+    }
+    case vlTypeCamera: {
+      Camera *c = static_cast<Camera *>(element);
+      Vector v = c->viewer, t = c->target;
+      shift(&v, d);
+      shift(&t, d);
+      if (!vlPlaceCamera(c, &v, &t)) {
+        c->viewer = v;
+        c->target = t;
+      }
+      break;
+    }
+    case vlTypeColumn: shift(&static_cast<Column *>(element)->position, d); break;
+    case vlTypeDimension: {
+      Dimension *m = static_cast<Dimension *>(element);
+      Vector s = m->start, e = m->end;
+      shift(&s, d);
+      shift(&e, d);
+      vlPlaceDimension(m, &s, &e, m->offset);
+      break;
+    }
+    case vlTypeElevation: {
+      Elevation *e = static_cast<Elevation *>(element);
+      shift(&e->start, d);
+      shift(&e->end, d);
+      break;
+    }
+    case vlTypeFloor: static_cast<Floor *>(element)->level += d->z; break;
+    case vlTypeLight: shift(&static_cast<Light *>(element)->position, d); break;
+    case vlTypeOpening: {
+      Opening *o = static_cast<Opening *>(element);
+      if (!o->wall) break;
+      const double s = alongWall(o->wall, d);
+      o->start += s;
+      o->end += s;
+      break;
+    }
+    case vlTypePath: shiftPolyline(static_cast<Path *>(element)->polyline, d); break;
+    case vlTypeRaster: shiftPolyline(static_cast<Raster *>(element)->rectangle, d); break;
+    case vlTypeSign: shift(&static_cast<Sign *>(element)->position, d); break;
+    case vlTypeText: shift(&static_cast<Text *>(element)->position, d); break;
+    case vlTypeSlab: {
+      Region *r = static_cast<Slab *>(element)->region;
+      if (r) vlEachItem<Polyline>(r->polylines, [&](Polyline *p) { shiftPolyline(p, d); });
+      break;
+    }
+    case vlTypeTask: {
+      Task *t = static_cast<Task *>(element);
+      shift(&t->start, d);
+      shift(&t->end, d);
+      break;
+    }
+    case vlTypeView: shiftPolyline(static_cast<View *>(element)->rectangle, d); break;
+    case vlTypeWall: {
+      Wall *w = static_cast<Wall *>(element);
+      Vector s = w->start, e = w->end;
+      shift(&s, d);
+      shift(&e, d);
+      vlDetachWall(w);
+      vlPlaceWall(w, &s, &e);
+      vlJoinWall(w);
+      break;
+    }
+    default: break;  // anchors, dependencies and spaces stay
+  }
+}
+
+void vlResortFloor(void *element) {
+  Document *d = vlVelor;
+  Floor *f = static_cast<Floor *>(element);
+  const int32_t at = mmIndexOf(d->floors, f);
+  if (at >= 0) {
+    mmRemoveItem(d->floors, f);
+    if (!mmInsertItem(d->floors, f, vlFloorInsertPosition(f))) mmInsertItem(d->floors, f, static_cast<uint32_t>(at));
+  }
+  vlRefreshFloorSolids();
+}
+
+void vlPerformDisplacement(Transaction *t) {
+  Vector *stored = static_cast<Vector *>(mmNthItem(t->values, 0));
+  Vector d = stored ? *stored : Vector();
+  if (!t->done) kwScaleVector(&d, &d, -1);
+  vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) {
+    vlMoveElement(e, &d);
+    if (vlObjectType(e) == vlTypeFloor) vlResortFloor(e);
+  });
+  kvShowStatus(t->done ? 75 : 76, "");
+  kvRefreshViews(0x24317, 6);
+}
+
+int vlDisplaceTool() {
+  Document *doc = vlVelor;
+  Displacement &s = displacement;
+  switch (doc->phase) {
+    case vlPhaseHover: kvShowStatus(73, ""); break;
+    case vlPhasePress: {
+      if (s.moved) mmFreeList(s.moved);
+      s.joins.clear();
+      s.moved = mmNewList(mmCompareAddresses, nullptr);
+      if (!s.moved) break;
+      vlCollectSelection(s.moved);
+      if (!s.moved->count) {
+        mmFreeList(s.moved);
+        s.moved = nullptr;
+        kvShowStatus(64, "");
+        break;
+      }
+      s.last = doc->pointer;
+      kvShowStatus(74, "");
+      break;
+    }
+    case vlPhaseDrag: {
+      if (!s.moved) break;
+      Vector d;
+      kwSubtractVectors(&d, &doc->pointer, &s.last);
+      vlEachItem<ObjectHeader>(s.moved, [&](ObjectHeader *e) { s.joins.move(e, &d); });
+      s.last = doc->pointer;
+      kvShowPointerInfo(&doc->drag);
+      break;
+    }
+    case vlPhaseRelease: {
+      if (!s.moved) break;
+      List *moved = s.moved;
+      s.moved = nullptr;
+      s.joins.clear();
+      s.last = Vector();
+      if (kwVectorLength(&doc->drag) == 0) {
+        mmFreeList(moved);
+        break;
+      }
+      bool floors = false;
+      vlEachItem<ObjectHeader>(moved, [&](ObjectHeader *e) {
+        if (vlObjectType(e) == vlTypeFloor) {
+          vlResortFloor(e);
+          floors = true;
+        }
+      });
+      if (floors) kvEvaluateText("(\xd9\x85\xd8\xac\xd8\xb3\xd9\x85)", 0);
+      if (doc->connected) {
+        mmFreeList(moved);
+        break;
+      }
+      Transaction *t = vlNewTransaction();
+      Vector *total = kwNewVector();
+      if (!t || !total || !mmAppendItem(t->values, total)) {
+        // The move stays as dragged; it cannot be recorded.
+        if (t) vlFreeTransaction(t);
+        kwFreeVector(total);
+        mmFreeList(moved);
+        break;
+      }
+      *total = doc->drag;
+      mmFreeList(t->objects);
+      t->objects = moved;
+      t->type = 38;
+      t->done = 1;
+      if (!vlPushTransaction(t)) break;
+      kvRefreshViews(0x24317, 6);
+      kvShowStatus(75, "");
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+int vlLinkCopies(Transaction *t) {
+  Document *d = vlVelor;
+  if (t->done) {
+    for (ListNode *n = t->objects->first; n; n = n->next) {
+      void *e = n->item;
+      const bool ok = vlPutElementBack(e);
+      if (ok && vlObjectType(vlHeader(e)) == vlTypeTask) vlSortTasks();
+      if (!ok) {
+        for (ListNode *back = n->previous; back; back = back->previous) vlTakeElementOut(back->item);
+        t->done = 0;
+        return 0;
+      }
+    }
+    return 1;
+  }
+  for (ListNode *n = t->objects->last; n; n = n->previous) {
+    void *e = n->item;
+    if (!vlTakeElementOut(e)) {
+      for (ListNode *back = n->next; back; back = back->next) vlPutElementBack(back->item);
+      t->done = 1;
+      return 0;
+    }
+    switch (vlObjectType(vlHeader(e))) {
+      case vlTypeCamera:
+        if (d->currentCamera == e) d->currentCamera = static_cast<Camera *>(firstOf(d->cameras));
+        break;
+      case vlTypeElevation:
+        if (d->currentElevation == e) vlSetCurrentElevation(static_cast<Elevation *>(firstOf(d->elevations)));
+        break;
+      case vlTypeFloor:
+        if (d->currentFloor == e) vlSetCurrentFloor(static_cast<Floor *>(firstOf(d->floors)));
+        break;
+      default: break;
+    }
+  }
+  return 1;
+}
+
+void vlPerformDuplication(Transaction *t) {
+  if (!vlLinkCopies(t)) return;
+  kvShowStatus(t->done ? 108 : 109, "");
+  kvRefreshViews(0x317, 2);
+}
+
+void *vlCopyElement(void *e) {
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeBeam: return vlCopyBeam(static_cast<Beam *>(e));
+    case vlTypeCamera: return vlCopyCamera(static_cast<Camera *>(e));
+    case vlTypeColumn: return vlCopyColumn(static_cast<Column *>(e));
+    case vlTypeDimension: return vlCopyDimension(static_cast<Dimension *>(e));
+    case vlTypeElevation: return vlCopyElevation(static_cast<Elevation *>(e));
+    case vlTypeFloor: return vlCopyFloor(static_cast<Floor *>(e));
+    case vlTypeLight: return vlCopyLight(static_cast<Light *>(e));
+    case vlTypeOpening: return vlCopyOpening(static_cast<Opening *>(e));
+    case vlTypePath: return vlCopyPath(static_cast<Path *>(e));
+    case vlTypeRaster: return vlCopyRaster(static_cast<Raster *>(e));
+    case vlTypeSign: return vlCopySign(static_cast<Sign *>(e));
+    case vlTypeSlab: return vlCopySlab(static_cast<Slab *>(e));
+    case vlTypeTask: return vlCopyTask(static_cast<Task *>(e));
+    case vlTypeText: return vlCopyText(static_cast<Text *>(e));
+    case vlTypeWall: return vlCopyWall(static_cast<Wall *>(e));
+    default: return nullptr;
+  }
+}
+
+int vlDuplicateTool() {
+  Document *doc = vlVelor;
+  Duplication &s = duplication;
+  switch (doc->phase) {
+    case vlPhaseHover: kvShowStatus(106, ""); break;
+    case vlPhasePress: {
+      s.transaction = nullptr;
+      s.joins.clear();
+      if (doc->connected) break;
+      Transaction *t = vlNewTransaction();
+      if (!t) break;
+      t->type = 39;
+      List *sources = mmNewList(mmCompareAddresses, nullptr);
+      if (!sources) {
+        vlFreeTransaction(t);
+        break;
+      }
+      vlCollectSelection(sources);
+      Task *root = static_cast<Task *>(firstOf(doc->tasks));
+      if (root && mmFindItem(sources, root)) {
+        mmRemoveItem(sources, root);
+        root->selected = 0;
+      }
+      bool ok = true;
+      vlEachItem<ObjectHeader>(sources, [&](ObjectHeader *e) {
+        if (!ok) return;
+        void *copy = vlCopyElement(e);
+        if (!copy) return;  // a kind that is not duplicated (or no memory: it is skipped)
+        if (!mmAppendItem(t->objects, copy)) {
+          ok = false;
+          t->done = 0;  // undone: the transaction frees its copies
+        }
+      });
+      mmFreeList(sources);
+      if (!ok) {
+        vlFreeTransaction(t);
+        break;
+      }
+      s.last = doc->pointer;
+      if (!vlCommitTransaction(t)) break;
+      s.transaction = t;
+      break;
+    }
+    case vlPhaseDrag: {
+      Transaction *t = s.transaction;
+      if (!t || !t->objects->count) break;
+      Vector d;
+      kwSubtractVectors(&d, &doc->pointer, &s.last);
+      vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) { s.joins.move(e, &d); });
+      s.last = doc->pointer;
+      kvShowStatus(107, "");
+      kvShowPointerInfo(&doc->pointer);
+      break;
+    }
+    case vlPhaseRelease: {
+      Transaction *t = s.transaction;
+      s.transaction = nullptr;
+      s.last = Vector();
+      s.joins.clear();
+      if (!t || !t->objects->count) break;
+      vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) {
+        if (vlObjectType(e) == vlTypeFloor) vlResortFloor(e);
+      });
+      kvRefreshViews(0x317, 2);
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
