@@ -11,6 +11,7 @@ packages=(
   libwxgtk3.2-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth locales
   python3
+  libshp-dev shapelib python3-ezdxf admesh assimp-utils
 )
 
 missing=()
