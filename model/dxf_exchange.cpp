@@ -156,14 +156,7 @@ bool vlReadDxfBytes(const char *data, size_t size, std::vector<ImportedShape> *s
 }
 
 int vlImportDxf(const wchar_t *path) {
-  std::string bytes;
-  std::vector<ImportedShape> shapes;
-  if (!vlLoadBytes(path, &bytes) || !vlReadDxfBytes(bytes.data(), bytes.size(), &shapes) ||
-      !vlAddImportedShapes(shapes)) {
-    kvShowStatus(17, "");
-    return 0;
-  }
-  return 1;
+  return vlImportShapeFile(path, vlReadDxfBytes);
 }
 
 // The DXF colour of a solid: its red, green and blue turned back into the

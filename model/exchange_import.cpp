@@ -12,6 +12,7 @@
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/document.h"
+#include "model/file_output.h"
 #include "model/path.h"
 #include "model/settings.h"
 #include "model/sign.h"
@@ -160,6 +161,16 @@ int vlAddImportedShapes(const std::vector<ImportedShape> &shapes) {
   return 1;
 }
 
+int vlImportShapeFile(const wchar_t *path, ShapeReader read) {
+  std::string bytes;
+  std::vector<ImportedShape> shapes;
+  if (!vlLoadBytes(path, &bytes) || !read(bytes.data(), bytes.size(), &shapes) || !vlAddImportedShapes(shapes)) {
+    kvShowStatus(17, "");
+    return 0;
+  }
+  return 1;
+}
+
 void vlAppendFixed(std::string *out, double value, int decimals) {
   char buffer[400];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
@@ -181,23 +192,20 @@ static std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool vlParseDouble(std::string_view text, double *value) {
+// Parses the whole trimmed text as a finite number of type T.
+template <class T>
+static bool parseWhole(std::string_view text, T *value) {
   text = trimmed(text);
-  double v = 0;
+  T v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
   *value = v;
   return true;
 }
 
-bool vlParseFloat(std::string_view text, float *value) {
-  text = trimmed(text);
-  float v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
-  *value = v;
-  return true;
-}
+bool vlParseDouble(std::string_view text, double *value) { return parseWhole(text, value); }
+
+bool vlParseFloat(std::string_view text, float *value) { return parseWhole(text, value); }
 
 bool vlParseLeadingInt(std::string_view text, int *value) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

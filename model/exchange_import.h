@@ -6,6 +6,7 @@
 // writing and reading every exchange file uses, whatever the locale.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,13 @@ bool vlNormaliseOutline(std::vector<Vector> *points);
 // returns 1, or 0 with nothing added when an element cannot be made or
 // linked. Shows progress through kvSetProgress on long lists.
 int vlAddImportedShapes(const std::vector<ImportedShape> &shapes);
+
+// Reads the whole file with `read` (a reader of bytes into shapes) and adds
+// the shapes with vlAddImportedShapes. Returns 1, or 0 with status text 17
+// and nothing added when the file cannot be read, the reader refuses it or
+// the elements cannot be made.
+using ShapeReader = bool (*)(const char *data, size_t size, std::vector<ImportedShape> *shapes);
+int vlImportShapeFile(const wchar_t *path, ShapeReader read);
 
 // ---- Numbers with a dot -----------------------------------------------------
 

@@ -101,14 +101,7 @@ bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *s
 }
 
 int vlImportXyz(const wchar_t *path) {
-  std::string bytes;
-  std::vector<ImportedShape> shapes;
-  if (!vlLoadBytes(path, &bytes) || !vlReadXyzBytes(bytes.data(), bytes.size(), &shapes) ||
-      !vlAddImportedShapes(shapes)) {
-    kvShowStatus(17, "");
-    return 0;
-  }
-  return 1;
+  return vlImportShapeFile(path, vlReadXyzBytes);
 }
 
 // ---- 3DS -------------------------------------------------------------------------------
