@@ -214,3 +214,26 @@ TEST_F(DxfExchange, ExportThenImportRoundTripsFaceCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long imports and exports move the gauge and give it back at the end.
+TEST_F(DxfExchange, LongWorkMovesTheGauge) {
+  for (int i = 0; i < 1000; i++) mmAppendItem(vlVelor->solids, kwNewBox(1, 1, 1, 0));
+  std::string text;
+  vlFormatDxf(&text);
+  ASSERT_GT(bridge().progress.size(), 2u);
+  EXPECT_EQ(bridge().progress.back(), 0);
+  bridge().reset();
+  std::string points = dxf(kHead);
+  for (int i = 0; i < 2000; i++) points += "0\nPOINT\n10\n" + std::to_string(i) + "\n";
+  points += dxf(kTail);
+  const std::string path = file("many.dxf");
+  write(path, points);
+  ASSERT_EQ(vlImportDxf(wide(path).c_str()), 1);
+  EXPECT_EQ(vlVelor->currentFloor->signs->count, 2000u);
+  ASSERT_GT(bridge().progress.size(), 2u);
+  EXPECT_EQ(bridge().progress.back(), 0);
+}
+
+}  // namespace
