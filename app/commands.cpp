@@ -119,6 +119,8 @@ void kvDesk::BindCommands() {
   Bind(wxEVT_MENU, &kvDesk::OnSave, this, 5003);
   Bind(wxEVT_MENU, &kvDesk::OnSaveAs, this, 5004);
   Bind(wxEVT_MENU, &kvDesk::OnMerge, this, 1020);
+  Bind(wxEVT_MENU, &kvDesk::OnImport, this, 1024);
+  Bind(wxEVT_MENU, &kvDesk::OnExport, this, 1025);
   Bind(wxEVT_MENU, &kvDesk::OnQuit, this, 5006);
   Bind(wxEVT_DROP_FILES, &kvDesk::OnDropFiles, this);
   Bind(wxEVT_MENU, &kvDesk::OnUndo, this, 3);

@@ -114,6 +114,10 @@ class kvDesk : public wxFrame {
   void OnSaveAs(wxCommandEvent &event);
   void OnQuit(wxCommandEvent &event);
   void OnDropFiles(wxDropFilesEvent &event);
+  // ---- Import and Export (app/exchange_commands.cpp).
+  void OnImport(wxCommandEvent &event);
+  void OnExport(wxCommandEvent &event);
+  int ExportViewKind();
   // Saves under Document.fileName, or asks for a name when it is empty; true
   // when the file was written.
   bool SaveDocument();

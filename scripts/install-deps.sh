@@ -12,6 +12,7 @@ packages=(
   xvfb xauth locales
   python3
   chromium
+  libshp-dev shapelib python3-ezdxf admesh assimp-utils
 )
 
 missing=()

@@ -10,3 +10,9 @@ kv_add_fuzzer(tsv
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_tsv.cpp
   LIBS kv_model
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/tsv)
+
+# The exchange readers (DXF, 3DS, point list), chosen by the first byte.
+kv_add_fuzzer(exchange
+  SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_exchange.cpp
+  LIBS kv_model
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/exchange)

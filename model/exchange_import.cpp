@@ -1,0 +1,218 @@
+// Shapes brought in by the exchange readers, and dot-decimal numbers. See
+// model/exchange_import.h.
+#include "model/exchange_import.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "app/bridge.h"
+#include "geometry/list.h"
+#include "geometry/polyline.h"
+#include "geometry/region.h"
+#include "model/document.h"
+#include "model/file_output.h"
+#include "model/path.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/user.h"
+
+void vlImportMatrix(Matrix *m) {
+  Matrix turn, move;
+  kwRotationMatrix(&turn, 0, 0, vlDefaultOriginRubberAngle);
+  const User *user = vlVelor ? vlVelor->currentUser : nullptr;
+  if (user)
+    kwTranslationMatrix(&move, user->origin.x, user->origin.y, user->origin.z);
+  else
+    kwTranslationMatrix(&move, 0, 0, 0);
+  kwMultiplyMatrices(m, &turn, &move);
+}
+
+static bool samePoint(const Vector &a, const Vector &b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool vlNormaliseOutline(std::vector<Vector> *points) {
+  std::vector<Vector> kept;
+  kept.reserve(points->size());
+  for (const Vector &p : *points)
+    if (kept.empty() || !samePoint(kept.back(), p)) kept.push_back(p);
+  while (kept.size() > 1 && samePoint(kept.front(), kept.back())) kept.pop_back();
+  if (kept.size() < 3) return false;
+  double twiceArea = 0;
+  for (size_t i = 0; i < kept.size(); i++) {
+    const Vector &a = kept[i], &b = kept[(i + 1) % kept.size()];
+    twiceArea += a.x * b.y - b.x * a.y;
+  }
+  // Clockwise rings (the outer rings of ESRI polygons) would give slabs of
+  // negative area and solids turned inside out.
+  if (twiceArea < 0) {
+    std::reverse(kept.begin(), kept.end());
+    // Keep the file's first point first.
+    std::rotate(kept.begin(), kept.end() - 1, kept.end());
+  }
+  *points = std::move(kept);
+  return true;
+}
+
+namespace {
+
+// The elements made so far, undone when a later one fails.
+struct Made {
+  std::vector<Sign *> signs;
+  std::vector<Path *> paths;
+  std::vector<Slab *> slabs;
+
+  void undo() {
+    for (Sign *s : signs) { vlUnlinkSign(s); vlFreeSign(s); }
+    for (Path *p : paths) { vlUnlinkPath(p); vlFreePath(p); }
+    for (Slab *s : slabs) { vlUnlinkSlab(s); vlFreeSlab(s); }
+  }
+};
+
+Vector placed(const Vector &p, const Matrix &m) {
+  Vector v{p.x, p.y, p.z, 1};
+  kwTransformVector(&v, &m);
+  v.w = 1;
+  return v;
+}
+
+bool addSign(const ImportedShape &shape, const Matrix &m, Made *made) {
+  Sign *sign = vlCopySign(vlVelor->prototypes.sign);
+  if (!sign) return false;
+  sign->position = placed(shape.points.front(), m);
+  if (!vlLinkSign(sign)) { vlFreeSign(sign); return false; }
+  made->signs.push_back(sign);
+  return true;
+}
+
+bool addPath(const ImportedShape &shape, const Matrix &m, Made *made) {
+  Path *path = vlCopyPath(vlVelor->prototypes.path);
+  if (!path) return false;
+  for (const Vector &p : shape.points) {
+    const Vector v = placed(p, m);
+    if (!path->polyline || !kwAppendPolylinePoint(path->polyline, &v)) { vlFreePath(path); return false; }
+  }
+  if (!vlLinkPath(path)) { vlFreePath(path); return false; }
+  made->paths.push_back(path);
+  return true;
+}
+
+bool addSlab(const std::vector<Vector> &outline, const Matrix &m, Made *made) {
+  Slab *slab = vlCopySlab(vlVelor->prototypes.slab);
+  if (!slab) return false;
+  Polyline *ring = kwNewPolyline();
+  bool ok = ring && slab->region;
+  if (ok) {
+    ring->open = 0;
+    for (const Vector &p : outline) {
+      const Vector v = placed(p, m);
+      if (!kwAppendPolylinePoint(ring, &v)) { ok = false; break; }
+    }
+  }
+  if (ok && !mmAppendItem(slab->region->polylines, ring)) ok = false;
+  if (!ok) { kwFreePolyline(ring); vlFreeSlab(slab); return false; }
+  if (!vlLinkSlab(slab)) { vlFreeSlab(slab); return false; }
+  made->slabs.push_back(slab);
+  return true;
+}
+
+}  // namespace
+
+int vlAddImportedShapes(const std::vector<ImportedShape> &shapes) {
+  if (!vlVelor) return 0;
+  const DocumentPrototypes &proto = vlVelor->prototypes;
+  if (!proto.sign || !proto.path || !proto.slab) return 0;
+  Matrix m;
+  vlImportMatrix(&m);
+  Made made;
+  const size_t n = shapes.size();
+  const bool long_work = n >= 1000;
+  int shown = -1;
+  for (size_t i = 0; i < n; i++) {
+    const ImportedShape &shape = shapes[i];
+    bool ok = true;
+    switch (shape.kind) {
+      case ImportedShape::Sign:
+        if (!shape.points.empty()) ok = addSign(shape, m, &made);
+        break;
+      case ImportedShape::Path:
+        if (!shape.points.empty()) ok = addPath(shape, m, &made);
+        break;
+      case ImportedShape::Slab: {
+        std::vector<Vector> outline = shape.points;
+        if (vlNormaliseOutline(&outline)) ok = addSlab(outline, m, &made);
+        break;
+      }
+    }
+    if (!ok) {
+      made.undo();
+      if (long_work) kvSetProgress(0);
+      return 0;
+    }
+    if (long_work) {
+      const int percent = static_cast<int>(i * 100 / n);
+      if (percent != shown) kvSetProgress(shown = percent);
+    }
+  }
+  if (long_work) kvSetProgress(0);
+  return 1;
+}
+
+int vlImportShapeFile(const wchar_t *path, ShapeReader read) {
+  std::string bytes;
+  std::vector<ImportedShape> shapes;
+  if (!vlLoadBytes(path, &bytes) || !read(bytes.data(), bytes.size(), &shapes) || !vlAddImportedShapes(shapes)) {
+    kvShowStatus(17, "");
+    return 0;
+  }
+  return 1;
+}
+
+void vlAppendFixed(std::string *out, double value, int decimals) {
+  char buffer[400];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (r.ec == std::errc()) out->append(buffer, r.ptr);
+  else out->append("0");
+}
+
+void vlAppendInt(std::string *out, long long value) {
+  char buffer[24];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out->append(buffer, r.ptr);
+}
+
+static std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  return text;
+}
+
+// Parses the whole trimmed text as a finite number of type T.
+template <class T>
+static bool parseWhole(std::string_view text, T *value) {
+  text = trimmed(text);
+  T v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+bool vlParseDouble(std::string_view text, double *value) { return parseWhole(text, value); }
+
+bool vlParseFloat(std::string_view text, float *value) { return parseWhole(text, value); }
+
+bool vlParseLeadingInt(std::string_view text, int *value) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc()) return false;
+  *value = v;
+  return true;
+}

@@ -1,0 +1,246 @@
+// STL export (read back by admesh), point-list import, and 3DS import of
+// files written by assimp and of hand-made chunk trees (colours, damaged
+// lengths, indexes and names).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "geometry/list.h"
+#include "geometry/primitive.h"
+#include "geometry/solid.h"
+#include "model/exchange_import.h"
+#include "model/mesh_exchange.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/user.h"
+#include "tests/model/exchange_fixture.h"
+
+namespace {
+
+using MeshExchange = ExchangeTest;
+
+// ---- STL ----
+
+double admeshVolume(const std::string &output) {
+  std::smatch m;
+  const std::regex volume("Volume +: +([-0-9.]+)");
+  EXPECT_TRUE(std::regex_search(output, m, volume)) << output;
+  return m.empty() ? 0 : std::stod(m[1]);
+}
+
+TEST_F(MeshExchange, StlOneFilePerSolidReadByAdmesh) {
+  Solid *box = kwNewBox(2, 1, 3, 0);
+  kwTranslateSolid(box, 10.5, 0, 0);
+  mmAppendItem(vlVelor->solids, box);
+  mmAppendItem(vlVelor->solids, kwNewSolid());  // no faces: no file, no number
+  mmAppendItem(vlVelor->solids, kwNewBox(1, 1, 1, 0));
+  const std::string base = file("m");
+  {
+    FrenchLocale french;
+    if (!french.active()) GTEST_SKIP() << "fr_FR.UTF-8 is not installed";
+    ASSERT_EQ(vlExportStl(wide(base).c_str()), 1);
+  }
+  const std::string text = read(base + "0.stl");
+  EXPECT_EQ(text.rfind("solid \n", 0), 0u);
+  EXPECT_NE(text.find("      vertex 10.500000 "), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 10), "endsolid \n");
+  for (auto [name, volume] : {std::pair{"m0.stl", 6.0}, std::pair{"m1.stl", 1.0}}) {
+    const std::string out = run("admesh '" + file(name) + "' 2>&1");
+    EXPECT_NE(out.find("Number of facets                 :    12"), std::string::npos) << out;
+    EXPECT_NE(out.find("Facets with 1 disconnected edge  :     0"), std::string::npos) << out;
+    EXPECT_NE(out.find("Facets reversed       :     0"), std::string::npos) << out;
+    EXPECT_NEAR(admeshVolume(out), volume, 1e-5) << name;
+  }
+  EXPECT_NE(access(file("m2.stl").c_str(), F_OK), 0);
+}
+
+TEST_F(MeshExchange, StlFailureIsReported) {
+  EXPECT_EQ(vlExportStl(wide(file("m")).c_str()), 0) << "no solid";
+  EXPECT_TRUE(bridge().statuses.empty());
+  mmAppendItem(vlVelor->solids, kwNewBox(1, 1, 1, 0));
+  EXPECT_EQ(vlExportStl(wide(file("no/such/m")).c_str()), 0);
+  EXPECT_EQ(bridge().statusTexts(), std::vector<int>{26});
+}
+
+// ---- Point lists ----
+
+TEST(XyzRead, Cases) {
+  struct Case {
+    const char *name;
+    std::string text;
+    bool ok;
+    std::vector<double> coordinates;
+  } cases[] = {
+      {"one point per line", "1 2 3\n4.5 -5 6e1\n", true, {1, 2, 3, 4.5, -5, 60}},
+      {"tabs, CR LF, no last line end, blank lines", "1\t2\t3\r\n\n  \r\n7 8 9", true, {1, 2, 3, 7, 8, 9}},
+      {"more than three values: the rest is ignored", "1 2 3 4 5\n", true, {1, 2, 3}},
+      {"an empty file", "", true, {}},
+      {"two values are refused", "1 2 3\n1 2\n", false, {}},
+      {"words are refused", "x y z\n", false, {}},
+      {"a decimal comma is refused", "1,5 2 3\n", false, {}},
+      {"a line of 255 bytes is read", "1 2 3" + std::string(250, ' ') + "\n", true, {1, 2, 3}},
+      {"a line over 255 bytes is refused", "1 2 3" + std::string(251, ' ') + "\n", false, {}},
+      {"infinite values are refused", "1e99 0 0\n", false, {}},
+  };
+  for (const Case &c : cases) {
+    std::vector<ImportedShape> shapes;
+    EXPECT_EQ(vlReadXyzBytes(c.text.data(), c.text.size(), &shapes), c.ok) << c.name;
+    if (!c.ok) continue;
+    std::vector<double> got;
+    for (const ImportedShape &s : shapes) got.insert(got.end(), {s.points[0].x, s.points[0].y, s.points[0].z});
+    EXPECT_EQ(got, c.coordinates) << c.name;
+  }
+}
+
+TEST_F(MeshExchange, XyzImportPlacesSigns) {
+  vlVelor->currentUser->origin = Vector{10, 0, 0, 1};
+  const std::string path = file("survey.xyz");
+  write(path, "1 2 3\n0 0 0\n");
+  ASSERT_EQ(vlImportXyz(wide(path).c_str()), 1);
+  const List *signs = vlVelor->currentFloor->signs;
+  ASSERT_EQ(signs->count, 2u);
+  const Vector p = static_cast<Sign *>(signs->first->item)->position;
+  EXPECT_EQ(std::vector<double>({p.x, p.y, p.z}), std::vector<double>({11, 2, 3}));
+  // A damaged list adds nothing, not even its good first lines.
+  write(path, "1 2 3\n4 5\n");
+  const ElementCounts before = kvCountElements();
+  EXPECT_EQ(vlImportXyz(wide(path).c_str()), 0);
+  EXPECT_TRUE(kvCountElements() == before);
+  EXPECT_EQ(bridge().statusTexts(), std::vector<int>{17});
+}
+
+// ---- 3DS ----
+
+std::string u16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
+std::string u32(uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); }
+std::string f32(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return u32(bits);
+}
+std::string chunk(unsigned id, const std::string &body) { return u16(id) + u32(6 + body.size()) + body; }
+
+const float kBoxVertices[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const unsigned kBoxFaces[12][3] = {{0, 3, 2}, {0, 2, 1}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                   {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+
+// A box object; `faces` of its twelve faces, an optional material group and
+// an index added to the first face.
+std::string boxObject(const std::string &name, int faces = 12, const std::string &group = "",
+                      unsigned shift = 0) {
+  std::string vertices = u16(8);
+  for (const auto &v : kBoxVertices) vertices += f32(v[0]) + f32(v[1]) + f32(v[2]);
+  std::string list = u16(faces);
+  for (int i = 0; i < faces; i++)
+    list += u16(kBoxFaces[i][0] + (i == 0 ? shift : 0)) + u16(kBoxFaces[i][1]) + u16(kBoxFaces[i][2]) + u16(0);
+  if (!group.empty()) list += chunk(0x4130, group + std::string(1, '\0') + u16(1) + u16(0));
+  return chunk(0x4000, name + std::string(1, '\0') +
+                           chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4120, list)));
+}
+
+std::string material(const std::string &name, unsigned char r, unsigned char g, unsigned char b) {
+  return chunk(0xAFFF, chunk(0xA000, name + std::string(1, '\0')) +
+                           chunk(0xA010, chunk(0x0011, "\x10\x10\x10")) +
+                           chunk(0xA020, chunk(0x0011, std::string{static_cast<char>(r), static_cast<char>(g),
+                                                                   static_cast<char>(b)})) +
+                           chunk(0xA200, chunk(0xA300, std::string("map.png") + '\0')));
+}
+
+std::string file3ds(const std::string &editor) {
+  return chunk(0x4D4D, chunk(0x0002, u32(3)) + chunk(0x3D3D, editor));
+}
+
+TEST(Read3ds, Cases) {
+  std::string overlong = file3ds(boxObject("a"));
+  overlong[8 + 2] = static_cast<char>(0xFF);  // the editor chunk's length past the main chunk
+  std::string shortChunk = file3ds(boxObject("a"));
+  shortChunk.replace(8, 4, u32(3));  // the version chunk's length below its head
+  struct Case {
+    const char *name;
+    std::string bytes;
+    bool ok;
+    size_t meshes;
+  } cases[] = {
+      {"a box", file3ds(boxObject("box")), true, 1},
+      {"two objects and a material", file3ds(material("red", 255, 0, 0) + boxObject("a") + boxObject("b")), true, 2},
+      {"an object without a mesh is dropped", file3ds(chunk(0x4000, std::string("cam") + '\0')), true, 0},
+      {"not a 3DS file", "MZ" + std::string(20, '\0'), false, 0},
+      {"too short for a head", "MM", false, 0},
+      {"a chunk length below 6", shortChunk, false, 0},
+      {"a chunk past its parent", overlong, false, 0},
+      {"a face index past the vertices", file3ds(boxObject("a", 12, "", 8)), false, 0},
+      {"a name without its NUL", file3ds(chunk(0x4000, "abc")), false, 0},
+      {"a name over 255 bytes", file3ds(chunk(0x4000, std::string(256, 'n') + '\0')), false, 0},
+      {"a vertex count past its chunk", file3ds(chunk(0x4000, std::string("a") + '\0' +
+                                                               chunk(0x4100, chunk(0x4110, u16(100))))),
+       false, 0},
+  };
+  for (const Case &c : cases) {
+    std::vector<ImportedMesh> meshes;
+    EXPECT_EQ(vlRead3dsBytes(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size(), &meshes), c.ok)
+        << c.name;
+    if (c.ok) {
+      EXPECT_EQ(meshes.size(), c.meshes) << c.name;
+    }
+  }
+}
+
+TEST_F(MeshExchange, Import3dsColoursAndPlacement) {
+  vlVelor->currentUser->origin = Vector{5, 0, 0, 1};
+  const std::string path = file("things.3ds");
+  write(path, file3ds(material("red", 255, 0, 0) + boxObject("painted", 12, "red") + boxObject("plain", 12, "blue") +
+                      boxObject("open", 11)));
+  ASSERT_EQ(vlImport3ds(wide(path).c_str()), 1);
+  ASSERT_EQ(vlVelor->solids->count, 2u) << "the open box is dropped";
+  const Solid *painted = static_cast<Solid *>(vlVelor->solids->first->item);
+  const Solid *plain = static_cast<Solid *>(vlVelor->solids->last->item);
+  EXPECT_EQ(std::vector<double>(painted->colour, painted->colour + 4), std::vector<double>({1, 0, 0, 1}));
+  EXPECT_EQ(std::vector<double>(plain->colour, plain->colour + 4), std::vector<double>({1, 1, 1, 1}));
+  EXPECT_EQ(painted->elementId, -1);
+  EXPECT_EQ(painted->origin, 3);
+  EXPECT_EQ(kwCheckSolid(painted), 1);
+  EXPECT_NEAR(painted->bounds.minimum.x, 5, 1e-12);
+}
+
+TEST_F(MeshExchange, Import3dsWrittenByAssimp) {
+  const std::string obj = file("box.obj"), whole = file("box.3ds"), open = file("open.3ds");
+  std::string text;
+  for (const auto &v : kBoxVertices)
+    text += "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+  std::string missing = text;
+  for (int i = 0; i < 12; i++) {
+    const std::string face = "f " + std::to_string(kBoxFaces[i][0] + 1) + " " + std::to_string(kBoxFaces[i][1] + 1) +
+                             " " + std::to_string(kBoxFaces[i][2] + 1) + "\n";
+    text += face;
+    if (i != 5) missing += face;
+  }
+  write(obj, text);
+  run("assimp export '" + obj + "' '" + whole + "' >/dev/null 2>&1");
+  write(obj, missing);
+  run("assimp export '" + obj + "' '" + open + "' >/dev/null 2>&1");
+  ASSERT_EQ(vlImport3ds(wide(open).c_str()), 1);
+  EXPECT_EQ(vlVelor->solids->count, 0u) << "a box with a face missing imports nothing";
+  ASSERT_EQ(vlImport3ds(wide(whole).c_str()), 1);
+  ASSERT_EQ(vlVelor->solids->count, 1u);
+  const Solid *box = static_cast<Solid *>(vlVelor->solids->first->item);
+  EXPECT_EQ(box->faces->count, 12u);
+  EXPECT_EQ(box->coordinates->count, 8u);
+  EXPECT_NEAR(std::fabs(kwSolidVolume(box)), 1, 1e-6);
+}
+
+TEST_F(MeshExchange, Damaged3dsChangesNothing) {
+  std::string bytes = file3ds(boxObject("a") + boxObject("b", 12, "", 8));
+  const std::string path = file("bad.3ds");
+  write(path, bytes);
+  EXPECT_EQ(vlImport3ds(wide(path).c_str()), 0);
+  EXPECT_EQ(vlImport3ds(wide(file("missing.3ds")).c_str()), 0);
+  EXPECT_EQ(vlVelor->solids->count, 0u);
+  EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{17, 17}));
+}
+
+}  // namespace
