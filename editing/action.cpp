@@ -4,6 +4,7 @@
 #include "app/bridge.h"
 #include "editing/insertion.h"
 #include "editing/pick_plan.h"
+#include "editing/table_actions.h"
 #include "geometry/matrix.h"
 #include "geometry/vector.h"
 #include "model/document.h"
@@ -37,13 +38,19 @@ const ActionHandler vlPerformAction[vlActionCount] = {
     // 80-97: property setters
     L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L,
     // 98-107: group and attribute-table actions
-    L, L, L, L, L, L, L, L, L, L,
+    vlInsertGroup, vlImportGroup, vlRenameGroup, vlChangeGroup, vlRemoveGroup, vlSetGroupVisibility,
+    vlInsertField, vlRenameField, vlRemoveField, vlUpdateAttribute,
     // 108-117: planning-table actions
-    L, L, L, L, L, L, L, L, L, L,
+    vlChangeTask, vlChangeTaskParent, vlInsertResource, vlRenameResource, vlUpdateResource,
+    vlRemoveResource, vlInsertAssignment, vlUpdateAssignment, vlSetAssignmentRate, vlRemoveAssignment,
     // 118-129: construction-catalogue actions
-    L, L, L, L, L, L, L, L, L, L, L, L,
+    vlInsertComposite, vlRenameComposite, vlRemoveComposite, vlChangeComposite, vlInsertLayer,
+    vlSetLayerType, vlSetLayerThickness, vlRemoveLayer, vlInsertMaterial, vlRenameMaterial,
+    vlUpdateMaterial, vlRemoveMaterial,
     // 130-142: knowledge-base actions
-    L, L, L, L, L, L, L, L, L, L, L, L, L,
+    vlInsertConcept, vlRenameConcept, vlUpdateConcept, vlRemoveConcept, vlInsertFact, vlSetFactConcept,
+    vlSetFactOperator, vlSetFactValue, vlSetFactCertainty, vlRemoveFact, vlInsertRule, vlRenameRule,
+    vlRemoveRule,
 };
 #undef L
 

@@ -20,6 +20,7 @@
 #include "model/wall.h"
 #include "editing/element_edits.h"
 #include "editing/insertion.h"
+#include "editing/table_actions.h"
 
 // Performers by transaction type. Null entries: types no transaction is ever
 // made of (redo, undo, origin, selection, view and query tools, no-op
@@ -41,8 +42,30 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // 40-49
     nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformDeletion, vlPerformVertexRemoval, nullptr,
     nullptr, nullptr,
-    // 50-142: attribute tools, modification tools, property setters and table
-    // actions; zero-initialised below.
+    // 50-97: attribute tools, modification tools and property setters
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 98-107: groups and attribute tables
+    vlPerformGroupInsertion, vlPerformGroupImport, vlPerformGroupRename, vlPerformGroupChange,
+    vlPerformGroupRemove, vlPerformGroupVisibility, vlPerformFieldInsertion, vlPerformFieldUpdate,
+    vlPerformFieldRemove, vlPerformAttributeUpdate,
+    // 108-117: planning tables
+    vlPerformTaskChange, vlPerformTaskParentChange, vlPerformResourceInsertion, vlPerformResourceRename,
+    vlPerformResourceUpdate, vlPerformResourceRemove, vlPerformAssignmentInsertion,
+    vlPerformAssignmentUpdate, vlPerformAssignmentRate, vlPerformAssignmentRemove,
+    // 118-129: construction catalogue
+    vlPerformCompositeInsertion, vlPerformCompositeRename, vlPerformCompositeRemove,
+    vlPerformCompositeChange, vlPerformLayerInsertion, vlPerformLayerType, vlPerformLayerThickness,
+    vlPerformLayerRemove, vlPerformMaterialInsertion, vlPerformMaterialRename, vlPerformMaterialUpdate,
+    vlPerformMaterialRemove,
+    // 130-142: knowledge base
+    vlPerformConceptInsertion, vlPerformConceptRename, vlPerformConceptUpdate, vlPerformConceptRemove,
+    vlPerformFactInsertion, vlPerformFactConcept, vlPerformFactOperator, vlPerformFactValue,
+    vlPerformFactCertainty, vlPerformFactRemove, vlPerformRuleInsertion, vlPerformRuleRename,
+    vlPerformRuleRemove,
 };
 
 // Calls the performer of the transaction's type, when it has one. Returns 1
@@ -256,26 +279,29 @@ int vlLinkFloorCompositeUsers(Floor *floor, int mode) {
 
 void vlRefitCompositeUsers(Composite *composite) {
   if (!composite || !composite->users) return;
-  forEach(composite->users, [](void *e) {
-    switch (vlObjectType(vlHeader(e))) {
-      case vlTypeWall: {
-        Wall *wall = static_cast<Wall *>(e);
-        Vector start = wall->start, end = wall->end;
-        vlDetachWall(wall);
-        vlPlaceWall(wall, &start, &end);
-        vlJoinWall(wall);
-        break;
-      }
-      case vlTypeBeam: {
-        Beam *beam = static_cast<Beam *>(e);
-        Vector start = beam->start, end = beam->end;
-        vlDisconnectBeam(beam);
-        vlPlaceBeam(beam, &start, &end);
-        vlConnectBeam(beam);
-        break;
-      }
-      default:
-        break;
+  forEach(composite->users, vlRefitElement);
+}
+
+void vlRefitElement(void *e) {
+  if (!e) return;
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeWall: {
+      Wall *wall = static_cast<Wall *>(e);
+      Vector start = wall->start, end = wall->end;
+      vlDetachWall(wall);
+      vlPlaceWall(wall, &start, &end);
+      vlJoinWall(wall);
+      break;
     }
-  });
+    case vlTypeBeam: {
+      Beam *beam = static_cast<Beam *>(e);
+      Vector start = beam->start, end = beam->end;
+      vlDisconnectBeam(beam);
+      vlPlaceBeam(beam, &start, &end);
+      vlConnectBeam(beam);
+      break;
+    }
+    default:
+      break;
+  }
 }
