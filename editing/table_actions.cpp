@@ -93,8 +93,14 @@ char *newText(const char *text) {
   char *buffer = static_cast<char *>(mmAllocate(textSize));
   if (!buffer) return nullptr;
   size_t length = strnlen(text, textSize - 1);
-  while (length > 0 && length < strlen(text) && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-    length--;
+  // A character the cut (or the text itself) leaves incomplete is dropped.
+  size_t lead = length;
+  while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) lead--;
+  if (lead > 0) {
+    const unsigned char c = static_cast<unsigned char>(text[lead - 1]);
+    const size_t size = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (lead - 1 + size > length) length = lead - 1;
+  }
   memcpy(buffer, text, length);
   return buffer;
 }
@@ -651,6 +657,30 @@ int vlUpdateAttribute() {
   return 1;
 }
 
+// A wide (UTF-32) interface text in UTF-8, as field names are stored.
+static std::string utf8(const wchar_t *text) {
+  std::string out;
+  for (; text && *text; text++) {
+    const uint32_t c = static_cast<uint32_t>(*text);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 // 1 when the field of the record's attribute text is the procedure field,
 // whose text the building solids are generated from.
 static bool isProcedureField(ObjectHeader *record, const char *text) {
@@ -659,9 +689,7 @@ static bool isProcedureField(ObjectHeader *record, const char *text) {
   for (ListNode *n = record->attributes->first; n && n->item != text; n = n->next) index++;
   const char *field = at<char>(record->group->fieldNames, index);
   if (!field) return false;
-  char procedure[textSize];
-  kvWideToUtf8(procedure, sizeof procedure, vlGetText(745));
-  return strcmp(field, procedure) == 0;
+  return utf8(vlGetText(745)) == field;
 }
 
 void vlPerformAttributeUpdate(Transaction *t) {
