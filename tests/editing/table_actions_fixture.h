@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "editing_fixture.h"
 #include "engineering/assignment.h"
@@ -108,7 +109,11 @@ class TableActionsTest : public EditingTest {
     for (ListNode *n = d->concepts->first; n; n = n->next) {
       const Concept *c = static_cast<Concept *>(n->item);
       o << "concept " << c->name << " " << c->type << " " << c->request << " " << c->display << " facts";
-      for (ListNode *f = c->facts->first; f; f = f->next) o << " " << f->item;
+      // Undo appends a fact back to its concept's facts: compared as a set.
+      std::vector<const void *> facts;
+      for (ListNode *f = c->facts->first; f; f = f->next) facts.push_back(f->item);
+      std::sort(facts.begin(), facts.end());
+      for (const void *f : facts) o << " " << f;
       o << "\n";
     }
     auto fact = [&](const void *item) {
