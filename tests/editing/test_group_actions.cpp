@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "model/interface_text.h"
+#include "model/native_file.h"
 #include "table_actions_fixture.h"
 
 namespace {
@@ -241,6 +242,26 @@ TEST_F(GroupActionsTest, LongTextsAreCutAtACharacterBoundary) {
   vlUndo();
   vlRedo();
   EXPECT_EQ(strlen(stored), 254u);
+}
+
+// Field names and attributes read from a file are full 256-byte buffers:
+// renaming a field or updating an attribute exchanges whole buffers with
+// them (the sanitizer build catches a shorter one).
+TEST_F(GroupActionsTest, NamesReadFromAFileTakeALongRename) {
+  fire(105, 2, 0, "A");
+  fire(107, 0, 0, "b");
+  std::vector<unsigned char> bytes;
+  ASSERT_EQ(vlEncodeDocument(&bytes, 27), 1);
+  ASSERT_EQ(vlReadDocumentBytes(bytes.data(), bytes.size(), 0), 1);
+  const std::string longText(255, 'x');
+  fire(105, 2, 0, longText.c_str());
+  EXPECT_EQ(texts(primary()->fieldNames), "[" + longText + "|Cost|]");
+  vlSetCurrentGroup(primary());
+  fire(107, 0, 0, longText.c_str());
+  vlUndo();
+  vlUndo();
+  EXPECT_EQ(texts(primary()->fieldNames), "[A|Cost|]");
+  expectSound();
 }
 
 }  // namespace
