@@ -192,6 +192,34 @@ class TableActionsTest : public EditingTest {
     expectSound();
   }
 
+  // One row of a table of edits: the action with what the page passes, its
+  // done text and what the model must show afterwards.
+  struct EditCase {
+    const char *name;
+    int action, x, y;
+    const char *query;
+    double value;
+    int doneText;
+    std::function<void()> check = nullptr;
+  };
+  void expectEdit(const EditCase &c) {
+    expectRoundTrip(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.doneText, c.check);
+  }
+  // One row of a table of refusals: the text shown (-1 for none).
+  struct RefusalCase {
+    const char *name;
+    int action, x, y;
+    const char *query;
+    double value;
+    int text;
+  };
+  void expectRefusals(const std::vector<RefusalCase> &cases, const std::function<void()> &before = nullptr) {
+    for (const RefusalCase &c : cases) {
+      if (before) before();
+      expectRefused(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.text);
+    }
+  }
+
   Wall *drawWall(double x0, double y0, double x1, double y1) {
     draw(30, x0, y0, x1, y1);
     return static_cast<Wall *>(floor()->walls->last->item);

@@ -27,14 +27,7 @@ class CatalogueActionsTest : public TableActionsTest {
 
 TEST_F(CatalogueActionsTest, EachEditUndoesAndRedoes) {
   Wall *wall = drawWall(1, 1, 6, 1);  // built of "Double"
-  const struct {
-    const char *name;
-    int action, x, y;
-    const char *query;
-    double value;
-    int doneText;
-    std::function<void()> check;
-  } cases[] = {
+  const EditCase cases[] = {
       {"insert composite", 118, 0, 0, "Triple", 0, 965,
        [&] {
          Composite *c = composite(2);
@@ -66,7 +59,7 @@ TEST_F(CatalogueActionsTest, EachEditUndoesAndRedoes) {
   };
   for (const auto &c : cases) {
     vlSetCurrentComposite(composite(1), 7);
-    expectRoundTrip(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.doneText, c.check);
+    expectEdit(c);
   }
   EXPECT_EQ(wall->composite, composite(1));
 }
@@ -153,13 +146,7 @@ TEST_F(CatalogueActionsTest, RefusalsRecordNothing) {
   Wall *wall = drawWall(1, 1, 6, 1);  // "Double" is in use
   ASSERT_EQ(wall->composite, composite(1));
   fire(123, 0, 0, "Brick");  // and so is "Brick", by its layer
-  const struct {
-    const char *name;
-    int action, x, y;
-    const char *query;
-    double value;
-    int text;
-  } cases[] = {
+  const std::vector<RefusalCase> cases = {
       {"remove the first composite", 120, 0, 0, nullptr, 0, 976},
       {"remove a composite in use", 120, 0, 1, nullptr, 0, 976},
       {"remove the first layer", 125, 0, 0, nullptr, 0, 991},
@@ -179,10 +166,7 @@ TEST_F(CatalogueActionsTest, RefusalsRecordNothing) {
   };
   wall->selected = 1;
   vlSetCurrentComposite(composite(0), 7);
-  for (const auto &c : cases) {
-    vlSetCurrentComposite(composite(1), 7);
-    expectRefused(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.text);
-  }
+  expectRefusals(cases, [&] { vlSetCurrentComposite(composite(1), 7); });
 }
 
 TEST_F(CatalogueActionsTest, WhileConnectedNothingHappensButRefusalsShow) {

@@ -49,16 +49,8 @@ class GroupActionsTest : public TableActionsTest {
   std::string path;
 };
 
-struct Case {
-  const char *name;
-  int action, x, y;
-  const char *query;
-  double value;
-  int doneText;
-};
-
 TEST_F(GroupActionsTest, EachEditUndoesAndRedoes) {
-  const Case cases[] = {
+  const EditCase cases[] = {
       {"insert group", 98, 0, 0, "Windows", 0, 904},
       {"rename group", 100, 0, 1, "Portes", 0, 913},
       {"hide group", 103, 0, 1, nullptr, 0, 916},
@@ -68,11 +60,11 @@ TEST_F(GroupActionsTest, EachEditUndoesAndRedoes) {
       {"update attribute", 107, 0, 0, "12", 0, 931},
       {"remove group with a member", 102, 0, 1, nullptr, 0, 918},
   };
-  for (const Case &c : cases) {
+  for (const EditCase &c : cases) {
     // Field edits and the removal's undo make the edited group current:
     // start from it so that undo gives back the same document.
     vlSetCurrentGroup(nth<Group>(doc()->groups, c.y));
-    expectRoundTrip(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.doneText);
+    expectEdit(c);
   }
 }
 
@@ -131,13 +123,7 @@ TEST_F(GroupActionsTest, GroupChangeMovesTheSelectionToTheCurrentGroup) {
 }
 
 TEST_F(GroupActionsTest, RefusalsRecordNothing) {
-  const struct {
-    const char *name;
-    int action, x, y;
-    const char *query;
-    double value;
-    int text;
-  } cases[] = {
+  const std::vector<RefusalCase> cases = {
       {"duplicate group", 98, 0, 0, "Doors", 0, 906},
       {"rename to an existing group", 100, 0, 1, "-", 0, 915},
       {"remove the primary group", 102, 0, 0, nullptr, 0, 920},
@@ -152,8 +138,7 @@ TEST_F(GroupActionsTest, RefusalsRecordNothing) {
       {"visibility not a number", 103, 0, 1, nullptr, NAN, 1140},
       {"visibility past an int", 103, 0, 1, nullptr, 1e300, 1140},
   };
-  for (const auto &c : cases)
-    expectRefused(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.text);
+  expectRefusals(cases);
 }
 
 TEST_F(GroupActionsTest, WhileConnectedOnlyTheImportActsAndRefusalsStillShow) {

@@ -22,14 +22,7 @@ class KnowledgeActionsTest : public TableActionsTest {
 
 TEST_F(KnowledgeActionsTest, EachEditUndoesAndRedoes) {
   fire(134, 2, 0, "Width");
-  const struct {
-    const char *name;
-    int action, x, y;
-    const char *query;
-    double value;
-    int doneText;
-    std::function<void()> check;
-  } cases[] = {
+  const EditCase cases[] = {
       {"insert concept", 130, 0, 0, "Depth", 0, 1006, [&] { EXPECT_STREQ(concept_(3)->name, "Depth"); }},
       {"rename concept", 131, 0, 1, "Tall", 0, 1009, [&] { EXPECT_STREQ(concept_(1)->name, "Tall"); }},
       {"display flag", 132, 2, 1, nullptr, 1.9, 1012, [&] { EXPECT_EQ(concept_(1)->display, 1); }},
@@ -66,8 +59,7 @@ TEST_F(KnowledgeActionsTest, EachEditUndoesAndRedoes) {
       {"rename rule", 141, 0, 1, "Other", 0, 1032, [&] { EXPECT_STREQ(nth<Rule>(doc()->rules, 1)->name, "Other"); }},
       {"remove rule", 142, 0, 1, nullptr, 0, 1035, [&] { EXPECT_EQ(doc()->rules->count, 1u); }},
   };
-  for (const auto &c : cases)
-    expectRoundTrip(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.doneText, c.check);
+  for (const EditCase &c : cases) expectEdit(c);
 }
 
 TEST_F(KnowledgeActionsTest, DuplicateFactsAreRefusedPerList) {
@@ -117,13 +109,7 @@ TEST_F(KnowledgeActionsTest, RemovingTheCurrentRuleMovesTheCurrentOneAndUnlinksI
 
 TEST_F(KnowledgeActionsTest, RefusalsRecordNothing) {
   fire(134, 2, 0, "Height");
-  const struct {
-    const char *name;
-    int action, x, y;
-    const char *query;
-    double value;
-    int text;
-  } cases[] = {
+  const std::vector<RefusalCase> cases = {
       {"remove the first concept", 133, 0, 0, nullptr, 0, 1017},
       {"remove a concept having facts", 133, 0, 1, nullptr, 0, 1138},
       {"fact into no list", 134, 3, 0, "Width", 0, -1},
@@ -136,8 +122,7 @@ TEST_F(KnowledgeActionsTest, RefusalsRecordNothing) {
       {"rule row past the list", 141, 0, 2, "X", 0, -1},
       {"concept row past the list", 131, 0, 3, "X", 0, -1},
   };
-  for (const auto &c : cases)
-    expectRefused(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.text);
+  expectRefusals(cases);
 }
 
 TEST_F(KnowledgeActionsTest, WhileConnectedNothingHappensButRefusalsShow) {

@@ -33,14 +33,7 @@ TEST_F(PlanningActionsTest, ResourceAndAssignmentEditsUndoAndRedo) {
   vlSetCurrentTask(first);
   fire(114);
   fire(114);
-  const struct {
-    const char *name;
-    int action, x, y;
-    const char *query;
-    double value;
-    int doneText;
-    std::function<void()> check;
-  } cases[] = {
+  const EditCase cases[] = {
       {"insert resource", 110, 0, 0, "Mason", 0, 939,
        [&] { EXPECT_STREQ(resource(2)->name, "Mason"); }},
       {"rename resource", 111, 0, 1, "Lift", 0, 942, [&] { EXPECT_STREQ(resource(1)->name, "Lift"); }},
@@ -69,7 +62,7 @@ TEST_F(PlanningActionsTest, ResourceAndAssignmentEditsUndoAndRedo) {
   };
   for (const auto &c : cases) {
     vlSetCurrentTask(c.action == 115 ? second : first);
-    expectRoundTrip(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.doneText, c.check);
+    expectEdit(c);
   }
 }
 
@@ -162,13 +155,7 @@ TEST_F(PlanningActionsTest, RefusalsRecordNothing) {
   fire(110, 0, 0, "Crane");
   vlSetCurrentTask(first);
   fire(114);
-  const struct {
-    const char *name;
-    int action, x, y;
-    const char *query;
-    double value;
-    int text;
-  } cases[] = {
+  const std::vector<RefusalCase> cases = {
       {"duplicate resource", 110, 0, 0, "Crane", 0, 941},
       {"rename to an existing resource", 111, 0, 1, "-", 0, 944},
       {"remove the first resource", 113, 0, 0, nullptr, 0, 950},
@@ -182,8 +169,7 @@ TEST_F(PlanningActionsTest, RefusalsRecordNothing) {
       {"assignment update past the list", 115, 0, 9, nullptr, 0, -1},
       {"quantity not a number", 116, 1, 0, nullptr, NAN, 1140},
   };
-  for (const auto &c : cases)
-    expectRefused(c.name, [&] { fire(c.action, c.x, c.y, c.query, c.value); }, c.text);
+  expectRefusals(cases);
 }
 
 TEST_F(PlanningActionsTest, WhileConnectedNothingHappensButRefusalsShow) {
