@@ -193,6 +193,15 @@ struct Builder {
   }
 };
 
+// The transaction of a rename or a new text: the record (or the text) and a
+// copy of the query to exchange with it.
+int commitText(int type, void *record) {
+  Builder b(type);
+  b.object(record);
+  b.value(nameCopy(), mmRelease);
+  return b.commit();
+}
+
 void status(const Transaction *t, int doneText) { kvShowStatus(t->done ? doneText : doneText + 1, ""); }
 // A performer that cannot apply its transaction leaves the model as it was
 // and flips the done flag back, so the road keeps the history position.
@@ -229,6 +238,14 @@ T *obj(const Transaction *t, int index) {
 template <class T>
 T *val(const Transaction *t, int index) {
   return static_cast<T *>(item(t, &Transaction::values, index));
+}
+
+// Exchanges the record's 256-byte name with the transaction's text.
+template <class T>
+void exchangeName(Transaction *t) {
+  T *record = obj<T>(t, 0);
+  char *name = val<char>(t, 0);
+  if (record && name) swapTexts(record->name, name);
 }
 
 // A List of `count` empty texts, the attribute list of an element (compare
@@ -369,16 +386,11 @@ int vlRenameGroup() {
     return 0;
   }
   if (connected()) return 0;
-  Builder b(100);
-  b.object(group);
-  b.value(nameCopy(), mmRelease);
-  return b.commit();
+  return commitText(100, group);
 }
 
 void vlPerformGroupRename(Transaction *t) {
-  Group *group = obj<Group>(t, 0);
-  char *name = val<char>(t, 0);
-  if (group && name) swapTexts(group->name, name);
+  exchangeName<Group>(t);
   status(t, 913);
   selectTool();
   kvUpdateParameters();
@@ -568,10 +580,7 @@ int vlRenameField() {
     return 0;
   }
   if (connected()) return 0;
-  Builder b(105);
-  b.object(field);
-  b.value(nameCopy(), mmRelease);
-  return b.commit();
+  return commitText(105, field);
 }
 
 void vlPerformFieldUpdate(Transaction *t) {
@@ -833,16 +842,11 @@ int vlRenameResource() {
     return 0;
   }
   if (connected()) return 0;
-  Builder b(111);
-  b.object(resource);
-  b.value(nameCopy(), mmRelease);
-  return b.commit();
+  return commitText(111, resource);
 }
 
 void vlPerformResourceRename(Transaction *t) {
-  Resource *resource = obj<Resource>(t, 0);
-  char *name = val<char>(t, 0);
-  if (resource && name) swapTexts(resource->name, name);
+  exchangeName<Resource>(t);
   status(t, 942);
   kvRefreshViews(0x2000, 1);
 }
@@ -1107,16 +1111,11 @@ int vlRenameComposite() {
   if (!released()) return 0;
   Composite *composite = at<Composite>(doc()->composites, py());
   if (!composite || connected()) return 0;
-  Builder b(119);
-  b.object(composite);
-  b.value(nameCopy(), mmRelease);
-  return b.commit();
+  return commitText(119, composite);
 }
 
 void vlPerformCompositeRename(Transaction *t) {
-  Composite *composite = obj<Composite>(t, 0);
-  char *name = val<char>(t, 0);
-  if (composite && name) swapTexts(composite->name, name);
+  exchangeName<Composite>(t);
   status(t, 968);
   kvUpdateParameters();
   kvRefreshViews(0x400, 1);
@@ -1386,16 +1385,11 @@ int vlRenameMaterial() {
   if (!released()) return 0;
   Material *material = at<Material>(doc()->materials, py());
   if (!material || connected()) return 0;
-  Builder b(127);
-  b.object(material);
-  b.value(nameCopy(), mmRelease);
-  return b.commit();
+  return commitText(127, material);
 }
 
 void vlPerformMaterialRename(Transaction *t) {
-  Material *material = obj<Material>(t, 0);
-  char *name = val<char>(t, 0);
-  if (material && name) swapTexts(material->name, name);
+  exchangeName<Material>(t);
   status(t, 996);
   kvRefreshViews(0x400, 1);
 }
@@ -1493,16 +1487,11 @@ int vlRenameConcept() {
   if (!released()) return 0;
   Concept *concept_ = at<Concept>(doc()->concepts, py());
   if (!concept_ || connected()) return 0;
-  Builder b(131);
-  b.object(concept_);
-  b.value(nameCopy(), mmRelease);
-  return b.commit();
+  return commitText(131, concept_);
 }
 
 void vlPerformConceptRename(Transaction *t) {
-  Concept *concept_ = obj<Concept>(t, 0);
-  char *name = val<char>(t, 0);
-  if (concept_ && name) swapTexts(concept_->name, name);
+  exchangeName<Concept>(t);
   status(t, 1009);
   repaintKnowledge();
 }
@@ -1652,10 +1641,7 @@ int vlSetFactValue() {
   if (!released()) return 0;
   Fact *fact = factAt(px(), py());
   if (!fact || connected()) return 0;
-  Builder b(137);
-  b.object(fact);
-  b.value(nameCopy(), mmRelease);
-  return b.commit();
+  return commitText(137, fact);
 }
 
 void vlPerformFactValue(Transaction *t) {
@@ -1723,16 +1709,11 @@ int vlRenameRule() {
   if (!released()) return 0;
   Rule *rule = at<Rule>(doc()->rules, py());
   if (!rule || connected()) return 0;
-  Builder b(141);
-  b.object(rule);
-  b.value(nameCopy(), mmRelease);
-  return b.commit();
+  return commitText(141, rule);
 }
 
 void vlPerformRuleRename(Transaction *t) {
-  Rule *rule = obj<Rule>(t, 0);
-  char *name = val<char>(t, 0);
-  if (rule && name) swapTexts(rule->name, name);
+  exchangeName<Rule>(t);
   status(t, 1032);
   repaintKnowledge();
 }
