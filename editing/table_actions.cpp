@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/bridge.h"
 #include "editing/action.h"
@@ -155,6 +157,33 @@ ListNode *insertAt(List *list, void *item, int index) {
 }
 // Appends when the list exists; true also when there is no list to touch.
 bool appendTo(List *list, void *item) { return !list || mmAppendItem(list, item); }
+
+// Appends (or inserts) items into lists all together or not at all: after
+// the first node that cannot be made, finish() takes out what was put in
+// and answers false. Performers make every append first, then the removals
+// and field changes, which cannot fail.
+class Appender {
+ public:
+  void append(List *list, void *item) { insert(list, item, -1); }
+  // At the index, or appended when it is -1 or past the end.
+  void insert(List *list, void *item, int index) {
+    if (!list || !ok_) return;
+    if (!insertAt(list, item, index)) {
+      ok_ = false;
+      return;
+    }
+    made_.push_back({list, item});
+  }
+  bool finish() {
+    if (!ok_)
+      for (auto it = made_.rbegin(); it != made_.rend(); ++it) removeExact(it->first, it->second);
+    return ok_;
+  }
+
+ private:
+  bool ok_ = true;
+  std::vector<std::pair<List *, void *>> made_;
+};
 
 int intAt(const List *list, int index) {
   const int *p = at<int>(list, index);
@@ -429,21 +458,28 @@ int vlChangeGroup() {
 void vlPerformGroupChange(Transaction *t) {
   Document *d = doc();
   Group *target = val<Group>(t, 0);
+  // Triples (element, old group, attribute List).
+  auto each = [t](auto visit) {
+    for (ListNode *n = t->objects->first; n && n->next && n->next->next; n = n->next->next->next)
+      visit(vlHeader(n->item), static_cast<Group *>(n->next->item), n->next->next);
+  };
+  Appender into;
+  each([&](ObjectHeader *element, Group *old, ListNode *) {
+    Group *to = t->done ? target : old;
+    if (to) into.append(to->records, element);
+  });
+  if (!into.finish()) return failed(t);
   ObjectHeader *last = nullptr;
-  for (ListNode *n = t->objects->first; n && n->next && n->next->next; n = n->next->next->next) {
-    ObjectHeader *element = vlHeader(n->item);
-    Group *old = static_cast<Group *>(n->next->item);
-    ListNode *listNode = n->next->next;
+  each([&](ObjectHeader *element, Group *old, ListNode *attributesNode) {
     Group *from = t->done ? old : target, *to = t->done ? target : old;
     if (from) removeExact(from->records, element);
     element->group = to;
-    if (to) appendTo(to->records, element);
     List *attributes = element->attributes;
-    element->attributes = static_cast<List *>(listNode->item);
-    listNode->item = attributes;
+    element->attributes = static_cast<List *>(attributesNode->item);
+    attributesNode->item = attributes;
     if (vlObjectType(element) == vlTypeFloor) kvUpdateBrowser(128, 0);
     last = element;
-  }
+  });
   d->picked = last;
   status(t, 916);
   kvUpdateParameters();
@@ -476,27 +512,28 @@ void vlPerformGroupRemove(Transaction *t) {
   Document *d = doc();
   Group *group = obj<Group>(t, 0);
   Group *primary = at<Group>(d->groups, 0);
-  if (!group || !primary) return;
+  if (!group || !primary || !t->values->first) return;
+  Appender into;
+  if (t->done) {
+    for (ListNode *r = group->records->first; r; r = r->next) into.append(primary->records, r->item);
+  } else {
+    into.insert(d->groups, group, intAt(t->values, 0));
+  }
+  if (!into.finish()) return failed(t);
+  // The records' attribute Lists: the primary group's empty ones in
+  // `values` (from item 1), their own in `objects` (from item 1).
+  ListNode *lists = t->done ? t->values->first->next : t->objects->first->next;
   if (t->done) {
     removeExact(d->groups, group);
     vlSetCurrentGroup(primary);
-    ListNode *v = t->values->first ? t->values->first->next : nullptr;
-    for (ListNode *r = group->records->first; r; r = r->next, v = v ? v->next : nullptr) {
-      ObjectHeader *element = vlHeader(r->item);
-      element->group = primary;
-      mmAppendItem(primary->records, element);
-      if (v) element->attributes = static_cast<List *>(v->item);
-    }
   } else {
-    if (!insertAt(d->groups, group, intAt(t->values, 0))) return failed(t);
     vlSetCurrentGroup(group);
-    ListNode *o = t->objects->first->next;
-    for (ListNode *r = group->records->first; r; r = r->next, o = o ? o->next : nullptr) {
-      ObjectHeader *element = vlHeader(r->item);
-      element->group = group;
-      removeExact(primary->records, element);
-      if (o) element->attributes = static_cast<List *>(o->item);
-    }
+  }
+  for (ListNode *r = group->records->first; r; r = r->next, lists = lists ? lists->next : nullptr) {
+    ObjectHeader *element = vlHeader(r->item);
+    element->group = t->done ? primary : group;
+    if (!t->done) removeExact(primary->records, element);
+    if (lists) element->attributes = static_cast<List *>(lists->item);
   }
   status(t, 918);
   selectTool();
@@ -613,17 +650,19 @@ void vlPerformFieldRemove(Transaction *t) {
   Group *group = obj<Group>(t, 0);
   const int index = intAt(t->objects, 1);
   if (!group || !t->values->first) return;
-  ListNode *v = t->values->first;
+  ListNode *first = t->values->first;
   if (t->done) {
-    removeExact(group->fieldNames, v->item);
-    v = v->next;
+    removeExact(group->fieldNames, first->item);
+    ListNode *v = first->next;
     for (ListNode *r = group->records->first; r && v; r = r->next, v = v->next)
       if (v->item) removeExact(vlHeader(r->item)->attributes, v->item);
   } else {
-    if (!insertAt(group->fieldNames, v->item, index)) return failed(t);
-    v = v->next;
+    Appender into;
+    into.insert(group->fieldNames, first->item, index);
+    ListNode *v = first->next;
     for (ListNode *r = group->records->first; r && v; r = r->next, v = v->next)
-      if (v->item) insertAt(vlHeader(r->item)->attributes, v->item, index);
+      if (v->item) into.insert(vlHeader(r->item)->attributes, v->item, index);
+    if (!into.finish()) return failed(t);
   }
   vlSetCurrentGroup(group);
   status(t, 928);
@@ -744,18 +783,25 @@ int vlChangeTask() {
 
 void vlPerformTaskChange(Transaction *t) {
   Task *target = val<Task>(t, 0);
+  auto each = [t](auto visit) {
+    for (ListNode *n = t->objects->first; n && n->next; n = n->next->next)
+      visit(vlHeader(n->item), static_cast<Task *>(n->next->item));
+  };
+  // A task that is none (an unresolved index from a file) has no list.
+  Appender into;
+  each([&](ObjectHeader *element, Task *old) {
+    Task *to = t->done ? target : old;
+    if (to) into.append(to->elements, element);
+  });
+  if (!into.finish()) return failed(t);
   ObjectHeader *last = nullptr;
-  for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) {
-    ObjectHeader *element = vlHeader(n->item);
-    Task *old = static_cast<Task *>(n->next->item);
+  each([&](ObjectHeader *element, Task *old) {
     Task *from = t->done ? old : target, *to = t->done ? target : old;
-    // A task that is none (an unresolved index from a file) has no list.
     if (from) removeExact(from->elements, element);
     vlSetObjectTask(element, to);
-    if (to) appendTo(to->elements, element);
     status(t, 933);
     last = element;
-  }
+  });
   doc()->picked = last;
   kvUpdateParameters();
   kvRefreshViews(0x5, 1);
@@ -787,17 +833,33 @@ int vlChangeTaskParent() {
 
 void vlPerformTaskParentChange(Transaction *t) {
   Task *parent = val<Task>(t, 0);
-  Task *last = nullptr;
-  for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) {
-    Task *task = static_cast<Task *>(n->item);
-    Task *old = static_cast<Task *>(n->next->item);
+  auto each = [t](auto visit) {
+    for (ListNode *n = t->objects->first; n && n->next; n = n->next->next)
+      visit(static_cast<Task *>(n->item), static_cast<Task *>(n->next->item));
+  };
+  Appender into;
+  each([&](Task *task, Task *old) {
     Task *to = t->done ? parent : old;
-    if (task->parent) removeExact(task->parent->children, task);
+    if (to) into.append(to->children, task);
+  });
+  if (!into.finish()) return failed(t);
+  Task *last = nullptr;
+  each([&](Task *task, Task *old) {
+    Task *to = t->done ? parent : old;
+    // Out of the present parent's children: the node just appended to the
+    // new parent is the newest, so the older one goes when they are the same.
+    if (task->parent) {
+      List *children = task->parent->children;
+      for (ListNode *c = children->first; c; c = c->next)
+        if (c->item == task) {
+          mmRemoveNode(children, c);
+          break;
+        }
+    }
     task->parent = to;
-    if (to) appendTo(to->children, task);
     status(t, 933);
     last = task;
-  }
+  });
   doc()->picked = last;
   kvUpdateParameters();
   kvRefreshViews(0x10, 1);
@@ -938,11 +1000,13 @@ void vlPerformResourceRemove(Transaction *t) {
     // The current resource never names a resource outside the list.
     if (d->currentResource == resource) d->currentResource = at<Resource>(d->resources, 0);
   } else {
-    if (!insertAt(d->resources, resource, intAt(t->values, 0))) return failed(t);
+    Appender into;
+    into.insert(d->resources, resource, intAt(t->values, 0));
     for (ListNode *n = resource->assignments->first; n; n = n->next) {
       Assignment *a = static_cast<Assignment *>(n->item);
-      if (a && a->task) appendTo(a->task->assignments, a);
+      if (a && a->task) into.append(a->task->assignments, a);
     }
+    if (!into.finish()) return failed(t);
     d->currentResource = obj<Resource>(t, 1);
   }
   status(t, 948);
@@ -1151,12 +1215,14 @@ void vlPerformCompositeRemove(Transaction *t) {
       if (layer && layer->material) removeExact(layer->material->users, layer);
     }
   } else {
-    if (!insertAt(d->composites, composite, intAt(t->values, 0))) return failed(t);
-    vlSetCurrentComposite(composite, 7);
+    Appender into;
+    into.insert(d->composites, composite, intAt(t->values, 0));
     for (ListNode *n = composite->layers->first; n; n = n->next) {
       Layer *layer = static_cast<Layer *>(n->item);
-      if (layer && layer->material) appendTo(layer->material->users, layer);
+      if (layer && layer->material) into.append(layer->material->users, layer);
     }
+    if (!into.finish()) return failed(t);
+    vlSetCurrentComposite(composite, 7);
   }
   status(t, 974);
   kvUpdateParameters();
@@ -1199,19 +1265,33 @@ void vlPerformCompositeChange(Transaction *t) {
   Composite *target = val<Composite>(t, 0);
   const int *selector = val<int>(t, 1);
   if (!selector) return;
+  auto each = [t](auto visit) {
+    for (ListNode *n = t->objects->first; n && n->next; n = n->next->next)
+      visit(vlHeader(n->item), static_cast<Composite *>(n->next->item));
+  };
+  // A composite that is none (an unresolved index from a file) has no users.
+  Appender into;
+  each([&](ObjectHeader *element, Composite *old) {
+    Composite *to = t->done ? target : old;
+    if (to) into.append(to->users, element);
+  });
+  if (!into.finish()) return failed(t);
   ObjectHeader *last = nullptr;
-  for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) {
-    ObjectHeader *element = vlHeader(n->item);
-    Composite *old = static_cast<Composite *>(n->next->item);
+  each([&](ObjectHeader *element, Composite *old) {
     Composite *from = t->done ? old : target, *to = t->done ? target : old;
-    // A composite that is none (an unresolved index from a file) has no users.
-    if (from) removeExact(from->users, element);
+    if (from) {
+      // The older node: the one just appended is the newest when from == to.
+      for (ListNode *u = from->users->first; u; u = u->next)
+        if (u->item == element) {
+          mmRemoveNode(from->users, u);
+          break;
+        }
+    }
     vlSetObjectComposite(element, to, *selector);
-    if (to) appendTo(to->users, element);
     status(t, 977);
     last = element;
-  }
-  for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) vlRefitElement(n->item);
+  });
+  each([](ObjectHeader *element, Composite *) { vlRefitElement(element); });
   doc()->picked = last;
   kvUpdateParameters();
   kvRefreshViews(0x24707, 2);
