@@ -236,6 +236,30 @@ void status(const Transaction *t, int doneText) { kvShowStatus(t->done ? doneTex
 // and flips the done flag back, so the road keeps the history position.
 void failed(Transaction *t) { t->done = !t->done; }
 
+// A record the transaction inserts: appended when done, that very record
+// taken out when undone. False (the done flag flipped back) when the node
+// cannot be made.
+bool appendOrRemove(Transaction *t, List *list, void *item) {
+  if (!t->done) {
+    removeExact(list, item);
+    return true;
+  }
+  if (mmAppendItem(list, item)) return true;
+  failed(t);
+  return false;
+}
+// A record the transaction removes: taken out when done, put back at the
+// stored row when undone.
+bool removeOrInsert(Transaction *t, List *list, void *item) {
+  if (t->done) {
+    removeExact(list, item);
+    return true;
+  }
+  if (insertAt(list, item, intAt(t->values, 0))) return true;
+  failed(t);
+  return false;
+}
+
 void refuse(int text, int mask) {
   kvShowStatus(text, "");
   kvRefreshViews(mask, 1);
@@ -885,11 +909,7 @@ int vlInsertResource() {
 
 void vlPerformResourceInsertion(Transaction *t) {
   Resource *resource = obj<Resource>(t, 0);
-  if (t->done) {
-    if (!mmAppendItem(doc()->resources, resource)) return failed(t);
-  } else {
-    removeExact(doc()->resources, resource);
-  }
+  if (!appendOrRemove(t, doc()->resources, resource)) return;
   status(t, 939);
   kvUpdateParameters();
   kvRefreshViews(0x2000, 1);
@@ -1452,11 +1472,7 @@ int vlInsertMaterial() {
 
 void vlPerformMaterialInsertion(Transaction *t) {
   Material *material = val<Material>(t, 0);
-  if (t->done) {
-    if (!mmAppendItem(doc()->materials, material)) return failed(t);
-  } else {
-    removeExact(doc()->materials, material);
-  }
+  if (!appendOrRemove(t, doc()->materials, material)) return;
   status(t, 993);
   kvRefreshViews(0x400, 1);
 }
@@ -1521,11 +1537,7 @@ int vlRemoveMaterial() {
 void vlPerformMaterialRemove(Transaction *t) {
   Material *material = obj<Material>(t, 0);
   if (!material) return;
-  if (t->done) {
-    removeExact(doc()->materials, material);
-  } else if (!insertAt(doc()->materials, material, intAt(t->values, 0))) {
-    return failed(t);
-  }
+  if (!removeOrInsert(t, doc()->materials, material)) return;
   status(t, 1002);
   kvRefreshViews(0x400, 1);
 }
@@ -1554,11 +1566,7 @@ int vlInsertConcept() {
 
 void vlPerformConceptInsertion(Transaction *t) {
   Concept *concept_ = val<Concept>(t, 0);
-  if (t->done) {
-    if (!mmAppendItem(doc()->concepts, concept_)) return failed(t);
-  } else {
-    removeExact(doc()->concepts, concept_);
-  }
+  if (!appendOrRemove(t, doc()->concepts, concept_)) return;
   status(t, 1006);
   repaintKnowledge();
 }
@@ -1615,11 +1623,7 @@ int vlRemoveConcept() {
 void vlPerformConceptRemove(Transaction *t) {
   Concept *concept_ = obj<Concept>(t, 0);
   if (!concept_) return;
-  if (t->done) {
-    removeExact(doc()->concepts, concept_);
-  } else if (!insertAt(doc()->concepts, concept_, intAt(t->values, 0))) {
-    return failed(t);
-  }
+  if (!removeOrInsert(t, doc()->concepts, concept_)) return;
   status(t, 1015);
   repaintKnowledge();
 }
@@ -1776,11 +1780,7 @@ int vlInsertRule() {
 
 void vlPerformRuleInsertion(Transaction *t) {
   Rule *rule = val<Rule>(t, 0);
-  if (t->done) {
-    if (!mmAppendItem(doc()->rules, rule)) return failed(t);
-  } else {
-    removeExact(doc()->rules, rule);
-  }
+  if (!appendOrRemove(t, doc()->rules, rule)) return;
   status(t, 1029);
   repaintKnowledge();
 }
