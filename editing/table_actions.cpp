@@ -1257,7 +1257,7 @@ int vlChangeComposite() {
   if (!released() || connected()) return 0;
   Document *d = doc();
   double value = vlDefaultSelectValue;
-  if (!std::isfinite(value) || (static_cast<int>(value) != 1 && static_cast<int>(value) != 2)) return 0;
+  if (!(value >= 1 && value < 3)) return 0;  // 1 or 2 once truncated; NaN fails too
   const int selector = static_cast<int>(value);
   List *selected = mmNewList(mmCompareAddresses, nullptr);
   if (!selected) return 0;

@@ -163,6 +163,8 @@ TEST_F(CatalogueActionsTest, RefusalsRecordNothing) {
       {"composite row past the list", 119, 0, 9, "X", 0, -1},
       {"material row past the list", 127, 0, 9, "X", 0, -1},
       {"selector other than 1 or 2", 121, 0, 0, nullptr, 3, -1},
+      {"selector past an int", 121, 0, 0, nullptr, 1e300, -1},
+      {"selector not a number", 121, 0, 0, nullptr, NAN, -1},
   };
   wall->selected = 1;
   vlSetCurrentComposite(composite(0), 7);
