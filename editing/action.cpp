@@ -14,6 +14,7 @@
 #include "editing/property_setters.h"
 #include "editing/rotation.h"
 #include "editing/selection.h"
+#include "editing/table_actions.h"
 #include "editing/view_tools.h"
 #include "geometry/matrix.h"
 #include "geometry/vector.h"
@@ -56,13 +57,19 @@ const ActionHandler vlPerformAction[vlActionCount] = {
     // 80-97: property setters
     vlSetOpeningHinge, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, vlSetWallHeight, vlSetWallInclination,
     // 98-107: group and attribute-table actions
-    L, L, L, vlChangeGroup, L, L, L, L, L, vlUpdateAttribute,
+    vlInsertGroup, vlImportGroup, vlRenameGroup, vlChangeGroup, vlRemoveGroup, vlSetGroupVisibility,
+    vlInsertField, vlRenameField, vlRemoveField, vlUpdateAttribute,
     // 108-117: planning-table actions
-    vlChangeTask, L, L, L, L, L, L, L, L, L,
+    vlChangeTask, vlChangeTaskParent, vlInsertResource, vlRenameResource, vlUpdateResource,
+    vlRemoveResource, vlInsertAssignment, vlUpdateAssignment, vlSetAssignmentRate, vlRemoveAssignment,
     // 118-129: construction-catalogue actions
-    L, L, L, vlChangeComposite, L, L, L, L, L, L, L, L,
+    vlInsertComposite, vlRenameComposite, vlRemoveComposite, vlChangeComposite, vlInsertLayer,
+    vlSetLayerType, vlSetLayerThickness, vlRemoveLayer, vlInsertMaterial, vlRenameMaterial,
+    vlUpdateMaterial, vlRemoveMaterial,
     // 130-142: knowledge-base actions
-    L, L, L, L, L, L, L, L, L, L, L, L, L,
+    vlInsertConcept, vlRenameConcept, vlUpdateConcept, vlRemoveConcept, vlInsertFact, vlSetFactConcept,
+    vlSetFactOperator, vlSetFactValue, vlSetFactCertainty, vlRemoveFact, vlInsertRule, vlRenameRule,
+    vlRemoveRule,
 };
 #undef L
 

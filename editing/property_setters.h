@@ -26,23 +26,8 @@ int vlSetOpeningStyle();       // 79
 int vlSetOpeningHinge();       // 80
 int vlSetWallHeight();         // 96
 int vlSetWallInclination();    // 97
-// 101: the selected elements of every kind but beams, texts and views whose
-// group is not Document.currentGroup move into it, each with a new list of
-// empty attribute values, one per field of the group. Not while connected;
-// nothing and no text with no such element.
-int vlChangeGroup();
-// 107: the attribute at index x (Document.pointer.x) of the record at index y
-// of the current group's records becomes vlDefaultSelectQuery. Indexes out of
-// range (also -1) change nothing. Not while connected.
-int vlUpdateAttribute();
-// 108: the selected posts, openings, paths, signs, slabs, spaces and walls
-// whose task is not Document.currentTask move to it. Not while connected.
-int vlChangeTask();
-// 121: the selected beams, posts, openings, slabs and walls whose composite
-// for the selector (vlDefaultSelectValue: 2 an opening's frame, otherwise its
-// glazing) is not Document.currentComposite take it; walls and beams are
-// placed again so that their outlines follow the new thickness.
-int vlChangeComposite();
+// The change actions 101, 107, 108 and 121 that the grid's rows fire are
+// the table actions of editing/table_actions.h.
 
 void vlPerformOpeningApron(Transaction *t);
 void vlPerformOpeningHeight(Transaction *t);
@@ -51,7 +36,3 @@ void vlPerformOpeningStyle(Transaction *t);
 void vlPerformOpeningHinge(Transaction *t);
 void vlPerformWallHeight(Transaction *t);
 void vlPerformWallInclination(Transaction *t);
-void vlPerformGroupChange(Transaction *t);
-void vlPerformAttributeUpdate(Transaction *t);
-void vlPerformTaskChange(Transaction *t);
-void vlPerformCompositeChange(Transaction *t);

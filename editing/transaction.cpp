@@ -30,6 +30,7 @@
 #include "editing/insertion_other.h"
 #include "editing/property_setters.h"
 #include "editing/rotation.h"
+#include "editing/table_actions.h"
 
 // Performers by transaction type. Null entries: types no transaction is ever
 // made of (redo, undo, origin, selection, view and query tools, no-op
@@ -51,9 +52,7 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // 40-49
     vlPerformWidth, vlPerformSmooth, vlPerformColour, vlPerformFlooding, vlPerformStipple, vlPerformDeletion,
     vlPerformVertexRemoval, vlPerformRotation, vlPerformExpansion, vlPerformSymmetry,
-    // 50-142: attribute tools, modification tools, property setters and table
-    // actions; zero-initialised where no performer is named.
-    // 50-59
+    // 50-59: selection, view and query tools (nothing to perform)
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     // 60-69
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -62,16 +61,26 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     vlPerformOpeningAngle, vlPerformOpeningStyle,
     // 80-89
     vlPerformOpeningHinge, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    // 90-99
+    // 90-97
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformWallHeight, vlPerformWallInclination,
-    nullptr, nullptr,
-    // 100-109
-    nullptr, vlPerformGroupChange, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformAttributeUpdate,
-    vlPerformTaskChange, nullptr,
-    // 110-119
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    // 120-129
-    nullptr, vlPerformCompositeChange,
+    // 98-107: groups and attribute tables
+    vlPerformGroupInsertion, vlPerformGroupImport, vlPerformGroupRename, vlPerformGroupChange,
+    vlPerformGroupRemove, vlPerformGroupVisibility, vlPerformFieldInsertion, vlPerformFieldUpdate,
+    vlPerformFieldRemove, vlPerformAttributeUpdate,
+    // 108-117: planning tables
+    vlPerformTaskChange, vlPerformTaskParentChange, vlPerformResourceInsertion, vlPerformResourceRename,
+    vlPerformResourceUpdate, vlPerformResourceRemove, vlPerformAssignmentInsertion,
+    vlPerformAssignmentUpdate, vlPerformAssignmentRate, vlPerformAssignmentRemove,
+    // 118-129: construction catalogue
+    vlPerformCompositeInsertion, vlPerformCompositeRename, vlPerformCompositeRemove,
+    vlPerformCompositeChange, vlPerformLayerInsertion, vlPerformLayerType, vlPerformLayerThickness,
+    vlPerformLayerRemove, vlPerformMaterialInsertion, vlPerformMaterialRename, vlPerformMaterialUpdate,
+    vlPerformMaterialRemove,
+    // 130-142: knowledge base
+    vlPerformConceptInsertion, vlPerformConceptRename, vlPerformConceptUpdate, vlPerformConceptRemove,
+    vlPerformFactInsertion, vlPerformFactConcept, vlPerformFactOperator, vlPerformFactValue,
+    vlPerformFactCertainty, vlPerformFactRemove, vlPerformRuleInsertion, vlPerformRuleRename,
+    vlPerformRuleRemove,
 };
 
 // Calls the performer of the transaction's type, when it has one. Returns 1
@@ -291,26 +300,29 @@ int vlLinkFloorCompositeUsers(Floor *floor, int mode) {
 
 void vlRefitCompositeUsers(Composite *composite) {
   if (!composite || !composite->users) return;
-  forEach(composite->users, [](void *e) {
-    switch (vlObjectType(vlHeader(e))) {
-      case vlTypeWall: {
-        Wall *wall = static_cast<Wall *>(e);
-        Vector start = wall->start, end = wall->end;
-        vlDetachWall(wall);
-        vlPlaceWall(wall, &start, &end);
-        vlJoinWall(wall);
-        break;
-      }
-      case vlTypeBeam: {
-        Beam *beam = static_cast<Beam *>(e);
-        Vector start = beam->start, end = beam->end;
-        vlDisconnectBeam(beam);
-        vlPlaceBeam(beam, &start, &end);
-        vlConnectBeam(beam);
-        break;
-      }
-      default:
-        break;
+  forEach(composite->users, vlRefitElement);
+}
+
+void vlRefitElement(void *e) {
+  if (!e) return;
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeWall: {
+      Wall *wall = static_cast<Wall *>(e);
+      Vector start = wall->start, end = wall->end;
+      vlDetachWall(wall);
+      vlPlaceWall(wall, &start, &end);
+      vlJoinWall(wall);
+      break;
     }
-  });
+    case vlTypeBeam: {
+      Beam *beam = static_cast<Beam *>(e);
+      Vector start = beam->start, end = beam->end;
+      vlDisconnectBeam(beam);
+      vlPlaceBeam(beam, &start, &end);
+      vlConnectBeam(beam);
+      break;
+    }
+    default:
+      break;
+  }
 }

@@ -75,3 +75,6 @@ int vlLinkFloorCompositeUsers(Floor *floor, int mode);
 // placed again on its own end points and joined again, each beam likewise,
 // so their outlines follow the new thickness.
 void vlRefitCompositeUsers(Composite *composite);
+// One wall or beam placed again on its own end points after its construction
+// changed (detached, placed, joined again); any other element is left alone.
+void vlRefitElement(void *element);

@@ -1218,10 +1218,11 @@ void Reader::groups() {
       char name[nameSize];
       string(name, sizeof name);
       if (!building() || !g) continue;
-      size_t n = std::strlen(name) + 1;
-      char *copy = made(static_cast<char *>(mmAllocate(n)));
+      // A full 256-byte buffer, as every field name: the field rename
+      // exchanges whole buffers with it.
+      char *copy = made(static_cast<char *>(mmAllocate(nameSize)));
       if (!copy) return;
-      std::memcpy(copy, name, n);
+      std::memcpy(copy, name, std::strlen(name) + 1);
       if (!mmAppendItem(g->fieldNames, copy)) {
         mmRelease(copy);
         made<void>(nullptr);
