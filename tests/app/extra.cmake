@@ -116,6 +116,7 @@ if(KV_XVFB_RUN)
   add_test(NAME app_rasters COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_raster_tests>)
   set_tests_properties(app_rasters PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
 
 # The Import and Export commands, in an application of their own.
 add_executable(velor_app_exchange_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
