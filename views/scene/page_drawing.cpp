@@ -33,8 +33,8 @@ void kvDrawPageFrame(kvPageDevice &device, const Matrix &page) {
   device.SetPen(none);
   device.ClearClip();
   device.SetClip(truncated(dPageClipLeft), truncated(dPageClipTop), truncated(dPageClipWidth), truncated(dPageClipHeight));
-  const int format = std::clamp<int>(vlDefaultPresentationFormat, 0, vlPaperFormatCount - 1);
-  double w = vlDefaultPresentationSize[format][0], h = vlDefaultPresentationSize[format][1];
+  double w = 0, h = 0;
+  vlPaperSize(vlDefaultPresentationFormat, &w, &h);
   if (vlDefaultPresentationOrientation == 1) std::swap(w, h);
   const Vector o = mapped(0, 0, page), p = mapped(w, h, page);
   const Vector a = mapped(vlDefaultPresentationLeftMargin, vlDefaultPresentationBottomMargin, page);

@@ -31,6 +31,7 @@ std::vector<kvGraduation> kvRulerGraduations(double origin, double pixels, doubl
 }
 
 std::string kvFormatPlanNumber(double value, int precision) {
+  if (value == 0) value = 0;  // no "-0.00" for the origin's line
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(precision, 0, 15), value);
   return buffer;
