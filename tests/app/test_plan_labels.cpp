@@ -12,6 +12,9 @@
 #include "model/floor.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
+#include "views/page_dc.h"
+#include "model/settings.h"
+#include <wx/dcmemory.h>
 #include "views/plan_scene.h"
 
 using namespace apptest;
@@ -103,6 +106,31 @@ TEST(PlanLabels, ADimensionShowsItsLengthOverItsLine) {
   mmRemoveItem(d->currentFloor->dimensions, dimension);
   vlFreeDimension(dimension);
   EXPECT_GT(after, before + 10);  // "6.00" (or the set precision) in 8 points
+}
+
+TEST(PresentationPage, FrameOnADeviceContext) {
+  // An A4 landscape sheet at 10 px a centimetre, its top-left corner at
+  // (20, 20): the sheet is white, its shadow dark grey, the margin frame
+  // light grey one centimetre inside.
+  wxBitmap bitmap(400, 300);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(*wxBLACK_BRUSH);
+  dc.Clear();
+  Matrix page;
+  kwScaleMatrix(&page, 10, -10, 1);
+  page.m[3][0] = 20, page.m[3][1] = 230;
+  vlDefaultPresentationFormat = 4;
+  dPageClipLeft = 0, dPageClipTop = 0, dPageClipWidth = 400, dPageClipHeight = 300;
+  kvPageDC device(dc);
+  kvDrawPageFrame(device, page);
+  dc.SelectObject(wxNullBitmap);
+  vlDefaultPresentationFormat = 0;
+  const wxImage image = bitmap.ConvertToImage();
+  auto grey = [&](int x, int y) { return image.GetRed(x, y) * 1000000 + image.GetGreen(x, y) * 1000 + image.GetBlue(x, y); };
+  EXPECT_EQ(grey(100, 100), 255255255);  // the sheet
+  EXPECT_EQ(grey(30, 60), 192192192);    // the margin frame's left side
+  EXPECT_EQ(grey(314, 234), 108108108);  // the shadow past the sheet's corner
+  EXPECT_EQ(grey(10, 10), 0);            // outside the page
 }
 
 }  // namespace
