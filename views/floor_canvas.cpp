@@ -21,6 +21,7 @@
 #include "model/settings.h"
 #include "views/gl_canvas.h"
 #include "views/gl_routines.h"
+#include "views/plan_labels.h"
 #include "views/plan_scene.h"
 #include "views/scene/overlays.h"
 
@@ -225,10 +226,10 @@ bool kvFloorCanvas::DrawPlan() {
   glPushMatrix();
   glLoadIdentity();
 
-  // GAP: the element labels, rulers and scale bar, heliodon and north arrow,
-  // markers, space layout, distribution overlay and pick marker come with the
-  // plan overlays; the label layer below is ready for the slab names.
+  // GAP: the heliodon and north arrow, markers, space layout, distribution
+  // overlay and pick marker come with the plan overlays.
   labelLayer.painting = true;
+  kvDrawPlanLabels(&textCache, width, height);
   layLabelLayer(width, height);
   labelLayer.painting = false;
   glDisable(GL_TEXTURE_2D);

@@ -127,3 +127,14 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_exchange PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The plan's labels and rulers (dimension texts, ruler numbers, a view far
+# from the model origin), in an application of their own.
+add_executable(velor_app_plan_label_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_plan_labels.cpp)
+target_link_libraries(velor_app_plan_label_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_plan_labels COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_plan_label_tests>)
+  set_tests_properties(app_plan_labels PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

@@ -1,0 +1,63 @@
+// Paint of the plan with its rulers on and 2,000 named dimensions, in a
+// real window (run under Xvfb: LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a
+// build/bench/bench_views --benchmark_filter=PlanPaint).
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <string>
+
+#include "app/shell/refresh.h"
+#include "geometry/list.h"
+#include "model/dimension.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/object.h"
+#include "views/floor_canvas.h"
+
+namespace {
+
+// Arg 0: the view at the model origin; arg 1: at georeferenced coordinates
+// (3.5e6, 5.0e6), with the dimensions placed there.
+void BM_PlanPaintWithRulersAndLabels(benchmark::State &state) {
+  Document *d = vlVelor;
+  if (!d || !d->currentFloor) {
+    state.SkipWithError("no floor");
+    return;
+  }
+  const double ox = state.range(0) ? 3.5e6 : 0, oy = state.range(0) ? 5.0e6 : 0;
+  wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "plan", wxDefaultPosition, wxSize(800, 600));
+  kvFloorCanvas *canvas = new kvFloorCanvas(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "plan");
+  frame->Show();
+  for (int i = 0; i < 50; i++) wxTheApp->Yield(true);
+  const wxSize size = canvas->GetClientSize();
+  Matrix &m = d->viewTransforms[vlPlanTransform][0];
+  const double s = 2.0 / 20;  // 20 m across the view
+  m.m[0][0] = m.m[1][1] = s;
+  m.m[3][0] = -ox * s, m.m[3][1] = -oy * s;
+  d->gridStep.x = d->gridStep.y = 1;
+  vlDefaultGrid = 1;
+  for (int i = 0; i < 2000; i++) {
+    Dimension *dimension = vlNewDimension();
+    const Vector start{ox - 10 + (i % 40) * 0.5, oy - 8 + (i / 40) * 0.3, 0, 1};
+    const Vector end{start.x + 0.4, start.y, 0, 1};
+    vlPlaceDimension(dimension, &start, &end, 0.1);
+    vlAppendAttribute(dimension, ("D" + std::to_string(i)).c_str());
+    mmAppendItem(d->currentFloor->dimensions, dimension);
+  }
+  canvas->DrawPlan();  // the first paint makes the label textures
+  for (auto _ : state) {
+    canvas->DrawPlan();
+    glFinish();
+    canvas->SwapBuffers();
+  }
+  state.counters["width"] = size.x;
+  mmClearList(d->currentFloor->dimensions);
+  canvas->MakeCurrent();
+  frame->Destroy();
+  for (int i = 0; i < 50; i++) wxTheApp->Yield(true);
+}
+BENCHMARK(BM_PlanPaintWithRulersAndLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The plan's labels and rulers in the running application: a dimension's
+// text over its line, ruler labels along the edges, and a view far from the
+// model origin (georeferenced coordinates) that paints its rulers at once.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/shell/refresh.h"
+#include "geometry/list.h"
+#include "model/dimension.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "tests/app/app_test.h"
+#include "views/floor_canvas.h"
+#include "views/page_dc.h"
+#include "model/settings.h"
+#include <wx/dcmemory.h>
+#include "views/plan_scene.h"
+
+using namespace apptest;
+
+namespace {
+
+// A pixel that is not the white of the plan: the rulers are light grey.
+bool marked(const wxImage &image, int x, int y) {
+  if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return false;
+  return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 235;
+}
+
+// Drawn pixels in the window rectangle [x1, x2] x [y1, y2] (y from the
+// bottom, as the overlays place them).
+int drawnIn(const wxImage &image, int x1, int x2, int y1, int y2) {
+  int drawn = 0;
+  for (int x = x1; x <= x2; x++)
+    for (int y = y1; y <= y2; y++) drawn += marked(image, x, image.GetHeight() - 1 - y);
+  return drawn;
+}
+
+// Shows model point (cx, cy) in the middle of the plan at 40 pixels a metre,
+// with a grid step of one metre and the rulers on.
+void lookAt(double cx, double cy, int grid) {
+  Document *d = vlVelor;
+  const wxSize size = floorCanvas()->GetClientSize();
+  Matrix &m = d->viewTransforms[vlPlanTransform][0];
+  const double s = 80.0 / size.x;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (i != j && i != 3) m.m[i][j] = 0;
+  m.m[0][0] = m.m[1][1] = s;
+  m.m[3][0] = -cx * s, m.m[3][1] = -cy * s;
+  d->gridStep.x = d->gridStep.y = 1;
+  vlDefaultGrid = grid;
+}
+
+// Text pixels in the left ruler: just above each horizontal grid line near
+// the left edge, away from the vertical lines.
+int leftRulerText(const wxImage &image) {
+  int drawn = 0;
+  const double step = dPlanGridPixelsY;
+  const int height = image.GetHeight();
+  for (double v = dPlanOriginY - std::floor(dPlanOriginY / step) * step; v < height - 20; v += step)
+    for (int x = 6; x <= 30; x++) {
+      const double fromLine = std::fmod(x - dPlanOriginX + 1000 * dPlanGridPixelsX, dPlanGridPixelsX);
+      if (fromLine < 3 || fromLine > dPlanGridPixelsX - 3) continue;
+      drawn += drawnIn(image, x, x, (int)v + 2, (int)v + 9);
+    }
+  return drawn;
+}
+
+TEST(PlanLabels, RulersShowTheirNumbersOnlyWhenTheGridIsOn) {
+  lookAt(0.3, 0.3, 1);
+  wxImage image = planImage();
+  ASSERT_TRUE(image.IsOk());
+  const int on = leftRulerText(image);
+  lookAt(0.3, 0.3, 0);
+  image = planImage();
+  const int off = leftRulerText(image);
+  EXPECT_GT(on, 20);
+  EXPECT_LT(off, on / 4);
+}
+
+TEST(PlanLabels, AGeoreferencedViewPaintsItsRulers) {
+  // Far beyond 2^30 pixels from the model origin at this scale.
+  lookAt(3.5e6 + 0.3, 5.0e6 + 0.3, 1);
+  wxImage image = planImage();
+  ASSERT_TRUE(image.IsOk());
+  EXPECT_GT(leftRulerText(image), 20);
+  lookAt(0.3, 0.3, 0);
+}
+
+TEST(PlanLabels, ADimensionShowsItsLengthOverItsLine) {
+  Document *d = vlVelor;
+  ASSERT_TRUE(d && d->currentFloor);
+  lookAt(0, 0, 0);
+  Dimension *dimension = vlNewDimension();
+  ASSERT_TRUE(dimension);
+  const Vector start{-3, -1, 0, 1}, end{3, -1, 0, 1};
+  vlPlaceDimension(dimension, &start, &end, 0);
+  wxImage image = planImage();
+  const wxSize size = floorCanvas()->GetClientSize();
+  const int cx = size.x / 2, cy = size.y / 2 - 40;
+  const int before = drawnIn(image, cx - 20, cx + 20, cy + 3, cy + 12);
+  mmAppendItem(d->currentFloor->dimensions, dimension);
+  image = planImage();
+  const int after = drawnIn(image, cx - 20, cx + 20, cy + 3, cy + 12);
+  mmRemoveItem(d->currentFloor->dimensions, dimension);
+  vlFreeDimension(dimension);
+  EXPECT_GT(after, before + 10);  // "6.00" (or the set precision) in 8 points
+}
+
+TEST(PresentationPage, FrameOnADeviceContext) {
+  // An A4 landscape sheet at 10 px a centimetre, its top-left corner at
+  // (20, 20): the sheet is white, its shadow dark grey, the margin frame
+  // light grey one centimetre inside.
+  wxBitmap bitmap(400, 300);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(*wxBLACK_BRUSH);
+  dc.Clear();
+  Matrix page;
+  kwScaleMatrix(&page, 10, -10, 1);
+  page.m[3][0] = 20, page.m[3][1] = 230;
+  vlDefaultPresentationFormat = 4;
+  dPageClipLeft = 0, dPageClipTop = 0, dPageClipWidth = 400, dPageClipHeight = 300;
+  kvPageDC device(dc);
+  kvDrawPageFrame(device, page);
+  dc.SelectObject(wxNullBitmap);
+  vlDefaultPresentationFormat = 0;
+  const wxImage image = bitmap.ConvertToImage();
+  auto grey = [&](int x, int y) { return image.GetRed(x, y) * 1000000 + image.GetGreen(x, y) * 1000 + image.GetBlue(x, y); };
+  EXPECT_EQ(grey(100, 100), 255255255);  // the sheet
+  EXPECT_EQ(grey(30, 60), 192192192);    // the margin frame's left side
+  EXPECT_EQ(grey(314, 234), 108108108);  // the shadow past the sheet's corner
+  EXPECT_EQ(grey(10, 10), 0);            // outside the page
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "views/plan_labels.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <wx/dc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/shell/refresh.h"
+#include "geometry/list.h"
+#include "geometry/matrix.h"
+#include "model/anchor.h"
+#include "model/beam.h"
+#include "model/dimension.h"
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/raster.h"
+#include "model/settings.h"
+#include "model/slab.h"
+#include "model/text.h"
+#include "model/user.h"
+#include "views/floor_canvas.h"
+#include "views/gl_routines.h"
+#include "views/gl_text.h"
+#include "views/plan_scene.h"
+#include "views/scene/rulers.h"
+
+namespace {
+
+bool project(const Vector &p, double *x, double *y) {
+  GLdouble z = 0;
+  return gluProject(p.x, p.y, p.z, dPlanModelview, dPlanProjection, iPlanViewport, x, y, &z) == GL_TRUE &&
+         std::isfinite(*x) && std::isfinite(*y) && std::fabs(*x) < 1e9 && std::fabs(*y) < 1e9;
+}
+
+// The element's name (its first attribute value); null when it has none.
+const char *nameOf(const ObjectHeader *element) {
+  const ListNode *n = element->attributes ? element->attributes->first : nullptr;
+  return n && n->item ? static_cast<const char *>(n->item) : nullptr;
+}
+
+wxString utf8(const char *text) { return wxString::FromUTF8(text); }
+
+void selectionOr(const ObjectHeader *element, double r, double g, double b) {
+  if (element->selected)
+    glColor3d(vlDefaultSelectionColour[0], vlDefaultSelectionColour[1], vlDefaultSelectionColour[2]);
+  else
+    glColor3d(r, g, b);
+}
+
+struct Extent {
+  int w = 0, h = 0;
+};
+Extent measure(kvGLTextCache *cache, const wxString &text, int points) {
+  const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, text, points) : nullptr;
+  return label ? Extent{label->width, label->height} : Extent{};
+}
+
+template <class T, class F>
+void each(const List *list, F f) {
+  for (const ListNode *n = list ? list->first : nullptr; n; n = n->next)
+    if (n->item) f(static_cast<const T *>(n->item));
+}
+
+void drawAnchors(const Floor *floor) {
+  each<Raster>(floor->rasters, [](const Raster *raster) {
+    Matrix toImage, toModel;
+    const int made = vlDefaultGeoreference ? vlRasterGeoTransform(&toImage, raster) : vlRasterTransform(&toImage, raster);
+    // A placement that cannot be inverted has no model position for its
+    // anchors: they are skipped rather than drawn at no-number positions.
+    if (!made || !kwInvertMatrix(&toModel, &toImage)) return;
+    const bool valid = vlRasterAnchorsValid(raster) == 1;
+    each<Anchor>(raster->anchors, [&](const Anchor *anchor) {
+      if (kvPlanVisible(anchor) != 1) return;
+      Vector p = anchor->imagePoint;
+      kwTransformVector(&p, &toModel);
+      double x, y;
+      if (!project(p, &x, &y)) return;
+      selectionOr(anchor, valid ? 0 : 1, valid ? 1 : 0, 0);
+      glDisable(GL_TEXTURE_2D);
+      glBegin(GL_LINES);
+      glVertex2d(x - 5, y), glVertex2d(x + 6, y);
+      glVertex2d(x, y - 5), glVertex2d(x, y + 6);
+      glEnd();
+      vlDrawCircle((int)x, (int)y, 3, 4, GL_LINE);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      glEnable(GL_TEXTURE_2D);
+    });
+  });
+}
+
+void drawRulers(kvGLTextCache *cache, const Document *d, int width, int height) {
+  const Vector origin = d->currentUser ? d->currentUser->origin : Vector{};
+  const int precision = vlDefaultPrecision;
+  const auto vertical = kvRulerGraduations(dPlanOriginX, dPlanGridPixelsX, width, d->gridStep.x, origin.x);
+  const auto horizontal = kvRulerGraduations(dPlanOriginY, dPlanGridPixelsY, height, d->gridStep.y, origin.y);
+  glDisable(GL_TEXTURE_2D);
+  glBegin(GL_LINES);
+  for (const kvGraduation &g : vertical) {
+    const double x = g.n == 0 ? dPlanStepYWindowX : g.position;
+    glVertex2d(x, 0), glVertex2d(x, height);
+  }
+  for (const kvGraduation &g : horizontal) glVertex2d(0, g.position), glVertex2d(width, g.position);
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+  for (const kvGraduation &g : vertical) {
+    const wxString label = kvFormatPlanNumber(g.value, precision);
+    const Extent e = measure(cache, label, 8);
+    kvDrawGLText(nullptr, label, (int)g.position, 5, 90, 8);
+    kvDrawGLText(nullptr, label, (int)g.position, height - e.w - 15, 90, 8);
+  }
+  for (const kvGraduation &g : horizontal) {
+    const wxString label = kvFormatPlanNumber(g.value, precision);
+    const Extent e = measure(cache, label, 8);
+    kvDrawGLText(nullptr, label, 5, (int)g.position, 0, 8);
+    kvDrawGLText(nullptr, label, width - e.w - 5, (int)g.position, 0, 8);
+  }
+}
+
+void drawScaleBar(kvGLTextCache *cache, const Document *d) {
+  const double s = dPlanGridPixelsX;
+  const int precision = vlDefaultPrecision;
+  wxString label = kvFormatPlanNumber(0, precision);
+  kvDrawGLText(nullptr, label, 30 - measure(cache, label, 8).w / 2, 40, 0, 8);
+  for (int i = 0; i < 5; i++) {
+    const double o = 5 * (i % 2);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glVertex2d(i * s + 30, 30 + o), glVertex2d((i + 1) * s + 30, 30 + o);
+    glVertex2d((i + 1) * s + 30, 35 + o), glVertex2d(i * s + 30, 35 + o);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+    label = kvFormatPlanNumber((i + 1) * d->gridStep.x, precision);
+    kvDrawGLText(nullptr, label, (int)((i + 1) * s - measure(cache, label, 8).w / 2) + 30, 40, 0, 8);
+  }
+}
+
+}  // namespace
+
+void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
+  Document *d = vlVelor;
+  const Floor *floor = d ? d->currentFloor : nullptr;
+  if (!floor || width <= 0 || height <= 0) return;
+  double x, y;
+
+  each<Beam>(floor->beams, [&](const Beam *beam) {
+    const char *name = nameOf(beam);
+    if (kvPlanVisible(beam) != 1 || !name) return;
+    Vector centre{};
+    vlObjectCentre(&centre, beam);
+    if (!project(centre, &x, &y)) return;
+    selectionOr(beam, 0, 0, 0);
+    const wxString text = utf8(name);
+    const Extent e = measure(cache, text, 8);
+    kvDrawGLText(nullptr, text, (int)(x - e.w / 2), (int)(y - e.h / 2), 0, 8);
+  });
+
+  drawAnchors(floor);
+
+  each<Dimension>(floor->dimensions, [&](const Dimension *dimension) {
+    if (kvPlanVisible(dimension) != 1) return;
+    selectionOr(dimension, 0, 0, 0);
+    const double dx = dimension->end.x - dimension->start.x, dy = dimension->end.y - dimension->start.y;
+    const double angle = std::atan2(dy, dx) * 180 / M_PI;
+    const char *name = nameOf(dimension);
+    const wxString text = name && *name ? utf8(name) : wxString(kvFormatPlanNumber(std::hypot(dx, dy), vlDefaultPrecision));
+    const Extent e = measure(cache, text, 8);
+    const Vector mid{(dimension->lineStart.x + dimension->lineEnd.x) / 2, (dimension->lineStart.y + dimension->lineEnd.y) / 2,
+                     (dimension->lineStart.z + dimension->lineEnd.z) / 2, 1};
+    double ux = dimension->lineEnd.x - dimension->lineStart.x, uy = dimension->lineEnd.y - dimension->lineStart.y;
+    const double length = std::hypot(ux, uy);
+    if (length > 0) ux = ux / length * -e.w / 2, uy = uy / length * -e.w / 2;
+    else ux = uy = 0;
+    if (project(mid, &x, &y)) kvDrawGLText(nullptr, text, (int)x + (int)ux, (int)y + (int)uy, (int)angle, 8);
+    glDisable(GL_TEXTURE_2D);
+    if (project(dimension->lineStart, &x, &y)) vlDrawCircle((int)x, (int)y, 2, 8, GL_LINE);
+    if (project(dimension->lineEnd, &x, &y)) vlDrawCircle((int)x, (int)y, 2, 8, GL_LINE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_TEXTURE_2D);
+  });
+
+  each<Text>(floor->texts, [&](const Text *constText) {
+    Text *text = const_cast<Text *>(constText);
+    if (kvPlanVisible(text) != 1) return;
+    if (text->selected) selectionOr(text, 0, 0, 0);
+    else kvPaletteGlColour(text->colour);
+    char content[257];
+    std::memcpy(content, text->string, 256);
+    content[256] = 0;
+    wxString stripped = utf8(content);
+    stripped.Trim(true).Trim(false);
+    const int points = kvTextPointSize(text->height, dPlanPixelSizeX, width, height);
+    // The ratio is measured at the label size whatever the text's own size.
+    const Extent base = measure(cache, stripped, 8);
+    if (base.h > 0) text->aspect = (double)base.w / base.h;
+    // A label wider than any texture could be is not made.
+    if (0.6 * points * stripped.length() > 16384) return;
+    if (points <= 0 || !project(text->position, &x, &y)) return;
+    const Extent e = measure(cache, stripped, points);
+    const double r = text->angle * M_PI / 180;
+    kvDrawGLText(nullptr, stripped, (int)x + (int)(std::cos(r) * -e.w / 2), (int)y + (int)(std::sin(r) * -e.w / 2),
+                 (int)text->angle, points);
+  });
+
+  if (wxDC *labels = kvFloorCanvas::GetLabelDC()) {
+    each<Slab>(floor->slabs, [&](const Slab *slab) {
+      const char *name = nameOf(slab);
+      if (kvPlanVisible(slab) != 1 || !name) return;
+      Vector centre{};
+      vlObjectCentre(&centre, slab);
+      if (!project(centre, &x, &y)) return;
+      selectionOr(slab, 0, 0, 0);
+      const wxString text = utf8(name);
+      wxCoord w = 0, h = 0;
+      labels->GetTextExtent(text, &w, &h);
+      labels->DrawText(text, (int)(x - w / 2), height - (int)(y + h / 2));
+    });
+  }
+
+  glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
+  glLineStipple(3, 0xAAAA);
+  glEnable(GL_LINE_STIPPLE);
+  if (vlDefaultGrid == 1) {
+    drawRulers(cache, d, width, height);
+  } else if (dPlanGridPixelsX > 20) {
+    glDisable(GL_LINE_STIPPLE);
+    drawScaleBar(cache, d);
+  }
+  glDisable(GL_LINE_STIPPLE);
+}
