@@ -16,3 +16,13 @@ if(Python3_FOUND)
             ${CMAKE_CURRENT_SOURCE_DIR}/shell/data/reports/components_ar.html)
   set_tests_properties(reports_in_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()
+
+# The moist-air relations against an independent implementation in Python
+# (other published constants): the grid printed by psychro_table.
+add_executable(psychro_table ${CMAKE_CURRENT_SOURCE_DIR}/shell/psychro_table_main.cpp)
+target_link_libraries(psychro_table PRIVATE kv_shell)
+if(Python3_FOUND)
+  add_test(NAME psychrometrics_independent
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/check_psychrometrics.py
+            $<TARGET_FILE:psychro_table>)
+endif()
