@@ -31,7 +31,8 @@ class GroupActionsTest : public TableActionsTest {
   Group *doors() { return nth<Group>(doc()->groups, 1); }
 
   void writeFile(const std::string &text) {
-    path = ::testing::TempDir() + "kv_group_import.tsv";
+    // One file per test process: ctest runs the tests of this file at once.
+    path = ::testing::TempDir() + "kv_group_import_" + std::to_string(::getpid()) + ".tsv";
     std::ofstream(path, std::ios::binary) << text;
     snprintf(vlDefaultFileName, sizeof vlDefaultFileName, "%s", path.c_str());
   }
