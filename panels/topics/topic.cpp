@@ -2,6 +2,8 @@
 // formatting, the apply forms, the Selection redirect, the topic dispatch and
 // the attribute section. See panels/topics/topic.h.
 #include "panels/topics/topic.h"
+#include "panels/topics/selection_topic.h"
+#include "panels/topics/settings_topics.h"
 
 #include <sys/stat.h>
 
@@ -312,6 +314,12 @@ struct TopicEntry {
 static const TopicEntry kTopics[] = {
     {16, 225, kvBuildOpeningTopic, {16, 76, 77, 78, 79, 80}},
     {30, 213, kvBuildWallTopic, {30, 96, 97}},
+    {17, 244, kvBuildOptimalTopic, {17}},
+    {32, 868, kvBuildClimateTopic, {32}},
+    {33, 184, kvBuildSiteTopic, {33}},
+    {34, 798, kvBuildStructureTopic, {34}},
+    {37, 65, kvBuildOriginTopic, {37}},
+    {50, 59, kvBuildSelectionTopic, {50}},
 };
 
 static const TopicEntry *topicOfAction(int32_t action) {
