@@ -2,6 +2,7 @@
 // formatting, the apply forms, the Selection redirect, the topic dispatch and
 // the attribute section. See panels/topics/topic.h.
 #include "panels/topics/topic.h"
+#include "panels/topics/navigation_topics.h"
 #include "panels/topics/selection_topic.h"
 #include "panels/topics/settings_topics.h"
 
@@ -320,6 +321,8 @@ static const TopicEntry kTopics[] = {
     {34, 798, kvBuildStructureTopic, {34}},
     {37, 65, kvBuildOriginTopic, {37}},
     {50, 59, kvBuildSelectionTopic, {50}},
+    {51, 167, kvBuildPanTopic, {51}},
+    {52, 172, kvBuildZoomTopic, {52, 53, 54}},
 };
 
 static const TopicEntry *topicOfAction(int32_t action) {
