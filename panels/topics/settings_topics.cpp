@@ -429,3 +429,72 @@ ObjectHeader *kvBuildOptimalTopic(kvTopic &topic, const kvChoiceLists &) {
                                     [](int v) { vlDefaultIterationCount = v; }, rerunOptimisation));
   return nullptr;
 }
+
+// ---- Presentation, render and simulation ---------------------------------------------------
+
+int32_t vlDefaultSimulationTime = 100;
+
+namespace {
+
+void refreshPresentation() { kvRefreshViews(0x200, 1); }
+void refreshRender() { kvRefreshViews(4, 1); }
+void refreshSimulation() { kvRefreshViews(1, 2); }
+
+// A choice row over `list`: the position of the last equal entry is stored;
+// a text equal to none leaves the setting unchanged.
+kvTopicRow listRow(int label, const kvChoiceList &list, int32_t *setting, Refresh refresh) {
+  kvTopicRow row;
+  row.label = kvText(label);
+  row.kind = kvCellKind::Choice;
+  row.choices = list;
+  if (*setting >= 0 && (size_t)*setting < list->size()) row.value = (*list)[(size_t)*setting];
+  row.apply = [list, setting, refresh](const std::wstring &typed) {
+    int32_t found = -1;
+    for (size_t i = 0; i < list->size(); i++)
+      if ((*list)[i] == typed) found = (int32_t)i;
+    if (found >= 0) *setting = found;
+    else kvShowStatus(1105, "");
+    refresh();
+    return found >= 0 ? kvEditApplied : kvEditRefused;
+  };
+  return row;
+}
+
+}  // namespace
+
+ObjectHeader *kvBuildPresentationTopic(kvTopic &topic, const kvChoiceLists &lists) {
+  auto &rows = topic.rows;
+  rows.push_back(listRow(670, lists.papers, &vlDefaultPresentationFormat, refreshPresentation));
+  rows.push_back(listRow(730, lists.orientations, &vlDefaultPresentationOrientation, refreshPresentation));
+  // Margins in whole centimetres; 20.9 is a margin of 20.
+  const struct {
+    int label;
+    int32_t *margin;
+  } margins[] = {{501, &vlDefaultPresentationTopMargin},
+                 {507, &vlDefaultPresentationLeftMargin},
+                 {505, &vlDefaultPresentationBottomMargin},
+                 {503, &vlDefaultPresentationRightMargin}};
+  for (const auto &m : margins) {
+    int32_t *margin = m.margin;
+    rows.push_back(truncatedRow(kvText(m.label), *margin, 0, 1, 20, [margin](int v) { *margin = v; },
+                                refreshPresentation));
+  }
+  return nullptr;
+}
+
+ObjectHeader *kvBuildRenderTopic(kvTopic &topic, const kvChoiceLists &) {
+  // The intensity is checked before it is truncated: 5.9 is refused.
+  kvTopicRow intensity = realRow(kvText(697), 0, 0, 0, 5,
+                                 [](double v) { vlDefaultAmbientOcclusionIntensity = (uint8_t)v; }, refreshRender);
+  intensity.value = kvFormatInteger(vlDefaultAmbientOcclusionIntensity);
+  topic.rows.push_back(intensity);
+  topic.rows.push_back(realRow(kvText(695), vlDefaultAmbientOcclusionInfluence, 3, 0, DBL_MAX,
+                               [](double v) { vlDefaultAmbientOcclusionInfluence = v; }, refreshRender));
+  return nullptr;
+}
+
+ObjectHeader *kvBuildSimulationTopic(kvTopic &topic, const kvChoiceLists &) {
+  topic.rows.push_back(truncatedRow(kvText(819), vlDefaultSimulationTime, 3, 1, kvMaxSimulationTime,
+                                    [](int v) { vlDefaultSimulationTime = v; }, refreshSimulation));
+  return nullptr;
+}

@@ -1,5 +1,6 @@
 // The settings topics of the property grid: the site (33), the structure
-// (34), the origin (37), the climate (32) and the optimiser (17). Each edits
+// (34), the origin (37), the climate (32), the optimiser (17), the
+// presentation (20), the render (31) and the simulation (35). Each edits
 // program or document settings, not an element, and runs its refresh after
 // every edit, accepted or refused.
 #pragma once
@@ -20,6 +21,10 @@ constexpr int kvMaxOriginSegments = 10000;
 // Individuals per generation and generations of the layout optimiser are
 // capped: the run blocks the interface until it ends.
 constexpr int kvMaxOptimiserSize = 500;
+
+// The simulation time is capped likewise.
+constexpr int kvMaxSimulationTime = 100000;
+extern int32_t vlDefaultSimulationTime;
 
 // The unit counts of the origin topic: kept while the program runs, never saved.
 extern int iPrimaryUnit;
@@ -44,3 +49,8 @@ ObjectHeader *kvBuildOriginTopic(kvTopic &topic, const kvChoiceLists &lists);
 // The climate table (32) and the layout optimiser's sizes (17).
 ObjectHeader *kvBuildClimateTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildOptimalTopic(kvTopic &topic, const kvChoiceLists &lists);
+// The presentation page (20), the ray tracer's ambient occlusion (31) and the
+// simulation time (35).
+ObjectHeader *kvBuildPresentationTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildRenderTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildSimulationTopic(kvTopic &topic, const kvChoiceLists &lists);

@@ -343,4 +343,49 @@ TEST_F(SettingsTopicTest, OptimalRowsAreBoundedAndEveryChangeRerunsTheOptimiser)
   vlDefaultIterationCount = count;
 }
 
+TEST_F(SettingsTopicTest, PresentationRenderAndSimulationRowsKeepTheirBounds) {
+  const int32_t top = vlDefaultPresentationTopMargin, orientation = vlDefaultPresentationOrientation;
+  const uint8_t intensity = vlDefaultAmbientOcclusionIntensity;
+  const double influence = vlDefaultAmbientOcclusionInfluence;
+  const int32_t time = vlDefaultSimulationTime;
+  vlDefaultPresentationTopMargin = 3, vlDefaultAmbientOcclusionIntensity = 2, vlDefaultSimulationTime = 100;
+  vlDefaultAmbientOcclusionInfluence = 1;
+  // (action, row, typed, accepted, setting read back, refresh mask, flags)
+  const struct {
+    int action, row;
+    const wchar_t *typed;
+    bool accepted;
+    double expected;
+    int mask, flags;
+  } cases[] = {
+      {20, 3, L"0.5", false, 3, 0x200, 1},   {20, 3, L"21", false, 3, 0x200, 1},
+      {20, 3, L"20.9", true, 20, 0x200, 1},  {20, 3, L"", false, 20, 0x200, 1},
+      {20, 2, L"Portrait", true, 1, 0x200, 1}, {20, 2, L"Sideways", false, 1, 0x200, 1},
+      {31, 1, L"5.9", false, 2, 4, 1},       {31, 1, L"4.9", true, 4, 4, 1},
+      {31, 1, L"", true, 0, 4, 1},           {31, 2, L"-0.1", false, 1, 4, 1},
+      {31, 2, L"0", true, 0, 4, 1},          {35, 1, L"0.99", false, 100, 1, 2},
+      {35, 1, L"1.5", true, 1, 1, 2},        {35, 1, L"100000", true, 100000, 1, 2},
+      {35, 1, L"100001", false, 100000, 1, 2}, {35, 1, L"1e20", false, 100000, 1, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.action) + "/" + std::to_string(c.row));
+    EXPECT_EQ(edit(c.action, c.row, c.typed), c.accepted ? kvEditApplied : kvEditRefused);
+    double value = 0;
+    if (c.action == 20) value = c.row == 3 ? vlDefaultPresentationTopMargin : vlDefaultPresentationOrientation;
+    if (c.action == 31) value = c.row == 1 ? vlDefaultAmbientOcclusionIntensity : vlDefaultAmbientOcclusionInfluence;
+    if (c.action == 35) value = vlDefaultSimulationTime;
+    EXPECT_DOUBLE_EQ(value, c.expected);
+    ASSERT_EQ(bridge().refreshes.size(), 1u);
+    EXPECT_EQ(bridge().refreshes[0].mask, c.mask);
+    EXPECT_EQ(bridge().refreshes[0].flags, c.flags);
+    EXPECT_EQ(doc()->currentAction, c.action);
+  }
+  EXPECT_EQ(build(20).title, L"Presentation");
+  EXPECT_EQ(build(20).rows[1].value, L"Portrait");
+  EXPECT_EQ(build(31).rows[0].value, L"0");
+  vlDefaultPresentationTopMargin = top, vlDefaultPresentationOrientation = orientation;
+  vlDefaultAmbientOcclusionIntensity = intensity, vlDefaultAmbientOcclusionInfluence = influence;
+  vlDefaultSimulationTime = time;
+}
+
 }  // namespace
