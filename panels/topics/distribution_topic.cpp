@@ -88,25 +88,7 @@ kvTopicRow textRow(int label, char **setting) {
 }
 
 kvTopicRow sizeRow(int label, int32_t *setting, int minimum, int maximum) {
-  kvTopicRow row;
-  row.label = kvText(label);
-  row.kind = kvCellKind::Number;
-  row.value = kvFormatInteger(*setting);
-  row.apply = [setting, minimum, maximum](const std::wstring &typed) {
-    long long v = 0;
-    kvEditResult result = kvEditRefused;
-    if (kvParseInteger(typed, &v) && v >= minimum && v <= maximum) {
-      *setting = (int32_t)v;
-      result = kvEditApplied;
-    } else {
-      char range[64];
-      std::snprintf(range, sizeof range, "[%d, %d]", minimum, maximum);
-      kvShowStatus(1105, range);
-    }
-    refresh();
-    return result;
-  };
-  return row;
+  return kvIntegerRow(kvText(label), *setting, minimum, maximum, [setting](int v) { *setting = v; }, refresh);
 }
 
 }  // namespace

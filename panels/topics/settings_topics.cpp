@@ -75,77 +75,73 @@ void refuse(double minimum, double maximum) {
 
 typedef void (*Refresh)();
 
-// A real-valued row: the value is accepted within [minimum, maximum], stored
-// through `store`, then the topic's refresh runs either way.
-kvTopicRow realRow(const std::wstring &label, double shown, int precision, double minimum, double maximum,
-                   std::function<void(double)> store, Refresh refresh) {
+// A number row whose edit `accept` reads and stores the typed text, true when
+// accepted; a refused text shows the range. The topic's refresh runs either way.
+kvTopicRow checkedRow(const std::wstring &label, const std::wstring &shown, int precision, double minimum,
+                      double maximum, std::function<bool(const std::wstring &)> accept, Refresh refresh) {
   kvTopicRow row;
   row.label = label;
   row.kind = kvCellKind::Number;
   row.precision = precision;
-  row.value = kvFormatReal(shown);
+  row.value = shown;
   row.apply = [=](const std::wstring &typed) {
-    double v = 0;
-    kvEditResult result = kvEditRefused;
-    if (kvParseNumber(typed, minimum, maximum, &v)) {
-      store(v);
-      result = kvEditApplied;
-    } else {
-      refuse(minimum, maximum);
-    }
+    const bool accepted = accept(typed);
+    if (!accepted) refuse(minimum, maximum);
     refresh();
-    return result;
+    return accepted ? kvEditApplied : kvEditRefused;
   };
   return row;
+}
+
+// A real-valued row: the value is accepted within [minimum, maximum].
+kvTopicRow realRow(const std::wstring &label, double shown, int precision, double minimum, double maximum,
+                   std::function<void(double)> store, Refresh refresh) {
+  return checkedRow(label, kvFormatReal(shown), precision, minimum, maximum,
+                    [=](const std::wstring &typed) {
+                      double v = 0;
+                      if (!kvParseNumber(typed, minimum, maximum, &v)) return false;
+                      store(v);
+                      return true;
+                    },
+                    refresh);
 }
 
 // An integer row read as a real and truncated toward zero; the bounds apply
 // to the truncated value (23.99 is hour 23, frame 0.5 is frame 0 and refused).
 kvTopicRow truncatedRow(const std::wstring &label, long long shown, int precision, int minimum, int maximum,
                         std::function<void(int)> store, Refresh refresh) {
-  kvTopicRow row;
-  row.label = label;
-  row.kind = kvCellKind::Number;
-  row.precision = precision;
-  row.value = kvFormatInteger(shown);
-  row.apply = [=](const std::wstring &typed) {
-    double v = 0;
-    kvEditResult result = kvEditRefused;
-    // Bounded before the conversion, so no value reaches an undefined one.
-    if (kvParseNumber(typed, minimum - 1.0, maximum + 1.0, &v) && std::trunc(v) >= minimum &&
-        std::trunc(v) <= maximum) {
-      store((int)std::trunc(v));
-      result = kvEditApplied;
-    } else {
-      refuse(minimum, maximum);
-    }
-    refresh();
-    return result;
-  };
-  return row;
+  return checkedRow(label, kvFormatInteger(shown), precision, minimum, maximum,
+                    [=](const std::wstring &typed) {
+                      double v = 0;
+                      // Bounded before the conversion, so no value reaches an undefined one.
+                      if (!kvParseNumber(typed, minimum - 1.0, maximum + 1.0, &v) || std::trunc(v) < minimum ||
+                          std::trunc(v) > maximum)
+                        return false;
+                      store((int)std::trunc(v));
+                      return true;
+                    },
+                    refresh);
 }
 
-// An integer row read as a decimal integer (2.5 reads 2).
+}  // namespace
+
+kvTopicRow kvIntegerRow(const std::wstring &label, long long shown, int minimum, int maximum,
+                        std::function<void(int)> store, void (*refresh)()) {
+  return checkedRow(label, kvFormatInteger(shown), 0, minimum, maximum,
+                    [=](const std::wstring &typed) {
+                      long long n = 0;
+                      if (!kvParseInteger(typed, &n) || n < minimum || n > maximum) return false;
+                      store((int)n);
+                      return true;
+                    },
+                    refresh);
+}
+
+namespace {
+
 kvTopicRow integerRow(const std::wstring &label, long long shown, int minimum, int maximum,
                       std::function<void(int)> store, Refresh refresh) {
-  kvTopicRow row;
-  row.label = label;
-  row.kind = kvCellKind::Number;
-  row.precision = 0;
-  row.value = kvFormatInteger(shown);
-  row.apply = [=](const std::wstring &typed) {
-    long long n = 0;
-    kvEditResult result = kvEditRefused;
-    if (kvParseInteger(typed, &n) && n >= minimum && n <= maximum) {
-      store((int)n);
-      result = kvEditApplied;
-    } else {
-      refuse(minimum, maximum);
-    }
-    refresh();
-    return result;
-  };
-  return row;
+  return kvIntegerRow(label, shown, minimum, maximum, store, refresh);
 }
 
 std::wstring unit(int text, int unitText) { return kvText(text) + kvText(unitText); }

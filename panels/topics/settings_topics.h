@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "panels/topics/topic.h"
 
 struct ObjectHeader;
 struct kvTopic;
@@ -42,6 +45,12 @@ double kvNormaliseOriginAngle(double degrees);
 // (sign, digits, stops at the first other character; no digits reads 0).
 // False when the number does not fit an int.
 bool kvParseInteger(const std::wstring &typed, long long *value);
+
+// A number row of a settings topic read as a decimal integer (2.5 reads 2),
+// accepted within [minimum, maximum]; refused with text 1105 and the range.
+// `refresh` runs after every edit, accepted or not.
+kvTopicRow kvIntegerRow(const std::wstring &label, long long shown, int minimum, int maximum,
+                        std::function<void(int)> store, void (*refresh)());
 
 ObjectHeader *kvBuildSiteTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildStructureTopic(kvTopic &topic, const kvChoiceLists &lists);
