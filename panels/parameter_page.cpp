@@ -1,6 +1,7 @@
 // kvParameterPage: the grid as a thin view of panels/topics. See
 // panels/parameter_page.h.
 #include "panels/parameter_page.h"
+#include "panels/sub_pages.h"
 
 #include <wx/filedlg.h>
 #include <wx/utils.h>
@@ -32,7 +33,7 @@ kvParameterPage::kvParameterPage(wxWindow *parent, wxWindowID id)
   const int ids[6] = {2800, 1700, 2500, 4200, 2700, 3500};
   wxPanel **pages[6] = {&booleanPage, &brushPage, &fillPage, &stipplePage, &legendPage, &variationPage};
   for (int i = 0; i < 6; i++) {
-    *pages[i] = new wxPanel(this, ids[i]);
+    *pages[i] = kvMakeSubPage(this, i, ids[i]);
     (*pages[i])->Hide();
   }
   grid->Bind(wxEVT_GRID_CELL_CHANGED, &kvParameterPage::OnParameterChanged, this);

@@ -2,6 +2,10 @@
 // formatting, the apply forms, the Selection redirect, the topic dispatch and
 // the attribute section. See panels/topics/topic.h.
 #include "panels/topics/topic.h"
+#include "panels/topics/distribution_topic.h"
+#include "panels/topics/navigation_topics.h"
+#include "panels/topics/selection_topic.h"
+#include "panels/topics/settings_topics.h"
 
 #include <sys/stat.h>
 
@@ -310,8 +314,20 @@ struct TopicEntry {
 
 // The topics built so far; every action not listed shows topic 0.
 static const TopicEntry kTopics[] = {
+    {11, 657, kvBuildDistributionTopic, {11}},
     {16, 225, kvBuildOpeningTopic, {16, 76, 77, 78, 79, 80}},
     {30, 213, kvBuildWallTopic, {30, 96, 97}},
+    {17, 244, kvBuildOptimalTopic, {17}},
+    {20, 743, kvBuildPresentationTopic, {20}},
+    {31, 769, kvBuildRenderTopic, {31}},
+    {32, 868, kvBuildClimateTopic, {32}},
+    {33, 184, kvBuildSiteTopic, {33}},
+    {34, 798, kvBuildStructureTopic, {34}},
+    {35, 782, kvBuildSimulationTopic, {35}},
+    {37, 65, kvBuildOriginTopic, {37}},
+    {50, 59, kvBuildSelectionTopic, {50}},
+    {51, 167, kvBuildPanTopic, {51}},
+    {52, 172, kvBuildZoomTopic, {52, 53, 54}},
 };
 
 static const TopicEntry *topicOfAction(int32_t action) {

@@ -138,3 +138,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_plan_labels PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The picker and variable pages that take the property grid's place.
+add_executable(velor_app_sub_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_sub_pages.cpp)
+target_link_libraries(velor_app_sub_page_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_sub_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_sub_page_tests>)
+  set_tests_properties(app_sub_pages PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
+endif()

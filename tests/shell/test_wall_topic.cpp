@@ -208,11 +208,11 @@ TEST_F(TopicTest, SelectedPickedWallIsShownUnderSelection) {
   EXPECT_EQ(topic.shownId, wall->id);
   EXPECT_EQ(doc()->currentAction, 50);
 
-  // Not selected: the topic of Selection, no attribute section.
+  // Not selected: the selection query form, no attribute section.
   wall->selected = 0;
   doc()->currentAction = 50;
   topic = kvBuildTopic();
-  EXPECT_EQ(topic.number, 0);
+  EXPECT_EQ(topic.number, 50);
   EXPECT_EQ(topic.title, L"Selection");
   EXPECT_EQ(vlDefaultSelectValue, -1.0);
 }

@@ -1,0 +1,107 @@
+// The selection query form of the property grid, headless: each row selects
+// by its criterion, then the views holding the selection are fitted and the
+// first planar element's floor becomes current; an over-long name is refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "model/document.h"
+#include "model/floor.h"
+#include "model/object.h"
+#include "model/settings.h"
+#include "model/slab.h"
+#include "panels/topics/selection_topic.h"
+#include "panels/topics/topic.h"
+#include "tests/editing/editing_fixture.h"
+
+namespace {
+
+class SelectionTopicTest : public EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    savedLanguage = vlDefaultLanguage;
+    vlDefaultLanguage = 2;
+  }
+  void TearDown() override {
+    vlDefaultLanguage = savedLanguage;
+    EditingTest::TearDown();
+  }
+  kvEditResult edit(int row, const std::wstring &typed) {
+    doc()->currentAction = 50;
+    doc()->picked = nullptr;
+    kvTopic topic = kvBuildTopic();
+    bridge().statuses.clear();
+    bridge().refreshes.clear();
+    bool rebuild = false;
+    return kvApplyTopicEdit(topic, row, typed, &rebuild);
+  }
+  bool refreshed(int mask, int flags) const {
+    for (const auto &r : bridge().refreshes)
+      if (r.mask == mask && r.flags == flags) return true;
+    return false;
+  }
+  int savedLanguage = 1;
+};
+
+TEST_F(SelectionTopicTest, FormShowsItsRowsAndKindBits) {
+  doc()->currentAction = 50;
+  doc()->prototypes.slab->fillColour = 0;
+  kvTopic topic = kvBuildTopic();
+  EXPECT_EQ(topic.number, 50);
+  EXPECT_EQ(topic.title, L"Selection");
+  ASSERT_EQ(topic.rows.size(), 4u);
+  EXPECT_EQ(topic.rows[0].kind, kvCellKind::Empty);
+  EXPECT_EQ(topic.rows[1].value, L"");  // fill 0 shows nothing
+  EXPECT_EQ(topic.rows[3].kind, kvCellKind::Choice);
+  EXPECT_EQ(topic.rows[3].value, L"");
+  doc()->prototypes.slab->fillColour = 7;
+  EXPECT_EQ(kvBuildTopic().rows[1].value, L"7");
+
+  EXPECT_EQ(kvKindTypeBits(L"Wall"), 0x80000);
+  EXPECT_EQ(kvKindTypeBits(L"Lamp"), 512);
+  EXPECT_EQ(kvKindTypeBits(L"Post"), 8);
+  EXPECT_EQ(kvKindTypeBits(L""), 0x800000);
+  EXPECT_EQ(kvKindTypeBits(L"wall"), 0x800000);  // compared exactly
+}
+
+TEST_F(SelectionTopicTest, KindQuerySelectsAndFitsThePlan) {
+  draw(30, 10, 10, 20, 10);
+  draw(30, 10, 20, 20, 20);
+  ObjectHeader *wall = static_cast<ObjectHeader *>(floor()->walls->first->item);
+  Floor *wallFloor = floor();
+  vlUnselectAll();
+  doc()->viewKind = 4;
+  EXPECT_EQ(edit(4, L"Wall"), kvEditApplied);
+  EXPECT_EQ(wall->selected, 1);
+  EXPECT_EQ(doc()->currentFloor, wallFloor);
+  EXPECT_TRUE(refreshed(0x800017, 2));
+  EXPECT_EQ(doc()->viewKind, 4);          // the fitting leaves the view as it was
+  EXPECT_EQ(doc()->currentAction, 50);    // and the select tool current
+
+  // The empty entry selects nothing and repaints only the plan.
+  EXPECT_EQ(edit(4, L""), kvEditApplied);
+  EXPECT_EQ(wall->selected, 0);
+  EXPECT_TRUE(refreshed(1, 1));
+  EXPECT_FALSE(refreshed(0x800017, 2));
+}
+
+TEST_F(SelectionTopicTest, QueryTextsAreBoundedAndNumbersChecked) {
+  std::strcpy(vlDefaultSelectQuery, "kept");
+  // 300 bytes do not fit the 256-byte query field: refused, field unchanged.
+  EXPECT_EQ(edit(1, std::wstring(300, L'w')), kvEditRefused);
+  EXPECT_STREQ(vlDefaultSelectQuery, "kept");
+  EXPECT_EQ(lastStatus(), 1106);
+  EXPECT_EQ(edit(1, L"wal"), kvEditApplied);
+  EXPECT_STREQ(vlDefaultSelectQuery, "wal");
+
+  EXPECT_EQ(edit(3, L"2.5"), kvEditApplied);
+  EXPECT_DOUBLE_EQ(vlDefaultSelectCloseness, 2.5);
+  EXPECT_EQ(edit(3, L"abc"), kvEditApplied);  // no number reads 0
+  EXPECT_DOUBLE_EQ(vlDefaultSelectCloseness, 0);
+  EXPECT_EQ(edit(2, L"inf"), kvEditRefused);
+  EXPECT_EQ(edit(2, L"7"), kvEditApplied);
+}
+
+}  // namespace
