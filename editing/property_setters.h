@@ -5,7 +5,7 @@
 // slots) under the same numbers.
 //
 // Transaction layouts:
-//   field setters (76-80, 96, 97): objects (old-value copy, element) pairs, the
+//   field setters (66-68, 75-97): objects (old-value copy, element) pairs, the
 //     copy a block of mmAllocate; values[0] the new value (mmAllocate).
 //   101 group change: objects (element, old group, attribute List) triples;
 //     the List is the attribute list the element does not wear at the moment.
@@ -26,6 +26,25 @@ int vlSetOpeningStyle();       // 79
 int vlSetOpeningHinge();       // 80
 int vlSetWallHeight();         // 96
 int vlSetWallInclination();    // 97
+int vlSetColumnLength();       // 66
+int vlSetColumnHeight();       // 67
+int vlSetColumnAngle();        // 68
+int vlSetLightHeight();        // 75
+int vlSetSignHeight();         // 81
+int vlSetSignStyle();          // 82: styles 0-15 only
+int vlSetSlabHeight();         // 83
+int vlSetSlabInfluence();      // 84
+int vlSetSlabInclination();    // 85
+int vlSetSpaceArea();          // 86
+int vlSetSpaceHeight();        // 87
+int vlSetSpaceName();          // 88: 256-byte text
+int vlSetTaskStyle();          // 89: task types 0-9 only
+int vlSetTaskPriority();       // 90
+int vlSetTaskCompletion();     // 91
+int vlSetTaskWeight();         // 92
+int vlSetTextHeight();         // 93
+int vlSetTextAngle();          // 94
+int vlSetTextString();         // 95: 256-byte text
 // 101: the selected elements of every kind but beams, texts and views whose
 // group is not Document.currentGroup move into it, each with a new list of
 // empty attribute values, one per field of the group. Not while connected;
@@ -51,6 +70,25 @@ void vlPerformOpeningStyle(Transaction *t);
 void vlPerformOpeningHinge(Transaction *t);
 void vlPerformWallHeight(Transaction *t);
 void vlPerformWallInclination(Transaction *t);
+void vlPerformColumnLength(Transaction *t);
+void vlPerformColumnHeight(Transaction *t);
+void vlPerformColumnAngle(Transaction *t);
+void vlPerformLightHeight(Transaction *t);
+void vlPerformSignHeight(Transaction *t);
+void vlPerformSignStyle(Transaction *t);
+void vlPerformSlabHeight(Transaction *t);
+void vlPerformSlabInfluence(Transaction *t);
+void vlPerformSlabInclination(Transaction *t);
+void vlPerformSpaceArea(Transaction *t);
+void vlPerformSpaceHeight(Transaction *t);
+void vlPerformSpaceRename(Transaction *t);
+void vlPerformTaskStyle(Transaction *t);
+void vlPerformTaskPriority(Transaction *t);
+void vlPerformTaskCompletion(Transaction *t);
+void vlPerformTaskWeight(Transaction *t);
+void vlPerformTextHeight(Transaction *t);
+void vlPerformTextAngle(Transaction *t);
+void vlPerformTextRename(Transaction *t);
 void vlPerformGroupChange(Transaction *t);
 void vlPerformAttributeUpdate(Transaction *t);
 void vlPerformTaskChange(Transaction *t);

@@ -52,14 +52,18 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // 50-59
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     // 60-69
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformColumnLength, vlPerformColumnHeight,
+    vlPerformColumnAngle, nullptr,
     // 70-79
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformOpeningApron, vlPerformOpeningHeight,
+    nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformLightHeight, vlPerformOpeningApron, vlPerformOpeningHeight,
     vlPerformOpeningAngle, vlPerformOpeningStyle,
     // 80-89
-    vlPerformOpeningHinge, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    vlPerformOpeningHinge, vlPerformSignHeight, vlPerformSignStyle, vlPerformSlabHeight,
+    vlPerformSlabInfluence, vlPerformSlabInclination, vlPerformSpaceArea, vlPerformSpaceHeight,
+    vlPerformSpaceRename, vlPerformTaskStyle,
     // 90-99
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformWallHeight, vlPerformWallInclination,
+    vlPerformTaskPriority, vlPerformTaskCompletion, vlPerformTaskWeight, vlPerformTextHeight,
+    vlPerformTextAngle, vlPerformTextRename, vlPerformWallHeight, vlPerformWallInclination,
     nullptr, nullptr,
     // 100-109
     nullptr, vlPerformGroupChange, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformAttributeUpdate,
