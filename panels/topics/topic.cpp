@@ -312,6 +312,12 @@ struct TopicEntry {
 static const TopicEntry kTopics[] = {
     {16, 225, kvBuildOpeningTopic, {16, 76, 77, 78, 79, 80}},
     {30, 213, kvBuildWallTopic, {30, 96, 97}},
+    {23, 304, kvBuildSlabTopic, {23}},
+    {19, 206, kvBuildPathTopic, {19}},
+    {22, 293, kvBuildSymbolTopic, {22, 81, 82}},
+    {26, 364, kvBuildTextTopic, {26, 93, 94, 95}},
+    {25, 330, kvBuildTaskTopic, {25, 89, 90, 91, 92, 109}},
+    {9, 354, kvBuildDependencyTopic, {9}},
 };
 
 static const TopicEntry *topicOfAction(int32_t action) {

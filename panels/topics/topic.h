@@ -16,6 +16,7 @@
 
 struct Document;
 struct ObjectHeader;
+struct Vector;
 
 // What the value cell of a row is.
 enum class kvCellKind {
@@ -141,3 +142,12 @@ kvEditResult kvApplyAttributeText(const kvTopic &topic, int row, const std::wstr
 // section follows (null for none).
 ObjectHeader *kvBuildWallTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildOpeningTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildSlabTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildPathTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildTextTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildTaskTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildDependencyTopic(kvTopic &topic, const kvChoiceLists &lists);
+// The calendar date `base` (year, month, day) plus `offset` whole days, as
+// "%Y-%m-%d"; empty for values no plan holds (not finite, beyond 10^7).
+std::wstring kvFormatTaskDate(const Vector &base, double offset);

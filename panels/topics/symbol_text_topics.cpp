@@ -1,0 +1,94 @@
+// The symbol topic (22) and the text topic (26): annotation elements whose
+// prototype rows go through their setters.
+#include <cmath>
+#include <cstring>
+
+#include "app/bridge.h"
+#include "app/shell/console.h"
+#include "model/document.h"
+#include "model/object.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/text.h"
+#include "panels/topics/topic.h"
+
+static constexpr double kMaxLength = 10000;
+static constexpr int kSymbolStyles = 16;
+
+// The style row: sixteen pictures labelled by their index; only those
+// indexes are styles.
+static kvTopicRow symbolStyleRow(const Sign *sign) {
+  kvTopicRow row;
+  row.label = kvText(799);
+  row.kind = kvCellKind::IconChoice;
+  auto labels = std::make_shared<std::vector<std::wstring>>();
+  for (int i = 0; i < kSymbolStyles; i++) labels->push_back(kvFormatInteger(i));
+  row.choices = labels;
+  // A style read from a file outside the pictures shows as it is, never as
+  // an index into them.
+  row.value = kvFormatInteger(sign->style);
+  row.height = 26;
+  row.apply = [](const std::wstring &typed) {
+    double style = 0;
+    if (!kvParseNumber(typed, 0, kSymbolStyles - 1, &style) || style != std::floor(style)) {
+      kvShowStatus(1105, "[0, 15]");
+      return kvEditRefused;
+    }
+    vlVelor->prototypes.sign->style = (int32_t)style;
+    kvFireAction(82);
+    return kvEditApplied;
+  };
+  return row;
+}
+
+ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists) {
+  Document *d = vlVelor;
+  Sign *sign = static_cast<Sign *>(kvShownElement(d, vlTypeSign, d->prototypes.sign));
+  if (!sign) return nullptr;
+  topic.rows.push_back(kvGroupRow(lists, sign));
+  topic.rows.push_back(kvTaskRow(lists, sign));
+  topic.rows.push_back(kvNumberRow(kvText(688), sign->position.z, 3, -kMaxLength, kMaxLength, 81,
+                                   [](double v) { vlVelor->prototypes.sign->position.z = v; }));
+  topic.rows.push_back(symbolStyleRow(sign));
+  return sign;
+}
+
+// The tag row: the stripped text as UTF-8 into the prototype's 256-byte
+// string; a text that does not fit is refused with text 1106, never cut in
+// the middle of a character.
+static kvTopicRow tagRow(const Text *text) {
+  kvTopicRow row;
+  row.label = kvText(804);
+  row.kind = kvCellKind::Text;
+  std::wstring shown;
+  char copy[sizeof text->string];
+  std::memcpy(copy, text->string, sizeof copy);
+  copy[sizeof copy - 1] = 0;  // a string from a file may lack its terminator
+  kvUtf8ToWide(copy, shown);
+  row.value = shown;
+  row.apply = [](const std::wstring &typed) {
+    char value[sizeof vlVelor->prototypes.text->string];
+    if (!kvWideToUtf8(value, sizeof value, kvStrip(typed).c_str())) {
+      kvShowStatus(1106, "");
+      return kvEditRefused;
+    }
+    std::memcpy(vlVelor->prototypes.text->string, value, sizeof value);
+    kvFireAction(95);
+    return kvEditApplied;
+  };
+  return row;
+}
+
+ObjectHeader *kvBuildTextTopic(kvTopic &topic, const kvChoiceLists &lists) {
+  Document *d = vlVelor;
+  Text *text = static_cast<Text *>(kvShownElement(d, vlTypeText, d->prototypes.text));
+  if (!text) return nullptr;
+  topic.rows.push_back(kvGroupRow(lists, text));
+  topic.rows.push_back(kvTaskRow(lists, text));
+  topic.rows.push_back(kvNumberRow(kvText(688), text->height, 3, 0, kMaxLength, 93,
+                                   [](double v) { vlVelor->prototypes.text->height = v; }));
+  topic.rows.push_back(kvNumberRow(kvText(610), text->angle, 3, -360, 360, 94,
+                                   [](double v) { vlVelor->prototypes.text->angle = v; }));
+  topic.rows.push_back(tagRow(text));
+  return text;
+}
