@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "model/document.h"
 #include "model/object.h"
 #include "model/settings.h"
@@ -53,32 +52,6 @@ ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists) {
   return sign;
 }
 
-// The tag row: the stripped text as UTF-8 into the prototype's 256-byte
-// string; a text that does not fit is refused with text 1106, never cut in
-// the middle of a character.
-static kvTopicRow tagRow(const Text *text) {
-  kvTopicRow row;
-  row.label = kvText(804);
-  row.kind = kvCellKind::Text;
-  std::wstring shown;
-  char copy[sizeof text->string];
-  std::memcpy(copy, text->string, sizeof copy);
-  copy[sizeof copy - 1] = 0;  // a string from a file may lack its terminator
-  kvUtf8ToWide(copy, shown);
-  row.value = shown;
-  row.apply = [](const std::wstring &typed) {
-    char value[sizeof vlVelor->prototypes.text->string];
-    if (!kvWideToUtf8(value, sizeof value, kvStrip(typed).c_str())) {
-      kvShowStatus(1106, "");
-      return kvEditRefused;
-    }
-    std::memcpy(vlVelor->prototypes.text->string, value, sizeof value);
-    kvFireAction(95);
-    return kvEditApplied;
-  };
-  return row;
-}
-
 ObjectHeader *kvBuildTextTopic(kvTopic &topic, const kvChoiceLists &lists) {
   Document *d = vlVelor;
   Text *text = static_cast<Text *>(kvShownElement(d, vlTypeText, d->prototypes.text));
@@ -89,6 +62,7 @@ ObjectHeader *kvBuildTextTopic(kvTopic &topic, const kvChoiceLists &lists) {
                                    [](double v) { vlVelor->prototypes.text->height = v; }));
   topic.rows.push_back(kvNumberRow(kvText(610), text->angle, 3, -360, 360, 94,
                                    [](double v) { vlVelor->prototypes.text->angle = v; }));
-  topic.rows.push_back(tagRow(text));
+  topic.rows.push_back(kvTextFieldRow(kvText(804), text->string, sizeof text->string,
+                                      [] { return vlVelor->prototypes.text->string; }, 95));
   return text;
 }

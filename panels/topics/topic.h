@@ -8,6 +8,7 @@
 // an edit: an edit reads the document afresh.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,6 +127,13 @@ kvTopicRow kvCompositeRow(const std::wstring &label, const kvChoiceLists &lists,
 // The U value row: grey while the zone's thermal resistance exceeds U.
 kvTopicRow kvTransmittanceRow(const ObjectHeader *element, double u);
 
+// A text row over a `size`-byte UTF-8 field: shows `value` (cut at `size`
+// bytes when unterminated); the stripped typed text goes into the field
+// `prototypeField` returns, then `action` fires. A text that does not fit
+// with its terminator is refused with text 1106, nothing written.
+kvTopicRow kvTextFieldRow(const std::wstring &label, const char *value, size_t size,
+                          std::function<char *()> prototypeField, int32_t action);
+
 // ---- File attributes -------------------------------------------------------------------
 
 // Starts the external viewer on `path`: refused with status text 17 and the
@@ -146,6 +154,9 @@ ObjectHeader *kvBuildSlabTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildPathTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildTextTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildFloorTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildElevationTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildSpaceTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildTaskTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildDependencyTopic(kvTopic &topic, const kvChoiceLists &lists);
 // The calendar date `base` (year, month, day) plus `offset` whole days, as

@@ -117,6 +117,28 @@ TEST_F(TaskTopicTest, LoopedPlanOfFiveThousandTasksRebuilds) {
   EXPECT_EQ(build(50).rows.size(), 20u + 1 + tasks[4998]->attributes->count);
 }
 
+// The task list numbers every task as vlTaskNumber does, nested ones and a
+// task listed under another task than its parent included.
+TEST_F(TaskTopicTest, TaskListNumbersAgreeWithTheWorkBreakdown) {
+  Task *a = kvPlanTask(root(), 0, 1);
+  Task *b = kvPlanTask(root(), 0, 1);
+  Task *c = kvPlanTask(b, 0, 1);
+  Task *stray = kvPlanTask(c, 0, 1);
+  mmAppendItem(a->children, stray);  // listed under a as well (a damaged file)
+  const kvChoiceLists lists = kvBuildChoiceLists(doc());
+  ASSERT_EQ(lists.tasks->size(), doc()->tasks->count);
+  size_t i = 0;
+  for (ListNode *n = doc()->tasks->first; n; n = n->next, i++) {
+    char number[256];
+    vlTaskNumber(static_cast<Task *>(n->item), number, sizeof number);
+    std::wstring wanted;
+    for (const char *p = number; *p; p++) wanted += (wchar_t)*p;
+    EXPECT_NE((*lists.tasks)[i].find(L"[" + wanted + L"]"), std::wstring::npos) << number;
+  }
+  EXPECT_NE(lists.tasks->back().find(L"[1.2.1.1]"), std::wstring::npos);
+  mmRemoveItem(a->children, stray);
+}
+
 TEST(TaskDate, CalendarCarriesAndOutOfRangeShowsNothing) {
   EXPECT_EQ(kvFormatTaskDate(Vector{2024, 1, 30, 1}, 10.9), L"2024-02-09");
   EXPECT_EQ(kvFormatTaskDate(Vector{2024, 3, 1, 1}, -1), L"2024-02-29");
