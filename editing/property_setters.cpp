@@ -12,6 +12,7 @@
 #include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/beam.h"
+#include "model/camera.h"
 #include "model/column.h"
 #include "model/composite.h"
 #include "model/document.h"
@@ -46,6 +47,10 @@ struct FieldSetter {
   // The prototype value is refused (nothing recorded, text 1105) when this
   // says no: an index outside its list, a text without its terminator.
   bool (*accept)(const void *value) = nullptr;
+  // Around the write in the performer: an element taken out of its
+  // junctions before and placed again after (beams), else null.
+  void (*before)(ObjectHeader *element) = nullptr;
+  void (*after)(ObjectHeader *element) = nullptr;
 };
 
 static ObjectHeader *wallPrototype(Document *d) { return d->prototypes.wall; }
@@ -87,6 +92,30 @@ static const FieldSetter kWallHeight{96, vlTypeWall, 221, 222, sizeof(double), K
                                      wallPrototype};
 static const FieldSetter kWallInclination{97, vlTypeWall, 223, 224, sizeof(double),
                                           KV_FIELD(Wall, inclination), wallPrototype};
+static ObjectHeader *beamPrototype(Document *d) { return d->prototypes.beam; }
+static void unjoinBeam(ObjectHeader *e) { vlDisconnectBeam(static_cast<Beam *>(e)); }
+// The section's new height gives new outlines and joints.
+static void rejoinBeam(ObjectHeader *e) {
+  Beam *beam = static_cast<Beam *>(e);
+  const Vector start = beam->start, end = beam->end;
+  vlPlaceBeam(beam, &start, &end);
+  vlConnectBeam(beam);
+}
+static const FieldSetter kBeamHeight{63, vlTypeBeam, 266, 267, sizeof(double), KV_FIELD(Beam, height),
+                                     beamPrototype, 0x24307, 2, nullptr, unjoinBeam, rejoinBeam};
+static ObjectHeader *cameraPrototype(Document *d) { return d->prototypes.camera; }
+// The view of a camera follows its new eye or target point.
+static void placeCamera(ObjectHeader *e) {
+  Camera *camera = static_cast<Camera *>(e);
+  const Vector viewer = camera->viewer, target = camera->target;
+  vlPlaceCamera(camera, &viewer, &target);
+}
+static const FieldSetter kCameraViewerHeight{64, vlTypeCamera, 413, 414, sizeof(double),
+                                             KV_FIELD(Camera, viewer.z), cameraPrototype, 0x4004, 2, nullptr,
+                                             nullptr, placeCamera};
+static const FieldSetter kCameraTargetHeight{65, vlTypeCamera, 415, 416, sizeof(double),
+                                             KV_FIELD(Camera, target.z), cameraPrototype, 0x4004, 2, nullptr,
+                                             nullptr, placeCamera};
 static const FieldSetter kColumnLength{66, vlTypeColumn, 275, 276, sizeof(double), KV_FIELD(Column, length),
                                        columnPrototype, 0x24307};
 static const FieldSetter kColumnHeight{67, vlTypeColumn, 279, 280, sizeof(double), KV_FIELD(Column, height),
@@ -217,7 +246,11 @@ static void performSetter(Transaction *t, const FieldSetter &s) {
   const void *newValue = t->values->first ? t->values->first->item : nullptr;
   for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) {
     const void *value = t->done ? newValue : n->item;
-    if (value) std::memcpy(s.field(vlHeader(n->next->item)), value, s.size);
+    ObjectHeader *e = vlHeader(n->next->item);
+    if (!value) continue;
+    if (s.before) s.before(e);
+    std::memcpy(s.field(e), value, s.size);
+    if (s.after) s.after(e);
   }
   // Walls were mitred with their old height; the solids follow the new one.
   kvShowStatus(t->done ? s.done : s.undone, "");
@@ -232,6 +265,9 @@ int vlSetOpeningStyle() { return runSetter(kOpeningStyle); }
 int vlSetOpeningHinge() { return runSetter(kOpeningHinge); }
 int vlSetWallHeight() { return runSetter(kWallHeight); }
 int vlSetWallInclination() { return runSetter(kWallInclination); }
+int vlSetBeamHeight() { return runSetter(kBeamHeight); }
+int vlSetCameraViewerHeight() { return runSetter(kCameraViewerHeight); }
+int vlSetCameraTargetHeight() { return runSetter(kCameraTargetHeight); }
 int vlSetColumnLength() { return runSetter(kColumnLength); }
 int vlSetColumnHeight() { return runSetter(kColumnHeight); }
 int vlSetColumnAngle() { return runSetter(kColumnAngle); }
@@ -259,6 +295,9 @@ void vlPerformOpeningStyle(Transaction *t) { performSetter(t, kOpeningStyle); }
 void vlPerformOpeningHinge(Transaction *t) { performSetter(t, kOpeningHinge); }
 void vlPerformWallHeight(Transaction *t) { performSetter(t, kWallHeight); }
 void vlPerformWallInclination(Transaction *t) { performSetter(t, kWallInclination); }
+void vlPerformBeamHeight(Transaction *t) { performSetter(t, kBeamHeight); }
+void vlPerformCameraViewerHeight(Transaction *t) { performSetter(t, kCameraViewerHeight); }
+void vlPerformCameraTargetHeight(Transaction *t) { performSetter(t, kCameraTargetHeight); }
 void vlPerformColumnLength(Transaction *t) { performSetter(t, kColumnLength); }
 void vlPerformColumnHeight(Transaction *t) { performSetter(t, kColumnHeight); }
 void vlPerformColumnAngle(Transaction *t) { performSetter(t, kColumnAngle); }

@@ -5,7 +5,7 @@
 // slots) under the same numbers.
 //
 // Transaction layouts:
-//   field setters (66-68, 75-97): objects (old-value copy, element) pairs, the
+//   field setters (63-68, 75-97): objects (old-value copy, element) pairs, the
 //     copy a block of mmAllocate; values[0] the new value (mmAllocate).
 //   101 group change: objects (element, old group, attribute List) triples;
 //     the List is the attribute list the element does not wear at the moment.
@@ -26,6 +26,9 @@ int vlSetOpeningStyle();       // 79
 int vlSetOpeningHinge();       // 80
 int vlSetWallHeight();         // 96
 int vlSetWallInclination();    // 97
+int vlSetBeamHeight();         // 63: the beams are placed and joined again
+int vlSetCameraViewerHeight(); // 64: the cameras are placed again
+int vlSetCameraTargetHeight(); // 65
 int vlSetColumnLength();       // 66
 int vlSetColumnHeight();       // 67
 int vlSetColumnAngle();        // 68
@@ -70,6 +73,9 @@ void vlPerformOpeningStyle(Transaction *t);
 void vlPerformOpeningHinge(Transaction *t);
 void vlPerformWallHeight(Transaction *t);
 void vlPerformWallInclination(Transaction *t);
+void vlPerformBeamHeight(Transaction *t);
+void vlPerformCameraViewerHeight(Transaction *t);
+void vlPerformCameraTargetHeight(Transaction *t);
 void vlPerformColumnLength(Transaction *t);
 void vlPerformColumnHeight(Transaction *t);
 void vlPerformColumnAngle(Transaction *t);

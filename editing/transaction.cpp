@@ -52,7 +52,8 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // 50-59
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     // 60-69
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformColumnLength, vlPerformColumnHeight,
+    nullptr, nullptr, nullptr, vlPerformBeamHeight, vlPerformCameraViewerHeight, vlPerformCameraTargetHeight,
+    vlPerformColumnLength, vlPerformColumnHeight,
     vlPerformColumnAngle, nullptr,
     // 70-79
     nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformLightHeight, vlPerformOpeningApron, vlPerformOpeningHeight,

@@ -377,6 +377,10 @@ static const TopicEntry kTopics[] = {
     {13, 417, kvBuildFloorTopic, {13, 71, 72}},
     {12, 428, kvBuildElevationTopic, {12}},
     {24, 317, kvBuildSpaceTopic, {24, 86, 87, 88}},
+    {6, 256, kvBuildBeamTopic, {6, 63}},
+    {8, 268, kvBuildPostTopic, {8, 66, 67, 68}},
+    {7, 405, kvBuildCameraTopic, {7, 64, 65}},
+    {15, 396, kvBuildLampTopic, {15, 75}},
 };
 
 static const TopicEntry *topicOfAction(int32_t action) {
