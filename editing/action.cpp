@@ -44,7 +44,7 @@ const ActionHandler vlPerformAction[vlActionCount] = {
     vlQuerySelectTool, vlQuerySelectTool, vlQuerySelectTool,
     // 60-69: query select, property setters
     vlQuerySelectTool, L, L, vlSetBeamHeight, vlSetCameraViewerHeight, vlSetCameraTargetHeight,
-    vlSetColumnLength, vlSetColumnHeight, vlSetColumnAngle, L,
+    vlSetColumnLength, vlSetColumnHeight, vlSetColumnAngle, vlSetDimensionDistance,
     // 70-79: move to floor, setters, no-op 73 and 74, setters
     L, L, L, vlNoTool, vlNoTool, vlSetLightHeight, vlSetOpeningApron, vlSetOpeningHeight, vlSetOpeningAngle,
     vlSetOpeningStyle,

@@ -14,6 +14,7 @@
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/column.h"
+#include "model/dimension.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -116,6 +117,16 @@ static const FieldSetter kCameraViewerHeight{64, vlTypeCamera, 413, 414, sizeof(
 static const FieldSetter kCameraTargetHeight{65, vlTypeCamera, 415, 416, sizeof(double),
                                              KV_FIELD(Camera, target.z), cameraPrototype, 0x4004, 2, nullptr,
                                              nullptr, placeCamera};
+static ObjectHeader *dimensionPrototype(Document *d) { return d->prototypes.dimension; }
+// The dimension line moves to the new offset.
+static void placeDimension(ObjectHeader *e) {
+  Dimension *dimension = static_cast<Dimension *>(e);
+  const Vector start = dimension->start, end = dimension->end;
+  vlPlaceDimension(dimension, &start, &end, dimension->offset);
+}
+static const FieldSetter kDimensionDistance{69, vlTypeDimension, 291, 292, sizeof(double),
+                                            KV_FIELD(Dimension, offset), dimensionPrototype, 0x201, 1, nullptr,
+                                            nullptr, placeDimension};
 static const FieldSetter kColumnLength{66, vlTypeColumn, 275, 276, sizeof(double), KV_FIELD(Column, length),
                                        columnPrototype, 0x24307};
 static const FieldSetter kColumnHeight{67, vlTypeColumn, 279, 280, sizeof(double), KV_FIELD(Column, height),
@@ -268,6 +279,7 @@ int vlSetWallInclination() { return runSetter(kWallInclination); }
 int vlSetBeamHeight() { return runSetter(kBeamHeight); }
 int vlSetCameraViewerHeight() { return runSetter(kCameraViewerHeight); }
 int vlSetCameraTargetHeight() { return runSetter(kCameraTargetHeight); }
+int vlSetDimensionDistance() { return runSetter(kDimensionDistance); }
 int vlSetColumnLength() { return runSetter(kColumnLength); }
 int vlSetColumnHeight() { return runSetter(kColumnHeight); }
 int vlSetColumnAngle() { return runSetter(kColumnAngle); }
@@ -298,6 +310,7 @@ void vlPerformWallInclination(Transaction *t) { performSetter(t, kWallInclinatio
 void vlPerformBeamHeight(Transaction *t) { performSetter(t, kBeamHeight); }
 void vlPerformCameraViewerHeight(Transaction *t) { performSetter(t, kCameraViewerHeight); }
 void vlPerformCameraTargetHeight(Transaction *t) { performSetter(t, kCameraTargetHeight); }
+void vlPerformDimensionDistance(Transaction *t) { performSetter(t, kDimensionDistance); }
 void vlPerformColumnLength(Transaction *t) { performSetter(t, kColumnLength); }
 void vlPerformColumnHeight(Transaction *t) { performSetter(t, kColumnHeight); }
 void vlPerformColumnAngle(Transaction *t) { performSetter(t, kColumnAngle); }

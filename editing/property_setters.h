@@ -5,7 +5,7 @@
 // slots) under the same numbers.
 //
 // Transaction layouts:
-//   field setters (63-68, 75-97): objects (old-value copy, element) pairs, the
+//   field setters (63-69, 75-97): objects (old-value copy, element) pairs, the
 //     copy a block of mmAllocate; values[0] the new value (mmAllocate).
 //   101 group change: objects (element, old group, attribute List) triples;
 //     the List is the attribute list the element does not wear at the moment.
@@ -32,6 +32,7 @@ int vlSetCameraTargetHeight(); // 65
 int vlSetColumnLength();       // 66
 int vlSetColumnHeight();       // 67
 int vlSetColumnAngle();        // 68
+int vlSetDimensionDistance();  // 69: the dimension lines are placed again
 int vlSetLightHeight();        // 75
 int vlSetSignHeight();         // 81
 int vlSetSignStyle();          // 82: styles 0-15 only
@@ -76,6 +77,7 @@ void vlPerformWallInclination(Transaction *t);
 void vlPerformBeamHeight(Transaction *t);
 void vlPerformCameraViewerHeight(Transaction *t);
 void vlPerformCameraTargetHeight(Transaction *t);
+void vlPerformDimensionDistance(Transaction *t);
 void vlPerformColumnLength(Transaction *t);
 void vlPerformColumnHeight(Transaction *t);
 void vlPerformColumnAngle(Transaction *t);

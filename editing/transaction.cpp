@@ -54,7 +54,7 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // 60-69
     nullptr, nullptr, nullptr, vlPerformBeamHeight, vlPerformCameraViewerHeight, vlPerformCameraTargetHeight,
     vlPerformColumnLength, vlPerformColumnHeight,
-    vlPerformColumnAngle, nullptr,
+    vlPerformColumnAngle, vlPerformDimensionDistance,
     // 70-79
     nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformLightHeight, vlPerformOpeningApron, vlPerformOpeningHeight,
     vlPerformOpeningAngle, vlPerformOpeningStyle,

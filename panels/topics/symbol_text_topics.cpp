@@ -1,9 +1,10 @@
-// The symbol topic (22) and the text topic (26): annotation elements whose
-// prototype rows go through their setters.
+// The symbol topic (22), the text topic (26) and the dimension topic (10):
+// annotation elements whose prototype rows go through their setters.
 #include <cmath>
 #include <cstring>
 
 #include "app/bridge.h"
+#include "model/dimension.h"
 #include "model/document.h"
 #include "model/object.h"
 #include "model/settings.h"
@@ -65,4 +66,15 @@ ObjectHeader *kvBuildTextTopic(kvTopic &topic, const kvChoiceLists &lists) {
   topic.rows.push_back(kvTextFieldRow(kvText(804), text->string, sizeof text->string,
                                       [] { return vlVelor->prototypes.text->string; }, 95));
   return text;
+}
+
+ObjectHeader *kvBuildDimensionTopic(kvTopic &topic, const kvChoiceLists &lists) {
+  Document *d = vlVelor;
+  Dimension *dimension =
+      static_cast<Dimension *>(kvShownElement(d, vlTypeDimension, d->prototypes.dimension));
+  if (!dimension) return nullptr;
+  topic.rows.push_back(kvGroupRow(lists, dimension));
+  topic.rows.push_back(kvNumberRow(kvText(727) + kvText(581), dimension->offset, 3, -kMaxLength, kMaxLength, 69,
+                                   [](double v) { vlVelor->prototypes.dimension->offset = v; }));
+  return dimension;
 }

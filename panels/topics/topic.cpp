@@ -381,6 +381,7 @@ static const TopicEntry kTopics[] = {
     {8, 268, kvBuildPostTopic, {8, 66, 67, 68}},
     {7, 405, kvBuildCameraTopic, {7, 64, 65}},
     {15, 396, kvBuildLampTopic, {15, 75}},
+    {10, 283, kvBuildDimensionTopic, {10, 69}},
 };
 
 static const TopicEntry *topicOfAction(int32_t action) {

@@ -154,6 +154,7 @@ ObjectHeader *kvBuildSlabTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildPathTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildTextTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildDimensionTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildBeamTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildPostTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildCameraTopic(kvTopic &topic, const kvChoiceLists &lists);

@@ -8,7 +8,9 @@
 
 #include "app/shell/console.h"
 #include "editing/property_setters.h"
+#include "model/dimension.h"
 #include "model/document.h"
+#include "model/floor.h"
 #include "model/sign.h"
 #include "model/text.h"
 #include "tests/shell/element_topic_fixture.h"
@@ -50,6 +52,7 @@ struct AnnotationCase {
 
 std::wstring annotationField(int action, int row) {
   const Document *d = vlVelor;
+  if (action == 10) return kvFormatReal(d->prototypes.dimension->offset);
   if (action == 22) return row == 3 ? kvFormatReal(d->prototypes.sign->position.z)
                                     : kvFormatInteger(d->prototypes.sign->style);
   if (row == 3) return kvFormatReal(d->prototypes.text->height);
@@ -88,7 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
                       AnnotationCase{26, 5, std::wstring(255, L'x'), 0, std::wstring(255, L'x')},
                       AnnotationCase{26, 5, std::wstring(256, L'x'), 1106, L""},
                       // 128 two-byte characters need 256 bytes and the terminator.
-                      AnnotationCase{26, 5, std::wstring(128, L'é'), 1106, L""}));
+                      AnnotationCase{26, 5, std::wstring(128, L'é'), 1106, L""},
+                      AnnotationCase{10, 2, L"-1.5", 0, L"-1.50"}, AnnotationCase{10, 2, L"nan", 1105, L""}));
+
+TEST_F(AnnotationTopicTest, SelectedDimensionMovesItsLineAndUndoes) {
+  draw(10, 10, 10, 20, 10);
+  ASSERT_GT(floor()->dimensions->count, 0u);
+  Dimension *dimension = static_cast<Dimension *>(floor()->dimensions->last->item);
+  const double offset = dimension->offset;
+  const Vector line = dimension->lineStart;
+  select({dimension});
+  kvTopic shown = build(50);
+  EXPECT_EQ(shown.number, 10);
+  ASSERT_EQ(shown.rows.size(), 2u + 1 + dimension->attributes->count);
+  EXPECT_EQ(edit(50, 2, L"3"), kvEditApplied);
+  EXPECT_EQ(lastStatus(), 291);
+  EXPECT_DOUBLE_EQ(dimension->offset, 3);
+  EXPECT_FALSE(dimension->lineStart.x == line.x && dimension->lineStart.y == line.y) << "the line moved";
+  ASSERT_EQ(vlUndo(), 1);
+  EXPECT_EQ(lastStatus(), 292);
+  EXPECT_DOUBLE_EQ(dimension->offset, offset);
+  EXPECT_DOUBLE_EQ(dimension->lineStart.x, line.x);
+  EXPECT_DOUBLE_EQ(dimension->lineStart.y, line.y);
+  expectSound();
+}
 
 TEST_F(AnnotationTopicTest, SelectedTextsTakeTheTagAndUndo) {
   doc()->currentAction = 26;
