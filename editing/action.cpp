@@ -46,7 +46,8 @@ const ActionHandler vlPerformAction[vlActionCount] = {
     vlQuerySelectTool, L, L, vlSetBeamHeight, vlSetCameraViewerHeight, vlSetCameraTargetHeight,
     vlSetColumnLength, vlSetColumnHeight, vlSetColumnAngle, vlSetDimensionDistance,
     // 70-79: move to floor, setters, no-op 73 and 74, setters
-    L, L, L, vlNoTool, vlNoTool, vlSetLightHeight, vlSetOpeningApron, vlSetOpeningHeight, vlSetOpeningAngle,
+    L, vlSetFloorMajorScale, vlSetFloorMinorScale, vlNoTool, vlNoTool, vlSetLightHeight, vlSetOpeningApron,
+    vlSetOpeningHeight, vlSetOpeningAngle,
     vlSetOpeningStyle,
     // 80-97: property setters
     vlSetOpeningHinge, vlSetSignHeight, vlSetSignStyle, vlSetSlabHeight, vlSetSlabInfluence,

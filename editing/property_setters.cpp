@@ -17,6 +17,7 @@
 #include "model/dimension.h"
 #include "model/composite.h"
 #include "model/document.h"
+#include "model/floor.h"
 #include "model/group.h"
 #include "model/object.h"
 #include "model/light.h"
@@ -52,6 +53,9 @@ struct FieldSetter {
   // junctions before and placed again after (beams), else null.
   void (*before)(ObjectHeader *element) = nullptr;
   void (*after)(ObjectHeader *element) = nullptr;
+  // Every selected element is recorded, also those already of the value
+  // (the floor scales); not while connected.
+  bool everyElement = false;
 };
 
 static ObjectHeader *wallPrototype(Document *d) { return d->prototypes.wall; }
@@ -127,6 +131,11 @@ static void placeDimension(ObjectHeader *e) {
 static const FieldSetter kDimensionDistance{69, vlTypeDimension, 291, 292, sizeof(double),
                                             KV_FIELD(Dimension, offset), dimensionPrototype, 0x201, 1, nullptr,
                                             nullptr, placeDimension};
+static ObjectHeader *floorPrototype(Document *d) { return d->prototypes.floor; }
+static const FieldSetter kFloorMajorScale{71, vlTypeFloor, 424, 425, sizeof(double), KV_FIELD(Floor, majorScale),
+                                          floorPrototype, 0x1, 2, nullptr, nullptr, nullptr, true};
+static const FieldSetter kFloorMinorScale{72, vlTypeFloor, 426, 427, sizeof(double), KV_FIELD(Floor, minorScale),
+                                          floorPrototype, 0x1, 2, nullptr, nullptr, nullptr, true};
 static const FieldSetter kColumnLength{66, vlTypeColumn, 275, 276, sizeof(double), KV_FIELD(Column, length),
                                        columnPrototype, 0x24307};
 static const FieldSetter kColumnHeight{67, vlTypeColumn, 279, 280, sizeof(double), KV_FIELD(Column, height),
@@ -199,7 +208,7 @@ static int commitOrDrop(Transaction *t, int emptyText) {
 
 static int runSetter(const FieldSetter &s) {
   Document *d = vlVelor;
-  if (!d || d->phase != vlPhaseRelease) return 0;
+  if (!d || d->phase != vlPhaseRelease || (s.everyElement && d->connected)) return 0;
   ObjectHeader *prototype = s.prototype(d);
   if (!prototype) return 0;
   const void *value = s.field(prototype);
@@ -223,7 +232,7 @@ static int runSetter(const FieldSetter &s) {
   bool ok = true;
   for (ListNode *n = selected->first; n && ok; n = n->next) {
     ObjectHeader *e = vlHeader(n->item);
-    if (std::memcmp(s.field(e), value, s.size) == 0) continue;
+    if (!s.everyElement && std::memcmp(s.field(e), value, s.size) == 0) continue;
     void *old = mmAllocate(s.size);
     if (!old) {
       ok = false;
@@ -280,6 +289,8 @@ int vlSetBeamHeight() { return runSetter(kBeamHeight); }
 int vlSetCameraViewerHeight() { return runSetter(kCameraViewerHeight); }
 int vlSetCameraTargetHeight() { return runSetter(kCameraTargetHeight); }
 int vlSetDimensionDistance() { return runSetter(kDimensionDistance); }
+int vlSetFloorMajorScale() { return runSetter(kFloorMajorScale); }
+int vlSetFloorMinorScale() { return runSetter(kFloorMinorScale); }
 int vlSetColumnLength() { return runSetter(kColumnLength); }
 int vlSetColumnHeight() { return runSetter(kColumnHeight); }
 int vlSetColumnAngle() { return runSetter(kColumnAngle); }
@@ -311,6 +322,8 @@ void vlPerformBeamHeight(Transaction *t) { performSetter(t, kBeamHeight); }
 void vlPerformCameraViewerHeight(Transaction *t) { performSetter(t, kCameraViewerHeight); }
 void vlPerformCameraTargetHeight(Transaction *t) { performSetter(t, kCameraTargetHeight); }
 void vlPerformDimensionDistance(Transaction *t) { performSetter(t, kDimensionDistance); }
+void vlPerformFloorMajorScale(Transaction *t) { performSetter(t, kFloorMajorScale); }
+void vlPerformFloorMinorScale(Transaction *t) { performSetter(t, kFloorMinorScale); }
 void vlPerformColumnLength(Transaction *t) { performSetter(t, kColumnLength); }
 void vlPerformColumnHeight(Transaction *t) { performSetter(t, kColumnHeight); }
 void vlPerformColumnAngle(Transaction *t) { performSetter(t, kColumnAngle); }

@@ -5,7 +5,7 @@
 // slots) under the same numbers.
 //
 // Transaction layouts:
-//   field setters (63-69, 75-97): objects (old-value copy, element) pairs, the
+//   field setters (63-69, 71, 72, 75-97): objects (old-value copy, element) pairs, the
 //     copy a block of mmAllocate; values[0] the new value (mmAllocate).
 //   101 group change: objects (element, old group, attribute List) triples;
 //     the List is the attribute list the element does not wear at the moment.
@@ -33,6 +33,8 @@ int vlSetColumnLength();       // 66
 int vlSetColumnHeight();       // 67
 int vlSetColumnAngle();        // 68
 int vlSetDimensionDistance();  // 69: the dimension lines are placed again
+int vlSetFloorMajorScale();    // 71: every selected floor recorded; not while connected
+int vlSetFloorMinorScale();    // 72
 int vlSetLightHeight();        // 75
 int vlSetSignHeight();         // 81
 int vlSetSignStyle();          // 82: styles 0-15 only
@@ -78,6 +80,8 @@ void vlPerformBeamHeight(Transaction *t);
 void vlPerformCameraViewerHeight(Transaction *t);
 void vlPerformCameraTargetHeight(Transaction *t);
 void vlPerformDimensionDistance(Transaction *t);
+void vlPerformFloorMajorScale(Transaction *t);
+void vlPerformFloorMinorScale(Transaction *t);
 void vlPerformColumnLength(Transaction *t);
 void vlPerformColumnHeight(Transaction *t);
 void vlPerformColumnAngle(Transaction *t);

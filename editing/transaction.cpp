@@ -56,7 +56,8 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     vlPerformColumnLength, vlPerformColumnHeight,
     vlPerformColumnAngle, vlPerformDimensionDistance,
     // 70-79
-    nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformLightHeight, vlPerformOpeningApron, vlPerformOpeningHeight,
+    nullptr, vlPerformFloorMajorScale, vlPerformFloorMinorScale, nullptr, nullptr, vlPerformLightHeight,
+    vlPerformOpeningApron, vlPerformOpeningHeight,
     vlPerformOpeningAngle, vlPerformOpeningStyle,
     // 80-89
     vlPerformOpeningHinge, vlPerformSignHeight, vlPerformSignStyle, vlPerformSlabHeight,

@@ -91,4 +91,26 @@ TEST_F(SpaceTopicTest, SelectedSpacesAreRenamedInOneUndoableTransaction) {
   expectSound();
 }
 
+TEST_F(SpaceTopicTest, FloorScaleRecordsEverySelectedFloorAndUndoes) {
+  Floor *a = floor();
+  a->majorScale = 2;
+  select({a});
+  EXPECT_EQ(build(50).number, 13);
+  const size_t before = doc()->transactions->count;
+  EXPECT_EQ(edit(50, 3, L"2"), kvEditApplied);
+  ASSERT_EQ(doc()->transactions->count, before + 1) << "recorded though already 2";
+  EXPECT_EQ(lastStatus(), 424);
+  EXPECT_EQ(edit(50, 2, L"250"), kvEditApplied);
+  EXPECT_DOUBLE_EQ(a->minorScale, 250);
+  ASSERT_EQ(vlUndo(), 1);
+  EXPECT_EQ(lastStatus(), 427);
+  EXPECT_DOUBLE_EQ(a->minorScale, 1000000);
+  EXPECT_DOUBLE_EQ(a->majorScale, 2);
+  doc()->connected = 1;
+  EXPECT_EQ(edit(50, 3, L"5"), kvEditApplied);
+  EXPECT_DOUBLE_EQ(a->majorScale, 2) << "not while connected";
+  doc()->connected = 0;
+  expectSound();
+}
+
 }  // namespace
