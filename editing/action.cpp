@@ -43,7 +43,8 @@ const ActionHandler vlPerformAction[vlActionCount] = {
     vlSelectTool, vlPanTool, vlZoomTool, vlZoomTool, vlExtentsTool, vlInformationTool, vlNoTool,
     vlQuerySelectTool, vlQuerySelectTool, vlQuerySelectTool,
     // 60-69: query select, property setters
-    vlQuerySelectTool, L, L, vlSetBeamHeight, vlSetCameraViewerHeight, vlSetCameraTargetHeight,
+    vlQuerySelectTool, vlSetAnchorAbscissa, vlSetAnchorOrdinate, vlSetBeamHeight, vlSetCameraViewerHeight,
+    vlSetCameraTargetHeight,
     vlSetColumnLength, vlSetColumnHeight, vlSetColumnAngle, vlSetDimensionDistance,
     // 70-79: move to floor, setters, no-op 73 and 74, setters
     L, vlSetFloorMajorScale, vlSetFloorMinorScale, vlNoTool, vlNoTool, vlSetLightHeight, vlSetOpeningApron,

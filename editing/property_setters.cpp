@@ -11,6 +11,7 @@
 #include "editing/transaction.h"
 #include "engineering/task.h"
 #include "geometry/list.h"
+#include "model/anchor.h"
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/column.h"
@@ -56,6 +57,9 @@ struct FieldSetter {
   // Every selected element is recorded, also those already of the value
   // (the floor scales); not while connected.
   bool everyElement = false;
+  // After every element is written: the raster of the last anchor is placed
+  // again from its anchors.
+  bool placeRaster = false;
 };
 
 static ObjectHeader *wallPrototype(Document *d) { return d->prototypes.wall; }
@@ -136,6 +140,11 @@ static const FieldSetter kFloorMajorScale{71, vlTypeFloor, 424, 425, sizeof(doub
                                           floorPrototype, 0x1, 2, nullptr, nullptr, nullptr, true};
 static const FieldSetter kFloorMinorScale{72, vlTypeFloor, 426, 427, sizeof(double), KV_FIELD(Floor, minorScale),
                                           floorPrototype, 0x1, 2, nullptr, nullptr, nullptr, true};
+static ObjectHeader *anchorPrototype(Document *d) { return d->prototypes.anchor; }
+static const FieldSetter kAnchorAbscissa{61, vlTypeAnchor, 392, 393, sizeof(double), KV_FIELD(Anchor, modelPoint.x),
+                                         anchorPrototype, 0x1, 1, nullptr, nullptr, nullptr, false, true};
+static const FieldSetter kAnchorOrdinate{62, vlTypeAnchor, 394, 395, sizeof(double), KV_FIELD(Anchor, modelPoint.y),
+                                         anchorPrototype, 0x1, 1, nullptr, nullptr, nullptr, false, true};
 static const FieldSetter kColumnLength{66, vlTypeColumn, 275, 276, sizeof(double), KV_FIELD(Column, length),
                                        columnPrototype, 0x24307};
 static const FieldSetter kColumnHeight{67, vlTypeColumn, 279, 280, sizeof(double), KV_FIELD(Column, height),
@@ -272,6 +281,10 @@ static void performSetter(Transaction *t, const FieldSetter &s) {
     std::memcpy(s.field(e), value, s.size);
     if (s.after) s.after(e);
   }
+  if (s.placeRaster && t->objects->last) {
+    Anchor *last = static_cast<Anchor *>(vlHeader(t->objects->last->item));
+    if (last->raster) kvPlaceRaster(last->raster);
+  }
   // Walls were mitred with their old height; the solids follow the new one.
   kvShowStatus(t->done ? s.done : s.undone, "");
   kvUpdateParameters();
@@ -291,6 +304,8 @@ int vlSetCameraTargetHeight() { return runSetter(kCameraTargetHeight); }
 int vlSetDimensionDistance() { return runSetter(kDimensionDistance); }
 int vlSetFloorMajorScale() { return runSetter(kFloorMajorScale); }
 int vlSetFloorMinorScale() { return runSetter(kFloorMinorScale); }
+int vlSetAnchorAbscissa() { return runSetter(kAnchorAbscissa); }
+int vlSetAnchorOrdinate() { return runSetter(kAnchorOrdinate); }
 int vlSetColumnLength() { return runSetter(kColumnLength); }
 int vlSetColumnHeight() { return runSetter(kColumnHeight); }
 int vlSetColumnAngle() { return runSetter(kColumnAngle); }
@@ -324,6 +339,8 @@ void vlPerformCameraTargetHeight(Transaction *t) { performSetter(t, kCameraTarge
 void vlPerformDimensionDistance(Transaction *t) { performSetter(t, kDimensionDistance); }
 void vlPerformFloorMajorScale(Transaction *t) { performSetter(t, kFloorMajorScale); }
 void vlPerformFloorMinorScale(Transaction *t) { performSetter(t, kFloorMinorScale); }
+void vlPerformAnchorAbscissa(Transaction *t) { performSetter(t, kAnchorAbscissa); }
+void vlPerformAnchorOrdinate(Transaction *t) { performSetter(t, kAnchorOrdinate); }
 void vlPerformColumnLength(Transaction *t) { performSetter(t, kColumnLength); }
 void vlPerformColumnHeight(Transaction *t) { performSetter(t, kColumnHeight); }
 void vlPerformColumnAngle(Transaction *t) { performSetter(t, kColumnAngle); }

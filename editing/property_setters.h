@@ -5,7 +5,7 @@
 // slots) under the same numbers.
 //
 // Transaction layouts:
-//   field setters (63-69, 71, 72, 75-97): objects (old-value copy, element) pairs, the
+//   field setters (61-69, 71, 72, 75-97): objects (old-value copy, element) pairs, the
 //     copy a block of mmAllocate; values[0] the new value (mmAllocate).
 //   101 group change: objects (element, old group, attribute List) triples;
 //     the List is the attribute list the element does not wear at the moment.
@@ -26,6 +26,8 @@ int vlSetOpeningStyle();       // 79
 int vlSetOpeningHinge();       // 80
 int vlSetWallHeight();         // 96
 int vlSetWallInclination();    // 97
+int vlSetAnchorAbscissa();     // 61: the raster of the last anchor is placed again
+int vlSetAnchorOrdinate();     // 62
 int vlSetBeamHeight();         // 63: the beams are placed and joined again
 int vlSetCameraViewerHeight(); // 64: the cameras are placed again
 int vlSetCameraTargetHeight(); // 65
@@ -82,6 +84,8 @@ void vlPerformCameraTargetHeight(Transaction *t);
 void vlPerformDimensionDistance(Transaction *t);
 void vlPerformFloorMajorScale(Transaction *t);
 void vlPerformFloorMinorScale(Transaction *t);
+void vlPerformAnchorAbscissa(Transaction *t);
+void vlPerformAnchorOrdinate(Transaction *t);
 void vlPerformColumnLength(Transaction *t);
 void vlPerformColumnHeight(Transaction *t);
 void vlPerformColumnAngle(Transaction *t);

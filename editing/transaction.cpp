@@ -52,7 +52,8 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // 50-59
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     // 60-69
-    nullptr, nullptr, nullptr, vlPerformBeamHeight, vlPerformCameraViewerHeight, vlPerformCameraTargetHeight,
+    nullptr, vlPerformAnchorAbscissa, vlPerformAnchorOrdinate, vlPerformBeamHeight, vlPerformCameraViewerHeight,
+    vlPerformCameraTargetHeight,
     vlPerformColumnLength, vlPerformColumnHeight,
     vlPerformColumnAngle, vlPerformDimensionDistance,
     // 70-79

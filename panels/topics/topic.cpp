@@ -382,6 +382,8 @@ static const TopicEntry kTopics[] = {
     {7, 405, kvBuildCameraTopic, {7, 64, 65}},
     {15, 396, kvBuildLampTopic, {15, 75}},
     {10, 283, kvBuildDimensionTopic, {10, 69}},
+    {5, 384, kvBuildAnchorTopic, {5}},
+    {21, 376, kvBuildRasterTopic, {21}},
 };
 
 static const TopicEntry *topicOfAction(int32_t action) {

@@ -159,6 +159,8 @@ ObjectHeader *kvBuildBeamTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildPostTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildCameraTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildLampTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildAnchorTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildRasterTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildFloorTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildElevationTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildSpaceTopic(kvTopic &topic, const kvChoiceLists &lists);

@@ -2,8 +2,12 @@
 // and the undoable camera height, whose view follows the new eye point.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "model/anchor.h"
 #include "model/camera.h"
 #include "model/light.h"
+#include "model/raster.h"
 #include "tests/shell/element_topic_fixture.h"
 
 namespace {
@@ -62,6 +66,50 @@ TEST_F(CameraLampTopicTest, SelectedCameraFollowsItsNewEyeHeightAndUndoes) {
   EXPECT_DOUBLE_EQ(camera->viewer.z, oldZ);
   EXPECT_DOUBLE_EQ(camera->zenith, oldZenith);
   expectSound();
+}
+
+}  // namespace
+
+// The anchor and raster topics.
+namespace {
+
+class AnchorTopicTest : public ElementTopicTest {};
+
+TEST_F(AnchorTopicTest, AnchorRowsAndEdits) {
+  kvTopic anchor = build(5);
+  EXPECT_EQ(anchor.number, 5);
+  EXPECT_EQ(anchor.title, L"Anchor");
+  ASSERT_EQ(anchor.rows.size(), 5u);
+  EXPECT_EQ(anchor.rows[1].kind, kvCellKind::Text);
+  EXPECT_EQ(build(61).number, 0) << "the coordinate setters fall to the default topic";
+  doc()->prototypes.anchor->imagePoint.x = 12.9;
+  doc()->prototypes.anchor->imagePoint.y = -0.5;
+  anchor = build(5);
+  EXPECT_EQ(anchor.rows[3].value, L"12");
+  EXPECT_EQ(anchor.rows[4].value, L"0");
+  const struct {
+    int row;
+    const wchar_t *typed;
+    kvEditResult result;
+    double x, y;
+  } cases[] = {{2, L"12.5", kvEditApplied, 12.5, 0}, {3, L"abc", kvEditApplied, 12.5, 0},
+               {3, L"-7", kvEditApplied, 12.5, -7}, {2, L"nan", kvEditRefused, 12.5, -7},
+               {3, L"0x10", kvEditRefused, 12.5, -7}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(edit(5, c.row, c.typed), c.result) << c.typed;
+    EXPECT_DOUBLE_EQ(doc()->prototypes.anchor->modelPoint.x, c.x) << c.typed;
+    EXPECT_DOUBLE_EQ(doc()->prototypes.anchor->modelPoint.y, c.y) << c.typed;
+    EXPECT_EQ(lastStatus(), c.result == kvEditApplied ? 64 : 1105) << c.typed;
+  }
+}
+
+TEST_F(AnchorTopicTest, RasterRowsShowTheImageAndAnUnterminatedName) {
+  std::memset(doc()->prototypes.raster->fileName, 'f', sizeof doc()->prototypes.raster->fileName);
+  kvTopic raster = build(21);
+  EXPECT_EQ(raster.number, 21);
+  ASSERT_EQ(raster.rows.size(), 6u);
+  EXPECT_EQ(raster.rows[1].value, L"1");
+  EXPECT_EQ(raster.rows[5].value, std::wstring(255, L'f'));
 }
 
 }  // namespace
