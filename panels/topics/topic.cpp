@@ -383,6 +383,7 @@ static const TopicEntry kTopics[] = {
     {15, 396, kvBuildLampTopic, {15, 75}},
     {10, 283, kvBuildDimensionTopic, {10, 69}},
     {5, 384, kvBuildAnchorTopic, {5}},
+    {14, 194, kvBuildLegendTopic, {14}},
     {21, 376, kvBuildRasterTopic, {21}},
 };
 

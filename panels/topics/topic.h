@@ -53,6 +53,7 @@ struct kvTopicRow {
   bool alarm = false;       // LabelFlagged: true shows the value in red
   bool reserved = false;    // attribute label in blue (a built-in group name)
   int height = 0;           // row height in pixels; 0 for the default
+  int swatch = -1;          // palette index painted behind the label cell; -1 none
   // The edit of the value cell; empty for read-only rows and rows without a
   // change case.
   std::function<kvEditResult(const std::wstring &typed)> apply;
@@ -161,6 +162,9 @@ ObjectHeader *kvBuildCameraTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildLampTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildAnchorTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildRasterTopic(kvTopic &topic, const kvChoiceLists &lists);
+// The legend topic (14): one read-only row per line of the legend
+// prototype, a palette swatch beside its label. Records no shown element.
+ObjectHeader *kvBuildLegendTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildFloorTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildElevationTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildSpaceTopic(kvTopic &topic, const kvChoiceLists &lists);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "app/shell/console.h"
@@ -11,6 +12,7 @@
 #include "model/dimension.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/legend.h"
 #include "model/sign.h"
 #include "model/text.h"
 #include "tests/shell/element_topic_fixture.h"
@@ -154,6 +156,41 @@ TEST_F(AnnotationTopicTest, SetterRefusesAStyleOrNumberTheGridNeverStores) {
   EXPECT_EQ(vlSetTextHeight(), 0);
   EXPECT_EQ(lastStatus(), 1105);
   doc()->phase = vlPhaseHover;
+}
+
+}  // namespace
+
+// The legend topic's lines, swatch and label.
+namespace {
+
+class LegendTopicTest : public ElementTopicTest {};
+
+TEST_F(LegendTopicTest, LinesGiveSwatchesWithinThePalette) {
+  EXPECT_EQ(build(14).rows.size(), 0u) << "no lines: the title alone";
+  const struct {
+    const char *line;
+    int swatch;
+    const wchar_t *label;
+  } cases[] = {{"12\tWood", 12, L"Wood"}, {"abc", 0, L"abc"},     {"7", 7, L"7"},
+               {"249\tLast", 249, L"Last"}, {"250\tBeyond", -1, L"Beyond"}, {"-3\tBelow", -1, L"Below"},
+               {"1e300\tHuge", -1, L"Huge"},  {"nan\tNot", -1, L"Not"},    {"3\ta\tb", 3, L"a\tb"}};
+  List *labels = doc()->prototypes.legend->labels;
+  for (const auto &c : cases) {
+    char *text = static_cast<char *>(mmAllocate(strlen(c.line) + 1));
+    strcpy(text, c.line);
+    mmAppendItem(labels, text);
+  }
+  kvTopic topic = build(14);
+  EXPECT_EQ(topic.number, 14);
+  EXPECT_EQ(topic.title, L"Legend");
+  EXPECT_EQ(topic.labelWidth, 25);
+  EXPECT_EQ(topic.shownId, -1);
+  ASSERT_EQ(topic.rows.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    EXPECT_EQ(topic.rows[i].swatch, cases[i].swatch) << cases[i].line;
+    EXPECT_EQ(topic.rows[i].value, cases[i].label) << cases[i].line;
+    EXPECT_TRUE(topic.rows[i].label.empty());
+  }
 }
 
 }  // namespace
