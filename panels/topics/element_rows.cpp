@@ -1,4 +1,6 @@
 // Row builders shared by several element topics.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +26,34 @@ kvTopicRow kvTextFieldRow(const std::wstring &label, const char *value, size_t s
       return kvEditRefused;
     }
     std::memcpy(prototypeField(), text.data(), size);
+    kvFireAction(action);
+    return kvEditApplied;
+  };
+  return row;
+}
+
+kvTopicRow kvStyleRow(int32_t value, int count, int height, std::function<void(int32_t)> store, int32_t action) {
+  kvTopicRow row;
+  row.label = kvText(799);
+  row.kind = kvCellKind::IconChoice;
+  auto labels = std::make_shared<std::vector<std::wstring>>();
+  for (int i = 0; i < count; i++) labels->push_back(kvFormatInteger(i));
+  row.choices = labels;
+  // A style read from a file outside the pictures shows as it is, never as
+  // an index into them.
+  row.value = kvFormatInteger(value);
+  row.height = height;
+  row.apply = [count, store, action](const std::wstring &typed) {
+    double style = 0;
+    // Only the entries of the chooser are styles; anything else is refused.
+    if (!kvParseNumber(typed, 0, count - 1, &style) || style != std::floor(style)) {
+      char range[32];
+      std::snprintf(range, sizeof range, "[0, %d]", count - 1);
+      kvShowStatus(1105, range);
+      return kvEditRefused;
+    }
+    if (!vlVelor) return kvEditIgnored;
+    store((int32_t)style);
     kvFireAction(action);
     return kvEditApplied;
   };

@@ -15,32 +15,6 @@
 static constexpr double kMaxLength = 10000;
 static constexpr int kSymbolStyles = 16;
 
-// The style row: sixteen pictures labelled by their index; only those
-// indexes are styles.
-static kvTopicRow symbolStyleRow(const Sign *sign) {
-  kvTopicRow row;
-  row.label = kvText(799);
-  row.kind = kvCellKind::IconChoice;
-  auto labels = std::make_shared<std::vector<std::wstring>>();
-  for (int i = 0; i < kSymbolStyles; i++) labels->push_back(kvFormatInteger(i));
-  row.choices = labels;
-  // A style read from a file outside the pictures shows as it is, never as
-  // an index into them.
-  row.value = kvFormatInteger(sign->style);
-  row.height = 26;
-  row.apply = [](const std::wstring &typed) {
-    double style = 0;
-    if (!kvParseNumber(typed, 0, kSymbolStyles - 1, &style) || style != std::floor(style)) {
-      kvShowStatus(1105, "[0, 15]");
-      return kvEditRefused;
-    }
-    vlVelor->prototypes.sign->style = (int32_t)style;
-    kvFireAction(82);
-    return kvEditApplied;
-  };
-  return row;
-}
-
 ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists) {
   Document *d = vlVelor;
   Sign *sign = static_cast<Sign *>(kvShownElement(d, vlTypeSign, d->prototypes.sign));
@@ -49,7 +23,8 @@ ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists) {
   topic.rows.push_back(kvTaskRow(lists, sign));
   topic.rows.push_back(kvNumberRow(kvText(688), sign->position.z, 3, -kMaxLength, kMaxLength, 81,
                                    [](double v) { vlVelor->prototypes.sign->position.z = v; }));
-  topic.rows.push_back(symbolStyleRow(sign));
+  topic.rows.push_back(
+      kvStyleRow(sign->style, kSymbolStyles, 26, [](int32_t v) { vlVelor->prototypes.sign->style = v; }, 82));
   return sign;
 }
 

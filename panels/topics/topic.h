@@ -135,6 +135,11 @@ kvTopicRow kvTransmittanceRow(const ObjectHeader *element, double u);
 kvTopicRow kvTextFieldRow(const std::wstring &label, const char *value, size_t size,
                           std::function<char *()> prototypeField, int32_t action);
 
+// The style row (text 799): `count` pictures labelled "0", "1", ...; a typed
+// index among them goes through `store`, then `action` fires; anything else
+// is refused with text 1105 and the range.
+kvTopicRow kvStyleRow(int32_t value, int count, int height, std::function<void(int32_t)> store, int32_t action);
+
 // ---- File attributes -------------------------------------------------------------------
 
 // Starts the external viewer on `path`: refused with status text 17 and the
