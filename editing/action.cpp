@@ -50,12 +50,18 @@ const ActionHandler vlPerformAction[vlActionCount] = {
     vlSelectTool, vlPanTool, vlZoomTool, vlZoomTool, vlExtentsTool, vlInformationTool, vlNoTool,
     vlQuerySelectTool, vlQuerySelectTool, vlQuerySelectTool,
     // 60-69: query select, property setters
-    vlQuerySelectTool, L, L, L, L, L, L, L, L, L,
+    vlQuerySelectTool, vlSetAnchorAbscissa, vlSetAnchorOrdinate, vlSetBeamHeight, vlSetCameraViewerHeight,
+    vlSetCameraTargetHeight,
+    vlSetColumnLength, vlSetColumnHeight, vlSetColumnAngle, vlSetDimensionDistance,
     // 70-79: move to floor, setters, no-op 73 and 74, setters
-    L, L, L, vlNoTool, vlNoTool, L, vlSetOpeningApron, vlSetOpeningHeight, vlSetOpeningAngle,
+    L, vlSetFloorMajorScale, vlSetFloorMinorScale, vlNoTool, vlNoTool, vlSetLightHeight, vlSetOpeningApron,
+    vlSetOpeningHeight, vlSetOpeningAngle,
     vlSetOpeningStyle,
     // 80-97: property setters
-    vlSetOpeningHinge, L, L, L, L, L, L, L, L, L, L, L, L, L, L, L, vlSetWallHeight, vlSetWallInclination,
+    vlSetOpeningHinge, vlSetSignHeight, vlSetSignStyle, vlSetSlabHeight, vlSetSlabInfluence,
+    vlSetSlabInclination, vlSetSpaceArea, vlSetSpaceHeight, vlSetSpaceName, vlSetTaskStyle, vlSetTaskPriority,
+    vlSetTaskCompletion, vlSetTaskWeight, vlSetTextHeight, vlSetTextAngle, vlSetTextString, vlSetWallHeight,
+    vlSetWallInclination,
     // 98-107: group and attribute-table actions
     vlInsertGroup, vlImportGroup, vlRenameGroup, vlChangeGroup, vlRemoveGroup, vlSetGroupVisibility,
     vlInsertField, vlRenameField, vlRemoveField, vlUpdateAttribute,

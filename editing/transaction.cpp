@@ -55,14 +55,21 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     // 50-59: selection, view and query tools (nothing to perform)
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     // 60-69
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, vlPerformAnchorAbscissa, vlPerformAnchorOrdinate, vlPerformBeamHeight, vlPerformCameraViewerHeight,
+    vlPerformCameraTargetHeight,
+    vlPerformColumnLength, vlPerformColumnHeight,
+    vlPerformColumnAngle, vlPerformDimensionDistance,
     // 70-79
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformOpeningApron, vlPerformOpeningHeight,
+    nullptr, vlPerformFloorMajorScale, vlPerformFloorMinorScale, nullptr, nullptr, vlPerformLightHeight,
+    vlPerformOpeningApron, vlPerformOpeningHeight,
     vlPerformOpeningAngle, vlPerformOpeningStyle,
     // 80-89
-    vlPerformOpeningHinge, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    vlPerformOpeningHinge, vlPerformSignHeight, vlPerformSignStyle, vlPerformSlabHeight,
+    vlPerformSlabInfluence, vlPerformSlabInclination, vlPerformSpaceArea, vlPerformSpaceHeight,
+    vlPerformSpaceRename, vlPerformTaskStyle,
     // 90-97
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vlPerformWallHeight, vlPerformWallInclination,
+    vlPerformTaskPriority, vlPerformTaskCompletion, vlPerformTaskWeight, vlPerformTextHeight,
+    vlPerformTextAngle, vlPerformTextRename, vlPerformWallHeight, vlPerformWallInclination,
     // 98-107: groups and attribute tables
     vlPerformGroupInsertion, vlPerformGroupImport, vlPerformGroupRename, vlPerformGroupChange,
     vlPerformGroupRemove, vlPerformGroupVisibility, vlPerformFieldInsertion, vlPerformFieldUpdate,

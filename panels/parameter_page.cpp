@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "model/document.h"
+#include "model/palette.h"
 #include "model/settings.h"
 #include "panels/style_renderer.h"
 
@@ -58,6 +59,11 @@ void kvParameterPage::UpdateParameters() {
 void kvParameterPage::FillRow(int r, const kvTopicRow &row) {
   grid->SetCellValue(r, 0, row.label);
   grid->SetCellBackgroundColour(r, 0, *wxWHITE);
+  if (row.swatch >= 0 && row.swatch < vlPaletteSize) {
+    unsigned char red = 255, green = 255, blue = 255;
+    vlPaletteColour(row.swatch, &red, &green, &blue);
+    grid->SetCellBackgroundColour(r, 0, wxColour(red, green, blue));
+  }
   if (row.reserved) grid->SetCellTextColour(r, 0, *wxBLUE);
   grid->SetCellValue(r, 1, row.value);
   switch (row.kind) {

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/bridge.h"
 #include "app/shell/console.h"
@@ -117,13 +120,64 @@ static const char *elementName(const ObjectHeader *e) {
   return static_cast<const char *>(e->attributes->first->item);
 }
 
+// Position (1-based) of each task among its parent's children, from one
+// walk over every child list: the task list of a large plan is built in
+// linear time rather than by searching the siblings of every task.
+typedef std::unordered_map<const Task *, std::pair<const Task *, int32_t>> ChildPositions;
+
+static ChildPositions childPositions(const List *tasks) {
+  ChildPositions positions;
+  for (ListNode *n = tasks ? tasks->first : nullptr; n; n = n->next) {
+    const Task *task = static_cast<const Task *>(n->item);
+    if (!task || !task->children) continue;
+    int32_t position = 1;
+    for (ListNode *c = task->children->first; c; c = c->next, position++)
+      positions.emplace(static_cast<const Task *>(c->item), std::make_pair(task, position));
+  }
+  return positions;
+}
+
+// The work-breakdown number as vlTaskNumber writes it (cut at the last whole
+// part that fits 256 bytes), with the positions looked up. A parent chain
+// that loops (a damaged file) is left to vlTaskNumber.
+static std::string taskNumber(const Task *task, const ChildPositions &positions, size_t limit) {
+  std::vector<int32_t> parts;
+  const Task *current = task;
+  for (const Task *up = task->parent; up; up = up->parent) {
+    if (parts.size() > limit) {
+      char number[256];
+      vlTaskNumber(task, number, sizeof number);
+      return number;
+    }
+    auto found = positions.find(current);
+    // A task listed under another task than its parent is searched for.
+    parts.push_back(found != positions.end() && found->second.first == up ? found->second.second
+                                                                           : mmIndexOf(up->children, current) + 1);
+    current = up;
+  }
+  std::string number = "1";
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    const std::string part = "." + std::to_string(*it);
+    if (number.size() + part.size() >= 256) break;
+    number += part;
+  }
+  return number;
+}
+
 // The task list entry: two blanks per ancestor, "[", the number, "] ", the name.
-static std::wstring taskEntry(const Task *task) {
-  char number[256];
-  vlTaskNumber(task, number, sizeof number);
+static std::wstring taskEntry(const Task *task, const ChildPositions *positions = nullptr,
+                              size_t limit = 0) {
+  std::string number;
+  if (positions) {
+    number = taskNumber(task, *positions, limit);
+  } else {
+    char text[256];
+    vlTaskNumber(task, text, sizeof text);
+    number = text;
+  }
   std::wstring entry(2 * (size_t)vlTaskDepth(task), L' ');
   const char *name = elementName(task);
-  entry += L"[" + wide(number) + L"] " + (name ? wide(name) : kvText(1091));
+  entry += L"[" + wide(number.c_str()) + L"] " + (name ? wide(name) : kvText(1091));
   return entry;
 }
 
@@ -135,8 +189,10 @@ kvChoiceLists kvBuildChoiceLists(const Document *d) {
   if (d) {
     for (ListNode *n = d->groups ? d->groups->first : nullptr; n; n = n->next)
       groups->push_back(wide(static_cast<Group *>(n->item)->name));
+    const ChildPositions positions = childPositions(d->tasks);
+    const size_t limit = d->tasks ? d->tasks->count : 0;
     for (ListNode *n = d->tasks ? d->tasks->first : nullptr; n; n = n->next)
-      tasks->push_back(taskEntry(static_cast<Task *>(n->item)));
+      tasks->push_back(taskEntry(static_cast<Task *>(n->item), &positions, limit));
     for (ListNode *n = d->composites ? d->composites->first : nullptr; n; n = n->next)
       composites->push_back(wide(static_cast<Composite *>(n->item)->name));
   }
@@ -328,6 +384,23 @@ static const TopicEntry kTopics[] = {
     {50, 59, kvBuildSelectionTopic, {50}},
     {51, 167, kvBuildPanTopic, {51}},
     {52, 172, kvBuildZoomTopic, {52, 53, 54}},
+    {23, 304, kvBuildSlabTopic, {23}},
+    {19, 206, kvBuildPathTopic, {19}},
+    {22, 293, kvBuildSymbolTopic, {22, 81, 82}},
+    {26, 364, kvBuildTextTopic, {26, 93, 94, 95}},
+    {25, 330, kvBuildTaskTopic, {25, 89, 90, 91, 92, 109}},
+    {9, 354, kvBuildDependencyTopic, {9}},
+    {13, 417, kvBuildFloorTopic, {13, 71, 72}},
+    {12, 428, kvBuildElevationTopic, {12}},
+    {24, 317, kvBuildSpaceTopic, {24, 86, 87, 88}},
+    {6, 256, kvBuildBeamTopic, {6, 63}},
+    {8, 268, kvBuildPostTopic, {8, 66, 67, 68}},
+    {7, 405, kvBuildCameraTopic, {7, 64, 65}},
+    {15, 396, kvBuildLampTopic, {15, 75}},
+    {10, 283, kvBuildDimensionTopic, {10, 69}},
+    {5, 384, kvBuildAnchorTopic, {5}},
+    {14, 194, kvBuildLegendTopic, {14}},
+    {21, 376, kvBuildRasterTopic, {21}},
 };
 
 static const TopicEntry *topicOfAction(int32_t action) {

@@ -8,6 +8,7 @@
 // an edit: an edit reads the document afresh.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 
 struct Document;
 struct ObjectHeader;
+struct Vector;
 
 // What the value cell of a row is.
 enum class kvCellKind {
@@ -51,6 +53,7 @@ struct kvTopicRow {
   bool alarm = false;       // LabelFlagged: true shows the value in red
   bool reserved = false;    // attribute label in blue (a built-in group name)
   int height = 0;           // row height in pixels; 0 for the default
+  int swatch = -1;          // palette index painted behind the label cell; -1 none
   // The edit of the value cell; empty for read-only rows and rows without a
   // change case.
   std::function<kvEditResult(const std::wstring &typed)> apply;
@@ -125,6 +128,18 @@ kvTopicRow kvCompositeRow(const std::wstring &label, const kvChoiceLists &lists,
 // The U value row: grey while the zone's thermal resistance exceeds U.
 kvTopicRow kvTransmittanceRow(const ObjectHeader *element, double u);
 
+// A text row over a `size`-byte UTF-8 field: shows `value` (cut at `size`
+// bytes when unterminated); the stripped typed text goes into the field
+// `prototypeField` returns, then `action` fires. A text that does not fit
+// with its terminator is refused with text 1106, nothing written.
+kvTopicRow kvTextFieldRow(const std::wstring &label, const char *value, size_t size,
+                          std::function<char *()> prototypeField, int32_t action);
+
+// The style row (text 799): `count` pictures labelled "0", "1", ...; a typed
+// index among them goes through `store`, then `action` fires; anything else
+// is refused with text 1105 and the range.
+kvTopicRow kvStyleRow(int32_t value, int count, int height, std::function<void(int32_t)> store, int32_t action);
+
 // ---- File attributes -------------------------------------------------------------------
 
 // Starts the external viewer on `path`: refused with status text 17 and the
@@ -141,3 +156,25 @@ kvEditResult kvApplyAttributeText(const kvTopic &topic, int row, const std::wstr
 // section follows (null for none).
 ObjectHeader *kvBuildWallTopic(kvTopic &topic, const kvChoiceLists &lists);
 ObjectHeader *kvBuildOpeningTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildSlabTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildPathTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildTextTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildDimensionTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildBeamTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildPostTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildCameraTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildLampTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildAnchorTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildRasterTopic(kvTopic &topic, const kvChoiceLists &lists);
+// The legend topic (14): one read-only row per line of the legend
+// prototype, a palette swatch beside its label. Records no shown element.
+ObjectHeader *kvBuildLegendTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildFloorTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildElevationTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildSpaceTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildTaskTopic(kvTopic &topic, const kvChoiceLists &lists);
+ObjectHeader *kvBuildDependencyTopic(kvTopic &topic, const kvChoiceLists &lists);
+// The calendar date `base` (year, month, day) plus `offset` whole days, as
+// "%Y-%m-%d"; empty for values no plan holds (not finite, beyond 10^7).
+std::wstring kvFormatTaskDate(const Vector &base, double offset);

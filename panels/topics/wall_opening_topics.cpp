@@ -41,28 +41,6 @@ ObjectHeader *kvBuildWallTopic(kvTopic &topic, const kvChoiceLists &lists) {
   return wall;
 }
 
-// The style row: three pictures labelled by their index.
-static kvTopicRow styleRow(const Opening *opening) {
-  kvTopicRow row;
-  row.label = kvText(799);
-  row.kind = kvCellKind::IconChoice;
-  row.choices = std::make_shared<std::vector<std::wstring>>(std::vector<std::wstring>{L"0", L"1", L"2"});
-  row.value = kvFormatInteger(opening->style);
-  row.height = 64;
-  row.apply = [](const std::wstring &typed) {
-    double style = 0;
-    // Only the entries of the chooser are styles; anything else is refused.
-    if (!kvParseNumber(typed, 0, 2, &style) || style != std::floor(style)) {
-      kvShowStatus(1105, "[0, 2]");
-      return kvEditRefused;
-    }
-    vlVelor->prototypes.opening->style = (int32_t)style;
-    kvFireAction(79);
-    return kvEditApplied;
-  };
-  return row;
-}
-
 static kvTopicRow hingeRow(const kvChoiceLists &lists, const Opening *opening) {
   kvTopicRow row;
   row.label = kvText(1149);
@@ -100,7 +78,8 @@ ObjectHeader *kvBuildOpeningTopic(kvTopic &topic, const kvChoiceLists &lists) {
                                    [](double v) { vlVelor->prototypes.opening->apron = v; }));
   topic.rows.push_back(kvNumberRow(degrees(610), opening->angle, 3, -360, 360, 78,
                                    [](double v) { vlVelor->prototypes.opening->angle = v; }));
-  topic.rows.push_back(styleRow(opening));
+  topic.rows.push_back(
+      kvStyleRow(opening->style, 3, 64, [](int32_t v) { vlVelor->prototypes.opening->style = v; }, 79));
   topic.rows.push_back(hingeRow(lists, opening));
   topic.rows.push_back(kvLabelRow(metres(705), kvFormatReal(opening->end - opening->start)));
   topic.rows.push_back(kvTransmittanceRow(opening, vlOpeningUValue(opening, 0)));

@@ -148,3 +148,14 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_sub_pages PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
 endif()
+
+# Element topics of the property grid (slab, text, task) edited through the
+# real grid and undone, in an application of their own.
+add_executable(velor_app_element_topic_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_element_topics.cpp)
+target_link_libraries(velor_app_element_topic_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_element_topics COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_element_topic_tests>)
+  set_tests_properties(app_element_topics PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

@@ -26,45 +26,17 @@
 #include "model/settings.h"
 #include "model/wall.h"
 #include "panels/topics/topic.h"
-#include "tests/editing/editing_fixture.h"
+#include "tests/shell/element_topic_fixture.h"
 
 extern char **environ;
 
 namespace {
 
-class TopicTest : public EditingTest {
+class TopicTest : public ElementTopicTest {
  protected:
-  void SetUp() override {
-    EditingTest::SetUp();
-    savedLanguage = vlDefaultLanguage;
-    savedPrecision = vlDefaultPrecision;
-    vlDefaultLanguage = 2;
-    vlDefaultPrecision = 2;
-  }
-  void TearDown() override {
-    vlDefaultLanguage = savedLanguage;
-    vlDefaultPrecision = savedPrecision;
-    EditingTest::TearDown();
-  }
-
   Wall *drawWall(double x0, double y0, double x1, double y1) {
     draw(30, x0, y0, x1, y1);
     return static_cast<Wall *>(floor()->walls->last->item);
-  }
-  // Builds the topic of `action` and applies `typed` to grid row `row`.
-  kvEditResult edit(int action, int row, const std::wstring &typed) {
-    doc()->currentAction = action;
-    kvTopic topic = kvBuildTopic();
-    bridge().statuses.clear();
-    bool rebuild = false;
-    return kvApplyTopicEdit(topic, row, typed, &rebuild);
-  }
-  // Selects the elements and picks the first, as the select tool leaves them.
-  void select(std::initializer_list<ObjectHeader *> elements) {
-    vlUnselectAll();
-    for (ObjectHeader *e : elements) e->selected = 1;
-    doc()->picked = *elements.begin();
-    doc()->currentAction = 50;
   }
   // A composite of one layer of `thickness` metres, appended to the document.
   Composite *addComposite(const char *name, double thickness) {
@@ -78,9 +50,6 @@ class TopicTest : public EditingTest {
     mmAppendItem(c->layers, layer);
     return c;
   }
-
-  int savedLanguage = 1;
-  int savedPrecision = 2;
 };
 
 TEST_F(TopicTest, WallToolShowsThePrototypeRows) {
