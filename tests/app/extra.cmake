@@ -97,7 +97,6 @@ if(KV_XVFB_RUN)
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
 endif()
 
-
 # The analysis host, the report page and the script editor in an application
 # of their own (their documents and scripts do not meet the other tests).
 add_executable(velor_app_report_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
@@ -107,6 +106,7 @@ if(KV_XVFB_RUN)
   add_test(NAME app_reports COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_report_tests>)
   set_tests_properties(app_reports PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
 
 # Raster pictures: loading, drawing on the plan, save and open, relinking.
 add_executable(velor_app_raster_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
@@ -115,5 +115,15 @@ target_link_libraries(velor_app_raster_tests PRIVATE kv_app GTest::gtest)
 if(KV_XVFB_RUN)
   add_test(NAME app_rasters COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_raster_tests>)
   set_tests_properties(app_rasters PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The sun-mask page: shown by its command, switched by a click, exported.
+add_executable(velor_app_mask_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_mask_page.cpp)
+target_link_libraries(velor_app_mask_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_mask_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_mask_tests>)
+  set_tests_properties(app_mask_page PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
