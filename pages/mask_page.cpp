@@ -19,7 +19,11 @@
 #include "geometry/face_index.h"
 #include "geometry/list.h"
 #include "geometry/solid.h"
+#include "engineering/sun_exposure.h"
 #include "model/document.h"
+#include "model/object.h"
+#include "model/opening.h"
+#include "model/wall.h"
 #include "model/palette.h"
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
@@ -86,6 +90,19 @@ void drawLegend(wxDC &dc, int n, int w, int h) {
     dc.DrawLine(50, ly, 60, ly + 10);
     dc.DrawText(text, 70, ly);
   }
+}
+
+// The one selected opening (other selected elements do not matter), or null.
+const Opening *selectedOpening() {
+  List *list = mmNewList(nullptr, nullptr);
+  if (!list) return nullptr;
+  vlCollectSelectedOfTypes(list, vlTypeOpening);
+  const Opening *opening = nullptr;
+  if (list->first && !list->first->next &&
+      vlObjectType(static_cast<const ObjectHeader *>(list->first->item)) == vlTypeOpening)
+    opening = static_cast<const Opening *>(list->first->item);
+  mmFreeList(list);
+  return opening && opening->wall ? opening : nullptr;
 }
 
 bool presentSun(SunPosition *sun) {
@@ -278,7 +295,9 @@ void kvMaskPage::Redraw() {
   for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
   FaceIndex index;
   const bool hasModel = modelIndex(&index);
-  const Vector eye = vlVelor ? vlVelor->viewCentre : Vector{};
+  Vector eye = vlVelor ? vlVelor->viewCentre : Vector{};
+  const Opening *opening = selectedOpening();
+  if (opening) eye = openingObservationPoint(eye, opening->wall->start, opening->wall->end, opening->start, opening->end);
   auto progress = [](int percent) { kvSetProgress(percent); };
   const SunMask mask = !hasModel ? SunMask(w, h)
                        : bMaskPolar ? polarMask(index, eye, w, h, progress)
@@ -299,6 +318,13 @@ void kvMaskPage::Redraw() {
   }
   const wxImage image = bitmap.ConvertToImage();
   maskPixels.assign(image.GetData(), image.GetData() + static_cast<size_t>(w) * h * 3);
+  // The opening's view sector, tinted on the bytes (an AND drawing function
+  // does nothing on every toolkit port).
+  if (opening) {
+    const double facing = vlWallAzimuth(opening->wall) * 180 / 3.14159265358979323846;
+    if (bMaskPolar) tintPolarSector(maskPixels.data(), w, h, facing);
+    else tintCylindricalSector(maskPixels.data(), w, h, facing);
+  }
   maskWidth = w;
   maskHeight = h;
   wxPanel::Refresh(true);

@@ -61,7 +61,7 @@ bool polarDirection(double x, double y, int w, int h, double* azimuth, double* a
   return true;
 }
 
-double sitePressure(double altitude) { return 1013.25 * std::pow(1 + 0.0065 * altitude / -288.0, 5.255); }
+double sitePressure(double altitude) { return vlSitePressure(altitude); }
 
 SolarRecord sunPathRecord(const SunSite& site, int month, int day, int hour, int minute, int second) {
   SolarRecord r;
