@@ -34,6 +34,7 @@ namespace {
 bool bMaskPolar = false;
 std::vector<unsigned char> maskPixels;  // RGB of the last diagram
 int maskWidth = 0, maskHeight = 0;
+int renderCount = 0;
 
 const int aiMonthColour[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
 
@@ -288,6 +289,7 @@ void kvMaskPage::OnIdle(wxIdleEvent &) {
 
 void kvMaskPage::Redraw() {
   stale = false;
+  renderCount++;
   const wxSize size = GetClientSize();
   const int w = std::max(size.x, 1), h = std::max(size.y, 1);
   std::vector<MonthPath> paths;
@@ -379,5 +381,7 @@ wxImage kvMaskImage() {
 }
 
 bool kvMaskPolar() { return bMaskPolar; }
+
+int kvMaskRenderCount() { return renderCount; }
 
 wxWindow *kvNewMaskPage(wxWindow *parent, int id) { return new kvMaskPage(parent, id); }

@@ -33,3 +33,5 @@ class kvMaskPage : public wxPanel {
 wxImage kvMaskImage();
 // The form drawn: false cylindrical, true polar.
 bool kvMaskPolar();
+// How many diagrams have been rendered since start (each casts its rays).
+int kvMaskRenderCount();

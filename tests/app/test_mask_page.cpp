@@ -49,10 +49,23 @@ TEST(MaskPage, ShowsSwitchesFormsAndExportsAtThePageSize) {
   pump(100);
   EXPECT_FALSE(kvMaskPolar());
 
+  // A sash drag sends many size events; the diagram is rendered once, when
+  // the page is idle, at the final size.
+  const int before = kvMaskRenderCount();
+  wxWindow *host = desk()->GetAnalysisHost();
+  const wxSize hostSize = host->GetSize();
+  for (int step = 1; step <= 5; step++) host->SetSize(hostSize - wxSize(4 * step, 2 * step));
+  pump(300);
+  EXPECT_EQ(kvMaskRenderCount(), before + 1);
+  EXPECT_EQ(kvMaskImage().GetSize(), maskPage()->GetClientSize());
+  host->SetSize(hostSize);
+  pump(300);
+  const wxSize exported = maskPage()->GetClientSize();
+
   const wxString path = wxFileName::CreateTempFileName("mask") + ".png";
   ASSERT_TRUE(kvSaveViewPng(8, path));
   wxImage saved(path, wxBITMAP_TYPE_PNG);
   ASSERT_TRUE(saved.IsOk());
-  EXPECT_EQ(saved.GetSize(), size);
+  EXPECT_EQ(saved.GetSize(), exported);
   wxRemoveFile(path);
 }
