@@ -11,6 +11,8 @@
 #include "app/application.h"
 #include "app/desk.h"
 #include "model/file_output.h"
+#include "pages/analysis_canvas.h"
+#include "pages/mask_page.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
@@ -20,6 +22,10 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
   std::unique_ptr<wxImage> image;
   if (viewKind == 1 && desk->GetFloorCanvas()) image.reset(desk->GetFloorCanvas()->Snapshot());
   if (viewKind == 4 && desk->GetModelCanvas()) image.reset(desk->GetModelCanvas()->Snapshot());
+  // The analysis host exports the kept sun-mask diagram when that page is in front.
+  if (viewKind == 8 && desk->GetAnalysisHost() &&
+      desk->GetAnalysisHost()->GetCurrentPage() == desk->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage))
+    image = std::make_unique<wxImage>(kvMaskImage().Copy());
   if (!image || !image->IsOk()) return false;
   return kvSavePng(*image, path);
 }

@@ -20,7 +20,6 @@ wxWindow *kvNewCompositePage(wxWindow *parent, int id) { return placeholder(pare
 wxWindow *kvNewCriteriaCanvas(wxWindow *parent, int id) { return placeholder(parent, id, "kvCriteriaCanvas"); }
 wxWindow *kvNewKnowledgePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvKnowledgePage"); }
 wxWindow *kvNewGroupPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvGroupPage"); }
-wxWindow *kvNewMaskPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvMaskPage"); }
 wxWindow *kvNewOptimalPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvOptimalPage"); }
 wxWindow *kvNewPhaseShiftPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvPhaseShiftPage"); }
 wxWindow *kvNewPresentationCanvas(wxWindow *parent, int id) {

@@ -159,3 +159,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_element_topics PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The sun-mask page: shown by its command, switched by a click, exported.
+add_executable(velor_app_mask_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_mask_page.cpp)
+target_link_libraries(velor_app_mask_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_mask_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_mask_tests>)
+  set_tests_properties(app_mask_page PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

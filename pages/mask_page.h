@@ -1,0 +1,37 @@
+// The sun-mask page: the sun-path and shading-mask diagram of the site in its
+// cylindrical or polar form, rendered off screen into kept pixels and painted
+// from them.
+#pragma once
+
+#include <wx/panel.h>
+
+#include <cstdint>
+#include <vector>
+
+class wxImage;
+
+class kvMaskPage : public wxPanel {
+ public:
+  kvMaskPage(wxWindow *parent, int id);
+  bool Show(bool show = true) override;
+  // A model change: the diagram is recomputed once the page is idle.
+  void Refresh(bool eraseBackground = true, const wxRect *rect = nullptr) override;
+  // Renders the current form now and replaces the kept pixels.
+  void Redraw();
+
+ private:
+  void OnPaint(wxPaintEvent &event);
+  void OnMouse(wxMouseEvent &event);
+  void OnSize(wxSizeEvent &event);
+  void OnIdle(wxIdleEvent &event);
+  bool stale = false;  // a change waits for the idle redraw
+  wxDECLARE_EVENT_TABLE();
+};
+
+// The kept pixels of the last diagram (RGB, rows from the top) as an image;
+// an invalid image before the first redraw.
+wxImage kvMaskImage();
+// The form drawn: false cylindrical, true polar.
+bool kvMaskPolar();
+// How many diagrams have been rendered since start (each casts its rays).
+int kvMaskRenderCount();

@@ -1,0 +1,259 @@
+#include "pages/sunpath/sun_diagram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/face.h"
+#include "geometry/face_index.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+double radians(double degrees) { return degrees * kPi / 180.0; }
+double degrees(double radians) { return radians * 180.0 / kPi; }
+double normaliseDegrees(double a) {
+  a = std::fmod(a, 360.0);
+  return a < 0 ? a + 360.0 : a;
+}
+
+// The nearest face along the ray, at t > 0.
+bool rayHits(const FaceIndex& index, const Vector& from, const Vector& direction) {
+  Line ray;
+  ray.point = from;
+  ray.direction = direction;
+  double t = 0;
+  return index.nearest(&ray, 0.0, std::numeric_limits<double>::infinity(), false, &t) >= 0;
+}
+
+struct Rect {
+  int left, top, right, bottom;  // right and bottom excluded
+};
+
+}  // namespace
+
+bool sunPlotUsable(int w, int h) { return w > 2 * kSunPlotInset && h > 2 * kSunPlotInset; }
+
+double cylindricalX(double azimuth, int w) { return kSunPlotInset + azimuth * (w - 2 * kSunPlotInset) / 360.0; }
+double cylindricalY(double altitude, int h) {
+  return (h - kSunPlotInset) - altitude * (h - 2 * kSunPlotInset) / 90.0;
+}
+double cylindricalAzimuth(double x, int w) { return (x - kSunPlotInset) * 360.0 / (w - 2 * kSunPlotInset); }
+double cylindricalAltitude(double y, int h) { return ((h - kSunPlotInset) - y) * 90.0 / (h - 2 * kSunPlotInset); }
+
+int polarRadius(int w, int h) { return std::min(w, h) / 2 - 70; }
+
+PixelPoint polarPoint(double azimuth, double zenith, int w, int h) {
+  const double r = polarRadius(w, h) * zenith / 90.0;
+  const double a = radians(azimuth);
+  return PixelPoint{w / 2 + static_cast<int>(r * std::sin(a)), h / 2 - static_cast<int>(r * std::cos(a))};
+}
+
+bool polarDirection(double x, double y, int w, int h, double* azimuth, double* altitude) {
+  const int radius = polarRadius(w, h);
+  if (radius <= 0) return false;
+  const double dx = x - w / 2;
+  const double dy = -(y - h / 2);
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (d > radius) return false;
+  *azimuth = normaliseDegrees(degrees(kPi / 2 - std::atan2(dy, dx)));
+  *altitude = (1 - d / radius) * 90.0;
+  return true;
+}
+
+double sitePressure(double altitude) { return vlSitePressure(altitude); }
+
+SolarRecord sunPathRecord(const SunSite& site, int month, int day, int hour, int minute, int second) {
+  SolarRecord r;
+  r.year = site.year;
+  r.month = month;
+  r.day = day;
+  r.hour = hour;
+  r.minute = minute;
+  r.second = second;
+  r.deltaT = 67;
+  r.timeZone = site.timeZone;
+  r.longitude = site.longitude;
+  r.latitude = site.latitude;
+  r.elevation = site.altitude;
+  r.pressure = sitePressure(site.altitude);
+  r.temperature = 11;
+  r.slope = 30;
+  r.azimuthRotation = -10;
+  r.refraction = 0.5667;
+  r.function = 3;
+  return r;
+}
+
+MonthPath monthSunPath(const SunSite& site, int n) {
+  MonthPath path;
+  SolarRecord noon = sunPathRecord(site, n + 1, 21, 12, 0, 0);
+  int firstHour = 0, lastHour = 23;
+  if (vlSolarPosition(&noon) == 0 && noon.sunrise != kSolarNoRiseSet && noon.sunset != kSolarNoRiseSet) {
+    firstHour = std::clamp(static_cast<int>(noon.sunrise), 0, 23);
+    lastHour = std::clamp(static_cast<int>(noon.sunset), 0, 23);
+    auto at = [&](double hours, SunPosition* out) {
+      const int seconds = std::clamp(static_cast<int>(std::lround(hours * 3600)), 0, 24 * 3600 - 1);
+      SolarRecord r = sunPathRecord(site, n + 1, 21, seconds / 3600, seconds / 60 % 60, seconds % 60);
+      if (vlSolarPosition(&r) != 0) return false;
+      *out = SunPosition{r.azimuth, 90 - r.zenith, r.hour, r.minute};
+      return true;
+    };
+    path.hasSunrise = at(noon.sunrise, &path.sunrise) && at(noon.sunset, &path.sunset);
+  }
+  for (int i = firstHour * 12; i < (lastHour + 1) * 12; i++) {
+    SolarRecord r = sunPathRecord(site, n + 1, 21, i / 12, (i % 12) * 5, 0);
+    if (vlSolarPosition(&r) != 0) continue;
+    path.steps.push_back(SunPosition{r.azimuth, 90 - r.zenith, i / 12, (i % 12) * 5});
+  }
+  return path;
+}
+
+Vector openingObservationPoint(const Vector& viewCentre, const Vector& wallStart, const Vector& wallEnd,
+                               double openingStart, double openingEnd) {
+  const double dx = wallEnd.x - wallStart.x, dy = wallEnd.y - wallStart.y, dz = wallEnd.z - wallStart.z;
+  const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (!(length > 0) || !std::isfinite(length)) return viewCentre;
+  const double middle = (openingStart + openingEnd) / 2 / length;
+  // d / |d| x (0, 0, 1): the horizontal right-hand side of the wall.
+  const double rx = dy / length, ry = -dx / length;
+  Vector o;
+  o.x = wallStart.x + dx * middle + 0.01 * rx;
+  o.y = wallStart.y + dy * middle + 0.01 * ry;
+  o.z = wallStart.z + dz * middle;
+  return o;
+}
+
+SunMask::SunMask(int w, int h) : w_(std::max(w, 0)), h_(std::max(h, 0)) {
+  map_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0);
+}
+
+bool SunMask::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return false;
+  return map_[static_cast<size_t>(y) * w_ + x] != 0;
+}
+
+void SunMask::set(int x, int y) {
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+  uint8_t& cell = map_[static_cast<size_t>(y) * w_ + x];
+  if (!cell) masked_++;
+  cell = 1;
+}
+
+Vector sunDirection(double azimuth, double altitude) {
+  const double a = radians(azimuth), e = radians(altitude);
+  Vector d;
+  d.x = std::cos(e) * std::sin(a);
+  d.y = std::cos(e) * std::cos(a);
+  d.z = std::sin(e);
+  d.w = 1;
+  return d;
+}
+
+SunMask cylindricalMask(const FaceIndex& index, const Vector& from, int w, int h, const MaskProgress& progress) {
+  SunMask mask(w, h);
+  if (!sunPlotUsable(w, h) || index.size() == 0) return mask;
+  const int columns = w - 2 * kSunPlotInset;
+  for (int x = kSunPlotInset; x <= w - kSunPlotInset - 1; x++) {
+    const double a = cylindricalAzimuth(x, w);
+    for (int y = kSunPlotInset; y <= h - kSunPlotInset - 1; y++)
+      if (rayHits(index, from, sunDirection(a, cylindricalAltitude(y, h)))) mask.set(x, y);
+    if (progress) progress(100 * (x - kSunPlotInset + 1) / columns);
+  }
+  if (progress) progress(0);
+  return mask;
+}
+
+SunMask polarMask(const FaceIndex& index, const Vector& from, int w, int h, const MaskProgress& progress) {
+  SunMask mask(w, h);
+  const int radius = polarRadius(w, h);
+  if (radius <= 0 || index.size() == 0) return mask;
+  const int cx = w / 2, cy = h / 2;
+  for (int x = cx - radius; x < cx + radius; x++) {
+    for (int y = cy - radius; y < cy + radius; y++) {
+      double azimuth = 0, altitude = 0;
+      if (!polarDirection(x, y, w, h, &azimuth, &altitude)) continue;
+      if (rayHits(index, from, sunDirection(azimuth, altitude))) mask.set(x, y);
+    }
+    if (progress) progress(100 * (x - cx + radius + 1) / (2 * radius));
+  }
+  if (progress) progress(0);
+  return mask;
+}
+
+double maskedSkyShare(const SunMask& mask) {
+  if (!sunPlotUsable(mask.width(), mask.height())) return -1;
+  const double pixels = static_cast<double>(mask.width() - 2 * kSunPlotInset) * (mask.height() - 2 * kSunPlotInset);
+  return 100.0 * static_cast<double>(mask.masked()) / pixels;
+}
+
+SunCount countShadedSuns(const std::vector<MonthPath>& paths, const SunMask& mask) {
+  SunCount count;
+  const int w = mask.width(), h = mask.height();
+  if (!sunPlotUsable(w, h)) return count;
+  for (const MonthPath& path : paths)
+    for (const SunPosition& sun : path.steps) {
+      const int y = static_cast<int>(cylindricalY(sun.altitude, h));
+      if (!(y < h - kSunPlotInset)) continue;
+      const int x = static_cast<int>(cylindricalX(sun.azimuth, w));
+      count.drawn++;
+      if (mask.at(x, y)) count.shaded++;
+    }
+  return count;
+}
+
+void tintPixels(uint8_t* rgb, int w, int h, RgbColour colour, const std::function<bool(int, int)>& inside) {
+  if (!rgb) return;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      if (!inside(x, y)) continue;
+      uint8_t* p = rgb + (static_cast<size_t>(y) * w + x) * 3;
+      p[0] &= colour.r;
+      p[1] &= colour.g;
+      p[2] &= colour.b;
+    }
+}
+
+void tintCylindricalSector(uint8_t* rgb, int w, int h, double wallAzimuth) {
+  if (!sunPlotUsable(w, h)) return;
+  auto X = [w](double a) { return static_cast<int>(cylindricalX(a, w)); };
+  auto Y = [h](double e) { return static_cast<int>(cylindricalY(e, h)); };
+  const double a1 = normaliseDegrees(wallAzimuth - 60), a2 = normaliseDegrees(wallAzimuth + 60);
+  std::vector<Rect> rects{{X(0), Y(90), X(360), Y(60)}};
+  if (a2 > a1) {
+    rects.push_back({X(0), Y(90), X(a1), Y(0)});
+    rects.push_back({X(a2), Y(90), X(360), Y(0)});
+  } else {
+    rects.push_back({X(a2), Y(90), X(a1), Y(0)});
+  }
+  tintPixels(rgb, w, h, kSectorTint, [&](int x, int y) {
+    for (const Rect& r : rects)
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+  });
+}
+
+void tintPolarSector(uint8_t* rgb, int w, int h, double wallAzimuth) {
+  const double radius = std::min(w, h) / 2.0 - 70;
+  if (!(radius > 0)) return;
+  const double cx = w / 2, cy = h / 2;
+  const double a = radians(wallAzimuth);
+  const double ux = std::sin(a), uy = std::cos(a);  // facing direction, y up
+  const double cosTilt = std::cos(radians(60));
+  tintPixels(rgb, w, h, kSectorTint, [&](int x, int y) {
+    const double dx = x - cx, dy = -(y - cy);
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d > radius) return false;
+    // The half ellipse in front of the opening: along u up to R cos 60, across up to R.
+    const double along = dx * ux + dy * uy, across = dx * uy - dy * ux;
+    if (along >= 0) {
+      const double p = along / (radius * cosTilt), q = across / radius;
+      if (p * p + q * q <= 1) return true;
+    }
+    if (d == 0) return false;
+    const double azimuth = normaliseDegrees(degrees(kPi / 2 - std::atan2(dy, dx)));
+    double off = std::fabs(normaliseDegrees(azimuth - wallAzimuth));
+    if (off > 180) off = 360 - off;
+    return off > 60;
+  });
+}

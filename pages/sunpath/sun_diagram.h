@@ -1,0 +1,146 @@
+// The computations behind the sun-mask page, free of any window: the mapping
+// of the cylindrical and polar sun-path diagrams, the sun paths of the 21st of
+// each month, the shading mask of the model seen from an observation point,
+// the masked shares and the tint of an opening's view sector on RGB bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engineering/solar.h"
+#include "geometry/vector.h"
+
+class FaceIndex;
+
+// Inset of the cylindrical plot from every edge, in pixels.
+constexpr int kSunPlotInset = 30;
+
+// ---- Cylindrical form -------------------------------------------------------
+
+// True when the plot has room for at least one pixel: w > 60 and h > 60.
+// Below that only the frame and title are drawn and no pixel is mapped.
+bool sunPlotUsable(int w, int h);
+// X = 30 + a (w - 60) / 360 and Y = (h - 30) - e (h - 60) / 90.
+double cylindricalX(double azimuth, int w);
+double cylindricalY(double altitude, int h);
+// The inverse: azimuth and altitude (degrees) under pixel (x, y). Only
+// meaningful when sunPlotUsable(w, h).
+double cylindricalAzimuth(double x, int w);
+double cylindricalAltitude(double y, int h);
+
+// ---- Polar form ---------------------------------------------------------------
+
+// R = min(w, h) / 2 - 70 (integer half); may be 0 or negative.
+int polarRadius(int w, int h);
+struct PixelPoint {
+  int x = 0;
+  int y = 0;
+};
+// The point of azimuth a (clockwise from north) and zenith angle z: r = R z / 90,
+// (cx + r sin a, cy - r cos a) with each offset truncated toward zero.
+PixelPoint polarPoint(double azimuth, double zenith, int w, int h);
+// Azimuth and altitude under pixel (x, y); false outside the disc of radius R.
+bool polarDirection(double x, double y, int w, int h, double* azimuth, double* altitude);
+
+// ---- Sun paths ------------------------------------------------------------------
+
+struct SunSite {
+  int32_t year = 2000;
+  double timeZone = 0;
+  double longitude = 0;
+  double latitude = 0;
+  double altitude = 0;  // metres above sea level
+};
+// Standard-atmosphere pressure (hPa) at the site's altitude.
+double sitePressure(double altitude);
+// A record with the diagrams' fixed inputs (delta T 67, temperature 11,
+// slope 30, azimuth rotation -10, refraction 0.5667, function 3) for the site
+// at the given local time.
+SolarRecord sunPathRecord(const SunSite& site, int month, int day, int hour, int minute, int second);
+
+struct SunPosition {
+  double azimuth = 0;   // degrees clockwise from north
+  double altitude = 0;  // degrees above the horizon (90 - zenith)
+  int hour = 0;
+  int minute = 0;
+};
+struct MonthPath {
+  std::vector<SunPosition> steps;  // every 5-minute step whose calculation succeeded
+  bool hasSunrise = false;         // rise and set are valid (not a polar day or night)
+  SunPosition sunrise;
+  SunPosition sunset;
+};
+// The 21st of month index n (0 = January), in 5-minute steps from the whole
+// hour of sunrise to the end of the hour of sunset (the whole day when the sun
+// neither rises nor sets).
+MonthPath monthSunPath(const SunSite& site, int n);
+
+// ---- Observation point ------------------------------------------------------
+
+// The middle of an opening's extent [start, end] along its host wall S..E,
+// 1 cm to the right of the wall's direction. A wall of zero length has no
+// direction: the view centre is returned instead.
+Vector openingObservationPoint(const Vector& viewCentre, const Vector& wallStart, const Vector& wallEnd,
+                               double openingStart, double openingEnd);
+
+// ---- Shading mask ---------------------------------------------------------------
+
+// One byte per pixel of a w x h drawing, 1 where the pixel's ray hits the model.
+class SunMask {
+ public:
+  SunMask(int w, int h);
+  int width() const { return w_; }
+  int height() const { return h_; }
+  // The mark of pixel (x, y); 0 outside 0 <= x < w, 0 <= y < h.
+  bool at(int x, int y) const;
+  void set(int x, int y);
+  uint64_t masked() const { return masked_; }
+
+ private:
+  int w_;
+  int h_;
+  std::vector<uint8_t> map_;
+  uint64_t masked_ = 0;
+};
+
+// Direction of azimuth a and altitude e (degrees): (cos e sin a, cos e cos a, sin e).
+Vector sunDirection(double azimuth, double altitude);
+
+// Called after each column with the percentage done (0..100).
+using MaskProgress = std::function<void(int)>;
+// Casts one ray per pixel of the cylindrical plot (columns 30..w-31, rows
+// 30..h-31) from the point against the index. An empty index masks nothing.
+SunMask cylindricalMask(const FaceIndex& index, const Vector& from, int w, int h, const MaskProgress& progress = {});
+// The same for every pixel of the polar disc.
+SunMask polarMask(const FaceIndex& index, const Vector& from, int w, int h, const MaskProgress& progress = {});
+
+// Shares in percent; negative when there is nothing to share (no plot, or no
+// sun position drawn).
+double maskedSkyShare(const SunMask& mask);
+struct SunCount {
+  uint64_t drawn = 0;
+  uint64_t shaded = 0;
+  double share() const { return drawn ? 100.0 * static_cast<double>(shaded) / static_cast<double>(drawn) : -1; }
+};
+// Counts the sun positions of the paths above the horizon line of the
+// cylindrical plot and those the mask marks.
+SunCount countShadedSuns(const std::vector<MonthPath>& paths, const SunMask& mask);
+
+// ---- View sector tint -----------------------------------------------------------
+
+struct RgbColour {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+};
+constexpr RgbColour kSectorTint{173, 234, 234};  // "turquoise"
+// ANDs the colour into every pixel of the 3-byte RGB image (rows from the top)
+// for which the predicate holds.
+void tintPixels(uint8_t* rgb, int w, int h, RgbColour colour, const std::function<bool(int, int)>& inside);
+// Cylindrical: tints the sky above 60 degrees and the azimuths outside
+// wallAzimuth +- 60.
+void tintCylindricalSector(uint8_t* rgb, int w, int h, double wallAzimuth);
+// Polar: tints the disc outside the azimuths wallAzimuth +- 60 and the half
+// ellipse in front of the opening tilted 60 degrees.
+void tintPolarSector(uint8_t* rgb, int w, int h, double wallAzimuth);
