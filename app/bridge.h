@@ -112,3 +112,8 @@ extern double dCameraRotationY;
 
 // Posts the element's information request to the server and shows the reply.
 void kvShowObjectInformation(ObjectHeader *element);
+
+// The server exchange of the property grid on the report view: -1 shows the
+// banner text 28 and lets the banner paint; 0 shows vlDefaultReport as the
+// page; a text number n > 0 shows message n with caption text 3.
+void kvShowServerState(int state);

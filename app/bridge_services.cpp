@@ -14,6 +14,7 @@
 #include "app/shell/form_post.h"
 #include "app/shell/refresh.h"
 #include "pages/analysis_canvas.h"
+#include "reports/report_canvas.h"
 #include "model/document.h"
 #include "model/interface_text.h"
 #include "reports/prompt_page.h"
@@ -144,6 +145,19 @@ void kvSendRemoteCommand(const wchar_t *text) {
 // The information tool's request: the element's form posted to the server
 // page; the reply is kept in the report buffer and shown on the report page.
 // A failed post says so.
+void kvShowServerState(int state) {
+  kvDesk *desk = kvGetDesk();
+  if (!desk) return;
+  if (state < 0) {
+    if (kvReportCanvas *canvas = desk->GetReportCanvas()) canvas->ShowConnecting();
+    wxYield();
+  } else if (state == 0) {
+    desk->ShowReportPage();
+  } else {
+    wxMessageBox(wxString(vlGetText(state)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
+  }
+}
+
 void kvShowObjectInformation(ObjectHeader *element) {
   kvDesk *desk = kvGetDesk();
   if (vlRequestObjectInformation(element) != 0) {

@@ -94,7 +94,11 @@ std::string vlFormRequest(const char *host, const char *path, const std::string 
          "\r\n\r\n" + body;
 }
 
-int vlPostForm(const char *host, const char *path, const std::string &body, char *reply) {
+namespace {
+
+// Sends the request bytes to port vlFormPostPort of `host` and reads the
+// reply (see vlPostForm).
+int exchange(const char *host, const std::string &request, char *reply) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -124,7 +128,7 @@ int vlPostForm(const char *host, const char *path, const std::string &body, char
     std::fputs("Could not connect", stderr);
     return 0;
   }
-  if (!write_all(socket_.fd, vlFormRequest(host, path, body))) {
+  if (!write_all(socket_.fd, request)) {
     std::fputs("Could not send the request", stderr);
     return 0;
   }
@@ -138,6 +142,37 @@ int vlPostForm(const char *host, const char *path, const std::string &body, char
     return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int vlPostForm(const char *host, const char *path, const std::string &body, char *reply) {
+  return exchange(host, vlFormRequest(host, path, body), reply);
+}
+
+std::string vlPageRequest(const char *host, const char *path) {
+  return std::string("GET ") + path + " HTTP/1.0\r\nHost: " + host +
+         "\r\nContent-type: text/html; charset=utf-8\r\nUser-agent: Kettam\r\n\r\n";
+}
+
+int vlGetPage(const char *host, const char *path, char *reply) {
+  return exchange(host, vlPageRequest(host, path), reply);
+}
+
+std::string vlEscapeValue(const std::string &value) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size());
+  for (unsigned char c : value) {
+    if (c <= 0x20 || c == 0x7F || std::strchr("&=+%#?", c)) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string vlInformationForm(const ObjectHeader *element) {

@@ -31,6 +31,19 @@ std::string vlFormRequest(const char *host, const char *path, const std::string 
 // reply without a header end), with a message on standard error.
 int vlPostForm(const char *host, const char *path, const std::string &body, char *reply);
 
+// The request bytes of a page: "GET path HTTP/1.0", Host, Content-type
+// (text/html; charset=utf-8) and User-agent (Kettam) headers, a blank line.
+std::string vlPageRequest(const char *host, const char *path);
+
+// Gets http://host:vlFormPostPort/path (the path carries its query) through
+// the same exchange as vlPostForm, with the same result and failures.
+int vlGetPage(const char *host, const char *path, char *reply);
+
+// A field value made safe for a query or a form: control bytes, space, DEL
+// and & = + % # ? become %XX; every other byte (UTF-8 included) stays as it is,
+// so plain values reach the server exactly as typed.
+std::string vlEscapeValue(const std::string &value);
+
 // The information form of an element: __0 the character 1 and the current
 // user's name, __1 0, __2 0, __3 the name of its group, __4 its first
 // attribute value when it has two or more, __5 the interface language.

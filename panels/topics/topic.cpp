@@ -5,6 +5,7 @@
 #include "panels/topics/distribution_topic.h"
 #include "panels/topics/navigation_topics.h"
 #include "panels/topics/selection_topic.h"
+#include "panels/topics/server_topics.h"
 #include "panels/topics/settings_topics.h"
 
 #include <sys/stat.h>
@@ -401,6 +402,8 @@ static const TopicEntry kTopics[] = {
     {5, 384, kvBuildAnchorTopic, {5}},
     {14, 194, kvBuildLegendTopic, {14}},
     {21, 376, kvBuildRasterTopic, {21}},
+    {55, 189, kvBuildInformationTopic, {55}},
+    {56, 761, kvBuildRecordTopic, {56}},
 };
 
 static const TopicEntry *topicOfAction(int32_t action) {

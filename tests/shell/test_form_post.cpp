@@ -16,7 +16,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/shell/console.h"
 #include "app/shell/form_post.h"
 #include "geometry/list.h"
 #include "model/document.h"
@@ -26,6 +28,8 @@
 #include "model/settings.h"
 #include "model/user.h"
 #include "model/wall.h"
+#include "panels/topics/server_topics.h"
+#include "panels/topics/topic.h"
 #include "tests/support/recording_bridge.h"
 
 namespace {
@@ -192,6 +196,162 @@ TEST_F(FormPost, Failures) {
   vlDefaultBrowser = 1;
   std::strcpy(vlDefaultServerIP, "127.0.0.1");
   EXPECT_EQ(vlRequestObjectInformation(nullptr), 0);
+  EXPECT_EQ(before, vlDefaultReport);
+}
+
+// ---- The information and record topics over the same server ------------------
+
+// Record lines "key\tvalue" as the record primitive stores them.
+void setRecordLines(std::initializer_list<const char *> lines) {
+  mmClearList(vlVelor->recordLines);
+  for (const char *line : lines) {
+    char *copy = static_cast<char *>(mmAllocate(std::strlen(line) + 1));
+    std::strcpy(copy, line);
+    mmAppendItem(vlVelor->recordLines, copy);
+  }
+}
+
+kvTopic topicOf(int32_t action) {
+  vlVelor->currentAction = action;
+  return kvBuildTopic();
+}
+
+std::vector<std::wstring> labels(const kvTopic &topic) {
+  std::vector<std::wstring> out;
+  for (const kvTopicRow &row : topic.rows) out.push_back(row.label);
+  return out;
+}
+
+TEST_F(FormPost, ServerTopicRows) {
+  const struct {
+    const char *fields;
+    std::vector<std::wstring> rows;
+  } information[] = {
+      {"", {}},
+      {"Name-City", {L"Name", L"City"}},
+      {"A--B-", {L"A", L"", L"B", L""}},
+      {"-", {L"", L""}},
+  };
+  for (const auto &c : information) {
+    std::strcpy(vlDefaultServerFields, c.fields);
+    const kvTopic topic = topicOf(55);
+    EXPECT_EQ(topic.number, 55);
+    EXPECT_EQ(topic.title, kvText(189));
+    EXPECT_EQ(labels(topic), c.rows) << c.fields;
+    for (const kvTopicRow &row : topic.rows) {
+      EXPECT_EQ(row.kind, kvCellKind::Empty);
+      EXPECT_TRUE(row.value.empty());
+    }
+  }
+  // The record topic: one row per line after the first.
+  setRecordLines({});
+  EXPECT_TRUE(topicOf(56).rows.empty());
+  setRecordLines({"form\t7"});
+  EXPECT_TRUE(topicOf(56).rows.empty());
+  setRecordLines({"form\t7", "Name\tAnn", "Age\t30"});
+  const kvTopic record = topicOf(56);
+  EXPECT_EQ(record.number, 56);
+  EXPECT_EQ(record.title, kvText(761));
+  ASSERT_EQ(labels(record), (std::vector<std::wstring>{L"Name", L"Age"}));
+  EXPECT_EQ(record.rows[0].value, L"Ann");
+  EXPECT_EQ(record.rows[1].value, L"30");
+  EXPECT_EQ(record.rows[1].kind, kvCellKind::Text);
+  EXPECT_EQ(vlDefaultSelectValue, -1.0);
+}
+
+TEST_F(FormPost, InformationTopicGetsThePage) {
+  std::strcpy(vlDefaultServerIP, "127.0.0.1");
+  std::strcpy(vlDefaultServerPage, "/page");
+  std::strcpy(vlDefaultServerFields, "Name-City");
+  vlDefaultLanguage = 3;
+  kvTopic topic = topicOf(55);
+  ASSERT_EQ(topic.rows.size(), 2u);
+  EXPECT_EQ(topic.rows[1].apply(L"  Paris "), kvEditApplied);
+  EXPECT_EQ(request(connections++),
+            "GET /page?_0=1001&_2=3&_3=Paris HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+            "Content-type: text/html; charset=utf-8\r\nUser-agent: Kettam\r\n\r\n");
+  // The banner, then the page: the reply's body, headers left out.
+  EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1, 0}));
+  EXPECT_EQ(std::string(vlDefaultReport).rfind("<html><body>Wall جدار ", 0), 0u);
+  // A value cannot break the request line nor add a header.
+  EXPECT_EQ(topic.rows[0].apply(L"a b&c=d+e%f#\r\nX: y?ج"), kvEditApplied);
+  std::string sent = request(connections++);
+  EXPECT_EQ(sent.substr(0, sent.find("\r\n")),
+            "GET /page?_0=1001&_2=3&_3=a%20b%26c%3Dd%2Be%25f%23%0D%0AX:%20y%3Fج HTTP/1.0");
+  EXPECT_EQ(sent.find("\r\nX:"), std::string::npos);
+  // The form stays with its labels and empty values.
+  EXPECT_EQ(labels(topicOf(55)), (std::vector<std::wstring>{L"Name", L"City"}));
+  // A reply larger than the report buffer is cut to it.
+  std::strcpy(vlDefaultServerPage, "/big");
+  EXPECT_EQ(topicOf(55).rows[0].apply(L"x"), kvEditApplied);
+  connections++;
+  EXPECT_EQ(std::strlen(vlDefaultReport), static_cast<size_t>(vlReportSize) - 1);
+}
+
+TEST_F(FormPost, RecordTopicPostsTheForm) {
+  std::strcpy(vlVelor->currentUser->name, "Ann");
+  std::strcpy(vlDefaultServerIP, "127.0.0.1");
+  std::strcpy(vlDefaultServerPage, "/page");
+  vlDefaultLanguage = 1;
+  setRecordLines({"form\t7", "Name\tAnn Lee&co", "Age\t30"});
+  EXPECT_EQ(topicOf(56).rows[1].apply(L" 31 "), kvEditApplied);
+  std::string sent = request(connections++);
+  EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), "__0=1Ann&__1=0&__2=1&__3=form&__4=7&__5=1&_1=Ann%20Lee%26co&_2=31");
+  EXPECT_EQ(bridge().serverStates, (std::vector<int>{0}));
+  // The whole reply is the report; the edited line is renamed after its row.
+  EXPECT_EQ(std::string(vlDefaultReport).rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+  const kvTopic after = topicOf(56);
+  ASSERT_EQ(labels(after), (std::vector<std::wstring>{L"Name", L"_2"}));
+  EXPECT_EQ(after.rows[1].value, L"31");
+  // A value longer than a 256-byte line fits: the line is sized from it.
+  std::wstring longValue(300, L'ج');
+  EXPECT_EQ(after.rows[0].apply(longValue), kvEditApplied);
+  sent = request(connections++);
+  EXPECT_NE(sent.find("&_1=" + kvWideToUtf8String(longValue) + "&_2=31"), std::string::npos);
+  EXPECT_EQ(topicOf(56).rows[0].value, longValue);
+}
+
+TEST_F(FormPost, ServerTopicFailures) {
+  std::strcpy(vlDefaultServerIP, "127.0.0.1");
+  std::strcpy(vlDefaultServerFields, "City");
+  std::strcpy(vlVelor->currentUser->name, "Ann");
+  setRecordLines({"form\t7", "Age\t30"});
+  const std::string before = vlDefaultReport;
+  // A reply without a header end and a server that never answers.
+  for (const char *page : {"/headless", "/silent"}) {
+    bridge().reset();
+    std::strcpy(vlDefaultServerPage, page);
+    EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditRefused) << page;
+    connections++;
+    EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1, 29})) << page;
+  }
+  // A refused connection.
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+  close(probe);
+  vlFormPostPort = ntohs(address.sin_port);
+  std::strcpy(vlDefaultServerPage, "/page");
+  bridge().reset();
+  EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditRefused);
+  EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1, 29}));
+  // A name that never resolves gives up after a bounded number of tries.
+  std::strcpy(vlDefaultServerIP, "no-such-host.invalid");
+  bridge().reset();
+  EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditRefused);
+  EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1, 29}));
+  // The record form's failed post says text 8; the grid shows the lines as
+  // they were.
+  bridge().reset();
+  EXPECT_EQ(topicOf(56).rows[0].apply(L"31"), kvEditRefused);
+  EXPECT_EQ(bridge().serverStates, (std::vector<int>{8}));
+  const kvTopic record = topicOf(56);
+  EXPECT_EQ(labels(record), (std::vector<std::wstring>{L"Age"}));
+  EXPECT_EQ(record.rows[0].value, L"30");
   EXPECT_EQ(before, vlDefaultReport);
 }
 

@@ -154,6 +154,7 @@ void kvAddTopic(const char *topic, const char *entry) {
   bridge().topics.push_back({topic ? topic : "", entry ? entry : ""});
 }
 void kvShowObjectInformation(ObjectHeader *) { bridge().informationRequests++; }
+void kvShowServerState(int state) { bridge().serverStates.push_back(state); }
 
 void vlUnprojectPoint(Vector *out, int x, int y, int readDepth) {
   RecordingBridge &b = bridge();

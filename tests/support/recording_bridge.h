@@ -57,6 +57,7 @@ struct RecordingBridge {
   int parameterUpdates = 0;
   int rubberBands = 0;
   int informationRequests = 0;
+  std::vector<int> serverStates;  // kvShowServerState calls in order
 
   // Scripted state.
   bool keys[3] = {false, false, false};  // Ctrl, Escape, Shift

@@ -34,7 +34,7 @@ def serve(conn, n):
         body += chunk
     with open("%s.%d" % (prefix, n), "wb") as f:
         f.write(head + b"\r\n\r\n" + body)
-    path = head.split(b" ")[1] if b" " in head else b""
+    path = head.split(b" ")[1].split(b"?")[0] if b" " in head else b""
     if path == b"/silent":
         time.sleep(30)
     elif path == b"/big":
