@@ -185,27 +185,23 @@ std::string vlInformationForm(const ObjectHeader *element) {
          std::to_string(vlDefaultLanguage);
 }
 
-namespace {
-
-// "key\tvalue" split at its first tab (no tab: all key).
-std::pair<std::string, std::string> split_line(const char *line) {
+std::pair<std::string, std::string> vlSplitRecordLine(const char *line) {
+  if (!line) return {};
   const char *tab = std::strchr(line, '\t');
   if (!tab) return {line, ""};
   return {std::string(line, tab), std::string(tab + 1)};
 }
 
-}  // namespace
-
 std::string vlRecordForm(const std::vector<std::string> &shown) {
   std::string user = vlVelor && vlVelor->currentUser ? vlVelor->currentUser->name : "";
   const List *lines = vlVelor ? vlVelor->recordLines : nullptr;
   std::pair<std::string, std::string> first;
-  if (lines && lines->first && lines->first->item) first = split_line(static_cast<const char *>(lines->first->item));
+  if (lines && lines->first && lines->first->item) first = vlSplitRecordLine(static_cast<const char *>(lines->first->item));
   std::string form = "__0=1" + user + "&__1=0&__2=1&__3=" + first.first + "&__4=" + first.second + "&__5=" +
                      std::to_string(vlDefaultLanguage);
   size_t i = 1;
   for (ListNode *n = lines && lines->first ? lines->first->next : nullptr; n; n = n->next, i++) {
-    std::string value = i < shown.size() ? shown[i] : n->item ? split_line(static_cast<const char *>(n->item)).second : "";
+    std::string value = i < shown.size() ? shown[i] : n->item ? vlSplitRecordLine(static_cast<const char *>(n->item)).second : "";
     form += "&_" + std::to_string(i) + "=" + value;
   }
   return form;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ObjectHeader;
@@ -49,6 +50,10 @@ std::string vlEscapeValue(const std::string &value);
 // attribute value when it has two or more, __5 the interface language.
 // Sized from the data.
 std::string vlInformationForm(const ObjectHeader *element);
+
+// A record line "key\tvalue" split at its first tab (no tab: all key; null:
+// both empty).
+std::pair<std::string, std::string> vlSplitRecordLine(const char *line);
 
 // The record form of the document's record lines ("key\tvalue"): __0 as
 // above, __1 0, __2 1, __3 and __4 the key and value of the first line, __5

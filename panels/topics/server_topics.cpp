@@ -23,14 +23,7 @@ std::wstring wideOf(const std::string &utf8) {
   return out;
 }
 
-// "key\tvalue" split at its first tab (no tab: all key).
-void splitLine(const char *line, std::string *key, std::string *value) {
-  const char *tab = line ? std::strchr(line, '\t') : nullptr;
-  *key = tab ? std::string(line, tab) : std::string(line ? line : "");
-  *value = tab ? std::string(tab + 1) : std::string();
-}
-
-// A NUL-terminated copy of `text` in the settings' fixed 256-byte form.
+// The text of a 256-byte setting field (cut at its size when unterminated).
 std::string fixedText(const char *field) { return std::string(field, strnlen(field, vlSettingTextSize)); }
 
 }  // namespace
@@ -96,10 +89,8 @@ kvEditResult applyRecord(int r, const std::wstring &typed) {
   ListNode *edited = nullptr;
   int i = 1;
   for (ListNode *n = d->recordLines->first ? d->recordLines->first->next : nullptr; n; n = n->next, i++) {
-    std::string key, old;
-    splitLine(static_cast<const char *>(n->item), &key, &old);
     if (i == r) edited = n;
-    shown.push_back(vlEscapeValue(i == r ? value : old));
+    shown.push_back(vlEscapeValue(i == r ? value : vlSplitRecordLine(static_cast<const char *>(n->item)).second));
   }
   if (!edited) return kvEditIgnored;
   // The rewritten line is sized from its text.
@@ -136,12 +127,11 @@ ObjectHeader *kvBuildRecordTopic(kvTopic &topic, const kvChoiceLists &) {
   if (!d || !d->recordLines || !d->recordLines->first) return nullptr;
   int i = 1;
   for (ListNode *n = d->recordLines->first->next; n; n = n->next, i++) {
-    std::string key, value;
-    splitLine(static_cast<const char *>(n->item), &key, &value);
+    const auto line = vlSplitRecordLine(static_cast<const char *>(n->item));
     kvTopicRow row;
-    row.label = wideOf(key);
+    row.label = wideOf(line.first);
     row.kind = kvCellKind::Text;
-    row.value = wideOf(value);
+    row.value = wideOf(line.second);
     row.apply = [i](const std::wstring &typed) { return applyRecord(i, typed); };
     topic.rows.push_back(row);
   }

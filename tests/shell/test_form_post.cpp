@@ -81,6 +81,20 @@ class FormPost : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   static int connections;
+  // A loopback port nobody listens on (0 when none could be had).
+  static int unusedPort() {
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+      port = ntohs(address.sin_port);
+    close(probe);
+    return port;
+  }
 
   static std::string directory;
   static pid_t server;
@@ -180,15 +194,8 @@ TEST_F(FormPost, Failures) {
   EXPECT_EQ(vlPostForm("127.0.0.1", "/silent", "a=1", reply.get()), 0);
   connections++;
   // A refused connection: a port nobody listens on.
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-  getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
-  close(probe);
-  vlFormPostPort = ntohs(address.sin_port);
+  vlFormPostPort = unusedPort();
+  ASSERT_GT(vlFormPostPort, 0);
   EXPECT_EQ(vlPostForm("127.0.0.1", "/page", "a=1", reply.get()), 0);
   // A name that cannot be resolved.
   EXPECT_EQ(vlPostForm("no-such-host.invalid", "/page", "a=1", reply.get()), 0);
@@ -326,15 +333,8 @@ TEST_F(FormPost, ServerTopicFailures) {
     EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1, 29})) << page;
   }
   // A refused connection.
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-  getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
-  close(probe);
-  vlFormPostPort = ntohs(address.sin_port);
+  vlFormPostPort = unusedPort();
+  ASSERT_GT(vlFormPostPort, 0);
   std::strcpy(vlDefaultServerPage, "/page");
   bridge().reset();
   EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditRefused);
