@@ -23,6 +23,12 @@ bool pointOf(const kvPsychroFrame& f, double t, double w, kvPixel* p) {
   return toPixel(f.x(t), &p->x) && toPixel(f.y(w), &p->y);
 }
 
+std::wstring formatReal(const wchar_t* pattern, double value) {
+  wchar_t buffer[64];
+  std::swprintf(buffer, 64, pattern, value);
+  return buffer;
+}
+
 std::wstring formatInt(const wchar_t* pattern, int value) {
   wchar_t buffer[64];
   std::swprintf(buffer, 64, pattern, value);
@@ -53,6 +59,33 @@ void drawFamily(kvChartPainter& painter, const kvPsychroFrame& f, int first, int
     }
   }
 }
+
+// The label rule of the enthalpy, specific-volume and wet-bulb lines: the
+// label follows the segment's direction and stands where the line enters
+// through the left edge (offset left) or through the top edge (offset top,
+// from the crossing of the segment with the top edge when crossing is true).
+struct SlopedLabel {
+  kvChartPainter& painter;
+  int leftDx, leftDy, topDx, topDy;
+  bool crossing;
+  bool operator()(const std::wstring& text, kvPixel p1, kvPixel p2, int yt) const {
+    const double angle = -std::atan2(p2.y - p1.y, p2.x - p1.x) * 180 / 3.14159265358979323846;
+    if (p1.x == 30 && p1.y >= yt) {
+      painter.Text(text, p1.x + leftDx, p1.y + leftDy, angle);
+      return true;
+    }
+    if (p1.y <= yt && p2.y >= yt) {
+      int x = p2.x;
+      if (crossing) {
+        if (p2.y == p1.y) return false;
+        if (!toPixel(p1.x + double(yt - p1.y) * (p2.x - p1.x) / (p2.y - p1.y), &x)) return false;
+      }
+      painter.Text(text, x + topDx, yt + topDy, angle);
+      return true;
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -121,7 +154,9 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   painter.Clip(XL, YT, XR - XL + 1, YB - YT + 1);
   painter.SetPen(kGrey, kGrey, kGrey, 1, false);
   painter.SetTextColour(kGrey, kGrey, kGrey);
-  const auto noLabel = [](int, kvPixel, kvPixel, int, int) { return false; };
+  const SlopedLabel enthalpyLabel{painter, 5, 5, 5, 5, false};
+  const SlopedLabel volumeLabel{painter, 15, -5, 20, 0, true};
+  const SlopedLabel wetBulbLabel{painter, 5, 5, 5, 5, true};
   if (havePressure) {
     // Relative humidity 10 % to 100 % (the last is the saturation curve),
     // labelled where the curve leaves through the top or reaches the right edge.
@@ -145,7 +180,10 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   // Enthalpy 0 to 150 kJ/kg.
   drawFamily(
       painter, f, 0, 10,
-      [](int c, double t) { return (15.0 * c - 1.022 * t) * 1000 / (2.006 * t + 2445); }, noLabel);
+      [](int c, double t) { return (15.0 * c - 1.022 * t) * 1000 / (2.006 * t + 2445); },
+      [&](int c, kvPixel p1, kvPixel p2, int, int yt) {
+        return enthalpyLabel(formatInt(L"%d", 15 * c) + vlGetText(579), p1, p2, yt);
+      });
   if (havePressure) {
     // Specific volume 0.775 to 1.025 m3/kg.
     drawFamily(
@@ -154,10 +192,15 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
           const double v = 0.775 + 0.025 * c;
           return (pressure * 0.018 * v / ((t + 273.15) * 0.06237) - 0.62069) * 1000;
         },
-        noLabel);
+        [&](int c, kvPixel p1, kvPixel p2, int, int yt) {
+          return volumeLabel(formatReal(L"%.3f", 0.775 + 0.025 * c) + vlGetText(587), p1, p2, yt);
+        });
     // Wet bulb 0 to 50 C.
     drawFamily(
-        painter, f, 0, 10, [&](int c, double t) { return kvWetBulbHumidity(5.0 * c, t, pressure); }, noLabel);
+        painter, f, 0, 10, [&](int c, double t) { return kvWetBulbHumidity(5.0 * c, t, pressure); },
+        [&](int c, kvPixel p1, kvPixel p2, int, int yt) {
+          return wetBulbLabel(formatReal(L"%.3f", 5.0 * c) + vlGetText(573), p1, p2, yt);
+        });
   }
   painter.Unclip();
 

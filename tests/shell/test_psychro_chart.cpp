@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
 #include <limits>
 #include <string>
 #include <vector>
@@ -109,6 +110,15 @@ TEST(PsychroChart, AirStateLandsAtItsPixelAndReadsBack) {
   EXPECT_EQ(saturation->y, 30);
   EXPECT_GE(saturation->x + 40, 525);
   EXPECT_LE(saturation->x + 40, 535);
+  // Every enthalpy, specific-volume and wet-bulb line inside the chart is
+  // labelled once, where it enters.
+  auto labelled = [&](const std::wstring& prefix) {
+    int n = 0;
+    for (const Label& l : r.texts) n += l.text.rfind(prefix, 0) == 0;
+    return n;
+  };
+  for (const wchar_t* prefix : {L"45 ", L"120 ", L"0.850 ", L"0.900 ", L"15.000 ", L"25.000 "})
+    EXPECT_EQ(labelled(prefix), 1) << std::string(prefix, prefix + std::wcslen(prefix));
   // Dew points up to 40 C (48.26 g/kg) have their scale line; 45 and 50 do not.
   auto leftLabel = [&](const wchar_t* text) {
     for (const Label& l : r.texts)
