@@ -13,6 +13,7 @@
 #include "model/file_output.h"
 #include "pages/analysis_canvas.h"
 #include "pages/mask_page.h"
+#include "pages/psychrometer_page.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
@@ -26,6 +27,12 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
   if (viewKind == 8 && desk->GetAnalysisHost() &&
       desk->GetAnalysisHost()->GetCurrentPage() == desk->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage))
     image = std::make_unique<wxImage>(kvMaskImage().Copy());
+  // The psychrometric chart is drawn afresh at the page's size.
+  if (viewKind == 8 && desk->GetAnalysisHost() &&
+      desk->GetAnalysisHost()->GetCurrentPage() == desk->GetAnalysisHost()->GetPage(kvAnalysisCanvas::psychrometerPage)) {
+    const wxSize size = desk->GetAnalysisHost()->GetCurrentPage()->GetClientSize();
+    image = std::make_unique<wxImage>(kvPsychrometerImage(size.x, size.y));
+  }
   if (!image || !image->IsOk()) return false;
   return kvSavePng(*image, path);
 }

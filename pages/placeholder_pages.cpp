@@ -25,7 +25,6 @@ wxWindow *kvNewPhaseShiftPage(wxWindow *parent, int id) { return placeholder(par
 wxWindow *kvNewPresentationCanvas(wxWindow *parent, int id) {
   return placeholder(parent, id, "kvPresentationCanvas");
 }
-wxWindow *kvNewPsychrometerPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvPsychrometerPage"); }
 wxWindow *kvNewResourcePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvResourcePage"); }
 wxWindow *kvNewStressPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvStressPage"); }
 wxWindow *kvNewScheduleCanvas(wxWindow *parent, int id) { return placeholder(parent, id, "kvScheduleCanvas"); }

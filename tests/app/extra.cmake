@@ -169,3 +169,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_mask_page PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The psychrometer page: the chart at the page's size and the pointer read-out.
+add_executable(velor_app_psychrometer_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_psychrometer_page.cpp)
+target_link_libraries(velor_app_psychrometer_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_psychrometer_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_psychrometer_tests>)
+  set_tests_properties(app_psychrometer_page PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

@@ -1,0 +1,178 @@
+// The psychrometer page and the drawing layer that puts the window-free chart
+// into a wxDC.
+#include "pages/psychrometer_page.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/region.h>
+#include <wx/tooltip.h>
+
+#include <cmath>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "app/desk.h"
+#include "engineering/solar.h"
+#include "geometry/vector.h"
+#include "model/document.h"
+#include "model/palette.h"
+#include "model/settings.h"
+#include "pages/analysis_pages.h"
+#include "pages/psychrometrics/psychro_chart.h"
+
+namespace {
+
+const int aiMonthColour[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
+
+// kvChartPainter on a wxDC.
+class DcPainter : public kvChartPainter {
+ public:
+  explicit DcPainter(wxDC &dc) : dc(dc) {}
+  void SetPen(unsigned char r, unsigned char g, unsigned char b, int width, bool dashed) override {
+    dc.SetPen(wxPen(wxColour(r, g, b), width, dashed ? wxPENSTYLE_SHORT_DASH : wxPENSTYLE_SOLID));
+  }
+  void SetTextColour(unsigned char r, unsigned char g, unsigned char b) override {
+    dc.SetTextForeground(wxColour(r, g, b));
+  }
+  void Line(int x1, int y1, int x2, int y2) override { dc.DrawLine(x1, y1, x2, y2); }
+  void Text(const std::wstring &text, int x, int y, double angle) override {
+    if (angle == 0) dc.DrawText(wxString(text), x, y);
+    else dc.DrawRotatedText(wxString(text), x, y, angle);
+  }
+  void TextSize(const std::wstring &text, int *width, int *height) override {
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(wxString(text), &w, &h);
+    *width = w;
+    *height = h;
+  }
+  void Clip(int x, int y, int width, int height) override { dc.SetClippingRegion(x, y, width, height); }
+  void Unclip() override { dc.DestroyClippingRegion(); }
+
+ private:
+  wxDC &dc;
+};
+
+std::wstring documentName() {
+  if (!vlVelor) return std::wstring();
+  std::wstring path = vlVelor->fileName;
+  const size_t slash = path.find_last_of(L"/\\");
+  if (slash != std::wstring::npos) path = path.substr(slash + 1);
+  const size_t dot = path.find_last_of(L'.');
+  if (dot != std::wstring::npos) path = path.substr(0, dot);
+  return path;
+}
+
+void drawInto(wxDC &dc) {
+  kvPsychroChartInput input;
+  const wxSize size = dc.GetSize();
+  input.width = size.x;
+  input.height = size.y;
+  input.altitude = vlDefaultAltitude;
+  input.meteo = vlDefaultMeteo;
+  input.documentName = documentName();
+  input.language = vlDefaultLanguage;
+  for (int i = 0; i < 12; ++i)
+    vlPaletteColour(aiMonthColour[i], &input.monthColour[i][0], &input.monthColour[i][1], &input.monthColour[i][2]);
+  const wxPen pen = dc.GetPen();
+  const wxBrush brush = dc.GetBrush();
+  const wxColour text = dc.GetTextForeground();
+  DcPainter painter(dc);
+  kvDrawPsychroChart(painter, input);
+  dc.DestroyClippingRegion();
+  dc.SetPen(pen);
+  dc.SetBrush(brush);
+  dc.SetTextForeground(text);
+}
+
+wxFont chartFont() { return wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL); }
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(kvPsychrometerPage, wxPanel)
+  EVT_PAINT(kvPsychrometerPage::OnPaint)
+  EVT_MOUSE_EVENTS(kvPsychrometerPage::OnMouse)
+  EVT_SIZE(kvPsychrometerPage::OnSize)
+wxEND_EVENT_TABLE()
+
+kvPsychrometerPage::kvPsychrometerPage(wxWindow *parent, int id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel") {
+  SetBackgroundColour(*wxWHITE);
+  // The chart is never mirrored, even when the interface runs right to left.
+  if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
+}
+
+void kvDrawPsychrometricChart() {
+  kvDesk *desk = kvGetDesk();
+  if (desk && desk->GetDrawingDC()) drawInto(*desk->GetDrawingDC());
+}
+
+wxImage kvPsychrometerImage(int width, int height) {
+  if (width <= 0 || height <= 0) return wxImage();
+  wxBitmap bitmap(width, height, 24);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  dc.SetFont(chartFont());
+  kvDesk *desk = kvGetDesk();
+  if (desk) desk->SetDrawingDC(&dc);
+  kvDrawPsychrometricChart();
+  if (!desk) drawInto(dc);
+  if (desk) desk->SetDrawingDC(nullptr);
+  dc.SelectObject(wxNullBitmap);
+  return bitmap.ConvertToImage();
+}
+
+void kvPsychrometerPage::OnPaint(wxPaintEvent &) {
+  wxPaintDC dc(this);
+  dc.Clear();
+  dc.SetFont(chartFont());
+  kvDesk *desk = kvGetDesk();
+  if (!desk) return;
+  desk->SetDrawingDC(&dc);
+  kvDrawPsychrometricChart();
+  desk->SetDrawingDC(nullptr);
+}
+
+void kvPsychrometerPage::OnSize(wxSizeEvent &event) {
+  Refresh(true);
+  event.Skip();
+}
+
+void kvPsychrometerPage::OnMouse(wxMouseEvent &event) {
+  const wxSize size = GetClientSize();
+  const kvPsychroFrame frame = kvMakePsychroFrame(size.x, size.y);
+  double t = 0, w = 0;
+  // In the margin, or on a chart too small to have a scale, there is no air state.
+  if (!kvPsychroPixelToAir(frame, event.GetX(), event.GetY(), &t, &w)) {
+    wxToolTip::Enable(false);
+    return;
+  }
+  const double pressure = kvStationPressure(vlDefaultAltitude);
+  const kvAirState air = kvReadAirState(t, w, pressure);
+  if (vlVelor) {
+    const int32_t kind = vlVelor->viewKind;
+    vlVelor->viewKind = 0x80;
+    const Vector point{air.t, air.w, air.rh, 1};
+    kvShowPointerInfo(&point);
+    vlVelor->viewKind = kind;
+  }
+  struct Line {
+    int label;
+    double value;
+    int unit;
+  };
+  const Line lines[6] = {{608, air.t, 573}, {602, air.w, 574}, {765, air.rh, 569},
+                         {664, air.h, 579}, {793, air.v, 587}, {652, air.td, 573}};
+  wxString tip;
+  for (int i = 0; i < 6; ++i) {
+    if (i) tip += "\n";
+    // The dew point of dry air (w = 0) has no finite value: shown as "-".
+    const wxString value = std::isfinite(lines[i].value) ? wxString::Format(": %.2f", lines[i].value) : ": -";
+    tip += kvApplication::GetText(lines[i].label) + value + kvApplication::GetText(lines[i].unit);
+  }
+  wxToolTip::Enable(true);
+  SetToolTip(tip);
+}
+
+wxWindow *kvNewPsychrometerPage(wxWindow *parent, int id) { return new kvPsychrometerPage(parent, id); }

@@ -1,0 +1,24 @@
+// The psychrometer page: the bioclimatic psychrometric chart at the page's
+// size and the air state under the pointer (tooltip and status bar).
+#pragma once
+
+#include <wx/panel.h>
+
+class wxImage;
+
+class kvPsychrometerPage : public wxPanel {
+ public:
+  kvPsychrometerPage(wxWindow *parent, int id);
+
+ private:
+  void OnPaint(wxPaintEvent &event);
+  void OnMouse(wxMouseEvent &event);
+  void OnSize(wxSizeEvent &event);
+  wxDECLARE_EVENT_TABLE();
+};
+
+// Draws the chart into the main window's drawing context (kvDesk::SetDrawingDC
+// set by the caller); nothing without one.
+void kvDrawPsychrometricChart();
+// The chart drawn off screen at width x height on white (the image export).
+wxImage kvPsychrometerImage(int width, int height);
