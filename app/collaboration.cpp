@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -84,12 +85,20 @@ void kvDesk::OnConnect(wxCommandEvent &) {
   }
   // A connection starts from an empty document; a document with edits is
   // saved first, and when that save does not happen nothing is discarded.
-  if (d->transactions && d->transactions->count && !SaveDocument()) {
-    relaySocket->Close();
-    ShowConnectionState(false);
-    return;
+  // The reset makes a new current user ("-"): the local user's name is kept
+  // across it, so the relay is greeted with the name and not the default.
+  // A document without edits is already where a connection starts.
+  const std::string name = user->name;
+  if (d->transactions && d->transactions->count) {
+    if (!SaveDocument()) {
+      relaySocket->Close();
+      ShowConnectionState(false);
+      return;
+    }
+    ResetToNew();
+    if (vlVelor && vlVelor->currentUser)
+      std::snprintf(vlVelor->currentUser->name, sizeof vlVelor->currentUser->name, "%s", name.c_str());
   }
-  ResetToNew();
   decoder = kvRelayDecoder();
   if (!writeFrame(relaySocket, kvEncodeFrame(kvRelayHello, vlVelor->currentUser->name))) kvShowStatus(29, "");
   // The connection event may have come while the save dialog ran, before

@@ -179,3 +179,16 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_psychrometer_page PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The collaboration client against a real relay on loopback (a small python3
+# relay written for the test, started by the test itself).
+add_executable(velor_app_collaboration_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_collaboration.cpp)
+target_link_libraries(velor_app_collaboration_tests PRIVATE kv_app GTest::gtest)
+target_compile_definitions(velor_app_collaboration_tests PRIVATE
+  KV_RELAY_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/app/relay_server.py")
+if(KV_XVFB_RUN)
+  add_test(NAME app_collaboration COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_collaboration_tests>)
+  set_tests_properties(app_collaboration PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""A small collaboration relay for the interface tests.
+
+Listens on 127.0.0.1 (a free port, printed on the first line of stdout),
+forwards every 191 frame to every client, the sender included, and appends
+each 190 and 191 frame it reads to the log file named by argv[1] as
+"<tag> <hex of the whole frame>". A test client playing a hostile peer may
+send tag 255, a 4-byte little-endian count and that many bytes: the bytes
+are forwarded verbatim to every other client (a frame as a broken or
+hostile peer would write it)."""
+import socket
+import struct
+import sys
+import threading
+
+log = open(sys.argv[1], "a", buffering=1)
+lock = threading.Lock()
+clients = []
+
+
+def read_exact(conn, n):
+    data = b""
+    while len(data) < n:
+        part = conn.recv(n - len(data))
+        if not part:
+            return None
+        data += part
+    return data
+
+
+def send_to(targets, data):
+    for c in targets:
+        try:
+            c.sendall(data)
+        except OSError:
+            pass
+
+
+def serve(conn):
+    try:
+        while True:
+            tag = read_exact(conn, 1)
+            if tag is None:
+                break
+            header = read_exact(conn, 4)
+            if header is None:
+                break
+            if tag[0] == 255:
+                raw = read_exact(conn, struct.unpack("<I", header)[0])
+                if raw is None:
+                    break
+                with lock:
+                    send_to([c for c in clients if c is not conn], raw)
+                continue
+            n = struct.unpack("<i", header)[0]
+            if n < 0 or n > (1 << 20):
+                break
+            payload = read_exact(conn, n)
+            if payload is None:
+                break
+            frame = tag + header + payload
+            log.write("%d %s\n" % (tag[0], frame.hex()))
+            if tag[0] == 191:
+                with lock:
+                    send_to(list(clients), frame)
+    finally:
+        with lock:
+            if conn in clients:
+                clients.remove(conn)
+        conn.close()
+
+
+def main():
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", 0))
+    server.listen(8)
+    print(server.getsockname()[1], flush=True)
+    while True:
+        conn, _ = server.accept()
+        with lock:
+            clients.append(conn)
+        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+
+main()
