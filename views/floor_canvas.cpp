@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/bridge.h"
-#include "app/progress.h"
 #include "editing/action.h"
 #include "model/document.h"
 #include "model/floor.h"
@@ -251,13 +250,7 @@ bool kvFloorCanvas::DrawPlan() {
 
 void kvFloorCanvas::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
-  if (kvIsYieldingForProgress()) {
-    // The model may be half made (a file being read): paint once the long
-    // work has returned to the event loop.
-    CallAfter([this] { Refresh(false); });
-    return;
-  }
-  if (DrawPlan()) SwapBuffers();
+  if (kvMayPaintNow(this) && DrawPlan()) SwapBuffers();
 }
 
 wxImage *kvFloorCanvas::Snapshot() {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/progress.h"
+
 wxGLAttributes kvCanvasAttributes() {
   wxGLAttributes attributes;
   attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
@@ -33,4 +35,10 @@ wxImage *kvReadBackBuffer(int width, int height) {
     std::memcpy(data + (size_t)row * width * 3, pixels.data() + (size_t)(height - 1 - row) * width * 3,
                 (size_t)width * 3);
   return image;
+}
+
+bool kvMayPaintNow(wxGLCanvas *canvas) {
+  if (!kvIsYieldingForProgress()) return true;
+  canvas->CallAfter([canvas] { canvas->Refresh(false); });
+  return false;
 }

@@ -13,3 +13,9 @@ wxGLContext *kvNewCanvasContext(wxGLCanvas *canvas);
 // The caller deletes it.
 class wxImage;
 wxImage *kvReadBackBuffer(int width, int height);
+
+// True when the canvas may paint now. While long work lets events through
+// (a file being read), the model may be half made: the canvas then asks to
+// be painted again once the work has returned to the event loop, and false
+// is returned.
+bool kvMayPaintNow(wxGLCanvas *canvas);

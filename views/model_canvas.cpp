@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "app/bridge.h"
-#include "app/progress.h"
 #include "app/shell/refresh.h"
 #include "engineering/solar.h"
 #include "geometry/face.h"
@@ -384,13 +383,7 @@ bool kvModelCanvas::DrawView() {
 
 void kvModelCanvas::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
-  if (kvIsYieldingForProgress()) {
-    // The model may be half made (a file being read): paint once the long
-    // work has returned to the event loop.
-    CallAfter([this] { Refresh(false); });
-    return;
-  }
-  if (DrawView()) SwapBuffers();
+  if (kvMayPaintNow(this) && DrawView()) SwapBuffers();
 }
 
 void kvModelCanvas::OnSize(wxSizeEvent &event) {
