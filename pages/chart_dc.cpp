@@ -1,5 +1,7 @@
 #include "pages/chart_dc.h"
 
+#include <wx/bitmap.h>
+
 #include <vector>
 
 void kvDcChartPainter::SetPen(unsigned char r, unsigned char g, unsigned char b, int width, bool dashed) {
@@ -9,6 +11,26 @@ void kvDcChartPainter::SetPen(unsigned char r, unsigned char g, unsigned char b,
 void kvDcChartPainter::SetBrush(unsigned char r, unsigned char g, unsigned char b) {
   dc.SetBrush(wxBrush(wxColour(r, g, b)));
 }
+
+void kvDcChartPainter::SetHatchBrush(unsigned char r, unsigned char g, unsigned char b) {
+  dc.SetBrush(wxBrush(wxColour(r, g, b), wxBRUSHSTYLE_VERTICAL_HATCH));
+}
+
+void kvDcChartPainter::SetPictureBrush(const char *const *xpm) {
+  if (!xpm) {
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    return;
+  }
+  // A stipple brush with a mask draws the picture's opaque pixels only.
+  wxBitmap picture(xpm);
+  if (!picture.IsOk()) {
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    return;
+  }
+  dc.SetBrush(wxBrush(picture));
+}
+
+void kvDcChartPainter::SetNoPen() { dc.SetPen(*wxTRANSPARENT_PEN); }
 
 void kvDcChartPainter::SetTextColour(unsigned char r, unsigned char g, unsigned char b) {
   dc.SetTextForeground(wxColour(r, g, b));

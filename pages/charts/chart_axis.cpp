@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cwchar>
 
+#include "model/interface_text.h"
+
 bool kvChartScale::valid() const {
   return std::isfinite(low) && std::isfinite(high) && high != low && pixelHigh != pixelLow;
 }
@@ -51,6 +53,16 @@ double kvChartNiceStep(double range, int targetCount) {
   const double unit = raw / power;
   const double nice = unit < 1.5 ? 1 : unit < 3.5 ? 2 : unit < 7.5 ? 5 : 10;
   return nice * power;
+}
+
+int kvChartTruncate(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int>(std::clamp(v, -1e6, 1e6));
+}
+
+std::wstring kvChartText(int number) {
+  const wchar_t *t = vlGetText(number);
+  return t ? t : L"";
 }
 
 std::wstring kvChartLabel(double value, int decimals) {

@@ -38,6 +38,13 @@ std::vector<double> kvChartTicks(double low, double high, double step, int maxCo
 // graduations over range; 1 for an empty or non-finite range.
 double kvChartNiceStep(double range, int targetCount);
 
+// A pixel coordinate from a real one, truncated toward zero and held within
+// +-10^6 (0 for a value that is not finite).
+int kvChartTruncate(double value);
+
+// The interface text of a number in the current language (empty for none).
+std::wstring kvChartText(int number);
+
 // A value as a label: fixed with the given decimals, "-0" written as "0".
 std::wstring kvChartLabel(double value, int decimals);
 

@@ -13,6 +13,17 @@ class kvChartPainter {
   virtual void SetPen(unsigned char r, unsigned char g, unsigned char b, int width, bool dashed) = 0;
   // The fill of the following rectangles, polygons and discs.
   virtual void SetBrush(unsigned char r, unsigned char g, unsigned char b) = 0;
+  // A fill of vertical hatch lines in the colour, the background showing
+  // between them; painters without patterns fill plainly.
+  virtual void SetHatchBrush(unsigned char r, unsigned char g, unsigned char b) { SetBrush(r, g, b); }
+  // A fill tiled with a picture in XPM form (transparent pixels leave the
+  // background visible); painters without pictures fill white.
+  virtual void SetPictureBrush(const char* const* xpm) {
+    (void)xpm;
+    SetBrush(255, 255, 255);
+  }
+  // No outline for the following rectangles, polygons and discs.
+  virtual void SetNoPen() {}
   virtual void SetTextColour(unsigned char r, unsigned char g, unsigned char b) = 0;
   virtual void Line(int x1, int y1, int x2, int y2) = 0;
   // Filled with the brush and outlined with the pen.
