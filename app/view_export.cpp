@@ -12,8 +12,11 @@
 #include "app/desk.h"
 #include "model/file_output.h"
 #include "pages/analysis_canvas.h"
+#include "pages/chart_page.h"
 #include "pages/mask_page.h"
+#include "pages/phase_shift_page.h"
 #include "pages/psychrometer_page.h"
+#include "pages/stress_page.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
@@ -32,6 +35,15 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
       desk->GetAnalysisHost()->GetCurrentPage() == desk->GetAnalysisHost()->GetPage(kvAnalysisCanvas::psychrometerPage)) {
     const wxSize size = desk->GetAnalysisHost()->GetCurrentPage()->GetClientSize();
     image = std::make_unique<wxImage>(kvPsychrometerImage(size.x, size.y));
+  }
+  // The beam diagrams and the phase-shift chart too.
+  if (viewKind == 8 && desk->GetAnalysisHost()) {
+    kvAnalysisCanvas *host = desk->GetAnalysisHost();
+    const wxSize size = host->GetCurrentPage() ? host->GetCurrentPage()->GetClientSize() : wxSize();
+    if (host->GetCurrentPage() == host->GetPage(kvAnalysisCanvas::stressPage))
+      image = std::make_unique<wxImage>(kvChartImage(size.x, size.y, kvDrawBeamDiagrams));
+    if (host->GetCurrentPage() == host->GetPage(kvAnalysisCanvas::phaseShiftPage))
+      image = std::make_unique<wxImage>(kvChartImage(size.x, size.y, kvDrawPhaseShiftChart));
   }
   if (!image || !image->IsOk()) return false;
   return kvSavePng(*image, path);

@@ -192,3 +192,14 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_collaboration PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The construction and structure pages: the composite page's grids, the icon
+# chooser, the beam stress page and the phase-shift page.
+add_executable(velor_app_construction_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_construction_pages.cpp)
+target_link_libraries(velor_app_construction_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_construction_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_construction_tests>)
+  set_tests_properties(app_construction_pages PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
