@@ -126,6 +126,16 @@ TEST(CompositePage, EditsBecomeActionsAndRefusalsRestoreTheCell) {
   // Emptying the only layer's thickness is refused.
   typeInto(layers, 1, 1, "");
   EXPECT_EQ(int(current->layers->count), 1);
+
+  // Left clicks on the profile turn it: horizontal, upward, downward, horizontal.
+  kvCompositeDetail *detail = page->GetDetail();
+  ASSERT_EQ(detail->GetDirection(), 0);
+  for (int expected : {1, 2, 0}) {
+    mouse(detail, wxEVT_LEFT_DOWN, 20, 20, true);
+    EXPECT_EQ(detail->GetDirection(), expected);
+  }
+  mouse(detail, wxEVT_RIGHT_DOWN, 20, 20, false);
+  EXPECT_EQ(detail->GetDirection(), 0);
 }
 
 TEST(CompositePage, HidingMarksTheSelectedRowsForThePhaseShiftChart) {
