@@ -23,6 +23,7 @@
 #include "model/document.h"
 #include "model/layer.h"
 #include "model/material.h"
+#include "model/settings.h"
 #include "pages/analysis_canvas.h"
 #include "pages/beams/beam_chart.h"
 #include "pages/chart_page.h"
@@ -246,6 +247,22 @@ TEST(StressPage, DrawsTheSelectedBeamAndReadsItUnderThePointer) {
   EXPECT_EQ(lines, 5) << tip;
   EXPECT_EQ(tip.rfind(std::string(kvApplication::GetText(705).utf8_str()), 0), 0u) << tip;
   EXPECT_FALSE(statusText(2).empty());
+  // With the Arabic interface the exponent marker of the tool tip is a blank
+  // and alef with hamza above; the status read-out keeps the Latin e.
+  const int32_t language = vlDefaultLanguage;
+  vlDefaultLanguage = 1;
+  mouse(page, wxEVT_MOTION, size.x / 2, size.y / 2 + 5, false);
+  pump(50);
+  vlDefaultLanguage = language;
+  const wxString arabic = page->GetToolTip()->GetTip();
+  EXPECT_EQ(arabic.Find('e'), wxNOT_FOUND) << arabic.utf8_str();
+  EXPECT_NE(arabic.Find(wxString(L" \u0623")), wxNOT_FOUND) << arabic.utf8_str();
+  EXPECT_NE(statusText(2).find('e'), std::string::npos) << statusText(2);
+  // Outside the plot nothing changes.
+  const std::string status = statusText(2);
+  mouse(page, wxEVT_MOTION, 29, size.y / 2, false);
+  pump(50);
+  EXPECT_EQ(statusText(2), status);
   wxToolTip::Enable(true);
   beam->selected = 0;
 }
