@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "app/application.h"
 #include "app/bridge.h"
@@ -110,10 +112,15 @@ wxArrayString materialNames() {
   return names;
 }
 
-// A chooser over a picture table, labelled "0" .. "count - 1".
+// A chooser over a picture table, labelled "0" .. "count - 1". The pictures
+// are made once: every reload gives each material row two new choosers.
 kvIconChooserEditor *chooser(const char *const *(*picture)(int), int pictures) {
+  static std::map<const char *const *(*)(int), std::vector<wxBitmap>> made;
+  std::vector<wxBitmap> &bitmaps = made[picture];
+  if (bitmaps.empty())
+    for (int i = 0; i < pictures; ++i) bitmaps.push_back(wxBitmap(picture(i)));
   kvIconChooserEditor *editor = new kvIconChooserEditor;
-  for (int i = 0; i < pictures; ++i) editor->Add(wxString::Format("%d", i), wxBitmap(picture(i)));
+  for (int i = 0; i < pictures; ++i) editor->Add(wxString::Format("%d", i), bitmaps[i]);
   return editor;
 }
 

@@ -106,6 +106,13 @@ TEST(CompositePage, EditsBecomeActionsAndRefusalsRestoreTheCell) {
   typeInto(materials, n + 1, 0, "");
   EXPECT_EQ(int(vlVelor->materials->count), n);
 
+  // A composite renamed to a name it already has (its own, once stripped).
+  wxGrid *composites = page->GetCompositeGrid();
+  const std::string name = cell(composites, 1, 0);
+  typeInto(composites, 1, 0, wxString::FromUTF8(name.c_str()) + " ");
+  EXPECT_EQ(cell(composites, 1, 0), name);
+  EXPECT_NE(statusText(1).find(std::string(kvApplication::GetText(970).utf8_str())), std::string::npos);
+
   // Layers: a thickness that is no number is refused and the cell restored;
   // a number becomes the thickness, undoably.
   wxGrid *layers = page->GetLayerGrid();
