@@ -5,6 +5,8 @@
 // the phase-shift page painted at their size and read under the pointer.
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -16,6 +18,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/view_export.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
 #include "model/beam.h"
@@ -238,6 +241,15 @@ TEST(StressPage, DrawsTheSelectedBeamAndReadsItUnderThePointer) {
   const wxSize size = page->GetClientSize();
   const wxImage image = kvChartImage(size.x, size.y, kvDrawBeamDiagrams);
   ASSERT_TRUE(image.IsOk());
+  // The image export draws the same diagrams at the page's size.
+  const wxString stem = wxFileName::CreateTempFileName("kvstress");
+  const wxString path = stem + ".png";
+  EXPECT_TRUE(kvSaveViewPng(8, path));
+  wxImage saved;
+  EXPECT_TRUE(saved.LoadFile(path, wxBITMAP_TYPE_PNG));
+  EXPECT_EQ(saved.GetSize(), size);
+  wxRemoveFile(path);
+  wxRemoveFile(stem);
   // The moment curve (palette 13, red) is drawn.
   int red = 0;
   for (int y = 30; y < size.y - 30; ++y)
