@@ -207,7 +207,6 @@ bool kvCompositePage::Show(bool show) {
     // A pending edit is committed first (it may fire its action).
     for (wxGrid *grid : {compositeGrid, layerGrid, materialGrid})
       if (grid->IsCellEditControlEnabled()) grid->DisableCellEditControl();
-    if (reloadPending) Reload();
     int r = 1;
     for (ListNode *node = vlVelor->composites ? vlVelor->composites->first : nullptr; node; node = node->next, ++r)
       static_cast<Composite *>(node->item)->selected = r < compositeGrid->GetNumberRows() && compositeGrid->IsInSelection(r, 0);
@@ -233,7 +232,14 @@ void kvCompositePage::Reload() {
 
 void kvCompositePage::ReloadComposites() {
   const int n = count(vlVelor->composites);
+  // The rows selected stay selected across the rebuild (they are the marks
+  // the page stores when it hides); only the materials grid starts afresh.
+  std::vector<int> selected;
+  for (int r = 1; r < compositeGrid->GetNumberRows(); ++r)
+    if (compositeGrid->IsInSelection(r, 0)) selected.push_back(r);
   prepareRows(compositeGrid, n);
+  for (int r : selected)
+    if (r <= n) compositeGrid->SelectBlock(r, 0, r, 0, true);
   LayoutCompositeGrid();
   const wxString titles[9] = {T(964) + wxString::Format(" [%d]", n),
                               T(818) + "\n" + T(581),

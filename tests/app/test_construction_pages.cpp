@@ -155,8 +155,20 @@ TEST(CompositePage, HidingMarksTheSelectedRowsForThePhaseShiftChart) {
   kvCompositePage *page = compositePage();
   wxGrid *composites = page->GetCompositeGrid();
   composites->SelectBlock(1, 0, 1, 0);
+  // A thickness still being typed when the page hides is committed first.
+  wxGrid *layers = page->GetLayerGrid();
+  Layer *layer = static_cast<Layer *>(vlVelor->currentComposite->layers->first->item);
+  const double thickness = layer->thickness;
+  layers->SetGridCursor(1, 1);
+  layers->EnableCellEditControl();
+  wxGridCellEditor *editor = layers->GetCellEditor(1, 1);
+  wxDynamicCast(editor->GetControl(), wxTextCtrl)->SetValue("0.4");
+  editor->DecRef();
   kvRunCommand(1077);  // the phase-shift page
   pump(100);
+  EXPECT_DOUBLE_EQ(layer->thickness, 0.4);
+  vlUndo();
+  EXPECT_DOUBLE_EQ(layer->thickness, thickness);
   Composite *first = static_cast<Composite *>(vlVelor->composites->first->item);
   EXPECT_EQ(first->selected, 1);
   // The chart draws the marked composite: its square in the composite colour.
