@@ -47,7 +47,10 @@ void kvRefreshViews(int mask, int flags) {
     if (kvModelCanvas *view = desk ? desk->GetModelCanvas() : nullptr) view->RayTrace();
   };
   windows.runFlowSimulation = [desk] {
-    if (kvElevationCanvas *view = desk ? desk->GetElevationCanvas() : nullptr) view->RunFlowSimulation();
+    // The run starts from the event loop once the command that asked for it
+    // has returned (its menu check shown); it finds the toggle as it is then.
+    if (kvElevationCanvas *view = desk ? desk->GetElevationCanvas() : nullptr)
+      view->CallAfter([view] { view->RunFlowSimulation(); });
   };
   windows.update = [desk](int bit) {
     // The three views repaint shown or not; the pages (not built yet) only when shown.

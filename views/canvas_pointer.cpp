@@ -29,28 +29,29 @@ void kvForwardCanvasMouse(wxGLCanvas *canvas, wxMouseEvent &event, int viewKind,
   } else if (event.GetEventType() == wxEVT_MOUSEWHEEL && event.GetWheelRotation() != 0) {
     const bool control = wxGetKeyState(WXK_CONTROL), shift = wxGetKeyState(WXK_SHIFT);
     const int rotation = event.GetWheelRotation();
+    // The wheel borrows the zoom or pan tool: the tool in hand and the drag
+    // vector are given back whatever the borrowed tool did.
     const int32_t action = d->currentAction;
+    const Vector drag = d->drag;
     if (!control && !shift) {
       d->currentAction = rotation < 0 ? 52 : 53;
       vlPointerEvent(x, y, vlPhasePress);
       vlPointerEvent(x, y, vlPhaseDrag);
       vlPointerEvent(x, y, vlPhaseRelease);
-      if (vlVelor) vlVelor->currentAction = action;
     } else {
       Vector a, b, span;
       vlUnprojectPoint(&a, 0, 0, 0);
       vlUnprojectPoint(&b, viewport[2], viewport[3], 0);
       kwSubtractVectors(&span, &b, &a);
-      const Vector drag = d->drag;
       Vector moved = panDrag(span, control, shift, rotation);
       moved.w = drag.w;
       d->drag = moved;
       d->currentAction = 51;
       vlPointerEvent(x, y, vlPhaseRelease);
-      if (vlVelor) {
-        vlVelor->currentAction = action;
-        vlVelor->drag = drag;
-      }
+    }
+    if (vlVelor) {
+      vlVelor->currentAction = action;
+      vlVelor->drag = drag;
     }
   } else if (event.Entering() && d->phase == 3) {
     canvas->SetFocus();

@@ -22,6 +22,7 @@
 #include "geometry/matrix.h"
 #include "model/document.h"
 #include "model/elevation.h"
+#include "model/floor.h"
 #include "model/settings.h"
 #include "model/wall.h"
 #include "panels/topics/settings_topics.h"
@@ -124,6 +125,67 @@ TEST_F(ElevationView, AWallAcrossTheLineShowsItsCut) {
   EXPECT_EQ(left, 0);
 }
 
+// The current floor's marker at its level on the right edge: light grey with
+// black upper-left and lower-right quarters. With the simulation on, the
+// view shows the cut alone: no marker, no ruler.
+TEST_F(ElevationView, LevelMarkersAndRulersGoWhileTheSimulationIsOn) {
+  const int grid = vlDefaultGrid;
+  vlDefaultGrid = 1;
+  const wxSize size = elevation()->GetClientSize();
+  const Vector level{0, 0, vlVelor->currentFloor->level, 1};
+  const int cx = size.x - 12, cy = pixelOf(level, size).y;
+  ASSERT_TRUE(cy > 10 && cy < size.y - 10) << cy;
+  const wxImage image = elevationImage();
+  auto dark = [](const wxImage &i, int x, int y) { return i.GetRed(x, y) < 60 && i.GetBlue(x, y) < 60; };
+  EXPECT_TRUE(dark(image, cx - 3, cy - 3));
+  EXPECT_TRUE(dark(image, cx + 3, cy + 3));
+  EXPECT_NEAR(image.GetRed(cx + 3, cy - 3), 191, 12);
+  EXPECT_NEAR(image.GetRed(cx - 3, cy + 3), 191, 12);
+  // A grid line some rows above the level: grey across the view.
+  int rulerRows = 0;
+  for (int y = 0; y < size.y; y++) rulerRows += std::abs(image.GetRed(size.x / 2 - 150, y) - 191) < 12;
+  EXPECT_GT(rulerRows, 3);
+
+  iFlowSimulation = 1;  // switched without a request: nothing runs
+  kvTakeFlowSimulationRequest();
+  const wxImage simulated = elevationImage();
+  iFlowSimulation = 0;
+  vlDefaultGrid = grid;
+  EXPECT_GT(simulated.GetRed(cx - 3, cy - 3), 245);
+  EXPECT_GT(simulated.GetRed(cx + 3, cy - 3), 245);
+  int greyRows = 0;
+  for (int y = 0; y < size.y; y++) greyRows += std::abs(simulated.GetRed(size.x / 2 - 150, y) - 191) < 12;
+  EXPECT_EQ(greyRows, 0);
+}
+
+// The wheel zooms the elevation through the zoom tool and gives back the
+// tool in hand, the view kind and the drag vector.
+TEST_F(ElevationView, TheWheelZoomsAndPutsTheDocumentBack) {
+  Document *d = vlVelor;
+  d->currentAction = 30;
+  d->viewKind = 1;
+  d->drag = Vector{1, 2, 3, 1};
+  elevationImage();  // a paint leaves the view's matrices current for un-projection
+  double scale = d->viewTransforms[vlElevationTransform][0].m[0][0];
+  const wxSize size = elevation()->GetClientSize();
+  for (int rotation : {-120, 120}) {
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(elevation());
+    wheel.m_x = size.x / 2, wheel.m_y = size.y / 2;
+    wheel.m_wheelRotation = rotation;
+    wheel.m_wheelDelta = 120;
+    elevation()->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(d->currentAction, 30);
+    EXPECT_EQ(d->viewKind, 1);
+    EXPECT_EQ(d->drag.x, 1);
+    EXPECT_EQ(d->drag.z, 3);
+    const double now = d->viewTransforms[vlElevationTransform][0].m[0][0];
+    EXPECT_NE(now, scale) << rotation;
+    scale = now;
+  }
+  d->currentAction = 50;
+}
+
 TEST_F(ElevationView, TheSimulationToggleRunsOverTheSectionIntoTheWorkingDirectory) {
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -136,6 +198,7 @@ TEST_F(ElevationView, TheSimulationToggleRunsOverTheSectionIntoTheWorkingDirecto
 
   desk()->ProcessCommand(1091);
   EXPECT_EQ(iFlowSimulation, 1);
+  ASSERT_TRUE(pumpUntil([] { return access("test2.png", F_OK) == 0; }, 120000));
   const std::string uvp = readFile("UVP.plt");
   std::ostringstream zone;
   zone << "I=" << size.x + 1 << ", J=" << size.y + 1 << "\n";
