@@ -122,12 +122,6 @@ static bool sectionPlane(Vector *d, double *offset) {
   return true;
 }
 
-static bool inSection(const Face *face, const Vector &d, double offset) {
-  Vector c;
-  kwFaceCentroid(&c, face);
-  return std::fabs(kwDotVectors(&d, &c) - offset) < kwEpsilon;
-}
-
 void kvElevationCanvas::DrawSolidFaces(const Solid *solid) {
   if (solid) eachFace(solid, emitFace);
 }
@@ -137,7 +131,7 @@ void kvElevationCanvas::DrawSectionFaces(const Solid *solid) {
   double offset = 0;
   if (!solid || !sectionPlane(&d, &offset)) return;
   eachFace(solid, [&](const Face *face) {
-    if (inSection(face, d, offset)) emitFace(face);
+    if (kvFaceInSection(face, d, offset)) emitFace(face);
   });
 }
 
@@ -464,7 +458,7 @@ static wxImage sectionRaster(int width, int height) {
       const double a = (double)height / width;
       eachSolid([&](const Solid *solid) {
         eachFace(solid, [&](const Face *face) {
-          if (!inSection(face, dir, offset)) return;
+          if (!kvFaceInSection(face, dir, offset)) return;
           wxPoint points[3];
           for (int k = 0; k < 3; k++) {
             Vector q = face->vertices[k]->position;

@@ -222,6 +222,16 @@ TEST_F(ElevationView, TheSimulationToggleRunsOverTheSectionIntoTheWorkingDirecto
   ASSERT_TRUE(snapshot.IsOk());
   EXPECT_EQ(std::string((const char *)snapshot.GetData(), size.x * size.y * 3),
             std::string((const char *)pressure.GetData(), size.x * size.y * 3));
+  // At another size the kept picture no longer fits: the view is drawn instead.
+  elevation()->SetSize(size.x - 40, size.y - 30);
+  const wxSize smaller = elevation()->GetClientSize();
+  ASSERT_NE(smaller, size);
+  const wxImage resized = elevationImage();
+  ASSERT_TRUE(resized.IsOk());
+  EXPECT_EQ(resized.GetSize(), smaller);
+  EXPECT_GT(resized.GetRed(2, 2), 245);  // the white background, not the pressure colours
+  desk()->SendSizeEvent();
+  pump(200);
   // An ordinary refresh (an edit) does not run it again.
   ASSERT_EQ(unlink("UVP.plt"), 0);
   kvRefreshViews(2, 2);

@@ -65,6 +65,23 @@ TEST(SectionEdges, CreasesBordersAndTheNearSide) {
   kvTrimSectionEdgeMaps();
 }
 
+TEST(SectionEdges, FacesInTheSectionPlane) {
+  // The plane x = 2 seen along +x; a triangle in it, moved off it by a little.
+  const Vector d{1, 0, 0, 0};
+  const struct {
+    double off;
+    bool in;
+  } cases[] = {{0, true}, {5e-11, true}, {-5e-11, true}, {2e-10, false}, {-2e-10, false}, {1e-3, false}};
+  for (const auto &c : cases) {
+    Solid *s = kwNewSolid();
+    const Vector a{2 + c.off, 0, 0, 1}, b{2 + c.off, 1, 0, 1}, e{2 + c.off, 0, 1, 1};
+    Face *f = kwAddFace(s, kwAddCoordinate(s, &a, 0), kwAddCoordinate(s, &b, 0), kwAddCoordinate(s, &e, 0));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(kvFaceInSection(f, d, 2), c.in) << c.off;
+    kwFreeSolid(s);
+  }
+}
+
 TEST(SectionEdges, TheMapIsKeptUntilTheFacesChange) {
   Solid *s = hinge(0.3, -1);
   const Vector d{0, 1, 0, 0};

@@ -2,6 +2,7 @@
 // section_edges.h).
 #include "views/scene/section_edges.h"
 
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 
@@ -84,6 +85,12 @@ void build(EdgeMap &map, const Solid *solid) {
 }
 
 }  // namespace
+
+bool kvFaceInSection(const Face *face, const Vector &d, double offset) {
+  Vector c;
+  kwFaceCentroid(&c, face);
+  return std::fabs(kwDotVectors(&d, &c) - offset) < kwEpsilon;
+}
 
 void kvSectionEdgeLines(const Solid *solid, const Vector &d, const Vector &shift, std::vector<Vector> *out) {
   if (!solid || !out || !solid->faces || !solid->coordinates || solid->faces->count == 0 ||

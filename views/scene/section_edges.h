@@ -11,6 +11,13 @@
 #include "geometry/vector.h"
 
 struct Solid;
+struct Face;
+
+// True when the face lies in the section plane of horizontal normal
+// `direction` through a point whose d-offset is `offset` (direction . P0):
+// its centroid is within 1e-10 (single precision) of the plane. These are
+// the faces the cut at the elevation made.
+bool kvFaceInSection(const Face *face, const Vector &direction, double offset);
 
 // Two faces meeting at an edge are drawn apart when their normals differ by
 // more than this (radians).
