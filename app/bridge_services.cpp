@@ -18,6 +18,7 @@
 #include "model/document.h"
 #include "model/interface_text.h"
 #include "reports/prompt_page.h"
+#include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 #include "views/scene/overlays.h"
@@ -44,6 +45,12 @@ void kvRefreshViews(int mask, int flags) {
   windows.resetModelView = [] { kvModelCanvas::ResetView(); };
   windows.rayTrace = [desk] {
     if (kvModelCanvas *view = desk ? desk->GetModelCanvas() : nullptr) view->RayTrace();
+  };
+  windows.runFlowSimulation = [desk] {
+    // The run starts from the event loop once the command that asked for it
+    // has returned (its menu check shown); it finds the toggle as it is then.
+    if (kvElevationCanvas *view = desk ? desk->GetElevationCanvas() : nullptr)
+      view->CallAfter([view] { view->RunFlowSimulation(); });
   };
   windows.update = [desk](int bit) {
     // The three views repaint shown or not; the pages (not built yet) only when shown.

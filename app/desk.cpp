@@ -20,6 +20,7 @@
 #include "panels/parameter_page.h"
 #include "pages/analysis_canvas.h"
 #include "reports/prompt_page.h"
+#include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
@@ -106,8 +107,8 @@ void kvDesk::BuildInterface() {
   AddPane(toolsPane, "Tools pane", 201, wxAUI_DOCK_LEFT, 0, 0, kvToolsPaneWidth(), false, 0x80000);
   floorCanvas = new kvFloorCanvas(this, 1200, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
   AddPane(floorCanvas, "Floor canvas", 151, wxAUI_DOCK_CENTER, 1, 1, 0, true, 1);
-  elevationPanel = new wxPanel(this, 1900);
-  AddPane(elevationPanel, "Elevation canvas", 153, wxAUI_DOCK_CENTER, 1, 2, 0, true, 2);
+  elevationCanvas = new kvElevationCanvas(this, 1900, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
+  AddPane(elevationCanvas, "Elevation canvas", 153, wxAUI_DOCK_CENTER, 1, 2, 0, true, 2);
   modelCanvas = new kvModelCanvas(this, 1400, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
   AddPane(modelCanvas, "Model canvas", 155, wxAUI_DOCK_CENTER, 2, 1, 0, true, 4);
   analysisPanel = analysisHost = new kvAnalysisCanvas(this, 2900);

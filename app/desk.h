@@ -17,6 +17,7 @@ class wxBitmap;
 struct kvToolbarTool;
 class kvFloorCanvas;
 class kvModelCanvas;
+class kvElevationCanvas;
 class wxTimer;
 class wxTimerEvent;
 class wxSocketClient;
@@ -59,7 +60,7 @@ class kvDesk : public wxFrame {
   kvParameterPage *GetParameterPage() const { return parameterPage; }
   kvBrowserPage *GetBrowserPage() const { return browserPage; }
   wxGauge *GetGauge() const { return gauge; }
-  wxWindow *GetElevationCanvas() const { return elevationPanel; }
+  kvElevationCanvas *GetElevationCanvas() const { return elevationCanvas; }
   kvModelCanvas *GetModelCanvas() const { return modelCanvas; }
   wxWindow *GetAnalysisCanvas() const { return analysisPanel; }
 
@@ -168,7 +169,7 @@ class kvDesk : public wxFrame {
   kvPromptPage *promptPage = nullptr;
   kvParameterPage *parameterPage = nullptr;
   kvFloorCanvas *floorCanvas = nullptr;
-  wxPanel *elevationPanel = nullptr;
+  kvElevationCanvas *elevationCanvas = nullptr;
   kvModelCanvas *modelCanvas = nullptr;
   wxPanel *analysisPanel = nullptr;
   kvAnalysisCanvas *analysisHost = nullptr;

@@ -81,6 +81,9 @@ void kvDesk::OnDisplayToggle(wxCommandEvent &event) {
       break;
     case 1082: kvRefreshViews(5, 2); break;
     case 1091:
+      // Switching it on runs the simulation once; off forgets a run not begun.
+      if (on) kvRequestFlowSimulation();
+      else kvTakeFlowSimulationRequest();
       if (on) showTopic(35);
       else kvUpdateParameters();
       kvRefreshViews(2, 1);

@@ -17,6 +17,7 @@
 #include "pages/phase_shift_page.h"
 #include "pages/psychrometer_page.h"
 #include "pages/stress_page.h"
+#include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
@@ -25,6 +26,7 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
   if (!desk) return false;
   std::unique_ptr<wxImage> image;
   if (viewKind == 1 && desk->GetFloorCanvas()) image.reset(desk->GetFloorCanvas()->Snapshot());
+  if (viewKind == 2 && desk->GetElevationCanvas()) image.reset(desk->GetElevationCanvas()->Snapshot());
   if (viewKind == 4 && desk->GetModelCanvas()) image.reset(desk->GetModelCanvas()->Snapshot());
   // The analysis host exports the kept sun-mask diagram when that page is in front.
   if (viewKind == 8 && desk->GetAnalysisHost() &&
