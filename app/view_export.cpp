@@ -17,10 +17,10 @@
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
-bool kvSaveViewPng(int viewKind, const wxString &path) {
+std::unique_ptr<wxImage> kvViewImage(int viewKind) {
   kvDesk *desk = kvGetDesk();
-  if (!desk) return false;
   std::unique_ptr<wxImage> image;
+  if (!desk) return image;
   if (viewKind == 1 && desk->GetFloorCanvas()) image.reset(desk->GetFloorCanvas()->Snapshot());
   if (viewKind == 4 && desk->GetModelCanvas()) image.reset(desk->GetModelCanvas()->Snapshot());
   // The analysis host exports the kept sun-mask diagram when that page is in front.
@@ -33,7 +33,13 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
     const wxSize size = desk->GetAnalysisHost()->GetCurrentPage()->GetClientSize();
     image = std::make_unique<wxImage>(kvPsychrometerImage(size.x, size.y));
   }
-  if (!image || !image->IsOk()) return false;
+  if (image && !image->IsOk()) image.reset();
+  return image;
+}
+
+bool kvSaveViewPng(int viewKind, const wxString &path) {
+  std::unique_ptr<wxImage> image = kvViewImage(viewKind);
+  if (!image) return false;
   return kvSavePng(*image, path);
 }
 

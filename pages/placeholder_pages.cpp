@@ -22,9 +22,6 @@ wxWindow *kvNewKnowledgePage(wxWindow *parent, int id) { return placeholder(pare
 wxWindow *kvNewGroupPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvGroupPage"); }
 wxWindow *kvNewOptimalPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvOptimalPage"); }
 wxWindow *kvNewPhaseShiftPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvPhaseShiftPage"); }
-wxWindow *kvNewPresentationCanvas(wxWindow *parent, int id) {
-  return placeholder(parent, id, "kvPresentationCanvas");
-}
 wxWindow *kvNewResourcePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvResourcePage"); }
 wxWindow *kvNewStressPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvStressPage"); }
 wxWindow *kvNewScheduleCanvas(wxWindow *parent, int id) { return placeholder(parent, id, "kvScheduleCanvas"); }
