@@ -192,3 +192,14 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_collaboration PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The language switch and pane layout, the page, information and help
+# commands, the presentation page and the printout.
+add_executable(velor_app_language_print_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_language_and_print.cpp)
+target_link_libraries(velor_app_language_print_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_language_print COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_language_print_tests>)
+  set_tests_properties(app_language_print PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
