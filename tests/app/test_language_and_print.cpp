@@ -2,10 +2,7 @@
 // and help commands, the presentation page and the printout, in the running
 // application: what a user sees after each command (menus, tips, status and
 // console texts, direction, the pages in front, the printed page's pixels).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <wx/aui/aui.h>
 #include <wx/aui/auibar.h>
@@ -23,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "app/application.h"
 #include "app/bridge.h"
@@ -419,43 +415,19 @@ TEST(Printout, ReviewOpensThePreviewOfTheMaximisedPlan) {
 // interface language and shows the reply on the report page without keeping
 // it as the report.
 TEST(Information, AsksTheServerInTheInterfaceLanguage) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-  std::string request;
-  std::thread server([listener, &request] {
-    const int client = accept(listener, nullptr, nullptr);
-    if (client < 0) return;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = read(client, buffer, sizeof buffer);
-      if (n <= 0) break;
-      request.append(buffer, static_cast<size_t>(n));
-    }
-    const std::string body = "<HTML><BODY>Informations du serveur</BODY></HTML>";
-    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
-    if (write(client, reply.data(), reply.size()) < 0) request += "(write failed)";
-    close(client);
-  });
+  OneShotServer server("<HTML><BODY>Informations du serveur</BODY></HTML>");
+  ASSERT_NE(server.Port(), 0);
   std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
   std::snprintf(vlDefaultServerPage, sizeof vlDefaultServerPage, "/plugin/index.php");
   const int kept = kvReportFetchPort;
-  kvReportFetchPort = ntohs(address.sin_port);
+  kvReportFetchPort = server.Port();
   const std::string report = vlDefaultReport;
   const int language = vlDefaultLanguage;
   vlDefaultLanguage = 3;
   command(1071);
   command(55);
   vlDefaultLanguage = language;
-  server.join();
-  close(listener);
+  const std::string request = server.Request();
   kvReportFetchPort = kept;
   EXPECT_EQ(request.rfind("GET /plugin/index.php?_0=1000&_2=3 HTTP/1.", 0), 0u) << request;
   EXPECT_NE(request.find("User-agent: Kettam"), std::string::npos) << request;
