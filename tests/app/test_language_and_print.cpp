@@ -24,6 +24,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/shell/command_table.h"
 #include "editing/action.h"
 #include "model/document.h"
 #include "model/settings.h"
@@ -70,7 +71,36 @@ std::string toolTip(wxAuiToolBar *bar, int id) {
   return tool ? std::string(tool->GetShortHelp().utf8_str()) : std::string("(no tool)");
 }
 
+// Whether `handler` has a handler bound for events of `type` from `id`. The
+// table is the toolkit's own, read through a derived view of the handler.
+struct BoundHandlers : wxEvtHandler {
+  static bool Has(wxEvtHandler *handler, wxEventType type, int id) {
+    const DynamicEvents *events = static_cast<BoundHandlers *>(handler)->m_dynamicEvents;
+    if (!events) return false;
+    for (const wxDynamicEventTableEntry *e : *events) {
+      if (!e || e->m_eventType != type) continue;
+      if (e->m_id == wxID_ANY || e->m_id == id || (e->m_lastId != wxID_ANY && id >= e->m_id && id <= e->m_lastId))
+        return true;
+    }
+    return false;
+  }
+};
+
 }  // namespace
+
+// Every item of the six menus and every tool of the two toolbars reaches a
+// handler of the main window.
+TEST(Commands, EveryMenuItemAndToolHasAHandler) {
+  for (int m = 0; m < kvMenuCount; m++)
+    for (int i = 0; i < kvMenus[m].count; i++) {
+      const kvMenuItem &item = kvMenus[m].items[i];
+      if (item.kind != kvItemSeparator) EXPECT_TRUE(BoundHandlers::Has(desk(), wxEVT_MENU, item.id)) << item.id;
+    }
+  for (const kvToolbarTool *tools : {kvGenericTools, kvDisplayTools})
+    for (int i = 0; i < (tools == kvGenericTools ? kvGenericToolCount : kvDisplayToolCount); i++)
+      if (tools[i].kind != kvItemSeparator) EXPECT_TRUE(BoundHandlers::Has(desk(), wxEVT_TOOL, tools[i].id)) << tools[i].id;
+  EXPECT_TRUE(BoundHandlers::Has(desk(), wxEVT_BUTTON, 55));  // Information in the tools pane
+}
 
 // Every language: menus, tool tips, the status bar and the console's notes in
 // it; the main window right to left in Arabic only, the plan never mirrored;
@@ -187,7 +217,11 @@ TEST(PageCommands, SwitchThePageOfAHiddenPane) {
   pump(100);
   EXPECT_TRUE(host()->GetPage(kvAnalysisCanvas::stressPage)->IsShownOnScreen());
   vlVelor->currentAction = 50;
-  command(1071);
+  // Distribution on shows the group page, off the schedule page.
+  command(1050);
+  EXPECT_EQ(host()->GetCurrentPage(), host()->GetPage(kvAnalysisCanvas::groupPage));
+  command(1050);
+  EXPECT_EQ(host()->GetCurrentPage(), host()->GetPage(kvAnalysisCanvas::scheduleCanvas));
 }
 
 // The wheel over the presentation page zooms (without keys) or pans by a
@@ -407,8 +441,69 @@ TEST(Printout, ReviewOpensThePreviewOfTheMaximisedPlan) {
   pump(200);
   EXPECT_EQ(std::memcmp(&plan, &vlVelor->viewTransforms[vlPlanTransform][0], sizeof plan), 0);
   panes().RestoreMaximizedPane();
+
+  // The presentation page in front of the maximised analysis pane.
+  command(1078);
+  panes().MaximizePane(panes().GetPane("Analysis canvas"));
   panes().Update();
+  pump(200);
+  command(5013);
+  pump(300);
+  frame = nullptr;
+  for (wxWindow *w : wxTopLevelWindows)
+    if (auto *f = dynamic_cast<wxPreviewFrame *>(w)) frame = f;
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(vlVelor->viewKind, 0x200);
+  frame->Close(true);
+  pump(200);
+  panes().RestoreMaximizedPane();
+  panes().Update();
+  command(1071);
+  vlVelor->viewKind = 1;
   pump(100);
+}
+
+// About shows the release text under its title.
+TEST(Information, AboutShowsTheRelease) {
+  wxString title;
+  class Expect : public wxExpectModalBase<wxDialog> {
+   public:
+    explicit Expect(wxString *title) : title(title) {}
+   protected:
+    int OnInvoked(wxDialog *dialog) const override {
+      *title = dialog->GetTitle();
+      return wxID_OK;
+    }
+   private:
+    wxString *title;
+  };
+  wxTEST_DIALOG(command(5014), Expect(&title));
+  EXPECT_EQ(std::string(title.utf8_str()), text(451));
+}
+
+// A server name that never resolves: a few attempts, then message 29 and the
+// banner stays; the interface does not wait for ever.
+TEST(Information, UnknownServerGivesUpWithAMessage) {
+  char kept[sizeof vlDefaultServerIP];
+  std::memcpy(kept, vlDefaultServerIP, sizeof kept);
+  std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "no-such-host.invalid");
+  wxString message;
+  class Expect : public wxExpectModalBase<wxMessageDialog> {
+   public:
+    explicit Expect(wxString *message) : message(message) {}
+   protected:
+    int OnInvoked(wxMessageDialog *dialog) const override {
+      *message = dialog->GetMessage();
+      return wxID_OK;
+    }
+   private:
+    wxString *message;
+  };
+  wxTEST_DIALOG(command(55), Expect(&message));
+  std::memcpy(vlDefaultServerIP, kept, sizeof kept);
+  EXPECT_EQ(std::string(message.utf8_str()), text(29));
+  EXPECT_EQ(host()->GetCurrentPage(), desk()->GetReportCanvas());
+  command(1071);
 }
 
 // Information asks the server page for the information page in the
