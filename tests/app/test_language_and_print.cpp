@@ -86,6 +86,24 @@ struct BoundHandlers : wxEvtHandler {
   }
 };
 
+// Answers the modal dialog of class D with OK and keeps what `read` takes
+// from it.
+template <class D>
+class ExpectAndRead : public wxExpectModalBase<D> {
+ public:
+  ExpectAndRead(wxString *seen, wxString (*read)(D *)) : seen(seen), read(read) {}
+
+ protected:
+  int OnInvoked(D *dialog) const override {
+    *seen = read(dialog);
+    return wxID_OK;
+  }
+
+ private:
+  wxString *seen;
+  wxString (*read)(D *);
+};
+
 }  // namespace
 
 // Every item of the six menus and every tool of the two toolbars reaches a
@@ -466,18 +484,7 @@ TEST(Printout, ReviewOpensThePreviewOfTheMaximisedPlan) {
 // About shows the release text under its title.
 TEST(Information, AboutShowsTheRelease) {
   wxString title;
-  class Expect : public wxExpectModalBase<wxDialog> {
-   public:
-    explicit Expect(wxString *title) : title(title) {}
-   protected:
-    int OnInvoked(wxDialog *dialog) const override {
-      *title = dialog->GetTitle();
-      return wxID_OK;
-    }
-   private:
-    wxString *title;
-  };
-  wxTEST_DIALOG(command(5014), Expect(&title));
+  wxTEST_DIALOG(command(5014), ExpectAndRead<wxDialog>(&title, [](wxDialog *d) { return d->GetTitle(); }));
   EXPECT_EQ(std::string(title.utf8_str()), text(451));
 }
 
@@ -488,18 +495,8 @@ TEST(Information, UnknownServerGivesUpWithAMessage) {
   std::memcpy(kept, vlDefaultServerIP, sizeof kept);
   std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "no-such-host.invalid");
   wxString message;
-  class Expect : public wxExpectModalBase<wxMessageDialog> {
-   public:
-    explicit Expect(wxString *message) : message(message) {}
-   protected:
-    int OnInvoked(wxMessageDialog *dialog) const override {
-      *message = dialog->GetMessage();
-      return wxID_OK;
-    }
-   private:
-    wxString *message;
-  };
-  wxTEST_DIALOG(command(55), Expect(&message));
+  wxTEST_DIALOG(command(55),
+                ExpectAndRead<wxMessageDialog>(&message, [](wxMessageDialog *d) { return d->GetMessage(); }));
   std::memcpy(vlDefaultServerIP, kept, sizeof kept);
   EXPECT_EQ(std::string(message.utf8_str()), text(29));
   EXPECT_EQ(host()->GetCurrentPage(), desk()->GetReportCanvas());
