@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "app/shell/command_table.h"
 #include "editing/action.h"
 #include "model/document.h"
+#include "model/native_file.h"
 #include "model/settings.h"
 #include "pages/analysis_canvas.h"
 #include "pages/presentation_canvas.h"
@@ -557,4 +559,26 @@ TEST(Help, DocumentReachesTheViewerAsOneArgument) {
   EXPECT_EQ(path, folder + "/" + name + ".pdf");
   std::filesystem::remove_all(folder);
   switchTo(1);
+}
+
+// A document saved in French by one run of the application (the file named
+// by KV_FRENCH_FILE) ...
+TEST(StartupFile, WriteAFrenchDocument) {
+  const char *path = std::getenv("KV_FRENCH_FILE");
+  if (!path) GTEST_SKIP() << "KV_FRENCH_FILE names the document to write";
+  switchTo(3);
+  ASSERT_EQ(vlWriteDocument(wxString::FromUTF8(path).ToStdWstring().c_str()), 1);
+  switchTo(1);
+}
+
+// ... starts another run, begun in Arabic, in French: menus, tips and status
+// texts alike.
+TEST(StartupFile, OpensInTheFilesLanguage) {
+  if (wxTheApp->argc < 2) GTEST_SKIP() << "started without a document";
+  EXPECT_EQ(vlDefaultLanguage, 3);
+  EXPECT_EQ(std::string(desk()->GetMenuBar()->GetMenuLabel(0).utf8_str()), text(10));
+  EXPECT_EQ(text(10).find("Fichier"), 0u);
+  EXPECT_EQ(toolTip(desk()->GetDisplayToolbar(), 1040), text(679));
+  EXPECT_EQ(desk()->GetLayoutDirection(), wxLayout_LeftToRight);
+  EXPECT_FALSE(desk()->GetMenuBar()->IsEnabled(1095));
 }
