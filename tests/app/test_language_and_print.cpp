@@ -27,6 +27,7 @@
 #include "app/desk.h"
 #include "app/shell/command_table.h"
 #include "editing/action.h"
+#include "geometry/list.h"
 #include "model/document.h"
 #include "model/native_file.h"
 #include "model/settings.h"
@@ -290,6 +291,58 @@ TEST(PresentationPage, WheelZoomsAndPansByATenth) {
   EXPECT_LT(std::fabs(m.m[0][0]), scale * 0.99);
   EXPECT_EQ(vlVelor->currentAction, 29);
   vlVelor->currentAction = 50;
+}
+
+// The pointer on the presentation page reaches the sheet-view tool: a left
+// press, drag and release insert a view; right-button presses are only
+// hovers; leaving the page during a drag ends it there.
+TEST(PresentationPage, PointerReachesTheTool) {
+  command(1078);
+  pump(150);
+  wxWindow *page = desk()->GetPresentationCanvas();
+  ASSERT_TRUE(page->IsShownOnScreen());
+  const wxSize size = page->GetClientSize();
+  auto views = [] { return vlVelor->views ? int(vlVelor->views->count) : 0; };
+  const int x1 = size.x * 3 / 10, y1 = size.y * 3 / 10, x2 = size.x * 6 / 10, y2 = size.y * 6 / 10;
+  const struct {
+    const char *gesture;
+    wxEventType press, release;
+    bool leave;  // the pointer leaves the page instead of the release
+    int added;
+  } gestures[] = {
+      {"left drag", wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, false, 1},
+      {"right drag", wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, false, 0},
+      {"left drag out of the page", wxEVT_LEFT_DOWN, wxEVT_LEAVE_WINDOW, true, 1},
+  };
+  for (const auto &g : gestures) {
+    SCOPED_TRACE(g.gesture);
+    command(29);  // the sheet-view tool
+    ASSERT_EQ(vlVelor->currentAction, 29);
+    const int before = views();
+    const bool left = g.press == wxEVT_LEFT_DOWN;
+    vlVelor->viewKind = 1;
+    mouse(page, wxEVT_MOTION, x1, y1, false);
+    mouse(page, g.press, x1, y1, left);
+    mouse(page, wxEVT_MOTION, (x1 + x2) / 2, (y1 + y2) / 2, left);
+    mouse(page, wxEVT_MOTION, x2, y2, left);
+    mouse(page, g.release, x2, y2, false);
+    pump(50);
+    EXPECT_EQ(views(), before + g.added);
+    EXPECT_EQ(vlVelor->phase, vlPhaseHover);
+    EXPECT_EQ(vlVelor->viewKind, 1);  // the page gives the view kind back
+  }
+  // The new view is outlined on the page where it was drawn.
+  wxBitmap shown(size.x, size.y);
+  {
+    wxMemoryDC dc(shown);
+    kvPresentationCanvas::DrawPage(dc, size.x, size.y);
+  }
+  const wxImage image = shown.ConvertToImage();
+  int dark = 0;
+  for (int x = x1 + 5; x < x2 - 5; x++) dark += isDrawn(image, x, y1) || isDrawn(image, x, y1 - 1) || isDrawn(image, x, y1 + 1);
+  EXPECT_GT(dark, (x2 - x1 - 10) * 8 / 10);
+  vlVelor->currentAction = 50;
+  command(1071);
 }
 
 namespace {
