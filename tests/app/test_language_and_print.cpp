@@ -245,13 +245,18 @@ TEST(PageCommands, SwitchThePageOfAHiddenPane) {
   EXPECT_EQ(host()->GetCurrentPage(), host()->GetPage(kvAnalysisCanvas::scheduleCanvas));
 }
 
+// The presentation page in front of the analysis host, painted once.
+static wxWindow *shownPresentationPage() {
+  command(1078);
+  pump(150);
+  return desk()->GetPresentationCanvas();
+}
+
 // The wheel over the presentation page zooms (without keys) or pans by a
 // tenth of the page (Ctrl across, Shift down, against the turn), and gives
 // the tool in hand back.
 TEST(PresentationPage, WheelZoomsAndPansByATenth) {
-  command(1078);
-  pump(150);
-  wxWindow *page = desk()->GetPresentationCanvas();
+  wxWindow *page = shownPresentationPage();
   ASSERT_TRUE(page->IsShownOnScreen());
   const wxSize size = page->GetClientSize();
   Matrix &m = vlVelor->viewTransforms[vlPresentationTransform][0];
@@ -297,9 +302,7 @@ TEST(PresentationPage, WheelZoomsAndPansByATenth) {
 // press, drag and release insert a view; right-button presses are only
 // hovers; leaving the page during a drag ends it there.
 TEST(PresentationPage, PointerReachesTheTool) {
-  command(1078);
-  pump(150);
-  wxWindow *page = desk()->GetPresentationCanvas();
+  wxWindow *page = shownPresentationPage();
   ASSERT_TRUE(page->IsShownOnScreen());
   const wxSize size = page->GetClientSize();
   auto views = [] { return vlVelor->views ? int(vlVelor->views->count) : 0; };
