@@ -638,3 +638,22 @@ TEST(StartupFile, OpensInTheFilesLanguage) {
   EXPECT_EQ(desk()->GetLayoutDirection(), wxLayout_LeftToRight);
   EXPECT_FALSE(desk()->GetMenuBar()->IsEnabled(1095));
 }
+
+// Print setup shows the presentation's paper and orientation and, left as it
+// was, keeps them (A0 to A4, either way round) and the margins.
+TEST(Printout, PrintSetupKeepsThePaperShown) {
+  const double margin = vlDefaultPresentationLeftMargin;
+  const int keptFormat = vlDefaultPresentationFormat, keptOrientation = vlDefaultPresentationOrientation;
+  for (int format = 0; format <= 4; format++)
+    for (int orientation : {0, 1}) {
+      vlDefaultPresentationFormat = format;
+      vlDefaultPresentationOrientation = orientation;
+      wxString title;
+      wxTEST_DIALOG(command(5011), ExpectAndRead<wxDialog>(&title, [](wxDialog *d) { return d->GetTitle(); }));
+      EXPECT_EQ(vlDefaultPresentationFormat, format);
+      EXPECT_EQ(vlDefaultPresentationOrientation, orientation) << format;
+    }
+  EXPECT_EQ(vlDefaultPresentationLeftMargin, margin);
+  vlDefaultPresentationFormat = keptFormat;
+  vlDefaultPresentationOrientation = keptOrientation;
+}
