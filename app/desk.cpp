@@ -60,6 +60,9 @@ kvDesk::kvDesk()
 
 kvDesk::~kvDesk() {
   delete animationTimer;  // its ticks must not reach a window that is gone
+  // A retired menu bar belongs to no frame any more.
+  if (retired[retiredMenuBar]) retired[retiredMenuBar]->Destroy();
+  retired[retiredMenuBar] = nullptr;
   paneManager.UnInit();
 }
 

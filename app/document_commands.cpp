@@ -156,8 +156,14 @@ void kvDesk::OnMerge(wxCommandEvent &) {
 void kvDesk::OnDropFiles(wxDropFilesEvent &event) {
   if (event.GetNumberOfFiles() < 1 || !event.GetFiles()) return;
   if (!AskToSave(false)) return;
+  SaveInterfaceMode();
+  const int language = vlDefaultLanguage;
+  const int32_t mode = vlDefaultInterfaceMode;
   if (!kvReadNativeFile(event.GetFiles()[0])) return;
   ShowReadDocument();
+  // As Open: the dropped file's language and layout, never its messages
+  // under menus of another language.
+  if (vlDefaultLanguage != language || vlDefaultInterfaceMode != mode) RebuildInterface();
   kvRefreshViews(15, 6);
   SelectAndClearConsole();
   ResetAnalysisHost();

@@ -200,6 +200,14 @@ TEST(Language, OpenBringsTheFilesLanguage) {
   wxTEST_DIALOG(command(5000), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
   pump(100);
   EXPECT_EQ(floorCanvas(), plan.get());  // not rebuilt
+
+  // Dropped on the window, the file brings its language too.
+  switchTo(1);
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(path)});  // the event frees it
+  desk()->GetEventHandler()->ProcessEvent(drop);
+  pump(100);
+  EXPECT_EQ(vlDefaultLanguage, 3);
+  EXPECT_EQ(std::string(desk()->GetMenuBar()->GetMenuLabel(0).utf8_str()), text(10));
   switchTo(1);
 }
 
