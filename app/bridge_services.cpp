@@ -34,6 +34,7 @@ static wxWindow *viewWindow(kvDesk *desk, int viewKind) {
     case 2: return desk->GetElevationCanvas();
     case 4: return desk->GetModelCanvas();
     case 8: return desk->GetAnalysisCanvas();
+    case 0x200: return desk->GetPresentationCanvas();
     default: return nullptr;
   }
 }

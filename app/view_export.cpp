@@ -21,10 +21,10 @@
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
-bool kvSaveViewPng(int viewKind, const wxString &path) {
+std::unique_ptr<wxImage> kvViewImage(int viewKind) {
   kvDesk *desk = kvGetDesk();
-  if (!desk) return false;
   std::unique_ptr<wxImage> image;
+  if (!desk) return image;
   if (viewKind == 1 && desk->GetFloorCanvas()) image.reset(desk->GetFloorCanvas()->Snapshot());
   if (viewKind == 2 && desk->GetElevationCanvas()) image.reset(desk->GetElevationCanvas()->Snapshot());
   if (viewKind == 4 && desk->GetModelCanvas()) image.reset(desk->GetModelCanvas()->Snapshot());
@@ -47,7 +47,13 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
     if (host->GetCurrentPage() == host->GetPage(kvAnalysisCanvas::phaseShiftPage))
       image = std::make_unique<wxImage>(kvChartImage(size.x, size.y, kvDrawPhaseShiftChart));
   }
-  if (!image || !image->IsOk()) return false;
+  if (image && !image->IsOk()) image.reset();
+  return image;
+}
+
+bool kvSaveViewPng(int viewKind, const wxString &path) {
+  std::unique_ptr<wxImage> image = kvViewImage(viewKind);
+  if (!image) return false;
   return kvSavePng(*image, path);
 }
 

@@ -20,8 +20,5 @@ wxWindow *kvNewCriteriaCanvas(wxWindow *parent, int id) { return placeholder(par
 wxWindow *kvNewKnowledgePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvKnowledgePage"); }
 wxWindow *kvNewGroupPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvGroupPage"); }
 wxWindow *kvNewOptimalPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvOptimalPage"); }
-wxWindow *kvNewPresentationCanvas(wxWindow *parent, int id) {
-  return placeholder(parent, id, "kvPresentationCanvas");
-}
 wxWindow *kvNewResourcePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvResourcePage"); }
 wxWindow *kvNewScheduleCanvas(wxWindow *parent, int id) { return placeholder(parent, id, "kvScheduleCanvas"); }

@@ -1,7 +1,11 @@
 // The interface test program: the real application with GoogleTest run from
 // its event loop once start-up has finished. Arguments after the GoogleTest
 // flags are the application's own (the start-up file).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -83,6 +87,44 @@ wxImage planImage() {
   wxImage copy = *image;
   delete image;
   return copy;
+}
+
+OneShotServer::OneShotServer(const std::string &body) {
+  listener = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0) return;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+    return;
+  port = ntohs(address.sin_port);
+  server = std::thread([this, body] {
+    const int client = accept(listener, nullptr, nullptr);
+    if (client < 0) return;
+    char buffer[4096];
+    while (received.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+    if (write(client, reply.data(), reply.size()) < 0) received += "(write failed)";
+    close(client);
+  });
+}
+
+std::string OneShotServer::Request() {
+  if (server.joinable()) server.join();
+  return received;
+}
+
+OneShotServer::~OneShotServer() {
+  if (listener >= 0) shutdown(listener, SHUT_RDWR);  // a server never reached stops waiting
+  if (server.joinable()) server.join();
+  if (listener >= 0) close(listener);
 }
 
 }  // namespace apptest
