@@ -3,8 +3,10 @@
 // flags are the application's own (the start-up file).
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/grid.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/settings.h"
+#include "panels/parameter_page.h"
 #include "reports/prompt_page.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
@@ -57,6 +60,19 @@ void mouse(wxWindow *canvas, wxEventType type, int x, int y, bool leftDown) {
 
 std::string statusText(int field) {
   return std::string(desk()->GetStatusBar()->GetStatusText(field).utf8_str());
+}
+
+void typeIntoParameterCell(int row, const char *text) {
+  wxGrid *grid = desk()->GetParameterPage()->GetGrid();
+  grid->SetFocus();
+  grid->SetGridCursor(row, 1);
+  grid->MakeCellVisible(row, 1);
+  pump(100);
+  wxUIActionSimulator sim;
+  sim.Text(text);
+  pump(100);
+  sim.Char(WXK_RETURN);
+  pump(200);
 }
 
 void typeConsoleLine(const std::string &line) {
