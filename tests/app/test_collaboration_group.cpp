@@ -31,6 +31,7 @@
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/document.h"
+#include "model/document_check.h"
 #include "model/floor.h"
 #include "model/native_file.h"
 #include "model/object.h"
@@ -243,6 +244,7 @@ TEST(CollaborationGroup, Client) {
       },
       180000));
 
+  EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
   // Selection and the user's name are this client's own; the rest is shared.
   vlUnselectAll();
   std::snprintf(vlVelor->currentUser->name, sizeof vlVelor->currentUser->name, "group");
