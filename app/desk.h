@@ -170,6 +170,9 @@ class kvDesk : public wxFrame {
   bool SendRemoteCommand(const wxString &text);
   // Enables the commands and the console as the connection state asks.
   void ShowConnectionState(bool connected);
+  // Ends a connection whose frames can no longer be read, keeping the local
+  // document, and shows interface text `text`.
+  void DropRelayConnection(int text);
   // New without its save prompt: the empty document and the reset interface.
   void ResetToNew();
 

@@ -34,6 +34,10 @@ void mouse(wxWindow *window, wxEventType type, int x, int y, bool leftDown);
 // Status-bar field `field` as UTF-8.
 std::string statusText(int field);
 
+// Types `text` into the value cell of property-grid row `row` and presses
+// Enter, through the X server's keyboard.
+void typeIntoParameterCell(int row, const char *text);
+
 // Types `line` into the console's input and presses Enter.
 void typeConsoleLine(const std::string &line);
 std::string consoleTranscript();

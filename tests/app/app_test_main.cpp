@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/grid.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/settings.h"
+#include "panels/parameter_page.h"
 #include "reports/prompt_page.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
@@ -61,6 +64,19 @@ void mouse(wxWindow *canvas, wxEventType type, int x, int y, bool leftDown) {
 
 std::string statusText(int field) {
   return std::string(desk()->GetStatusBar()->GetStatusText(field).utf8_str());
+}
+
+void typeIntoParameterCell(int row, const char *text) {
+  wxGrid *grid = desk()->GetParameterPage()->GetGrid();
+  grid->SetFocus();
+  grid->SetGridCursor(row, 1);
+  grid->MakeCellVisible(row, 1);
+  pump(100);
+  wxUIActionSimulator sim;
+  sim.Text(text);
+  pump(100);
+  sim.Char(WXK_RETURN);
+  pump(200);
 }
 
 void typeConsoleLine(const std::string &line) {

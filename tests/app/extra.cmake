@@ -237,3 +237,26 @@ if(KV_XVFB_RUN)
     TIMEOUT 300 RUN_SERIAL TRUE)
   set_tests_properties(app_language_print PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The selection form's Tag search into the model script editor.
+add_executable(velor_app_tag_search_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_tag_search.cpp)
+target_link_libraries(velor_app_tag_search_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_tag_search COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tag_search_tests>)
+  set_tests_properties(app_tag_search PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# Three application processes editing one document through the loopback
+# relay: their saved documents must be the same bytes.
+add_executable(velor_app_collaboration_group_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_collaboration_group.cpp)
+target_link_libraries(velor_app_collaboration_group_tests PRIVATE kv_app GTest::gtest)
+target_compile_definitions(velor_app_collaboration_group_tests PRIVATE
+  KV_RELAY_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/app/relay_server.py")
+if(KV_XVFB_RUN)
+  add_test(NAME app_collaboration_group COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_collaboration_group_tests>)
+  set_tests_properties(app_collaboration_group PROPERTIES
+    TIMEOUT 400 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
