@@ -142,7 +142,7 @@ void kvDesk::SaveInterfaceMode() {
   const struct {
     wxWindow *window;
     int bit;
-  } panes[] = {{floorCanvas, 1},         {elevationPanel, 2},       {modelCanvas, 4},
+  } panes[] = {{floorCanvas, 1},         {elevationCanvas, 2},       {modelCanvas, 4},
                {analysisPanel, 8},       {toolsPane, 0x80000},      {browserPage, 0x100000},
                {parameterPage, 0x200000}, {promptPage, 0x400000}};
   for (const auto &pane : panes)
@@ -179,7 +179,7 @@ void kvDesk::DetachPanes() {
       {retiredToolsPane, toolsPane},           {retiredGauge, gauge},
       {retiredBrowser, browserPage},           {retiredParameters, parameterPage},
       {retiredConsole, promptPage},            {retiredAnalysis, analysisPanel},
-      {retiredPlan, floorCanvas},              {retiredElevation, elevationPanel},
+      {retiredPlan, floorCanvas},              {retiredElevation, elevationCanvas},
       {retiredModel, modelCanvas},
   };
   for (const auto &c : current) {
@@ -187,7 +187,7 @@ void kvDesk::DetachPanes() {
     if (c.window) c.window->Hide();
   }
   wxWindow *const docked[] = {genericToolbar, displayToolbar, toolsPane,     browserPage, parameterPage,
-                              promptPage,     analysisPanel,  floorCanvas,   elevationPanel, modelCanvas};
+                              promptPage,     analysisPanel,  floorCanvas,   elevationCanvas, modelCanvas};
   for (wxWindow *window : docked)
     if (window) paneManager.DetachPane(window);
   // No accessor hands out a retired window.
@@ -200,7 +200,7 @@ void kvDesk::DetachPanes() {
   analysisPanel = nullptr;
   analysisHost = nullptr;
   floorCanvas = nullptr;
-  elevationPanel = nullptr;
+  elevationCanvas = nullptr;
   modelCanvas = nullptr;
   toolsSizer = nullptr;
   for (int g = 0; g < 4; g++) toolGroupToggles[g] = nullptr, toolGroupSizers[g] = nullptr;
