@@ -40,6 +40,7 @@
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/solid_generation.h"
 #include "model/space.h"
 #include "model/text.h"
 #include "model/thermal_zone.h"
@@ -247,6 +248,7 @@ int vlCreateDocument(int32_t value) {
 }
 
 void vlDestroyDocument() {
+  vlForgetCachedSolids();
   if (Document *d = vlVelor) {
     freeRoot(d);
     vlVelor = nullptr;

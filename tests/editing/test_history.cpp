@@ -387,13 +387,6 @@ TEST_F(HistoryTest, RandomModificationsKeepTheDocumentSound) {
     for (const List *list : {floor()->walls, floor()->slabs, floor()->paths})
       if (void *e = any(list)) vlHeader(e)->selected = 1;
   };
-  auto gesture = [&](int action, double x0, double y0, double x1, double y1) {
-    doc()->currentAction = action;
-    press(x0, y0);
-    drag((x0 + x1) / 2, (y0 + y1) / 2);
-    drag(x1, y1);
-    release(x1, y1);
-  };
   const int32_t width = vlDefaultLineWidth;
   const int steps = 3000;
   for (int step = 0; step < steps; step++) {
@@ -451,11 +444,7 @@ TEST_F(HistoryTest, RandomModificationsKeepTheDocumentSound) {
           Wall *w = static_cast<Wall *>(e);
           at = std::uniform_int_distribution<int>(0, 1)(random) ? w->start : w->end;
         }
-        doc()->currentAction = 48;
-        event(at.x, at.y, vlPhaseHover);
-        press(at.x, at.y);
-        drag(coordinate(5, 30), coordinate(5, 25));
-        release(doc()->pointer.x, doc()->pointer.y);
+        stretch(at, coordinate(5, 30), coordinate(5, 25));
         break;
       }
       case 9:
