@@ -695,6 +695,7 @@ struct SolidCache {
         continue;
       }
       for (MadeSolid &m : i->second.solids) {
+        if (!m.shown) continue;
         shown[m.shown] = &m;
         if (m.hash == 0) changed.push_back(&m);
       }
@@ -703,7 +704,8 @@ struct SolidCache {
   }
   // Records the content of the solids made or cut since the last call.
   void rehash() {
-    for (MadeSolid *m : changed) m->hash = contentHash(m->shown);
+    for (MadeSolid *m : changed)
+      if (m->shown) m->hash = contentHash(m->shown);
     changed.clear();
   }
   std::vector<MadeSolid *> changed;  // shown solids whose hash is not taken yet
@@ -1000,6 +1002,13 @@ void cutAt(List *solids, const Matrix &m, const Matrix &mi) {
     if (!s || !s->coordinates || s->coordinates->count == 0) continue;
     MadeSolid *made = regenerable(s) ? solidCache.find(s) : nullptr;
     if (made && made->cut) continue;  // already cut at this matrix
+    if (made && contentHash(s) != made->hash) {
+      // Changed since it was made (a script): no longer the entry's solid,
+      // it is cut as any other and the element is built at the next build.
+      solidCache.shown.erase(s);
+      made->made = made->shown = nullptr;
+      made = nullptr;
+    }
     double lo[3] = {1.7976931348623157e+308, 1.7976931348623157e+308, 1.7976931348623157e+308};
     double hi[3] = {-1.7976931348623157e+308, -1.7976931348623157e+308,
                     -1.7976931348623157e+308};

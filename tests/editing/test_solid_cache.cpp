@@ -281,6 +281,18 @@ TEST_F(SolidCacheTest, ASolidChangedBehindTheCacheIsMadeAgain) {
   kwFreeSolid(last);
   regenerate();
   EXPECT_EQ(solidsText(), clean);
+  // Changed while whole, then cut at another elevation before the next build
+  // (a refresh of the script's solids alone): the changed mesh is not kept
+  // as the element's, and the build makes it again.
+  crossingElevation(3);
+  regenerate();
+  first = static_cast<Solid *>(doc()->solids->first->item);
+  kwTranslateSolid(first, 0.5, 0, 0);
+  crossingElevation(5.1);
+  vlCutSolidsAtElevation();
+  regenerate();
+  const std::string incremental = solidsText();
+  EXPECT_EQ(firstDifference(incremental, fromNothing()), "");
 }
 
 }  // namespace
