@@ -490,7 +490,12 @@ TEST(Printout, PlanPrintsItsPictureAndAnEmptyViewFails) {
   EXPECT_LT(drawnInPrint, drawnInPlan * 8);
   for (int x = 0; x < w; x += 7) EXPECT_TRUE(isWhite(image, x, top / 2)) << x;
 
-  vlVelor->viewKind = 2;  // the elevation shows no picture yet
+  vlVelor->viewKind = 2;  // the elevation prints its picture too
+  printInto(200, 300, &printed);
+  EXPECT_TRUE(printed);
+  // A view with no picture of its own (the analysis pane in front, whose
+  // page in front is not a chart) is refused, never printed as an empty page.
+  vlVelor->viewKind = 8;
   printInto(200, 300, &printed);
   EXPECT_FALSE(printed);
   vlVelor->viewKind = 1;
