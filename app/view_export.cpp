@@ -14,6 +14,7 @@
 #include "pages/analysis_canvas.h"
 #include "pages/mask_page.h"
 #include "pages/psychrometer_page.h"
+#include "pages/schedule_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
@@ -33,6 +34,10 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
     const wxSize size = desk->GetAnalysisHost()->GetCurrentPage()->GetClientSize();
     image = std::make_unique<wxImage>(kvPsychrometerImage(size.x, size.y));
   }
+  // The Gantt schedule gives its own snapshot.
+  if ((viewKind == 0x10 || viewKind == 8) && desk->GetAnalysisHost() &&
+      desk->GetAnalysisHost()->GetCurrentPage() == desk->GetAnalysisHost()->GetPage(kvAnalysisCanvas::scheduleCanvas))
+    image.reset(static_cast<kvScheduleCanvas *>(desk->GetAnalysisHost()->GetCurrentPage())->Snapshot());
   if (!image || !image->IsOk()) return false;
   return kvSavePng(*image, path);
 }

@@ -27,4 +27,3 @@ wxWindow *kvNewPresentationCanvas(wxWindow *parent, int id) {
 }
 wxWindow *kvNewResourcePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvResourcePage"); }
 wxWindow *kvNewStressPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvStressPage"); }
-wxWindow *kvNewScheduleCanvas(wxWindow *parent, int id) { return placeholder(parent, id, "kvScheduleCanvas"); }

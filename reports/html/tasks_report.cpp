@@ -12,6 +12,7 @@
 #include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
+#include "pages/planning/calendar.h"
 #include "reports/html/report_frame.h"
 
 namespace {
@@ -23,27 +24,8 @@ int64_t truncated(double value, double limit) {
   return static_cast<int64_t>(value < -limit ? -limit : value > limit ? limit : value);
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(int64_t z, int64_t *y, int64_t *m, int64_t *d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp + (mp < 10 ? 3 : -9);
-  *y = yoe + era * 400 + (*m <= 2);
-}
+int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) { return kvDaysFromCivil(y, m, d); }
+void civilFromDays(int64_t z, int64_t *y, int64_t *m, int64_t *d) { kvCivilFromDays(z, y, m, d); }
 
 const wchar_t *const center = L"CENTER";
 
