@@ -23,10 +23,12 @@ class kvScheduleCanvas : public wxGLCanvas {
   // The chart as the next paint shows it (rows from the top), read from the
   // back buffer; null without a GL context. The caller deletes it.
   wxImage *Snapshot();
+  // Draws the chart into the back buffer; false without a GL context or
+  // with an empty window.
+  bool Draw();
 
  private:
   bool MakeCurrent();
-  bool Draw();
   void OnPaint(wxPaintEvent &event);
   void OnEraseBackground(wxEraseEvent &) {}
   void OnMouse(wxMouseEvent &event);

@@ -192,3 +192,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_collaboration PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The Gantt schedule page: the bars of a plan and a bar's end dragged and undone.
+add_executable(velor_app_schedule_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_schedule_page.cpp)
+target_link_libraries(velor_app_schedule_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_schedule_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_schedule_tests>)
+  set_tests_properties(app_schedule_page PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
