@@ -3,6 +3,7 @@
 
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
+#include "pages/table_page.h"
 #include "reports/configuration_canvas.h"
 #include "reports/report_canvas.h"
 
@@ -87,6 +88,7 @@ void kvAnalysisCanvas::UpdatePage(int bit) {
   for (int p = 0; p < pageCount; p++) {
     if (rows[p].bit != bit || !pages[p]->IsShown()) continue;
     if (p == configurationCanvas) GetConfigurationCanvas()->UpdateInspection();
+    else if (kvTablePage *table = dynamic_cast<kvTablePage *>(pages[p])) table->RequestReload();
     else pages[p]->Refresh(p != reportCanvas);
   }
 }

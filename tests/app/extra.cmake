@@ -202,3 +202,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_schedule_page PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The resource and knowledge-base pages: grid edits through the actions.
+add_executable(velor_app_table_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_table_pages.cpp)
+target_link_libraries(velor_app_table_page_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_table_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_table_page_tests>)
+  set_tests_properties(app_table_pages PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
