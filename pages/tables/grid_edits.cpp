@@ -14,6 +14,7 @@
 #include "model/concept.h"
 #include "model/document.h"
 #include "model/fact.h"
+#include "model/group.h"
 #include "model/interface_text.h"
 #include "model/object.h"
 #include "model/rule.h"
@@ -168,6 +169,34 @@ kvCellEdit kvAssignmentEdit(int row, int column, const std::wstring &text) {
   if (column == 1) return fire(e, 116, 0, k);
   if (column == 2) return e.query.empty() ? fire(e, 117, 0, k) : fire(e, 116, 1, k);
   return e;
+}
+
+// ---- Groups ----------------------------------------------------------------------------
+
+kvCellEdit kvGroupEdit(int row, int column, const std::wstring &text) {
+  kvCellEdit e;
+  std::wstring stripped;
+  Document *d = vlVelor;
+  if (!d || !begin(e, text, &stripped)) return e;
+  const int k = row - 1, n = count(d->groups);
+  Group *group = nth<Group>(d->groups, k);
+  if (!group) return row == n + 1 && column == 0 ? fire(e, 98, 0, 0) : e;
+  if (column == 0) return e.query.empty() ? fire(e, 102, 0, k) : fire(e, 100, 0, k);
+  if (column == 1) {
+    e.value = stripped == L"1" ? 1 : 0;
+    return fire(e, 103, 0, k);
+  }
+  const int fields = count(group->fieldNames);
+  if (column == fields + 2) return fire(e, 104, column - 1, k);
+  if (column > fields + 2) return e;
+  return e.query.empty() ? fire(e, 106, column - 1, k) : fire(e, 105, column - 1, k);
+}
+
+int kvGroupFieldAt(int row, int column) {
+  Document *d = vlVelor;
+  Group *group = d ? nth<Group>(d->groups, row - 1) : nullptr;
+  if (!group) return -1;
+  return column >= 2 && column <= count(group->fieldNames) + 1 ? column - 2 : 0;
 }
 
 // ---- Knowledge base -------------------------------------------------------------------

@@ -39,6 +39,14 @@ kvCellEdit kvResourceEdit(int row, int column, const std::wstring &text);
 // The assignment grid of the current resource (task, rate kind, quantity, cost).
 kvCellEdit kvAssignmentEdit(int row, int column, const std::wstring &text);
 
+// The group grid: column 0 the group's name, 1 its visibility, 2.. its field
+// names, then the "..." cell of a new field. The engine makes the checks.
+kvCellEdit kvGroupEdit(int row, int column, const std::wstring &text);
+// The field of the distribution overlay after selecting (row, column): the
+// field index c - 2 when the column shows a field of the row's group, else 0;
+// -1 when the row holds no group (nothing changes).
+int kvGroupFieldAt(int row, int column);
+
 // The knowledge-base grids.
 enum kvKnowledgeGrid { kvConceptGrid, kvRuleGrid, kvFactGrid, kvPremiseGrid, kvConsequenceGrid };
 // The list selector of a fact grid passed as the pointer's x: 1 the working

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/bridge.h"
+#include "app/application.h"
 #include "app/desk.h"
 #include "editing/transaction.h"
 #include "engineering/resource.h"
@@ -18,6 +19,8 @@
 #include "model/concept.h"
 #include "model/document.h"
 #include "model/fact.h"
+#include "model/group.h"
+#include "pages/group_page.h"
 #include "model/rule.h"
 #include "pages/analysis_canvas.h"
 #include "tests/app/app_test.h"
@@ -107,4 +110,39 @@ TEST(TablePages, KnowledgePageShowsTheConclusionsAfterEachChange) {
   typeInto(facts, 1, 3, "150");  // refused silently: the certainty stays
   EXPECT_EQ(static_cast<Fact *>(vlVelor->workingMemory->first->item)->certainty, 100);
   EXPECT_EQ(facts->GetCellValue(1, 3), "100");
+}
+
+TEST(TablePages, GroupGridInsertsGroupsAndFieldsAndChoosesTheDistributionField) {
+  kvRunCommand(1074);
+  pump(200);
+  wxGrid *groups = grid(2201);
+  ASSERT_TRUE(groups && groups->IsShownOnScreen());
+  ASSERT_EQ(groups->GetNumberCols(), 3);
+  EXPECT_EQ(groups->GetCellValue(0, 0), kvApplication::GetText(804)) << "Tag";
+  EXPECT_EQ(groups->GetCellValue(0, 2), "_1");
+  EXPECT_EQ(groups->GetCellValue(1, 0), "-");
+  EXPECT_EQ(groups->GetCellValue(1, 1), "1");
+  EXPECT_EQ(groups->GetCellValue(1, 2), "...");
+  EXPECT_EQ(groups->GetCellValue(2, 0), "...");
+
+  typeInto(groups, 2, 0, "Walls");
+  ASSERT_EQ(vlVelor->groups->count, 2u);
+  Group *walls = static_cast<Group *>(vlVelor->groups->last->item);
+  EXPECT_EQ(vlVelor->currentGroup, walls);
+  typeInto(groups, 2, 2, "Fire");
+  typeInto(groups, 2, 3, "Cost");
+  ASSERT_EQ(walls->fieldNames->count, 2u);
+  pump(100);
+  EXPECT_EQ(groups->GetNumberCols(), 5) << "the longest row fits";
+  EXPECT_EQ(groups->GetCellValue(2, 3), "Cost");
+  EXPECT_EQ(groups->GetCellValue(2, 4), "...");
+
+  groups->SetGridCursor(1, 0);
+  groups->SetGridCursor(2, 3);
+  EXPECT_EQ(iDistributionField, 1) << "the second field";
+  groups->SetGridCursor(2, 0);
+  EXPECT_EQ(iDistributionField, 0);
+  typeInto(groups, 1, 0, "");  // the first group stays
+  EXPECT_EQ(vlVelor->groups->count, 2u);
+  EXPECT_EQ(groups->GetCellValue(1, 0), "-");
 }

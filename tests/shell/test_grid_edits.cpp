@@ -160,4 +160,32 @@ TEST_F(GridEditsTest, KnowledgeGrids) {
   EXPECT_EQ(bridge().statuses.back().text, 1141);
 }
 
+TEST_F(GridEditsTest, GroupGrid) {
+  apply(kvGroupEdit(2, 0, L"Walls"));  // groups "-" and "Walls"
+  apply(kvGroupEdit(2, 2, L"Fire"));   // Walls: field Fire
+  ASSERT_EQ(doc()->groups->count, 2u);
+  const EditCase cases[] = {
+      {"insert group", 3, 0, L"Doors", 98, 0, 0, -1, false, NAN},
+      {"rename group", 2, 0, L"Partitions", 100, 0, 1, -1, false, NAN},
+      {"remove group", 2, 0, L" ", 102, 0, 1, -1, false, NAN},
+      {"hide", 2, 1, L"", 103, 0, 1, -1, false, 0},
+      {"show", 2, 1, L"1", 103, 0, 1, -1, false, 1},
+      {"rename field", 2, 2, L"Cost", 105, 1, 1, -1, false, NAN},
+      {"remove field", 2, 2, L"", 106, 1, 1, -1, false, NAN},
+      {"add field", 2, 3, L"Cost", 104, 2, 1, -1, false, NAN},
+      {"past the entry cell", 1, 3, L"X", 0, 0, 0, -1, false, NAN},
+      {"entry row's other cells", 3, 1, L"1", 0, 0, 0, -1, false, NAN},
+  };
+  for (const EditCase &c : cases) expectEdit(c, kvGroupEdit(c.row, c.column, c.typed));
+  EXPECT_EQ(kvGroupFieldAt(2, 2), 0) << "the first field";
+  EXPECT_EQ(kvGroupFieldAt(2, 3), 0) << "the entry cell: no field";
+  EXPECT_EQ(kvGroupFieldAt(2, 0), 0);
+  EXPECT_EQ(kvGroupFieldAt(0, 2), -1) << "header";
+  EXPECT_EQ(kvGroupFieldAt(3, 0), -1) << "entry row";
+  // Applied: the engine refuses removing the first group.
+  apply(kvGroupEdit(1, 0, L""));
+  EXPECT_EQ(doc()->groups->count, 2u);
+  EXPECT_EQ(bridge().statuses.back().text, 920);
+}
+
 }  // namespace
