@@ -17,7 +17,6 @@ static wxWindow *placeholder(wxWindow *parent, int id, const char *name) {
 }
 
 wxWindow *kvNewCompositePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvCompositePage"); }
-wxWindow *kvNewCriteriaCanvas(wxWindow *parent, int id) { return placeholder(parent, id, "kvCriteriaCanvas"); }
 wxWindow *kvNewPhaseShiftPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvPhaseShiftPage"); }
 wxWindow *kvNewPresentationCanvas(wxWindow *parent, int id) {
   return placeholder(parent, id, "kvPresentationCanvas");

@@ -119,40 +119,6 @@ static void drawStrokes(const std::vector<kvGanttStroke> &strokes) {
   glLineWidth(1);
 }
 
-// The marker of what the drag picked, at the pointer's window point.
-static void drawPickMarker(const Document *d, const kvGanttView &view) {
-  double px, py;
-  if (!view.Project(d->pointer, &px, &py)) return;
-  const double x = px, y = py;
-  glColor3d(1, 0.5, 0.1);
-  glLineWidth(1);
-  auto loop = [](std::initializer_list<std::pair<double, double>> points) {
-    glBegin(GL_LINE_LOOP);
-    for (const auto &p : points) glVertex2d(p.first, p.second);
-    glEnd();
-  };
-  switch (d->hitKind) {
-    case 0:
-      vlDrawCircle((int)x, (int)y, 4, 8, GL_LINE);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-      glBegin(GL_LINES);
-      glVertex2d(x - 6, y - 6), glVertex2d(x + 6, y + 6);
-      glVertex2d(x - 6, y + 6), glVertex2d(x + 6, y - 6);
-      glEnd();
-      break;
-    case 1: loop({{x - 6, y - 6}, {x + 6, y - 6}, {x + 6, y + 6}, {x - 6, y + 6}}); break;
-    case 2: loop({{x - 4, y - 6}, {x + 4, y + 6}, {x - 4, y + 6}, {x + 4, y - 6}}); break;
-    case 5:
-      glBegin(GL_LINES);
-      glVertex2d(x - 8, y), glVertex2d(x + 8, y);
-      glVertex2d(x, y - 8), glVertex2d(x, y + 8);
-      glEnd();
-      loop({{x - 4, y - 4}, {x + 4, y - 4}, {x + 4, y + 4}, {x - 4, y + 4}});
-      break;
-    default: break;
-  }
-}
-
 bool kvScheduleCanvas::Draw() {
   if (!MakeCurrent()) return false;
   const wxSize size = GetClientSize();
@@ -226,7 +192,9 @@ bool kvScheduleCanvas::Draw() {
 
   if (d && d->phase == 1) {
     const int a = d->currentAction;
-    if (a != 50 && a != 51 && a != 52 && a != 53 && d->picked) drawPickMarker(d, view);
+    double px, py;
+    if (a != 50 && a != 51 && a != 52 && a != 53 && d->picked && view.Project(d->pointer, &px, &py))
+      vlDrawPickMarker(d->hitKind, px, py);
     vlDrawDragFeedback(modelview, projection, viewport);
   }
 
