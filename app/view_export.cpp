@@ -35,7 +35,7 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
     image = std::make_unique<wxImage>(kvPsychrometerImage(size.x, size.y));
   }
   // The Gantt schedule gives its own snapshot.
-  if ((viewKind == 0x10 || viewKind == 8) && desk->GetAnalysisHost() &&
+  if (viewKind == 0x10 && desk->GetAnalysisHost() &&
       desk->GetAnalysisHost()->GetCurrentPage() == desk->GetAnalysisHost()->GetPage(kvAnalysisCanvas::scheduleCanvas))
     image.reset(static_cast<kvScheduleCanvas *>(desk->GetAnalysisHost()->GetCurrentPage())->Snapshot());
   if (!image || !image->IsOk()) return false;

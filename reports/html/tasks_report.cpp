@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +76,22 @@ void kvFormatTaskRows(std::wstring &rows, const Task *root) {
   // walked once per task), children in their stored order.
   std::vector<const Task *> stack{root};
   std::unordered_set<const Task *> seen;
+  // The early and late dates of every task in one walk of the plan (the
+  // one-task functions each walk the links again: quadratic on large plans).
+  std::unordered_map<const Task *, TaskDates> dates;
+  const List *tasks = vlVelor ? vlVelor->tasks : nullptr;
+  if (tasks && tasks->count) {
+    std::vector<TaskDates> all(tasks->count);
+    vlComputeTaskDates(tasks, all.data());
+    size_t i = 0;
+    for (ListNode *n = tasks->first; n; n = n->next, i++)
+      if (n->item) dates[static_cast<const Task *>(n->item)] = all[i];
+  }
+  auto datesOf = [&](const Task *task) {
+    const auto found = dates.find(task);
+    if (found != dates.end()) return found->second;
+    return TaskDates{vlTaskEarlyStart(task), vlTaskEarlyEnd(task), vlTaskLateStart(task), vlTaskLateEnd(task)};
+  };
   while (!stack.empty()) {
     const Task *task = stack.back();
     stack.pop_back();
@@ -93,10 +110,11 @@ void kvFormatTaskRows(std::wstring &rows, const Task *root) {
       smallCell(rows, kvEncodeHtmlEntities(kvReportDate(task->end.x)));
       smallCell(rows, std::to_wstring(truncated(std::fabs(task->end.x - task->start.x), 2147483647.0)));
       smallCell(rows, std::to_wstring(count(task->elements)));
-      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(vlTaskEarlyStart(task))));
-      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(vlTaskLateStart(task))));
-      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(vlTaskEarlyEnd(task))));
-      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(vlTaskLateEnd(task))));
+      const TaskDates taskDates = datesOf(task);
+      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(taskDates.earlyStart)));
+      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(taskDates.lateStart)));
+      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(taskDates.earlyEnd)));
+      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(taskDates.lateEnd)));
       smallCell(rows, std::to_wstring(count(task->dependencies)));
       rows += L"</TR>";
     }
