@@ -212,3 +212,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_table_pages PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The optimisation page: dots of a layout run, read-out, choice and a new run.
+add_executable(velor_app_optimal_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_optimal_page.cpp)
+target_link_libraries(velor_app_optimal_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_optimal_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_optimal_tests>)
+  set_tests_properties(app_optimal_page PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
