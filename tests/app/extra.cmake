@@ -222,3 +222,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_optimal_page PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The criteria chart: a relation cell stepped with the expansion tool, the wheel's zoom.
+add_executable(velor_app_criteria_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_criteria_chart.cpp)
+target_link_libraries(velor_app_criteria_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_criteria_chart COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_criteria_tests>)
+  set_tests_properties(app_criteria_chart PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
