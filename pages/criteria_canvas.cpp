@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
+#include "pages/chart_canvas.h"
 #include "pages/criteria/criteria_chart.h"
 #include "views/canvas_mouse.h"
 #include "views/gl_canvas.h"
@@ -23,13 +24,7 @@
 namespace {
 
 void loadCriteriaMatrices(int w, int h) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  const double aspect = w > 0 ? (double)h / w : 1;
-  glOrtho(-1, 1, -aspect, aspect, 0, vlDefaultVisibility > 0 ? vlDefaultVisibility : 1);
-  glMatrixMode(GL_MODELVIEW);
-  if (vlVelor) glLoadMatrixd(&vlVelor->viewTransforms[vlCriteriaTransform][0].m[0][0]);
-  else glLoadIdentity();
+  kvLoadChartMatrices(w, h, vlVelor ? vlVelor->viewTransforms[vlCriteriaTransform][0] : Matrix{});
 }
 
 class kvCriteriaCanvas : public wxGLCanvas {
@@ -99,19 +94,7 @@ class kvCriteriaCanvas : public wxGLCanvas {
                                    unitsPerPixel);
 
     wxClientDC dc(this);
-    glEnable(GL_COLOR_MATERIAL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    kvBeginChartOverlay(w, h);
     glDisable(GL_TEXTURE_2D);
     glLineWidth(1);
     for (const kvCriteriaQuad &q : scene.swatches) {
@@ -154,23 +137,7 @@ class kvCriteriaCanvas : public wxGLCanvas {
       kvDrawGLText(&dc, kvApplication::GetText(texts[k]), vlDefaultLanguage == 1 ? w - 70 : 40, 35 + 20 * k - th, 0, 8);
     }
     kvUseGLTextCache(nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-    if (d && d->phase == 1) {
-      const int a = d->currentAction;
-      double px, py;
-      if (a != 50 && a != 51 && a != 52 && a != 53 && d->picked && view.Project(d->pointer, &px, &py))
-        vlDrawPickMarker(d->hitKind, px, py);
-      vlDrawDragFeedback(modelview, projection, viewport);
-    }
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glFlush();
+    kvEndChartOverlay(view, modelview, projection, viewport);
     return true;
   }
 

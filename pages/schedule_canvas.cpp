@@ -17,6 +17,7 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
+#include "pages/chart_canvas.h"
 #include "pages/planning/gantt_chart.h"
 #include "views/canvas_mouse.h"
 #include "views/gl_canvas.h"
@@ -75,13 +76,7 @@ void kvScheduleCanvas::OnSize(wxSizeEvent &) {
 
 // The schedule's projection and model-view for a w x h viewport.
 static void loadScheduleMatrices(int w, int h) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  const double aspect = w > 0 ? (double)h / w : 1;
-  glOrtho(-1, 1, -aspect, aspect, 0, vlDefaultVisibility > 0 ? vlDefaultVisibility : 1);
-  glMatrixMode(GL_MODELVIEW);
-  if (vlVelor) glLoadMatrixd(&vlVelor->viewTransforms[vlScheduleTransform][0].m[0][0]);
-  else glLoadIdentity();
+  kvLoadChartMatrices(w, h, vlVelor ? vlVelor->viewTransforms[vlScheduleTransform][0] : Matrix{});
 }
 
 void kvScheduleCanvas::SetupView(int) {
@@ -161,20 +156,7 @@ bool kvScheduleCanvas::Draw() {
   }
   if (d) kvGanttLinksAndBars(scene, view, d->tasks, d->dependencies, th);
 
-  glEnable(GL_COLOR_MATERIAL);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, W, 0, H, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  kvBeginChartOverlay(W, H);
   glLineStipple(3, 0xAAAA);
 
   glDisable(GL_TEXTURE_2D);
@@ -187,25 +169,7 @@ bool kvScheduleCanvas::Draw() {
     kvDrawGLText(&dc, text, label.x, label.y, label.angle, 8);
   }
   kvUseGLTextCache(nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glDisable(GL_TEXTURE_2D);
-
-  if (d && d->phase == 1) {
-    const int a = d->currentAction;
-    double px, py;
-    if (a != 50 && a != 51 && a != 52 && a != 53 && d->picked && view.Project(d->pointer, &px, &py))
-      vlDrawPickMarker(d->hitKind, px, py);
-    vlDrawDragFeedback(modelview, projection, viewport);
-  }
-
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_LIGHTING);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glFlush();
+  kvEndChartOverlay(view, modelview, projection, viewport);
   return true;
 }
 
