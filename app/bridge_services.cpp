@@ -97,6 +97,9 @@ void kvSetProgress(int percent) {
   if (percent == gauge->GetValue() || percent > gauge->GetRange() || percent < 0) return;
   gauge->SetValue(percent);
   gauge->Update();
+  // A layout run shows each new generation on the optimisation page, when
+  // that page is in front.
+  if (desk->GetAnalysisHost()) desk->GetAnalysisHost()->UpdatePage(0x8000);
   // Let the gauge repaint during long work without letting a command re-enter.
   yielding = true;
   wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);

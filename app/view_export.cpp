@@ -18,6 +18,7 @@
 #include "pages/psychrometer_page.h"
 #include "pages/stress_page.h"
 #include "views/elevation_canvas.h"
+#include "pages/schedule_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
@@ -47,6 +48,10 @@ std::unique_ptr<wxImage> kvViewImage(int viewKind) {
     if (host->GetCurrentPage() == host->GetPage(kvAnalysisCanvas::phaseShiftPage))
       image = std::make_unique<wxImage>(kvChartImage(size.x, size.y, kvDrawPhaseShiftChart));
   }
+  // The Gantt schedule gives its own snapshot.
+  if (viewKind == 0x10 && desk->GetAnalysisHost() &&
+      desk->GetAnalysisHost()->GetCurrentPage() == desk->GetAnalysisHost()->GetPage(kvAnalysisCanvas::scheduleCanvas))
+    image.reset(static_cast<kvScheduleCanvas *>(desk->GetAnalysisHost()->GetCurrentPage())->Snapshot());
   if (image && !image->IsOk()) image.reset();
   return image;
 }

@@ -9,6 +9,11 @@
 #include "editing/action.h"
 #include "model/document.h"
 
+Vector kvPlanPan(const Vector &span, bool control, bool shift, int rotation) {
+  return Vector{span.x * 0.1 * (control ? (rotation > 0 ? -1 : 1) : 0),
+                span.y * 0.1 * (shift ? (rotation > 0 ? 1 : -1) : 0), 0, 0};
+}
+
 void kvForwardCanvasMouse(wxGLCanvas *canvas, wxMouseEvent &event, int viewKind, kvPanDrag panDrag) {
   Document *d = vlVelor;
   if (!d || d->currentAction == 0) return;

@@ -261,13 +261,7 @@ wxImage *kvFloorCanvas::Snapshot() {
   return image;
 }
 
-// The plan pans across with Ctrl and up and down with Shift.
-static Vector planPan(const Vector &span, bool control, bool shift, int rotation) {
-  return Vector{span.x * 0.1 * (control ? (rotation > 0 ? -1 : 1) : 0),
-                span.y * 0.1 * (shift ? (rotation > 0 ? 1 : -1) : 0), 0, 0};
-}
-
 void kvFloorCanvas::OnMouse(wxMouseEvent &event) {
   event.Skip();
-  if (MakeCurrent()) kvForwardCanvasMouse(this, event, 1, planPan);
+  if (MakeCurrent()) kvForwardCanvasMouse(this, event, 1, kvPlanPan);
 }

@@ -5,6 +5,8 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "app/bridge.h"
 #include "geometry/vector.h"
@@ -72,6 +74,37 @@ void vlDrawDragFeedback(const double modelview[16], const double projection[16],
   }
   glLineWidth(1);
   glDisable(GL_LINE_STIPPLE);
+}
+
+static void lineLoop(std::initializer_list<std::pair<double, double>> points) {
+  glBegin(GL_LINE_LOOP);
+  for (const auto &p : points) glVertex2d(p.first, p.second);
+  glEnd();
+}
+
+void vlDrawPickMarker(int hitKind, double x, double y) {
+  glColor3d(1, 0.5, 0.1);
+  glLineWidth(1);
+  switch (hitKind) {
+    case 0:
+      vlDrawCircle((int)x, (int)y, 4, 8, GL_LINE);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      glBegin(GL_LINES);
+      glVertex2d(x - 6, y - 6), glVertex2d(x + 6, y + 6);
+      glVertex2d(x - 6, y + 6), glVertex2d(x + 6, y - 6);
+      glEnd();
+      break;
+    case 1: lineLoop({{x - 6, y - 6}, {x + 6, y - 6}, {x + 6, y + 6}, {x - 6, y + 6}}); break;
+    case 2: lineLoop({{x - 4, y - 6}, {x + 4, y + 6}, {x - 4, y + 6}, {x + 4, y - 6}}); break;
+    case 5:
+      glBegin(GL_LINES);
+      glVertex2d(x - 8, y), glVertex2d(x + 8, y);
+      glVertex2d(x, y - 8), glVertex2d(x, y + 8);
+      glEnd();
+      lineLoop({{x - 4, y - 4}, {x + 4, y - 4}, {x + 4, y + 4}, {x - 4, y + 4}});
+      break;
+    default: break;
+  }
 }
 
 static void currentMatrices(GLdouble modelview[16], GLdouble projection[16], GLint viewport[4]) {

@@ -260,3 +260,43 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_collaboration_group PROPERTIES
     TIMEOUT 400 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The Gantt schedule page: the bars of a plan and a bar's end dragged and undone.
+add_executable(velor_app_schedule_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_schedule_page.cpp)
+target_link_libraries(velor_app_schedule_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_schedule_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_schedule_tests>)
+  set_tests_properties(app_schedule_page PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The resource and knowledge-base pages: grid edits through the actions.
+add_executable(velor_app_table_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_table_pages.cpp)
+target_link_libraries(velor_app_table_page_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_table_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_table_page_tests>)
+  set_tests_properties(app_table_pages PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The optimisation page: dots of a layout run, read-out, choice and a new run.
+add_executable(velor_app_optimal_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_optimal_page.cpp)
+target_link_libraries(velor_app_optimal_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_optimal_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_optimal_tests>)
+  set_tests_properties(app_optimal_page PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The criteria chart: a relation cell stepped with the expansion tool, the wheel's zoom.
+add_executable(velor_app_criteria_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_criteria_chart.cpp)
+target_link_libraries(velor_app_criteria_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_criteria_chart COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_criteria_tests>)
+  set_tests_properties(app_criteria_chart PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
