@@ -55,7 +55,7 @@ class kvCriteriaCanvas : public wxGLCanvas {
       Bind(type, &kvCriteriaCanvas::OnMouse, this);
   }
   ~kvCriteriaCanvas() override {
-    if (context && context->SetCurrent(*this)) textCache.Clear();
+    if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) textCache.Clear();
     delete context;
   }
 

@@ -58,7 +58,7 @@ kvScheduleCanvas::kvScheduleCanvas(wxWindow *parent, wxWindowID id, const wxPoin
 }
 
 kvScheduleCanvas::~kvScheduleCanvas() {
-  if (context && context->SetCurrent(*this)) textCache.Clear();
+  if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) textCache.Clear();
   delete context;
 }
 

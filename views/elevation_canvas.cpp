@@ -70,7 +70,7 @@ kvElevationCanvas::kvElevationCanvas(wxWindow *parent, wxWindowID id, const wxPo
 }
 
 kvElevationCanvas::~kvElevationCanvas() {
-  if (context && context->SetCurrent(*this)) textCache.Clear();
+  if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) textCache.Clear();
   delete context;
 }
 

@@ -74,7 +74,7 @@ kvFloorCanvas::kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &pos
 kvFloorCanvas::~kvFloorCanvas() {
   // The label textures go with the context; free them while it can still be
   // made current.
-  if (context && context->SetCurrent(*this)) textCache.Clear();
+  if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) textCache.Clear();
   delete context;
 }
 

@@ -37,6 +37,8 @@ wxImage *kvReadBackBuffer(int width, int height) {
   return image;
 }
 
+bool kvCanvasHasWindow(wxGLCanvas *canvas) { return canvas && canvas->GetXWindow() != 0; }
+
 bool kvMayPaintNow(wxGLCanvas *canvas) {
   if (!kvIsYieldingForProgress()) return true;
   canvas->CallAfter([canvas] { canvas->Refresh(false); });

@@ -7,6 +7,12 @@
 wxGLAttributes kvCanvasAttributes();
 wxGLContext *kvNewCanvasContext(wxGLCanvas *canvas);
 
+// True when the canvas has its window on the display, so that its context
+// can be made current with it. A canvas that was never shown (a page of the
+// analysis host never brought to the front) has none: it made no textures
+// that would need freeing either.
+bool kvCanvasHasWindow(wxGLCanvas *canvas);
+
 // The back buffer of the current context, width x height from the bottom
 // left, as a new image with rows from the top, read before the buffers are
 // swapped (the front buffer may not hold the picture under a compositor).

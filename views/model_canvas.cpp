@@ -62,7 +62,7 @@ kvModelCanvas::kvModelCanvas(wxWindow *parent, wxWindowID id, const wxPoint &pos
 kvModelCanvas::~kvModelCanvas() {
   // The textures and the display list go with the context; free them while
   // it can still be made current.
-  if (context && context->SetCurrent(*this)) {
+  if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) {
     textCache.Clear();
     if (solidsList) glDeleteLists(solidsList, 1);
   }
