@@ -219,6 +219,8 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
     });
   }
 
+  // The element labels queued so far show under the rulers.
+  if (cache) cache->Flush();
   glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
   glLineStipple(3, 0xAAAA);
   glEnable(GL_LINE_STIPPLE);
