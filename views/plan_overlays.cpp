@@ -22,21 +22,6 @@
 
 namespace {
 
-void vertices(const std::vector<double> &xy) {
-  for (size_t i = 0; i + 1 < xy.size(); i += 2) glVertex2d(xy[i], xy[i + 1]);
-}
-
-GLenum primitive(kvDrawOp::Kind kind) {
-  switch (kind) {
-    case kvDrawOp::LineStrip: return GL_LINE_STRIP;
-    case kvDrawOp::LineLoop: return GL_LINE_LOOP;
-    case kvDrawOp::Quads: return GL_QUADS;
-    case kvDrawOp::Triangles: return GL_TRIANGLES;
-    case kvDrawOp::Polygon: return GL_POLYGON;
-    default: return GL_LINES;
-  }
-}
-
 // Draws the element with its colour field set to `colour` for the drawing.
 template <class T>
 void drawIn(const ObjectHeader *element, int32_t T::*field, int colour, void (*draw)(const T *)) {
@@ -73,55 +58,200 @@ bool project(const Vector &p, double *x, double *y) {
 
 }  // namespace
 
-void kvReplayOverlay(const std::vector<kvDrawOp> &ops, kvGLTextCache *cache) {
-  int fill = -1;
-  glDisable(GL_TEXTURE_2D);
-  for (const kvDrawOp &op : ops) {
+namespace {
+
+// Replays drawing operations with as few GL draws as the picture allows:
+// consecutive lines go into one GL_LINES run and filled shapes into one
+// GL_TRIANGLES run (a convex polygon as the fan GL makes of it), each vertex
+// with its own colour, so that a layer of many small markers costs a few
+// draws instead of thousands. Outlines of polygons become their edges, as
+// the outline polygon mode draws them; only dashed outlines, whose dash
+// pattern runs on around a loop, and concave polygons are drawn on their own.
+class Replay {
+ public:
+  explicit Replay(kvGLTextCache *cache) : cache(cache) {
+    GLint modes[2];
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    glMode = fill = modes[0] == GL_FILL;
+    stippled = glIsEnabled(GL_LINE_STIPPLE);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glDisable(GL_TEXTURE_2D);
+  }
+
+  void Run(const std::vector<kvDrawOp> &ops) {
+    for (const kvDrawOp &op : ops) Do(op);
+    Flush();
+    SetMode(fill);
+    if (cache) cache->Flush();
+  }
+
+ private:
+  void Do(const kvDrawOp &op) {
+    const std::vector<double> &xy = op.xy;
+    const size_t n = xy.size() / 2;
     switch (op.kind) {
       case kvDrawOp::Colour:
-        glColor4d(op.rgba[0], op.rgba[1], op.rgba[2], op.rgba[3]);
+        for (int i = 0; i < 4; i++) colour[i] = (float)op.rgba[i];
         break;
       case kvDrawOp::Fill:
         fill = op.mode;
-        glPolygonMode(GL_FRONT_AND_BACK, op.mode ? GL_FILL : GL_LINE);
         break;
       case kvDrawOp::Stipple:
-        if (op.mode) glLineStipple(3, 0xAAAA), glEnable(GL_LINE_STIPPLE);
-        else glDisable(GL_LINE_STIPPLE);
-        break;
-      case kvDrawOp::Ellipse:
-        vlDrawEllipse(op.cx, op.cy, op.rx, op.ry, op.steps, op.mode ? GL_FILL : GL_LINE);
-        fill = op.mode;
-        break;
-      case kvDrawOp::Arc:
-        if (!op.mode) {
-          vlDrawArc(op.cx, op.cy, op.rx, op.ry, op.from, op.to, op.steps, GL_LINE);
-        } else {
-          glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-          vlDrawArc(op.cx, op.cy, op.rx, op.ry, op.from, op.to, op.steps, GL_FILL);
-          fill = 1;
+        if ((bool)op.mode != stippled) {
+          if (prim == GL_LINES) Flush();
+          stippled = op.mode;
+          if (stippled) glLineStipple(3, 0xAAAA), glEnable(GL_LINE_STIPPLE);
+          else glDisable(GL_LINE_STIPPLE);
         }
         break;
+      case kvDrawOp::Lines:
+        for (size_t i = 0; i + 1 < n; i += 2) Line(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
+        break;
+      case kvDrawOp::LineStrip:
+      case kvDrawOp::LineLoop:
+        Outline(xy, op.kind == kvDrawOp::LineLoop);
+        break;
+      case kvDrawOp::Quads:
+        for (size_t q = 0; q + 3 < n; q += 4) Polygon(std::vector<double>(xy.begin() + 2 * q, xy.begin() + 2 * q + 8));
+        break;
+      case kvDrawOp::Triangles:
+        for (size_t t = 0; t + 2 < n; t += 3) Polygon(std::vector<double>(xy.begin() + 2 * t, xy.begin() + 2 * t + 6));
+        break;
+      case kvDrawOp::Polygon:
+        if (fill && n > 3) {
+          // Possibly concave (the camera icon): GL's own polygon.
+          Flush();
+          SetMode(true);
+          Direct(GL_POLYGON, xy);
+        } else {
+          Polygon(xy);
+        }
+        break;
+      case kvDrawOp::Ellipse: {
+        // The ellipse leaves the polygon mode it is drawn in, as
+        // vlDrawEllipse does.
+        fill = op.mode;
+        std::vector<double> ring;
+        for (int i = 0; i < op.steps; i++) {
+          const double a = i * 2 * M_PI / op.steps;
+          ring.push_back((float)(op.cx + op.rx * std::cos(a))), ring.push_back((float)(op.cy + op.ry * std::sin(a)));
+        }
+        Polygon(ring);
+        break;
+      }
+      case kvDrawOp::Arc: {
+        const int steps = op.steps < 1 ? 1 : op.steps;
+        const double step = (op.to - op.from) / steps;
+        std::vector<double> arc;
+        if (op.mode) arc.push_back(op.cx), arc.push_back(op.cy);
+        for (int i = 0; i <= steps; i++) {
+          const double a = op.from + i * step;
+          arc.push_back((float)(op.cx + op.rx * std::cos(a))), arc.push_back((float)(op.cy + op.ry * std::sin(a)));
+        }
+        if (op.mode) {
+          const bool own = fill;
+          fill = true;
+          Polygon(arc);
+          fill = own;
+        } else {
+          Outline(arc, false);
+        }
+        break;
+      }
       case kvDrawOp::Text:
-        glEnable(GL_TEXTURE_2D);
-        kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
-        glDisable(GL_TEXTURE_2D);
-        fill = 1;
+        if (cache && cache->Batching()) {
+          glColor4fv(colour);
+          kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
+        } else {
+          Flush();
+          glColor4fv(colour);
+          glEnable(GL_TEXTURE_2D);
+          kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
+          glDisable(GL_TEXTURE_2D);
+          glMode = true;
+        }
         break;
       case kvDrawOp::Element:
+        Flush();
         if (cache) cache->Flush();
         drawElement(op.element, op.colourIndex);
-        if (fill >= 0) glPolygonMode(GL_FRONT_AND_BACK, fill ? GL_FILL : GL_LINE);
-        break;
-      default:
-        glBegin(primitive(op.kind));
-        vertices(op.xy);
-        glEnd();
+        glPolygonMode(GL_FRONT_AND_BACK, glMode ? GL_FILL : GL_LINE);
         break;
     }
   }
-  if (cache) cache->Flush();
-}
+
+  void SetMode(bool filled) {
+    if (filled == glMode) return;
+    glPolygonMode(GL_FRONT_AND_BACK, filled ? GL_FILL : GL_LINE);
+    glMode = filled;
+  }
+
+  void Vertex(double x, double y) {
+    vertices.insert(vertices.end(), {(float)x, (float)y, colour[0], colour[1], colour[2], colour[3]});
+  }
+  void Begin(GLenum kind) {
+    if (prim != kind) Flush();
+    prim = kind;
+  }
+  void Line(double x1, double y1, double x2, double y2) {
+    Begin(GL_LINES);
+    Vertex(x1, y1), Vertex(x2, y2);
+  }
+  // An open strip or a closed loop of lines.
+  void Outline(const std::vector<double> &xy, bool closed) {
+    const size_t n = xy.size() / 2;
+    if (n < 2) return;
+    if (stippled) {
+      Flush();
+      Direct(closed ? GL_LINE_LOOP : GL_LINE_STRIP, xy);
+      return;
+    }
+    for (size_t i = 0; i + 1 < n; i++) Line(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
+    if (closed && n > 2) Line(xy[2 * n - 2], xy[2 * n - 1], xy[0], xy[1]);
+  }
+  // A convex polygon in the current polygon mode.
+  void Polygon(const std::vector<double> &xy) {
+    const size_t n = xy.size() / 2;
+    if (n < 3) return;
+    if (!fill && stippled) {
+      Flush();
+      SetMode(false);
+      Direct(GL_POLYGON, xy);
+      return;
+    }
+    if (!fill) {
+      Outline(xy, true);
+      return;
+    }
+    Begin(GL_TRIANGLES);
+    for (size_t i = 1; i + 1 < n; i++) Vertex(xy[0], xy[1]), Vertex(xy[2 * i], xy[2 * i + 1]), Vertex(xy[2 * i + 2], xy[2 * i + 3]);
+  }
+  void Direct(GLenum kind, const std::vector<double> &xy) {
+    glColor4fv(colour);
+    glBegin(kind);
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) glVertex2d(xy[i], xy[i + 1]);
+    glEnd();
+  }
+  void Flush() {
+    if (vertices.empty()) return;
+    if (prim == GL_TRIANGLES) SetMode(true);
+    glBegin(prim);
+    for (size_t i = 0; i < vertices.size(); i += 6) glColor4fv(&vertices[i + 2]), glVertex2fv(&vertices[i]);
+    glEnd();
+    vertices.clear();
+    glColor4fv(colour);
+  }
+
+  kvGLTextCache *cache;
+  bool glMode = true, fill = true, stippled = false;
+  float colour[4] = {0, 0, 0, 1};
+  GLenum prim = GL_LINES;
+  std::vector<float> vertices;  // x, y, r, g, b, a
+};
+
+}  // namespace
+
+void kvReplayOverlay(const std::vector<kvDrawOp> &ops, kvGLTextCache *cache) { Replay(cache).Run(ops); }
 
 void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) {
   Document *d = vlVelor;
