@@ -214,8 +214,29 @@ const kvGLTextCache::Label *kvGLTextCache::Get(wxDC *dc, const wxString &text, i
   return &labels.emplace(key, std::make_pair(label, order.begin())).first->second.first;
 }
 
+const kvGLTextCache::Label *kvGLTextCache::Stamp(int key) const {
+  auto it = stamps.find(key);
+  return it == stamps.end() ? nullptr : &it->second;
+}
+
+const kvGLTextCache::Label *kvGLTextCache::PutStamp(int key, int width, int height, const unsigned char *alpha) {
+  int x = 0, y = 0;
+  unsigned int page = 0;
+  if (!Place(width, height, &x, &y, &page)) return nullptr;
+  glBindTexture(GL_TEXTURE_2D, page);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, alpha);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  Label label;
+  label.texture = page, label.width = width, label.height = height;
+  label.u0 = (float)x / kPageSize, label.v0 = (float)y / kPageSize;
+  label.u1 = (float)(x + width) / kPageSize, label.v1 = (float)(y + height) / kPageSize;
+  return &(stamps[key] = label);
+}
+
 void kvGLTextCache::Clear() {
   Flush();
+  stamps.clear();
   for (unsigned int name : pages) glDeleteTextures(1, &name);
   for (unsigned int name : ownTextures) glDeleteTextures(1, &name);
   pages.clear();

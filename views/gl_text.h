@@ -108,6 +108,14 @@ class kvGLTextCache {
   size_t Made() const { return made; }
   size_t capacity = 8192;
 
+  // A small picture kept in the atlas under `key` (not a text): null when
+  // none is kept. Put copies `alpha` (rows from the bottom, width x height)
+  // into the atlas; null when it does not fit.
+  const Label *Stamp(int key) const;
+  // True when the label of `text` at `pointSize` is kept (Get makes nothing).
+  bool Has(const wxString &text, int pointSize) const { return labels.count(Key{pointSize, text.ToStdWstring()}) != 0; }
+  const Label *PutStamp(int key, int width, int height, const unsigned char *alpha);
+
   void BeginBatch() { batching = true; }
   bool Batching() const { return batching; }
   // Records one label quad at (x, y) turned by `angle` degrees, in colour rgba.
@@ -132,6 +140,7 @@ class kvGLTextCache {
   std::unordered_map<Key, std::pair<Label, std::list<Key>::iterator>, KeyHash> labels;
   std::vector<unsigned int> pages;      // atlas textures, the last one filling
   std::vector<unsigned int> ownTextures;
+  std::unordered_map<int, Label> stamps;
   int shelfX = 0, shelfY = 0, shelfHeight = 0;
   std::vector<Quad> pending;
   bool batching = false;

@@ -131,6 +131,7 @@ class Replay {
         // The ellipse leaves the polygon mode it is drawn in, as
         // vlDrawEllipse does.
         fill = op.mode;
+        if (!op.mode && !stippled && op.rx == op.ry && StampCircle(op.cx, op.cy, op.rx, op.steps)) break;
         std::vector<double> ring;
         for (int i = 0; i < op.steps; i++) {
           const double a = i * 2 * M_PI / op.steps;
@@ -159,6 +160,8 @@ class Replay {
         break;
       }
       case kvDrawOp::Text:
+        // A label made now may reset the atlas under the queued stamps.
+        if (prim == kStamp && !cache->Has(wxString::FromUTF8(op.text), op.points)) Flush();
         if (cache && cache->Batching()) {
           glColor4fv(colour);
           kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
@@ -232,8 +235,83 @@ class Replay {
     for (size_t i = 0; i + 1 < xy.size(); i += 2) glVertex2d(xy[i], xy[i + 1]);
     glEnd();
   }
+  // A small circle outline (the markers of dimensions, anchors, lamps) as
+  // one textured quad showing the pixels its lines cover, kept in the atlas
+  // after they are read back once: thousands of such circles then cost a
+  // few draws. The lines of a circle about an integer centre cover the same
+  // pixels wherever it stands.
+  bool StampCircle(int cx, int cy, int r, int steps) {
+    if (!cache || r < 1 || r > 8 || steps < 3 || steps > 16) return false;
+    const int key = r * 100 + steps, side = 2 * r + 4;
+    const kvGLTextCache::Label *stamp = cache->Stamp(key);
+    if (!stamp) {
+      Flush();
+      std::vector<unsigned char> alpha = CaptureCircle(r, steps, side);
+      stamp = cache->PutStamp(key, side, side, alpha.data());
+      if (!stamp) return false;
+    }
+    if (prim != kStamp || stampTexture != stamp->texture) Flush();
+    prim = kStamp;
+    stampTexture = stamp->texture;
+    const double x0 = cx - r - 2, y0 = cy - r - 2;
+    const float uv[8] = {stamp->u0, stamp->v0, stamp->u1, stamp->v0, stamp->u1, stamp->v1, stamp->u0, stamp->v1};
+    const double xy[8] = {x0, y0, x0 + side, y0, x0 + side, y0 + side, x0, y0 + side};
+    for (int i = 0; i < 4; i++)
+      vertices.insert(vertices.end(), {(float)xy[2 * i], (float)xy[2 * i + 1], colour[0], colour[1], colour[2], colour[3],
+                                       uv[2 * i], uv[2 * i + 1]});
+    return true;
+  }
+
+  // The opacity of the pixels that the outline of a circle of radius r
+  // about (r + 2, r + 2) covers, drawn and read back in the lower-left
+  // corner of the view, whose pixels are put back afterwards.
+  std::vector<unsigned char> CaptureCircle(int r, int steps, int side) {
+    std::vector<unsigned char> saved((size_t)side * side * 4), red((size_t)side * side), alpha((size_t)side * side);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+    glDisable(GL_BLEND), glDisable(GL_DEPTH_TEST), glDisable(GL_TEXTURE_2D), glDisable(GL_LINE_STIPPLE);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor3f(1, 1, 1);
+    glRecti(0, 0, side, side);
+    glColor3f(0, 0, 0);
+    glBegin(GL_LINES);
+    std::vector<float> ring;
+    for (int i = 0; i < steps; i++) {
+      const double a = i * 2 * M_PI / steps;
+      ring.push_back((float)(r + 2 + r * std::cos(a))), ring.push_back((float)(r + 2 + r * std::sin(a)));
+    }
+    for (int i = 0; i < steps; i++) {
+      const int j = (i + 1) % steps;
+      glVertex2f(ring[2 * i], ring[2 * i + 1]), glVertex2f(ring[2 * j], ring[2 * j + 1]);
+    }
+    glEnd();
+    glReadPixels(0, 0, side, side, GL_RED, GL_UNSIGNED_BYTE, red.data());
+    for (size_t i = 0; i < red.size(); i++) alpha[i] = 255 - red[i];
+    glRasterPos2i(0, 0);
+    glDrawPixels(side, side, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    glPopAttrib();
+    return alpha;
+  }
+
   void Flush() {
     if (vertices.empty()) return;
+    if (prim == kStamp) {
+      SetMode(true);
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, stampTexture);
+      glBegin(GL_QUADS);
+      for (size_t i = 0; i < vertices.size(); i += 8)
+        glColor4fv(&vertices[i + 2]), glTexCoord2fv(&vertices[i + 6]), glVertex2fv(&vertices[i]);
+      glEnd();
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glDisable(GL_TEXTURE_2D);
+      vertices.clear();
+      glColor4fv(colour);
+      return;
+    }
     if (prim == GL_TRIANGLES) SetMode(true);
     glBegin(prim);
     for (size_t i = 0; i < vertices.size(); i += 6) glColor4fv(&vertices[i + 2]), glVertex2fv(&vertices[i]);
@@ -245,8 +323,10 @@ class Replay {
   kvGLTextCache *cache;
   bool glMode = true, fill = true, stippled = false;
   float colour[4] = {0, 0, 0, 1};
+  static constexpr GLenum kStamp = 0xFFFF;  // textured quads of stamps
   GLenum prim = GL_LINES;
-  std::vector<float> vertices;  // x, y, r, g, b, a
+  unsigned int stampTexture = 0;
+  std::vector<float> vertices;  // x, y, r, g, b, a (and u, v for stamps)
 };
 
 }  // namespace
