@@ -452,6 +452,20 @@ TEST_F(DistributionOverlay, SquareLegendScale) {
   EXPECT_FALSE(findText(infinite, "inf"));
 }
 
+TEST_F(DistributionOverlay, NoChartsWhenTheLargestValueIsNotAboveZero) {
+  kvDistributionLayers = {true};
+  member(10, 10, {"a", "0"});
+  member(20, 10, {"b", "-3"});
+  for (int style : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+    vlDefaultDistributionStyle = style;
+    const std::vector<kvDrawOp> ops = draw();
+    EXPECT_EQ(count(ops, kvDrawOp::Quads) + count(ops, kvDrawOp::Ellipse) + count(ops, kvDrawOp::Arc) +
+                  count(ops, kvDrawOp::Triangles),
+              style >= 3 ? 1 : 0)  // styles 3 to 9: only the legend's swatch
+        << style;
+  }
+}
+
 TEST_F(DistributionOverlay, CylindersSkipNegativeValuesAndStartHalfTheRowLeft) {
   vlDefaultDistributionStyle = 3;
   vlDefaultDistributionWidth = 16;
