@@ -42,9 +42,13 @@ static std::vector<unsigned char> opacity(const wxImage &image) {
   return alpha;
 }
 
+void kvSetTextureSampling(bool nearest) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+}
+
 static void setFilters() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  kvSetTextureSampling(false);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
@@ -249,6 +253,7 @@ void kvGLTextCache::Clear() {
 void kvGLTextCache::Queue(const Label &label, int x, int y, int angle, const float rgba[4]) {
   Quad q;
   q.texture = label.texture;
+  q.exact = angle % 90 == 0;
   for (int i = 0; i < 4; i++) q.rgba[i] = rgba[i];
   const double r = angle * M_PI / 180, c = angle ? std::cos(r) : 1, s = angle ? std::sin(r) : 0;
   const double corners[4][2] = {{0, 0}, {(double)label.width, 0}, {(double)label.width, (double)label.height},
@@ -273,14 +278,17 @@ void kvGLTextCache::Flush() {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   for (size_t i = 0; i < pending.size();) {
     const unsigned int texture = pending[i].texture;
+    const bool exact = pending[i].exact;
     glBindTexture(GL_TEXTURE_2D, texture);
+    kvSetTextureSampling(exact);
     glBegin(GL_QUADS);
-    for (; i < pending.size() && pending[i].texture == texture; i++) {
+    for (; i < pending.size() && pending[i].texture == texture && pending[i].exact == exact; i++) {
       const Quad &q = pending[i];
       glColor4fv(q.rgba);
       for (int k = 0; k < 4; k++) glTexCoord2f(q.uv[2 * k], q.uv[2 * k + 1]), glVertex2f(q.xy[2 * k], q.xy[2 * k + 1]);
     }
     glEnd();
+    if (exact) kvSetTextureSampling(false);
   }
   pending.clear();
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -119,6 +119,8 @@ class kvGLTextCache {
   void BeginBatch() { batching = true; }
   bool Batching() const { return batching; }
   // Records one label quad at (x, y) turned by `angle` degrees, in colour rgba.
+  // Quads whose texels fall on pixels are sampled at the nearest texel, which
+  // then gives the very picture of filtered sampling at less cost.
   void Queue(const Label &label, int x, int y, int angle, const float rgba[4]);
   // Draws the recorded quads; the batch stays as it is.
   void Flush();
@@ -132,6 +134,7 @@ class kvGLTextCache {
   };
   struct Quad {
     unsigned int texture;
+    bool exact;  // texels fall on pixels (a right angle at integer corners)
     float rgba[4];
     float xy[8], uv[8];
   };
@@ -146,6 +149,10 @@ class kvGLTextCache {
   bool batching = false;
   size_t made = 0;
 };
+
+// The bound texture's sampling: the nearest texel, or filtered (the labels'
+// own setting).
+void kvSetTextureSampling(bool nearest);
 
 // The cache kvDrawGLText uses until the next call; null: every label is made,
 // drawn and deleted again. Views set it around their paint.

@@ -302,10 +302,12 @@ class Replay {
       SetMode(true);
       glEnable(GL_TEXTURE_2D);
       glBindTexture(GL_TEXTURE_2D, stampTexture);
+      kvSetTextureSampling(true);  // the stamps stand on whole pixels
       glBegin(GL_QUADS);
       for (size_t i = 0; i < vertices.size(); i += 8)
         glColor4fv(&vertices[i + 2]), glTexCoord2fv(&vertices[i + 6]), glVertex2fv(&vertices[i]);
       glEnd();
+      kvSetTextureSampling(false);
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
       vertices.clear();
