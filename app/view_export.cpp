@@ -12,16 +12,21 @@
 #include "app/desk.h"
 #include "model/file_output.h"
 #include "pages/analysis_canvas.h"
+#include "pages/chart_page.h"
 #include "pages/mask_page.h"
+#include "pages/phase_shift_page.h"
 #include "pages/psychrometer_page.h"
+#include "pages/stress_page.h"
+#include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
-bool kvSaveViewPng(int viewKind, const wxString &path) {
+std::unique_ptr<wxImage> kvViewImage(int viewKind) {
   kvDesk *desk = kvGetDesk();
-  if (!desk) return false;
   std::unique_ptr<wxImage> image;
+  if (!desk) return image;
   if (viewKind == 1 && desk->GetFloorCanvas()) image.reset(desk->GetFloorCanvas()->Snapshot());
+  if (viewKind == 2 && desk->GetElevationCanvas()) image.reset(desk->GetElevationCanvas()->Snapshot());
   if (viewKind == 4 && desk->GetModelCanvas()) image.reset(desk->GetModelCanvas()->Snapshot());
   // The analysis host exports the kept sun-mask diagram when that page is in front.
   if (viewKind == 8 && desk->GetAnalysisHost() &&
@@ -33,7 +38,22 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
     const wxSize size = desk->GetAnalysisHost()->GetCurrentPage()->GetClientSize();
     image = std::make_unique<wxImage>(kvPsychrometerImage(size.x, size.y));
   }
-  if (!image || !image->IsOk()) return false;
+  // The beam diagrams and the phase-shift chart too.
+  if (viewKind == 8 && desk->GetAnalysisHost()) {
+    kvAnalysisCanvas *host = desk->GetAnalysisHost();
+    const wxSize size = host->GetCurrentPage() ? host->GetCurrentPage()->GetClientSize() : wxSize();
+    if (host->GetCurrentPage() == host->GetPage(kvAnalysisCanvas::stressPage))
+      image = std::make_unique<wxImage>(kvChartImage(size.x, size.y, kvDrawBeamDiagrams));
+    if (host->GetCurrentPage() == host->GetPage(kvAnalysisCanvas::phaseShiftPage))
+      image = std::make_unique<wxImage>(kvChartImage(size.x, size.y, kvDrawPhaseShiftChart));
+  }
+  if (image && !image->IsOk()) image.reset();
+  return image;
+}
+
+bool kvSaveViewPng(int viewKind, const wxString &path) {
+  std::unique_ptr<wxImage> image = kvViewImage(viewKind);
+  if (!image) return false;
   return kvSavePng(*image, path);
 }
 

@@ -1150,11 +1150,16 @@ int vlInsertComposite() {
   Document *d = doc();
   Builder b(118);
   Composite *composite = vlNewComposite();
-  Layer *layer = composite ? vlNewLayer() : nullptr;
-  if (layer && mmAppendItem(composite->layers, layer)) {
-    layer->composite = composite;
-    layer->material = at<Material>(d->materials, 0);
-    layer->thickness = 0.25;
+  // The first layer is of the first material; with no material at all the
+  // composite starts without layers rather than with a layer of nothing.
+  Material *first = at<Material>(d->materials, 0);
+  Layer *layer = composite && first ? vlNewLayer() : nullptr;
+  if (composite && (!first || (layer && mmAppendItem(composite->layers, layer)))) {
+    if (layer) {
+      layer->composite = composite;
+      layer->material = first;
+      layer->thickness = 0.25;
+    }
     char *name = nameCopy();
     if (name) memcpy(composite->name, name, textSize);
     mmRelease(name);

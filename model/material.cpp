@@ -11,14 +11,16 @@
 static const double timeLagPerMetre = 0.023032943298089033;
 
 int vlAirThicknessClass(double thickness) {
-  // The class bounds are whole centimetres of trunc(100 t); comparing the
-  // product itself gives the same classes without an integer conversion, so
-  // a negative, huge or not-a-number thickness cannot overflow one.
+  // EN ISO 6946 classes unventilated air layers by whole millimetres: below
+  // 5 -> 0, 5..6 -> 1, 7..9 -> 2, 10..14 -> 3, 15..24 -> 4, 25 and more -> 5.
+  // The product is compared, never converted to an integer, so a negative,
+  // huge or not-a-number thickness cannot overflow one; the millionth of a
+  // millimetre absorbs the rounding of values such as 0.007 x 1000.
   static const double lowerBounds[vlAirThicknessCount - 1] = {5, 7, 10, 15, 25};
-  double centimetres = thickness * 100;
+  double millimetres = thickness * 1000 + 1e-6;
   int thicknessClass = 0;
   while (thicknessClass < vlAirThicknessCount - 1 &&
-         centimetres >= lowerBounds[thicknessClass])
+         millimetres >= lowerBounds[thicknessClass])
     thicknessClass++;
   return thicknessClass;
 }

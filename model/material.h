@@ -26,10 +26,11 @@ struct Material {
 // The surface and air-layer resistance tables (dRsi, dRse, dAirResistance)
 // and their range-checked readers live with the settings (model/settings.h).
 
-// Thickness class of an air layer of `thickness` metres: whole centimetres
-// (trunc(100 t)) at most 4 -> 0, 5..6 -> 1, 7..9 -> 2, 10..14 -> 3,
-// 15..24 -> 4, 25 and more -> 5. A negative or not-a-number thickness is
-// class 0; no value is ever converted to an integer.
+// Thickness class of an air layer of `thickness` metres, in whole
+// millimetres as EN ISO 6946 tabulates unventilated air layers: below 5 -> 0,
+// 5..6 -> 1, 7..9 -> 2, 10..14 -> 3, 15..24 -> 4, 25 and more -> 5. A
+// negative or not-a-number thickness is class 0; no value is ever converted
+// to an integer.
 int vlAirThicknessClass(double thickness);
 
 // A material with an empty users list (compare by address, no free function)

@@ -103,9 +103,12 @@ const double vlDefaultMeteoValue[vlMeteoRows][vlMeteoMonths] = {
 const double dRsi[vlHeatFlowCount] = {0.13, 0.10, 0.17};
 const double dRse[vlWindClassCount] = {0.08, 0.07, 0.06, 0.05, 0.04, 0.04,
                                        0.03, 0.03, 0.03, 0.02, 0.02};
+// EN ISO 6946, unventilated air layers, by class of thickness (below 5, 5,
+// 7, 10, 15 and 25 mm) and by heat-flow direction in the order of dRsi:
+// horizontal, upward (the lowest resistance), downward (the highest).
 const double dAirResistance[vlAirThicknessCount][vlHeatFlowCount] = {
     {0, 0, 0},          {0.11, 0.11, 0.11}, {0.13, 0.13, 0.13},
-    {0.15, 0.15, 0.15}, {0.17, 0.17, 0.16}, {0.18, 0.19, 0.16},
+    {0.15, 0.15, 0.15}, {0.17, 0.16, 0.17}, {0.18, 0.16, 0.19},
 };
 
 // ---- Structural design --------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
+#include "pages/composite_page.h"
 #include "reports/configuration_canvas.h"
 #include "reports/report_canvas.h"
 
@@ -87,6 +88,7 @@ void kvAnalysisCanvas::UpdatePage(int bit) {
   for (int p = 0; p < pageCount; p++) {
     if (rows[p].bit != bit || !pages[p]->IsShown()) continue;
     if (p == configurationCanvas) GetConfigurationCanvas()->UpdateInspection();
+    else if (p == compositePage) static_cast<kvCompositePage *>(pages[p])->Reload();
     else pages[p]->Refresh(p != reportCanvas);
   }
 }

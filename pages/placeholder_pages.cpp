@@ -16,15 +16,9 @@ static wxWindow *placeholder(wxWindow *parent, int id, const char *name) {
   return panel;
 }
 
-wxWindow *kvNewCompositePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvCompositePage"); }
 wxWindow *kvNewCriteriaCanvas(wxWindow *parent, int id) { return placeholder(parent, id, "kvCriteriaCanvas"); }
 wxWindow *kvNewKnowledgePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvKnowledgePage"); }
 wxWindow *kvNewGroupPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvGroupPage"); }
 wxWindow *kvNewOptimalPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvOptimalPage"); }
-wxWindow *kvNewPhaseShiftPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvPhaseShiftPage"); }
-wxWindow *kvNewPresentationCanvas(wxWindow *parent, int id) {
-  return placeholder(parent, id, "kvPresentationCanvas");
-}
 wxWindow *kvNewResourcePage(wxWindow *parent, int id) { return placeholder(parent, id, "kvResourcePage"); }
-wxWindow *kvNewStressPage(wxWindow *parent, int id) { return placeholder(parent, id, "kvStressPage"); }
 wxWindow *kvNewScheduleCanvas(wxWindow *parent, int id) { return placeholder(parent, id, "kvScheduleCanvas"); }

@@ -1,5 +1,4 @@
-// The psychrometer page and the drawing layer that puts the window-free chart
-// into a wxDC.
+// The psychrometer page: the window-free chart painted at the page size.
 #include "pages/psychrometer_page.h"
 
 #include <wx/dcclient.h>
@@ -19,39 +18,12 @@
 #include "model/palette.h"
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
+#include "pages/chart_dc.h"
 #include "pages/psychrometrics/psychro_chart.h"
 
 namespace {
 
 const int aiMonthColour[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
-
-// kvChartPainter on a wxDC.
-class DcPainter : public kvChartPainter {
- public:
-  explicit DcPainter(wxDC &dc) : dc(dc) {}
-  void SetPen(unsigned char r, unsigned char g, unsigned char b, int width, bool dashed) override {
-    dc.SetPen(wxPen(wxColour(r, g, b), width, dashed ? wxPENSTYLE_SHORT_DASH : wxPENSTYLE_SOLID));
-  }
-  void SetTextColour(unsigned char r, unsigned char g, unsigned char b) override {
-    dc.SetTextForeground(wxColour(r, g, b));
-  }
-  void Line(int x1, int y1, int x2, int y2) override { dc.DrawLine(x1, y1, x2, y2); }
-  void Text(const std::wstring &text, int x, int y, double angle) override {
-    if (angle == 0) dc.DrawText(wxString(text), x, y);
-    else dc.DrawRotatedText(wxString(text), x, y, angle);
-  }
-  void TextSize(const std::wstring &text, int *width, int *height) override {
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent(wxString(text), &w, &h);
-    *width = w;
-    *height = h;
-  }
-  void Clip(int x, int y, int width, int height) override { dc.SetClippingRegion(x, y, width, height); }
-  void Unclip() override { dc.DestroyClippingRegion(); }
-
- private:
-  wxDC &dc;
-};
 
 std::wstring documentName() {
   if (!vlVelor) return std::wstring();
@@ -77,7 +49,7 @@ void drawInto(wxDC &dc) {
   const wxPen pen = dc.GetPen();
   const wxBrush brush = dc.GetBrush();
   const wxColour text = dc.GetTextForeground();
-  DcPainter painter(dc);
+  kvDcChartPainter painter(dc);
   kvDrawPsychroChart(painter, input);
   dc.DestroyClippingRegion();
   dc.SetPen(pen);

@@ -8,7 +8,9 @@
 
 #include "app/bridge.h"
 #include "geometry/vector.h"
+#include "geometry/matrix.h"
 #include "model/document.h"
+#include "views/scene/overlays.h"
 
 void vlDrawArc(int cx, int cy, int rx, int ry, double startAngle, double endAngle, int steps, int mode) {
   if (steps < 1) steps = 1;
@@ -78,7 +80,19 @@ static void currentMatrices(GLdouble modelview[16], GLdouble projection[16], GLi
   glGetIntegerv(GL_VIEWPORT, viewport);
 }
 
+// The presentation page draws on a device context, not with OpenGL: its
+// window points (y downward) are the page's matrix pair applied to page
+// points, whatever GL context happens to be current.
+static bool onPresentationPage() { return vlVelor && vlVelor->viewKind == 0x200; }
+
 void vlProjectPoint(int *x, int *y, const Vector *point) {
+  if (onPresentationPage()) {
+    Vector v{point->x, point->y, point->z, 1};
+    kwTransformVector(&v, &vlVelor->viewTransforms[vlPresentationTransform][0]);
+    *x = kvWindowCoordinate(v.x);
+    *y = kvWindowCoordinate(v.y);
+    return;
+  }
   GLdouble modelview[16], projection[16], wx = 0, wy = 0, wz = 0;
   GLint viewport[4];
   currentMatrices(modelview, projection, viewport);
@@ -94,6 +108,11 @@ void vlProjectPoint(int *x, int *y, const Vector *point) {
 }
 
 void vlUnprojectPoint(Vector *out, int x, int y, int readDepth) {
+  if (onPresentationPage()) {
+    *out = Vector{double(x), double(y), 0, 1};
+    kwTransformVector(out, &vlVelor->viewTransforms[vlPresentationTransform][1]);
+    return;
+  }
   GLdouble modelview[16], projection[16], ox = 0, oy = 0, oz = 0;
   GLint viewport[4];
   currentMatrices(modelview, projection, viewport);

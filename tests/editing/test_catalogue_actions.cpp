@@ -142,6 +142,26 @@ TEST_F(CatalogueActionsTest, UndoOfALayerRemovalUsesTheRowNotTheQuery) {
   EXPECT_EQ(layer(1), middle);
 }
 
+// With no material at all a new composite has no layer, never a layer of nothing.
+TEST_F(CatalogueActionsTest, CompositeWithoutAnyMaterialHasNoLayer) {
+  List *materials = doc()->materials;
+  doc()->materials = mmNewList(mmCompareAddresses, nullptr);
+  const uint32_t count = doc()->composites->count;
+  EXPECT_EQ(fire(118, 0, 0, "Bare"), 1);
+  ASSERT_EQ(doc()->composites->count, count + 1);
+  Composite *bare = composite(int(count));
+  EXPECT_STREQ(bare->name, "Bare");
+  EXPECT_EQ(bare->layers->count, 0u);
+  EXPECT_EQ(doc()->currentComposite, bare);
+  vlUndo();
+  EXPECT_EQ(doc()->composites->count, count);
+  vlRedo();
+  EXPECT_EQ(doc()->composites->count, count + 1);
+  vlUndo();
+  mmFreeList(doc()->materials);
+  doc()->materials = materials;
+}
+
 TEST_F(CatalogueActionsTest, RefusalsRecordNothing) {
   Wall *wall = drawWall(1, 1, 6, 1);  // "Double" is in use
   ASSERT_EQ(wall->composite, composite(1));

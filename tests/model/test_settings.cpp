@@ -82,8 +82,8 @@ TEST(Settings, StoredIndexesAreClampedIntoTheirTables) {
   EXPECT_DOUBLE_EQ(vlInternalSurfaceResistance(2), 0.17);
   EXPECT_DOUBLE_EQ(vlInternalSurfaceResistance(-7), 0.13);
   EXPECT_DOUBLE_EQ(vlInternalSurfaceResistance(3), 0.17);
-  EXPECT_DOUBLE_EQ(vlAirLayerResistance(5, 1), 0.19);
-  EXPECT_DOUBLE_EQ(vlAirLayerResistance(99, 2), 0.16);
+  EXPECT_DOUBLE_EQ(vlAirLayerResistance(5, 1), 0.16);
+  EXPECT_DOUBLE_EQ(vlAirLayerResistance(99, 2), 0.19);
   EXPECT_DOUBLE_EQ(vlAirLayerResistance(-1, -1), 0.0);
   EXPECT_EQ(vlRadiationClassColour(11), 174);
   EXPECT_EQ(vlRadiationClassColour(12), 174);

@@ -108,21 +108,25 @@ TEST_F(Thermal, WorkedUValues) {
   EXPECT_NEAR(vlCompositeUValue(composite({{1.0, 2000, 1000, 0, 0.2}}), 0), 2.4390243902439, 1e-12);
 }
 
-TEST_F(Thermal, AirLayerResistanceByWholeCentimetres) {
+// EN ISO 6946, unventilated air layers: classes of whole millimetres and
+// the columns in dRsi's order (horizontal, upward, downward); upward heat
+// flow meets the lowest resistance, downward the highest.
+TEST_F(Thermal, AirLayerResistanceByIsoMillimetres) {
   struct Case {
     double thickness;
     double r[3];
   } cases[] = {
-      {0.06, {0.11, 0.11, 0.11}},  {0.05, {0.11, 0.11, 0.11}},
-      {0.049, {0, 0, 0}},          {0.004, {0, 0, 0}},
-      {0.07, {0.13, 0.13, 0.13}},  {0.099, {0.13, 0.13, 0.13}},
-      {0.10, {0.15, 0.15, 0.15}},  {0.15, {0.17, 0.17, 0.16}},
-      {0.249, {0.17, 0.17, 0.16}}, {0.25, {0.18, 0.19, 0.16}},
-      {3.0, {0.18, 0.19, 0.16}},   {1e300, {0.18, 0.19, 0.16}},
+      {0.0049, {0, 0, 0}},            {0.005, {0.11, 0.11, 0.11}},
+      {0.006, {0.11, 0.11, 0.11}},    {0.007, {0.13, 0.13, 0.13}},
+      {0.0099, {0.13, 0.13, 0.13}},   {0.010, {0.15, 0.15, 0.15}},
+      {0.015, {0.17, 0.16, 0.17}},    {0.020, {0.17, 0.16, 0.17}},
+      {0.0249, {0.17, 0.16, 0.17}},   {0.025, {0.18, 0.16, 0.19}},
+      {0.06, {0.18, 0.16, 0.19}},     {0.25, {0.18, 0.16, 0.19}},
+      {3.0, {0.18, 0.16, 0.19}},      {1e300, {0.18, 0.16, 0.19}},
       // A negative thickness is the thinnest class, not a huge unsigned one.
-      {-0.3, {0, 0, 0}},           {-1e300, {0, 0, 0}},
+      {-0.3, {0, 0, 0}},              {-1e300, {0, 0, 0}},
       {std::numeric_limits<double>::quiet_NaN(), {0, 0, 0}},
-      {std::numeric_limits<double>::infinity(), {0.18, 0.19, 0.16}},
+      {std::numeric_limits<double>::infinity(), {0.18, 0.16, 0.19}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.thickness);
@@ -136,6 +140,31 @@ TEST_F(Thermal, AirLayerResistanceByWholeCentimetres) {
   Composite *cavity = composite({});
   addLayer(cavity, air, 0.25);
   EXPECT_NEAR(vlCompositeUValue(cavity, 0), 1 / (0.18 + 0.13 + 0.08), 1e-12);
+}
+
+// A worked EN ISO 6946 wall, built independently: 20 mm gypsum plaster
+// (lambda 0.40), 100 mm brick (0.77), 20 mm unventilated cavity, 100 mm
+// mineral wool (0.040), 100 mm brick, Rsi 0.13 and Rse by wind class.
+TEST_F(Thermal, WorkedIsoWallUValue) {
+  Composite *wall = composite({{0.40, 1200, 1000, 0, 0.02}, {0.77, 1700, 1000, 0, 0.10}});
+  addLayer(wall, air, 0.02);
+  addLayer(wall, material(0.040, 30, 1000), 0.10);
+  addLayer(wall, material(0.77, 1700, 1000), 0.10);
+  const double layers = 0.02 / 0.40 + 0.10 / 0.77 + 0.17 + 0.10 / 0.040 + 0.10 / 0.77;
+  struct Case {
+    int wind;
+    double rse;
+  } cases[] = {{0, 0.08}, {2, 0.06}, {4, 0.04}, {10, 0.02}};
+  for (const Case &c : cases) {
+    vlDefaultWindSpeed = c.wind;
+    EXPECT_NEAR(vlCompositeUValue(wall, 0), 1 / (0.13 + layers + c.rse), 0.001) << c.wind;
+  }
+  vlDefaultWindSpeed = 0;
+  // 1 / (0.13 + 0.05 + 0.12987 + 0.17 + 2.5 + 0.12987 + 0.08) = 1 / 3.18974, calm.
+  EXPECT_NEAR(vlCompositeUValue(wall, 0), 0.3135, 0.001);
+  // A 20 mm cavity in a floor: upward 0.16, downward 0.17, never 0.
+  EXPECT_NEAR(1 / vlCompositeUValue(wall, 1) - 0.10 - 0.08, layers - 0.01, 1e-9);
+  EXPECT_NEAR(1 / vlCompositeUValue(wall, 2) - 0.17 - 0.08, layers, 1e-9);
 }
 
 TEST_F(Thermal, DampingAndTimeLag) {

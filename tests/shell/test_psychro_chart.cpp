@@ -10,50 +10,13 @@
 #include <vector>
 
 #include "pages/psychrometrics/psychro_chart.h"
+#include "tests/support/chart_recorder.h"
 
 namespace {
 
-struct Stroke {
-  int x1, y1, x2, y2, width;
-  unsigned char r, g, b;
-};
-struct Label {
-  std::wstring text;
-  int x, y;
-};
-
-// Records every line with its pen and every text; text is 8 pixels a
-// character and 12 high.
-class Recorder : public kvChartPainter {
- public:
-  std::vector<Stroke> lines;
-  std::vector<Label> texts;
-  int clipDepth = 0;
-  void SetPen(unsigned char r, unsigned char g, unsigned char b, int width, bool) override {
-    pen = {0, 0, 0, 0, width, r, g, b};
-  }
-  void SetTextColour(unsigned char, unsigned char, unsigned char) override {}
-  void Line(int x1, int y1, int x2, int y2) override {
-    Stroke s = pen;
-    s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
-    lines.push_back(s);
-  }
-  void Text(const std::wstring& text, int x, int y, double) override { texts.push_back({text, x, y}); }
-  void TextSize(const std::wstring& text, int* width, int* height) override {
-    *width = 8 * static_cast<int>(text.size());
-    *height = 12;
-  }
-  void Clip(int, int, int, int) override { ++clipDepth; }
-  void Unclip() override { --clipDepth; }
-  const Label* find(const std::wstring& text) const {
-    for (const Label& l : texts)
-      if (l.text == text) return &l;
-    return nullptr;
-  }
-
- private:
-  Stroke pen{};
-};
+using Stroke = kvRecordedStroke;
+using Label = kvRecordedText;
+using Recorder = kvChartRecorder;
 
 // A climate whose January runs from 20 C at 50 % to 10 C at 90 %.
 struct Climate {

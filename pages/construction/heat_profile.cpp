@@ -1,0 +1,188 @@
+// The heat-flow profile of a composite drawn through the charts' painter.
+#include "pages/construction/heat_profile.h"
+
+#include <cmath>
+#include <cwchar>
+#include <string>
+
+#include "geometry/list.h"
+#include "model/composite.h"
+#include "model/interface_text.h"
+#include "model/layer.h"
+#include "model/material.h"
+#include "model/settings.h"
+#include "pages/charts/chart_axis.h"
+#include "pages/construction/pictures.h"
+
+namespace {
+
+std::wstring number(const wchar_t *format, double value) {
+  wchar_t s[64];
+  std::swprintf(s, 64, format, value);
+  return s;
+}
+
+// The temperature label: "%.1f" and the degree text.
+std::wstring degrees(double t) { return number(L"%.1f", t) + kvChartText(572); }
+
+int clampedDirection(int direction) { return direction < 0 || direction > 2 ? 0 : direction; }
+
+// One layer of the section: its thickness and resistance and its picture.
+struct Band {
+  double thickness, resistance;
+  const char *const *picture;
+};
+
+std::vector<Band> bands(const Composite *composite, int direction) {
+  std::vector<Band> out;
+  for (ListNode *node = composite && composite->layers ? composite->layers->first : nullptr; node;
+       node = node->next) {
+    const Layer *layer = static_cast<const Layer *>(node->item);
+    if (!layer) continue;
+    Band band{layer->thickness, 0, nullptr};
+    if (layer->material) {
+      band.resistance = vlMaterialResistance(layer->material, layer->thickness, direction);
+      // A hatch value outside the table leaves the band unfilled.
+      band.picture = kvHatchPicture(kvPictureIndex(layer->material->hatch, kvHatchPictureCount));
+    }
+    out.push_back(band);
+  }
+  return out;
+}
+
+}  // namespace
+
+kvHeatProfile kvComputeHeatProfile(const Composite *composite, const kvHeatProfileInput &input) {
+  kvHeatProfile profile;
+  if (!composite) return profile;
+  const int d = clampedDirection(input.direction);
+  const double te = input.outside, ti = input.inside;
+  const double U = vlCompositeUValue(composite, d), R = 1 / U;
+  profile.flow = U * std::fabs(te - ti);
+  const double f = (R - dRsi[d]) / R;
+  // Upward flow runs from the outside face (top) toward the inside.
+  const double from = d == 1 ? ti : te, to = d == 1 ? te : ti;
+  double theta = (to - from) * f + from;
+  profile.faces.push_back(theta);
+  for (const Band &band : bands(composite, d)) {
+    theta += band.resistance * (-(to - from) / R);
+    profile.faces.push_back(theta);
+  }
+  return profile;
+}
+
+kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *composite,
+                                const kvHeatProfileInput &input) {
+  kvHeatProfile profile = kvComputeHeatProfile(composite, input);
+  if (!composite) return profile;
+  const int W = input.width, H = input.height, d = clampedDirection(input.direction);
+  const double te = input.outside, ti = input.inside;
+  const double T = vlCompositeThickness(composite);
+  const std::vector<Band> layers = bands(composite, d);
+  int tw = 0, th = 0;
+  auto black = [&] { painter.SetTextColour(0, 0, 0); };
+  auto red = [&] { painter.SetTextColour(255, 0, 0); };
+  auto facePen = [&] { painter.SetPen(0, 0, 0, 2, false); };
+  auto redPen = [&] { painter.SetPen(255, 0, 0, 1, false); };
+  auto circle = [&](int x, int y) {
+    painter.SetBrush(255, 255, 255);
+    painter.Disc(x, y, 3);
+  };
+  auto band = [&](const Band &b, int x, int y, int w, int h) {
+    if (b.picture) painter.SetPictureBrush(b.picture);
+    else painter.SetBrush(250, 250, 250);
+    painter.SetNoPen();
+    black();
+    painter.Rectangle(x, y, w, h);
+  };
+
+  black();
+  const std::wstring title = kvChartText(686) + number(L" %.2f", profile.flow) + kvChartText(600);
+  painter.TextSize(title, &tw, &th);
+  painter.Text(title, W / 2 - tw / 2, 0, 0);
+
+  if (d == 0) {
+    const double s = T > 0 ? ((3 * W) / 4) / T : (3 * W) / 4;
+    const int x0 = T > 0 ? W / 8 : W / 2;
+    // With equal temperatures the line has no slope to show: it stays level.
+    const double k = ti != te ? (H / 3) / (ti - te) : 0;
+    int x = x0;
+    double y = H / 3;
+    const std::wstring inside = kvChartText(514), outside = kvChartText(515);
+    painter.TextSize(inside, &tw, &th);
+    painter.Text(inside, x0 / 2 - tw / 2, H / 2, 0);
+    painter.TextSize(degrees(ti), &tw, &th);
+    painter.Text(degrees(ti), x0 / 2 - tw / 2, H / 2 + 15, 0);
+    painter.TextSize(outside, &tw, &th);
+    painter.Text(outside, W - x0 / 2 - tw / 2, H / 2, 0);
+    painter.TextSize(degrees(te), &tw, &th);
+    painter.Text(degrees(te), W - x0 / 2 - tw / 2, H / 2 + 15, 0);
+    facePen();
+    painter.Line(x0, 20, x0, H - 20);
+    double theta = profile.faces[0];
+    red();
+    painter.TextSize(degrees(theta), &tw, &th);
+    painter.Text(degrees(theta), x0 - th, H, 90);
+    redPen();
+    circle(x0, kvChartTruncate(y));
+    for (size_t i = 0; i < layers.size(); ++i) {
+      const int xp = x;
+      x += kvChartTruncate(layers[i].thickness * s);
+      band(layers[i], xp + 1, 20, x - xp - 1, H - 40);
+      facePen();
+      painter.Line(x, 20, x, H - 20);
+      const double thetaPrevious = theta;
+      theta = profile.faces[i + 1];
+      red();
+      painter.TextSize(degrees(theta), &tw, &th);
+      painter.Text(degrees(theta), x - th, H, 90);
+      const double yp = y;
+      y += (thetaPrevious - theta) * k;
+      redPen();
+      circle(x, kvChartTruncate(y));
+      painter.Line(xp, kvChartTruncate(yp), x, kvChartTruncate(y));
+    }
+    return profile;
+  }
+
+  // Directions 1 and 2: layers stacked from top to bottom.
+  const double top = d == 1 ? te : ti, bottom = d == 1 ? ti : te;
+  const double s = T > 0 ? ((3 * H) / 4) / T : (3 * H) / 4;
+  const int y0 = T > 0 ? H / 8 : H / 2;
+  const double k = bottom != top ? (W / 3) / (top - bottom) : 0;
+  int y = y0;
+  double x = (2 * W) / 3;
+  const std::wstring topText = kvChartText(d == 1 ? 515 : 514) + number(L"  %.1f", top) + kvChartText(572);
+  const std::wstring bottomText = kvChartText(d == 1 ? 514 : 515) + number(L"  %.1f", bottom) + kvChartText(572);
+  black();
+  painter.TextSize(topText, &tw, &th);
+  painter.Text(topText, W / 2 - tw / 2, 20, 0);
+  painter.TextSize(bottomText, &tw, &th);
+  painter.Text(bottomText, W / 2 - tw / 2, H - th, 0);
+  facePen();
+  painter.Line(10, y0, W - 10, y0);
+  double theta = profile.faces[0];
+  red();
+  painter.TextSize(degrees(theta), &tw, &th);
+  painter.Text(degrees(theta), W - tw, y0 - th, 0);
+  redPen();
+  circle(kvChartTruncate(x), y0);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const int yp = y;
+    y += kvChartTruncate(layers[i].thickness * s);
+    band(layers[i], 20, yp + 1, W - 70, y - yp - 1);
+    facePen();
+    painter.Line(10, y, W - 10, y);
+    const double thetaPrevious = theta;
+    theta = profile.faces[i + 1];
+    red();
+    painter.TextSize(degrees(theta), &tw, &th);
+    painter.Text(degrees(theta), W - tw, y - th, 0);
+    const double xp = x;
+    x -= (thetaPrevious - theta) * k;
+    redPen();
+    circle(kvChartTruncate(x), y);
+    painter.Line(kvChartTruncate(xp), yp, kvChartTruncate(x), y);
+  }
+  return profile;
+}
