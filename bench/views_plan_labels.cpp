@@ -6,20 +6,28 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/shell/refresh.h"
 #include "geometry/list.h"
 #include "model/dimension.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/group.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "panels/topics/distribution_topic.h"
+#include "views/scene/plan_overlays.h"
 #include "model/object.h"
 #include "views/floor_canvas.h"
 
 namespace {
 
 // Arg 0: the view at the model origin; arg 1: at georeferenced coordinates
-// (3.5e6, 5.0e6), with the dimensions placed there.
+// (3.5e6, 5.0e6), with the dimensions placed there. Second arg 1: the
+// distribution overlay on 1,000 signs as well (squares with their values).
 void BM_PlanPaintWithRulersAndLabels(benchmark::State &state) {
   Document *d = vlVelor;
   if (!d || !d->currentFloor) {
@@ -46,6 +54,27 @@ void BM_PlanPaintWithRulersAndLabels(benchmark::State &state) {
     vlAppendAttribute(dimension, ("D" + std::to_string(i)).c_str());
     mmAppendItem(d->currentFloor->dimensions, dimension);
   }
+  Group *group = nullptr, *savedGroup = d->currentGroup;
+  std::vector<Sign *> signs;
+  if (state.range(1)) {
+    group = vlNewGroup();
+    for (const char *name : {"Name", "Area"}) {
+      char *field = static_cast<char *>(mmAllocate(256));
+      std::snprintf(field, 256, "%s", name);
+      mmAppendItem(group->fieldNames, field);
+    }
+    for (int i = 0; i < 1000; i++) {
+      Sign *sign = vlNewSign();
+      sign->position = Vector{ox - 9 + (i % 40) * 0.45, oy - 7 + (i / 40) * 0.55, 0, 1};
+      vlAppendAttribute(sign, "s");
+      vlAppendAttribute(sign, std::to_string(1 + i % 97).c_str());
+      mmAppendItem(group->records, sign);
+      signs.push_back(sign);
+    }
+    d->currentGroup = group;
+    vlDefaultDistribution = 1, vlDefaultDistributionStyle = 1, vlDefaultDistributionColumn = 1;
+    vlDefaultDistributionHeight = 50;
+  }
   canvas->DrawPlan();  // the first paint makes the label textures
   for (auto _ : state) {
     canvas->DrawPlan();
@@ -54,10 +83,21 @@ void BM_PlanPaintWithRulersAndLabels(benchmark::State &state) {
   }
   state.counters["width"] = size.x;
   mmClearList(d->currentFloor->dimensions);
+  if (group) {
+    d->currentGroup = savedGroup;
+    vlDefaultDistribution = 0;
+    vlFreeGroup(group);
+    for (Sign *sign : signs) vlFreeSign(sign);
+  }
   canvas->MakeCurrent();
   frame->Destroy();
   for (int i = 0; i < 50; i++) wxTheApp->Yield(true);
 }
-BENCHMARK(BM_PlanPaintWithRulersAndLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanPaintWithRulersAndLabels)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "views/gl_canvas.h"
 #include "views/gl_routines.h"
 #include "views/plan_labels.h"
+#include "views/plan_overlays.h"
 #include "views/plan_scene.h"
 #include "views/scene/overlays.h"
 
@@ -226,12 +227,17 @@ bool kvFloorCanvas::DrawPlan() {
   glPushMatrix();
   glLoadIdentity();
 
-  // GAP: the heliodon and north arrow, markers, space layout, distribution
-  // overlay and pick marker come with the plan overlays.
+  // The texts of the labels and overlays are queued and drawn together,
+  // one texture bind per atlas page, at the end of each layer.
+  textCache.BeginBatch();
   labelLayer.painting = true;
   kvDrawPlanLabels(&textCache, width, height);
+  textCache.Flush();
   layLabelLayer(width, height);
   labelLayer.painting = false;
+  kvDrawPlanOverlays(&textCache, width, height, 0);
+  kvDrawPlanOverlays(&textCache, width, height, 1);
+  textCache.EndBatch();
   glDisable(GL_TEXTURE_2D);
   if (d && d->phase == 1) vlDrawDragFeedback(dPlanModelview, dPlanProjection, iPlanViewport);
   drawOverlays(width, height);

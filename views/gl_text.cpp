@@ -7,6 +7,8 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -29,33 +31,50 @@ wxFont kvGLTextFont(int pointSize) {
                 false, "DejaVu Sans");
 }
 
-// The texture of an image: white texels whose opacity is 255 minus the red
-// byte, rows reversed so that texture row 0 is the image's bottom row.
-static unsigned int loadTexture(const wxImage &image) {
+// The opacity of an image's pixels (255 minus the red byte), rows reversed
+// so that row 0 is the image's bottom row.
+static std::vector<unsigned char> opacity(const wxImage &image) {
   const int w = image.GetWidth(), h = image.GetHeight();
   const unsigned char *rgb = image.GetData();
-  std::vector<unsigned char> rgba((size_t)w * h * 4);
+  std::vector<unsigned char> alpha((size_t)w * h);
   for (int i = 0; i < h; i++)
-    for (int j = 0; j < w; j++) {
-      unsigned char *t = &rgba[((size_t)i * w + j) * 4];
-      t[0] = t[1] = t[2] = 255;
-      t[3] = 255 - rgb[((size_t)(h - 1 - i) * w + j) * 3];
-    }
+    for (int j = 0; j < w; j++) alpha[(size_t)i * w + j] = 255 - rgb[((size_t)(h - 1 - i) * w + j) * 3];
+  return alpha;
+}
+
+void kvSetTextureSampling(bool nearest) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+}
+
+static void setFilters() {
+  kvSetTextureSampling(false);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// A texture of white texels with the given opacity, w x h.
+static unsigned int loadTexture(const std::vector<unsigned char> &alpha, int w, int h) {
+  std::vector<unsigned char> rgba((size_t)w * h * 4);
+  for (size_t i = 0; i < alpha.size(); i++) {
+    unsigned char *t = &rgba[i * 4];
+    t[0] = t[1] = t[2] = 255;
+    t[3] = alpha[i];
+  }
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  setFilters();
   return name;
 }
 
-// Draws the text black on white into a bitmap of its extent and uploads it;
-// 0 with no texture made when the extent is empty.
-static unsigned int makeLabel(wxDC *dc, const wxString &text, const wxFont &font, int *width, int *height) {
+// Draws the text black on white into a bitmap of its extent; false, with
+// nothing drawn, when the extent is empty. OUT: the opacity rows (bottom
+// first) and the extent.
+static bool renderLabel(wxDC *dc, const wxString &text, const wxFont &font, std::vector<unsigned char> *alpha,
+                        int *width, int *height) {
   const wxFont used = font.IsOk() ? font : wxSystemSettings::GetFont(wxSYS_SYSTEM_FONT);
   std::unique_ptr<wxMemoryDC> own;
   if (!dc) {
@@ -67,7 +86,7 @@ static unsigned int makeLabel(wxDC *dc, const wxString &text, const wxFont &font
   dc->GetTextExtent(text, &w, &h);
   // Zero-width characters or a font without glyphs: a bitmap of no size
   // cannot be made, and there is nothing to show.
-  if (w <= 0 || h <= 0) return 0;
+  if (w <= 0 || h <= 0) return false;
   wxBitmap bitmap(w, h);
   {
     wxMemoryDC memory(bitmap);
@@ -79,7 +98,15 @@ static unsigned int makeLabel(wxDC *dc, const wxString &text, const wxFont &font
     memory.SelectObject(wxNullBitmap);
   }
   *width = w, *height = h;
-  return loadTexture(bitmap.ConvertToImage());
+  *alpha = opacity(bitmap.ConvertToImage());
+  return true;
+}
+
+// The label's own texture; 0 with no texture made when the extent is empty.
+static unsigned int makeLabel(wxDC *dc, const wxString &text, const wxFont &font, int *width, int *height) {
+  std::vector<unsigned char> alpha;
+  if (!renderLabel(dc, text, font, &alpha, width, height)) return 0;
+  return loadTexture(alpha, *width, *height);
 }
 
 static void deleteTexture(kvTextureHolder *&holder) {
@@ -107,6 +134,42 @@ void wxGLString::bind() const {
   if (texture) glBindTexture(GL_TEXTURE_2D, texture->name);
 }
 
+// Atlas pages: square alpha textures; a label keeps one empty texel on every
+// side so that filtering never reaches its neighbours.
+static constexpr int kPageSize = 1024;
+static constexpr size_t kMaxPages = 8;
+
+void kvGLTextCache::Label::apply(TextGLDrawable &drawable, kvTextureHolder *holder) const {
+  holder->name = texture;
+  drawable.width = width, drawable.height = height;
+  drawable.setImage(holder);
+  drawable.tx1 = u0, drawable.tx2 = u1, drawable.ty1 = v1, drawable.ty2 = v0;
+}
+
+kvGLTextCache::~kvGLTextCache() = default;
+
+bool kvGLTextCache::Place(int width, int height, int *x, int *y, unsigned int *page) {
+  const int w = width + 2, h = height + 2;
+  if (w > kPageSize || h > kPageSize) return false;
+  if (!pages.empty() && shelfX + w > kPageSize) shelfY += shelfHeight, shelfX = 0, shelfHeight = 0;
+  if (pages.empty() || shelfY + h > kPageSize) {
+    if (pages.size() >= kMaxPages) return false;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    std::vector<unsigned char> clear((size_t)kPageSize * kPageSize, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kPageSize, kPageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, clear.data());
+    setFilters();
+    pages.push_back(name);
+    shelfX = shelfY = shelfHeight = 0;
+  }
+  *x = shelfX + 1, *y = shelfY + 1, *page = pages.back();
+  shelfX += w;
+  if (h > shelfHeight) shelfHeight = h;
+  return true;
+}
+
 const kvGLTextCache::Label *kvGLTextCache::Get(wxDC *dc, const wxString &text, int pointSize) {
   Key key{pointSize, text.ToStdWstring()};
   auto it = labels.find(key);
@@ -115,24 +178,129 @@ const kvGLTextCache::Label *kvGLTextCache::Get(wxDC *dc, const wxString &text, i
     return &it->second.first;
   }
   Label label;
-  label.texture = makeLabel(dc, text, kvGLTextFont(pointSize), &label.width, &label.height);
-  if (!label.texture) return nullptr;
+  std::vector<unsigned char> alpha;
+  if (!renderLabel(dc, text, kvGLTextFont(pointSize), &alpha, &label.width, &label.height)) return nullptr;
   made++;
   while (labels.size() >= capacity && !order.empty()) {
+    // The label's place in its page stays unused until the pages are reset.
     auto last = labels.find(order.back());
-    glDeleteTextures(1, &last->second.first.texture);
+    const unsigned int texture = last->second.first.texture;
+    auto own = std::find(ownTextures.begin(), ownTextures.end(), texture);
+    if (own != ownTextures.end()) {
+      Flush();
+      glDeleteTextures(1, &texture);
+      ownTextures.erase(own);
+    }
     labels.erase(last);
     order.pop_back();
   }
+  int x = 0, y = 0;
+  unsigned int page = 0;
+  bool placed = Place(label.width, label.height, &x, &y, &page);
+  if (!placed && label.width + 2 <= kPageSize && label.height + 2 <= kPageSize) {
+    // Full: start again with empty pages (the labels of this paint that are
+    // already queued are drawn first, their pages still alive).
+    Clear();
+    placed = Place(label.width, label.height, &x, &y, &page);
+  }
+  if (placed) {
+    glBindTexture(GL_TEXTURE_2D, page);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, label.width, label.height, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    label.texture = page;
+    label.u0 = (float)x / kPageSize, label.v0 = (float)y / kPageSize;
+    label.u1 = (float)(x + label.width) / kPageSize, label.v1 = (float)(y + label.height) / kPageSize;
+  } else {
+    label.texture = loadTexture(alpha, label.width, label.height);
+    ownTextures.push_back(label.texture);
+  }
   order.push_front(key);
-  auto added = labels.emplace(key, std::make_pair(label, order.begin()));
-  return &added.first->second.first;
+  return &labels.emplace(key, std::make_pair(label, order.begin())).first->second.first;
+}
+
+const kvGLTextCache::Label *kvGLTextCache::Stamp(int key) const {
+  auto it = stamps.find(key);
+  return it == stamps.end() ? nullptr : &it->second;
+}
+
+const kvGLTextCache::Label *kvGLTextCache::PutStamp(int key, int width, int height, const unsigned char *alpha) {
+  int x = 0, y = 0;
+  unsigned int page = 0;
+  if (!Place(width, height, &x, &y, &page)) return nullptr;
+  glBindTexture(GL_TEXTURE_2D, page);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, alpha);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  Label label;
+  label.texture = page, label.width = width, label.height = height;
+  label.u0 = (float)x / kPageSize, label.v0 = (float)y / kPageSize;
+  label.u1 = (float)(x + width) / kPageSize, label.v1 = (float)(y + height) / kPageSize;
+  return &(stamps[key] = label);
 }
 
 void kvGLTextCache::Clear() {
-  for (auto &entry : labels) glDeleteTextures(1, &entry.second.first.texture);
+  Flush();
+  stamps.clear();
+  for (unsigned int name : pages) glDeleteTextures(1, &name);
+  for (unsigned int name : ownTextures) glDeleteTextures(1, &name);
+  pages.clear();
+  ownTextures.clear();
   labels.clear();
   order.clear();
+  shelfX = shelfY = shelfHeight = 0;
+}
+
+void kvGLTextCache::Queue(const Label &label, int x, int y, int angle, const float rgba[4]) {
+  Quad q;
+  q.texture = label.texture;
+  q.exact = angle % 90 == 0;
+  for (int i = 0; i < 4; i++) q.rgba[i] = rgba[i];
+  const double r = angle * M_PI / 180, c = angle ? std::cos(r) : 1, s = angle ? std::sin(r) : 0;
+  const double corners[4][2] = {{0, 0}, {(double)label.width, 0}, {(double)label.width, (double)label.height},
+                                {0, (double)label.height}};
+  const float uv[8] = {label.u0, label.v0, label.u1, label.v0, label.u1, label.v1, label.u0, label.v1};
+  for (int i = 0; i < 4; i++) {
+    q.xy[2 * i] = (float)(x + corners[i][0] * c - corners[i][1] * s);
+    q.xy[2 * i + 1] = (float)(y + corners[i][0] * s + corners[i][1] * c);
+  }
+  std::copy(uv, uv + 8, q.uv);
+  pending.push_back(q);
+}
+
+void kvGLTextCache::Flush() {
+  if (pending.empty()) return;
+  GLfloat colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  GLint modes[2];
+  glGetIntegerv(GL_POLYGON_MODE, modes);
+  const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
+  glEnable(GL_TEXTURE_2D);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  for (size_t i = 0; i < pending.size();) {
+    const unsigned int texture = pending[i].texture;
+    const bool exact = pending[i].exact;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    kvSetTextureSampling(exact);
+    glBegin(GL_QUADS);
+    for (; i < pending.size() && pending[i].texture == texture && pending[i].exact == exact; i++) {
+      const Quad &q = pending[i];
+      glColor4fv(q.rgba);
+      for (int k = 0; k < 4; k++) glTexCoord2f(q.uv[2 * k], q.uv[2 * k + 1]), glVertex2f(q.xy[2 * k], q.xy[2 * k + 1]);
+    }
+    glEnd();
+    if (exact) kvSetTextureSampling(false);
+  }
+  pending.clear();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!textured) glDisable(GL_TEXTURE_2D);
+  glPolygonMode(GL_FRONT, modes[0]);
+  glPolygonMode(GL_BACK, modes[1]);
+  glColor4fv(colour);
+}
+
+void kvGLTextCache::EndBatch() {
+  Flush();
+  batching = false;
 }
 
 static kvGLTextCache *currentCache = nullptr;
@@ -147,10 +315,15 @@ void kvDrawGLText(wxDC *dc, const wxString &text, int x, int y, int angle, int p
   if (currentCache) {
     const kvGLTextCache::Label *label = currentCache->Get(dc, text, pointSize);
     if (!label) return;
-    kvTextureHolder holder{label->texture};
+    if (currentCache->Batching()) {
+      GLfloat colour[4];
+      glGetFloatv(GL_CURRENT_COLOR, colour);
+      currentCache->Queue(*label, x, y, angle, colour);
+      return;
+    }
+    kvTextureHolder holder;
     TextGLDrawable drawable;
-    drawable.width = label->width, drawable.height = label->height;
-    drawable.setImage(&holder);
+    label->apply(drawable, &holder);
     drawable.setRotation(angle);
     drawable.setFlip(false, true);
     glBindTexture(GL_TEXTURE_2D, label->texture);

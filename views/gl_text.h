@@ -17,6 +17,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class wxDC;
 
@@ -75,17 +76,31 @@ class wxGLString : public wxString {
 // covers Arabic), normal style and weight.
 wxFont kvGLTextFont(int pointSize);
 
-// The textures of one view's labels, kept between paints. Textures belong to
-// the view's GL context: Clear runs with that context current.
+// The textures of one view's labels, kept between paints. Labels are packed
+// into a few shared alpha textures (atlas pages) so that a paint can draw
+// all of its labels with one texture bind per page; a label too large for a
+// page keeps a texture of its own. Textures belong to the view's GL context:
+// Clear runs with that context current.
+//
+// While a batch is open (BeginBatch), kvDrawGLText only records each label's
+// quad with the current colour; EndBatch draws them all, in order, one
+// GL_QUADS run per page. Whatever is drawn between shows under the labels.
 class kvGLTextCache {
  public:
   struct Label {
-    unsigned int texture = 0;
+    unsigned int texture = 0;  // the page (or the label's own texture)
     int width = 0, height = 0;
+    // Texture coordinates of the label's bottom-left and top-right corners.
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    // Shows the label through `drawable`: size, texture coordinates (with the
+    // drawable's y flip, the texture's bottom row at the quad's y 0).
+    void apply(TextGLDrawable &drawable, kvTextureHolder *holder) const;
   };
+  ~kvGLTextCache();
   // The label of `text` at `pointSize`, made on first use; null for a text of
   // no extent. When more than `capacity` labels are kept the least recently
-  // used one is deleted.
+  // used one is dropped; when the pages are full every label is dropped and
+  // made again as it is asked for.
   const Label *Get(wxDC *dc, const wxString &text, int pointSize);
   void Clear();
   size_t Size() const { return labels.size(); }
@@ -93,15 +108,51 @@ class kvGLTextCache {
   size_t Made() const { return made; }
   size_t capacity = 8192;
 
+  // A small picture kept in the atlas under `key` (not a text): null when
+  // none is kept. Put copies `alpha` (rows from the bottom, width x height)
+  // into the atlas; null when it does not fit.
+  const Label *Stamp(int key) const;
+  // True when the label of `text` at `pointSize` is kept (Get makes nothing).
+  bool Has(const wxString &text, int pointSize) const { return labels.count(Key{pointSize, text.ToStdWstring()}) != 0; }
+  const Label *PutStamp(int key, int width, int height, const unsigned char *alpha);
+
+  void BeginBatch() { batching = true; }
+  bool Batching() const { return batching; }
+  // Records one label quad at (x, y) turned by `angle` degrees, in colour rgba.
+  // Quads whose texels fall on pixels are sampled at the nearest texel, which
+  // then gives the very picture of filtered sampling at less cost.
+  void Queue(const Label &label, int x, int y, int angle, const float rgba[4]);
+  // Draws the recorded quads; the batch stays as it is.
+  void Flush();
+  // Draws the recorded quads and closes the batch.
+  void EndBatch();
+
  private:
   using Key = std::pair<int, std::wstring>;
   struct KeyHash {
     size_t operator()(const Key &k) const { return std::hash<std::wstring>()(k.second) * 31 + k.first; }
   };
+  struct Quad {
+    unsigned int texture;
+    bool exact;  // texels fall on pixels (a right angle at integer corners)
+    float rgba[4];
+    float xy[8], uv[8];
+  };
+  bool Place(int width, int height, int *x, int *y, unsigned int *page);
   std::list<Key> order;  // most recently used first
   std::unordered_map<Key, std::pair<Label, std::list<Key>::iterator>, KeyHash> labels;
+  std::vector<unsigned int> pages;      // atlas textures, the last one filling
+  std::vector<unsigned int> ownTextures;
+  std::unordered_map<int, Label> stamps;
+  int shelfX = 0, shelfY = 0, shelfHeight = 0;
+  std::vector<Quad> pending;
+  bool batching = false;
   size_t made = 0;
 };
+
+// The bound texture's sampling: the nearest texel, or filtered (the labels'
+// own setting).
+void kvSetTextureSampling(bool nearest);
 
 // The cache kvDrawGLText uses until the next call; null: every label is made,
 // drawn and deleted again. Views set it around their paint.

@@ -336,10 +336,9 @@ void kvModelCanvas::DrawRadiationLegend(int width, int height) {
     glColor3d(0, 0, 0);
     const kvGLTextCache::Label *text = textCache.Get(nullptr, label, 8);
     if (!text) continue;
-    kvTextureHolder holder{text->texture};
+    kvTextureHolder holder;
     TextGLDrawable drawable;
-    drawable.width = text->width, drawable.height = text->height;
-    drawable.setImage(&holder);
+    text->apply(drawable, &holder);
     glBindTexture(GL_TEXTURE_2D, text->texture);
     drawable.move(arabic ? width - 90 : 50, height - 40 - 20 * i);
     drawable.render();

@@ -24,7 +24,9 @@
 #include "views/floor_canvas.h"
 #include "views/gl_routines.h"
 #include "views/gl_text.h"
+#include "views/plan_overlays.h"
 #include "views/plan_scene.h"
+#include "views/scene/plan_overlays.h"
 #include "views/scene/rulers.h"
 
 namespace {
@@ -43,18 +45,22 @@ const char *nameOf(const ObjectHeader *element) {
 
 wxString utf8(const char *text) { return wxString::FromUTF8(text); }
 
-void selectionOr(const ObjectHeader *element, double r, double g, double b) {
-  if (element->selected)
-    glColor3d(vlDefaultSelectionColour[0], vlDefaultSelectionColour[1], vlDefaultSelectionColour[2]);
-  else
-    glColor3d(r, g, b);
+void selectionOr(kvOverlayRecorder &out, const ObjectHeader *element, double r, double g, double b) {
+  if (element->selected) out.colour(vlDefaultSelectionColour);
+  else out.colour(r, g, b);
 }
+
+std::string utf8Of(const wxString &text) { return std::string(text.utf8_str()); }
 
 struct Extent {
   int w = 0, h = 0;
 };
 Extent measure(kvGLTextCache *cache, const wxString &text, int points) {
   const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, text, points) : nullptr;
+  return label ? Extent{label->width, label->height} : Extent{};
+}
+Extent measure(kvGLTextCache *cache, const std::string &utf8Text, int points) {
+  const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, wxString::FromUTF8(utf8Text), points) : nullptr;
   return label ? Extent{label->width, label->height} : Extent{};
 }
 
@@ -64,8 +70,8 @@ void each(const List *list, F f) {
     if (n->item) f(static_cast<const T *>(n->item));
 }
 
-void drawAnchors(const Floor *floor) {
-  each<Raster>(floor->rasters, [](const Raster *raster) {
+void drawAnchors(kvOverlayRecorder &out, const Floor *floor) {
+  each<Raster>(floor->rasters, [&out](const Raster *raster) {
     Matrix toImage, toModel;
     const int made = vlDefaultGeoreference ? vlRasterGeoTransform(&toImage, raster) : vlRasterTransform(&toImage, raster);
     // A placement that cannot be inverted has no model position for its
@@ -78,62 +84,50 @@ void drawAnchors(const Floor *floor) {
       kwTransformVector(&p, &toModel);
       double x, y;
       if (!project(p, &x, &y)) return;
-      selectionOr(anchor, valid ? 0 : 1, valid ? 1 : 0, 0);
-      glDisable(GL_TEXTURE_2D);
-      glBegin(GL_LINES);
-      glVertex2d(x - 5, y), glVertex2d(x + 6, y);
-      glVertex2d(x, y - 5), glVertex2d(x, y + 6);
-      glEnd();
-      vlDrawCircle((int)x, (int)y, 3, 4, GL_LINE);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-      glEnable(GL_TEXTURE_2D);
+      selectionOr(out, anchor, valid ? 0 : 1, valid ? 1 : 0, 0);
+      out.shape(kvDrawOp::Lines, {x - 5, y, x + 6, y, x, y - 5, x, y + 6});
+      out.circle((int)x, (int)y, 3, 4, false);
     });
   });
 }
 
-void drawRulers(kvGLTextCache *cache, const Document *d, int width, int height) {
+void drawRulers(kvOverlayRecorder &out, kvGLTextCache *cache, const Document *d, int width, int height) {
   const Vector origin = d->currentUser ? d->currentUser->origin : Vector{};
   const int precision = vlDefaultPrecision;
   const auto vertical = kvRulerGraduations(dPlanOriginX, dPlanGridPixelsX, width, d->gridStep.x, origin.x);
   const auto horizontal = kvRulerGraduations(dPlanOriginY, dPlanGridPixelsY, height, d->gridStep.y, origin.y);
-  glDisable(GL_TEXTURE_2D);
-  glBegin(GL_LINES);
+  std::vector<double> lines;
   for (const kvGraduation &g : vertical) {
     const double x = g.n == 0 ? dPlanStepYWindowX : g.position;
-    glVertex2d(x, 0), glVertex2d(x, height);
+    lines.insert(lines.end(), {x, 0, x, (double)height});
   }
-  for (const kvGraduation &g : horizontal) glVertex2d(0, g.position), glVertex2d(width, g.position);
-  glEnd();
-  glEnable(GL_TEXTURE_2D);
+  for (const kvGraduation &g : horizontal) lines.insert(lines.end(), {0, g.position, (double)width, g.position});
+  out.shape(kvDrawOp::Lines, std::move(lines));
   for (const kvGraduation &g : vertical) {
-    const wxString label = kvFormatPlanNumber(g.value, precision);
+    const std::string label = kvFormatPlanNumber(g.value, precision);
     const Extent e = measure(cache, label, 8);
-    kvDrawGLText(nullptr, label, (int)g.position, 5, 90, 8);
-    kvDrawGLText(nullptr, label, (int)g.position, height - e.w - 15, 90, 8);
+    out.text(label, (int)g.position, 5, 90, 8);
+    out.text(label, (int)g.position, height - e.w - 15, 90, 8);
   }
   for (const kvGraduation &g : horizontal) {
-    const wxString label = kvFormatPlanNumber(g.value, precision);
+    const std::string label = kvFormatPlanNumber(g.value, precision);
     const Extent e = measure(cache, label, 8);
-    kvDrawGLText(nullptr, label, 5, (int)g.position, 0, 8);
-    kvDrawGLText(nullptr, label, width - e.w - 5, (int)g.position, 0, 8);
+    out.text(label, 5, (int)g.position, 0, 8);
+    out.text(label, width - e.w - 5, (int)g.position, 0, 8);
   }
 }
 
-void drawScaleBar(kvGLTextCache *cache, const Document *d) {
+void drawScaleBar(kvOverlayRecorder &out, kvGLTextCache *cache, const Document *d) {
   const double s = dPlanGridPixelsX;
   const int precision = vlDefaultPrecision;
-  wxString label = kvFormatPlanNumber(0, precision);
-  kvDrawGLText(nullptr, label, 30 - measure(cache, label, 8).w / 2, 40, 0, 8);
+  std::string label = kvFormatPlanNumber(0, precision);
+  out.text(label, 30 - measure(cache, label, 8).w / 2, 40, 0, 8);
+  out.fill(true);
   for (int i = 0; i < 5; i++) {
     const double o = 5 * (i % 2);
-    glDisable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glVertex2d(i * s + 30, 30 + o), glVertex2d((i + 1) * s + 30, 30 + o);
-    glVertex2d((i + 1) * s + 30, 35 + o), glVertex2d(i * s + 30, 35 + o);
-    glEnd();
-    glEnable(GL_TEXTURE_2D);
+    out.shape(kvDrawOp::Quads, {i * s + 30, 30 + o, (i + 1) * s + 30, 30 + o, (i + 1) * s + 30, 35 + o, i * s + 30, 35 + o});
     label = kvFormatPlanNumber((i + 1) * d->gridStep.x, precision);
-    kvDrawGLText(nullptr, label, (int)((i + 1) * s - measure(cache, label, 8).w / 2) + 30, 40, 0, 8);
+    out.text(label, (int)((i + 1) * s - measure(cache, label, 8).w / 2) + 30, 40, 0, 8);
   }
 }
 
@@ -144,6 +138,9 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
   const Floor *floor = d ? d->currentFloor : nullptr;
   if (!floor || width <= 0 || height <= 0) return;
   double x, y;
+  // Everything but the slab names is recorded and drawn in a few batched
+  // draws at the end.
+  kvOverlayRecorder out;
 
   each<Beam>(floor->beams, [&](const Beam *beam) {
     const char *name = nameOf(beam);
@@ -151,21 +148,21 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
     Vector centre{};
     vlObjectCentre(&centre, beam);
     if (!project(centre, &x, &y)) return;
-    selectionOr(beam, 0, 0, 0);
+    selectionOr(out, beam, 0, 0, 0);
     const wxString text = utf8(name);
     const Extent e = measure(cache, text, 8);
-    kvDrawGLText(nullptr, text, (int)(x - e.w / 2), (int)(y - e.h / 2), 0, 8);
+    out.text(utf8Of(text), (int)(x - e.w / 2), (int)(y - e.h / 2), 0, 8);
   });
 
-  drawAnchors(floor);
+  drawAnchors(out, floor);
 
   each<Dimension>(floor->dimensions, [&](const Dimension *dimension) {
     if (kvPlanVisible(dimension) != 1) return;
-    selectionOr(dimension, 0, 0, 0);
+    selectionOr(out, dimension, 0, 0, 0);
     const double dx = dimension->end.x - dimension->start.x, dy = dimension->end.y - dimension->start.y;
     const double angle = std::atan2(dy, dx) * 180 / M_PI;
     const char *name = nameOf(dimension);
-    const wxString text = name && *name ? utf8(name) : wxString(kvFormatPlanNumber(std::hypot(dx, dy), vlDefaultPrecision));
+    const std::string text = name && *name ? std::string(name) : kvFormatPlanNumber(std::hypot(dx, dy), vlDefaultPrecision);
     const Extent e = measure(cache, text, 8);
     const Vector mid{(dimension->lineStart.x + dimension->lineEnd.x) / 2, (dimension->lineStart.y + dimension->lineEnd.y) / 2,
                      (dimension->lineStart.z + dimension->lineEnd.z) / 2, 1};
@@ -173,19 +170,16 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
     const double length = std::hypot(ux, uy);
     if (length > 0) ux = ux / length * -e.w / 2, uy = uy / length * -e.w / 2;
     else ux = uy = 0;
-    if (project(mid, &x, &y)) kvDrawGLText(nullptr, text, (int)x + (int)ux, (int)y + (int)uy, (int)angle, 8);
-    glDisable(GL_TEXTURE_2D);
-    if (project(dimension->lineStart, &x, &y)) vlDrawCircle((int)x, (int)y, 2, 8, GL_LINE);
-    if (project(dimension->lineEnd, &x, &y)) vlDrawCircle((int)x, (int)y, 2, 8, GL_LINE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_TEXTURE_2D);
+    if (project(mid, &x, &y)) out.text(text, (int)x + (int)ux, (int)y + (int)uy, (int)angle, 8);
+    if (project(dimension->lineStart, &x, &y)) out.circle((int)x, (int)y, 2, 8, false);
+    if (project(dimension->lineEnd, &x, &y)) out.circle((int)x, (int)y, 2, 8, false);
   });
 
   each<Text>(floor->texts, [&](const Text *constText) {
     Text *text = const_cast<Text *>(constText);
     if (kvPlanVisible(text) != 1) return;
-    if (text->selected) selectionOr(text, 0, 0, 0);
-    else kvPaletteGlColour(text->colour);
+    if (text->selected) selectionOr(out, text, 0, 0, 0);
+    else out.palette(text->colour);
     char content[257];
     std::memcpy(content, text->string, 256);
     content[256] = 0;
@@ -200,33 +194,41 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
     if (points <= 0 || !project(text->position, &x, &y)) return;
     const Extent e = measure(cache, stripped, points);
     const double r = text->angle * M_PI / 180;
-    kvDrawGLText(nullptr, stripped, (int)x + (int)(std::cos(r) * -e.w / 2), (int)y + (int)(std::sin(r) * -e.w / 2),
-                 (int)text->angle, points);
+    out.text(utf8Of(stripped), (int)x + (int)(std::cos(r) * -e.w / 2), (int)y + (int)(std::sin(r) * -e.w / 2),
+             (int)text->angle, points);
   });
 
-  if (wxDC *labels = kvFloorCanvas::GetLabelDC()) {
-    each<Slab>(floor->slabs, [&](const Slab *slab) {
-      const char *name = nameOf(slab);
-      if (kvPlanVisible(slab) != 1 || !name) return;
-      Vector centre{};
-      vlObjectCentre(&centre, slab);
-      if (!project(centre, &x, &y)) return;
-      selectionOr(slab, 0, 0, 0);
-      const wxString text = utf8(name);
-      wxCoord w = 0, h = 0;
-      labels->GetTextExtent(text, &w, &h);
-      labels->DrawText(text, (int)(x - w / 2), height - (int)(y + h / 2));
-    });
-  }
+  // The window-sized label layer is made only when a slab has a name to
+  // write into it.
+  each<Slab>(floor->slabs, [&](const Slab *slab) {
+    const char *name = nameOf(slab);
+    if (kvPlanVisible(slab) != 1 || !name) return;
+    Vector centre{};
+    vlObjectCentre(&centre, slab);
+    wxDC *labels = project(centre, &x, &y) ? kvFloorCanvas::GetLabelDC() : nullptr;
+    if (!labels) return;
+    selectionOr(out, slab, 0, 0, 0);
+    const wxString text = utf8(name);
+    wxCoord w = 0, h = 0;
+    labels->GetTextExtent(text, &w, &h);
+    labels->DrawText(text, (int)(x - w / 2), height - (int)(y + h / 2));
+  });
+  kvReplayOverlay(out.ops, cache);
+  out.ops.clear();
 
-  glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
-  glLineStipple(3, 0xAAAA);
-  glEnable(GL_LINE_STIPPLE);
+  // Rulers and scale bar: grey, the rulers dashed, over the element labels.
+  out.colour(vlDefaultGreyColour);
   if (vlDefaultGrid == 1) {
-    drawRulers(cache, d, width, height);
+    out.stipple(true);
+    drawRulers(out, cache, d, width, height);
   } else if (dPlanGridPixelsX > 20) {
-    glDisable(GL_LINE_STIPPLE);
-    drawScaleBar(cache, d);
+    out.stipple(false);
+    drawScaleBar(out, cache, d);
   }
+  out.stipple(false);
+  kvReplayOverlay(out.ops, cache);
+  glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
   glDisable(GL_LINE_STIPPLE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_TEXTURE_2D);
 }

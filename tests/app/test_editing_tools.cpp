@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 
 #include "app/application.h"
+#include "app/shell/refresh.h"
 #include "app/desk.h"
 #include "geometry/list.h"
 #include "model/document.h"
@@ -44,6 +45,10 @@ TEST(EditingTools, SelectAWallDeleteItWithTheKeyAndUndo) {
   const wxSize size = floorCanvas()->GetClientSize();
   const int y = size.y / 2, x1 = size.x * 3 / 10, x2 = size.x * 7 / 10;
   const int before = currentFloorWalls();
+  // The heliodon's dashed sun paths cross the middle of the view, over the
+  // wall's edges: the north arrow in its corner leaves the wall uncovered.
+  const int heliodon = vlDefaultHeliodon;
+  vlDefaultHeliodon = 0;
   d->currentAction = 30;
   mouse(wxEVT_MOTION, x1, y, false);
   mouse(wxEVT_LEFT_DOWN, x1, y, true);
@@ -76,6 +81,7 @@ TEST(EditingTools, SelectAWallDeleteItWithTheKeyAndUndo) {
   EXPECT_EQ(statusText(1), text(139) + " ");  // "Deletion is undone"
   image = planImage();
   EXPECT_GT(drawnAlong(image, x1 + 10, x2 - 10, y), 0.9);
+  vlDefaultHeliodon = heliodon;
 }
 
 }  // namespace

@@ -16,6 +16,16 @@
 #include "model/settings.h"
 #include <wx/dcmemory.h>
 #include "views/plan_scene.h"
+#include "app/shell/refresh.h"
+#include "model/camera.h"
+#include "model/group.h"
+#include "model/light.h"
+#include "model/palette.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "panels/topics/distribution_topic.h"
+#include "views/scene/plan_overlays.h"
 
 using namespace apptest;
 
@@ -131,6 +141,100 @@ TEST(PresentationPage, FrameOnADeviceContext) {
   EXPECT_EQ(grey(30, 60), 192192192);    // the margin frame's left side
   EXPECT_EQ(grey(314, 234), 108108108);  // the shadow past the sheet's corner
   EXPECT_EQ(grey(10, 10), 0);            // outside the page
+}
+
+}  // namespace
+
+// ---- Heliodon, markers and the distribution overlay -------------------------------
+
+namespace {
+
+// Window point of a model point under lookAt (40 pixels a metre), y upward.
+wxPoint windowOf(double x, double y, double cx, double cy) {
+  const wxSize size = floorCanvas()->GetClientSize();
+  return wxPoint(size.x / 2 + (int)std::lround((x - cx) * 40), size.y / 2 + (int)std::lround((y - cy) * 40));
+}
+
+TEST(PlanOverlays, HeliodonRingOrNorthArrow) {
+  lookAt(0.3, 0.3, 0);
+  const wxSize size = floorCanvas()->GetClientSize();
+  const kvHeliodonFrame f = kvHeliodonGeometry(size.x, size.y);
+  ASSERT_GT(f.r0, 100);
+  vlDefaultHeliodon = 1;
+  const wxImage on = planImage();
+  vlDefaultHeliodon = 0;
+  const wxImage off = planImage();
+  vlDefaultHeliodon = 1;
+  // The horizon ring east of the centre, dashed grey.
+  EXPECT_GT(drawnIn(on, f.cx + f.r0 - 1, f.cx + f.r0 + 1, f.cy - 30, f.cy + 30), 10);
+  EXPECT_EQ(drawnIn(off, f.cx + f.r0 - 1, f.cx + f.r0 + 1, f.cy - 30, f.cy + 30), 0);
+  // The north arrow's north arm above its anchor (80, H - 80), or
+  // (W - 80, H - 80) in the mirrored Arabic interface.
+  const int x0 = vlDefaultLanguage == 1 ? size.x - 80 : 80;
+  const int arm = drawnIn(off, x0 - 3, x0 + 3, size.y - 70, size.y - 40);
+  EXPECT_GT(arm, 30);
+  EXPECT_LT(drawnIn(on, x0 - 3, x0 + 3, size.y - 70, size.y - 40), arm / 4);
+}
+
+TEST(PlanOverlays, LampAndCameraMarkersStandAtTheirPoints) {
+  Document *d = vlVelor;
+  lookAt(0, 0, 0);
+  vlDefaultHeliodon = 0;
+  const wxPoint lamp = windowOf(-3, 2, 0, 0), camera = windowOf(3, -2, 0, 0);
+  const wxImage before = planImage();
+  Light *light = vlNewLight();
+  light->position = Vector{-3, 2, 3, 1};
+  light->colour = 0;
+  mmAppendItem(d->lights, light);
+  Camera *view = vlNewCamera();
+  view->viewer = Vector{3, -2, 2, 1}, view->target = Vector{6, -2, 1, 1};
+  mmAppendItem(d->cameras, view);
+  const wxImage after = planImage();
+  mmRemoveItem(d->lights, light);
+  vlFreeLight(light);
+  mmRemoveItem(d->cameras, view);
+  vlFreeCamera(view);
+  vlDefaultHeliodon = 1;
+  EXPECT_GT(drawnIn(after, lamp.x - 10, lamp.x + 10, lamp.y - 10, lamp.y + 10),
+            drawnIn(before, lamp.x - 10, lamp.x + 10, lamp.y - 10, lamp.y + 10) + 20);
+  // The camera's body lies behind the viewer, away from its target.
+  EXPECT_GT(drawnIn(after, camera.x - 15, camera.x - 5, camera.y - 5, camera.y + 5),
+            drawnIn(before, camera.x - 15, camera.x - 5, camera.y - 5, camera.y + 5) + 10);
+}
+
+TEST(PlanOverlays, DistributionSquaresInTheFirstColour) {
+  Document *d = vlVelor;
+  lookAt(0, 0, 0);
+  vlDefaultHeliodon = 0;
+  Group *group = vlNewGroup();
+  for (const char *name : {"Name", "Area"}) {
+    char *field = static_cast<char *>(mmAllocate(256));
+    std::snprintf(field, 256, "%s", name);
+    mmAppendItem(group->fieldNames, field);
+  }
+  Sign *sign = vlNewSign();
+  sign->position = Vector{-2, -1, 0, 1};
+  vlAppendAttribute(sign, "s");
+  vlAppendAttribute(sign, "50");
+  mmAppendItem(group->records, sign);
+  Group *saved = d->currentGroup;
+  d->currentGroup = group;
+  vlDefaultDistribution = 1, vlDefaultDistributionStyle = 1, vlDefaultDistributionColumn = 1;
+  const wxImage image = planImage();
+  vlDefaultDistribution = 0, vlDefaultDistributionStyle = 0;
+  d->currentGroup = saved;
+  vlFreeGroup(group);
+  vlFreeSign(sign);
+  vlDefaultHeliodon = 1;
+  // A square of vlDefaultDistributionHeight pixels centred on the sign,
+  // filled with the slab prototype's colour.
+  const wxPoint at = windowOf(-2, -1, 0, 0);
+  const int x = at.x + vlDefaultDistributionHeight / 2 - 8, y = image.GetHeight() - 1 - (at.y + vlDefaultDistributionHeight / 2 - 8);
+  unsigned char r = 0, g = 0, b = 0;
+  vlPaletteColour(d->prototypes.slab->fillColour, &r, &g, &b);
+  EXPECT_NEAR(image.GetRed(x, y), r, 2);
+  EXPECT_NEAR(image.GetGreen(x, y), g, 2);
+  EXPECT_NEAR(image.GetBlue(x, y), b, 2);
 }
 
 }  // namespace

@@ -1,0 +1,363 @@
+// The plan's heliodon, markers and distribution overlay in OpenGL: the
+// drawing operations of views/scene/plan_overlays.* replayed in window
+// pixels, with texts from the plan's label cache.
+#include "views/plan_overlays.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "app/shell/refresh.h"
+#include "model/document.h"
+#include "model/path.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "views/floor_canvas.h"
+#include "views/gl_routines.h"
+#include "views/gl_text.h"
+#include "views/plan_scene.h"
+#include "views/scene/plan_overlays.h"
+
+namespace {
+
+// Draws the element with its colour field set to `colour` for the drawing.
+template <class T>
+void drawIn(const ObjectHeader *element, int32_t T::*field, int colour, void (*draw)(const T *)) {
+  T *record = const_cast<T *>(static_cast<const T *>(element));
+  const int32_t own = record->*field;
+  record->*field = colour;
+  draw(record);
+  record->*field = own;
+}
+
+// A member of the distribution overlay in its interval's colour, drawn in
+// model space with the plan's matrices; its own colour is given back after.
+void drawElement(const ObjectHeader *element, int colour) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadMatrixd(dPlanProjection);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadMatrixd(dPlanModelview);
+  if (element->type == vlTypeSign) drawIn<Sign>(element, &Sign::colour, colour, kvFloorCanvas::DrawSign);
+  else if (element->type == vlTypeSlab) drawIn<Slab>(element, &Slab::fillColour, colour, kvFloorCanvas::DrawSlab);
+  else if (element->type == vlTypePath) drawIn<Path>(element, &Path::colour, colour, kvFloorCanvas::DrawPath);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+bool project(const Vector &p, double *x, double *y) {
+  GLdouble z = 0;
+  return gluProject(p.x, p.y, p.z, dPlanModelview, dPlanProjection, iPlanViewport, x, y, &z) == GL_TRUE &&
+         std::isfinite(*x) && std::isfinite(*y) && std::fabs(*x) < 1e9 && std::fabs(*y) < 1e9;
+}
+
+}  // namespace
+
+namespace {
+
+// Replays drawing operations with as few GL draws as the picture allows:
+// consecutive lines go into one GL_LINES run and filled shapes into one
+// GL_TRIANGLES run (a convex polygon as the fan GL makes of it), each vertex
+// with its own colour, so that a layer of many small markers costs a few
+// draws instead of thousands. Outlines of polygons become their edges, as
+// the outline polygon mode draws them; only dashed outlines, whose dash
+// pattern runs on around a loop, and concave polygons are drawn on their own.
+class Replay {
+ public:
+  explicit Replay(kvGLTextCache *cache) : cache(cache) {
+    GLint modes[2];
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    glMode = fill = modes[0] == GL_FILL;
+    stippled = glIsEnabled(GL_LINE_STIPPLE);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glDisable(GL_TEXTURE_2D);
+  }
+
+  void Run(const std::vector<kvDrawOp> &ops) {
+    for (const kvDrawOp &op : ops) Do(op);
+    Flush();
+    SetMode(fill);
+    if (cache) cache->Flush();
+  }
+
+ private:
+  void Do(const kvDrawOp &op) {
+    const std::vector<double> &xy = op.xy;
+    const size_t n = xy.size() / 2;
+    switch (op.kind) {
+      case kvDrawOp::Colour:
+        for (int i = 0; i < 4; i++) colour[i] = (float)op.rgba[i];
+        break;
+      case kvDrawOp::Fill:
+        fill = op.mode;
+        break;
+      case kvDrawOp::Stipple:
+        if ((bool)op.mode != stippled) {
+          if (prim == GL_LINES) Flush();
+          stippled = op.mode;
+          if (stippled) glLineStipple(3, 0xAAAA), glEnable(GL_LINE_STIPPLE);
+          else glDisable(GL_LINE_STIPPLE);
+        }
+        break;
+      case kvDrawOp::Lines:
+        for (size_t i = 0; i + 1 < n; i += 2) Line(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
+        break;
+      case kvDrawOp::LineStrip:
+      case kvDrawOp::LineLoop:
+        Outline(xy, op.kind == kvDrawOp::LineLoop);
+        break;
+      case kvDrawOp::Quads:
+        for (size_t q = 0; q + 3 < n; q += 4) Polygon(std::vector<double>(xy.begin() + 2 * q, xy.begin() + 2 * q + 8));
+        break;
+      case kvDrawOp::Triangles:
+        for (size_t t = 0; t + 2 < n; t += 3) Polygon(std::vector<double>(xy.begin() + 2 * t, xy.begin() + 2 * t + 6));
+        break;
+      case kvDrawOp::Polygon:
+        if (fill && n > 3) {
+          // Possibly concave (the camera icon): GL's own polygon.
+          Flush();
+          SetMode(true);
+          Direct(GL_POLYGON, xy);
+        } else {
+          Polygon(xy);
+        }
+        break;
+      case kvDrawOp::Ellipse: {
+        // The ellipse leaves the polygon mode it is drawn in, as
+        // vlDrawEllipse does.
+        fill = op.mode;
+        if (!op.mode && !stippled && op.rx == op.ry && StampCircle(op.cx, op.cy, op.rx, op.steps)) break;
+        std::vector<double> ring;
+        for (int i = 0; i < op.steps; i++) {
+          const double a = i * 2 * M_PI / op.steps;
+          ring.push_back((float)(op.cx + op.rx * std::cos(a))), ring.push_back((float)(op.cy + op.ry * std::sin(a)));
+        }
+        Polygon(ring);
+        break;
+      }
+      case kvDrawOp::Arc: {
+        const int steps = op.steps < 1 ? 1 : op.steps;
+        const double step = (op.to - op.from) / steps;
+        std::vector<double> arc;
+        if (op.mode) arc.push_back(op.cx), arc.push_back(op.cy);
+        for (int i = 0; i <= steps; i++) {
+          const double a = op.from + i * step;
+          arc.push_back((float)(op.cx + op.rx * std::cos(a))), arc.push_back((float)(op.cy + op.ry * std::sin(a)));
+        }
+        if (op.mode) {
+          const bool own = fill;
+          fill = true;
+          Polygon(arc);
+          fill = own;
+        } else {
+          Outline(arc, false);
+        }
+        break;
+      }
+      case kvDrawOp::Text:
+        // A label made now may reset the atlas under the queued stamps.
+        if (prim == kStamp && !cache->Has(wxString::FromUTF8(op.text), op.points)) Flush();
+        if (cache && cache->Batching()) {
+          glColor4fv(colour);
+          kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
+        } else {
+          Flush();
+          glColor4fv(colour);
+          glEnable(GL_TEXTURE_2D);
+          kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
+          glDisable(GL_TEXTURE_2D);
+          glMode = true;
+        }
+        break;
+      case kvDrawOp::Element:
+        Flush();
+        if (cache) cache->Flush();
+        drawElement(op.element, op.colourIndex);
+        glPolygonMode(GL_FRONT_AND_BACK, glMode ? GL_FILL : GL_LINE);
+        break;
+    }
+  }
+
+  void SetMode(bool filled) {
+    if (filled == glMode) return;
+    glPolygonMode(GL_FRONT_AND_BACK, filled ? GL_FILL : GL_LINE);
+    glMode = filled;
+  }
+
+  void Vertex(double x, double y) {
+    vertices.insert(vertices.end(), {(float)x, (float)y, colour[0], colour[1], colour[2], colour[3]});
+  }
+  void Begin(GLenum kind) {
+    if (prim != kind) Flush();
+    prim = kind;
+  }
+  void Line(double x1, double y1, double x2, double y2) {
+    Begin(GL_LINES);
+    Vertex(x1, y1), Vertex(x2, y2);
+  }
+  // An open strip or a closed loop of lines.
+  void Outline(const std::vector<double> &xy, bool closed) {
+    const size_t n = xy.size() / 2;
+    if (n < 2) return;
+    if (stippled) {
+      Flush();
+      Direct(closed ? GL_LINE_LOOP : GL_LINE_STRIP, xy);
+      return;
+    }
+    for (size_t i = 0; i + 1 < n; i++) Line(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
+    if (closed && n > 2) Line(xy[2 * n - 2], xy[2 * n - 1], xy[0], xy[1]);
+  }
+  // A convex polygon in the current polygon mode.
+  void Polygon(const std::vector<double> &xy) {
+    const size_t n = xy.size() / 2;
+    if (n < 3) return;
+    if (!fill && stippled) {
+      Flush();
+      SetMode(false);
+      Direct(GL_POLYGON, xy);
+      return;
+    }
+    if (!fill) {
+      Outline(xy, true);
+      return;
+    }
+    Begin(GL_TRIANGLES);
+    for (size_t i = 1; i + 1 < n; i++) Vertex(xy[0], xy[1]), Vertex(xy[2 * i], xy[2 * i + 1]), Vertex(xy[2 * i + 2], xy[2 * i + 3]);
+  }
+  void Direct(GLenum kind, const std::vector<double> &xy) {
+    glColor4fv(colour);
+    glBegin(kind);
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) glVertex2d(xy[i], xy[i + 1]);
+    glEnd();
+  }
+  // A small circle outline (the markers of dimensions, anchors, lamps) as
+  // one textured quad showing the pixels its lines cover, kept in the atlas
+  // after they are read back once: thousands of such circles then cost a
+  // few draws. The lines of a circle about an integer centre cover the same
+  // pixels wherever it stands.
+  bool StampCircle(int cx, int cy, int r, int steps) {
+    if (!cache || r < 1 || r > 8 || steps < 3 || steps > 16) return false;
+    const int key = r * 100 + steps, side = 2 * r + 4;
+    const kvGLTextCache::Label *stamp = cache->Stamp(key);
+    if (!stamp) {
+      Flush();
+      std::vector<unsigned char> alpha = CaptureCircle(r, steps, side);
+      stamp = cache->PutStamp(key, side, side, alpha.data());
+      if (!stamp) return false;
+    }
+    if (prim != kStamp || stampTexture != stamp->texture) Flush();
+    prim = kStamp;
+    stampTexture = stamp->texture;
+    const double x0 = cx - r - 2, y0 = cy - r - 2;
+    const float uv[8] = {stamp->u0, stamp->v0, stamp->u1, stamp->v0, stamp->u1, stamp->v1, stamp->u0, stamp->v1};
+    const double xy[8] = {x0, y0, x0 + side, y0, x0 + side, y0 + side, x0, y0 + side};
+    for (int i = 0; i < 4; i++)
+      vertices.insert(vertices.end(), {(float)xy[2 * i], (float)xy[2 * i + 1], colour[0], colour[1], colour[2], colour[3],
+                                       uv[2 * i], uv[2 * i + 1]});
+    return true;
+  }
+
+  // The opacity of the pixels that the outline of a circle of radius r
+  // about (r + 2, r + 2) covers, drawn and read back in the lower-left
+  // corner of the view, whose pixels are put back afterwards.
+  std::vector<unsigned char> CaptureCircle(int r, int steps, int side) {
+    std::vector<unsigned char> saved((size_t)side * side * 4), red((size_t)side * side), alpha((size_t)side * side);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+    glDisable(GL_BLEND), glDisable(GL_DEPTH_TEST), glDisable(GL_TEXTURE_2D), glDisable(GL_LINE_STIPPLE);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor3f(1, 1, 1);
+    glRecti(0, 0, side, side);
+    glColor3f(0, 0, 0);
+    glBegin(GL_LINES);
+    std::vector<float> ring;
+    for (int i = 0; i < steps; i++) {
+      const double a = i * 2 * M_PI / steps;
+      ring.push_back((float)(r + 2 + r * std::cos(a))), ring.push_back((float)(r + 2 + r * std::sin(a)));
+    }
+    for (int i = 0; i < steps; i++) {
+      const int j = (i + 1) % steps;
+      glVertex2f(ring[2 * i], ring[2 * i + 1]), glVertex2f(ring[2 * j], ring[2 * j + 1]);
+    }
+    glEnd();
+    glReadPixels(0, 0, side, side, GL_RED, GL_UNSIGNED_BYTE, red.data());
+    for (size_t i = 0; i < red.size(); i++) alpha[i] = 255 - red[i];
+    glRasterPos2i(0, 0);
+    glDrawPixels(side, side, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    glPopAttrib();
+    return alpha;
+  }
+
+  void Flush() {
+    if (vertices.empty()) return;
+    if (prim == kStamp) {
+      SetMode(true);
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, stampTexture);
+      kvSetTextureSampling(true);  // the stamps stand on whole pixels
+      glBegin(GL_QUADS);
+      for (size_t i = 0; i < vertices.size(); i += 8)
+        glColor4fv(&vertices[i + 2]), glTexCoord2fv(&vertices[i + 6]), glVertex2fv(&vertices[i]);
+      glEnd();
+      kvSetTextureSampling(false);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glDisable(GL_TEXTURE_2D);
+      vertices.clear();
+      glColor4fv(colour);
+      return;
+    }
+    if (prim == GL_TRIANGLES) SetMode(true);
+    glBegin(prim);
+    for (size_t i = 0; i < vertices.size(); i += 6) glColor4fv(&vertices[i + 2]), glVertex2fv(&vertices[i]);
+    glEnd();
+    vertices.clear();
+    glColor4fv(colour);
+  }
+
+  kvGLTextCache *cache;
+  bool glMode = true, fill = true, stippled = false;
+  float colour[4] = {0, 0, 0, 1};
+  static constexpr GLenum kStamp = 0xFFFF;  // textured quads of stamps
+  GLenum prim = GL_LINES;
+  unsigned int stampTexture = 0;
+  std::vector<float> vertices;  // x, y, r, g, b, a (and u, v for stamps)
+};
+
+}  // namespace
+
+void kvReplayOverlay(const std::vector<kvDrawOp> &ops, kvGLTextCache *cache) { Replay(cache).Run(ops); }
+
+void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) {
+  Document *d = vlVelor;
+  if (!d || width <= 0 || height <= 0) return;
+  const kvTextMeasure measure = [cache](const std::string &text, int points) {
+    const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, wxString::FromUTF8(text), points) : nullptr;
+    return label ? kvTextExtent{label->width, label->height} : kvTextExtent{};
+  };
+  kvOverlayRecorder out;
+  if (stage == 0) {
+    out.colour(vlDefaultGreyColour);
+    if (vlDefaultHeliodon == 1) {
+      out.stipple(true);
+      kvDrawHeliodon(out, width, height, d->solarTable, measure);
+    } else {
+      kvDrawNorthArrow(out, width, height, vlDefaultLanguage == 1, measure);
+    }
+    out.stipple(false);
+    kvDrawPlanMarkers(out, d, project);
+    kvDrawDistribution(out, d, width, height, project, measure);
+  } else {
+    kvDrawPickMarker(out, d, project);
+  }
+  kvReplayOverlay(out.ops, cache);
+  glDisable(GL_LINE_STIPPLE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
