@@ -19,6 +19,7 @@
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
 #include "pages/table_page.h"
+#include "views/scene/plan_overlays.h"
 #include "pages/tables/grid_edits.h"
 
 int iDistributionField = 0;
@@ -117,6 +118,9 @@ class kvGroupPage : public kvTablePage {
     if (field < 0) return;
     vlSetCurrentGroup(static_cast<Group *>(mmNthItem(vlVelor->groups, (uint32_t)(event.GetRow() - 1))));
     iDistributionField = field;
+    // The plan's overlay classifies by the attribute index (the field plus
+    // one; 0 when the column shows no field).
+    vlDefaultDistributionColumn = event.GetCol() >= 2 && field == event.GetCol() - 2 ? event.GetCol() - 1 : 0;
     if (vlDefaultDistribution == 1) kvRefreshViews(0x201, 1);
   }
 

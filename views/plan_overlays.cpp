@@ -9,11 +9,14 @@
 #include <cmath>
 
 #include "app/shell/refresh.h"
+#include "geometry/list.h"
 #include "model/document.h"
+#include "model/group.h"
 #include "model/path.h"
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "pages/group_page.h"
 #include "views/floor_canvas.h"
 #include "views/gl_routines.h"
 #include "views/gl_text.h"
@@ -353,6 +356,11 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
     }
     out.stipple(false);
     kvDrawPlanMarkers(out, d, project);
+    // The layers charted are the field cells selected on the group page.
+    const Group *group = d->currentGroup;
+    const int fields = group && group->fieldNames ? (int)group->fieldNames->count : 0;
+    kvDistributionLayers.assign(fields, false);
+    for (int j = 0; j < fields; j++) kvDistributionLayers[j] = kvIsLayerSelected(j);
     kvDrawDistribution(out, d, width, height, project, measure);
   } else {
     kvDrawPickMarker(out, d, project);

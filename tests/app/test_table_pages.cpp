@@ -20,10 +20,11 @@
 #include "model/document.h"
 #include "model/fact.h"
 #include "model/group.h"
-#include "pages/group_page.h"
 #include "model/rule.h"
 #include "pages/analysis_canvas.h"
+#include "pages/group_page.h"
 #include "tests/app/app_test.h"
+#include "views/scene/plan_overlays.h"
 
 using namespace apptest;
 
@@ -140,8 +141,15 @@ TEST(TablePages, GroupGridInsertsGroupsAndFieldsAndChoosesTheDistributionField) 
   groups->SetGridCursor(1, 0);
   groups->SetGridCursor(2, 3);
   EXPECT_EQ(iDistributionField, 1) << "the second field";
+  EXPECT_EQ(vlDefaultDistributionColumn, 2) << "the plan classifies by its attribute index";
+  groups->SelectBlock(2, 2, 2, 3);
+  EXPECT_TRUE(kvIsLayerSelected(0));
+  EXPECT_TRUE(kvIsLayerSelected(1));
   groups->SetGridCursor(2, 0);
   EXPECT_EQ(iDistributionField, 0);
+  EXPECT_EQ(vlDefaultDistributionColumn, 0) << "the name column is no field";
+  groups->ClearSelection();
+  EXPECT_FALSE(kvIsLayerSelected(1));
   typeInto(groups, 1, 0, "");  // the first group stays
   EXPECT_EQ(vlVelor->groups->count, 2u);
   EXPECT_EQ(groups->GetCellValue(1, 0), "-");
