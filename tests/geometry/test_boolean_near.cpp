@@ -151,6 +151,22 @@ TEST(BooleanNearCoincident, SolidMovedByFarLessThanItsSize) {
   if (!known.skipped.empty()) GTEST_SKIP() << known.report();
 }
 
+TEST(BooleanNearCoincident, SphereAgainstItselfTurnedAboutX) {
+  const struct {
+    const char* name;
+    int around, poles;
+    double angle;
+  } cases[] = {
+      {"48 x 24 turned half a segment", 48, 24, kwPi / 48},
+      {"32 x 16 turned 1e-3", 32, 16, 1e-3},
+  };
+  for (const auto& k : cases) {
+    SolidPtr a(kwNewSphere(1, k.around, k.poles)), b(kwNewSphere(1, k.around, k.poles));
+    kwRotateSolid(b.get(), k.angle, 0, 0);
+    EXPECT_TRUE(BooleansHold(a.get(), b.get())) << k.name;
+  }
+}
+
 // One step of a chain: the result replaces the body, every step must be a
 // closed solid of the expected volume change.
 struct Chain {
