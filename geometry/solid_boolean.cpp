@@ -1375,9 +1375,10 @@ void dropLooseCoordinates(Solid* s) {
 // Faces of a result that kwAddFace would refuse (no area to speak of, where
 // points computed apart landed together or in line) are removed without
 // opening the surface: a sliver whose third corner lies on its longest edge
-// has that edge flipped with the face across it; any other has its shortest
-// edge collapsed, towards the end whose move changes the volume least. Both
-// keep every edge paired.
+// has that edge flipped with the face across it (a small one, an edge whose
+// flip leaves two proper faces); any other has one of its edges collapsed,
+// the one and the way that change the volume least. Both keep every edge
+// paired.
 struct IndexMesh {
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> faces;
@@ -1471,8 +1472,8 @@ void removeDegenerateFaces(IndexMesh& m) {
         flipped = true;
       }
       if (flipped) continue;
-      // Collapse the shortest edge a-b one way or the other.
-      const uint32_t a = f[shortest], b = f[(shortest + 1) % 3];
+      // Collapse one of its edges, the one and the way that change the
+      // volume least.
       auto volumeChange = [&](uint32_t from, uint32_t to) {
         Vector move;
         kwSubtractVectors(&move, &m.points[to], &m.points[from]);
@@ -1488,8 +1489,18 @@ void removeDegenerateFaces(IndexMesh& m) {
         }
         return std::fabs(change);
       };
-      const bool aToB = volumeChange(a, b) <= volumeChange(b, a);
-      const uint32_t from = aToB ? a : b, to = aToB ? b : a;
+      uint32_t from = f[shortest], to = f[(shortest + 1) % 3];
+      double least = INFINITY;
+      for (int i = 0; i < 3; ++i)
+        for (int way = 0; way < 2; ++way) {
+          const uint32_t x = f[(i + way) % 3], y = f[(i + 1 - way) % 3];
+          const double change = volumeChange(x, y);
+          if (change < least) {
+            least = change;
+            from = x;
+            to = y;
+          }
+        }
       for (uint32_t gi : around[from]) {
         if (!m.alive[gi]) continue;
         for (uint32_t& k : m.faces[gi])

@@ -48,18 +48,13 @@ const int kCheck = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
   return ::testing::AssertionSuccess();
 }
 
-// Cases that the booleans do not yet get exact: closed, but faces of no area
-// to speak of (where surfaces cross at a tiny angle) are collapsed at a cost
-// in volume above the tolerance. They are skipped (named in the skip message)
+// Cases that the booleans do not yet get exact: closed, but the faces of no
+// area to speak of, where the surfaces cross at a tiny angle about all three
+// axes, are removed at a cost in volume above the tolerance. They are skipped (named in the skip message)
 // rather than left out, so that each one shows up again as soon as the
 // method handles it; every other case must hold.
 const std::set<std::string> kNotYetExact = {
     "cube 0.0001 about xyz",
-    "cylinder 0.0001 about xyz",
-    "cylinder 1e-05 about z",
-    "cylinder 1e-05 about xyz",
-    "cylinder 1e-06 about z",
-    "cylinder 1e-06 about xyz",
     "prism 1e-07 about xyz",
 };
 
