@@ -17,6 +17,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -1515,6 +1516,65 @@ void removeDegenerateFaces(IndexMesh& m) {
   }
 }
 
+// Drops the parts of a result (faces joined through shared vertices) that
+// enclose no volume: sheets where faces of both operands lie on each other
+// facing opposite ways but were cut differently, so that they do not cancel
+// face by face. A part counts as such when its volume is below 1e-12 of its
+// area times its extent, a thickness no coordinate can resolve.
+void dropSheets(Solid* s) {
+  std::unordered_map<const Coordinate*, const Coordinate*> parent;
+  std::function<const Coordinate*(const Coordinate*)> root = [&](const Coordinate* c) {
+    auto found = parent.find(c);
+    if (found == parent.end() || found->second == c) return c;
+    const Coordinate* r = root(found->second);
+    parent[c] = r;
+    return r;
+  };
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    for (const Coordinate* c : f->vertices) parent.emplace(c, c);
+    const Coordinate* r0 = root(f->vertices[0]);
+    for (int i = 1; i < 3; ++i) {
+      const Coordinate* ri = root(f->vertices[i]);
+      if (ri != r0) parent[ri] = r0;
+    }
+  }
+  struct Part {
+    double volume = 0, area = 0;
+    Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
+  };
+  std::unordered_map<const Coordinate*, Part> parts;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    Part& part = parts[root(f->vertices[0])];
+    const Vector &a = f->vertices[0]->position, &b = f->vertices[1]->position, &c = f->vertices[2]->position;
+    Vector bc;
+    kwCrossVectors(&bc, &b, &c);
+    part.volume += kwDotVectors(&a, &bc) / 6;
+    part.area += triangleArea(a, b, c);
+    for (const Vector* p : {&a, &b, &c}) {
+      part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),
+                          std::min(part.box.minimum.z, p->z), 1};
+      part.box.maximum = {std::max(part.box.maximum.x, p->x), std::max(part.box.maximum.y, p->y),
+                          std::max(part.box.maximum.z, p->z), 1};
+    }
+  }
+  auto sheet = [](const Part& part) {
+    const double extent = std::max({part.box.maximum.x - part.box.minimum.x, part.box.maximum.y - part.box.minimum.y,
+                                    part.box.maximum.z - part.box.minimum.z});
+    return std::fabs(part.volume) <= 1e-12 * part.area * extent;
+  };
+  bool any = false;
+  for (const auto& [key, part] : parts) any = any || sheet(part);
+  if (!any) return;
+  for (ListNode* n = s->faces->first; n;) {
+    ListNode* next = n->next;
+    const Face* f = static_cast<const Face*>(n->item);
+    if (sheet(parts[root(f->vertices[0])])) dropFace(s, n);
+    n = next;
+  }
+}
+
 // The result of an operation from the two surfaces cut along each other:
 // the pieces of the first solid of status `keepFirst`, those of the second of
 // status `keepSecond` (reversed when `flipSecond`). Pieces of both solids
@@ -1558,6 +1618,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   dropLooseCoordinates(result);
   closeSeams(result);
   removeFlatVertices(result);
+  dropSheets(result);
   dropLooseCoordinates(result);
   kwComputeBounds(&result->bounds, result->coordinates);
   result->kind = kind;
