@@ -23,24 +23,26 @@ inline void twoProduct(double a, double b, double& x, double& y) {
   y = std::fma(a, b, -x);
 }
 
-// e + b, zero components dropped (Grow-Expansion).
-Expansion grow(const Expansion& e, double b) {
-  Expansion h;
-  h.reserve(e.size() + 1);
+// e += b, zero components dropped (Grow-Expansion, done in place: each
+// component is written at or before the place it was read from).
+void growInto(Expansion& e, double b) {
   double q = b;
-  for (double component : e) {
+  size_t kept = 0;
+  for (size_t i = 0; i < e.size(); ++i) {
     double sum, error;
-    twoSum(q, component, sum, error);
-    if (error != 0) h.push_back(error);
+    twoSum(q, e[i], sum, error);
+    if (error != 0) e[kept++] = error;
     q = sum;
   }
-  if (q != 0 || h.empty()) h.push_back(q);
-  return h;
+  e.resize(kept);
+  if (q != 0 || e.empty()) e.push_back(q);
 }
 
 Expansion add(const Expansion& e, const Expansion& f) {
-  Expansion r = e;
-  for (double component : f) r = grow(r, component);
+  Expansion r;
+  r.reserve(e.size() + f.size());
+  r = e;
+  for (double component : f) growInto(r, component);
   return r;
 }
 
@@ -50,12 +52,15 @@ Expansion negate(Expansion e) {
 }
 
 Expansion multiply(const Expansion& e, const Expansion& f) {
-  Expansion r{0.0};
+  Expansion r;
+  r.reserve(2 * e.size() * f.size() + 1);
+  r.push_back(0.0);
   for (double a : e)
     for (double b : f) {
       double x, y;
       twoProduct(a, b, x, y);
-      r = grow(grow(r, y), x);
+      growInto(r, y);
+      growInto(r, x);
     }
   return r;
 }
