@@ -1393,7 +1393,15 @@ void removeDegenerateFaces(IndexMesh& m) {
   // points all in line, where no flip helps; it is collapsed instead.
   std::vector<uint8_t> flips(m.faces.size(), 0);
   for (int pass = 0; pass < 64; ++pass) {
+    // Most results have no such face: find out before building the maps.
+    bool found = false;
+    for (uint32_t fi = 0; fi < m.faces.size() && !found; ++fi) {
+      const auto& f = m.faces[fi];
+      found = m.alive[fi] && (repeated(f) || !faceTaken(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
+    }
+    if (!found) return;
     std::unordered_map<uint64_t, uint32_t> byEdge;
+    byEdge.reserve(3 * m.faces.size());
     std::vector<std::vector<uint32_t>> around(m.points.size());
     auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
     auto enter = [&](uint32_t fi) {
