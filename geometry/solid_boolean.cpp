@@ -1451,7 +1451,7 @@ void removeDegenerateFaces(IndexMesh& m) {
       // whose flip leaves two proper faces.
       const bool thin = height <= 1e-3 * length[longest];
       bool flipped = false;
-      for (int k = 0; k < 3 && !flipped && flips[fi] < 3; ++k) {
+      for (int k = 0; k < 3 && !flipped && flips[fi] < 6; ++k) {
         const int edge = (longest + k) % 3;
         if (thin && k > 0) break;
         const uint32_t u = f[edge], v = f[(edge + 1) % 3], w = f[(edge + 2) % 3];
