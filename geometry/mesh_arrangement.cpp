@@ -561,10 +561,16 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
       for (const auto& s : list) cuts.insert(edgeKey(s[0], s[1]));
     std::unordered_map<uint64_t, uint32_t> byEdge;
     std::vector<std::pair<uint32_t, uint32_t>> seeds;  // (corner, region)
+    // Uses of each directed edge: the status crosses only edges used once
+    // each way. Where parts of a solid touch along an edge (four faces on
+    // it), each part is classified on its own.
+    std::unordered_map<uint64_t, int> uses;
     for (uint32_t k = 0; k < regions.size(); ++k) {
       const auto& loop = regions[k].loop;
       for (size_t i = 0; i < loop.size(); ++i) {
-        byEdge.emplace(pairKey(loop[i], loop[(i + 1) % loop.size()]), k);
+        const uint64_t key = pairKey(loop[i], loop[(i + 1) % loop.size()]);
+        byEdge.emplace(key, k);
+        ++uses[key];
         if (loop[i] < firstCrossing) seeds.push_back({loop[i], k});
       }
     }
@@ -582,6 +588,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
           const uint32_t u = loop[i], w = loop[(i + 1) % loop.size()];
           auto across = byEdge.find(pairKey(w, u));
           if (across == byEdge.end() || status[across->second] != 0) continue;
+          if (uses[pairKey(u, w)] != 1 || uses[pairKey(w, u)] != 1) continue;
           const bool cut = cuts.count(edgeKey(u, w)) > 0;
           status[across->second] = cut ? (status[k] == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE) : status[k];
           queue.push_back(across->second);
