@@ -17,12 +17,14 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
 
 #include "geometry/face_tree.h"
 #include "geometry/list.h"
+#include "geometry/mesh_arrangement.h"
 #include "geometry/spatial_hash.h"
 
 namespace {
@@ -1367,27 +1369,293 @@ Solid* kwBuildBooleanSolid(SolidBoolean* r, int32_t k1, int32_t k2, int32_t k3) 
 
 namespace {
 
-Solid* operate(const Solid* a, const Solid* b, int32_t k1, int32_t k2, int32_t k3, bool flip,
+// Removes the coordinates that no face uses.
+void dropLooseCoordinates(Solid* s) {
+  std::unordered_map<const Coordinate*, bool> used;
+  for (ListNode* n = s->faces->first; n; n = n->next)
+    for (const Coordinate* c : static_cast<const Face*>(n->item)->vertices) used[c] = true;
+  for (ListNode* n = s->coordinates->first; n;) {
+    ListNode* next = n->next;
+    Coordinate* c = static_cast<Coordinate*>(n->item);
+    if (!used.count(c)) {
+      mmRemoveNode(s->coordinates, n);
+      kwFreeCoordinate(c);
+    }
+    n = next;
+  }
+  kwForgetSolidIndex(s);
+}
+
+// Faces of a result that kwAddFace would refuse (no area to speak of, where
+// points computed apart landed together or in line) are removed without
+// opening the surface: a sliver whose third corner lies on its longest edge
+// has that edge flipped with the face across it (a small one, an edge whose
+// flip leaves two proper faces); any other has one of its edges collapsed,
+// the one and the way that change the volume least. Both keep every edge
+// paired.
+struct IndexMesh {
+  std::vector<Vector> points;
+  std::vector<std::array<uint32_t, 3>> faces;
+  std::vector<bool> alive;
+};
+
+bool repeated(const std::array<uint32_t, 3>& f) { return f[0] == f[1] || f[1] == f[2] || f[2] == f[0]; }
+
+void removeDegenerateFaces(IndexMesh& m) {
+  // Flips per face: a face flipped again and again lies in a strip of
+  // points all in line, where no flip helps; it is collapsed instead.
+  std::vector<uint8_t> flips(m.faces.size(), 0);
+  for (int pass = 0; pass < 64; ++pass) {
+    // Most results have no such face: find out before building the maps.
+    bool found = false;
+    for (uint32_t fi = 0; fi < m.faces.size() && !found; ++fi) {
+      const auto& f = m.faces[fi];
+      found = m.alive[fi] && (repeated(f) || !faceTaken(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
+    }
+    if (!found) return;
+    std::unordered_map<uint64_t, uint32_t> byEdge;
+    byEdge.reserve(3 * m.faces.size());
+    std::vector<std::vector<uint32_t>> around(m.points.size());
+    auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
+    auto enter = [&](uint32_t fi) {
+      const auto& f = m.faces[fi];
+      for (int i = 0; i < 3; ++i) {
+        byEdge[key(f[i], f[(i + 1) % 3])] = fi;
+        around[f[i]].push_back(fi);
+      }
+    };
+    for (uint32_t fi = 0; fi < m.faces.size(); ++fi) {
+      if (m.alive[fi] && repeated(m.faces[fi])) m.alive[fi] = false;
+      if (m.alive[fi]) enter(fi);
+    }
+    // The live face that uses the directed edge a-b, or -1.
+    auto faceUsing = [&](uint32_t a, uint32_t b) -> int64_t {
+      auto found = byEdge.find(key(a, b));
+      auto has = [&](uint32_t gi) {
+        if (!m.alive[gi]) return false;
+        const auto& g = m.faces[gi];
+        for (int i = 0; i < 3; ++i)
+          if (g[i] == a && g[(i + 1) % 3] == b) return true;
+        return false;
+      };
+      if (found != byEdge.end() && has(found->second)) return found->second;
+      for (uint32_t gi : around[a])
+        if (has(gi)) return gi;
+      return -1;
+    };
+    bool changed = false;
+    for (uint32_t fi = 0; fi < m.faces.size(); ++fi) {
+      if (!m.alive[fi]) continue;
+      auto& f = m.faces[fi];
+      if (repeated(f)) {
+        m.alive[fi] = false;
+        changed = true;
+        continue;
+      }
+      const Vector* p[3] = {&m.points[f[0]], &m.points[f[1]], &m.points[f[2]]};
+      if (faceTaken(*p[0], *p[1], *p[2])) continue;
+      double length[3];
+      for (int i = 0; i < 3; ++i) length[i] = kwDistance(p[i], p[(i + 1) % 3]);
+      const int longest = length[0] >= length[1] && length[0] >= length[2] ? 0 : (length[1] >= length[2] ? 1 : 2);
+      const int shortest = length[0] <= length[1] && length[0] <= length[2] ? 0 : (length[1] <= length[2] ? 1 : 2);
+      const double height = length[longest] > 0 ? 2 * triangleArea(*p[0], *p[1], *p[2]) / length[longest] : 0;
+      changed = true;
+      // A thin face has its longest edge flipped; a small one any edge
+      // whose flip leaves two proper faces.
+      const bool thin = height <= 1e-3 * length[longest];
+      bool flipped = false;
+      for (int k = 0; k < 3 && !flipped && flips[fi] < 6; ++k) {
+        const int edge = (longest + k) % 3;
+        if (thin && k > 0) break;
+        const uint32_t u = f[edge], v = f[(edge + 1) % 3], w = f[(edge + 2) % 3];
+        const int64_t across = faceUsing(v, u);
+        if (across < 0 || across == fi) continue;
+        const uint32_t ni = static_cast<uint32_t>(across);
+        const auto& g = m.faces[ni];
+        const int at = g[0] == v ? 0 : (g[1] == v ? 1 : 2);
+        const uint32_t x = g[(at + 2) % 3];
+        if (g[(at + 1) % 3] != u) continue;
+        if (x == w) {
+          // The face across is this one reversed: the two cancel.
+          m.alive[fi] = false;
+          m.alive[ni] = false;
+          flipped = true;
+          break;
+        }
+        if (!thin && !(faceTaken(m.points[w], m.points[u], m.points[x]) &&
+                       faceTaken(m.points[v], m.points[w], m.points[x])))
+          continue;
+        m.faces[fi] = {w, u, x};
+        m.faces[ni] = {v, w, x};
+        enter(fi);
+        enter(ni);
+        ++flips[fi];
+        ++flips[ni];
+        flipped = true;
+      }
+      if (flipped) continue;
+      // Collapse one of its edges, the one and the way that change the
+      // volume least.
+      auto volumeChange = [&](uint32_t from, uint32_t to) {
+        Vector move;
+        kwSubtractVectors(&move, &m.points[to], &m.points[from]);
+        double change = 0;
+        for (uint32_t gi : around[from]) {
+          if (!m.alive[gi]) continue;
+          const auto& g = m.faces[gi];
+          const int at = g[0] == from ? 0 : (g[1] == from ? 1 : 2);
+          if (g[at] != from) continue;
+          Vector bc;
+          kwCrossVectors(&bc, &m.points[g[(at + 1) % 3]], &m.points[g[(at + 2) % 3]]);
+          change += kwDotVectors(&move, &bc);
+        }
+        return std::fabs(change);
+      };
+      uint32_t from = f[shortest], to = f[(shortest + 1) % 3];
+      double least = INFINITY;
+      for (int i = 0; i < 3; ++i)
+        for (int way = 0; way < 2; ++way) {
+          const uint32_t x = f[(i + way) % 3], y = f[(i + 1 - way) % 3];
+          const double change = volumeChange(x, y);
+          if (change < least) {
+            least = change;
+            from = x;
+            to = y;
+          }
+        }
+      for (uint32_t gi : around[from]) {
+        if (!m.alive[gi]) continue;
+        for (uint32_t& k : m.faces[gi])
+          if (k == from) k = to;
+        if (repeated(m.faces[gi]))
+          m.alive[gi] = false;
+        else
+          enter(gi);
+      }
+    }
+    if (!changed) return;
+  }
+}
+
+// Drops the parts of a result (faces joined through shared vertices) that
+// enclose no volume: sheets where faces of both operands lie on each other
+// facing opposite ways but were cut differently, so that they do not cancel
+// face by face. A part counts as such when its volume is below 1e-12 of its
+// area times its extent, a thickness no coordinate can resolve.
+void dropSheets(Solid* s) {
+  std::unordered_map<const Coordinate*, const Coordinate*> parent;
+  std::function<const Coordinate*(const Coordinate*)> root = [&](const Coordinate* c) {
+    auto found = parent.find(c);
+    if (found == parent.end() || found->second == c) return c;
+    const Coordinate* r = root(found->second);
+    parent[c] = r;
+    return r;
+  };
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    for (const Coordinate* c : f->vertices) parent.emplace(c, c);
+    const Coordinate* r0 = root(f->vertices[0]);
+    for (int i = 1; i < 3; ++i) {
+      const Coordinate* ri = root(f->vertices[i]);
+      if (ri != r0) parent[ri] = r0;
+    }
+  }
+  struct Part {
+    double volume = 0, area = 0;
+    Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
+  };
+  std::unordered_map<const Coordinate*, Part> parts;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    Part& part = parts[root(f->vertices[0])];
+    const Vector &a = f->vertices[0]->position, &b = f->vertices[1]->position, &c = f->vertices[2]->position;
+    Vector bc;
+    kwCrossVectors(&bc, &b, &c);
+    part.volume += kwDotVectors(&a, &bc) / 6;
+    part.area += triangleArea(a, b, c);
+    for (const Vector* p : {&a, &b, &c}) {
+      part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),
+                          std::min(part.box.minimum.z, p->z), 1};
+      part.box.maximum = {std::max(part.box.maximum.x, p->x), std::max(part.box.maximum.y, p->y),
+                          std::max(part.box.maximum.z, p->z), 1};
+    }
+  }
+  auto sheet = [](const Part& part) {
+    const double extent = std::max({part.box.maximum.x - part.box.minimum.x, part.box.maximum.y - part.box.minimum.y,
+                                    part.box.maximum.z - part.box.minimum.z});
+    return std::fabs(part.volume) <= 1e-12 * part.area * extent;
+  };
+  bool any = false;
+  for (const auto& [key, part] : parts) any = any || sheet(part);
+  if (!any) return;
+  for (ListNode* n = s->faces->first; n;) {
+    ListNode* next = n->next;
+    const Face* f = static_cast<const Face*>(n->item);
+    if (sheet(parts[root(f->vertices[0])])) dropFace(s, n);
+    n = next;
+  }
+}
+
+// The result of an operation from the two surfaces cut along each other:
+// the pieces of the first solid of status `keepFirst`, those of the second of
+// status `keepSecond` (reversed when `flipSecond`). Pieces of both solids
+// lying on each other facing opposite ways cancel (dropFins), which is how
+// faces shared by the operands leave a union or a difference.
+Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
                int32_t kind) {
-  SolidBoolean* r = kwNewSolidBoolean(a, b);
-  if (!r) return nullptr;
-  if (flip) kwFlipInsideFaces(r->second);
-  Solid* result = kwBuildBooleanSolid(r, k1, k2, k3);
-  if (result) result->kind = kind;
-  kwFreeSolidBoolean(r);
+  ArrangedSolids arranged;
+  if (!kwArrangeSolids(a, b, kind == KW_INTERSECTION ? -1 : 1, &arranged)) return nullptr;
+  Solid* result = kwNewSolid();
+  if (!result) return nullptr;
+  // Points at one position (within kwEpsilon on each axis) become one vertex.
+  std::vector<Coordinate*> made(arranged.points.size(), nullptr);
+  std::unordered_map<const Coordinate*, uint32_t> number;
+  IndexMesh m;
+  std::vector<Coordinate*> vertices;
+  auto vertex = [&](uint32_t i) -> int64_t {
+    if (!made[i]) made[i] = kwAddCoordinate(result, &arranged.points[i], 0);
+    if (!made[i]) return -1;
+    auto [at, added] = number.emplace(made[i], static_cast<uint32_t>(vertices.size()));
+    if (added) {
+      vertices.push_back(made[i]);
+      m.points.push_back(made[i]->position);
+    }
+    return at->second;
+  };
+  for (const ArrangedSolids::Triangle& t : arranged.triangles) {
+    if (t.status != (t.solid == 0 ? keepFirst : keepSecond)) continue;
+    const int64_t v0 = vertex(t.v[0]), v1 = vertex(t.v[1]), v2 = vertex(t.v[2]);
+    if (v0 < 0 || v1 < 0 || v2 < 0) continue;
+    std::array<uint32_t, 3> f{static_cast<uint32_t>(v0), static_cast<uint32_t>(v1), static_cast<uint32_t>(v2)};
+    if (t.solid == 1 && flipSecond) std::swap(f[0], f[1]);
+    m.faces.push_back(f);
+    m.alive.push_back(true);
+  }
+  removeDegenerateFaces(m);
+  for (size_t fi = 0; fi < m.faces.size(); ++fi)
+    if (m.alive[fi] && !repeated(m.faces[fi]))
+      kwAddFace(result, vertices[m.faces[fi][0]], vertices[m.faces[fi][1]], vertices[m.faces[fi][2]]);
+  dropFins(result);
+  dropLooseCoordinates(result);
+  closeSeams(result);
+  removeFlatVertices(result);
+  dropSheets(result);
+  dropLooseCoordinates(result);
+  kwComputeBounds(&result->bounds, result->coordinates);
+  result->kind = kind;
   return result;
 }
 
 }  // namespace
 
 Solid* kwUnionSolids(const Solid* a, const Solid* b) {
-  return operate(a, b, KW_OUTSIDE, KW_SAME, KW_OUTSIDE, false, KW_UNION);
+  return operate(a, b, KW_OUTSIDE, KW_OUTSIDE, false, KW_UNION);
 }
 
 Solid* kwSubtractSolids(const Solid* a, const Solid* b) {
-  return operate(a, b, KW_OUTSIDE, KW_OPPOSITE, KW_INSIDE, true, KW_SUBTRACTION);
+  return operate(a, b, KW_OUTSIDE, KW_INSIDE, true, KW_SUBTRACTION);
 }
 
 Solid* kwIntersectSolids(const Solid* a, const Solid* b) {
-  return operate(a, b, KW_INSIDE, KW_SAME, KW_INSIDE, false, KW_INTERSECTION);
+  return operate(a, b, KW_INSIDE, KW_INSIDE, false, KW_INTERSECTION);
 }

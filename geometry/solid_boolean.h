@@ -2,16 +2,15 @@
 // each returned as a new Solid owned by the caller (kwFreeSolid). The operands
 // are never changed: the work happens on copies.
 //
-// Method: every face of each copy is split along the curve where the other
-// copy's surface crosses it; every face is then classified against the other
-// copy (1 inside, 2 outside, 3 on its surface facing the same way, 4 facing
-// the opposite way) by one ray cast per surface region, spread through the
-// vertex graph; the result is assembled from the faces that the operation
-// keeps. Faces lying in the plane of a face of the other copy are also split
-// along that face's edges. Last, the seams of the result are mended where the
-// two copies were cut unevenly (T-junctions, points computed a hair apart,
-// slivers), so that a result on closed operands is closed. The steps are
-// exported so that each can be used (and tested) alone.
+// Method of the three operations: the surfaces of the two operands are cut
+// along each other with every decision an exact orientation sign, the second
+// operand thought of as moved by an infinitely small amount so that no vertex
+// lies exactly on the other surface (mesh_arrangement.h); each piece is
+// inside or outside the other operand; the result takes the pieces the
+// operation keeps, joins points at one position, and removes faces of no
+// area without opening the surface. The steps below (splitting face against
+// face, ray-cast classification, assembly) are exported so that each can be
+// used (and tested) alone; the operations no longer go through them.
 #pragma once
 
 #include <cstdint>

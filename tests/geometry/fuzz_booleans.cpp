@@ -35,14 +35,21 @@ Solid* ReadSolid(Reader& in) {
   const uint8_t shape = in.next();
   const bool coarse = (shape & 0x80) == 0;
   auto size = [&] { return 0.25 + in.next() / 128.0; };  // 0.25 .. 2.24
+  // The sizes are read into locals first, in order: the order in which a
+  // call's arguments are evaluated differs from compiler to compiler, and an
+  // input must give the same solids in the fuzzer and in the replay.
+  const int kind = shape % 6;
+  const int count = kind <= 1 ? 3 : (kind == 3 || kind == 4 ? 2 : 1);
+  double sizes[3] = {0, 0, 0};
+  for (int k = 0; k < count; ++k) sizes[k] = size();
   Solid* s = nullptr;
-  switch (shape % 6) {
-    case 0: s = kwNewBox(size(), size(), size(), 0); break;
-    case 1: s = kwNewPrism(size(), size(), size(), 0.3); break;
-    case 2: s = kwNewSphere(size() / 2, 8, 6); break;
-    case 3: s = kwNewCylinder(size(), size() / 2, 8); break;
-    case 4: s = kwNewCone(size(), size() / 2, 7); break;
-    default: s = kwNewOctahedron(size() / 2); break;
+  switch (kind) {
+    case 0: s = kwNewBox(sizes[0], sizes[1], sizes[2], 0); break;
+    case 1: s = kwNewPrism(sizes[0], sizes[1], sizes[2], 0.3); break;
+    case 2: s = kwNewSphere(sizes[0] / 2, 8, 6); break;
+    case 3: s = kwNewCylinder(sizes[0], sizes[1] / 2, 8); break;
+    case 4: s = kwNewCone(sizes[0], sizes[1] / 2, 7); break;
+    default: s = kwNewOctahedron(sizes[0] / 2); break;
   }
   double angle[3], move[3];
   for (double& a : angle) {

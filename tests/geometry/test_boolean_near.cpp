@@ -48,53 +48,14 @@ const int kCheck = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
   return ::testing::AssertionSuccess();
 }
 
-// Cases that the booleans do not yet get closed and exact: surfaces that
-// cross at angles below about 1e-3 or lie within about 1e-5 of each other
-// are cut by the splitting only where they part by at least 1e-5, so slivers
-// between them are lost or mended into open seams. They are skipped (named in
-// the skip message) rather than left out, so that each one shows up again as
-// soon as the method handles it; every other case must hold.
+// Cases that the booleans do not yet get exact: closed, but the faces of no
+// area to speak of, where the surfaces cross at a tiny angle about all three
+// axes, are removed at a cost in volume above the tolerance. They are skipped (named in the skip message)
+// rather than left out, so that each one shows up again as soon as the
+// method handles it; every other case must hold.
 const std::set<std::string> kNotYetExact = {
-    "cube 0.001 about z",
-    "cube 0.001 about xyz",
-    "cube 0.0001 about z",
     "cube 0.0001 about xyz",
-    "cube 1e-05 about z",
-    "cube 1e-05 about xyz",
-    "cube 1e-06 about z",
-    "cube 1e-06 about xyz",
-    "cube 1e-07 about z",
-    "cube 1e-07 about xyz",
-    "cylinder 0.001 about xyz",
-    "cylinder 0.0001 about z",
-    "cylinder 0.0001 about xyz",
-    "cylinder 1e-05 about z",
-    "cylinder 1e-05 about xyz",
-    "cylinder 1e-06 about z",
-    "cylinder 1e-06 about xyz",
-    "cylinder 1e-07 about z",
-    "cylinder 1e-07 about xyz",
-    "prism 0.001 about z",
-    "prism 0.0001 about z",
-    "prism 0.0001 about xyz",
-    "prism 1e-05 about z",
-    "prism 1e-05 about xyz",
-    "prism 1e-06 about z",
-    "prism 1e-06 about xyz",
-    "prism 1e-07 about z",
     "prism 1e-07 about xyz",
-    "cubes overlapping by 1e-05",
-    "cubes overlapping by 1e-05 moved aside",
-    "cubes overlapping by 1e-06",
-    "cubes overlapping by 1e-06 moved aside",
-    "cubes overlapping by 1e-07",
-    "cubes overlapping by 1e-07 moved aside",
-    "cubes overlapping by 1e-08",
-    "cubes overlapping by 1e-08 moved aside",
-    "cubes overlapping by 1e-09",
-    "cylinder lifted 1e-8",
-    "sphere shifted 1e-9 on all axes",
-    "cube lifted 1e-7",
 };
 
 // Runs the case unless it is a known failure; the skipped names are gathered.
@@ -183,6 +144,22 @@ TEST(BooleanNearCoincident, SolidMovedByFarLessThanItsSize) {
     EXPECT_TRUE(BooleansHold(a.get(), b.get())) << k.name;
   }
   if (!known.skipped.empty()) GTEST_SKIP() << known.report();
+}
+
+TEST(BooleanNearCoincident, SphereAgainstItselfTurnedAboutX) {
+  const struct {
+    const char* name;
+    int around, poles;
+    double angle;
+  } cases[] = {
+      {"48 x 24 turned half a segment", 48, 24, kwPi / 48},
+      {"32 x 16 turned 1e-3", 32, 16, 1e-3},
+  };
+  for (const auto& k : cases) {
+    SolidPtr a(kwNewSphere(1, k.around, k.poles)), b(kwNewSphere(1, k.around, k.poles));
+    kwRotateSolid(b.get(), k.angle, 0, 0);
+    EXPECT_TRUE(BooleansHold(a.get(), b.get())) << k.name;
+  }
 }
 
 // One step of a chain: the result replaces the body, every step must be a

@@ -1,0 +1,608 @@
+// Cutting two solids' surfaces along each other (see mesh_arrangement.h).
+//
+// 1. Every face pair whose boxes meet (found with a FaceTree) is tested: each
+//    edge of one face against the other face, by exact signs. An edge crosses
+//    a face when its ends lie on opposite sides of the face's plane and the
+//    line through it passes inside the face's three edges. Each crossing gets
+//    one point, kept by (edge, face), so the two faces along an edge and the
+//    crossed face all use the same point. Two faces meet in a segment joining
+//    the two crossings found between them.
+// 2. Each face is cut along its segments: its corners, the crossing points on
+//    its edges (in one order along each edge, shared by both faces of the
+//    edge) and the crossing points inside it make a planar graph, whose
+//    regions are traced and triangulated.
+// 3. The pieces of each solid are classified by walking across their edges:
+//    the status changes exactly where a segment is crossed. One vertex per
+//    connected part is classified by counting the crossings of a segment from
+//    it to a point beyond the other solid.
+#include "geometry/mesh_arrangement.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "geometry/face.h"
+#include "geometry/face_tree.h"
+#include "geometry/list.h"
+#include "geometry/predicates.h"
+#include "geometry/solid.h"
+#include "geometry/solid_boolean.h"
+
+namespace {
+
+uint64_t pairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; }
+uint64_t edgeKey(uint32_t a, uint32_t b) { return a < b ? pairKey(a, b) : pairKey(b, a); }
+
+struct Mesh {
+  uint32_t offset = 0;                            // index of the first vertex in the shared point list
+  std::vector<std::array<uint32_t, 3>> faces;    // global point numbers
+  std::vector<std::array<uint32_t, 3>> faceEdges;  // edge i runs from corner i to corner i + 1
+  std::vector<std::array<uint32_t, 2>> edges;    // global point numbers, lower first
+  std::unordered_map<uint64_t, uint32_t> edgeNumber;
+  std::vector<const Face*> source;
+  FaceTree tree;
+  Bounds bounds;
+  // Per edge, the crossing points on it: parameter from the lower end, point,
+  // the face of the other solid crossed, and the sign of the lower end against it.
+  struct EdgePoint {
+    double t;
+    uint32_t point;
+    uint32_t face;
+    int sign;
+    bool reliable;  // the edge leaves the face's plane steeply enough for t to order by
+  };
+  std::vector<std::vector<EdgePoint>> edgePoints;
+  // Per face, the crossing points inside it and the segments across it.
+  std::vector<std::vector<uint32_t>> insidePoints;
+  std::vector<std::vector<std::array<uint32_t, 2>>> segments;
+};
+
+void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
+  m.offset = offset;
+  std::unordered_map<const Coordinate*, uint32_t> number;
+  for (ListNode* n = s->coordinates->first; n; n = n->next) {
+    const Coordinate* c = static_cast<const Coordinate*>(n->item);
+    number[c] = static_cast<uint32_t>(points.size());
+    points.push_back(c->position);
+  }
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    std::array<uint32_t, 3> v{};
+    for (int i = 0; i < 3; ++i) {
+      auto found = number.find(f->vertices[i]);
+      if (found == number.end()) {
+        // A corner outside the coordinate list: give it a point of its own.
+        found = number.emplace(f->vertices[i], static_cast<uint32_t>(points.size())).first;
+        points.push_back(f->vertices[i]->position);
+      }
+      v[i] = found->second;
+    }
+    std::array<uint32_t, 3> e{};
+    for (int i = 0; i < 3; ++i) {
+      const uint64_t key = edgeKey(v[i], v[(i + 1) % 3]);
+      auto [at, added] = m.edgeNumber.emplace(key, static_cast<uint32_t>(m.edges.size()));
+      if (added) m.edges.push_back({std::min(v[i], v[(i + 1) % 3]), std::max(v[i], v[(i + 1) % 3])});
+      e[i] = at->second;
+    }
+    m.faces.push_back(v);
+    m.faceEdges.push_back(e);
+    m.source.push_back(f);
+  }
+  m.tree.build(s->faces);
+  m.bounds = s->bounds;
+  kwComputeBounds(&m.bounds, s->coordinates);
+  m.edgePoints.resize(m.edges.size());
+  m.insidePoints.resize(m.faces.size());
+  m.segments.resize(m.faces.size());
+}
+
+struct Arrangement {
+  std::vector<Vector>& points;
+  Mesh mesh[2];
+  // Directions in which the vertices of the second solid are moved first:
+  // along their normals, outwards (grown) or inwards (shrunk).
+  std::vector<Vector> directions;
+  uint32_t secondFirst = 0, secondEnd = 0;
+  // (edge, face) -> crossing point, -1 when the edge does not cross the face;
+  // one table per solid that owns the edge.
+  std::unordered_map<uint64_t, int64_t> crossings[2];
+  size_t unpaired = 0;
+
+  explicit Arrangement(std::vector<Vector>& p) : points(p) {}
+
+  const Vector* direction(int64_t point) const {
+    return point >= secondFirst && point < secondEnd ? &directions[point - secondFirst] : nullptr;
+  }
+
+  // Whether the segment u-w of solid `xs` crosses the face (b0, b1, b2) of
+  // the other solid; the second solid (1) is the moved one. Points are given
+  // by number (-1: a point of its own, `far`, that stays).
+  bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, const std::array<uint32_t, 3>& face,
+                          const Vector* far = nullptr) const {
+    const Vector& u = points[iu];
+    const Vector& w = iw >= 0 ? points[iw] : *far;
+    const Vector& b0 = points[face[0]];
+    const Vector& b1 = points[face[1]];
+    const Vector& b2 = points[face[2]];
+    const Vector *du = direction(iu), *dw = iw >= 0 ? direction(iw) : nullptr;
+    const Vector *d0 = direction(face[0]), *d1 = direction(face[1]), *d2 = direction(face[2]);
+    const int faceMoved = xs == 0 ? 7 : 0, pointMoved = xs == 0 ? 0 : 8;
+    const int su = kwOrient3dMoved(&b0, &b1, &b2, &u, d0, d1, d2, du, faceMoved | pointMoved);
+    const int sw = kwOrient3dMoved(&b0, &b1, &b2, &w, d0, d1, d2, dw, faceMoved | pointMoved);
+    if (su == 0 || sw == 0 || su == sw) return false;
+    // The line u-w passes inside the face when it turns the same way about
+    // each of the face's edges.
+    const int edgeMoved = xs == 0 ? 12 : 3;
+    const int t0 = kwOrient3dMoved(&u, &w, &b0, &b1, du, dw, d0, d1, edgeMoved);
+    const int t1 = kwOrient3dMoved(&u, &w, &b1, &b2, du, dw, d1, d2, edgeMoved);
+    if (t0 == 0 || t1 != t0) return false;
+    const int t2 = kwOrient3dMoved(&u, &w, &b2, &b0, du, dw, d2, d0, edgeMoved);
+    return t2 == t0;
+  }
+
+  // The crossing point of edge `e` of solid `xs` with face `g` of the other,
+  // or -1. Decided and computed once.
+  int64_t crossing(int xs, uint32_t e, uint32_t g) {
+    auto [at, added] = crossings[xs].emplace(pairKey(e, g), -1);
+    if (!added) return at->second;
+    const Mesh& x = mesh[xs];
+    const Mesh& y = mesh[1 - xs];
+    // Copies: the point list grows below.
+    const Vector u = points[x.edges[e][0]];
+    const Vector w = points[x.edges[e][1]];
+    const auto& face = y.faces[g];
+    const Vector b0 = points[face[0]], b1 = points[face[1]], b2 = points[face[2]];
+    if (!segmentCrossesFace(x.edges[e][0], x.edges[e][1], xs, face)) return -1;
+    // Where the edge meets the plane, from the distances of its ends.
+    Vector ab, ac, n, du, dw;
+    kwSubtractVectors(&ab, &b1, &b0);
+    kwSubtractVectors(&ac, &b2, &b0);
+    kwCrossVectors(&n, &ab, &ac);
+    kwSubtractVectors(&du, &u, &b0);
+    kwSubtractVectors(&dw, &w, &b0);
+    const double d0 = kwDotVectors(&n, &du), d1 = kwDotVectors(&n, &dw);
+    const bool reliable = std::fabs(d0 - d1) > 1e-9 * kwVectorLength(&n) * kwDistance(&u, &w);
+    double t = d0 / (d0 - d1);
+    if (!(t >= 0)) t = 0;
+    if (t > 1) t = 1;
+    if (!std::isfinite(t)) t = 0.5;
+    Vector p{u.x + t * (w.x - u.x), u.y + t * (w.y - u.y), u.z + t * (w.z - u.z), 1};
+    const int lowerSign = kwOrient3dMoved(&b0, &b1, &b2, &u, direction(face[0]), direction(face[1]),
+                                          direction(face[2]), direction(x.edges[e][0]), xs == 0 ? 7 : 8);
+    const int64_t index = static_cast<int64_t>(points.size());
+    points.push_back(p);
+    mesh[xs].edgePoints[e].push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
+    mesh[1 - xs].insidePoints[g].push_back(static_cast<uint32_t>(index));
+    at = crossings[xs].find(pairKey(e, g));
+    at->second = index;
+    return index;
+  }
+
+  // The segment where face f of the first solid meets face g of the second.
+  void intersectFaces(uint32_t f, uint32_t g) {
+    uint32_t found[6];
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+      const int64_t p = crossing(0, mesh[0].faceEdges[f][i], g);
+      if (p >= 0) found[count++] = static_cast<uint32_t>(p);
+    }
+    for (int i = 0; i < 3; ++i) {
+      const int64_t p = crossing(1, mesh[1].faceEdges[g][i], f);
+      if (p >= 0) found[count++] = static_cast<uint32_t>(p);
+    }
+    if (count == 0) return;
+    if (count != 2) {
+      ++unpaired;
+      return;
+    }
+    mesh[0].segments[f].push_back({found[0], found[1]});
+    mesh[1].segments[g].push_back({found[0], found[1]});
+  }
+};
+
+// ---- Cutting one face ---------------------------------------------------------------
+
+struct Planar {
+  double u, v;
+};
+
+double cross2(const Planar& a, const Planar& b, const Planar& c) {
+  return (b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u);
+}
+
+// Proper crossing of segments a-b and c-d in the plane.
+bool segmentsCross(const Planar& a, const Planar& b, const Planar& c, const Planar& d) {
+  const double d1 = cross2(a, b, c), d2 = cross2(a, b, d), d3 = cross2(c, d, a), d4 = cross2(c, d, b);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// Ear clipping of a loop (local numbers, counter-clockwise). Falls back to a
+// fan when no ear is found, so that every edge of the loop is used once.
+void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
+                     std::vector<std::array<uint32_t, 3>>& out) {
+  while (loop.size() > 3) {
+    const size_t n = loop.size();
+    size_t best = n;
+    double bestQuality = -1;
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t a = loop[(i + n - 1) % n], b = loop[i], c = loop[(i + 1) % n];
+      if (a == c) {  // a loop that doubles back: the spike is cut off first
+        best = i;
+        break;
+      }
+      const double area = cross2(at[a], at[b], at[c]);
+      if (!(area > 0)) continue;
+      bool empty = true;
+      for (uint32_t k : loop) {
+        if (k == a || k == b || k == c) continue;
+        if (cross2(at[a], at[b], at[k]) >= 0 && cross2(at[b], at[c], at[k]) >= 0 && cross2(at[c], at[a], at[k]) >= 0) {
+          empty = false;
+          break;
+        }
+      }
+      if (!empty) continue;
+      const double ab = std::hypot(at[b].u - at[a].u, at[b].v - at[a].v);
+      const double bc = std::hypot(at[c].u - at[b].u, at[c].v - at[b].v);
+      const double ca = std::hypot(at[a].u - at[c].u, at[a].v - at[c].v);
+      const double quality = area / (ab * ab + bc * bc + ca * ca);
+      if (quality > bestQuality) {
+        bestQuality = quality;
+        best = i;
+      }
+    }
+    if (best == n) {
+      // No proper ear (rounding made the loop cross itself): a fan keeps the
+      // surface closed; its slivers have no area to speak of.
+      for (size_t i = 1; i + 1 < loop.size(); ++i) out.push_back({loop[0], loop[i], loop[i + 1]});
+      return;
+    }
+    const uint32_t a = loop[(best + n - 1) % n], b = loop[best], c = loop[(best + 1) % n];
+    if (a != c) out.push_back({a, b, c});
+    loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(best));
+    if (a == c) loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(best < loop.size() ? best : 0));
+  }
+  if (loop.size() == 3) out.push_back({loop[0], loop[1], loop[2]});
+}
+
+// Signed area of a loop in the plane (positive counter-clockwise).
+double loopArea(const std::vector<uint32_t>& loop, const std::vector<Planar>& at) {
+  double sum = 0;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    const Planar& p = at[loop[i]];
+    const Planar& q = at[loop[(i + 1) % loop.size()]];
+    sum += p.u * q.v - q.u * p.v;
+  }
+  return sum / 2;
+}
+
+bool insideLoop(const Planar& p, const std::vector<uint32_t>& loop, const std::vector<Planar>& at) {
+  bool inside = false;
+  for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+    const Planar& a = at[loop[i]];
+    const Planar& b = at[loop[j]];
+    if ((a.v > p.v) != (b.v > p.v) && p.u < (b.u - a.u) * (p.v - a.v) / (b.v - a.v) + a.u) inside = !inside;
+  }
+  return inside;
+}
+
+// Cuts face f of mesh m along its segments; appends triangles of global
+// point numbers. The regions are found from the order of the points alone:
+// the segments form chains between two points of the face's border, which
+// split the region holding both ends, and closed loops, which are holes in
+// the region around them. Every chain edge is thus used once each way and
+// every border piece once, whatever the rounding of the points: the cut
+// surface stays closed even where points computed apart land together.
+struct Region {
+  std::vector<uint32_t> loop;                    // global point numbers, counter-clockwise
+  std::vector<std::array<uint32_t, 3>> pieces;   // its triangles
+};
+
+void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::vector<Region>& out) {
+  const auto& corners = m.faces[f];
+  // The boundary loop: each corner, then the points on the edge that starts there.
+  std::vector<uint32_t> boundary;
+  for (int i = 0; i < 3; ++i) {
+    boundary.push_back(corners[i]);
+    const uint32_t e = m.faceEdges[f][i];
+    const auto& on = m.edgePoints[e];
+    if (m.edges[e][0] == corners[i])
+      for (const auto& p : on) boundary.push_back(p.point);
+    else
+      for (auto it = on.rbegin(); it != on.rend(); ++it) boundary.push_back(it->point);
+  }
+  const auto& segments = m.segments[f];
+  if (segments.empty() && boundary.size() == 3) {
+    out.push_back({boundary, {corners}});
+    return;
+  }
+  // Local numbering and projection on the plane across the normal's largest component.
+  std::unordered_map<uint32_t, uint32_t> local;
+  std::vector<uint32_t> global;
+  auto number = [&](uint32_t g) {
+    auto [it, added] = local.emplace(g, static_cast<uint32_t>(global.size()));
+    if (added) global.push_back(g);
+    return it->second;
+  };
+  std::vector<uint32_t> border;
+  for (uint32_t g : boundary) border.push_back(number(g));
+  const size_t onBorder = global.size();
+  std::vector<std::vector<uint32_t>> around;
+  for (const auto& s : segments) {
+    const uint32_t a = number(s[0]), b = number(s[1]);
+    around.resize(global.size());
+    if (a == b) continue;
+    around[a].push_back(b);
+    around[b].push_back(a);
+  }
+  around.resize(global.size());
+  const size_t n = global.size();
+  Vector normal, ab, ac;
+  kwSubtractVectors(&ab, &points[corners[1]], &points[corners[0]]);
+  kwSubtractVectors(&ac, &points[corners[2]], &points[corners[0]]);
+  kwCrossVectors(&normal, &ab, &ac);
+  const double an[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
+  const int drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
+  const double flip = (drop == 0 ? normal.x : drop == 1 ? normal.y : normal.z) >= 0 ? 1 : -1;
+  std::vector<Planar> at(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vector& p = points[global[i]];
+    const double u = drop == 0 ? p.y : (drop == 1 ? p.z : p.x);
+    const double v = drop == 0 ? p.z : (drop == 1 ? p.x : p.y);
+    at[i] = {u, v * flip};
+  }
+  // Chains: walks along the segments from a border point (or, for closed
+  // loops, from any point) through points of two segments each.
+  std::unordered_set<uint64_t> walked;
+  auto walk = [&](uint32_t start, uint32_t next) {
+    std::vector<uint32_t> chain{start};
+    uint32_t from = start, to = next;
+    while (true) {
+      walked.insert(edgeKey(from, to));
+      chain.push_back(to);
+      if (to == start || to < onBorder || around[to].size() != 2) break;
+      const uint32_t after = around[to][0] == from ? around[to][1] : around[to][0];
+      if (walked.count(edgeKey(to, after))) break;
+      from = to;
+      to = after;
+    }
+    return chain;
+  };
+  std::vector<std::vector<uint32_t>> regions{border};
+  std::vector<std::vector<uint32_t>> loops;
+  auto splitBy = [&](const std::vector<uint32_t>& chain) {
+    const uint32_t p = chain.front(), q = chain.back();
+    for (auto& region : regions) {
+      auto ip = std::find(region.begin(), region.end(), p);
+      auto iq = std::find(region.begin(), region.end(), q);
+      if (ip == region.end() || iq == region.end()) continue;
+      const size_t i = static_cast<size_t>(ip - region.begin()), j = static_cast<size_t>(iq - region.begin());
+      const size_t count = region.size();
+      // From p along the region to q, back along the chain; and from q to p,
+      // on along the chain.
+      std::vector<uint32_t> first, second;
+      for (size_t k = i; k != j; k = (k + 1) % count) first.push_back(region[k]);
+      for (size_t k = chain.size() - 1; k > 0; --k) first.push_back(chain[k]);
+      for (size_t k = j; k != i; k = (k + 1) % count) second.push_back(region[k]);
+      for (size_t k = 0; k + 1 < chain.size(); ++k) second.push_back(chain[k]);
+      region = std::move(first);
+      regions.push_back(std::move(second));
+      return;
+    }
+  };
+  for (uint32_t start = 0; start < onBorder; ++start)
+    for (uint32_t next : around[start]) {
+      if (walked.count(edgeKey(start, next))) continue;
+      std::vector<uint32_t> chain = walk(start, next);
+      if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
+    }
+  for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
+    for (uint32_t next : around[start]) {
+      if (walked.count(edgeKey(start, next))) continue;
+      std::vector<uint32_t> chain = walk(start, next);
+      if (chain.back() == start && chain.size() >= 4) {
+        chain.pop_back();
+        loops.push_back(std::move(chain));
+      }
+    }
+  // Each closed loop: the region around it gets it as a hole (joined by a
+  // bridge from its nearest point there), and its inside becomes a region.
+  for (auto& loop : loops) {
+    if (loopArea(loop, at) < 0) std::reverse(loop.begin(), loop.end());
+    size_t holder = 0;
+    double holderArea = INFINITY;
+    for (size_t r = 0; r < regions.size(); ++r) {
+      if (!insideLoop(at[loop[0]], regions[r], at)) continue;
+      const double area = std::fabs(loopArea(regions[r], at));
+      if (area < holderArea) {
+        holderArea = area;
+        holder = r;
+      }
+    }
+    std::vector<uint32_t>& region = regions[holder];
+    size_t bi = 0, bj = 0;
+    double best = INFINITY;
+    for (size_t i = 0; i < region.size(); ++i)
+      for (size_t j = 0; j < loop.size(); ++j) {
+        const double d = std::hypot(at[region[i]].u - at[loop[j]].u, at[region[i]].v - at[loop[j]].v);
+        if (d < best) {
+          best = d;
+          bi = i;
+          bj = j;
+        }
+      }
+    std::vector<uint32_t> joined(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(bi) + 1);
+    for (size_t k = 0; k <= loop.size(); ++k) joined.push_back(loop[(bj + loop.size() - k) % loop.size()]);
+    joined.insert(joined.end(), region.begin() + static_cast<std::ptrdiff_t>(bi), region.end());
+    region = std::move(joined);
+    regions.push_back(loop);
+  }
+  for (const auto& region : regions) {
+    std::vector<std::array<uint32_t, 3>> pieces;
+    if (region.size() >= 3) triangulateLoop(region, at, pieces);
+    Region r;
+    for (uint32_t k : region) r.loop.push_back(global[k]);
+    for (const auto& t : pieces) r.pieces.push_back({global[t[0]], global[t[1]], global[t[2]]});
+    out.push_back(std::move(r));
+  }
+}
+
+// ---- Classification --------------------------------------------------------------------
+
+// Whether point p of solid `xs` lies inside the other solid: the parity of
+// the faces crossed by a segment from p to a point beyond the other solid.
+bool pointInside(const Arrangement& r, int xs, uint32_t point) {
+  const Vector& p = r.points[point];
+  const Mesh& y = r.mesh[1 - xs];
+  if (y.faces.empty()) return false;
+  const Bounds& box = y.bounds;
+  if (p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y ||
+      p.z < box.minimum.z || p.z > box.maximum.z)
+    return false;
+  const Vector far{box.maximum.x + 1 + std::fabs(box.maximum.x), p.y, p.z, 1};
+  Bounds along;
+  along.minimum = p;
+  along.maximum = far;
+  std::vector<uint32_t> candidates;
+  y.tree.overlapping(&along, candidates);
+  int crossed = 0;
+  for (uint32_t g : candidates)
+    if (r.segmentCrossesFace(point, -1, xs, y.faces[g], &far)) ++crossed;
+  return crossed % 2 == 1;
+}
+
+}  // namespace
+
+bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out) {
+  out->points.clear();
+  out->triangles.clear();
+  out->unpaired = 0;
+  if (!a || !b) return false;
+  Arrangement r(out->points);
+  readMesh(a, 0, out->points, r.mesh[0]);
+  r.secondFirst = static_cast<uint32_t>(out->points.size());
+  readMesh(b, r.secondFirst, out->points, r.mesh[1]);
+  const uint32_t firstCrossing = static_cast<uint32_t>(out->points.size());
+  r.secondEnd = firstCrossing;
+  // Vertex normals of the second solid, the sum of its faces' area vectors.
+  r.directions.assign(firstCrossing - r.secondFirst, Vector{0, 0, 0, 0});
+  for (const auto& face : r.mesh[1].faces) {
+    Vector ab, ac, n;
+    kwSubtractVectors(&ab, &out->points[face[1]], &out->points[face[0]]);
+    kwSubtractVectors(&ac, &out->points[face[2]], &out->points[face[0]]);
+    kwCrossVectors(&n, &ab, &ac);
+    for (uint32_t k : face) {
+      Vector& d = r.directions[k - r.secondFirst];
+      d.x += n.x;
+      d.y += n.y;
+      d.z += n.z;
+    }
+  }
+  for (Vector& d : r.directions) {
+    const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length > 0) {
+      d.x = grow * d.x / length;
+      d.y = grow * d.y / length;
+      d.z = grow * d.z / length;
+    }
+    d.w = 0;
+  }
+  // 1. Crossings and segments of every face pair whose boxes meet.
+  std::vector<uint32_t> candidates;
+  if (kwBoundsIntersect(&r.mesh[0].bounds, &r.mesh[1].bounds))
+    for (uint32_t f = 0; f < r.mesh[0].faces.size(); ++f) {
+      const Face* face = r.mesh[0].source[f];
+      if (!kwBoundsIntersect(&face->bounds, &r.mesh[1].bounds)) continue;
+      candidates.clear();
+      r.mesh[1].tree.overlapping(&face->bounds, candidates);
+      for (uint32_t g : candidates) r.intersectFaces(f, g);
+    }
+  out->unpaired = r.unpaired;
+  // One order along each edge, shared by the faces on both sides: by the
+  // computed parameters where they clearly differ, else by the exact test.
+  for (int xs = 0; xs < 2; ++xs) {
+    Mesh& m = r.mesh[xs];
+    const Mesh& other = r.mesh[1 - xs];
+    for (uint32_t e = 0; e < m.edges.size(); ++e) {
+      auto& on = m.edgePoints[e];
+      if (on.size() < 2) continue;
+      const Vector& u = out->points[m.edges[e][0]];
+      const Vector& w = out->points[m.edges[e][1]];
+      auto before = [&](const Mesh::EdgePoint& x, const Mesh::EdgePoint& y) {
+        if (x.reliable && y.reliable && std::fabs(x.t - y.t) > 1e-6) return x.t < y.t;
+        const Vector* fx[3] = {&out->points[other.faces[x.face][0]], &out->points[other.faces[x.face][1]],
+                               &out->points[other.faces[x.face][2]]};
+        const Vector* fy[3] = {&out->points[other.faces[y.face][0]], &out->points[other.faces[y.face][1]],
+                               &out->points[other.faces[y.face][2]]};
+        const Vector* de[2] = {r.direction(m.edges[e][0]), r.direction(m.edges[e][1])};
+        const Vector* dx[3] = {r.direction(other.faces[x.face][0]), r.direction(other.faces[x.face][1]),
+                               r.direction(other.faces[x.face][2])};
+        const Vector* dy[3] = {r.direction(other.faces[y.face][0]), r.direction(other.faces[y.face][1]),
+                               r.direction(other.faces[y.face][2])};
+        const int order = kwCompareCrossings(&u, &w, xs, fx, fy, x.sign, y.sign, de, dx, dy);
+        if (order != 0) return order < 0;
+        return x.t < y.t || (x.t == y.t && x.point < y.point);
+      };
+      // Insertion sort: safe even if rounding made the order not quite
+      // transitive, and the lists are short.
+      for (size_t i = 1; i < on.size(); ++i)
+        for (size_t j = i; j > 0 && before(on[j], on[j - 1]); --j) std::swap(on[j], on[j - 1]);
+    }
+  }
+  // 2 and 3, one solid at a time. The status spreads from region to region
+  // across the edges of their loops, changing where a segment is crossed.
+  for (int xs = 0; xs < 2; ++xs) {
+    const Mesh& m = r.mesh[xs];
+    std::vector<Region> regions;
+    for (uint32_t f = 0; f < m.faces.size(); ++f) cutFace(m, f, out->points, regions);
+    std::unordered_set<uint64_t> cuts;
+    for (const auto& list : m.segments)
+      for (const auto& s : list) cuts.insert(edgeKey(s[0], s[1]));
+    std::unordered_map<uint64_t, uint32_t> byEdge;
+    std::vector<std::pair<uint32_t, uint32_t>> seeds;  // (corner, region)
+    // Uses of each directed edge: the status crosses only edges used once
+    // each way. Where parts of a solid touch along an edge (four faces on
+    // it), each part is classified on its own.
+    std::unordered_map<uint64_t, int> uses;
+    for (uint32_t k = 0; k < regions.size(); ++k) {
+      const auto& loop = regions[k].loop;
+      for (size_t i = 0; i < loop.size(); ++i) {
+        const uint64_t key = pairKey(loop[i], loop[(i + 1) % loop.size()]);
+        byEdge.emplace(key, k);
+        ++uses[key];
+        if (loop[i] < firstCrossing) seeds.push_back({loop[i], k});
+      }
+    }
+    std::vector<int32_t> status(regions.size(), 0);
+    std::vector<uint32_t> queue;
+    for (const auto& [corner, seed] : seeds) {
+      if (status[seed] != 0) continue;
+      status[seed] = pointInside(r, xs, corner) ? KW_INSIDE : KW_OUTSIDE;
+      queue.assign(1, seed);
+      while (!queue.empty()) {
+        const uint32_t k = queue.back();
+        queue.pop_back();
+        const auto& loop = regions[k].loop;
+        for (size_t i = 0; i < loop.size(); ++i) {
+          const uint32_t u = loop[i], w = loop[(i + 1) % loop.size()];
+          auto across = byEdge.find(pairKey(w, u));
+          if (across == byEdge.end() || status[across->second] != 0) continue;
+          if (uses[pairKey(u, w)] != 1 || uses[pairKey(w, u)] != 1) continue;
+          const bool cut = cuts.count(edgeKey(u, w)) > 0;
+          status[across->second] = cut ? (status[k] == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE) : status[k];
+          queue.push_back(across->second);
+        }
+      }
+    }
+    for (uint32_t k = 0; k < regions.size(); ++k)
+      for (const auto& piece : regions[k].pieces) {
+        ArrangedSolids::Triangle tri;
+        for (int i = 0; i < 3; ++i) tri.v[i] = piece[i];
+        tri.solid = static_cast<uint8_t>(xs);
+        tri.status = status[k] ? status[k] : KW_OUTSIDE;
+        out->triangles.push_back(tri);
+      }
+  }
+  return true;
+}

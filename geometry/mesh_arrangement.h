@@ -1,0 +1,43 @@
+// The surfaces of two closed solids cut along each other, each piece
+// classified as inside or outside the other solid: the ground from which the
+// solid booleans assemble their results.
+//
+// Every decision (does this edge cross that face, which side of that plane is
+// this vertex on) is an exact orientation sign, with the second solid thought
+// of as moved by an infinitely small distance so that no vertex of one solid
+// lies exactly on the surface of the other (kwOrient3dPerturbed). Each crossing
+// of an edge with a face is decided and computed once and shared by every face
+// that uses it, so the cut curves close up whatever the rounding of the
+// computed points, and the pieces of both surfaces meet edge to edge.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/vector.h"
+
+struct Solid;
+
+struct ArrangedSolids {
+  // The vertices of the first solid, then those of the second, then the
+  // points where an edge of one crosses a face of the other.
+  std::vector<Vector> points;
+  struct Triangle {
+    uint32_t v[3];      // counter-clockwise seen from outside its own solid
+    uint8_t solid;      // 0 the first solid, 1 the second
+    int32_t status;     // KW_INSIDE or KW_OUTSIDE the other solid
+  };
+  std::vector<Triangle> triangles;
+  // Face pairs whose crossings did not pair up (a face of no area, or an
+  // operand that is not closed): the cut there may be incomplete.
+  size_t unpaired = 0;
+};
+
+// Cuts the surfaces of a and b along each other and classifies the pieces.
+// `grow` +1 thinks of b as grown by an infinitely small amount, -1 as shrunk:
+// where the surfaces lie on each other, that decides which side a face is
+// on, so that faces shared by the operands leave the result or stay in it
+// once (grown for the union and the difference, shrunk for the
+// intersection). False when an operand is missing.
+bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out);

@@ -1,0 +1,284 @@
+// Exact orientation predicates (see predicates.h). The exact path keeps
+// every intermediate value as an expansion: a sum of doubles whose
+// magnitudes do not overlap, so that sums and products are represented
+// without rounding and the sign is that of the largest component.
+#include "geometry/predicates.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Expansion = std::vector<double>;
+
+inline void twoSum(double a, double b, double& x, double& y) {
+  x = a + b;
+  const double bv = x - a;
+  const double av = x - bv;
+  y = (a - av) + (b - bv);
+}
+
+inline void twoProduct(double a, double b, double& x, double& y) {
+  x = a * b;
+  y = std::fma(a, b, -x);
+}
+
+// e += b, zero components dropped (Grow-Expansion, done in place: each
+// component is written at or before the place it was read from).
+void growInto(Expansion& e, double b) {
+  double q = b;
+  size_t kept = 0;
+  for (size_t i = 0; i < e.size(); ++i) {
+    double sum, error;
+    twoSum(q, e[i], sum, error);
+    if (error != 0) e[kept++] = error;
+    q = sum;
+  }
+  e.resize(kept);
+  if (q != 0 || e.empty()) e.push_back(q);
+}
+
+Expansion add(const Expansion& e, const Expansion& f) {
+  Expansion r;
+  r.reserve(e.size() + f.size());
+  r = e;
+  for (double component : f) growInto(r, component);
+  return r;
+}
+
+Expansion negate(Expansion e) {
+  for (double& component : e) component = -component;
+  return e;
+}
+
+Expansion multiply(const Expansion& e, const Expansion& f) {
+  Expansion r;
+  r.reserve(2 * e.size() * f.size() + 1);
+  r.push_back(0.0);
+  for (double a : e)
+    for (double b : f) {
+      double x, y;
+      twoProduct(a, b, x, y);
+      growInto(r, y);
+      growInto(r, x);
+    }
+  return r;
+}
+
+int signOf(const Expansion& e) {
+  for (auto it = e.rbegin(); it != e.rend(); ++it)
+    if (*it != 0) return *it > 0 ? 1 : -1;
+  return 0;
+}
+
+// a - b exactly.
+Expansion difference(double a, double b) {
+  double x, y;
+  twoSum(a, -b, x, y);
+  return y != 0 ? Expansion{y, x} : Expansion{x};
+}
+
+struct ExactVector {
+  Expansion c[3];
+};
+
+ExactVector differenceOf(const Vector& a, const Vector& b) {
+  return {{difference(a.x, b.x), difference(a.y, b.y), difference(a.z, b.z)}};
+}
+
+// Component k of u x v.
+Expansion crossComponent(const ExactVector& u, const ExactVector& v, int k) {
+  const int i = (k + 1) % 3, j = (k + 2) % 3;
+  return add(multiply(u.c[i], v.c[j]), negate(multiply(u.c[j], v.c[i])));
+}
+
+Expansion determinant(const ExactVector& u, const ExactVector& v, const ExactVector& w) {
+  Expansion sum{0.0};
+  for (int k = 0; k < 3; ++k) sum = add(sum, multiply(u.c[k], crossComponent(v, w, k)));
+  return sum;
+}
+
+ExactVector exactOf(const Vector* d) {
+  if (!d) return {{Expansion{0.0}, Expansion{0.0}, Expansion{0.0}}};
+  return {{Expansion{d->x}, Expansion{d->y}, Expansion{d->z}}};
+}
+
+ExactVector differenceOfExact(const ExactVector& a, const ExactVector& b) {
+  return {{add(a.c[0], negate(b.c[0])), add(a.c[1], negate(b.c[1])), add(a.c[2], negate(b.c[2]))}};
+}
+
+// The coefficients of e^0 .. e^3 of det[q - p, r - p, s - p] when each point
+// moves by e times its direction (null: it stays).
+void movedDeterminant(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
+                      const Vector* dq, const Vector* dr, const Vector* ds, Expansion out[4]) {
+  const ExactVector u = differenceOf(*q, *p), v = differenceOf(*r, *p), w = differenceOf(*s, *p);
+  const ExactVector ep = exactOf(dp);
+  const ExactVector du = differenceOfExact(exactOf(dq), ep), dv = differenceOfExact(exactOf(dr), ep),
+                    dw = differenceOfExact(exactOf(ds), ep);
+  out[0] = determinant(u, v, w);
+  out[1] = add(add(determinant(du, v, w), determinant(u, dv, w)), determinant(u, v, dw));
+  out[2] = add(add(determinant(du, dv, w), determinant(du, v, dw)), determinant(u, dv, dw));
+  out[3] = determinant(du, dv, dw);
+}
+
+// The derivative of the determinant along one axis of the translation: the
+// sum, over the moved points, of that component of each point's gradient
+// (s: u x v, q: v x w, r: w x u, p: minus their sum).
+Expansion translationDerivative(const Expansion& gs, const Expansion& gq, const Expansion& gr, int moved) {
+  Expansion derivative{0.0};
+  if (moved & 8) derivative = add(derivative, gs);
+  if (moved & 2) derivative = add(derivative, gq);
+  if (moved & 4) derivative = add(derivative, gr);
+  if (moved & 1) derivative = add(derivative, negate(add(add(gs, gq), gr)));
+  return derivative;
+}
+
+}  // namespace
+
+int kwOrient3d(const Vector* p, const Vector* q, const Vector* r, const Vector* s) {
+  const double ux = q->x - p->x, uy = q->y - p->y, uz = q->z - p->z;
+  const double vx = r->x - p->x, vy = r->y - p->y, vz = r->z - p->z;
+  const double wx = s->x - p->x, wy = s->y - p->y, wz = s->z - p->z;
+  const double det = ux * (vy * wz - vz * wy) + uy * (vz * wx - vx * wz) + uz * (vx * wy - vy * wx);
+  const double permanent = std::fabs(ux) * (std::fabs(vy * wz) + std::fabs(vz * wy)) +
+                           std::fabs(uy) * (std::fabs(vz * wx) + std::fabs(vx * wz)) +
+                           std::fabs(uz) * (std::fabs(vx * wy) + std::fabs(vy * wx));
+  // The bound on the rounding error of the expression above (Shewchuk's
+  // first-stage bound for the orientation determinant).
+  const double bound = 7.7715611723760958e-16 * permanent;
+  if (det > bound) return 1;
+  if (det < -bound) return -1;
+  const ExactVector u = differenceOf(*q, *p), v = differenceOf(*r, *p), w = differenceOf(*s, *p);
+  return signOf(determinant(u, v, w));
+}
+
+int kwOrient3dMoved(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
+                    const Vector* dq, const Vector* dr, const Vector* ds, int moved) {
+  const int sign = kwOrient3d(p, q, r, s);
+  if (sign != 0) return sign;
+  if (!(dp || dq || dr || ds)) return kwOrient3dPerturbed(p, q, r, s, moved);
+  Expansion c[4];
+  movedDeterminant(p, q, r, s, dp, dq, dr, ds, c);
+  for (int k = 1; k < 4; ++k) {
+    const int d = signOf(c[k]);
+    if (d != 0) return d;
+  }
+  // Undecided along the points' own directions: the translation decides,
+  // its derivative taken where the points have moved (a polynomial in e).
+  if ((moved & 15) == 0 || (moved & 15) == 15) return 0;
+  const ExactVector u = differenceOf(*q, *p), v = differenceOf(*r, *p), w = differenceOf(*s, *p);
+  const ExactVector ep = exactOf(dp);
+  const ExactVector du = differenceOfExact(exactOf(dq), ep), dv = differenceOfExact(exactOf(dr), ep),
+                    dw = differenceOfExact(exactOf(ds), ep);
+  // Component k, order o of a(e) x b(e) with a(e) = a + e da, b(e) = b + e db.
+  auto cross = [](const ExactVector& a, const ExactVector& da, const ExactVector& b, const ExactVector& db, int k,
+                  int order) {
+    if (order == 0) return crossComponent(a, b, k);
+    if (order == 1) return add(crossComponent(da, b, k), crossComponent(a, db, k));
+    return crossComponent(da, db, k);
+  };
+  for (int k = 0; k < 3; ++k)
+    for (int order = 0; order < 3; ++order) {
+      const Expansion gs = cross(u, du, v, dv, k, order), gq = cross(v, dv, w, dw, k, order),
+                      gr = cross(w, dw, u, du, k, order);
+      const int d = signOf(translationDerivative(gs, gq, gr, moved));
+      if (d != 0) return d;
+    }
+  return 0;
+}
+
+int kwOrient3dPerturbed(const Vector* p, const Vector* q, const Vector* r, const Vector* s, int moved) {
+  const int sign = kwOrient3d(p, q, r, s);
+  if (sign != 0 || (moved & 15) == 0 || (moved & 15) == 15) return sign;
+  // The determinant is linear in the motion of each point.
+  const ExactVector u = differenceOf(*q, *p), v = differenceOf(*r, *p), w = differenceOf(*s, *p);
+  for (int k = 0; k < 3; ++k) {
+    const Expansion gs = crossComponent(u, v, k), gq = crossComponent(v, w, k), gr = crossComponent(w, u, k);
+    const int d = signOf(translationDerivative(gs, gq, gr, moved));
+    if (d != 0) return d;
+  }
+  return 0;
+}
+
+namespace {
+
+// The orientation determinant and its derivatives along x, y and z for the
+// motion of the flagged points.
+struct Perturbed {
+  Expansion value, along[3];
+  Expansion poly[4];  // along the points' own directions, e^0 .. e^3
+};
+
+Perturbed perturbed(const Vector& p, const Vector& q, const Vector& r, const Vector& s, int moved,
+                    const Vector* const directions[4]) {
+  const ExactVector u = differenceOf(q, p), v = differenceOf(r, p), w = differenceOf(s, p);
+  Perturbed out;
+  out.value = determinant(u, v, w);
+  movedDeterminant(&p, &q, &r, &s, directions[0], directions[1], directions[2], directions[3], out.poly);
+  for (int k = 0; k < 3; ++k) {
+    const Expansion gs = crossComponent(u, v, k), gq = crossComponent(v, w, k), gr = crossComponent(w, u, k);
+    out.along[k] = translationDerivative(gs, gq, gr, moved);
+  }
+  return out;
+}
+
+// Sign of a * b - c * d for perturbed values, the motion being e (1, d, d^2)
+// with e infinitely smaller than d: the terms in order of e, then of d.
+int signOfProducts(const Perturbed& a, const Perturbed& b, const Perturbed& c, const Perturbed& d) {
+  auto term = [](const Expansion& w, const Expansion& x, const Expansion& y, const Expansion& z) {
+    return add(multiply(w, x), negate(multiply(y, z)));
+  };
+  int sign = 0;
+  for (int order = 0; order <= 6; ++order) {
+    Expansion sum{0.0};
+    for (int j = 0; j <= 3; ++j) {
+      const int k = order - j;
+      if (k < 0 || k > 3) continue;
+      sum = add(sum, term(a.poly[j], b.poly[k], c.poly[j], d.poly[k]));
+    }
+    sign = signOf(sum);
+    if (sign) return sign;
+  }
+  // Then the translation: its derivatives (taken where the points stand)
+  // against the values along the points' own directions, lowest order first.
+  for (int k = 0; k < 3; ++k)
+    for (int order = 0; order <= 3; ++order) {
+      sign = signOf(add(term(a.along[k], b.poly[order], c.along[k], d.poly[order]),
+                        term(a.poly[order], b.along[k], c.poly[order], d.along[k])));
+      if (sign) return sign;
+    }
+  for (int order = 0; order <= 4; ++order) {
+    Expansion sum{0.0};
+    for (int j = 0; j < 3; ++j) {
+      const int k = order - j;
+      if (k < 0 || k > 2) continue;
+      sum = add(sum, term(a.along[j], b.along[k], c.along[j], d.along[k]));
+    }
+    sign = signOf(sum);
+    if (sign) return sign;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Vector* const first[3],
+                       const Vector* const second[3], int signFirst, int signSecond, const Vector* const edgeDirections[2],
+                       const Vector* const firstDirections[3], const Vector* const secondDirections[3]) {
+  // Along the segment the parameter of a crossing is D0 / (D0 - D1), D0 and
+  // D1 the orientations of u and w against the face. t1 < t2 exactly when
+  // (D0_2 D1_1 - D0_1 D1_2) has the sign opposite to that of the product of
+  // the two denominators, whose signs are those of D0_1 and D0_2.
+  const int moved = edgeMoved ? 8 : 7;
+  const Vector* const d1u[4] = {firstDirections[0], firstDirections[1], firstDirections[2], edgeDirections[0]};
+  const Vector* const d1w[4] = {firstDirections[0], firstDirections[1], firstDirections[2], edgeDirections[1]};
+  const Vector* const d2u[4] = {secondDirections[0], secondDirections[1], secondDirections[2], edgeDirections[0]};
+  const Vector* const d2w[4] = {secondDirections[0], secondDirections[1], secondDirections[2], edgeDirections[1]};
+  const Perturbed u1 = perturbed(*first[0], *first[1], *first[2], *u, moved, d1u);
+  const Perturbed w1 = perturbed(*first[0], *first[1], *first[2], *w, moved, d1w);
+  const Perturbed u2 = perturbed(*second[0], *second[1], *second[2], *u, moved, d2u);
+  const Perturbed w2 = perturbed(*second[0], *second[1], *second[2], *w, moved, d2w);
+  const int x = signOfProducts(u2, w1, u1, w2);
+  if (x == 0) return 0;
+  return x * signFirst * signSecond < 0 ? -1 : 1;
+}

@@ -1,0 +1,39 @@
+// Exact orientation of four points, with ties broken by a symbolic
+// perturbation. The solid booleans decide every crossing of an edge with a
+// face from these signs, so two decisions about the same points never
+// disagree, whatever the rounding of the positions.
+#pragma once
+
+#include "geometry/vector.h"
+
+// Sign of the determinant [q - p, r - p, s - p]: +1 when s lies on the side
+// of the plane through p, q, r that (q - p) x (r - p) points to, -1 on the
+// other side, 0 when the four points lie in one plane. Computed exactly: a
+// floating-point filter first, exact expansion arithmetic when the filter
+// cannot tell.
+int kwOrient3d(const Vector* p, const Vector* q, const Vector* r, const Vector* s);
+
+// The same sign for points of two solids, the second solid thought of as
+// moved by an infinitely small distance along (1, d, d^2), d itself
+// infinitely small: a point of one solid never lies exactly in a plane of
+// the other. `moved` holds one flag per point (bit 0 p, bit 1 q, bit 2 r,
+// bit 3 s) for the points of the moved solid. 0 only when the sign stays
+// undecided whatever the motion (points of one solid alone in a plane, or
+// two parallel edges).
+int kwOrient3dPerturbed(const Vector* p, const Vector* q, const Vector* r, const Vector* s, int moved);
+
+// The same with each moved point first moved by an infinitely small
+// multiple of its own direction (dp .. ds, null for a point that stays), and
+// only then, for what that leaves undecided, by the motion above.
+int kwOrient3dMoved(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
+                    const Vector* dq, const Vector* dr, const Vector* ds, int moved);
+
+// Which of two faces (of the moved solid when `edgeMoved` is 0, else of the
+// other one) the segment u-w crosses first, going from u: -1 the first face,
+// +1 the second, 0 undecided. Both crossings must exist. `first` and
+// `second` hold each face's three corners; `signFirst` and `signSecond` are
+// the perturbed signs of u against each face's plane.
+// The directions are those of kwOrient3dMoved (null for points that stay).
+int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Vector* const first[3],
+                       const Vector* const second[3], int signFirst, int signSecond, const Vector* const edgeDirections[2],
+                       const Vector* const firstDirections[3], const Vector* const secondDirections[3]);
