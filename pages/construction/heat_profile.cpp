@@ -1,6 +1,7 @@
 // The heat-flow profile of a composite drawn through the charts' painter.
 #include "pages/construction/heat_profile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -26,6 +27,11 @@ std::wstring number(const wchar_t *format, double value) {
 std::wstring degrees(double t) { return number(L"%.1f", t) + kvChartText(572); }
 
 int clampedDirection(int direction) { return direction < 0 || direction > 2 ? 0 : direction; }
+
+// The left end of a text `tw` wide centred on `centre`, moved inside the
+// chart's width `W`: on a narrow page the face labels would otherwise start
+// before the left edge or end past the right one and be cut.
+int inside(int centre, int tw, int W) { return std::max(0, std::min(centre - tw / 2, W - tw)); }
 
 // One layer of the section: its thickness and resistance and its picture.
 struct Band {
@@ -108,15 +114,15 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
     const double k = ti != te ? (H / 3) / (ti - te) : 0;
     int x = x0;
     double y = H / 3;
-    const std::wstring inside = kvChartText(514), outside = kvChartText(515);
-    painter.TextSize(inside, &tw, &th);
-    painter.Text(inside, x0 / 2 - tw / 2, H / 2, 0);
+    const std::wstring insideText = kvChartText(514), outsideText = kvChartText(515);
+    painter.TextSize(insideText, &tw, &th);
+    painter.Text(insideText, inside(x0 / 2, tw, W), H / 2, 0);
     painter.TextSize(degrees(ti), &tw, &th);
-    painter.Text(degrees(ti), x0 / 2 - tw / 2, H / 2 + 15, 0);
-    painter.TextSize(outside, &tw, &th);
-    painter.Text(outside, W - x0 / 2 - tw / 2, H / 2, 0);
+    painter.Text(degrees(ti), inside(x0 / 2, tw, W), H / 2 + 15, 0);
+    painter.TextSize(outsideText, &tw, &th);
+    painter.Text(outsideText, inside(W - x0 / 2, tw, W), H / 2, 0);
     painter.TextSize(degrees(te), &tw, &th);
-    painter.Text(degrees(te), W - x0 / 2 - tw / 2, H / 2 + 15, 0);
+    painter.Text(degrees(te), inside(W - x0 / 2, tw, W), H / 2 + 15, 0);
     facePen();
     painter.Line(x0, 20, x0, H - 20);
     double theta = profile.faces[0];

@@ -205,6 +205,18 @@ TEST_F(ConstructionChartTest, HeatProfileDrawing) {
   kvDrawHeatProfile(level, c, {400, 300, 0, 20, 20});
   for (const kvRecordedStroke &s : level.lines)
     if (s.r == 255 && s.width == 1) EXPECT_EQ(s.y1, s.y2);
+  // A narrow page (the composite page beside its grids): the inside and
+  // outside labels and temperatures stay within the chart's width.
+  kvChartRecorder narrow;
+  kvDrawHeatProfile(narrow, c, {290, 200, 0, -5, 18.5});
+  int labels = 0;
+  for (const kvRecordedText &t : narrow.texts) {
+    if (t.angle != 0) continue;
+    ++labels;
+    EXPECT_GE(t.x, 0) << std::string(t.text.begin(), t.text.end());
+    EXPECT_LE(t.x + 8 * int(t.text.size()), 290) << std::string(t.text.begin(), t.text.end());
+  }
+  EXPECT_EQ(labels, 5);  // the title and the two faces' name and temperature
   vlDefaultWindSpeed = wind;
 }
 
