@@ -106,6 +106,9 @@ const Opening *selectedOpening() {
   return opening && opening->wall ? opening : nullptr;
 }
 
+// The azimuth (degrees) that the opening's host wall faces.
+double facingOf(const Opening *opening) { return vlWallAzimuth(opening->wall) * 180 / 3.14159265358979323846; }
+
 bool presentSun(SunPosition *sun) {
   SolarRecord r = sunPathRecord(documentSite(), vlDefaultSolar.month, vlDefaultSolar.day, vlDefaultSolar.hour,
                                 vlDefaultSolar.minute, vlDefaultSolar.second);
@@ -294,7 +297,11 @@ void kvMaskPage::Redraw() {
   const int w = std::max(size.x, 1), h = std::max(size.y, 1);
   std::vector<MonthPath> paths;
   const SunSite site = documentSite();
-  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
+  // Rise and set come from the document's year table (days 0..11 are the 21st
+  // of each month), the 5-minute steps from the diagrams' own inputs.
+  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n, vlVelor ? vlVelor->solarTable.records[n] : nullptr));
+  // Both forms store the cylindrical mapping; the read-out inverts it.
+  if (vlVelor) sunPathTransform(w, h, vlVelor->viewTransforms[vlSunPathTransform]);
   FaceIndex index;
   const bool hasModel = modelIndex(&index);
   Vector eye = vlVelor ? vlVelor->viewCentre : Vector{};
@@ -315,6 +322,16 @@ void kvMaskPage::Redraw() {
     if (desk) desk->SetDrawingDC(&dc);
     if (bMaskPolar) drawPolar(dc, w, h, paths, hasModel && polarRadius(w, h) > 0);
     else drawCylindrical(dc, w, h, paths, mask);
+    if (bMaskPolar && opening) {
+      // The opening's view as five outlines, tilted 15 to 75 degrees.
+      dc.SetPen(wxPen(wxColour(192, 192, 192), 1));
+      dc.SetBrush(*wxTRANSPARENT_BRUSH);
+      for (int tilt = 15; tilt <= 75; tilt += 15) {
+        std::vector<wxPoint> outline;
+        for (const PixelPoint &p : polarSectorOutline(w, h, facingOf(opening), tilt)) outline.emplace_back(p.x, p.y);
+        if (!outline.empty()) dc.DrawPolygon(static_cast<int>(outline.size()), outline.data(), 0, 0, wxODDEVEN_RULE);
+      }
+    }
     if (desk) desk->SetDrawingDC(nullptr);
     dc.SelectObject(wxNullBitmap);
   }
@@ -323,7 +340,7 @@ void kvMaskPage::Redraw() {
   // The opening's view sector, tinted on the bytes (an AND drawing function
   // does nothing on every toolkit port).
   if (opening) {
-    const double facing = vlWallAzimuth(opening->wall) * 180 / 3.14159265358979323846;
+    const double facing = facingOf(opening);
     if (bMaskPolar) tintPolarSector(maskPixels.data(), w, h, facing);
     else tintCylindricalSector(maskPixels.data(), w, h, facing);
   }
@@ -351,9 +368,12 @@ void kvMaskPage::OnMouse(wxMouseEvent &event) {
   bool inside = false;
   if (bMaskPolar) {
     inside = polarDirection(x, y, w, h, &azimuth, &altitude);
-  } else if (sunPlotUsable(w, h) && x >= 30 && x <= w - 30 && y >= 30 && y <= h - 30) {
-    azimuth = cylindricalAzimuth(x, w);
-    altitude = cylindricalAltitude(y, h);
+  } else if (vlVelor && sunPlotUsable(w, h) && x >= 30 && x <= w - 30 && y >= 30 && y <= h - 30) {
+    // Through the inverse of the mapping the last drawing stored.
+    Vector p{static_cast<double>(x), static_cast<double>(y), 0, 1};
+    kwTransformVector(&p, &vlVelor->viewTransforms[vlSunPathTransform][1]);
+    azimuth = p.x;
+    altitude = p.y;
     inside = true;
   }
   if (!inside) {
