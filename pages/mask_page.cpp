@@ -178,8 +178,11 @@ void drawCylindrical(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths
       }
       drawLegend(dc, n, w, h);
     }
-    SunPosition sun;
-    if (presentSun(&sun)) drawSun(dc, X(sun.azimuth), Y(sun.altitude));
+    // The present sun as the site's own computation left it in vlDefaultSolar
+    // (the polar form computes it again with the diagrams' inputs).
+    const double sunX = cylindricalX(vlDefaultSolar.azimuth, w), sunY = cylindricalY(90 - vlDefaultSolar.zenith, h);
+    if (std::isfinite(sunX) && std::isfinite(sunY) && std::fabs(sunX) < 1e6 && std::fabs(sunY) < 1e6)
+      drawSun(dc, static_cast<int>(sunX), static_cast<int>(sunY));
     dc.DestroyClippingRegion();
     title += wxString::Format(decimals(" %%.%df"), maskedSkyShare(mask)) + "%";
     const SunCount count = countShadedSuns(paths, mask);

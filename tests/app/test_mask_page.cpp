@@ -6,12 +6,14 @@
 #include <wx/image.h>
 #include <wx/tooltip.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "app/view_export.h"
+#include "engineering/solar.h"
 #include "geometry/matrix.h"
 #include "model/document.h"
 #include "model/opening.h"
@@ -114,6 +116,21 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   // Within the pixel the pointer stands on.
   EXPECT_NEAR(azimuth, 90, 360.0 / (size.x - 60) + 0.01) << tip;
   EXPECT_NEAR(altitude, 45, 90.0 / (size.y - 60) + 0.01) << tip;
+
+  // The present sun stands where the site's computation put it, drawn in
+  // December's grey (153): its right ray runs from X + 5 to X + 10.
+  const SolarRecord solar = vlDefaultSolar;
+  vlDefaultSolar.azimuth = 135;
+  vlDefaultSolar.zenith = 45;
+  page->Refresh();
+  pump(200);
+  const wxImage withSun = kvMaskImage().Copy();
+  vlDefaultSolar = solar;
+  const int sunX = static_cast<int>(30 + 135.0 * (size.x - 60) / 360);
+  const int sunY = static_cast<int>((size.y - 30) - 45.0 * (size.y - 60) / 90);
+  int rayPixels = 0;
+  for (int x = sunX + 6; x <= sunX + 9; x++) rayPixels += std::abs(withSun.GetRed(x, sunY) - 153) <= 10;
+  EXPECT_GE(rayPixels, 3);
 
   // Polar form without a selected opening, then with one on a wall facing south.
   mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);
