@@ -170,6 +170,11 @@ TEST(PsychroChart, ZonesLegendAndRecommendations) {
       EXPECT_TRUE(hasText(list, heading, headingX, y)) << "language " << language << " rule " << i;
       EXPECT_TRUE(hasText(list, text, textX, y + 20)) << "language " << language << " rule " << i;
     }
+    // The zone legend: right-aligned against the right edge in Arabic.
+    const std::wstring confort = vlGetText(858);
+    EXPECT_TRUE(hasText(list, L"[*]", language == 1 ? 710 - 95 - 24 : 95, 60)) << "language " << language;
+    EXPECT_TRUE(hasText(list, confort, language == 1 ? 710 - 120 - 8 * static_cast<int>(confort.size()) : 120, 60))
+        << "language " << language;
     // No heading of a group without a recommendation that applies.
     EXPECT_EQ(list.find(L"[" + std::wstring(vlGetText(732)) + L"]"), nullptr);
     EXPECT_EQ(list.find(L"[" + std::wstring(vlGetText(759)) + L"]"), nullptr);
