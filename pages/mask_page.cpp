@@ -191,15 +191,10 @@ void drawCylindrical(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths
   dc.DrawText(title, w / 2 - dc.GetTextExtent(title).x / 2, 10);
 }
 
-void drawPolar(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths, bool masked) {
-  wxPen frame(*wxBLACK, 2), dash(wxColour(192, 192, 192), 1, wxPENSTYLE_SHORT_DASH), grid(wxColour(192, 192, 192), 1);
-  dc.SetPen(frame);
-  dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  const wxString title = kvApplication::GetText(719);
-  dc.DrawText(title, w / 2 - dc.GetTextExtent(title).x / 2, 10);
-  dc.DrawRectangle(30, 30, w - 60, h - 60);
+// The horizon circle with its azimuth ticks and labels and the zenith rings.
+void drawPolarDome(wxDC &dc, int w, int h, bool masked) {
+  wxPen dash(wxColour(192, 192, 192), 1, wxPENSTYLE_SHORT_DASH), grid(wxColour(192, 192, 192), 1);
   const int R = polarRadius(w, h), cx = w / 2, cy = h / 2;
-  if (R <= 0) return;  // no room for the dome: frame and title only
   if (masked) dc.SetPen(wxPen(wxColour(175, 175, 175), 1));
   dc.DrawCircle(cx, cy, R + 5);
   dc.SetPen(grid);
@@ -225,6 +220,18 @@ void drawPolar(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths, bool
     const wxString label = wxString::Format(L"%d\u00B0", 90 - k);
     dc.DrawText(label, cx + 10, cy + r - dc.GetTextExtent(label).y / 2);
   }
+}
+
+void drawPolar(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths, bool masked) {
+  dc.SetPen(wxPen(*wxBLACK, 2));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  const wxString title = kvApplication::GetText(719);
+  dc.DrawText(title, w / 2 - dc.GetTextExtent(title).x / 2, 10);
+  dc.DrawRectangle(30, 30, w - 60, h - 60);
+  const int R = polarRadius(w, h), cx = w / 2, cy = h / 2;
+  // Without room for the dome (R <= 0) the title, frame, rise and set points
+  // and legend are still drawn.
+  if (R > 0) drawPolarDome(dc, w, h, masked);
   dc.SetBrush(*wxWHITE_BRUSH);
   for (int n = 0; n < 12; n++) {
     const MonthPath &path = paths[n];
