@@ -55,6 +55,11 @@ void kvWriteConsole(int text, const wchar_t *line);
 // Marks the character offset of a script error in the script editor.
 void kvShowScriptPosition(long offset);
 
+// When the script editor page is shown, finds the wide text in the script
+// from the editor's caret on, wrapping once to the start, and selects it;
+// otherwise nothing.
+void kvFindInScript(const wchar_t *text);
+
 // 1 while the key is held: 0 Ctrl, 1 Escape, 2 Shift.
 int kvIsKeyDown(int key);
 

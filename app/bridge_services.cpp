@@ -18,6 +18,7 @@
 #include "model/document.h"
 #include "model/interface_text.h"
 #include "reports/prompt_page.h"
+#include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 #include "views/scene/overlays.h"
@@ -33,6 +34,7 @@ static wxWindow *viewWindow(kvDesk *desk, int viewKind) {
     case 2: return desk->GetElevationCanvas();
     case 4: return desk->GetModelCanvas();
     case 8: return desk->GetAnalysisCanvas();
+    case 0x200: return desk->GetPresentationCanvas();
     default: return nullptr;
   }
 }
@@ -44,6 +46,12 @@ void kvRefreshViews(int mask, int flags) {
   windows.resetModelView = [] { kvModelCanvas::ResetView(); };
   windows.rayTrace = [desk] {
     if (kvModelCanvas *view = desk ? desk->GetModelCanvas() : nullptr) view->RayTrace();
+  };
+  windows.runFlowSimulation = [desk] {
+    // The run starts from the event loop once the command that asked for it
+    // has returned (its menu check shown); it finds the toggle as it is then.
+    if (kvElevationCanvas *view = desk ? desk->GetElevationCanvas() : nullptr)
+      view->CallAfter([view] { view->RunFlowSimulation(); });
   };
   windows.update = [desk](int bit) {
     // The three views repaint shown or not; the pages (not built yet) only when shown.
@@ -89,6 +97,9 @@ void kvSetProgress(int percent) {
   if (percent == gauge->GetValue() || percent > gauge->GetRange() || percent < 0) return;
   gauge->SetValue(percent);
   gauge->Update();
+  // A layout run shows each new generation on the optimisation page, when
+  // that page is in front.
+  if (desk->GetAnalysisHost()) desk->GetAnalysisHost()->UpdatePage(0x8000);
   // Let the gauge repaint during long work without letting a command re-enter.
   yielding = true;
   wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);

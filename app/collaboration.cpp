@@ -5,6 +5,7 @@
 // the accepted commands are app/shell/relay.*.
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
+#include <wx/timer.h>
 
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,18 @@ namespace {
 constexpr int kSocketId = 1023;
 kvRelayDecoder decoder;
 
+// Gives up a frame that stays incomplete: without it a relay that stops in
+// the middle of a frame would leave the client waiting for ever, and the
+// next frame's bytes would be read as the rest of this one.
+class PartialFrameTimer : public wxTimer {
+ public:
+  void Notify() override {
+    if (kvDesk *desk = kvGetDesk())
+      if (decoder.Pending() > 0) desk->DropRelayConnection(1116);
+  }
+};
+PartialFrameTimer *partialFrame = nullptr;
+
 // Writes all bytes with the wait-all flag; false on an error or a short write.
 bool writeFrame(wxSocketClient *socket, const std::string &frame) {
   if (!socket || !socket->IsConnected()) return false;
@@ -44,6 +57,7 @@ void kvDesk::BindCollaboration() {
   relaySocket->SetNotify(wxSOCKET_CONNECTION_FLAG | wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
   relaySocket->Notify(true);
   relaySocket->SetTimeout(10);
+  partialFrame = new PartialFrameTimer();
   Bind(wxEVT_MENU, &kvDesk::OnConnect, this, 1021);
   Bind(wxEVT_MENU, &kvDesk::OnDisconnect, this, 1022);
   Bind(wxEVT_SOCKET, &kvDesk::OnSocket, this, kSocketId);
@@ -53,6 +67,8 @@ void kvDesk::BindCollaboration() {
       relaySocket->Notify(false);
       relaySocket->Destroy();
       relaySocket = nullptr;
+      delete partialFrame;
+      partialFrame = nullptr;
     }
   });
 }
@@ -109,9 +125,19 @@ void kvDesk::OnConnect(wxCommandEvent &) {
   }
 }
 
+void kvDesk::DropRelayConnection(int text) {
+  if (relaySocket) relaySocket->Close();
+  decoder = kvRelayDecoder();
+  if (partialFrame) partialFrame->Stop();
+  if (vlVelor) vlVelor->connected = 0;
+  ShowConnectionState(false);
+  kvShowStatus(text, "");
+}
+
 void kvDesk::OnDisconnect(wxCommandEvent &) {
   if (relaySocket) relaySocket->Close();
   decoder = kvRelayDecoder();
+  if (partialFrame) partialFrame->Stop();
   wxCommandEvent none;
   OnNew(none);
   if (vlVelor) vlVelor->connected = 0;
@@ -142,11 +168,7 @@ void kvDesk::OnSocket(wxSocketEvent &event) {
         if (result == kvRelayDecoder::kvMalformed) {
           // A length no frame may have: the stream cannot be followed any
           // further. The local document stays as it is.
-          relaySocket->Close();
-          decoder = kvRelayDecoder();
-          if (vlVelor) vlVelor->connected = 0;
-          ShowConnectionState(false);
-          kvShowStatus(29, "");
+          DropRelayConnection(1116);
           return;
         }
         const wxString text = wxString::FromUTF8(command.data(), command.size());
@@ -158,6 +180,13 @@ void kvDesk::OnSocket(wxSocketEvent &event) {
           kvWriteConsole(1115, text.ToStdWstring().c_str());
         }
         if (!vlVelor || !relaySocket->IsConnected()) break;
+      }
+      // The rest of a frame has kvRelayFrameWait seconds from this input on.
+      if (partialFrame) {
+        if (relaySocket->IsConnected() && decoder.Pending() > 0)
+          partialFrame->StartOnce(kvRelayFrameWait * 1000);
+        else
+          partialFrame->Stop();
       }
       break;
     }

@@ -128,6 +128,8 @@ void kvDesk::BindCommands() {
   Bind(wxEVT_TOGGLEBUTTON, &kvDesk::OnToolGroup, this, 1060, 1063);
   Bind(wxEVT_SIZE, &kvDesk::OnSize, this);
   BindPageCommands();
+  BindPrintCommands();
+  Bind(wxEVT_MENU, &kvDesk::OnLanguage, this, 1093, 1096);
   // A tool command is bound twice, to its menu item and to its tools-pane
   // button, with the same handler.
   for (const kvToolCommand &c : kvToolCommands) {

@@ -3,6 +3,7 @@
 #include "app/desk.h"
 
 #include <wx/dcmemory.h>
+#include <wx/menu.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/gauge.h>
@@ -20,6 +21,7 @@
 #include "panels/parameter_page.h"
 #include "pages/analysis_canvas.h"
 #include "reports/prompt_page.h"
+#include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
@@ -59,6 +61,9 @@ kvDesk::kvDesk()
 
 kvDesk::~kvDesk() {
   delete animationTimer;  // its ticks must not reach a window that is gone
+  // A retired menu bar belongs to no frame any more.
+  if (retired[retiredMenuBar]) retired[retiredMenuBar]->Destroy();
+  retired[retiredMenuBar] = nullptr;
   paneManager.UnInit();
 }
 
@@ -106,8 +111,8 @@ void kvDesk::BuildInterface() {
   AddPane(toolsPane, "Tools pane", 201, wxAUI_DOCK_LEFT, 0, 0, kvToolsPaneWidth(), false, 0x80000);
   floorCanvas = new kvFloorCanvas(this, 1200, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
   AddPane(floorCanvas, "Floor canvas", 151, wxAUI_DOCK_CENTER, 1, 1, 0, true, 1);
-  elevationPanel = new wxPanel(this, 1900);
-  AddPane(elevationPanel, "Elevation canvas", 153, wxAUI_DOCK_CENTER, 1, 2, 0, true, 2);
+  elevationCanvas = new kvElevationCanvas(this, 1900, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
+  AddPane(elevationCanvas, "Elevation canvas", 153, wxAUI_DOCK_CENTER, 1, 2, 0, true, 2);
   modelCanvas = new kvModelCanvas(this, 1400, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
   AddPane(modelCanvas, "Model canvas", 155, wxAUI_DOCK_CENTER, 2, 1, 0, true, 4);
   analysisPanel = analysisHost = new kvAnalysisCanvas(this, 2900);
@@ -120,10 +125,102 @@ void kvDesk::BuildInterface() {
   AddPane(promptPage, "Prompt pane", 754, wxAUI_DOCK_RIGHT, 0, 4, 230, true, 0x400000);
   paneManager.Update();
   browserPage->Reset();
+  analysisHost->Reset();
 
   UpdateTitle();
+  // A build while connected keeps the commands that would discard the shared
+  // document disabled.
+  ShowConnectionState(vlVelor && vlVelor->connected);
   if (vlVelor) vlVelor->currentAction = 50;  // the Selection command
   kvUpdateParameters();
+}
+
+void kvDesk::SaveInterfaceMode() {
+  int32_t mode = 0;
+  // The pane windows' own shown flags: a pane closed with its close button
+  // has hidden its window.
+  const struct {
+    wxWindow *window;
+    int bit;
+  } panes[] = {{floorCanvas, 1},         {elevationCanvas, 2},       {modelCanvas, 4},
+               {analysisPanel, 8},       {toolsPane, 0x80000},      {browserPage, 0x100000},
+               {parameterPage, 0x200000}, {promptPage, 0x400000}};
+  for (const auto &pane : panes)
+    if (pane.window && pane.window->IsShown()) mode |= pane.bit;
+  // A page counts as shown when it is the host's current page, even while
+  // the host's pane is hidden.
+  if (analysisHost)
+    for (int p = 0; p < kvAnalysisCanvas::pageCount; p++) {
+      const wxWindow *page = analysisHost->GetPage(kvAnalysisCanvas::Page(p));
+      if (page && page->IsShown()) mode |= kvAnalysisCanvas::PageBit(kvAnalysisCanvas::Page(p));
+    }
+  vlDefaultInterfaceMode = mode;
+}
+
+void kvDesk::DetachPanes() {
+  RestorePanes();
+  // The previous generation goes; its events have long been handled. The
+  // gauge is a child of its status bar and goes first.
+  for (wxWindow *&window : retired) {
+    if (window) window->Destroy();
+    window = nullptr;
+  }
+  wxMenuBar *menus = GetMenuBar();
+  wxStatusBar *bar = GetStatusBar();
+  if (menus) SetMenuBar(nullptr);
+  if (bar) SetStatusBar(nullptr);
+  SetAcceleratorTable(wxNullAcceleratorTable);
+  const struct {
+    Retired slot;
+    wxWindow *window;
+  } current[] = {
+      {retiredGenericToolbar, genericToolbar}, {retiredDisplayToolbar, displayToolbar},
+      {retiredMenuBar, menus},                 {retiredStatusBar, bar},
+      {retiredToolsPane, toolsPane},           {retiredGauge, gauge},
+      {retiredBrowser, browserPage},           {retiredParameters, parameterPage},
+      {retiredConsole, promptPage},            {retiredAnalysis, analysisPanel},
+      {retiredPlan, floorCanvas},              {retiredElevation, elevationCanvas},
+      {retiredModel, modelCanvas},
+  };
+  for (const auto &c : current) {
+    retired[c.slot] = c.window;
+    if (c.window) c.window->Hide();
+  }
+  wxWindow *const docked[] = {genericToolbar, displayToolbar, toolsPane,     browserPage, parameterPage,
+                              promptPage,     analysisPanel,  floorCanvas,   elevationCanvas, modelCanvas};
+  for (wxWindow *window : docked)
+    if (window) paneManager.DetachPane(window);
+  // No accessor hands out a retired window.
+  genericToolbar = displayToolbar = nullptr;
+  toolsPane = nullptr;
+  gauge = nullptr;
+  browserPage = nullptr;
+  parameterPage = nullptr;
+  promptPage = nullptr;
+  analysisPanel = nullptr;
+  analysisHost = nullptr;
+  floorCanvas = nullptr;
+  elevationCanvas = nullptr;
+  modelCanvas = nullptr;
+  toolsSizer = nullptr;
+  for (int g = 0; g < 4; g++) toolGroupToggles[g] = nullptr, toolGroupSizers[g] = nullptr;
+  drawingDC = nullptr;
+}
+
+void kvDesk::RebuildInterface() {
+  DetachPanes();
+  Iconize(true);
+  BuildInterface();
+  Iconize(false);
+  Raise();
+}
+
+void kvDesk::OnLanguage(wxCommandEvent &event) {
+  const int language = event.GetId() - 1092;
+  if (language < 1 || language > 4) return;
+  vlDefaultLanguage = language;
+  SaveInterfaceMode();
+  RebuildInterface();
 }
 
 void kvDesk::UpdateTitle() {
@@ -144,7 +241,12 @@ void kvDesk::OpenStartupFile() {
     NewDocument();
     return;
   }
+  const int language = vlDefaultLanguage;
+  const int32_t mode = vlDefaultInterfaceMode;
   if (!kvReadNativeFile(app->argv[1])) return;
+  // A file of another language or layout than the template brings its own:
+  // menus, tools and messages all speak the file's language.
+  if (vlDefaultLanguage != language || vlDefaultInterfaceMode != mode) RebuildInterface();
   UpdateTitle();
   kvDefineEmptyModel();
   if (browserPage) browserPage->Reset();  // before the script, which files its topics

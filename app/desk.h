@@ -7,6 +7,8 @@
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 
+#include <vector>
+
 class wxGauge;
 class wxPanel;
 class wxDC;
@@ -17,6 +19,7 @@ class wxBitmap;
 struct kvToolbarTool;
 class kvFloorCanvas;
 class kvModelCanvas;
+class kvElevationCanvas;
 class wxTimer;
 class wxTimerEvent;
 class wxSocketClient;
@@ -46,6 +49,17 @@ class kvDesk : public wxFrame {
 
   // Makes the whole interface anew in the current language and pane layout.
   void BuildInterface();
+  // Rewrites vlDefaultInterfaceMode from the windows' own shown flags: the
+  // panes shown and the analysis host's current page.
+  void SaveInterfaceMode();
+  // Takes the current interface down before a rebuild: the windows retired
+  // by the previous call are destroyed, the current ones hidden, detached and
+  // kept until the next call (an event of theirs may still be under way).
+  void DetachPanes();
+  // The language commands 1093 to 1096: Arabic, English, French, Spanish.
+  void OnLanguage(wxCommandEvent &event);
+  // Detaches the panes and builds the interface anew, iconised meanwhile.
+  void RebuildInterface();
   // Opens the file named on the command line, or starts a new document.
   void OpenStartupFile();
   // Starts a new document: reset, empty model procedure, template script,
@@ -59,7 +73,7 @@ class kvDesk : public wxFrame {
   kvParameterPage *GetParameterPage() const { return parameterPage; }
   kvBrowserPage *GetBrowserPage() const { return browserPage; }
   wxGauge *GetGauge() const { return gauge; }
-  wxWindow *GetElevationCanvas() const { return elevationPanel; }
+  kvElevationCanvas *GetElevationCanvas() const { return elevationCanvas; }
   kvModelCanvas *GetModelCanvas() const { return modelCanvas; }
   wxWindow *GetAnalysisCanvas() const { return analysisPanel; }
 
@@ -132,6 +146,20 @@ class kvDesk : public wxFrame {
   void OnTimer(wxTimerEvent &event);
   wxTimer *GetAnimationTimer() const { return animationTimer; }
 
+  // ---- Information, help and print (app/print_commands.cpp).
+  void BindPrintCommands();
+  void OnAbout(wxCommandEvent &event);
+  void OnHelpDocument(wxCommandEvent &event);
+  void OnPrintSetup(wxCommandEvent &event);
+  void OnPreview(wxCommandEvent &event);
+  void OnPrint(wxCommandEvent &event);
+  void OnInformation(wxCommandEvent &event);
+  // The view kind that Review and Print put on paper: 1 when the plan pane is
+  // maximised, else 2 for the elevation pane, else 0x200 when the analysis
+  // pane is maximised with the presentation page in front; 0 for none.
+  int PrintViewKind();
+  wxWindow *GetPresentationCanvas() const;
+
   // ---- Collaboration client (app/collaboration.cpp).
   void BindCollaboration();
   void OnConnect(wxCommandEvent &event);
@@ -142,6 +170,9 @@ class kvDesk : public wxFrame {
   bool SendRemoteCommand(const wxString &text);
   // Enables the commands and the console as the connection state asks.
   void ShowConnectionState(bool connected);
+  // Ends a connection whose frames can no longer be read, keeping the local
+  // document, and shows interface text `text`.
+  void DropRelayConnection(int text);
   // New without its save prompt: the empty document and the reset interface.
   void ResetToNew();
 
@@ -168,7 +199,7 @@ class kvDesk : public wxFrame {
   kvPromptPage *promptPage = nullptr;
   kvParameterPage *parameterPage = nullptr;
   kvFloorCanvas *floorCanvas = nullptr;
-  wxPanel *elevationPanel = nullptr;
+  kvElevationCanvas *elevationCanvas = nullptr;
   kvModelCanvas *modelCanvas = nullptr;
   wxPanel *analysisPanel = nullptr;
   kvAnalysisCanvas *analysisHost = nullptr;
@@ -180,6 +211,17 @@ class kvDesk : public wxFrame {
   wxAuiToolBar *displayToolbar = nullptr;
   wxBoxSizer *toolsSizer = nullptr;
   wxToggleButton *toolGroupToggles[4] = {};
+  // The windows retired by the last DetachPanes, in the order they are
+  // destroyed by the next one.
+  enum Retired {
+    retiredGenericToolbar, retiredDisplayToolbar, retiredToolsPane, retiredGauge, retiredStatusBar,
+    retiredBrowser, retiredParameters, retiredConsole, retiredAnalysis, retiredPlan, retiredElevation,
+    retiredModel, retiredMenuBar, retiredCount
+  };
+  wxWindow *retired[retiredCount] = {};
+  // The help documents of the Help menu (file names without ".pdf"), the
+  // i-th under command 1100 + i.
+  std::vector<wxString> helpDocuments;
   wxBoxSizer *toolGroupSizers[4] = {};
 
   wxDECLARE_EVENT_TABLE();

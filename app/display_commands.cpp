@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "model/document.h"
 #include "model/settings.h"
+#include "pages/analysis_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
@@ -71,8 +72,9 @@ void kvDesk::OnDisplayToggle(wxCommandEvent &event) {
     case 1050:
       kvRefreshViews(0x201, 1);
       showTopic(on ? 11 : 50);
-      // GAP: the group page (on) or the schedule page (off) becomes the
-      // current analysis page once the analysis pages exist.
+      // The group page, where the distributed field is chosen, or back to
+      // the schedule page.
+      if (analysisHost) analysisHost->ShowPage(on ? kvAnalysisCanvas::groupPage : kvAnalysisCanvas::scheduleCanvas);
       break;
     case 1081:
       if (on) showTopic(31);
@@ -81,6 +83,9 @@ void kvDesk::OnDisplayToggle(wxCommandEvent &event) {
       break;
     case 1082: kvRefreshViews(5, 2); break;
     case 1091:
+      // Switching it on runs the simulation once; off forgets a run not begun.
+      if (on) kvRequestFlowSimulation();
+      else kvTakeFlowSimulationRequest();
       if (on) showTopic(35);
       else kvUpdateParameters();
       kvRefreshViews(2, 1);

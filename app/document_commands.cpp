@@ -82,6 +82,7 @@ void kvDesk::SelectAndClearConsole() {
 }
 
 void kvDesk::OnNew(wxCommandEvent &) {
+  SaveInterfaceMode();
   if (!AskToSave(false)) return;
   ResetToNew();
 }
@@ -114,6 +115,9 @@ void kvDesk::OnOpen(wxCommandEvent &) {
   if (!AskToSave(false)) return;
   const wxString path = ChooseFile(16, kvApplication::GetText(1038), wxFD_OPEN);
   if (path.empty()) return;
+  SaveInterfaceMode();
+  const int language = vlDefaultLanguage;
+  const int32_t mode = vlDefaultInterfaceMode;
   const int32_t action = vlVelor ? vlVelor->currentAction : 50;
   if (vlVelor) vlVelor->currentAction = 0;  // the views ignore the pointer while the file is read
   if (!kvReadNativeFile(path)) {            // the reader has said why
@@ -121,6 +125,8 @@ void kvDesk::OnOpen(wxCommandEvent &) {
     return;
   }
   ShowReadDocument();
+  // The file's language or pane layout: the interface is made anew in it.
+  if (vlDefaultLanguage != language || vlDefaultInterfaceMode != mode) RebuildInterface();
   kvRefreshViews(vlDefaultInterfaceMode, 6);
   SelectAndClearConsole();
   ResetAnalysisHost();
@@ -150,8 +156,14 @@ void kvDesk::OnMerge(wxCommandEvent &) {
 void kvDesk::OnDropFiles(wxDropFilesEvent &event) {
   if (event.GetNumberOfFiles() < 1 || !event.GetFiles()) return;
   if (!AskToSave(false)) return;
+  SaveInterfaceMode();
+  const int language = vlDefaultLanguage;
+  const int32_t mode = vlDefaultInterfaceMode;
   if (!kvReadNativeFile(event.GetFiles()[0])) return;
   ShowReadDocument();
+  // As Open: the dropped file's language and layout, never its messages
+  // under menus of another language.
+  if (vlDefaultLanguage != language || vlDefaultInterfaceMode != mode) RebuildInterface();
   kvRefreshViews(15, 6);
   SelectAndClearConsole();
   ResetAnalysisHost();
@@ -161,6 +173,7 @@ bool kvDesk::SaveDocument() {
   Document *d = vlVelor;
   if (!d) return false;
   if (!d->fileName[0]) return SaveDocumentAs();
+  SaveInterfaceMode();  // the file keeps the layout of the moment
   if (vlWriteDocument(d->fileName) != 1) return false;  // the writer has shown text 26
   kvShowStatus(24, "");
   return true;
@@ -169,6 +182,7 @@ bool kvDesk::SaveDocument() {
 bool kvDesk::SaveDocumentAs() {
   const wxString path = ChooseFile(24, kvApplication::GetText(1038), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (path.empty()) return false;
+  SaveInterfaceMode();
   // A path too long for the document's name field is refused by the writer.
   if (vlWriteDocument(path.ToStdWstring().c_str()) != 1) return false;
   UpdateTitle();

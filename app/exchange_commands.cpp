@@ -43,11 +43,13 @@ void kvDesk::OnImport(wxCommandEvent &) {
   kvRunImport(format, wide.c_str());
 }
 
-// The view kind a PNG export pictures: the plan when its pane is maximised,
-// else the 3-D view.
+// The view kind a PNG export pictures: the plan or the elevation when its
+// pane is maximised, else the 3-D view.
 int kvDesk::ExportViewKind() {
   wxAuiPaneInfo &plan = paneManager.GetPane("Floor canvas");
-  return plan.IsOk() && plan.IsMaximized() ? 1 : 4;
+  if (plan.IsOk() && plan.IsMaximized()) return 1;
+  wxAuiPaneInfo &elevation = paneManager.GetPane("Elevation canvas");
+  return elevation.IsOk() && elevation.IsMaximized() ? 2 : 4;
 }
 
 void kvDesk::OnExport(wxCommandEvent &) {

@@ -65,26 +65,39 @@ static void appendItems(wxMenu *menu, const kvMenu &table) {
 // The help documents: the "*.pdf" files directly in the folder named by
 // interface text 444 beside the executable, in the listing's order, as items
 // 1100, 1101, ... labelled with the file's name without its extension.
-static void appendHelpDocuments(wxMenu *menu) {
+// Returns the names, the i-th for item 1100 + i.
+static std::vector<wxString> appendHelpDocuments(wxMenu *menu) {
+  std::vector<wxString> names;
   wxString folder = kvApplication::GetProgramFolder() + "/" + kvApplication::GetText(444) + "/";
-  if (!wxDir::Exists(folder)) return;
+  if (!wxDir::Exists(folder)) return names;
   wxDir dir(folder);
-  if (!dir.IsOpened()) return;
+  if (!dir.IsOpened()) return names;
   wxString name;
-  int found = 0;
   for (bool more = dir.GetFirst(&name, "*.pdf", wxDIR_FILES); more; more = dir.GetNext(&name)) {
     wxString title = wxFileName(name).GetName();
-    menu->Append(kvHelpDocumentId + found, title, title);
-    found++;
+    wxString label = title;
+    label.Replace("&", "&&");  // a name is shown as it is, never as a mnemonic
+    menu->Append(kvHelpDocumentId + int(names.size()), label, title);
+    names.push_back(title);
   }
-  if (found) menu->AppendSeparator();
+  if (!names.empty()) menu->AppendSeparator();
+  return names;
 }
 
 void kvDesk::BuildMenus() {
   wxMenuBar *bar = new wxMenuBar();
   for (int m = 0; m < kvMenuCount; m++) {
     wxMenu *menu = new wxMenu();
-    if (m == kvMenuCount - 1) appendHelpDocuments(menu);
+    if (m == kvMenuCount - 1) {
+      // The documents of this language replace those of the last build.
+      if (!helpDocuments.empty())
+        Unbind(wxEVT_MENU, &kvDesk::OnHelpDocument, this, kvHelpDocumentId,
+               kvHelpDocumentId + int(helpDocuments.size()) - 1);
+      helpDocuments = appendHelpDocuments(menu);
+      if (!helpDocuments.empty())
+        Bind(wxEVT_MENU, &kvDesk::OnHelpDocument, this, kvHelpDocumentId,
+             kvHelpDocumentId + int(helpDocuments.size()) - 1);
+    }
     appendItems(menu, kvMenus[m]);
     bar->Append(menu, kvApplication::GetText(kvMenus[m].title));
   }

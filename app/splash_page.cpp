@@ -14,7 +14,7 @@ wxEND_EVENT_TABLE()
 
 // The built-in 450 x 300 picture: the program's name on a plain ground, in
 // Arabic for the Arabic interface and in Latin letters otherwise.
-static wxBitmap builtInPicture() {
+wxBitmap kvBuiltInPicture() {
   wxBitmap bitmap(450, 300);
   wxMemoryDC dc(bitmap);
   dc.SetBackground(wxBrush(wxColour(38, 70, 83)));
@@ -30,7 +30,7 @@ static wxBitmap builtInPicture() {
 }
 
 kvSplashPage::kvSplashPage(const wxBitmap &bitmap, wxWindow *parent, wxWindowID id)
-    : wxSplashScreen(bitmap.IsOk() ? bitmap : builtInPicture(), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
+    : wxSplashScreen(bitmap.IsOk() ? bitmap : kvBuiltInPicture(), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
                      1000, parent, id, wxDefaultPosition, wxDefaultSize,
                      wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR) {}
 

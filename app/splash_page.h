@@ -4,6 +4,10 @@
 
 #include <wx/splash.h>
 
+// The built-in 450 x 300 picture: the program's name on a plain ground, in
+// Arabic for the Arabic interface and in Latin letters otherwise.
+wxBitmap kvBuiltInPicture();
+
 class kvSplashPage : public wxSplashScreen {
  public:
   // Shows `bitmap`, or the built-in picture of the current language when it

@@ -17,14 +17,17 @@
 #include "pages/phase_shift_page.h"
 #include "pages/psychrometer_page.h"
 #include "pages/stress_page.h"
+#include "views/elevation_canvas.h"
+#include "pages/schedule_canvas.h"
 #include "views/floor_canvas.h"
 #include "views/model_canvas.h"
 
-bool kvSaveViewPng(int viewKind, const wxString &path) {
+std::unique_ptr<wxImage> kvViewImage(int viewKind) {
   kvDesk *desk = kvGetDesk();
-  if (!desk) return false;
   std::unique_ptr<wxImage> image;
+  if (!desk) return image;
   if (viewKind == 1 && desk->GetFloorCanvas()) image.reset(desk->GetFloorCanvas()->Snapshot());
+  if (viewKind == 2 && desk->GetElevationCanvas()) image.reset(desk->GetElevationCanvas()->Snapshot());
   if (viewKind == 4 && desk->GetModelCanvas()) image.reset(desk->GetModelCanvas()->Snapshot());
   // The analysis host exports the kept sun-mask diagram when that page is in front.
   if (viewKind == 8 && desk->GetAnalysisHost() &&
@@ -45,7 +48,17 @@ bool kvSaveViewPng(int viewKind, const wxString &path) {
     if (host->GetCurrentPage() == host->GetPage(kvAnalysisCanvas::phaseShiftPage))
       image = std::make_unique<wxImage>(kvChartImage(size.x, size.y, kvDrawPhaseShiftChart));
   }
-  if (!image || !image->IsOk()) return false;
+  // The Gantt schedule gives its own snapshot.
+  if (viewKind == 0x10 && desk->GetAnalysisHost() &&
+      desk->GetAnalysisHost()->GetCurrentPage() == desk->GetAnalysisHost()->GetPage(kvAnalysisCanvas::scheduleCanvas))
+    image.reset(static_cast<kvScheduleCanvas *>(desk->GetAnalysisHost()->GetCurrentPage())->Snapshot());
+  if (image && !image->IsOk()) image.reset();
+  return image;
+}
+
+bool kvSaveViewPng(int viewKind, const wxString &path) {
+  std::unique_ptr<wxImage> image = kvViewImage(viewKind);
+  if (!image) return false;
   return kvSavePng(*image, path);
 }
 

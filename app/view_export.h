@@ -3,12 +3,18 @@
 
 #include <wx/string.h>
 
+#include <memory>
+
 class wxImage;
 
 // Writes the image as a PNG file at `path` through a temporary file renamed
 // over it (the model's file writer), so that a failed write leaves no broken
 // picture under the chosen name and a replaced file keeps its mode.
 bool kvSavePng(const wxImage &image, const wxString &path);
+
+// The picture of the view of `viewKind` as it shows now (see kvSaveViewPng);
+// null when the view has nothing to show.
+std::unique_ptr<wxImage> kvViewImage(int viewKind);
 
 // Takes the snapshot of the view of `viewKind` (1 the plan, 4 the 3-D view;
 // the elevation and schedule join when they exist) and saves it as PNG at

@@ -1,6 +1,7 @@
-// Solid generation: regenerating the building solids of a 10-floor building
+// Solid generation: regenerating every building solid of a 10-floor building
 // of 1,000 walls with 300 openings, and the cut at the elevation. Run by
-// hand: build/bench/bench_model.
+// hand: build/bench/bench_model. What an edit costs is in
+// bench/editing_repaint.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,9 +25,11 @@ void kvBuildBenchmarkBuilding(int floors, int walls, int openings);
 
 namespace {
 
+// Every solid made anew: the element cache is emptied first.
 void RegenerateBuilding(benchmark::State &state) {
   kvBuildBenchmarkBuilding(10, 100, 30);
   for (auto _ : state) {
+    vlForgetCachedSolids();
     vlRegenerateBuildingSolids();
     vlCutSolidsAtElevation();
     benchmark::DoNotOptimize(vlVelor->solids->count);
@@ -40,6 +43,7 @@ BENCHMARK(RegenerateBuilding)->Unit(benchmark::kMillisecond);
 void RegenerateWallsWithoutOpenings(benchmark::State &state) {
   kvBuildBenchmarkBuilding(10, 100, 0);
   for (auto _ : state) {
+    vlForgetCachedSolids();
     vlRegenerateBuildingSolids();
     benchmark::DoNotOptimize(vlVelor->solids->count);
   }

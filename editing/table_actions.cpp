@@ -39,6 +39,7 @@ namespace {
 // Refusal texts this system adds to the pages' own.
 constexpr int textMaterialInUse = 1137;      // a material some layer is made of
 constexpr int textConceptHasFacts = 1138;    // a concept facts speak about
+constexpr int textLastRule = 1141;           // the knowledge base keeps one rule
 constexpr int textNoSuchMaterial = 1139;     // a layer of a material that does not exist
 constexpr int textNotANumber = 1140;         // a value that is not a finite number
 
@@ -1809,6 +1810,11 @@ int vlRemoveRule() {
   const int y = py();
   Rule *rule = at<Rule>(d->rules, y);
   if (!rule || connected()) return 0;
+  // The page always has a current rule to show and edit.
+  if (d->rules->count <= 1) {
+    refuse(textLastRule, 0x40000);
+    return 0;
+  }
   Builder b(142);
   b.object(rule);
   // The current rule before the removal, given back by undo.

@@ -102,15 +102,49 @@ int32_t vlTaskNumber(const Task *task, char *text, size_t size) {
 
 static bool hasChildren(const Task *task) { return task->children && task->children->count > 0; }
 
-double vlTaskCompletion(const Task *task) {
-  if (!hasChildren(task)) return task->completion * task->weight / 100;
-  double sum = 0;
-  for (ListNode *node = task->children->first; node; node = node->next) {
-    const Task *child = static_cast<const Task *>(node->item);
-    if (!child) continue;
-    sum += hasChildren(child) ? vlTaskCompletion(child) * 100 : child->completion * child->weight;
+// The value of `root` folded bottom-up over its subtree: value(t) =
+// combine(t, childValue) where childValue(c) gives the value of child c. The
+// walk is iterative (a tree thousands of levels deep needs no deep stack) and
+// visits each task once: a child met again on the walk (a child list that
+// leads back to an ancestor, as a damaged file can hold) counts as a task
+// without children.
+template <class Combine>
+static double foldTree(const Task *root, Combine combine) {
+  std::vector<const Task *> order;  // pre-order
+  std::unordered_set<const Task *> seen{root};
+  std::vector<const Task *> stack{root};
+  while (!stack.empty()) {
+    const Task *t = stack.back();
+    stack.pop_back();
+    order.push_back(t);
+    if (!hasChildren(t)) continue;
+    for (ListNode *n = t->children->first; n; n = n->next) {
+      const Task *child = static_cast<const Task *>(n->item);
+      if (child && seen.insert(child).second) stack.push_back(child);
+    }
   }
-  return sum / (task->children->count * 100.0);
+  std::unordered_map<const Task *, double> values;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const Task *t = *it;
+    values[t] = combine(t, [&](const Task *child) {
+      const auto found = values.find(child);
+      return found != values.end() ? found->second : combine(child, [](const Task *) { return 0.0; });
+    });
+  }
+  return values[root];
+}
+
+double vlTaskCompletion(const Task *task) {
+  return foldTree(task, [](const Task *t, auto value) {
+    if (!hasChildren(t)) return t->completion * t->weight / 100;
+    double sum = 0;
+    for (ListNode *node = t->children->first; node; node = node->next) {
+      const Task *child = static_cast<const Task *>(node->item);
+      if (!child) continue;
+      sum += hasChildren(child) ? value(child) * 100 : child->completion * child->weight;
+    }
+    return sum / (t->children->count * 100.0);
+  });
 }
 
 double vlAssignmentCost(const Assignment *assignment) {
@@ -129,16 +163,22 @@ double vlResourceCost(const Resource *resource) {
   return sum;
 }
 
-double vlTaskCost(const Task *task) {
+// The cost of a task without children: the sum of its assignments' costs.
+static double ownCost(const Task *task) {
   double sum = 0;
-  if (hasChildren(task)) {
-    for (ListNode *node = task->children->first; node; node = node->next)
-      if (node->item) sum += vlTaskCost(static_cast<const Task *>(node->item));
-  } else {
-    for (ListNode *node = task->assignments->first; node; node = node->next)
-      if (node->item) sum += vlAssignmentCost(static_cast<const Assignment *>(node->item));
-  }
+  for (ListNode *node = task->assignments ? task->assignments->first : nullptr; node; node = node->next)
+    if (node->item) sum += vlAssignmentCost(static_cast<const Assignment *>(node->item));
   return sum;
+}
+
+double vlTaskCost(const Task *task) {
+  return foldTree(task, [](const Task *t, auto value) {
+    if (!hasChildren(t)) return ownCost(t);
+    double sum = 0;
+    for (ListNode *node = t->children->first; node; node = node->next)
+      if (node->item) sum += value(static_cast<const Task *>(node->item));
+    return sum;
+  });
 }
 
 double vlTaskValue(const Task *task) { return vlTaskCompletion(task) * vlTaskCost(task); }
@@ -149,24 +189,28 @@ static double constraintCost(const Task *child) {
 }
 
 double vlTaskCommitment(const Task *task) {
-  double sum = 0;
-  for (ListNode *node = task->children->first; node; node = node->next) {
-    const Task *child = static_cast<const Task *>(node->item);
-    if (!child) continue;
-    sum += child->taskType == vlTaskTypeConstraint ? constraintCost(child) : vlTaskCommitment(child);
-  }
-  return sum;
+  return foldTree(task, [](const Task *t, auto value) {
+    double sum = 0;
+    for (ListNode *node = t->children ? t->children->first : nullptr; node; node = node->next) {
+      const Task *child = static_cast<const Task *>(node->item);
+      if (!child) continue;
+      sum += child->taskType == vlTaskTypeConstraint ? constraintCost(child) : value(child);
+    }
+    return sum;
+  });
 }
 
 double vlTaskExpense(const Task *task) {
-  double sum = 0;
-  for (ListNode *node = task->children->first; node; node = node->next) {
-    const Task *child = static_cast<const Task *>(node->item);
-    if (!child) continue;
-    bool spent = child->taskType == vlTaskTypeConstraint && child->completion == 100;
-    sum += spent ? constraintCost(child) : vlTaskExpense(child);
-  }
-  return sum;
+  return foldTree(task, [](const Task *t, auto value) {
+    double sum = 0;
+    for (ListNode *node = t->children ? t->children->first : nullptr; node; node = node->next) {
+      const Task *child = static_cast<const Task *>(node->item);
+      if (!child) continue;
+      bool spent = child->taskType == vlTaskTypeConstraint && child->completion == 100;
+      sum += spent ? constraintCost(child) : value(child);
+    }
+    return sum;
+  });
 }
 
 double vlTaskOutstanding(const Task *task) { return vlTaskCommitment(task) - vlTaskExpense(task); }

@@ -10,6 +10,7 @@
 #include "engineering/solar.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engineering/solar_terms.h"
 
@@ -19,6 +20,8 @@ double vlDefaultAltitude = 0;
 namespace {
 
 constexpr double kPi = 3.1415926535897932384626433832795028841971;
+// Rows of the nutation table (63 in the standard).
+constexpr int kPETermsMost = 64;
 // Apparent radius of the sun's disc, for sunrise and sunset.
 constexpr double kSunRadius = 0.26667;
 
@@ -130,25 +133,106 @@ double julianEphemerisDay(double jd, double deltaT) { return jd + deltaT / 86400
 double julianEphemerisCentury(double jde) { return (jde - 2451545.0) / 36525.0; }
 double julianEphemerisMillennium(double jce) { return jce / 10.0; }
 
-// Sum of A cos(B + C JME) over one series.
-double periodicTermSum(const SolarTermSeries& series, double jme) {
-  double sum = 0;
-  for (int i = 0; i < series.count; i++)
-    sum += series.rows[i][0] * std::cos(series.rows[i][1] + series.rows[i][2] * jme);
-  return sum;
+// ---- The Earth series near a base instant ----------------------------------------
+// Each Earth value is (X0 + X1 JME + X2 JME^2 + ...) / 1e8, Xi the sum of
+// A cos(B + C JME) over the terms of series i. The cosines are the whole cost
+// of a position, and a year table asks for hundreds of instants a few hours
+// apart. So the phases B + C JME0 of every term are taken once (by the
+// library's cosine and sine) at a base instant JME0, the nearest ephemeris
+// noon, and an instant within half a day of it turns them by
+// u = C (JME - JME0): cos(p0 + u) = cos p0 cos u - sin p0 sin u, with cos u
+// and sin u from their series to u^6 and u^7. |u| stays below 0.23 (the
+// largest C, 161001 rad per millennium, over half a day), and the terms left
+// out, weighed by each term's amplitude, add up to less than 3e-16 radians.
+// The result differs from cosines taken one by one by rounding only, and
+// depends on the instant alone, not on what was computed before.
+
+// Every term of every series in one table: L0..L5, B0..B1, R0..R4.
+struct EarthTerms {
+  struct Term {
+    double a, b, c;
+  };
+  std::vector<Term> terms;
+  int begin[6 + 2 + 5 + 1];  // first term of each series; the last entry is the end
+  EarthTerms() {
+    int k = 0;
+    auto add = [&](const SolarTermSeries* series, int n) {
+      for (int s = 0; s < n; s++) {
+        begin[k++] = static_cast<int>(terms.size());
+        for (int i = 0; i < series[s].count; i++)
+          terms.push_back({series[s].rows[i][0], series[s].rows[i][1], series[s].rows[i][2]});
+      }
+    };
+    add(L_TERMS, 6);
+    add(B_TERMS, 2);
+    add(R_TERMS, 5);
+    begin[k] = static_cast<int>(terms.size());
+  }
+};
+
+const EarthTerms& earthTerms() {
+  static const EarthTerms terms;
+  return terms;
 }
 
-// (X0 + X1 JME + X2 JME^2 + ...) / 1e8 over the series of one Earth value.
-template <int N>
-double earthValue(const SolarTermSeries (&series)[N], double jme) {
-  double sum = 0;
-  for (int i = 0; i < N; i++) sum += periodicTermSum(series[i], jme) * std::pow(jme, i);
+// Every term at one base instant: A cos(B + C JME0) and A sin(B + C JME0).
+struct EarthBase {
+  double jme = 0;
+  bool set = false;
+  struct Phase {
+    double cosine, sine;
+  };
+  std::vector<Phase> phases;
+};
+
+// The base nearest to the ephemeris day; kept for the last few asked for.
+const EarthBase& earthBase(double jde) {
+  constexpr int kKept = 8;
+  static thread_local EarthBase bases[kKept];
+  static thread_local int next = 0;
+  const double jme = (std::floor(jde + 0.5) - 2451545.0) / 365250.0;
+  for (const EarthBase& base : bases)
+    if (base.set && base.jme == jme) return base;
+  EarthBase& base = bases[next];
+  next = (next + 1) % kKept;
+  const std::vector<EarthTerms::Term>& terms = earthTerms().terms;
+  base.phases.resize(terms.size());
+  for (size_t i = 0; i < terms.size(); i++) {
+    const double phase = terms[i].b + terms[i].c * jme;
+    base.phases[i] = {terms[i].a * std::cos(phase), terms[i].a * std::sin(phase)};
+  }
+  base.jme = jme;
+  base.set = true;
+  return base;
+}
+
+// The sums X of the 13 series at the ephemeris day `jde` (JME `jme`).
+void earthSums(double jde, double jme, double (&x)[13]) {
+  const EarthTerms& t = earthTerms();
+  const EarthBase& base = earthBase(jde);
+  const EarthTerms::Term* term = t.terms.data();
+  const EarthBase::Phase* phase = base.phases.data();
+  const double d = jme - base.jme;
+  for (int s = 0; s < 13; s++) {
+    // Two sums, so that the additions of successive terms need not wait on
+    // each other.
+    double sum[2] = {0, 0};
+    for (int i = t.begin[s]; i < t.begin[s + 1]; i++) {
+      const double u = term[i].c * d, v = u * u;
+      const double cu = 1 + v * (-1.0 / 2 + v * (1.0 / 24 + v * (-1.0 / 720)));
+      const double su = u * (1 + v * (-1.0 / 6 + v * (1.0 / 120 + v * (-1.0 / 5040))));
+      sum[i & 1] += phase[i].cosine * cu - phase[i].sine * su;
+    }
+    x[s] = sum[0] + sum[1];
+  }
+}
+
+// (X0 + X1 JME + X2 JME^2 + ...) / 1e8 over the `n` sums from `x`.
+double earthValue(const double* x, int n, double jme) {
+  double sum = 0, power = 1;
+  for (int i = 0; i < n; i++, power *= jme) sum += x[i] * power;
   return sum / 1.0e8;
 }
-
-double heliocentricLongitude(double jme) { return limitDegrees(rad2deg(earthValue(L_TERMS, jme))); }
-double heliocentricLatitude(double jme) { return rad2deg(earthValue(B_TERMS, jme)); }
-double radiusVector(double jme) { return earthValue(R_TERMS, jme); }
 
 double geocentricLongitude(double l) {
   double theta = l + 180.0;
@@ -172,16 +256,58 @@ double ascendingLongitudeMoon(double jce) {
   return thirdOrderPolynomial(1.0 / 450000.0, 0.0020708, -1934.136261, 125.04452, jce);
 }
 
-// Nutation in longitude and obliquity, degrees.
+// Nutation in longitude and obliquity, degrees. The argument of each row is
+// the sum of the five arguments x times small whole multipliers, so its sine
+// and cosine are products of the powers of e^(i x_j), taken from five sines
+// and cosines instead of 63.
+struct Turn {
+  double cosine, sine;
+  Turn times(const Turn& o) const {
+    return {cosine * o.cosine - sine * o.sine, sine * o.cosine + cosine * o.sine};
+  }
+};
+
+constexpr int kLargestMultiplier = 3;  // no multiplier of the rows is larger in size
+constexpr int kPowers = 2 * kLargestMultiplier + 1;
+
+// For each row, the powers its product takes: index j * kPowers + multiplier
+// + kLargestMultiplier of each non-zero multiplier.
+struct NutationRows {
+  int count[kPETermsMost];
+  int power[kPETermsMost][5];
+  NutationRows() {
+    for (int i = 0; i < kYTermCount && i < kPETermsMost; i++) {
+      count[i] = 0;
+      for (int j = 0; j < 5; j++) {
+        int m = Y_TERMS[i][j];
+        m = m < -kLargestMultiplier ? -kLargestMultiplier : m > kLargestMultiplier ? kLargestMultiplier : m;
+        if (m != 0) power[i][count[i]++] = j * kPowers + m + kLargestMultiplier;
+      }
+    }
+  }
+};
+
 void nutation(double jce, const double x[5], double* deltaPsi, double* deltaEpsilon) {
+  static const NutationRows rows;
+  Turn power[5 * kPowers];
+  for (int j = 0; j < 5; j++) {
+    const double angle = deg2rad(x[j]);
+    const Turn e{std::cos(angle), std::sin(angle)}, inverse{e.cosine, -e.sine};
+    Turn* p = power + j * kPowers + kLargestMultiplier;
+    p[0] = {1, 0};
+    for (int k = 1; k <= kLargestMultiplier; k++) {
+      p[k] = p[k - 1].times(e);
+      p[-k] = p[-k + 1].times(inverse);
+    }
+  }
   double sumPsi = 0;
   double sumEpsilon = 0;
-  for (int i = 0; i < kYTermCount; i++) {
-    double xy = 0;
-    for (int j = 0; j < 5; j++) xy += x[j] * Y_TERMS[i][j];
-    double argument = deg2rad(xy);
-    sumPsi += (PE_TERMS[i][0] + jce * PE_TERMS[i][1]) * std::sin(argument);
-    sumEpsilon += (PE_TERMS[i][2] + jce * PE_TERMS[i][3]) * std::cos(argument);
+  const int n = kYTermCount < kPETermsMost ? kYTermCount : kPETermsMost;
+  for (int i = 0; i < n; i++) {
+    Turn z{1, 0};
+    for (int k = 0; k < rows.count[i]; k++) z = z.times(power[rows.power[i][k]]);
+    sumPsi += (PE_TERMS[i][0] + jce * PE_TERMS[i][1]) * z.sine;
+    sumEpsilon += (PE_TERMS[i][2] + jce * PE_TERMS[i][3]) * z.cosine;
   }
   *deltaPsi = sumPsi / 36000000.0;
   *deltaEpsilon = sumEpsilon / 36000000.0;
@@ -320,9 +446,11 @@ void computeGeocentricSunAnew(SolarRecord* r) {
   r->ephemerisCentury = julianEphemerisCentury(r->julianEphemerisDay);
   r->ephemerisMillennium = julianEphemerisMillennium(r->ephemerisCentury);
 
-  r->heliocentricLongitude = heliocentricLongitude(r->ephemerisMillennium);
-  r->heliocentricLatitude = heliocentricLatitude(r->ephemerisMillennium);
-  r->radiusVector = radiusVector(r->ephemerisMillennium);
+  double sums[13];
+  earthSums(r->julianEphemerisDay, r->ephemerisMillennium, sums);
+  r->heliocentricLongitude = limitDegrees(rad2deg(earthValue(sums, 6, r->ephemerisMillennium)));
+  r->heliocentricLatitude = rad2deg(earthValue(sums + 6, 2, r->ephemerisMillennium));
+  r->radiusVector = earthValue(sums + 8, 5, r->ephemerisMillennium);
   r->geocentricLongitude = geocentricLongitude(r->heliocentricLongitude);
   r->geocentricLatitude = -r->heliocentricLatitude;
 

@@ -313,7 +313,20 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
   }
   bool filled = false;
   std::unordered_map<Coordinate*, bool> done;
-  for (const auto& [start, ignored] : next) {
+  // Rims are walked from their first vertex in the order of the faces, not
+  // in the map's order (which follows addresses), so that the same solid
+  // always gets the same fill.
+  std::vector<Coordinate*> starts;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    for (Coordinate* c : f->vertices)
+      if (next.count(c) && !done[c]) {
+        done[c] = true;
+        starts.push_back(c);
+      }
+  }
+  done.clear();
+  for (Coordinate* start : starts) {
     if (done[start]) continue;
     std::vector<Coordinate*> rim{start};
     bool closed = false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <utility>
 
 #include "engineering/dependency.h"
 #include "engineering/layout.h"
@@ -40,6 +41,7 @@
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/solid_generation.h"
 #include "model/space.h"
 #include "model/text.h"
 #include "model/thermal_zone.h"
@@ -201,7 +203,9 @@ static void releaseWorkingMemory(Document *d) {
   }
 }
 
-static void freeRoot(Document *d) {
+// Frees the root's lists with their items, its prototypes and its script
+// buffer; the record itself stays.
+static void freeContent(Document *d) {
   releaseWorkingMemory(d);
   freePrototypes(d->prototypes);
   for (const DocumentList &entry : documentLists) {
@@ -210,7 +214,13 @@ static void freeRoot(Document *d) {
     if (entry.list != &Document::objects) d->*entry.list = nullptr;
   }
   mmRelease(d->scriptText);
+  d->scriptText = nullptr;
   mmFreeList(d->objects);
+  d->objects = nullptr;
+}
+
+static void freeRoot(Document *d) {
+  freeContent(d);
   mmDelete(d);
 }
 
@@ -220,6 +230,23 @@ static void makeReport() {
   if (vlDefaultReport) vlDefaultReport[0] = '\0';
 }
 
+// Gives the root new empty lists, new prototypes and a new script buffer;
+// false when one could not be made (what was made is then freed again).
+// The caller has put the old ones elsewhere.
+static bool newContent(Document *d) {
+  bool made = true;
+  for (const DocumentList &entry : documentLists) {
+    d->*entry.list = mmNewList(mmCompareAddresses, entry.free);
+    made = made && d->*entry.list;
+  }
+  d->prototypes = DocumentPrototypes();
+  made = made && newPrototypes(d->prototypes);
+  d->scriptText = static_cast<char *>(mmAllocate(vlScriptTextSize));
+  made = made && d->scriptText;
+  if (!made) freeContent(d);
+  return made;
+}
+
 int vlCreateDocument(int32_t value) {
   Document *d = mmNew<Document>();
   bool made = d != nullptr;
@@ -227,16 +254,10 @@ int vlCreateDocument(int32_t value) {
     d->value = value;
     // The object table first, so that the prototypes' frees find it.
     vlVelor = d;
-    for (const DocumentList &entry : documentLists) {
-      d->*entry.list = mmNewList(mmCompareAddresses, entry.free);
-      made = made && d->*entry.list;
-    }
-    made = made && newPrototypes(d->prototypes);
-    d->scriptText = static_cast<char *>(mmAllocate(vlScriptTextSize));
-    made = made && d->scriptText;
+    made = newContent(d);
     vlSetTransactionCursor(nullptr);
     if (!made) {
-      freeRoot(d);
+      mmDelete(d);
       vlVelor = nullptr;
     } else {
       vlInitDocument();
@@ -247,6 +268,7 @@ int vlCreateDocument(int32_t value) {
 }
 
 void vlDestroyDocument() {
+  vlForgetCachedSolids();
   if (Document *d = vlVelor) {
     freeRoot(d);
     vlVelor = nullptr;
@@ -532,4 +554,198 @@ int vlInitDocument() {
     vlFreeUser(user), result = 0;
   d->bestChromosome = nullptr;
   return result;
+}
+
+// ---- A document set aside --------------------------------------------------------------
+// The settings a reset or a file read change, with the buffers they own.
+
+namespace {
+
+struct SettingsKept {
+  int language;
+  int32_t interfaceMode, browser, lineWidth, lineBrush, lineSmooth, lineStipple, originSubdivision;
+  double originRubberLength, originRubberAngle, visibility;
+  int32_t windSpeed;
+  double externalTemperature, internalTemperature, altitude;
+  double meteo[vlMeteoRows][vlMeteoMonths];
+  int32_t optimalMode, generationSize, chromosomeLength, iterationCount, crossoverProbability,
+      mutationProbability;
+  int32_t presentation[6];
+  SolarRecord solar;
+  // Owned while kept; the globals hold copies meanwhile.
+  double *variable;
+  char *distribution[4];
+};
+
+char **distributionText(int i) {
+  char **all[4] = {&vlDefaultDistributionTitle, &vlDefaultDistributionSource,
+                   &vlDefaultDistributionIntervals, &vlDefaultDistributionIntervalTags};
+  return all[i];
+}
+
+int32_t *presentationSetting(int i) {
+  int32_t *all[6] = {&vlDefaultPresentationFormat,       &vlDefaultPresentationOrientation,
+                     &vlDefaultPresentationTopMargin,    &vlDefaultPresentationLeftMargin,
+                     &vlDefaultPresentationBottomMargin, &vlDefaultPresentationRightMargin};
+  return all[i];
+}
+
+// A copy of `size` bytes of `from` (null stays null); false when memory ran out.
+template <class T>
+bool duplicate(T **out, const T *from, size_t size) {
+  *out = nullptr;
+  if (!from) return true;
+  *out = static_cast<T *>(mmAllocate(size > 0 ? size : 1));
+  if (!*out) return false;
+  std::memcpy(*out, from, size);
+  return true;
+}
+
+// Takes the settings and their buffers, leaving copies of the buffers in the
+// globals; false (nothing changed) when the copies cannot be made.
+bool keepSettings(SettingsKept &k) {
+  const size_t variables =
+      vlDefaultVariableCount > 0 ? static_cast<size_t>(vlDefaultVariableCount) * sizeof(double) : 0;
+  double *variable = nullptr;
+  char *texts[4] = {};
+  bool made = duplicate(&variable, vlDefaultVariable, variables);
+  for (int i = 0; i < 4; i++) {
+    const char *text = *distributionText(i);
+    made = made && duplicate(&texts[i], text, text ? std::strlen(text) + 1 : 0);
+  }
+  if (!made) {
+    mmRelease(variable);
+    for (char *text : texts) mmRelease(text);
+    return false;
+  }
+  k.variable = vlDefaultVariable;
+  vlDefaultVariable = variable;
+  for (int i = 0; i < 4; i++) {
+    k.distribution[i] = *distributionText(i);
+    *distributionText(i) = texts[i];
+  }
+  k.language = vlDefaultLanguage;
+  k.interfaceMode = vlDefaultInterfaceMode;
+  k.browser = vlDefaultBrowser;
+  k.lineWidth = vlDefaultLineWidth;
+  k.lineBrush = vlDefaultLineBrush;
+  k.lineSmooth = vlDefaultLineSmooth;
+  k.lineStipple = vlDefaultLineStipple;
+  k.originSubdivision = vlDefaultOriginSubdivision;
+  k.originRubberLength = vlDefaultOriginRubberLength;
+  k.originRubberAngle = vlDefaultOriginRubberAngle;
+  k.visibility = vlDefaultVisibility;
+  k.windSpeed = vlDefaultWindSpeed;
+  k.externalTemperature = vlDefaultExternalTemperature;
+  k.internalTemperature = vlDefaultInternalTemperature;
+  k.altitude = vlDefaultAltitude;
+  std::memcpy(k.meteo, vlDefaultMeteo, sizeof k.meteo);
+  k.optimalMode = vlDefaultOptimalMode;
+  k.generationSize = vlDefaultGenerationSize;
+  k.chromosomeLength = vlDefaultChromosomeLength;
+  k.iterationCount = vlDefaultIterationCount;
+  k.crossoverProbability = vlDefaultCrossoverProbability;
+  k.mutationProbability = vlDefaultMutationProbability;
+  for (int i = 0; i < 6; i++) k.presentation[i] = *presentationSetting(i);
+  k.solar = vlDefaultSolar;
+  return true;
+}
+
+// Puts the kept settings back, freeing the buffers the globals hold now.
+void restoreSettings(SettingsKept &k) {
+  mmRelease(vlDefaultVariable);
+  vlDefaultVariable = k.variable;
+  for (int i = 0; i < 4; i++) {
+    mmRelease(*distributionText(i));
+    *distributionText(i) = k.distribution[i];
+  }
+  vlDefaultLanguage = k.language;
+  vlDefaultInterfaceMode = k.interfaceMode;
+  vlDefaultBrowser = k.browser;
+  vlDefaultLineWidth = k.lineWidth;
+  vlDefaultLineBrush = k.lineBrush;
+  vlDefaultLineSmooth = k.lineSmooth;
+  vlDefaultLineStipple = k.lineStipple;
+  vlDefaultOriginSubdivision = k.originSubdivision;
+  vlDefaultOriginRubberLength = k.originRubberLength;
+  vlDefaultOriginRubberAngle = k.originRubberAngle;
+  vlDefaultVisibility = k.visibility;
+  vlDefaultWindSpeed = k.windSpeed;
+  vlDefaultExternalTemperature = k.externalTemperature;
+  vlDefaultInternalTemperature = k.internalTemperature;
+  vlDefaultAltitude = k.altitude;
+  std::memcpy(vlDefaultMeteo, k.meteo, sizeof k.meteo);
+  vlDefaultOptimalMode = k.optimalMode;
+  vlDefaultGenerationSize = k.generationSize;
+  vlDefaultChromosomeLength = k.chromosomeLength;
+  vlDefaultIterationCount = k.iterationCount;
+  vlDefaultCrossoverProbability = k.crossoverProbability;
+  vlDefaultMutationProbability = k.mutationProbability;
+  for (int i = 0; i < 6; i++) *presentationSetting(i) = k.presentation[i];
+  vlDefaultSolar = k.solar;
+}
+
+void dropSettings(SettingsKept &k) {
+  mmRelease(k.variable);
+  for (char *text : k.distribution) mmRelease(text);
+}
+
+}  // namespace
+
+struct DocumentAside {
+  Document *held;      // the root's fields as they were, with its lists and prototypes
+  ListNode *cursor;    // the newest done transaction's node
+  SettingsKept settings;
+};
+
+DocumentAside *vlSetDocumentAside() {
+  Document *d = vlVelor;
+  if (!d) return nullptr;
+  ListNode *cursor = vlLastDoneNode();
+  DocumentAside *aside = mmNew<DocumentAside>();
+  Document *held = aside ? mmNew<Document>() : nullptr;
+  if (!held) {
+    mmDelete(aside);
+    return nullptr;
+  }
+  *held = *d;
+  if (!newContent(d)) {
+    *d = *held;
+    mmDelete(held);
+    mmDelete(aside);
+    return nullptr;
+  }
+  if (!keepSettings(aside->settings)) {
+    freeContent(d);
+    *d = *held;
+    mmDelete(held);
+    mmDelete(aside);
+    return nullptr;
+  }
+  aside->held = held;
+  aside->cursor = cursor;
+  vlSetTransactionCursor(nullptr);
+  return aside;
+}
+
+void vlRestoreDocumentAside(DocumentAside *aside) {
+  Document *d = vlVelor;
+  if (!aside || !d) return;
+  freeContent(d);
+  *d = *aside->held;
+  mmDelete(aside->held);
+  vlSetTransactionCursor(aside->cursor);
+  restoreSettings(aside->settings);
+  mmDelete(aside);
+}
+
+void vlFreeDocumentAside(DocumentAside *aside) {
+  if (!aside) return;
+  // The held elements give their ids back to their own table.
+  Document *d = vlVelor;
+  vlVelor = aside->held;
+  freeRoot(aside->held);
+  vlVelor = d;
+  dropSettings(aside->settings);
+  mmDelete(aside);
 }

@@ -44,3 +44,23 @@ void vlSetCurrentGroup(Group *group);
 // section: the depth follows the section line, the view's zoom, pan and tilt
 // stay. The inverse is recomputed when the matrix can be inverted.
 void vlSetCurrentElevation(Elevation *elevation);
+
+// A document set aside while another is read in its place (an open that
+// must leave the document exactly as it was when it fails). Opaque.
+struct DocumentAside;
+
+// Moves the whole document out of the root: its lists with every element
+// (ids, history and its position, the saved mark), its prototypes, script
+// buffer and every root field, with the settings that a reset or a read
+// changes. The root is left with new empty lists and prototypes, ready for
+// vlInitDocument; the transaction position is cleared. Null when memory ran
+// out, with nothing changed.
+DocumentAside *vlSetDocumentAside();
+
+// Frees whatever the root holds now and puts the set-aside document back in
+// it as it was, settings and history position included. Frees `aside`.
+void vlRestoreDocumentAside(DocumentAside *aside);
+
+// Frees the set-aside document (the root keeps what it holds now) and
+// `aside`.
+void vlFreeDocumentAside(DocumentAside *aside);

@@ -45,5 +45,8 @@ void vlUnlinkFact(Fact *fact) {
 
 int vlCompareFacts(const Fact *a, const Fact *b) {
   if (a->concept_ != b->concept_ || a->operator_ != b->operator_) return 1;
+  // A text concept's values are texts: "red" and "blue" both read as the
+  // number 0 and must not be taken for one another.
+  if (a->concept_ && a->concept_->type == 0) return strncmp(a->value, b->value, sizeof a->value) == 0 ? 0 : 1;
   return strtod(a->value, nullptr) == strtod(b->value, nullptr) ? 0 : 1;
 }

@@ -38,7 +38,8 @@ int vlLinkFact(Fact *fact);
 // Removes the fact from the same lists under the same conditions.
 void vlUnlinkFact(Fact *fact);
 
-// 1 when the facts have different concepts or operators; otherwise 0 when
-// their values read with strtod are equal numbers, else 1. Values that do not
-// start with a number read 0, so two such texts are equal.
+// 1 when the facts have different concepts or operators; otherwise, for a
+// concept of type 0 (text), 0 when the value texts are equal, else 1; for any
+// other concept (and facts without one) 0 when the values read with strtod
+// are equal numbers, else 1.
 int vlCompareFacts(const Fact *a, const Fact *b);

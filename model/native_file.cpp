@@ -1995,21 +1995,36 @@ int vlReadDocumentBytes(const unsigned char *data, size_t size, int merge) {
     kvShowStatus(17, "");
     return 0;
   }
+  if (!merge) {
+    // The open reads into an empty root while the document waits aside, so
+    // that a failure gives it back exactly: elements with their ids, the
+    // history and its position, the name, the settings.
+    DocumentAside *aside = vlSetDocumentAside();
+    if (!aside) {
+      kvShowStatus(17, "");
+      return 0;
+    }
+    if (!readInto(data, size, 0)) {
+      vlRestoreDocumentAside(aside);
+      kvShowStatus(17, "");
+      return 0;
+    }
+    vlFreeDocumentAside(aside);
+    vlVelor->savedTransaction = vlLastDoneTransaction();
+    return 1;
+  }
   std::vector<unsigned char> before;
   vlEncodeDocument(&before, vlNewestFileVersion);
   const std::wstring name = vlVelor->fileName;
   const bool modified = vlDocumentModified() != 0;
-  if (!readInto(data, size, merge)) {
+  if (!readInto(data, size, 1)) {
     // Only memory can run out here: the document comes back as it was.
     restore(before, name, modified);
     kvShowStatus(17, "");
     return 0;
   }
   // A merge changes the document outside its history.
-  if (merge)
-    vlMarkDocumentModified();
-  else
-    vlVelor->savedTransaction = vlLastDoneTransaction();
+  vlMarkDocumentModified();
   return 1;
 }
 

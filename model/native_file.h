@@ -55,9 +55,11 @@ int vlEncodeDocument(std::vector<unsigned char> *out, int entry);
 // converted or opened, the header is unknown, or the content is damaged:
 // truncated, a count or length beyond what is left of the file, a
 // language outside 1..4, a paper format outside 0..4, raster pixels that do
-// not match the image size. Memory running out while reading gives the
-// document back as it was (content, file name, modified state; the undo
-// history is lost), with the same failure. A merge leaves the document
+// not match the image size. Memory running out while opening gives the
+// document back exactly as it was (its elements with their ids, its undo
+// and redo history, file name, modified state and settings); while merging,
+// as it was in content, file name and modified state (the undo history is
+// lost); with the same failure. A merge leaves the document
 // modified; an open leaves it unmodified. A file without lights opens without
 // lights.
 int vlReadDocument(const wchar_t *path, int merge);

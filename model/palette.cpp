@@ -69,9 +69,9 @@ const int32_t vlAcadPalette[vlPaletteSize] = {
 
 void vlPaletteColour(int index, unsigned char *red, unsigned char *green, unsigned char *blue)
 {
-    if (index < 0 || index >= vlPaletteSize)
-        return;
-    uint32_t colour = vlDefaultPalette[index];
+    // An index from a file or a script may lie outside the table: it reads as
+    // black (entry 1) rather than leaving whatever the caller's variables held.
+    uint32_t colour = index >= 0 && index < vlPaletteSize ? vlDefaultPalette[index] : vlDefaultPalette[1];
     *red = (unsigned char)(colour >> 16);
     *green = (unsigned char)(colour >> 8);
     *blue = (unsigned char)colour;

@@ -15,8 +15,8 @@ extern const uint32_t vlDefaultPalette[vlPaletteSize];
 extern const int32_t vlAcadPalette[vlPaletteSize];
 
 // Writes the red, green and blue bytes of palette entry `index` (red from
-// bits 16 to 23, green 8 to 15, blue 0 to 7). An index outside 0..249 leaves
-// the three OUT values unchanged.
+// bits 16 to 23, green 8 to 15, blue 0 to 7). An index outside 0..249 gives
+// black, the fallback colour.
 void vlPaletteColour(int index, unsigned char *red, unsigned char *green, unsigned char *blue);
 
 // Index of the palette entry equal to red x 65536 + green x 256 + blue, red

@@ -6,9 +6,14 @@
 // table in this file.
 #include "model/solid_generation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "app/bridge.h"
@@ -16,10 +21,12 @@
 #include "engineering/sun_exposure.h"
 #include "engineering/task.h"
 #include "geometry/list.h"
+#include "geometry/face.h"
 #include "geometry/matrix.h"
 #include "geometry/numeric.h"
 #include "geometry/polyline.h"
 #include "geometry/primitive.h"
+#include "geometry/region.h"
 #include "geometry/solid.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/sweep.h"
@@ -215,6 +222,13 @@ void buildSign(Sign *sign, double level, const ProcedureField &field) {
   });
 }
 
+void colourColumn(Solid *s, const Column *column, double alpha) {
+  if (column->selected)
+    vlSetSelectedColour(s, alpha);
+  else
+    s->material = vlSetCompositeColour(s, column->composite, alpha);
+}
+
 void buildColumn(Column *column, double level, const ProcedureField &field) {
   const double L = column->length, T = vlCompositeThickness(column->composite);
   const double H = column->height;
@@ -240,12 +254,20 @@ void buildColumn(Column *column, double level, const ProcedureField &field) {
           column->position.z + level);
     s->elementId = column->id;
     s->origin = origin;
-    if (column->selected) {
-      vlSetSelectedColour(s, b);
-    } else {
-      s->material = vlSetCompositeColour(s, column->composite, b);
-    }
+    colourColumn(s, column, b);
   });
+}
+
+// Selected when any of its members is, else the first member's construction.
+void colourJunction(Solid *s, const Junction *junction, const JunctionMember *first) {
+  double b = sequenceAlpha(first);
+  bool selected = false;
+  for (ListNode *n = junction->members->first; n; n = n->next)
+    if (n->item && vlHeader(n->item)->selected) selected = true;
+  if (selected)
+    vlSetSelectedColour(s, b);
+  else
+    vlSetCompositeColour(s, first->composite, b);
 }
 
 void buildJunction(Junction *junction, double level) {
@@ -254,26 +276,14 @@ void buildJunction(Junction *junction, double level) {
   if (!first || !visible(first)) return;
   Solid *s = kwExtrudeSlopedPolygon(junction->outline, junction->size, 0);
   if (!s) return;
-  double b = sequenceAlpha(first);
   double z = level;
   if (vlObjectType(first) == vlTypeBeam) z -= static_cast<Beam *>(first)->height;
   kwTranslateSolid(s, 0, 0, z);
-  bool selected = false;
-  for (ListNode *n = junction->members->first; n; n = n->next)
-    if (n->item && vlHeader(n->item)->selected) selected = true;
-  if (selected)
-    vlSetSelectedColour(s, b);
-  else
-    vlSetCompositeColour(s, first->composite, b);
+  colourJunction(s, junction, first);
   adopt(s, first->id, 1);
 }
 
-void buildSlab(Slab *slab, double level) {
-  if (!slab->region) return;
-  const double T = vlCompositeThickness(slab->composite), h = std::fabs(slab->height);
-  Solid *s = kwExtrudeRegion(slab->region, slab->smoothing, T + h, slab->inclination);
-  if (!s) return;
-  kwTranslateSolid(s, 0, 0, level - T);
+void colourSlab(Solid *s, const Slab *slab) {
   double b = sequenceAlpha(slab);
   if (slab->selected)
     vlSetSelectedColour(s, b);
@@ -283,6 +293,15 @@ void buildSlab(Slab *slab, double level) {
     vlSetPaletteColour(s, slab->fillColour, b);
   else
     vlSetCompositeColour(s, slab->composite, b);
+}
+
+void buildSlab(Slab *slab, double level) {
+  if (!slab->region) return;
+  const double T = vlCompositeThickness(slab->composite), h = std::fabs(slab->height);
+  Solid *s = kwExtrudeRegion(slab->region, slab->smoothing, T + h, slab->inclination);
+  if (!s) return;
+  kwTranslateSolid(s, 0, 0, level - T);
+  colourSlab(s, slab);
   adopt(s, slab->id, 1);
 }
 
@@ -437,6 +456,314 @@ void transparentLast() {
   }
 }
 
+// ---- The element cache -------------------------------------------------------------
+// A regeneration makes again only the solids of elements whose inputs changed
+// since the last one. Every cacheable element has a key: the bytes of every
+// input its solids are made from (its own record, the records and thicknesses
+// it reads through pointers, the floor level, and the colour its solids would
+// get, found by colouring a scratch solid with the very function the builder
+// uses). An element whose key equals the key of its entry keeps the solids it
+// has in Document.solids; any other element is built and its entry replaced.
+// Keys are taken from the model as it is at each regeneration, so undo, redo,
+// scripts, files and settings need no bookkeeping: whatever puts an element
+// back to an earlier state gives the key of that state, and an element the
+// history brings back at another address simply has no entry yet.
+// A kept solid must also be the one the entry knows, untouched: a script may
+// take a document solid by its index and change or free it, so a solid is
+// kept only when it is still among the building solids of the list and the
+// hash of its content is the one recorded when this file last left it.
+// (The faces' radiation classes are not in that hash: the radiation pass
+// writes them over at every pass, from the geometry and the year table.)
+// The cut at the elevation keeps the whole mesh of a cached solid aside, so
+// the cut can be made again at another elevation, and skips a solid already
+// cut at the current one.
+// Elements with a procedure (the script may read anything) are always built.
+
+// The copy of every field of a solid but its mesh.
+void copyFields(Solid *copy, const Solid *source) {
+  copy->elementId = source->elementId;
+  copy->kind = source->kind;
+  copy->origin = source->origin;
+  copy->tag = source->tag;
+  std::memcpy(copy->tagText, source->tagText, sizeof copy->tagText);
+  copy->bounds = source->bounds;
+  copy->inverse = source->inverse;
+  std::memcpy(copy->colour, source->colour, sizeof copy->colour);
+  copy->texture = source->texture;
+  copy->textureScale = source->textureScale;
+  copy->material = source->material;
+}
+
+// A hash of everything a solid holds but the faces' radiation classes (and
+// their normals and bounds, which follow from their corners).
+uint64_t contentHash(const Solid *s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](const void *data, size_t size) {
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    for (size_t i = 0; i < size; i += 8) {
+      uint64_t w = 0;
+      std::memcpy(&w, p + i, size - i < 8 ? size - i : 8);
+      h = (h ^ w) * 0x100000001B3ull;
+      h ^= h >> 29;
+    }
+  };
+  auto word = [&mix](auto value) { mix(&value, sizeof value); };
+  word(s->elementId), word(s->kind), word(s->origin), word(s->tag);
+  mix(s->tagText, sizeof s->tagText);
+  mix(&s->bounds, sizeof s->bounds);
+  mix(&s->inverse, sizeof s->inverse);
+  mix(s->colour, sizeof s->colour);
+  word(s->texture), word(s->textureScale), word(s->material);
+  word(s->coordinates), word(s->faces);
+  if (s->coordinates) {
+    word(s->coordinates->count);
+    for (ListNode *n = s->coordinates->first; n; n = n->next) {
+      const Coordinate *c = static_cast<const Coordinate *>(n->item);
+      word(c);
+      if (!c) continue;
+      mix(&c->position, sizeof c->position);
+      word(c->status);
+      word(c->adjacent ? c->adjacent->count : 0u);
+    }
+  }
+  if (s->faces) {
+    word(s->faces->count);
+    for (ListNode *n = s->faces->first; n; n = n->next) {
+      const Face *f = static_cast<const Face *>(n->item);
+      word(f);
+      if (!f) continue;
+      // Normals and bounds follow from the corners, which are hashed above.
+      mix(f->vertices, sizeof f->vertices);
+      word(f->solid), word(f->facing), word(f->status);
+    }
+  }
+  return h;
+}
+
+// The bytes of an element's inputs, appended field by field.
+class Key {
+ public:
+  explicit Key(std::string &bytes) : bytes_(bytes) { bytes_.clear(); }
+  template <class T>
+  void raw(const T &value) {
+    bytes_.append(reinterpret_cast<const char *>(&value), sizeof value);
+  }
+  // What `colour` writes into a solid.
+  template <class Colour>
+  void appearance(Colour colour) {
+    Solid s;
+    colour(&s);
+    raw(s.colour);
+    raw(s.texture);
+    raw(s.textureScale);
+    raw(s.material);
+  }
+  void polyline(const Polyline *p) {
+    raw(p);
+    if (!p) return;
+    raw(p->open);
+    raw(p->coordinates ? p->coordinates->count : 0u);
+    for (ListNode *n = p->coordinates ? p->coordinates->first : nullptr; n; n = n->next) {
+      const Coordinate *c = static_cast<const Coordinate *>(n->item);
+      raw(c ? c->position : Vector{});
+      raw(c ? c->status : -1);
+    }
+  }
+
+ private:
+  std::string &bytes_;
+};
+
+// Each returns false when the element's solids cannot be cached.
+bool columnKey(Key &k, const Column *column, double level, const ProcedureField &field) {
+  if (procedureOf(column, field)) return false;
+  k.raw(*column);
+  k.raw(level);
+  k.raw(vlCompositeThickness(column->composite));
+  k.appearance([&](Solid *s) { colourColumn(s, column, sequenceAlpha(column)); });
+  return true;
+}
+
+bool junctionKey(Key &k, const Junction *junction, double level) {
+  k.raw(*junction);
+  k.raw(level);
+  if (!junction->members || !junction->members->first || !junction->outline) return true;
+  const JunctionMember *first = static_cast<const JunctionMember *>(junction->members->first->item);
+  k.raw(first);
+  if (!first) return true;
+  k.raw(visible(first));
+  k.raw(first->id);
+  k.raw(vlObjectType(first));
+  if (vlObjectType(first) == vlTypeBeam) k.raw(static_cast<const Beam *>(first)->height);
+  k.polyline(junction->outline);
+  k.appearance([&](Solid *s) { colourJunction(s, junction, first); });
+  return true;
+}
+
+bool slabKey(Key &k, const Slab *slab, double level) {
+  k.raw(*slab);
+  k.raw(level);
+  k.raw(vlCompositeThickness(slab->composite));
+  const List *polylines = slab->region ? slab->region->polylines : nullptr;
+  k.raw(polylines ? polylines->count : 0u);
+  for (ListNode *n = polylines ? polylines->first : nullptr; n; n = n->next)
+    k.polyline(static_cast<const Polyline *>(n->item));
+  k.appearance([&](Solid *s) { colourSlab(s, slab); });
+  return true;
+}
+
+bool beamKey(Key &k, const Beam *beam, double level) {
+  k.raw(*beam);
+  k.raw(level);
+  k.raw(vlCompositeThickness(beam->composite));
+  k.appearance([&](Solid *s) { colourMember(s, beam, sequenceAlpha(beam), vlBeamSunHours); });
+  return true;
+}
+
+bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field) {
+  k.raw(*wall);
+  k.raw(level);
+  k.raw(vlCompositeThickness(wall->composite));
+  k.appearance([&](Solid *s) { colourMember(s, wall, sequenceAlpha(wall), vlWallSunHours); });
+  k.raw(wall->openings ? wall->openings->count : 0u);
+  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
+    const Opening *o = static_cast<const Opening *>(n->item);
+    k.raw(o);
+    if (!o) continue;
+    k.raw(visible(o));
+    if (!visible(o)) continue;
+    if (procedureOf(o, field)) return false;
+    k.raw(*o);
+    k.raw(vlCompositeThickness(o->wall ? o->wall->composite : nullptr));
+    k.raw(vlCompositeThickness(o->frameComposite));
+    k.raw(vlCompositeThickness(o->glazingComposite));
+    const double b = vlSequenceAlpha(o->task);
+    k.raw(b);
+    k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->frameComposite, b); });
+    k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->glazingComposite, 0.5); });
+  }
+  return true;
+}
+
+// One solid an element made.
+struct MadeSolid {
+  Solid *made = nullptr;   // as built; owned here while the list shows its cut
+  Solid *shown = nullptr;  // what Document.solids holds for it: `made` or its cut
+  uint64_t hash = 0;       // contentHash(shown) when this file last left it; 0 not yet
+  bool cut = false;        // `shown` is `made` cut at the elevation matrix `at`
+  Matrix at;
+};
+
+struct CachedElement {
+  std::string key;
+  std::vector<MadeSolid> solids;  // in the order they join the document
+  uint64_t pass = 0;              // the last build that met the element
+  bool valid = false;
+};
+
+struct SolidCache {
+  std::unordered_map<const void *, CachedElement> entries;
+  std::unordered_map<const Solid *, MadeSolid *> shown;  // Document.solids -> entry
+  // The building solids taken out of the list for the build under way.
+  std::unordered_set<const Solid *> loose;
+  std::string key;  // scratch for the key being taken
+  uint64_t pass = 0;
+
+  // Forgets the entry's solids, freeing the whole meshes kept here; the
+  // solids of the list are the list's.
+  static void release(CachedElement &e) {
+    for (MadeSolid &m : e.solids)
+      if (m.made != m.shown) kwFreeSolid(m.made);
+    e.solids.clear();
+    e.valid = false;
+  }
+  void clear() {
+    for (auto &entry : entries) release(entry.second);
+    entries.clear();
+    shown.clear();
+    changed.clear();
+  }
+  // Frees the entries of elements the last build did not meet, and indexes
+  // the solids of the others.
+  void sweep() {
+    shown.clear();
+    changed.clear();
+    for (auto i = entries.begin(); i != entries.end();) {
+      if (i->second.pass != pass) {
+        release(i->second);
+        i = entries.erase(i);
+        continue;
+      }
+      for (MadeSolid &m : i->second.solids) {
+        if (!m.shown) continue;
+        shown[m.shown] = &m;
+        if (m.hash == 0) changed.push_back(&m);
+      }
+      ++i;
+    }
+  }
+  // Records the content of the solids made or cut since the last call.
+  void rehash() {
+    for (MadeSolid *m : changed)
+      if (m->shown) m->hash = contentHash(m->shown);
+    changed.clear();
+  }
+  std::vector<MadeSolid *> changed;  // shown solids whose hash is not taken yet
+  MadeSolid *find(const Solid *s) {
+    auto i = shown.find(s);
+    return i == shown.end() ? nullptr : i->second;
+  }
+};
+
+// Never destroyed: the document's teardown empties it (vlForgetCachedSolids).
+SolidCache &solidCache = *new SolidCache;
+
+// Appends the element's solids: the ones it has in the list when `makeKey`
+// (which fills the key and says whether the element may be cached) gives
+// the key of its entry and they are untouched, else those `build` makes,
+// which then become the entry.
+template <class MakeKey, class Build>
+void buildCached(const void *element, MakeKey makeKey, Build build) {
+  SolidCache &c = solidCache;
+  Key key(c.key);
+  if (!makeKey(key)) {
+    build();
+    return;
+  }
+  CachedElement &e = c.entries[element];
+  e.pass = c.pass;
+  List *solids = vlVelor->solids;
+  if (e.valid && e.key == c.key) {
+    bool kept = true;
+    for (const MadeSolid &m : e.solids)
+      kept = kept && c.loose.count(m.shown) && contentHash(m.shown) == m.hash;
+    if (kept) {
+      for (const MadeSolid &m : e.solids) {
+        c.loose.erase(m.shown);
+        if (!mmAppendItem(solids, m.shown)) {
+          // As a build whose append fails: the solid is not shown.
+          kwFreeSolid(m.shown);
+          e.valid = false;
+        }
+      }
+      if (!e.valid) SolidCache::release(e);
+      return;
+    }
+  }
+  SolidCache::release(e);
+  ListNode *tail = solids->last;
+  build();
+  if (!vlVelor) return;
+  e.key.swap(c.key);
+  e.valid = true;
+  for (ListNode *n = tail ? tail->next : vlVelor->solids->first; n; n = n->next) {
+    if (!n->item) continue;
+    MadeSolid m;
+    m.made = m.shown = static_cast<Solid *>(n->item);
+    e.solids.push_back(m);
+  }
+}
+
 }  // namespace
 
 void vlProcedureFieldName(char *out, size_t size) {
@@ -478,6 +805,7 @@ void vlBuildSolids() {
   Document *d = vlVelor;
   if (!d || !d->solids) return;
   ProcedureField field;
+  solidCache.pass++;
   for (ListNode *fn = d->floors ? d->floors->first : nullptr; fn; fn = fn->next) {
     Floor *floor = static_cast<Floor *>(fn->item);
     if (!floor) continue;
@@ -490,27 +818,49 @@ void vlBuildSolids() {
       if (visible(vlHeader(e)) && vlVelor) buildSign(static_cast<Sign *>(e), level, field);
     });
     each(floor->columns, [&](void *e) {
-      if (visible(vlHeader(e)) && vlVelor) buildColumn(static_cast<Column *>(e), level, field);
+      if (!visible(vlHeader(e)) || !vlVelor) return;
+      Column *column = static_cast<Column *>(e);
+      buildCached(
+          e, [&](Key &k) { return columnKey(k, column, level, field); },
+          [&] { buildColumn(column, level, field); });
     });
     each(floor->junctions, [&](void *e) {
-      if (vlVelor) buildJunction(static_cast<Junction *>(e), level);
+      if (!vlVelor) return;
+      Junction *junction = static_cast<Junction *>(e);
+      buildCached(
+          e, [&](Key &k) { return junctionKey(k, junction, level); },
+          [&] { buildJunction(junction, level); });
     });
     each(floor->slabs, [&](void *e) {
-      if (visible(vlHeader(e)) && vlVelor) buildSlab(static_cast<Slab *>(e), level);
+      if (!visible(vlHeader(e)) || !vlVelor) return;
+      Slab *slab = static_cast<Slab *>(e);
+      buildCached(
+          e, [&](Key &k) { return slabKey(k, slab, level); }, [&] { buildSlab(slab, level); });
     });
     each(floor->beams, [&](void *e) {
-      if (visible(vlHeader(e)) && vlVelor) buildBeam(static_cast<Beam *>(e), level);
+      if (!visible(vlHeader(e)) || !vlVelor) return;
+      Beam *beam = static_cast<Beam *>(e);
+      buildCached(
+          e, [&](Key &k) { return beamKey(k, beam, level); }, [&] { buildBeam(beam, level); });
     });
     each(floor->walls, [&](void *e) {
-      if (visible(vlHeader(e)) && vlVelor) buildWall(static_cast<Wall *>(e), level, field);
+      if (!visible(vlHeader(e)) || !vlVelor) return;
+      Wall *wall = static_cast<Wall *>(e);
+      buildCached(
+          e, [&](Key &k) { return wallKey(k, wall, level, field); },
+          [&] { buildWall(wall, level, field); });
     });
     if (!vlVelor || floor == vlVelor->currentFloor) break;
   }
+  solidCache.sweep();
+  solidCache.rehash();
   if (!vlVelor) return;
   buildLayoutSpaces();
   buildTaskProcedures(field);
   if (vlVelor) transparentLast();
 }
+
+void vlForgetCachedSolids() { solidCache.clear(); }
 
 // ---- The cut ---------------------------------------------------------------------------
 
@@ -593,18 +943,72 @@ const Solid *vlUncutSolid(const Solid *solid) {
   return u ? u->original : nullptr;
 }
 
+namespace {
+
+bool sameMatrix(const Matrix &a, const Matrix &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Cuts every solid of the list by the elevation plane of matrix m (inverse mi).
+void cutAt(List *solids, const Matrix &m, const Matrix &mi);
+
+// The list shows `shown` for the cached solid `made` from now on: its cut at
+// the elevation matrix `at`, or (`cut` false) the whole mesh itself.
+void show(ListNode *node, MadeSolid *made, Solid *shown, bool cut, const Matrix &at) {
+  SolidCache &c = solidCache;
+  c.shown.erase(made->shown);
+  node->item = shown;
+  made->shown = shown;
+  made->cut = cut;
+  made->at = at;
+  made->hash = 0;
+  c.shown[shown] = made;
+  c.changed.push_back(made);
+}
+
+// Puts back the whole mesh of every cached solid cut at another matrix than
+// `at` (or at all, without one).
+void restoreCachedWhole(List *solids, const Matrix *at) {
+  for (ListNode *n = solids->first; n; n = n->next) {
+    Solid *s = static_cast<Solid *>(n->item);
+    MadeSolid *made = s ? solidCache.find(s) : nullptr;
+    if (!made || !made->cut || (at && sameMatrix(made->at, *at))) continue;
+    show(n, made, made->made, false, made->at);
+    kwFreeSolid(s);
+  }
+}
+
+}  // namespace
+
 void vlCutSolidsAtElevation() {
   Document *d = vlVelor;
   if (!d || !d->solids) return;
   restoreUncut(d->solids);
-  if (!d->currentElevation) return;
   Matrix m, mi;
-  vlElevationMatrix(&m, d->currentElevation);
-  if (!kwInvertMatrix(&mi, &m)) return;
+  bool cutting = d->currentElevation != nullptr;
+  if (cutting) {
+    vlElevationMatrix(&m, d->currentElevation);
+    cutting = kwInvertMatrix(&mi, &m);
+  }
+  restoreCachedWhole(d->solids, cutting ? &m : nullptr);
+  if (cutting) cutAt(d->solids, m, mi);
+  solidCache.rehash();
+}
+
+namespace {
+
+void cutAt(List *solids, const Matrix &m, const Matrix &mi) {
   const double e = kwEpsilon;
-  for (ListNode *n = d->solids->first; n; n = n->next) {
+  for (ListNode *n = solids->first; n; n = n->next) {
     Solid *s = static_cast<Solid *>(n->item);
     if (!s || !s->coordinates || s->coordinates->count == 0) continue;
+    MadeSolid *made = regenerable(s) ? solidCache.find(s) : nullptr;
+    if (made && made->cut) continue;  // already cut at this matrix
+    if (made && contentHash(s) != made->hash) {
+      // Changed since it was made (a script): no longer the entry's solid,
+      // it is cut as any other and the element is built at the next build.
+      solidCache.shown.erase(s);
+      made->made = made->shown = nullptr;
+      made = nullptr;
+    }
     double lo[3] = {1.7976931348623157e+308, 1.7976931348623157e+308, 1.7976931348623157e+308};
     double hi[3] = {-1.7976931348623157e+308, -1.7976931348623157e+308,
                     -1.7976931348623157e+308};
@@ -619,7 +1023,12 @@ void vlCutSolidsAtElevation() {
     }
     if (hi[1] < e) {
       // Wholly on the cut side: the solid stays in the list, empty.
-      if (regenerable(s)) {
+      if (made) {
+        Solid *empty = kwNewSolid();
+        if (!empty) continue;
+        copyFields(empty, s);
+        show(n, made, empty, true, m);
+      } else if (regenerable(s)) {
         kwForgetSolidIndex(s);
         mmClearList(s->faces);
         mmClearList(s->coordinates);
@@ -651,23 +1060,34 @@ void vlCutSolidsAtElevation() {
     std::memcpy(result->colour, s->colour, sizeof result->colour);
     result->texture = s->texture;
     result->textureScale = s->textureScale;
-    replace(n, s, result);
+    if (made)
+      show(n, made, result, true, m);
+    else
+      replace(n, s, result);
   }
 }
+
+}  // namespace
 
 void vlRegenerateBuildingSolids() {
   Document *d = vlVelor;
   if (!d || !d->solids) return;
+  // The building solids leave the list; the build takes back those of
+  // unchanged elements and the rest is freed.
+  std::unordered_set<const Solid *> &loose = solidCache.loose;
+  loose.clear();
   for (ListNode *n = d->solids->first; n;) {
     ListNode *next = n->next;
     Solid *s = static_cast<Solid *>(n->item);
     if (s && regenerable(s)) {
       mmRemoveNode(d->solids, n);
-      kwFreeSolid(s);
+      loose.insert(s);
     }
     n = next;
   }
   vlBuildSolids();
+  for (const Solid *s : loose) kwFreeSolid(const_cast<Solid *>(s));
+  loose.clear();
 }
 
 void vlSetCurrentCamera(Camera *camera) {

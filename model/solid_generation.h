@@ -17,7 +17,19 @@ struct Solid;
 // spaces of the best chromosome in layout mode and the solids of the tasks'
 // procedures; transparent solids end up after the opaque ones. Removes and
 // frees nothing: the caller empties the building solids first.
+//
+// The solids of walls (with their openings), beams, slabs, posts and
+// junctions are cached per element with the bytes of every input they are
+// made from; an element whose inputs are unchanged since the last build gets
+// exact copies of its cached solids instead of being built again, so a build
+// after an edit makes only what the edit changed (the edited elements and
+// those whose joins or openings it moved). Elements with a procedure are
+// always built.
 void vlBuildSolids();
+
+// Frees the cached solids of vlBuildSolids, so that the next build makes
+// every solid anew. The document's teardown calls it.
+void vlForgetCachedSolids();
 
 // Sections every solid of Document.solids by the plane of the current
 // elevation, keeping the side the elevation looks at; nothing without a

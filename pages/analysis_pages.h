@@ -1,7 +1,5 @@
-// The creation points of the analysis pages that are not built yet. Each is
-// one function, defined for now in pages/placeholder_pages.cpp as an empty
-// panel named after its page class; the issue that builds a page removes its
-// placeholder there and defines the same function in the page's own file.
+// The creation points of the analysis pages: one function each, defined in
+// the page's own file, so the host needs none of the pages' headers.
 #pragma once
 
 class wxWindow;

@@ -258,6 +258,7 @@ wxPanel *kvMakeSubPage(wxWindow *parent, int slot, wxWindowID id) {
     case 1: page = new PickerPage(parent, id, kvPalettePage::Colour); break;
     case 2: page = new PickerPage(parent, id, kvPalettePage::Fill); break;
     case 3: page = new PickerPage(parent, id, kvPalettePage::Stipple); break;
+    case 4: page = kvNewLegendPage(parent, id); break;
     case 5: page = new VariationPage(parent, id); break;
     default: page = new wxPanel(parent, id); break;
   }

@@ -7,6 +7,9 @@
 #include <wx/panel.h>
 
 // The page of sub-page slot `slot` (0 boolean, 1 colour, 2 fill, 3 stipple,
-// 5 variation) with window id `id`, created hidden; a plain panel for any
-// other slot.
+// 4 legend, 5 variation) with window id `id`, created hidden; a plain panel
+// for any other slot.
 wxPanel *kvMakeSubPage(wxWindow *parent, int slot, wxWindowID id);
+// The legend page: the legend prototype's title and its 250 rows of palette
+// index and label (panels/legend_page.cpp).
+wxPanel *kvNewLegendPage(wxWindow *parent, wxWindowID id);

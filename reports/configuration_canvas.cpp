@@ -188,6 +188,13 @@ void kvConfigurationCanvas::FindNext(const wxString &text) {
   editor->SetCaretPosition(end);
 }
 
+// The selection topic's Tag search: a hidden editor is not searched.
+void kvFindInScript(const wchar_t *text) {
+  kvDesk *desk = kvGetDesk();
+  kvConfigurationCanvas *page = desk ? desk->GetConfigurationCanvas() : nullptr;
+  if (page && text && *text && page->IsShownOnScreen()) page->FindNext(wxString(text));
+}
+
 // The interpreter's reader and evaluator mark their error positions here.
 void kvShowScriptPosition(long offset) {
   kvDesk *desk = kvGetDesk();

@@ -23,8 +23,12 @@ class kvReportCanvas : public wxHtmlWindow {
 
   void OnLinkClicked(const wxHtmlLinkInfo &link) override;
 
- private:
+  // Gets `address` (a path with its query) from the configured server and
+  // shows the reply, without storing it; a server that cannot be reached
+  // after a few attempts, 5 s apart, gets message 29 and the page stays.
   void FetchLink(const wxString &address);
+
+ private:
 
   wxDECLARE_DYNAMIC_CLASS(kvReportCanvas);
 };

@@ -10,7 +10,7 @@ packages=(
   clang
   libwxgtk3.2-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth locales
-  python3
+  python3 python3-numpy
   chromium
   libshp-dev shapelib python3-ezdxf admesh assimp-utils
 )

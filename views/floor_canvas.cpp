@@ -18,6 +18,7 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/settings.h"
+#include "views/canvas_pointer.h"
 #include "views/gl_canvas.h"
 #include "views/gl_routines.h"
 #include "views/plan_labels.h"
@@ -262,57 +263,5 @@ wxImage *kvFloorCanvas::Snapshot() {
 
 void kvFloorCanvas::OnMouse(wxMouseEvent &event) {
   event.Skip();
-  Document *d = vlVelor;
-  if (!MakeCurrent() || !d || d->currentAction == 0) return;
-  const int32_t viewKind = d->viewKind;
-  const bool wasDragging = d->phase == 1;
-  d->viewKind = 1;
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const int x = event.GetX(), y = viewport[3] - event.GetY();
-
-  if (event.LeftDown() || event.ButtonDClick()) {
-    vlPointerEvent(x, y, vlPhasePress);
-  } else if (event.Dragging() && event.LeftIsDown() && (d->phase == 0 || d->phase == 1)) {
-    vlPointerEvent(x, y, vlPhaseDrag);
-    Refresh(false);
-  } else if (event.LeftUp() && (d->phase == 0 || d->phase == 1)) {
-    vlPointerEvent(x, y, vlPhaseRelease);
-  } else if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
-    const bool control = wxGetKeyState(WXK_CONTROL), shift = wxGetKeyState(WXK_SHIFT);
-    const int rotation = event.GetWheelRotation();
-    if (!control && !shift) {
-      const int32_t action = d->currentAction;
-      d->currentAction = rotation < 0 ? 52 : 53;
-      vlPointerEvent(x, y, vlPhasePress);
-      vlPointerEvent(x, y, vlPhaseDrag);
-      vlPointerEvent(x, y, vlPhaseRelease);
-      if (vlVelor) vlVelor->currentAction = action;
-    } else {
-      Vector a, b;
-      vlUnprojectPoint(&a, 0, 0, 0);
-      vlUnprojectPoint(&b, viewport[2], viewport[3], 0);
-      const Vector drag = d->drag;
-      d->drag.x = (b.x - a.x) * 0.1 * (control ? (rotation > 0 ? -1 : 1) : 0);
-      d->drag.y = (b.y - a.y) * 0.1 * (shift ? (rotation > 0 ? 1 : -1) : 0);
-      d->drag.z = 0;
-      const int32_t action = d->currentAction;
-      d->currentAction = 51;
-      vlPointerEvent(x, y, vlPhaseRelease);
-      if (vlVelor) {
-        vlVelor->currentAction = action;
-        vlVelor->drag = drag;
-      }
-    }
-  } else if (event.Entering() && d->phase == 3) {
-    SetFocus();
-  } else if (event.Leaving()) {
-    if (d->phase == 1) vlPointerEvent(x, y, vlPhaseRelease);
-  } else {
-    vlPointerEvent(x, y, vlPhaseHover);
-  }
-  // The drag feedback is part of the paint: a drag that ended repaints so
-  // that its dashed line or rectangle goes.
-  if (wasDragging && vlVelor && vlVelor->phase != 1) Refresh(false);
-  if (vlVelor) vlVelor->viewKind = viewKind;
+  if (MakeCurrent()) kvForwardCanvasMouse(this, event, 1, kvPlanPan);
 }

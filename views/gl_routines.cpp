@@ -5,10 +5,14 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "app/bridge.h"
 #include "geometry/vector.h"
+#include "geometry/matrix.h"
 #include "model/document.h"
+#include "views/scene/overlays.h"
 
 void vlDrawArc(int cx, int cy, int rx, int ry, double startAngle, double endAngle, int steps, int mode) {
   if (steps < 1) steps = 1;
@@ -72,13 +76,56 @@ void vlDrawDragFeedback(const double modelview[16], const double projection[16],
   glDisable(GL_LINE_STIPPLE);
 }
 
+static void lineLoop(std::initializer_list<std::pair<double, double>> points) {
+  glBegin(GL_LINE_LOOP);
+  for (const auto &p : points) glVertex2d(p.first, p.second);
+  glEnd();
+}
+
+void vlDrawPickMarker(int hitKind, double x, double y) {
+  glColor3d(1, 0.5, 0.1);
+  glLineWidth(1);
+  switch (hitKind) {
+    case 0:
+      vlDrawCircle((int)x, (int)y, 4, 8, GL_LINE);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      glBegin(GL_LINES);
+      glVertex2d(x - 6, y - 6), glVertex2d(x + 6, y + 6);
+      glVertex2d(x - 6, y + 6), glVertex2d(x + 6, y - 6);
+      glEnd();
+      break;
+    case 1: lineLoop({{x - 6, y - 6}, {x + 6, y - 6}, {x + 6, y + 6}, {x - 6, y + 6}}); break;
+    case 2: lineLoop({{x - 4, y - 6}, {x + 4, y + 6}, {x - 4, y + 6}, {x + 4, y - 6}}); break;
+    case 5:
+      glBegin(GL_LINES);
+      glVertex2d(x - 8, y), glVertex2d(x + 8, y);
+      glVertex2d(x, y - 8), glVertex2d(x, y + 8);
+      glEnd();
+      lineLoop({{x - 4, y - 4}, {x + 4, y - 4}, {x + 4, y + 4}, {x - 4, y + 4}});
+      break;
+    default: break;
+  }
+}
+
 static void currentMatrices(GLdouble modelview[16], GLdouble projection[16], GLint viewport[4]) {
   glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
   glGetIntegerv(GL_VIEWPORT, viewport);
 }
 
+// The presentation page draws on a device context, not with OpenGL: its
+// window points (y downward) are the page's matrix pair applied to page
+// points, whatever GL context happens to be current.
+static bool onPresentationPage() { return vlVelor && vlVelor->viewKind == 0x200; }
+
 void vlProjectPoint(int *x, int *y, const Vector *point) {
+  if (onPresentationPage()) {
+    Vector v{point->x, point->y, point->z, 1};
+    kwTransformVector(&v, &vlVelor->viewTransforms[vlPresentationTransform][0]);
+    *x = kvWindowCoordinate(v.x);
+    *y = kvWindowCoordinate(v.y);
+    return;
+  }
   GLdouble modelview[16], projection[16], wx = 0, wy = 0, wz = 0;
   GLint viewport[4];
   currentMatrices(modelview, projection, viewport);
@@ -94,6 +141,11 @@ void vlProjectPoint(int *x, int *y, const Vector *point) {
 }
 
 void vlUnprojectPoint(Vector *out, int x, int y, int readDepth) {
+  if (onPresentationPage()) {
+    *out = Vector{double(x), double(y), 0, 1};
+    kwTransformVector(out, &vlVelor->viewTransforms[vlPresentationTransform][1]);
+    return;
+  }
   GLdouble modelview[16], projection[16], ox = 0, oy = 0, oz = 0;
   GLint viewport[4];
   currentMatrices(modelview, projection, viewport);

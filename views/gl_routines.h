@@ -18,3 +18,9 @@ void vlDrawCircle(int cx, int cy, int r, int steps, int mode);
 // press point and the pointer, projected with the given matrices; nothing
 // for other actions. Leaves line width 1, stipple off, colour (0, 0.8, 0.8).
 void vlDrawDragFeedback(const double modelview[16], const double projection[16], const int viewport[4]);
+
+// The marker of what a drag on a chart picked, at window point (x, y), in
+// colour (1, 0.5, 0.1): hit kind 0 a small circle with its diagonals, 1 a
+// square, 2 a bow tie, 5 a cross in a square; nothing for other kinds.
+// Leaves line width 1 and polygon mode fill.
+void vlDrawPickMarker(int hitKind, double x, double y);

@@ -37,7 +37,9 @@ std::string conclusion_line(const Fact *fact) {
   int precision = vlDefaultPrecision < 0 ? 0 : vlDefaultPrecision > 20 ? 20 : vlDefaultPrecision;
   const char *sign = fact->operator_ >= 0 && fact->operator_ < 6 ? kOperatorSigns[fact->operator_] : "?";
   char value[400];
-  std::snprintf(value, sizeof value, "%.*f", precision, std::strtod(fact->value, nullptr));
+  // A text concept's value is shown as the text it is.
+  if (fact->concept_->type == 0) std::snprintf(value, sizeof value, "%.*s", 255, fact->value);
+  else std::snprintf(value, sizeof value, "%.*f", precision, std::strtod(fact->value, nullptr));
   return std::string(fact->concept_->name) + " " + sign + " " + value + "\n";
 }
 

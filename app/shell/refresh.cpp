@@ -24,6 +24,11 @@ int iRayTraceDisplay = 0;
 int iAnimation = 0;
 int iFlowSimulation = 0;
 
+static bool flowSimulationRequested = false;
+void kvRequestFlowSimulation() { flowSimulationRequested = true; }
+bool kvFlowSimulationRequested() { return flowSimulationRequested; }
+void kvTakeFlowSimulationRequest() { flowSimulationRequested = false; }
+
 const wchar_t *kvModelCall(int language) {
   switch (language) {
     case 1: return L"(\u0645\u062C\u0633\u0645)";
@@ -149,7 +154,7 @@ void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
       if (w.update) w.update(1);
     }
     if (live & 2) {
-      if (iFlowSimulation && w.runFlowSimulation) w.runFlowSimulation();
+      if (iFlowSimulation && flowSimulationRequested && w.runFlowSimulation) w.runFlowSimulation();
       if (w.update) w.update(2);
     }
     if (live & 4) {

@@ -14,6 +14,9 @@
 constexpr unsigned char kvRelayHello = 190;
 constexpr unsigned char kvRelayCommand = 191;
 constexpr int32_t kvRelayMaxPayload = 1 << 20;
+// Seconds a frame may stay incomplete before the stream is given up: the
+// relay writes whole frames, so a frame cut short means a broken relay.
+constexpr int kvRelayFrameWait = 10;
 
 // The relay's TCP port: 3000. Tests may point the client at a relay of
 // their own on another port.

@@ -113,7 +113,10 @@ ObjectHeader *kvBuildSelectionTopic(kvTopic &topic, const kvChoiceLists &lists) 
       return kvEditRefused;
     }
     std::memcpy(vlDefaultSelectQuery, text, sizeof text);
-    return query(57);
+    const kvEditResult result = query(57);
+    // The name is also looked for in the script, where it is usually defined.
+    kvFindInScript(typed.c_str());
+    return result;
   }));
   const int32_t fill = d && d->prototypes.slab ? d->prototypes.slab->fillColour : 0;
   topic.rows.push_back(queryRow(122, kvCellKind::Text, fill ? kvFormatInteger(fill) : L"",

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
+#include "pages/planning/calendar.h"
 #include "reports/html/report_frame.h"
 
 namespace {
@@ -23,27 +25,8 @@ int64_t truncated(double value, double limit) {
   return static_cast<int64_t>(value < -limit ? -limit : value > limit ? limit : value);
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(int64_t z, int64_t *y, int64_t *m, int64_t *d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp + (mp < 10 ? 3 : -9);
-  *y = yoe + era * 400 + (*m <= 2);
-}
+int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) { return kvDaysFromCivil(y, m, d); }
+void civilFromDays(int64_t z, int64_t *y, int64_t *m, int64_t *d) { kvCivilFromDays(z, y, m, d); }
 
 const wchar_t *const center = L"CENTER";
 
@@ -93,6 +76,22 @@ void kvFormatTaskRows(std::wstring &rows, const Task *root) {
   // walked once per task), children in their stored order.
   std::vector<const Task *> stack{root};
   std::unordered_set<const Task *> seen;
+  // The early and late dates of every task in one walk of the plan (the
+  // one-task functions each walk the links again: quadratic on large plans).
+  std::unordered_map<const Task *, TaskDates> dates;
+  const List *tasks = vlVelor ? vlVelor->tasks : nullptr;
+  if (tasks && tasks->count) {
+    std::vector<TaskDates> all(tasks->count);
+    vlComputeTaskDates(tasks, all.data());
+    size_t i = 0;
+    for (ListNode *n = tasks->first; n; n = n->next, i++)
+      if (n->item) dates[static_cast<const Task *>(n->item)] = all[i];
+  }
+  auto datesOf = [&](const Task *task) {
+    const auto found = dates.find(task);
+    if (found != dates.end()) return found->second;
+    return TaskDates{vlTaskEarlyStart(task), vlTaskEarlyEnd(task), vlTaskLateStart(task), vlTaskLateEnd(task)};
+  };
   while (!stack.empty()) {
     const Task *task = stack.back();
     stack.pop_back();
@@ -111,10 +110,11 @@ void kvFormatTaskRows(std::wstring &rows, const Task *root) {
       smallCell(rows, kvEncodeHtmlEntities(kvReportDate(task->end.x)));
       smallCell(rows, std::to_wstring(truncated(std::fabs(task->end.x - task->start.x), 2147483647.0)));
       smallCell(rows, std::to_wstring(count(task->elements)));
-      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(vlTaskEarlyStart(task))));
-      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(vlTaskLateStart(task))));
-      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(vlTaskEarlyEnd(task))));
-      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(vlTaskLateEnd(task))));
+      const TaskDates taskDates = datesOf(task);
+      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(taskDates.earlyStart)));
+      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(taskDates.lateStart)));
+      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(taskDates.earlyEnd)));
+      smallCell(rows, kvEncodeHtmlEntities(kvReportDate(taskDates.lateEnd)));
       smallCell(rows, std::to_wstring(count(task->dependencies)));
       rows += L"</TR>";
     }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 class kvDesk;
 class kvFloorCanvas;
@@ -33,6 +34,10 @@ void mouse(wxWindow *window, wxEventType type, int x, int y, bool leftDown);
 // Status-bar field `field` as UTF-8.
 std::string statusText(int field);
 
+// Types `text` into the value cell of property-grid row `row` and presses
+// Enter, through the X server's keyboard.
+void typeIntoParameterCell(int row, const char *text);
+
 // Types `line` into the console's input and presses Enter.
 void typeConsoleLine(const std::string &line);
 std::string consoleTranscript();
@@ -48,5 +53,23 @@ inline bool isDrawn(const wxImage &image, int x, int y) {
   if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return false;
   return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 160;
 }
+
+// A one-shot HTTP server on a loopback port, in a thread of the test: it
+// reads one request up to its blank line and answers 200 with `body`.
+class OneShotServer {
+ public:
+  explicit OneShotServer(const std::string &body);
+  ~OneShotServer();
+  // The port it listens on; 0 when it could not listen.
+  int Port() const { return port; }
+  // Waits for the exchange to end and returns the request as read.
+  std::string Request();
+
+ private:
+  int listener = -1;
+  int port = 0;
+  std::thread server;
+  std::string received;
+};
 
 }  // namespace apptest

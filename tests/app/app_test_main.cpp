@@ -1,10 +1,16 @@
 // The interface test program: the real application with GoogleTest run from
 // its event loop once start-up has finished. Arguments after the GoogleTest
 // flags are the application's own (the start-up file).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <wx/app.h>
+#include <wx/grid.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -16,6 +22,7 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/settings.h"
+#include "panels/parameter_page.h"
 #include "reports/prompt_page.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
@@ -59,6 +66,19 @@ std::string statusText(int field) {
   return std::string(desk()->GetStatusBar()->GetStatusText(field).utf8_str());
 }
 
+void typeIntoParameterCell(int row, const char *text) {
+  wxGrid *grid = desk()->GetParameterPage()->GetGrid();
+  grid->SetFocus();
+  grid->SetGridCursor(row, 1);
+  grid->MakeCellVisible(row, 1);
+  pump(100);
+  wxUIActionSimulator sim;
+  sim.Text(text);
+  pump(100);
+  sim.Char(WXK_RETURN);
+  pump(200);
+}
+
 void typeConsoleLine(const std::string &line) {
   kvPromptPage *page = desk()->GetPromptPage();
   page->GetInput()->SetValue(wxString::FromUTF8(line));
@@ -83,6 +103,44 @@ wxImage planImage() {
   wxImage copy = *image;
   delete image;
   return copy;
+}
+
+OneShotServer::OneShotServer(const std::string &body) {
+  listener = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0) return;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+    return;
+  port = ntohs(address.sin_port);
+  server = std::thread([this, body] {
+    const int client = accept(listener, nullptr, nullptr);
+    if (client < 0) return;
+    char buffer[4096];
+    while (received.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+    if (write(client, reply.data(), reply.size()) < 0) received += "(write failed)";
+    close(client);
+  });
+}
+
+std::string OneShotServer::Request() {
+  if (server.joinable()) server.join();
+  return received;
+}
+
+OneShotServer::~OneShotServer() {
+  if (listener >= 0) shutdown(listener, SHUT_RDWR);  // a server never reached stops waiting
+  if (server.joinable()) server.join();
+  if (listener >= 0) close(listener);
 }
 
 }  // namespace apptest

@@ -203,3 +203,100 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_construction_pages PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The elevation view: the cut of a wall and the flow simulation's run.
+add_executable(velor_app_elevation_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_elevation_view.cpp)
+target_link_libraries(velor_app_elevation_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_elevation_view COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_elevation_tests>)
+  set_tests_properties(app_elevation_view PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The language switch and pane layout, the page, information and help
+# commands, the presentation page and the printout.
+add_executable(velor_app_language_print_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_language_and_print.cpp)
+target_link_libraries(velor_app_language_print_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_language_print
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_language_print_tests> --gtest_filter=-StartupFile.*)
+  # A document saved in French starts an application begun in Arabic in French.
+  set(kv_french_file ${CMAKE_CURRENT_BINARY_DIR}/french_start.vlf)
+  add_test(NAME app_write_french
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_language_print_tests> --gtest_filter=StartupFile.Write*)
+  add_test(NAME app_french_start
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_language_print_tests> --gtest_filter=StartupFile.Opens*
+            ${kv_french_file})
+  set_tests_properties(app_write_french PROPERTIES FIXTURES_SETUP kv_french_file
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_FRENCH_FILE=${kv_french_file}")
+  set_tests_properties(app_french_start PROPERTIES FIXTURES_REQUIRED kv_french_file
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+  set_tests_properties(app_language_print app_write_french app_french_start PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE)
+  set_tests_properties(app_language_print PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The selection form's Tag search into the model script editor.
+add_executable(velor_app_tag_search_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_tag_search.cpp)
+target_link_libraries(velor_app_tag_search_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_tag_search COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tag_search_tests>)
+  set_tests_properties(app_tag_search PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# Three application processes editing one document through the loopback
+# relay: their saved documents must be the same bytes.
+add_executable(velor_app_collaboration_group_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_collaboration_group.cpp)
+target_link_libraries(velor_app_collaboration_group_tests PRIVATE kv_app GTest::gtest)
+target_compile_definitions(velor_app_collaboration_group_tests PRIVATE
+  KV_RELAY_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/app/relay_server.py")
+if(KV_XVFB_RUN)
+  add_test(NAME app_collaboration_group COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_collaboration_group_tests>)
+  set_tests_properties(app_collaboration_group PROPERTIES
+    TIMEOUT 400 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The Gantt schedule page: the bars of a plan and a bar's end dragged and undone.
+add_executable(velor_app_schedule_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_schedule_page.cpp)
+target_link_libraries(velor_app_schedule_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_schedule_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_schedule_tests>)
+  set_tests_properties(app_schedule_page PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The resource and knowledge-base pages: grid edits through the actions.
+add_executable(velor_app_table_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_table_pages.cpp)
+target_link_libraries(velor_app_table_page_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_table_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_table_page_tests>)
+  set_tests_properties(app_table_pages PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The optimisation page: dots of a layout run, read-out, choice and a new run.
+add_executable(velor_app_optimal_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_optimal_page.cpp)
+target_link_libraries(velor_app_optimal_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_optimal_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_optimal_tests>)
+  set_tests_properties(app_optimal_page PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The criteria chart: a relation cell stepped with the expansion tool, the wheel's zoom.
+add_executable(velor_app_criteria_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_criteria_chart.cpp)
+target_link_libraries(velor_app_criteria_tests PRIVATE kv_app GTest::gtest)
+if(KV_XVFB_RUN)
+  add_test(NAME app_criteria_chart COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_criteria_tests>)
+  set_tests_properties(app_criteria_chart PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

@@ -3,19 +3,11 @@
 // and applied when they come back, local refusals while connected, a hostile
 // or broken peer, and a lost relay. The test itself plays the second
 // participant over a plain socket.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/menu.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/application.h"
@@ -27,6 +19,7 @@
 #include "model/transaction.h"
 #include "model/user.h"
 #include "tests/app/app_test.h"
+#include "tests/app/relay_peer.h"
 #include "views/floor_canvas.h"
 
 using namespace apptest;
@@ -44,82 +37,6 @@ std::string hex(const std::string &bytes) {
   }
   return out;
 }
-
-// The relay process and the test's own participant socket.
-class Relay {
- public:
-  bool Start() {
-    char name[] = "/tmp/kv_relay_logXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) return false;
-    close(fd);
-    log_ = name;
-    int out[2];
-    if (pipe(out) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      execlp("python3", "python3", KV_RELAY_SCRIPT, log_.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE *reader = fdopen(out[0], "r");
-    if (!reader) return false;
-    port_ = 0;
-    if (fscanf(reader, "%d", &port_) != 1) port_ = 0;
-    fclose(reader);
-    return port_ > 0;
-  }
-  void Stop() {
-    if (peer_ >= 0) close(peer_);
-    peer_ = -1;
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-  ~Relay() {
-    Stop();
-    if (!log_.empty()) std::remove(log_.c_str());
-  }
-  int port() const { return port_; }
-  // The frames the relay has read, one "<tag> <hex>" a line.
-  std::string Log() const {
-    std::ifstream in(log_);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  bool ConnectPeer() {
-    peer_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return peer_ >= 0 && connect(peer_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-  }
-  // A well-formed frame, as another client would send it.
-  bool SendCommand(const std::string &command) { return Write(kvEncodeFrame(kvRelayCommand, command)); }
-  // Bytes the relay forwards verbatim to the other clients.
-  bool SendRaw(const std::string &bytes) {
-    std::string frame(1, '\xff');
-    const uint32_t n = static_cast<uint32_t>(bytes.size());
-    for (int i = 0; i < 4; i++) frame += static_cast<char>((n >> (8 * i)) & 0xff);
-    return Write(frame + bytes);
-  }
-
- private:
-  bool Write(const std::string &bytes) {
-    return peer_ >= 0 && send(peer_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-  }
-  std::string log_;
-  pid_t pid_ = -1;
-  int port_ = 0;
-  int peer_ = -1;
-};
 
 void menu(int id) {
   wxCommandEvent event(wxEVT_MENU, id);
@@ -195,10 +112,11 @@ TEST(Collaboration, SharedEditsTravelThroughTheRelayAndHostilePeersAreRefused) {
   EXPECT_TRUE(pumpUntil([&] { return currentFloorWalls() == before + 1; }, 5000));
   EXPECT_NE(relay.Log().find(hex("(إلغاء)")), std::string::npos) << relay.Log();
 
-  // An insertion tool while connected inserts nothing.
+  // An insertion tool while connected inserts nothing and says so.
   drawWall(x1, x2, y + 40);
   pump(300);
   EXPECT_EQ(currentFloorWalls(), before + 1);
+  EXPECT_EQ(statusText(1), text(220) + " ");
 
   // A peer's command outside the shared edits changes nothing and is noted.
   const std::string refusedBefore = consoleTranscript();
@@ -220,7 +138,7 @@ TEST(Collaboration, SharedEditsTravelThroughTheRelayAndHostilePeersAreRefused) {
   // A malformed frame (negative length) drops the connection; the document stays.
   ASSERT_TRUE(relay.SendRaw(std::string("\xbf\xff\xff\xff\xff", 5)));
   EXPECT_TRUE(pumpUntil([&] { return vlVelor->connected == 0; }, 5000));
-  EXPECT_EQ(statusText(1), text(29) + " ");
+  EXPECT_EQ(statusText(1), text(1116) + " ");
   EXPECT_EQ(currentFloorWalls(), before + 1);
   EXPECT_TRUE(menuEnabled(1021));
   EXPECT_FALSE(menuEnabled(1022));
@@ -235,6 +153,87 @@ TEST(Collaboration, SharedEditsTravelThroughTheRelayAndHostilePeersAreRefused) {
   EXPECT_TRUE(pumpUntil([] { return vlVelor && vlVelor->connected == 0; }, 5000));
   EXPECT_TRUE(menuEnabled(1021));
   EXPECT_FALSE(menuEnabled(1022));
+}
+
+// A 191 frame's header with the length `n`, followed by `payload` as it is.
+std::string frame(int32_t n, const std::string &payload) {
+  std::string bytes(1, static_cast<char>(kvRelayCommand));
+  for (int i = 0; i < 4; i++) bytes += static_cast<char>((static_cast<uint32_t>(n) >> (8 * i)) & 0xff);
+  return bytes + payload;
+}
+
+// A fresh connected document holding one wall drawn before the connection,
+// as the shared starting point.
+void connectWithOneWall(Relay &relay) {
+  desk()->ResetToNew();
+  ASSERT_TRUE(connectTo(relay));
+  const wxSize size = floorCanvas()->GetClientSize();
+  vlVelor->connected = 0;
+  drawWall(size.x * 3 / 10, size.x * 7 / 10, size.y / 2);
+  vlVelor->connected = 1;
+  ASSERT_EQ(currentFloorWalls(), 1);
+  ASSERT_EQ(vlVelor->transactions->count, 1u);
+}
+
+TEST(Collaboration, DamagedFramesKeepTheStreamOrDropItWithAMessage) {
+  std::strcpy(vlVelor->currentUser->name, "ali");
+  Relay relay;
+  ASSERT_TRUE(relay.Start());
+  ASSERT_TRUE(relay.ConnectPeer());
+  const std::string undo = "(إلغاء)", redo = "(إعادة)";
+
+  // Frames that can still be read: the next frame starts where the length
+  // says, whatever the payload holds.
+  connectWithOneWall(relay);
+  // No terminating NUL: the payload ends at its length (the undo is
+  // applied) and the next frame is read from there (the redo too).
+  ASSERT_TRUE(relay.SendRaw(frame(static_cast<int32_t>(undo.size()), undo)));
+  EXPECT_TRUE(pumpUntil([] { return currentFloorWalls() == 0; }, 5000));
+  ASSERT_TRUE(relay.SendCommand(redo));
+  EXPECT_TRUE(pumpUntil([] { return currentFloorWalls() == 1; }, 5000));
+  // Text after a NUL inside the payload is not part of the command: the undo
+  // runs and nothing else is read, nor refused.
+  const std::string cut = undo + std::string(1, '\0') + "(نهاية)";
+  std::string before = consoleTranscript();
+  ASSERT_TRUE(relay.SendRaw(frame(static_cast<int32_t>(cut.size()), cut)));
+  EXPECT_TRUE(pumpUntil([] { return currentFloorWalls() == 0; }, 5000));
+  EXPECT_EQ(consoleTranscript(), before);
+  // Bytes that are not UTF-8 are refused like any other foreign command.
+  ASSERT_TRUE(relay.SendRaw(kvEncodeFrame(kvRelayCommand, "(\xff\xfe)")));
+  EXPECT_TRUE(pumpUntil([&] { return consoleTranscript().size() > before.size(); }, 5000));
+  EXPECT_EQ(vlVelor->connected, 1);
+  EXPECT_EQ(currentFloorWalls(), 0);
+  EXPECT_EQ(vlVelor->transactions->count, 1u);
+
+  // Frames that cannot be followed drop the connection with a message, and
+  // the document stays as it was: no wall lost, nothing undone, no new
+  // document.
+  const struct {
+    const char *name;
+    std::string bytes;
+    int waitMs;
+  } dropped[] = {
+      {"zero length", frame(0, ""), 5000},
+      {"length over 1 MB", frame(kvRelayMaxPayload + 1, undo + std::string(1, '\0')), 5000},
+      {"negative length", frame(-13, undo + std::string(1, '\0')), 5000},
+      // The relay stops in the middle of a frame: given up after
+      // kvRelayFrameWait seconds without the rest.
+      {"truncated frame", frame(100, undo), (kvRelayFrameWait + 5) * 1000},
+  };
+  for (const auto &c : dropped) {
+    SCOPED_TRACE(c.name);
+    connectWithOneWall(relay);
+    Document *d = vlVelor;
+    ASSERT_TRUE(relay.SendRaw(c.bytes));
+    EXPECT_TRUE(pumpUntil([] { return vlVelor->connected == 0; }, c.waitMs));
+    EXPECT_EQ(statusText(1), text(1116) + " ");
+    EXPECT_EQ(vlVelor, d);
+    EXPECT_EQ(currentFloorWalls(), 1);
+    EXPECT_EQ(vlVelor->transactions->count, 1u);
+    EXPECT_TRUE(menuEnabled(1021));
+    EXPECT_FALSE(menuEnabled(1022));
+  }
+  desk()->ResetToNew();
 }
 
 }  // namespace

@@ -30,17 +30,7 @@ namespace {
 wxGrid *grid() { return desk()->GetParameterPage()->GetGrid(); }
 std::string cell(int row) { return std::string(grid()->GetCellValue(row, 1).utf8_str()); }
 
-void typeIntoCell(int row, const char *text) {
-  grid()->SetFocus();
-  grid()->SetGridCursor(row, 1);
-  grid()->MakeCellVisible(row, 1);
-  pump(100);
-  wxUIActionSimulator sim;
-  sim.Text(text);
-  pump(100);
-  sim.Char(WXK_RETURN);
-  pump(200);
-}
+void typeIntoCell(int row, const char *text) { typeIntoParameterCell(row, text); }
 
 // Shows `element` in the grid as the selection tool leaves it.
 void show(ObjectHeader *element) {

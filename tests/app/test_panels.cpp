@@ -39,17 +39,7 @@ std::string cell(int row, int col = 1) { return std::string(grid()->GetCellValue
 
 // Types `text` into grid row `row`'s value cell and presses Enter, through the
 // X server's keyboard.
-void typeIntoCell(int row, const char *text) {
-  grid()->SetFocus();
-  grid()->SetGridCursor(row, 1);
-  grid()->MakeCellVisible(row, 1);
-  pump(100);
-  wxUIActionSimulator sim;
-  sim.Text(text);
-  pump(100);
-  sim.Char(WXK_RETURN);
-  pump(200);
-}
+void typeIntoCell(int row, const char *text) { typeIntoParameterCell(row, text); }
 
 // A real click in the middle of a window, through the X server.
 void clickMiddle(wxWindow *window) {

@@ -211,38 +211,14 @@ TEST(ReportPage, LinksRunScriptOrOpenAForm) {
 // the report buffer keeps the last report. The server is a one-shot loopback
 // server in a thread of the test.
 TEST(ReportPage, PlainLinkIsFetchedAndShownNotStored) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-  std::string request;
-  std::thread server([listener, &request] {
-    const int client = accept(listener, nullptr, nullptr);
-    if (client < 0) return;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = read(client, buffer, sizeof buffer);
-      if (n <= 0) break;
-      request.append(buffer, static_cast<size_t>(n));
-    }
-    const std::string body = "<HTML><BODY>Fetched \xD8\xB5\xD9\x81\xD8\xAD\xD8\xA9</BODY></HTML>";
-    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
-    if (write(client, reply.data(), reply.size()) < 0) request += "(write failed)";
-    close(client);
-  });
+  OneShotServer server("<HTML><BODY>Fetched \xD8\xB5\xD9\x81\xD8\xAD\xD8\xA9</BODY></HTML>");
+  ASSERT_NE(server.Port(), 0);
   std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
-  kvReportFetchPort = ntohs(address.sin_port);
+  kvReportFetchPort = server.Port();
   kvRunCommand(1090);
   const std::string kept = vlDefaultReport;
   desk()->GetReportCanvas()->OnLinkClicked(wxHtmlLinkInfo("/pages/one.html?x=1"));
-  server.join();
-  close(listener);
+  const std::string request = server.Request();
   kvReportFetchPort = 0;
   EXPECT_EQ(request.rfind("GET /pages/one.html?x=1 HTTP/1.0\r\n", 0), 0u) << request;
   EXPECT_NE(request.find("User-agent: Kettam"), std::string::npos) << request;

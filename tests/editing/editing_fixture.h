@@ -50,6 +50,22 @@ class EditingTest : public ::testing::Test {
     drag(x1, y1);
     release(x1, y1);
   }
+  // A press, two drags (half way, then the end) and a release of the action.
+  void gesture(int action, double x0, double y0, double x1, double y1) {
+    vlVelor->currentAction = action;
+    press(x0, y0);
+    drag((x0 + x1) / 2, (y0 + y1) / 2);
+    drag(x1, y1);
+    release(x1, y1);
+  }
+  // The expansion tool (48) taking the point `at` to (x, y).
+  void stretch(const Vector &at, double x, double y) {
+    vlVelor->currentAction = 48;
+    event(at.x, at.y, vlPhaseHover);
+    press(at.x, at.y);
+    drag(x, y);
+    release(vlVelor->pointer.x, vlVelor->pointer.y);
+  }
   int lastStatus() const {
     return bridge().statuses.empty() ? -1 : bridge().statuses.back().text;
   }

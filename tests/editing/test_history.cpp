@@ -17,6 +17,8 @@
 #include "model/composite.h"
 #include "model/group.h"
 #include "model/junction.h"
+#include "model/native_file.h"
+#include "model/object.h"
 #include "model/opening.h"
 #include "model/path.h"
 #include "model/settings.h"
@@ -387,13 +389,6 @@ TEST_F(HistoryTest, RandomModificationsKeepTheDocumentSound) {
     for (const List *list : {floor()->walls, floor()->slabs, floor()->paths})
       if (void *e = any(list)) vlHeader(e)->selected = 1;
   };
-  auto gesture = [&](int action, double x0, double y0, double x1, double y1) {
-    doc()->currentAction = action;
-    press(x0, y0);
-    drag((x0 + x1) / 2, (y0 + y1) / 2);
-    drag(x1, y1);
-    release(x1, y1);
-  };
   const int32_t width = vlDefaultLineWidth;
   const int steps = 3000;
   for (int step = 0; step < steps; step++) {
@@ -451,11 +446,7 @@ TEST_F(HistoryTest, RandomModificationsKeepTheDocumentSound) {
           Wall *w = static_cast<Wall *>(e);
           at = std::uniform_int_distribution<int>(0, 1)(random) ? w->start : w->end;
         }
-        doc()->currentAction = 48;
-        event(at.x, at.y, vlPhaseHover);
-        press(at.x, at.y);
-        drag(coordinate(5, 30), coordinate(5, 25));
-        release(doc()->pointer.x, doc()->pointer.y);
+        stretch(at, coordinate(5, 30), coordinate(5, 25));
         break;
       }
       case 9:
@@ -483,6 +474,74 @@ TEST_F(HistoryTest, RandomModificationsKeepTheDocumentSound) {
   EXPECT_EQ(unorderedModel(), fresh);
   while (vlRedo()) ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
   EXPECT_EQ(unorderedModel(), full);
+}
+
+// Allocations of an open made to fail in turn: an open that runs out of
+// memory leaves the document exactly as it was: the same elements under the
+// same ids, the same history at the same place (undo and redo go on from
+// there), the same name, modified state and site.
+TEST_F(HistoryTest, FailedOpenKeepsTheElementsTheirIdsAndTheHistory) {
+  for (int i = 0; i < 4; i++) draw(30, 40 + 2 * i, 40, 41 + 2 * i, 45);
+  std::vector<unsigned char> file;
+  ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
+  // The document: three walls drawn, the last undone, a name and a site.
+  auto make = [&] {
+    ASSERT_EQ(vlInitDocument(), 1);
+    doc()->viewKind = 1;  // the plan
+    draw(30, 5, 5, 10, 5);
+    draw(30, 10, 5, 10, 9);
+    draw(30, 10, 9, 5, 9);
+    ASSERT_EQ(vlUndo(), 1);
+    std::wcscpy(doc()->fileName, L"/somewhere/mine.vlf");
+    vlDefaultSolar.latitude = 33.5;
+  };
+  struct State {
+    std::vector<std::pair<const void *, int32_t>> elements;
+    std::vector<std::pair<const void *, int32_t>> history;
+    const Transaction *newestDone;
+    std::wstring name;
+    int modified;
+    double latitude;
+    bool operator==(const State &) const = default;
+  };
+  auto state = [&] {
+    State s;
+    for (ListNode *n = doc()->objects->first; n; n = n->next)
+      if (n->item) s.elements.emplace_back(n->item, vlHeader(n->item)->id);
+    for (ListNode *n = doc()->transactions->first; n; n = n->next)
+      s.history.emplace_back(n->item, static_cast<Transaction *>(n->item)->done);
+    s.newestDone = vlLastDoneTransaction();
+    s.name = doc()->fileName;
+    s.modified = vlDocumentModified();
+    s.latitude = vlDefaultSolar.latitude;
+    return s;
+  };
+  make();
+  const uint64_t start = mmAllocationCount();
+  ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
+  const uint64_t total = mmAllocationCount() - start;
+  int failures = 0;
+  for (uint64_t n = 1; n <= total; n += total / 40 + 1) {
+    SCOPED_TRACE(testing::Message() << "allocation " << n);
+    make();
+    const State before = state();
+    mmFailAllocation(static_cast<uint32_t>(n));
+    const int result = vlReadDocumentBytes(file.data(), file.size(), 0);
+    mmFailAllocation(0);
+    if (result) continue;
+    failures++;
+    expectSound();
+    ASSERT_TRUE(state() == before);
+    for (const auto &[element, id] : before.elements) EXPECT_EQ(vlObjectById(id), element);
+    // The history goes on: the undone wall comes back, and all three go.
+    EXPECT_EQ(floor()->walls->count, 2u);
+    ASSERT_EQ(vlRedo(), 1);
+    EXPECT_EQ(floor()->walls->count, 3u);
+    for (int i = 0; i < 3; i++) ASSERT_EQ(vlUndo(), 1);
+    EXPECT_EQ(floor()->walls->count, 0u);
+    expectSound();
+  }
+  EXPECT_GT(failures, 0);
 }
 
 }  // namespace

@@ -68,10 +68,17 @@ TEST_F(KnowledgeActionsTest, DuplicateFactsAreRefusedPerList) {
   expectRoundTrip("another concept", [&] { fire(134, 2, 0, "Width"); }, 1019,
                   [&] { EXPECT_EQ(premise(1)->concept_, concept_(2)); });
   expectRoundTrip("same fact as a conclusion", [&] { fire(134, 4, 0, "Height"); }, 1019);
-  // A value equal as a number ("0" and "0.0") is the same fact.
+  // For a number concept a value equal as a number ("0" and "0.0") is the same fact.
+  concept_(1)->type = 1;
   fire(134, 1, 0, "Height");
   snprintf(static_cast<Fact *>(doc()->workingMemory->last->item)->value, 256, "%s", "0.0");
   expectRefused("same in the working memory", [&] { fire(134, 1, 0, "Height"); }, 1021);
+  // For a text concept distinct texts are distinct facts ("red" is not the
+  // new fact's "0", though "red" reads as the number 0), equal texts the same.
+  fire(134, 1, 0, "Width");
+  snprintf(static_cast<Fact *>(doc()->workingMemory->last->item)->value, 256, "%s", "red");
+  expectRoundTrip("another text", [&] { fire(134, 1, 0, "Width"); }, 1019);
+  expectRefused("same text", [&] { fire(134, 1, 0, "Width"); }, 1021);
 }
 
 TEST_F(KnowledgeActionsTest, RemovedPremiseComesBackAtTheEnd) {
@@ -121,6 +128,7 @@ TEST_F(KnowledgeActionsTest, RefusalsRecordNothing) {
       {"certainty past an int", 138, 2, 0, nullptr, -1e12, 1140},
       {"rule row past the list", 141, 0, 2, "X", 0, -1},
       {"concept row past the list", 131, 0, 3, "X", 0, -1},
+      {"remove the only rule", 142, 0, 0, nullptr, 0, 1141},
   };
   expectRefusals(cases);
 }

@@ -204,7 +204,23 @@ TEST_F(PlanTest, LoopingParentsAndSharedChildrenEndTheWalks) {
   vlCollectTaskTree(order, root);
   EXPECT_EQ(order->count, 3u);
   mmFreeList(order);
+  // The sums over the subtree end as well (they once recursed forever).
+  b->completion = 50;
+  EXPECT_TRUE(std::isfinite(vlTaskCompletion(root)));
+  EXPECT_EQ(vlTaskCost(root), 0);
+  EXPECT_EQ(vlTaskCommitment(root), 0);
+  EXPECT_EQ(vlTaskExpense(root), 0);
   mmRemoveItem(b->children, a);
+}
+
+TEST_F(PlanTest, DeepTreesNeedNoDeepStack) {
+  // A chain of 200,000 tasks: completion and cost walk it without recursion.
+  Task *root = task(nullptr), *t = root;
+  for (int i = 0; i < 200000; i++) t = task(t);
+  t->completion = 40;
+  EXPECT_DOUBLE_EQ(vlTaskCompletion(root), 40);
+  EXPECT_EQ(vlTaskCost(root), 0);
+  EXPECT_EQ(vlTaskOutstanding(root), 0);
 }
 
 // ---- Completion and cost ----------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <random>
 
 #include "engineering/solar.h"
 #include "engineering/solar_terms.h"
@@ -91,6 +92,59 @@ TEST(SolarPosition, ReportExample) {
   EXPECT_NEAR(r.sunset * 3600, seconds(17, 20, 19.5), 0.5);
   EXPECT_LT(r.sunriseHourAngle, 0);
   EXPECT_GT(r.sunsetHourAngle, 0);
+}
+
+// The Earth values and the nutation of records across the whole range of
+// years, at any time of day and with any delta t, against the sums of the
+// published tables taken term by term in long double: within 3e-9 degrees
+// (and 1e-12 astronomical units). Far from 2000 the plain double sums are
+// themselves 1.5e-9 degrees off, the longitude being thousands of radians.
+TEST(SolarPosition, EarthValuesAndNutationAsTheTablesSumTermByTerm) {
+  using Long = long double;
+  auto series = [](const SolarTermSeries* s, int n, Long jme) {
+    Long value = 0, power = 1;
+    for (int k = 0; k < n; k++, power *= jme) {
+      Long sum = 0;
+      for (int i = 0; i < s[k].count; i++)
+        sum += s[k].rows[i][0] * std::cos(static_cast<Long>(s[k].rows[i][1]) + s[k].rows[i][2] * jme);
+      value += sum * power;
+    }
+    return value / 1e8L;
+  };
+  const Long toDegrees = 180 / 3.14159265358979323846264338327950288L;
+  std::mt19937 random(17);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int n = 0; n < 3000; n++) {
+    SolarRecord r = siteAt(pick(-2000, 6000), pick(1, 12), pick(1, 28), pick(0, 23), 40);
+    r.minute = pick(0, 59);
+    r.second = pick(0, 59);
+    r.timeZone = pick(-24, 24) / 2.0;
+    r.deltaT = pick(-8000, 8000) / 4.0;
+    r.function = pick(0, 3);
+    ASSERT_EQ(vlSolarPosition(&r), 0);
+    SCOPED_TRACE(testing::Message() << r.year << "-" << r.month << "-" << r.day << " " << r.hour << ":" << r.minute
+                                    << " zone " << r.timeZone << " delta t " << r.deltaT);
+    const Long jme = r.ephemerisMillennium;
+    Long l = std::fmod(series(L_TERMS, 6, jme) * toDegrees, 360.0L);
+    if (l < 0) l += 360;
+    const double dl = static_cast<double>(std::fabs(r.heliocentricLongitude - l));
+    EXPECT_LT(std::fmin(dl, 360 - dl), 3e-9);
+    EXPECT_NEAR(r.heliocentricLatitude, static_cast<double>(series(B_TERMS, 2, jme) * toDegrees), 3e-9);
+    EXPECT_NEAR(r.radiusVector, static_cast<double>(series(R_TERMS, 5, jme)), 1e-12);
+    const Long x[5] = {r.moonMeanElongation, r.sunMeanAnomaly, r.moonMeanAnomaly, r.moonArgumentOfLatitude,
+                       r.moonAscendingNode};
+    Long psi = 0, epsilon = 0;
+    for (int i = 0; i < kYTermCount; i++) {
+      Long argument = 0;
+      for (int j = 0; j < 5; j++) argument += x[j] * Y_TERMS[i][j];
+      argument /= toDegrees;
+      psi += (PE_TERMS[i][0] + r.ephemerisCentury * PE_TERMS[i][1]) * std::sin(argument);
+      epsilon += (PE_TERMS[i][2] + r.ephemerisCentury * PE_TERMS[i][3]) * std::cos(argument);
+    }
+    EXPECT_NEAR(r.nutationLongitude, static_cast<double>(psi / 36000000.0L), 3e-9);
+    EXPECT_NEAR(r.nutationObliquity, static_cast<double>(epsilon / 36000000.0L), 3e-9);
+    if (HasFailure()) break;
+  }
 }
 
 // The altitude of the sun at transit is 90 - |latitude - declination|, with

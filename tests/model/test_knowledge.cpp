@@ -29,6 +29,8 @@ TEST(Fact, Defaults) {
 TEST(Fact, CompareFacts) {
   Concept *height = vlNewConcept();
   Concept *width = vlNewConcept();
+  Concept *colour = vlNewConcept();  // type 0: text values
+  height->type = width->type = 1;    // number values
   struct Side {
     Concept *concept_;
     int op;
@@ -44,10 +46,15 @@ TEST(Fact, CompareFacts) {
       {{height, 1, "12"}, {height, 2, "12"}, 1},
       {{height, 0, "1e2"}, {height, 0, "100"}, 0},
       {{height, 0, " 7"}, {height, 0, "7abc"}, 0},
-      // Texts that do not start with a number read 0 and are equal.
+      // For a number concept, texts that do not start with a number read 0.
       {{height, 0, "red"}, {height, 0, "blue"}, 0},
       {{height, 0, "red"}, {height, 0, "0"}, 0},
       {{height, 0, "red"}, {height, 0, "1"}, 1},
+      // For a text concept the texts themselves are compared.
+      {{colour, 0, "red"}, {colour, 0, "blue"}, 1},
+      {{colour, 0, "red"}, {colour, 0, "red"}, 0},
+      {{colour, 0, "12"}, {colour, 0, "12.0"}, 1},
+      {{colour, 0, "red"}, {colour, 1, "red"}, 1},
       {{nullptr, 0, "5"}, {nullptr, 0, "5"}, 0},
   };
   for (const Case &c : cases) {
@@ -63,6 +70,7 @@ TEST(Fact, CompareFacts) {
   }
   vlFreeConcept(height);
   vlFreeConcept(width);
+  vlFreeConcept(colour);
 }
 
 class Knowledge : public DocumentTest {};

@@ -41,7 +41,8 @@ TEST(Palette, ColourOfAnIndex)
     const struct { int index; Rgb expected; } cases[] = {
         {14, {255, 0, 0}}, {9, {255, 255, 255}}, {0, {255, 255, 255}}, {1, {0, 0, 0}},
         {5, {0x99, 0x99, 0x99}}, {134, {0, 0xFF, 0xFF}}, {249, {0x4C, 0x26, 0x2F}},
-        {250, untouched}, {-1, untouched}, {INT_MAX, untouched}, {INT_MIN, untouched},
+        // Outside the table: the fallback black, never the caller's old values.
+        {250, {0, 0, 0}}, {-1, {0, 0, 0}}, {INT_MAX, {0, 0, 0}}, {INT_MIN, {0, 0, 0}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(paletteColour(c.index), c.expected) << "index " << c.index;

@@ -26,3 +26,13 @@ if(Python3_FOUND)
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/check_psychrometrics.py
             $<TARGET_FILE:psychro_table>)
 endif()
+
+# The section flow solver against an independent numpy implementation of the
+# same scheme (check_flow_solver.py runs flow_run on a small section).
+add_executable(flow_run ${CMAKE_CURRENT_SOURCE_DIR}/shell/flow_run_main.cpp)
+target_link_libraries(flow_run PRIVATE kv_shell kv_test_bridge)
+if(Python3_FOUND)
+  add_test(NAME flow_solver_independent
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/check_flow_solver.py
+            $<TARGET_FILE:flow_run>)
+endif()

@@ -42,7 +42,8 @@ class InferenceTest : public ::testing::Test {
   }
   void TearDown() override { vlDestroyDocument(); }
 
-  // Concepts A to E are displayed, H is hidden; "?" is no concept at all.
+  // Concepts A to D, H are numbers, E and T texts; H is hidden, the others
+  // displayed; "?" is no concept at all.
   Concept *concept_named(const std::string &name) {
     if (name == "?") return nullptr;
     for (ListNode *n = vlVelor->concepts->first; n; n = n->next)
@@ -50,6 +51,7 @@ class InferenceTest : public ::testing::Test {
     Concept *c = vlNewConcept();
     std::strcpy(c->name, name.c_str());
     c->display = name != "H";
+    c->type = name == "E" || name == "T" ? 0 : 1;
     mmAppendItem(vlVelor->concepts, c);
     return c;
   }
@@ -106,7 +108,10 @@ TEST_F(InferenceTest, OnePassOverTheRules) {
       {"one fact for two premises", {"A=1"}, {"A=1 A=1.0 => C<4"}, "Conclusion:\nC < 4.00\n"},
       {"all premises needed", {"A=1"}, {"A=1 B=2 => C=3"}, ""},
       {"no premises never fires", {"A=1"}, {"=> C=3"}, ""},
-      {"texts read 0", {"E=red"}, {"E=blue => C=green"}, "Conclusion:\nC = 0.00\n"},
+      // Text values compare as texts (both would read as the number 0) and
+      // are listed as they stand.
+      {"texts compare as texts", {"E=red"}, {"E=blue => T=green", "E=red => T=amber"}, "Conclusion:\nT = amber\n"},
+      {"a text is not its number", {"E=1"}, {"E=1.0 => B=1"}, ""},
       {"no dedup of conclusions", {"A=1"}, {"A=1 => A=1"}, "Conclusion:\nA = 1.00\n"},
       {"hidden concept counts", {"A=1"}, {"A=1 => H=2"}, "Conclusion:\n"},
       {"conclusion without concept skipped", {"A=1"}, {"A=1 => ?=2 B<>9"}, "Conclusion:\nB <> 9.00\n"},

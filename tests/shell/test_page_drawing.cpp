@@ -130,3 +130,35 @@ TEST(PageDrawing, ViewsAreOutlinedOnlyOnThePresentationPage) {
 }
 
 }  // namespace
+
+// The printed area of a view on a page: the smaller ratio, centred; a view or
+// page without area has nothing to print.
+TEST(PageDrawing, PrintAreaFitsTheViewToThePage) {
+  const struct {
+    int pw, ph, vw, vh;
+    bool fits;
+    double s, left, top, width, height;
+  } cases[] = {
+      {4000, 6000, 800, 600, true, 5, 0, 1500, 4000, 3000},
+      {6000, 4000, 600, 800, true, 5, 1500, 0, 3000, 4000},
+      {1000, 1000, 500, 500, true, 2, 0, 0, 1000, 1000},
+      {2100, 2970, 3, 7, true, 2970.0 / 7, (2100 - 3 * 2970.0 / 7) / 2, 0, 3 * 2970.0 / 7, 2970},
+      {4000, 6000, 0, 600, false, 0, 0, 0, 0, 0},
+      {4000, 6000, 800, -1, false, 0, 0, 0, 0, 0},
+      {0, 6000, 800, 600, false, 0, 0, 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    kvPrintArea area;
+    area.left = -7;
+    EXPECT_EQ(kvFitPrintArea(c.pw, c.ph, c.vw, c.vh, &area), c.fits) << c.vw << "x" << c.vh;
+    if (!c.fits) {
+      EXPECT_EQ(area.left, -7);  // untouched
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(area.scale, c.s);
+    EXPECT_DOUBLE_EQ(area.left, c.left);
+    EXPECT_DOUBLE_EQ(area.top, c.top);
+    EXPECT_DOUBLE_EQ(area.width, c.width);
+    EXPECT_DOUBLE_EQ(area.height, c.height);
+  }
+}

@@ -155,3 +155,43 @@ TEST_F(Refresh, ModelCallInTheInterfaceLanguage) {
 }
 
 }  // namespace
+
+// The flow simulation is long: an ordinary refresh of the elevation does not
+// run it, only one after a request (the Simulation toggle), and the request
+// stays while the view cannot take it.
+TEST(RefreshFlowSimulation, RunsOnlyWhenAskedAndTheViewTakesTheRequest) {
+  init_interpreter();
+  ASSERT_EQ(vlCreateDocument(0), 1);
+  vlDefaultRefresh = 1;
+  const int saved = iFlowSimulation;
+  iFlowSimulation = 1;
+  int runs = 0;
+  bool viewCanRun = false;
+  kvRefreshWindows windows;
+  windows.present = true;
+  windows.runFlowSimulation = [&] {
+    runs++;
+    if (viewCanRun) kvTakeFlowSimulationRequest();
+  };
+  kvTakeFlowSimulationRequest();
+  kvRefreshViewsWith(2, 2, windows);  // an edit
+  EXPECT_EQ(runs, 0);
+  kvRequestFlowSimulation();
+  kvRefreshViewsWith(1, 1, windows);  // the plan only
+  EXPECT_EQ(runs, 0);
+  kvRefreshViewsWith(2, 1, windows);  // the view is hidden: the request stays
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(kvFlowSimulationRequested());
+  viewCanRun = true;
+  kvRefreshViewsWith(2, 1, windows);
+  kvRefreshViewsWith(2, 1, windows);
+  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(kvFlowSimulationRequested());
+  iFlowSimulation = 0;
+  kvRequestFlowSimulation();
+  kvRefreshViewsWith(2, 1, windows);  // the toggle is off
+  EXPECT_EQ(runs, 2);
+  kvTakeFlowSimulationRequest();
+  iFlowSimulation = saved;
+  vlDestroyDocument();
+}

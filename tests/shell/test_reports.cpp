@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/shell/console.h"
+#include "engineering/planning.h"
 #include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
@@ -204,6 +205,9 @@ TEST_F(Reports, TaskDatesDurationsAndRows) {
   EXPECT_EQ(html.find("<TR ", 1), std::string::npos);
   EXPECT_NE(html.find("COLOR='#000000'>1.1.3</FONT>"), std::string::npos);
   EXPECT_NE(html.find(">36</FONT>"), std::string::npos) << "duration |40 - 4|";
+  // The dates of the one walk over the plan agree with the one-task functions.
+  for (double date : {vlTaskEarlyStart(leaf), vlTaskLateStart(leaf), vlTaskEarlyEnd(leaf), vlTaskLateEnd(leaf)})
+    EXPECT_NE(html.find(utf8(kvEncodeHtmlEntities(kvReportDate(date)))), std::string::npos) << date;
 }
 
 TEST_F(Reports, ComponentsSectionsAndAlarms) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/document.h"
 #include "model/floor.h"
@@ -90,11 +91,16 @@ TEST_F(SelectionTopicTest, KindQuerySelectsAndFitsThePlan) {
 TEST_F(SelectionTopicTest, QueryTextsAreBoundedAndNumbersChecked) {
   std::strcpy(vlDefaultSelectQuery, "kept");
   // 300 bytes do not fit the 256-byte query field: refused, field unchanged.
+  bridge().scriptSearches.clear();
   EXPECT_EQ(edit(1, std::wstring(300, L'w')), kvEditRefused);
   EXPECT_STREQ(vlDefaultSelectQuery, "kept");
   EXPECT_EQ(lastStatus(), 1106);
+  EXPECT_TRUE(bridge().scriptSearches.empty());  // a refused name is not searched either
   EXPECT_EQ(edit(1, L"wal"), kvEditApplied);
   EXPECT_STREQ(vlDefaultSelectQuery, "wal");
+  EXPECT_EQ(bridge().scriptSearches, std::vector<std::wstring>{L"wal"});
+  EXPECT_EQ(edit(2, L"7"), kvEditApplied);  // the other rows search nothing
+  EXPECT_EQ(bridge().scriptSearches.size(), 1u);
 
   EXPECT_EQ(edit(3, L"2.5"), kvEditApplied);
   EXPECT_DOUBLE_EQ(vlDefaultSelectCloseness, 2.5);

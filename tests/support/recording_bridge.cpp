@@ -138,6 +138,7 @@ void kvWriteConsole(int text, const wchar_t *line) {
   bridge().console.push_back({text, line ? line : L""});
 }
 void kvShowScriptPosition(long offset) { bridge().scriptPositions.push_back(offset); }
+void kvFindInScript(const wchar_t *text) { bridge().scriptSearches.push_back(text ? text : L""); }
 int kvIsKeyDown(int key) {
   if (key < 0 || key > 2) return 0;
   return bridge().keys[key] ? 1 : 0;

@@ -35,6 +35,7 @@ struct RecordingBridge {
   std::vector<BridgeConsoleLine> console;
   std::vector<std::wstring> remoteCommands;
   std::vector<long> scriptPositions;
+  std::vector<std::wstring> scriptSearches;  // kvFindInScript texts
   std::vector<BridgeMarker> markers;
   std::vector<std::string> evaluations;  // texts given to kvEvaluateText
   std::vector<int> commands;             // identifiers given to kvRunCommand

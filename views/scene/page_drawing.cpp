@@ -78,3 +78,15 @@ void kvDrawPresentationPage(kvPageDevice &device) {
   for (const ListNode *n = d->views ? d->views->first : nullptr; n; n = n->next)
     if (n->item) kvDrawSheetView(device, page, static_cast<const View *>(n->item));
 }
+
+bool kvFitPrintArea(int pw, int ph, int vw, int vh, kvPrintArea *area) {
+  if (pw <= 0 || ph <= 0 || vw <= 0 || vh <= 0 || !area) return false;
+  const double sx = double(pw) / vw, sy = double(ph) / vh;
+  const double s = sy > sx ? sx : sy;
+  area->scale = s;
+  area->width = vw * s;
+  area->height = vh * s;
+  area->left = (pw - area->width) / 2;
+  area->top = (ph - area->height) / 2;
+  return true;
+}

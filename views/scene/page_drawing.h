@@ -42,3 +42,14 @@ void kvDrawSheetView(kvPageDevice &device, const Matrix &page, const View *view)
 // The frame and every view of the document, when it shows the presentation
 // page (view kind 0x200); otherwise nothing.
 void kvDrawPresentationPage(kvPageDevice &device);
+
+// Where a printout puts a view of vw x vh window pixels on a page of pw x ph
+// device units: scaled uniformly by the smaller of the two ratios and centred.
+struct kvPrintArea {
+  double scale = 0;
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+// OUT `area` for the page and the view; false, with `area` untouched, when
+// a size is not positive (a collapsed view has nothing to put on paper).
+bool kvFitPrintArea(int pw, int ph, int vw, int vh, kvPrintArea *area);

@@ -1,0 +1,29 @@
+// kvPresentationCanvas: the analysis page on which the printed sheet is laid
+// out. It draws the sheet and its views through the presentation drawing
+// (views/scene/page_drawing.h) and hands the pointer to the editing engine
+// with the view kind 0x200: tools insert, pick, pan and zoom sheet views; the
+// wheel zooms, or with Ctrl or Shift pans by a tenth of the page. The page
+// keeps no state of its own: the pointer lives in the document.
+#pragma once
+
+#include <wx/panel.h>
+
+class wxDC;
+
+class kvPresentationCanvas : public wxPanel {
+ public:
+  kvPresentationCanvas(wxWindow *parent, wxWindowID id);
+
+  // Draws the sheet into `dc` over the rectangle (0, 0, width, height): the
+  // grey ground, the presentation drawing, the overlays of the page and the
+  // plus at the pointer. The paint and the tests call it.
+  static void DrawPage(wxDC &dc, int width, int height);
+
+ private:
+  void OnPaint(wxPaintEvent &event);
+  void OnMouse(wxMouseEvent &event);
+  void OnEraseBackground(wxEraseEvent &event);
+  void OnWheel(wxMouseEvent &event);
+
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,298 @@
+// Regeneration after edits: the building solids made from the element cache
+// must be the solids a regeneration from nothing makes (same order, meshes,
+// colours and cuts), after every kind of edit, undo and redo; only what an
+// edit changed is made again; a solid changed behind the cache's back is
+// made again.
+#include "editing_fixture.h"
+
+#include <cstdio>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "editing/property_setters.h"
+#include "engineering/task.h"
+#include "geometry/face.h"
+#include "geometry/polyline.h"
+#include "geometry/region.h"
+#include "geometry/solid.h"
+#include "model/elevation.h"
+#include "model/group.h"
+#include "model/object.h"
+#include "model/settings.h"
+#include "model/slab.h"
+#include "model/solid_generation.h"
+#include "model/wall.h"
+
+namespace {
+
+// Everything the views and exports read from Document.solids, in list order;
+// coordinates by value, faces by the index of their corners.
+std::string solidsText() {
+  std::string out;
+  char b[512];
+  auto add = [&](const char *format, auto... values) {
+    std::snprintf(b, sizeof b, format, values...);
+    out += b;
+  };
+  auto vector = [&](const Vector &v) { add(" %a %a %a %a", v.x, v.y, v.z, v.w); };
+  for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
+    const Solid *s = static_cast<const Solid *>(n->item);
+    add("solid %d kind %d origin %d tag %d %s texture %d %a material %p\n colour", s->elementId,
+        s->kind, s->origin, s->tag, s->tagText, s->texture, s->textureScale,
+        static_cast<const void *>(s->material));
+    for (double c : s->colour) add(" %a", c);
+    add("\n bounds");
+    vector(s->bounds.minimum);
+    vector(s->bounds.maximum);
+    add("\n inverse");
+    for (const auto &row : s->inverse.m)
+      for (double v : row) add(" %a", v);
+    std::unordered_map<const Coordinate *, int> index;
+    for (ListNode *c = s->coordinates->first; c; c = c->next) {
+      const Coordinate *p = static_cast<const Coordinate *>(c->item);
+      index[p] = static_cast<int>(index.size());
+      add("\n v");
+      vector(p->position);
+      add(" %d", p->status);
+    }
+    for (ListNode *f = s->faces->first; f; f = f->next) {
+      const Face *face = static_cast<const Face *>(f->item);
+      add("\n f %d %d %d", index.count(face->vertices[0]) ? index[face->vertices[0]] : -1,
+          index.count(face->vertices[1]) ? index[face->vertices[1]] : -1,
+          index.count(face->vertices[2]) ? index[face->vertices[2]] : -1);
+      vector(face->normal);
+      add(" %d %d %d %d", face->sunClass, face->facing, face->status, face->solid == s);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// The first line where two texts differ, with its number, for a readable failure.
+std::string firstDifference(const std::string &a, const std::string &b) {
+  size_t at = 0, line = 1;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) line += a[at++] == '\n';
+  auto lineOf = [&](const std::string &s) {
+    size_t from = s.rfind('\n', at ? at - 1 : 0);
+    from = from == std::string::npos ? 0 : from + 1;
+    return s.substr(from, s.find('\n', at) - from);
+  };
+  size_t header = a.rfind("solid ", at);
+  const std::string solid = header == std::string::npos ? "" : a.substr(header, a.find('\n', header) - header);
+  return a == b ? "" : "line " + std::to_string(line) + " of " + solid + ":\n  " + lineOf(a) + "\n  " + lineOf(b);
+}
+
+void regenerate() {
+  vlRegenerateBuildingSolids();
+  vlCutSolidsAtElevation();
+}
+
+std::string fromNothing() {
+  vlForgetCachedSolids();
+  regenerate();
+  return solidsText();
+}
+
+class SolidCacheTest : public EditingTest {
+ protected:
+  // An elevation whose section crosses the drawing area, so that solids are cut.
+  void crossingElevation(double y) {
+    Elevation *e = doc()->currentElevation;
+    ASSERT_NE(e, nullptr);
+    e->start = Vector{0, y, 0, 1};
+    e->end = Vector{40, y, 0, 1};
+    vlSetCurrentElevation(e);
+  }
+};
+
+// A seeded random sequence of insertions, moves, copies, turns, mirrors,
+// stretches, attribute and property edits, selections, deletions, undos and
+// redos, with the display switches and the elevation changed now and then:
+// after each step the regenerated solids are those made from nothing.
+TEST_F(SolidCacheTest, EditsUndosAndRedosRegenerateAsFromNothing) {
+  crossingElevation(15);
+  std::mt19937 random(20261212);
+  auto integer = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto coordinate = [&](int low, int high) { return static_cast<double>(integer(low, high)); };
+  auto any = [&](const List *list) -> void * {
+    if (!list || !list->count) return nullptr;
+    return mmNthItem(list, std::uniform_int_distribution<uint32_t>(0, list->count - 1)(random));
+  };
+  auto selectSome = [&]() {
+    vlUnselectAll();
+    for (const List *list : {floor()->walls, floor()->slabs, floor()->beams, floor()->columns})
+      if (void *e = any(list)) vlHeader(e)->selected = 1;
+  };
+  const int32_t width = vlDefaultLineWidth, sequence = vlDefaultSequence, radiation = vlDefaultRadiation;
+  // A few joined walls with windows to start from.
+  for (int i = 0; i < 4; i++) draw(30, 5 + 5 * i, 10, 10 + 5 * i, 10);
+  draw(30, 5, 10, 5, 20);
+  for (int i = 0; i < 3; i++) draw(16, 7 + 5 * i, 10, 7 + 5 * i, 10);
+  regenerate();
+  int steps = 0, compared = 0;
+  for (int step = 0; step < 400; step++, steps++) {
+    const int choice = integer(0, 21);
+    switch (choice) {
+      case 0: case 1:
+        draw(30, coordinate(5, 30), coordinate(5, 25), coordinate(5, 30), coordinate(5, 25));
+        break;
+      case 2: {  // a square slab
+        const double x = coordinate(5, 30), y = coordinate(5, 25);
+        draw(23, x, y, x + 3, y);
+        Slab *slab = static_cast<Slab *>(floor()->slabs->last->item);
+        Polyline *outline = static_cast<Polyline *>(slab->region->polylines->first->item);
+        if (outline->coordinates->count == 2) {
+          Vector c{x + 3, y + 3, 0, 1}, e{x, y + 3, 0, 1};
+          kwAppendPolylinePoint(outline, &c);
+          kwAppendPolylinePoint(outline, &e);
+        }
+        break;
+      }
+      case 3: draw(6, coordinate(5, 30), coordinate(5, 25), coordinate(5, 30), coordinate(5, 25)); break;
+      case 4: draw(8, coordinate(5, 30) + 0.25, coordinate(5, 25) + 0.25, 0, 0); break;
+      case 5: {  // an opening a third of the way along a wall
+        Wall *w = static_cast<Wall *>(any(floor()->walls));
+        if (!w) break;
+        draw(16, w->start.x + (w->end.x - w->start.x) / 3, w->start.y + (w->end.y - w->start.y) / 3,
+             0, 0);
+        break;
+      }
+      case 6: selectSome(); gesture(38, 20, 20, 20 + coordinate(-3, 3), 20 + coordinate(-3, 3)); break;
+      case 7:
+        selectSome();
+        gesture(39, 20, 20, 20 + coordinate(-3, 3), 20 + coordinate(-3, 3));
+        vlUnselectAll();
+        break;
+      case 8: selectSome(); gesture(47, coordinate(5, 30), coordinate(5, 25), coordinate(5, 30), coordinate(5, 25)); break;
+      case 9: selectSome(); gesture(49, coordinate(5, 30), coordinate(5, 25), coordinate(5, 30), coordinate(5, 25)); break;
+      case 10: {  // a wall end stretched
+        Wall *w = static_cast<Wall *>(any(floor()->walls));
+        if (!w) break;
+        const Vector at = integer(0, 1) ? w->start : w->end;
+        stretch(at, coordinate(5, 30), coordinate(5, 25));
+        break;
+      }
+      case 11:
+        selectSome();
+        vlDefaultLineWidth = integer(1, 5);
+        gesture(integer(40, 44), 20, 20, 20, 20);
+        break;
+      case 12: {  // the height of the selected walls, the apron of the openings
+        selectSome();
+        doc()->prototypes.wall->height = coordinate(2, 5);
+        doc()->phase = vlPhaseRelease;
+        vlSetWallHeight();
+        doc()->phase = vlPhaseHover;
+        break;
+      }
+      case 13: selectSome(); break;  // only the colour of the selection changes
+      case 14: {  // select something and delete the selection
+        selectSome();
+        draw(45, 39, 29, 39, 29);
+        break;
+      }
+      case 15: vlDefaultSequence = !vlDefaultSequence; break;
+      case 16: vlDefaultRadiation = !vlDefaultRadiation; break;
+      case 17: crossingElevation(coordinate(5, 25) + 0.5); break;
+      case 18: if (Group *g = doc()->currentGroup) g->visible = !g->visible; break;
+      case 19: case 20:
+        for (int i = integer(1, 3); i > 0; i--) vlUndo();
+        break;
+      default:
+        for (int i = integer(1, 3); i > 0; i--) vlRedo();
+        break;
+    }
+    ASSERT_EQ(vlCheckDocument(), 1) << "step " << step << ": " << vlDocumentFault();
+    regenerate();
+    // Every third step is checked against a regeneration from nothing, so the
+    // cache also lives through several edits between checks.
+    if (step % 3 != 2) continue;
+    const std::string incremental = solidsText(), whole = fromNothing();
+    ASSERT_EQ(firstDifference(incremental, whole), "") << "step " << step << " (" << choice << ")"
+        << " again from nothing: " << firstDifference(whole, fromNothing());
+    compared++;
+  }
+  vlDefaultLineWidth = width;
+  vlDefaultSequence = sequence;
+  vlDefaultRadiation = radiation;
+  if (Group *g = doc()->currentGroup) g->visible = 1;
+  EXPECT_GT(doc()->solids->count, 20u);
+  EXPECT_GT(compared, 100);
+  EXPECT_EQ(steps, 400);
+}
+
+// Moving one wall that is joined to nothing makes only its own solids again:
+// the other solids in the list are the very same records, and the list is
+// as a regeneration from nothing makes it.
+TEST_F(SolidCacheTest, OneMovedWallMakesOnlyItsOwnSolids) {
+  crossingElevation(12);
+  for (int i = 0; i < 5; i++) draw(30, 5, 5 + 3 * i, 10, 5 + 3 * i);
+  draw(16, 7, 11, 7, 11);
+  regenerate();
+  Wall *moved = static_cast<Wall *>(mmNthItem(floor()->walls, 4));
+  std::unordered_map<const Solid *, int32_t> before;
+  for (ListNode *n = doc()->solids->first; n; n = n->next) {
+    const Solid *s = static_cast<const Solid *>(n->item);
+    before[s] = s->elementId;
+  }
+  moved->selected = 1;
+  draw(38, 7, 17, 9, 18);
+  moved->selected = 0;
+  ASSERT_DOUBLE_EQ(moved->start.y, 18);
+  regenerate();
+  int kept = 0, made = 0;
+  for (ListNode *n = doc()->solids->first; n; n = n->next) {
+    const Solid *s = static_cast<const Solid *>(n->item);
+    if (before.count(s)) {
+      kept++;
+      EXPECT_NE(s->elementId, moved->id);
+    } else {
+      made++;
+      EXPECT_EQ(s->elementId, moved->id);
+    }
+  }
+  EXPECT_EQ(kept, 4);  // the other walls, one with its window cut
+  EXPECT_EQ(made, 1);
+  const std::string incremental = solidsText();
+  EXPECT_EQ(incremental, fromNothing());
+  // Undo puts the wall back: again only its solid is made, from the old key.
+  ASSERT_EQ(vlUndo(), 1);
+  regenerate();
+  const std::string undone = solidsText();
+  EXPECT_EQ(undone, fromNothing());
+}
+
+// A solid of the list moved by someone else (a script takes document solids
+// by their index) is made again, not kept.
+TEST_F(SolidCacheTest, ASolidChangedBehindTheCacheIsMadeAgain) {
+  draw(30, 5, 5, 10, 5);
+  draw(30, 5, 8, 10, 8);
+  regenerate();
+  const std::string clean = solidsText();
+  Solid *first = static_cast<Solid *>(doc()->solids->first->item);
+  kwTranslateSolid(first, 0, 0, 1);
+  ASSERT_NE(solidsText(), clean);
+  regenerate();
+  EXPECT_EQ(solidsText(), clean);
+  // One taken out of the list and freed is made again too.
+  Solid *last = static_cast<Solid *>(doc()->solids->last->item);
+  mmRemoveItem(doc()->solids, last);
+  kwFreeSolid(last);
+  regenerate();
+  EXPECT_EQ(solidsText(), clean);
+  // Changed while whole, then cut at another elevation before the next build
+  // (a refresh of the script's solids alone): the changed mesh is not kept
+  // as the element's, and the build makes it again.
+  crossingElevation(3);
+  regenerate();
+  first = static_cast<Solid *>(doc()->solids->first->item);
+  kwTranslateSolid(first, 0.5, 0, 0);
+  crossingElevation(5.1);
+  vlCutSolidsAtElevation();
+  regenerate();
+  const std::string incremental = solidsText();
+  EXPECT_EQ(firstDifference(incremental, fromNothing()), "");
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// What the elevation view draws, as numbers: the crease and border edges of
+// the far side through the kept edge map, the dial's bearings and monthly sun
+// markers, the level markers and the z rulers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engineering/solar.h"
+#include "geometry/face.h"
+#include "geometry/list.h"
+#include "geometry/solid.h"
+#include "geometry/vector.h"
+#include "model/elevation.h"
+#include "views/scene/elevation_overlays.h"
+#include "views/scene/rulers.h"
+#include "views/scene/section_edges.h"
+
+namespace {
+
+// Two triangles sharing the edge (0,0,0)-(0,0,1): one in the plane y = 0, the
+// other turned about that edge by `angle` radians. `facing` is the sign of
+// their normals' y.
+Solid *hinge(double angle, int facing) {
+  Solid *s = kwNewSolid();
+  const Vector a{0, 0, 0, 1}, b{0, 0, 1, 1}, c{-1, 0, 0, 1}, e{std::cos(angle), std::sin(angle), 0, 1};
+  Coordinate *ca = kwAddCoordinate(s, &a, 0), *cb = kwAddCoordinate(s, &b, 0);
+  Coordinate *cc = kwAddCoordinate(s, &c, 0), *ce = kwAddCoordinate(s, &e, 0);
+  Face *f1 = kwAddFace(s, ca, cb, cc);
+  kwAddFace(s, ca, ce, cb);
+  if (f1->normal.y * facing < 0) {  // wound the other way: make them again
+    kwFreeSolid(s);
+    s = kwNewSolid();
+    ca = kwAddCoordinate(s, &a, 0), cb = kwAddCoordinate(s, &b, 0);
+    cc = kwAddCoordinate(s, &c, 0), ce = kwAddCoordinate(s, &e, 0);
+    kwAddFace(s, ca, cc, cb);
+    kwAddFace(s, ca, cb, ce);
+  }
+  return s;
+}
+
+TEST(SectionEdges, CreasesBordersAndTheNearSide) {
+  const Vector d{0, 1, 0, 0};  // looking along +y: faces with normal y < 0 are turned against it
+  const struct {
+    double angle;
+    int facing;
+    size_t lines;  // the four border edges, and the shared one when it is a crease
+  } cases[] = {{0.01, -1, 4}, {0.02, -1, 5}, {0.0, -1, 4}, {0.02, 1, 0}, {0.5, 1, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.angle);
+    Solid *s = hinge(c.angle, c.facing);
+    ASSERT_EQ(s->faces->count, 2u);
+    std::vector<Vector> points;
+    kvSectionEdgeLines(s, d, Vector{0.5, -0.25, 0, 0}, &points);
+    EXPECT_EQ(points.size(), 2 * c.lines);
+    for (const Vector &p : points) {  // shifted in x and y, z as it was
+      const bool corner = (std::fabs(p.x - 0.5) < 1e-9 || std::fabs(p.x + 0.5) < 1e-9 ||
+                           std::fabs(p.x - 0.5 - std::cos(c.angle)) < 1e-9);
+      EXPECT_TRUE(corner) << p.x;
+      EXPECT_TRUE(p.z == 0 || p.z == 1);
+    }
+    kwFreeSolid(s);
+  }
+  kvTrimSectionEdgeMaps();
+  kvTrimSectionEdgeMaps();
+}
+
+TEST(SectionEdges, FacesInTheSectionPlane) {
+  // The plane x = 2 seen along +x; a triangle in it, moved off it by a little.
+  const Vector d{1, 0, 0, 0};
+  const struct {
+    double off;
+    bool in;
+  } cases[] = {{0, true}, {5e-11, true}, {-5e-11, true}, {2e-10, false}, {-2e-10, false}, {1e-3, false}};
+  for (const auto &c : cases) {
+    Solid *s = kwNewSolid();
+    const Vector a{2 + c.off, 0, 0, 1}, b{2 + c.off, 1, 0, 1}, e{2 + c.off, 0, 1, 1};
+    Face *f = kwAddFace(s, kwAddCoordinate(s, &a, 0), kwAddCoordinate(s, &b, 0), kwAddCoordinate(s, &e, 0));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(kvFaceInSection(f, d, 2), c.in) << c.off;
+    kwFreeSolid(s);
+  }
+}
+
+TEST(SectionEdges, TheMapIsKeptUntilTheFacesChange) {
+  Solid *s = hinge(0.3, -1);
+  const Vector d{0, 1, 0, 0};
+  std::vector<Vector> points;
+  const size_t before = kvSectionEdgeMapsMade();
+  kvSectionEdgeLines(s, d, Vector{}, &points);
+  kvSectionEdgeLines(s, d, Vector{}, &points);
+  EXPECT_EQ(kvSectionEdgeMapsMade(), before + 1);
+  // A third face on the same solid: the map is made again and sees it.
+  const Vector f{0, -1, 1, 1};
+  Coordinate *cf = kwAddCoordinate(s, &f, 0);
+  ListNode *n = s->coordinates->first;
+  Coordinate *ca = static_cast<Coordinate *>(n->item), *cb = static_cast<Coordinate *>(n->next->item);
+  ASSERT_NE(kwAddFace(s, cb, ca, cf), nullptr);
+  points.clear();
+  kvSectionEdgeLines(s, d, Vector{}, &points);
+  EXPECT_EQ(kvSectionEdgeMapsMade(), before + 2);
+  kwFreeSolid(s);
+  kvTrimSectionEdgeMaps();
+  kvTrimSectionEdgeMaps();
+}
+
+TEST(ElevationDial, BearingsOfTheSectionLine) {
+  const struct {
+    double x0, y0, x1, y1;
+    double b1, b2, b3;
+  } cases[] = {
+      {0, 0, 10, 0, 180, 90, 0},
+      {0, 0, 0, 10, 90, 0, 270},
+      {0, 0, -3, 0, 0, 270, 180},
+      {5, 5, 5, -5, 270, 180, 90},
+  };
+  for (const auto &c : cases) {
+    Elevation e;
+    e.start = {c.x0, c.y0, 0, 1};
+    e.end = {c.x1, c.y1, 0, 1};
+    double b[3];
+    ASSERT_TRUE(kvElevationBearings(&e, b));
+    EXPECT_NEAR(b[0], c.b1, 1e-9);
+    EXPECT_NEAR(b[1], c.b2, 1e-9);
+    EXPECT_NEAR(b[2], c.b3, 1e-9);
+  }
+  Elevation flat;
+  flat.start = flat.end = {2, 2, 0, 1};
+  double b[3];
+  EXPECT_FALSE(kvElevationBearings(&flat, b));
+  EXPECT_FALSE(kvElevationBearings(nullptr, b));
+}
+
+TEST(ElevationDial, SunMarkerOfAMonth) {
+  static SolarTable table;
+  for (auto &day : table.records)
+    for (SolarRecord &r : day) r.azimuth = 90, r.zenith = 120;
+  SolarRecord *jan = table.records[0];
+  jan[12].sunrise = 6.5, jan[12].sunset = 17.2;  // hours 6 to 18 are looked at
+  jan[9].azimuth = 175, jan[9].zenith = 60;
+  jan[15].azimuth = 185, jan[15].zenith = 70;
+  jan[17].azimuth = 181, jan[17].zenith = 95;    // below the horizon
+  jan[19].azimuth = 180, jan[19].zenith = 80;    // past sunset + 1
+  jan[10].azimuth = 3, jan[10].zenith = 50;      // just east of north
+  SolarRecord *feb = table.records[1];
+  feb[12].sunrise = feb[12].sunset = -99999;     // no sunrise
+  feb[12].azimuth = 180, feb[12].zenith = 10;
+  const struct {
+    int day;
+    double bearing;
+    int record;
+  } cases[] = {
+      {0, 180, 15},   // the last match of the day wins
+      {0, 171, 9},    {0, 195.5, -1},
+      {0, 358, 10},   // 358 and 3 are 5 degrees apart across north
+      {0, 8, 10},     {1, 180, -1},  {12, 180, -1}, {-1, 180, -1},
+  };
+  for (const auto &c : cases) EXPECT_EQ(kvElevationSunRecord(table, c.day, c.bearing), c.record) << c.day << " " << c.bearing;
+}
+
+TEST(ElevationDial, WordsAtTheQuarters) {
+  EXPECT_EQ(kvDialLabelText(0), 501);
+  EXPECT_EQ(kvDialLabelText(90), 503);
+  EXPECT_EQ(kvDialLabelText(180), 505);
+  EXPECT_EQ(kvDialLabelText(270), 507);
+  EXPECT_EQ(kvDialLabelText(15), 0);
+  EXPECT_EQ(kvDialLabelText(345), 0);
+}
+
+TEST(ElevationLevels, MarkersAndRulersInZ) {
+  double y = 0;
+  ASSERT_TRUE(kvLevelMarkerY(3, 1, 40, 100, &y));
+  EXPECT_DOUBLE_EQ(y, 220);
+  ASSERT_TRUE(kvLevelMarkerY(-2.5, 0.5, 30, 200, &y));
+  EXPECT_DOUBLE_EQ(y, 50);
+  EXPECT_FALSE(kvLevelMarkerY(3, 0, 40, 100, &y));  // a z step of 0: no marker, no division by it
+  EXPECT_FALSE(kvLevelMarkerY(3, NAN, 40, 100, &y));
+  // The user's origin at z = 3 and a step of 1 (40 pixels): the line through
+  // the model origin reads -3.00, the next one up -2.00.
+  const auto lines = kvRulerGraduations(100, 40, 300, 1, 3);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(kvFormatPlanNumber(lines[2].value, 2), "-3.00");
+  EXPECT_DOUBLE_EQ(lines[2].position, 100);
+  EXPECT_EQ(kvFormatPlanNumber(lines[3].value, 2), "-2.00");
+  EXPECT_TRUE(kvRulerGraduations(100, 0, 300, 0, 3).empty());   // a z step of 0
+  EXPECT_TRUE(kvRulerGraduations(100, 19, 300, 1, 3).empty());  // 19 pixels: no ruler
+}
+
+}  // namespace

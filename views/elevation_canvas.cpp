@@ -1,0 +1,519 @@
+// kvElevationCanvas: the elevation view's window, its scene, overlays, pointer
+// input and the section flow simulation run (see elevation_canvas.h).
+#include "views/elevation_canvas.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "app/shell/refresh.h"
+#include "app/view_export.h"
+#include "editing/action.h"
+#include "geometry/face.h"
+#include "geometry/list.h"
+#include "geometry/matrix.h"
+#include "geometry/solid.h"
+#include "model/document.h"
+#include "model/document_lifecycle.h"
+#include "model/elevation.h"
+#include "model/floor.h"
+#include "model/settings.h"
+#include "model/user.h"
+#include "panels/topics/settings_topics.h"
+#include "views/canvas_pointer.h"
+#include "views/gl_canvas.h"
+#include "views/gl_routines.h"
+#include "views/plan_scene.h"
+#include "views/scene/elevation_overlays.h"
+#include "views/scene/flow_solver.h"
+#include "views/scene/rulers.h"
+#include "views/scene/section_edges.h"
+
+wxBEGIN_EVENT_TABLE(kvElevationCanvas, wxGLCanvas)
+  EVT_PAINT(kvElevationCanvas::OnPaint)
+  EVT_ERASE_BACKGROUND(kvElevationCanvas::OnEraseBackground)
+  EVT_LEFT_DOWN(kvElevationCanvas::OnMouse)
+  EVT_LEFT_UP(kvElevationCanvas::OnMouse)
+  EVT_MIDDLE_DOWN(kvElevationCanvas::OnMouse)
+  EVT_MIDDLE_UP(kvElevationCanvas::OnMouse)
+  EVT_RIGHT_DOWN(kvElevationCanvas::OnMouse)
+  EVT_RIGHT_UP(kvElevationCanvas::OnMouse)
+  EVT_MOTION(kvElevationCanvas::OnMouse)
+  EVT_LEFT_DCLICK(kvElevationCanvas::OnMouse)
+  EVT_MIDDLE_DCLICK(kvElevationCanvas::OnMouse)
+  EVT_RIGHT_DCLICK(kvElevationCanvas::OnMouse)
+  EVT_LEAVE_WINDOW(kvElevationCanvas::OnMouse)
+  EVT_ENTER_WINDOW(kvElevationCanvas::OnMouse)
+  EVT_MOUSEWHEEL(kvElevationCanvas::OnMouse)
+  EVT_SIZE(kvElevationCanvas::OnSize)
+wxEND_EVENT_TABLE()
+
+static kvSimulationPicture simulationPicture;
+const kvSimulationPicture &kvLastSimulationPicture() { return simulationPicture; }
+
+kvElevationCanvas::kvElevationCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
+                                     long style, const wxString &name)
+    : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
+  context = kvNewCanvasContext(this);
+  SetBackgroundColour(*wxWHITE);
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
+}
+
+kvElevationCanvas::~kvElevationCanvas() {
+  if (context && context->SetCurrent(*this)) textCache.Clear();
+  delete context;
+}
+
+bool kvElevationCanvas::MakeCurrent() {
+  if (!context || !IsShownOnScreen()) return false;
+  return context->SetCurrent(*this);
+}
+
+void kvElevationCanvas::OnSize(wxSizeEvent &event) {
+  event.Skip();
+  // A resize does not run the simulation again: runs are long, and a sash
+  // dragged sends many sizes. The kept picture keeps its own size, and the
+  // snapshot uses it only while it matches the view.
+  if (context && GetParent() && GetParent()->IsShown() && MakeCurrent()) {
+    const wxSize size = GetClientSize();
+    glViewport(0, 0, size.x, size.y);
+  }
+}
+
+// ---- Scene -----------------------------------------------------------------
+
+template <class F>
+static void eachSolid(F f) {
+  const Document *d = vlVelor;
+  for (const ListNode *n = d && d->solids ? d->solids->first : nullptr; n; n = n->next)
+    if (n->item) f(static_cast<const Solid *>(n->item));
+}
+
+template <class F>
+static void eachFace(const Solid *solid, F f) {
+  if (!solid->faces || !solid->coordinates || solid->faces->count == 0 || solid->coordinates->count == 0) return;
+  for (const ListNode *n = solid->faces->first; n; n = n->next) {
+    const Face *face = static_cast<const Face *>(n->item);
+    if (face && face->vertices[0] && face->vertices[1] && face->vertices[2]) f(face);
+  }
+}
+
+static void emitFace(const Face *face) {
+  glNormal3d(face->normal.x, face->normal.y, face->normal.z);
+  for (const Coordinate *c : face->vertices) glVertex3d(c->position.x, c->position.y, c->position.z);
+}
+
+// The section plane: its horizontal normal d and its offset d . P0; false
+// without a current elevation or with a degenerate one.
+static bool sectionPlane(Vector *d, double *offset) {
+  const Document *doc = vlVelor;
+  if (!doc || !doc->currentElevation || !vlElevationDirection(d, doc->currentElevation)) return false;
+  *offset = kwDotVectors(d, &doc->currentElevation->start);
+  return true;
+}
+
+void kvElevationCanvas::DrawSolidFaces(const Solid *solid) {
+  if (solid) eachFace(solid, emitFace);
+}
+
+void kvElevationCanvas::DrawSectionFaces(const Solid *solid) {
+  Vector d;
+  double offset = 0;
+  if (!solid || !sectionPlane(&d, &offset)) return;
+  eachFace(solid, [&](const Face *face) {
+    if (kvFaceInSection(face, d, offset)) emitFace(face);
+  });
+}
+
+void kvElevationCanvas::DrawSolidEdges(const Solid *solid) {
+  const Document *doc = vlVelor;
+  Vector d;
+  double offset = 0;
+  if (!solid || !doc || !sectionPlane(&d, &offset)) return;
+  // A shift of 0.001 view units toward the viewer keeps the lines over the faces.
+  Vector scale;
+  kwGetScale(&scale, &doc->viewTransforms[vlElevationTransform][0]);
+  const double s = scale.x > 0 && std::isfinite(scale.x) ? scale.x : 1;
+  Vector shift{d.x * (-0.001 / s), d.y * (-0.001 / s), 0, 0};
+  static std::vector<Vector> lines;
+  lines.clear();
+  kvSectionEdgeLines(solid, d, shift, &lines);
+  for (const Vector &p : lines) glVertex3d(p.x, p.y, p.z);
+}
+
+void kvElevationCanvas::Render() {
+  glClearColor((float)vlDefaultBackgroundColour[0], (float)vlDefaultBackgroundColour[1],
+               (float)vlDefaultBackgroundColour[2], 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double w = viewport[2], h = viewport[3];
+  Document *d = vlVelor;
+  if (w <= 0 || h <= 0 || !d) return;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-1, 1, -h / w, h / w, 0, vlDefaultVisibility);
+  glMatrixMode(GL_MODELVIEW);
+  vlSetCurrentElevation(d->currentElevation);
+  glLoadMatrixd(&d->viewTransforms[vlElevationTransform][0].m[0][0]);
+
+  if (iFlowSimulation == 0) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1, 1);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor3d(1, 1, 1);
+    glBegin(GL_TRIANGLES);
+    eachSolid(DrawSolidFaces);
+    glEnd();
+    glColor3d(0, 0, 0);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glBegin(GL_LINES);
+    eachSolid(DrawSolidEdges);
+    glEnd();
+    kvTrimSectionEdgeMaps();
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glColor3d(0.5, 0.5, 0.5);
+  glDisable(GL_DEPTH_TEST);
+  glBegin(GL_TRIANGLES);
+  eachSolid(DrawSectionFaces);
+  glEnd();
+  glEnable(GL_DEPTH_TEST);
+}
+
+// ---- Overlays --------------------------------------------------------------
+
+namespace {
+
+struct Extent {
+  int w = 0, h = 0;
+};
+Extent measure(kvGLTextCache *cache, const wxString &text) {
+  const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, text, 8) : nullptr;
+  return label ? Extent{label->width, label->height} : Extent{};
+}
+
+void text(const wxString &s, int x, int y) { kvDrawGLText(nullptr, s, x, y, 0, 8); }
+
+void lines(std::initializer_list<double> xy) {
+  glDisable(GL_TEXTURE_2D);
+  glBegin(GL_LINES);
+  for (auto it = xy.begin(); it != xy.end(); it += 2) glVertex2d(it[0], it[1]);
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+}
+
+void loop(std::initializer_list<double> xy) {
+  glDisable(GL_TEXTURE_2D);
+  glBegin(GL_LINE_LOOP);
+  for (auto it = xy.begin(); it != xy.end(); it += 2) glVertex2d(it[0], it[1]);
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+}
+
+void circle(int x, int y, int r, int steps, int mode) {
+  glDisable(GL_TEXTURE_2D);
+  vlDrawCircle(x, y, r, steps, mode);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_TEXTURE_2D);
+}
+
+void drawRulers(kvGLTextCache *cache, const Document *d, double ox, double oy, double step, int w, int h) {
+  const double zUser = d->currentUser ? d->currentUser->origin.z : 0;
+  const auto graduations = kvRulerGraduations(oy, step, h, d->gridStep.z, zUser);
+  if (graduations.empty()) return;  // steps under 20 pixels, or a step of 0
+  glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
+  lines({0, oy, (double)w, oy, ox, 0, ox, (double)h});
+  for (const kvGraduation &g : graduations) {
+    if (g.n != 0) lines({0, g.position, (double)w, g.position});
+    const wxString label = kvFormatPlanNumber(g.value, vlDefaultPrecision);
+    const Extent e = measure(cache, label);
+    text(label, 5, (int)g.position);
+    text(label, w - e.w - 5, (int)g.position);
+  }
+}
+
+wxString degrees(double value, const char *format) { return wxString::Format(format, value) + wxString(L"\u00B0"); }
+
+void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
+  glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
+  const int cx = w / 2, cy = h / 2;
+  const double R = w > h ? cy : cx, r0 = R - 35, r1 = R - 30, r2 = R - 25, r3 = R - 20;
+  if (r0 <= 0) return;  // no room for the dial
+  circle(cx, cy, (int)r0, 64, GL_LINE);
+  circle(cx, cy, (int)r1, 64, GL_LINE);
+  for (int i = 18; i <= 89; i++) {
+    const double a = kwRadians(5.0 * i), c = std::cos(a), s = std::sin(a);
+    lines({double(cx + (int)(-r0 * c)), double(cy - (int)(r0 * s)), double(cx + (int)(-r1 * c)),
+           double(cy - (int)(r1 * s))});
+    if (i % 3 != 0) continue;
+    lines({double(cx + (int)(-r0 * c)), double(cy - (int)(r0 * s)), double(cx + (int)(-r2 * c)),
+           double(cy - (int)(r2 * s))});
+    const int theta = 5 * (i - 18);
+    const int word = kvDialLabelText(theta);
+    const wxString label = word ? kvApplication::GetText(word) : wxString::Format("%d", theta) + wxString(L"\u00B0");
+    const Extent e = measure(cache, label);
+    const int dx = theta == 0 || theta == 180 ? e.w / 2 : theta < 180 ? 0 : e.w;
+    text(label, cx + (int)(-r3 * c) - dx, cy + (int)(r3 * s) - e.h);
+  }
+  // Altitude scale.
+  lines({(double)cx, (double)cy, (double)cx, double(cy - (int)r0)});
+  for (int j = 0; j <= 8; j++) {
+    const int y = cy - (int)(j * r0 / 9);
+    const wxString label = wxString::Format("%d", 90 - 10 * j) + wxString(L"\u00B0");
+    text(label, cx + 10, y - measure(cache, label).h);
+    lines({double(cx - 5), (double)y, double(cx + 5), (double)y});
+  }
+  double b[3];
+  if (!kvElevationBearings(d->currentElevation, b)) return;
+  const wxString l1 = "<" + degrees(b[0], "%.2f") + ">", l2 = "<" + degrees(b[1], "%.2f") + ">",
+                 l3 = "<" + degrees(b[2], "%.2f") + ">";
+  const Extent e1 = measure(cache, l1), e2 = measure(cache, l2), e3 = measure(cache, l3);
+  text(l1, cx + 50, cy - e1.h / 2);
+  text(l2, cx - e2.w / 2, cy + 15);
+  text(l3, cx - e3.w - 50, cy - e3.h / 2);
+  // The sun's altitude in the bearing of the view, month by month.
+  for (int k = 0; k < 12; k++) {
+    const int record = kvElevationSunRecord(d->solarTable, k, b[0]);
+    if (record < 0) continue;
+    const double alt = kwRadians(90 - d->solarTable.records[k][record].zenith);
+    const int px = cx + (int)(r0 * std::cos(alt)), py = cy + (int)(r0 * std::sin(alt));
+    circle(px, py, 4, 12, GL_LINE);
+    const wxString label = wxString::Format("21/%d", k + 1);
+    const Extent e = measure(cache, label);
+    text(label, px - e.w, py - 2 * e.h);
+  }
+}
+
+void drawLevelMarkers(const Document *d, double oy, double step, int w) {
+  for (const ListNode *n = d->floors ? d->floors->first : nullptr; n; n = n->next) {
+    const Floor *floor = static_cast<const Floor *>(n->item);
+    double y = 0;
+    if (!floor || !kvLevelMarkerY(floor->level, d->gridStep.z, step, oy, &y) || std::fabs(y) > 1e7) continue;
+    const int iy = (int)y;
+    glDisable(GL_TEXTURE_2D);
+    if (floor == d->currentFloor) glColor3d(0.75, 0.75, 0.75);
+    else glColor3d(1, 1, 1);
+    vlDrawCircle(w - 12, iy, 7, 16, GL_FILL);
+    if (floor->selected) glColor3d(vlDefaultSelectionColour[0], vlDefaultSelectionColour[1], vlDefaultSelectionColour[2]);
+    else glColor3d(0, 0, 0);
+    vlDrawArc(w - 12, iy, 7, 7, kwPi / 2, kwPi, 8, GL_FILL);
+    vlDrawArc(w - 12, iy, 7, 7, -kwPi / 2, 0, 8, GL_FILL);
+    glDisable(GL_LINE_STIPPLE);
+    vlDrawCircle(w - 12, iy, 7, 16, GL_LINE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glBegin(GL_LINES);
+    glVertex2d(w - 12, y - 12), glVertex2d(w - 12, y + 12);
+    glEnd();
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(2, 0x1C47);
+    glBegin(GL_LINES);
+    glVertex2d(11, y), glVertex2d(w - 19, y);
+    glEnd();
+    vlDrawCircle(8, iy, 3, 16, GL_FILL);
+    glEnable(GL_TEXTURE_2D);
+    const ListNode *name = floor->attributes ? floor->attributes->first : nullptr;
+    if (name && name->item) text(wxString::FromUTF8(static_cast<const char *>(name->item)), 11, iy);
+  }
+  glDisable(GL_LINE_STIPPLE);
+}
+
+void drawSnapMarker(const Document *d, const double *m, const double *p, const int *v) {
+  const int action = d->currentAction;
+  if (d->phase != 1 || action == 50 || action == 51 || action == 52 || action == 53) return;
+  double sx = 0, sy = 0, sz = 0;
+  if (gluProject((float)d->pointer.x, (float)d->pointer.y, (float)d->pointer.z, m, p, v, &sx, &sy, &sz) != GL_TRUE ||
+      !std::isfinite(sx) || !std::isfinite(sy) || std::fabs(sx) > 1e7 || std::fabs(sy) > 1e7)
+    return;
+  glColor3d(1, 0.5, 0.1);
+  switch (d->hitKind) {
+    case 0:
+      circle((int)sx, (int)sy, 4, 8, GL_LINE);
+      lines({sx - 6, sy - 6, sx + 6, sy + 6, sx - 6, sy + 6, sx + 6, sy - 6});
+      break;
+    case 1: loop({sx - 6, sy - 6, sx + 6, sy - 6, sx + 6, sy + 6, sx - 6, sy + 6}); break;
+    case 2: loop({sx - 4, sy - 6, sx + 4, sy + 6, sx - 4, sy + 6, sx + 4, sy - 6}); break;
+    case 5:
+      lines({sx - 8, sy, sx + 8, sy, sx, sy - 8, sx, sy + 8});
+      loop({sx - 4, sy - 4, sx + 4, sy - 4, sx + 4, sy + 4, sx - 4, sy + 4});
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void kvElevationCanvas::DrawOverlays(wxDC *, int w, int h) {
+  const Document *d = vlVelor;
+  if (!d) return;
+  double m[16], p[16];
+  int v[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  glGetIntegerv(GL_VIEWPORT, v);
+  double ox = 0, oy = 0, oz = 0, x1 = 0, y1 = 0, z1 = 0;
+  const double g = (float)d->gridStep.z;
+  gluProject(0, 0, 0, m, p, v, &ox, &oy, &oz);
+  gluProject(0, 0, g, m, p, v, &x1, &y1, &z1);
+  const double step = std::fabs(y1 - oy);
+
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  gluOrtho2D(0, w, 0, h);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glEnable(GL_LINE_STIPPLE);
+  glLineStipple(3, 0xAAAA);
+
+  kvUseGLTextCache(&textCache);
+  if (vlDefaultGrid == 1 && std::isfinite(oy) && std::isfinite(step)) drawRulers(&textCache, d, ox, oy, step, w, h);
+  if (vlDefaultHeliodon == 1) drawDial(&textCache, d, w, h);
+  if (std::isfinite(oy) && std::isfinite(step)) drawLevelMarkers(d, oy, step, w);
+  glDisable(GL_LINE_STIPPLE);
+  drawSnapMarker(d, m, p, v);
+  kvUseGLTextCache(nullptr);
+  glDisable(GL_TEXTURE_2D);
+  if (d->phase == 1) vlDrawDragFeedback(m, p, v);
+
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+// ---- Paint, snapshot -------------------------------------------------------
+
+bool kvElevationCanvas::DrawElevation() {
+  if (!MakeCurrent()) return false;
+  const wxSize size = GetClientSize();
+  if (size.x <= 0 || size.y <= 0 || !vlVelor) return false;
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  Render();
+  if (iFlowSimulation == 0) DrawOverlays(nullptr, size.x, size.y);
+  glFlush();
+  return true;
+}
+
+void kvElevationCanvas::OnPaint(wxPaintEvent &) {
+  wxPaintDC dc(this);
+  if (kvMayPaintNow(this) && DrawElevation()) SwapBuffers();
+}
+
+wxImage *kvElevationCanvas::Snapshot() {
+  const wxSize size = GetClientSize();
+  if (iFlowSimulation && simulationPicture.width == size.x && simulationPicture.height == size.y &&
+      !simulationPicture.bytes.empty()) {
+    wxImage *image = new wxImage(size.x, size.y, false);
+    std::copy(simulationPicture.bytes.begin(), simulationPicture.bytes.end(), image->GetData());
+    return image;
+  }
+  if (!DrawElevation()) return nullptr;
+  wxImage *image = kvReadBackBuffer(size.x, size.y);
+  SwapBuffers();
+  return image;
+}
+
+// ---- Simulation ------------------------------------------------------------
+
+// The section faces in black on a white bitmap of the view's size, mapped as
+// the view's projection maps them (x from -1 to 1 across, y from -a to a).
+static wxImage sectionRaster(int width, int height) {
+  wxBitmap bitmap(width, height, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxBLACK_PEN);
+    const Document *d = vlVelor;
+    Vector dir;
+    double offset = 0;
+    if (d && sectionPlane(&dir, &offset)) {
+      const Matrix &view = d->viewTransforms[vlElevationTransform][0];
+      const int hw = width / 2, hh = height / 2;
+      const double a = (double)height / width;
+      eachSolid([&](const Solid *solid) {
+        eachFace(solid, [&](const Face *face) {
+          if (!kvFaceInSection(face, dir, offset)) return;
+          wxPoint points[3];
+          for (int k = 0; k < 3; k++) {
+            Vector q = face->vertices[k]->position;
+            kwTransformVector(&q, &view);
+            const double px = (q.x + 1) * hw, py = (1 - q.y / a) * hh;
+            if (!std::isfinite(px) || !std::isfinite(py)) return;
+            points[k] = wxPoint((int)std::fmax(-1e6, std::fmin(1e6, px)), (int)std::fmax(-1e6, std::fmin(1e6, py)));
+          }
+          dc.DrawPolygon(3, points, 0, 0, wxODDEVEN_RULE);
+        });
+      });
+    }
+  }
+  return bitmap.ConvertToImage();
+}
+
+bool kvElevationCanvas::RunFlowSimulation() {
+  static bool running = false;
+  const wxSize size = GetClientSize();
+  if (running || !iFlowSimulation || !kvFlowSimulationRequested() || !vlVelor || !IsShownOnScreen() ||
+      size.x < kvFlowMinimumSize || size.y < kvFlowMinimumSize || !MakeCurrent())
+    return false;
+  kvTakeFlowSimulationRequest();
+  running = true;
+  // The view matrix as the paint builds it.
+  vlSetCurrentElevation(vlVelor->currentElevation);
+  kwPrintMatrix(&vlVelor->viewTransforms[vlElevationTransform][0]);
+  fflush(stdout);
+  wxImage raster = sectionRaster(size.x, size.y);
+  kvSavePng(raster, "./test1.png");  // a picture that cannot be written is skipped
+  // The Time setting is the simulated time: it bounds the steps.
+  const int maxSteps = (int)std::fmin(2e9, std::fmax(1.0, vlDefaultSimulationTime / kvFlowTimeStep));
+  std::vector<unsigned char> pressure = SolveSectionFlow(raster.GetData(), size.x, size.y, maxSteps, nullptr);
+  if (!pressure.empty()) {
+    simulationPicture.width = size.x;
+    simulationPicture.height = size.y;
+    simulationPicture.bytes = pressure;
+    wxImage picture(size.x, size.y, false);
+    std::copy(pressure.begin(), pressure.end(), picture.GetData());
+    kvSavePng(picture, "./test2.png");
+  }
+  running = false;
+  Refresh(false);
+  return true;
+}
+
+// ---- Pointer ---------------------------------------------------------------
+
+// The elevation pans along the section with Ctrl and in height with Shift.
+static Vector elevationPan(const Vector &span, bool control, bool shift, int rotation) {
+  const double across = control ? (rotation > 0 ? -1 : 1) : 0, up = shift ? (rotation > 0 ? 1 : -1) : 0;
+  return Vector{span.x * 0.1 * across, span.y * 0.1 * across, span.z * 0.1 * up, 0};
+}
+
+void kvElevationCanvas::OnMouse(wxMouseEvent &event) {
+  event.Skip();
+  if (MakeCurrent()) kvForwardCanvasMouse(this, event, 2, elevationPan);
+}

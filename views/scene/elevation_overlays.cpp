@@ -1,0 +1,59 @@
+// The elevation overlays' numbers (see elevation_overlays.h).
+#include "views/scene/elevation_overlays.h"
+
+#include <cmath>
+
+#include "geometry/vector.h"
+#include "model/elevation.h"
+
+bool kvElevationBearings(const Elevation *elevation, double bearings[3]) {
+  if (!elevation) return false;
+  Vector along;
+  kwSubtractVectors(&along, &elevation->start, &elevation->end);
+  const double length = std::hypot(along.x, along.y);
+  if (!(length > kwEpsilon) || !std::isfinite(length)) return false;
+  // (0, 0, 1) x (ax, ay, 0) = (-ay, ax, 0)
+  const double nx = -along.y / length, ny = along.x / length;
+  const double b1 = kwNormaliseRadians(kwPi / 2 - std::atan2(ny, nx));
+  const double b2 = kwNormaliseRadians(b1 - kwPi / 2);
+  const double b3 = kwNormaliseRadians(b2 - kwPi / 2);
+  bearings[0] = kwDegrees(b1);
+  bearings[1] = kwDegrees(b2);
+  bearings[2] = kwDegrees(b3);
+  return true;
+}
+
+int kvElevationSunRecord(const SolarTable &table, int day, double bearing) {
+  if (day < 0 || day >= 12 || !std::isfinite(bearing)) return -1;
+  const SolarRecord *records = table.records[day];
+  const double rise = records[12].sunrise, set = records[12].sunset;
+  // A day without sunrise or sunset (polar day or night) marks them -99999.
+  if (!(rise >= 0 && rise <= 24) || !(set >= 0 && set <= 24)) return -1;
+  const int first = (int)rise, last = (int)set + 1;
+  int found = -1;
+  for (int h = first; h <= last && h < kSolarTableRecords; h++) {
+    const SolarRecord &r = records[h];
+    double gap = std::fabs(std::fmod(bearing - r.azimuth, 360.0));
+    if (gap > 180) gap = 360 - gap;
+    if (gap < 10 && r.zenith >= 0 && r.zenith <= 90) found = h;
+  }
+  return found;
+}
+
+int kvDialLabelText(int theta) {
+  switch (theta) {
+    case 0: return 501;
+    case 90: return 503;
+    case 180: return 505;
+    case 270: return 507;
+    default: return 0;
+  }
+}
+
+bool kvLevelMarkerY(double level, double gridStep, double stepPixels, double originY, double *y) {
+  if (gridStep == 0 || !std::isfinite(gridStep)) return false;
+  const double value = static_cast<float>(level / gridStep * stepPixels + originY);
+  if (!std::isfinite(value)) return false;
+  *y = value;
+  return true;
+}

@@ -1,0 +1,34 @@
+// What the elevation view's overlays show, as numbers: the bearings of the
+// direction dial, the month's sun marker on the dial, the dial's labels and
+// the height of a floor's level marker. The canvas (views/elevation_canvas)
+// draws them; the rulers use kvRulerGraduations (rulers.h) along z.
+#pragma once
+
+#include "engineering/solar.h"
+
+struct Elevation;
+
+// The three bearings written on the dial, in degrees within [0, 360): b1 of
+// the direction n = (0, 0, 1) x unit(start - end) as a compass bearing
+// (clockwise from +y), b2 = b1 - 90 and b3 = b2 - 90. False, nothing written,
+// for an elevation whose two points coincide.
+bool kvElevationBearings(const Elevation *elevation, double bearings[3]);
+
+// The record of day `day` (0..11) of the table whose sun stands within 10
+// degrees of azimuth of `bearing` (degrees; the difference is taken across
+// 0/360, so 355 and 3 are 8 apart) and above the horizon (zenith 0..90),
+// among the hours from the day's sunrise hour to one past its sunset hour
+// (record 12 holds them): the last such record wins. -1 when none, when the
+// day has no sunrise or sunset, or when `day` is out of range.
+int kvElevationSunRecord(const SolarTable &table, int day, double bearing);
+
+// The dial's label at angle theta (0..345 in steps of 15): the interface text
+// number of the word ("Up" 501 at 0, "Right" 503 at 90, "Down" 505 at 180,
+// "Left" 507 at 270), or 0 when the label is the number of degrees.
+int kvDialLabelText(int theta);
+
+// The window y of the level marker of a floor at `level`: the level in z grid
+// steps of `gridStep` model units, `stepPixels` pixels each, above the
+// origin's y `originY`. False for a grid step of 0 or a result that is not
+// finite: such markers are not drawn.
+bool kvLevelMarkerY(double level, double gridStep, double stepPixels, double originY, double *y);
