@@ -55,7 +55,9 @@ class kvCriteriaCanvas : public wxGLCanvas {
       Bind(type, &kvCriteriaCanvas::OnMouse, this);
   }
   ~kvCriteriaCanvas() override {
-    if (context && context->SetCurrent(*this)) textCache.Clear();
+    // A canvas never realised (created and retired by an interface rebuild
+    // while hidden) has no window to make current: its context goes with it.
+    if (context && GetXWindow() && context->SetCurrent(*this)) textCache.Clear();
     delete context;
   }
 
