@@ -106,6 +106,9 @@ const Opening *selectedOpening() {
   return opening && opening->wall ? opening : nullptr;
 }
 
+// The azimuth (degrees) that the opening's host wall faces.
+double facingOf(const Opening *opening) { return vlWallAzimuth(opening->wall) * 180 / 3.14159265358979323846; }
+
 bool presentSun(SunPosition *sun) {
   SolarRecord r = sunPathRecord(documentSite(), vlDefaultSolar.month, vlDefaultSolar.day, vlDefaultSolar.hour,
                                 vlDefaultSolar.minute, vlDefaultSolar.second);
@@ -175,8 +178,11 @@ void drawCylindrical(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths
       }
       drawLegend(dc, n, w, h);
     }
-    SunPosition sun;
-    if (presentSun(&sun)) drawSun(dc, X(sun.azimuth), Y(sun.altitude));
+    // The present sun as the site's own computation left it in vlDefaultSolar
+    // (the polar form computes it again with the diagrams' inputs).
+    const double sunX = cylindricalX(vlDefaultSolar.azimuth, w), sunY = cylindricalY(90 - vlDefaultSolar.zenith, h);
+    if (std::isfinite(sunX) && std::isfinite(sunY) && std::fabs(sunX) < 1e6 && std::fabs(sunY) < 1e6)
+      drawSun(dc, static_cast<int>(sunX), static_cast<int>(sunY));
     dc.DestroyClippingRegion();
     title += wxString::Format(decimals(" %%.%df"), maskedSkyShare(mask)) + "%";
     const SunCount count = countShadedSuns(paths, mask);
@@ -185,15 +191,10 @@ void drawCylindrical(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths
   dc.DrawText(title, w / 2 - dc.GetTextExtent(title).x / 2, 10);
 }
 
-void drawPolar(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths, bool masked) {
-  wxPen frame(*wxBLACK, 2), dash(wxColour(192, 192, 192), 1, wxPENSTYLE_SHORT_DASH), grid(wxColour(192, 192, 192), 1);
-  dc.SetPen(frame);
-  dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  const wxString title = kvApplication::GetText(719);
-  dc.DrawText(title, w / 2 - dc.GetTextExtent(title).x / 2, 10);
-  dc.DrawRectangle(30, 30, w - 60, h - 60);
+// The horizon circle with its azimuth ticks and labels and the zenith rings.
+void drawPolarDome(wxDC &dc, int w, int h, bool masked) {
+  wxPen dash(wxColour(192, 192, 192), 1, wxPENSTYLE_SHORT_DASH), grid(wxColour(192, 192, 192), 1);
   const int R = polarRadius(w, h), cx = w / 2, cy = h / 2;
-  if (R <= 0) return;  // no room for the dome: frame and title only
   if (masked) dc.SetPen(wxPen(wxColour(175, 175, 175), 1));
   dc.DrawCircle(cx, cy, R + 5);
   dc.SetPen(grid);
@@ -219,6 +220,18 @@ void drawPolar(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths, bool
     const wxString label = wxString::Format(L"%d\u00B0", 90 - k);
     dc.DrawText(label, cx + 10, cy + r - dc.GetTextExtent(label).y / 2);
   }
+}
+
+void drawPolar(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths, bool masked) {
+  dc.SetPen(wxPen(*wxBLACK, 2));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  const wxString title = kvApplication::GetText(719);
+  dc.DrawText(title, w / 2 - dc.GetTextExtent(title).x / 2, 10);
+  dc.DrawRectangle(30, 30, w - 60, h - 60);
+  const int R = polarRadius(w, h), cx = w / 2, cy = h / 2;
+  // Without room for the dome (R <= 0) the title, frame, rise and set points
+  // and legend are still drawn.
+  if (R > 0) drawPolarDome(dc, w, h, masked);
   dc.SetBrush(*wxWHITE_BRUSH);
   for (int n = 0; n < 12; n++) {
     const MonthPath &path = paths[n];
@@ -294,7 +307,11 @@ void kvMaskPage::Redraw() {
   const int w = std::max(size.x, 1), h = std::max(size.y, 1);
   std::vector<MonthPath> paths;
   const SunSite site = documentSite();
-  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
+  // Rise and set come from the document's year table (days 0..11 are the 21st
+  // of each month), the 5-minute steps from the diagrams' own inputs.
+  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n, vlVelor ? vlVelor->solarTable.records[n] : nullptr));
+  // Both forms store the cylindrical mapping; the read-out inverts it.
+  if (vlVelor) sunPathTransform(w, h, vlVelor->viewTransforms[vlSunPathTransform]);
   FaceIndex index;
   const bool hasModel = modelIndex(&index);
   Vector eye = vlVelor ? vlVelor->viewCentre : Vector{};
@@ -315,6 +332,16 @@ void kvMaskPage::Redraw() {
     if (desk) desk->SetDrawingDC(&dc);
     if (bMaskPolar) drawPolar(dc, w, h, paths, hasModel && polarRadius(w, h) > 0);
     else drawCylindrical(dc, w, h, paths, mask);
+    if (bMaskPolar && opening) {
+      // The opening's view as five outlines, tilted 15 to 75 degrees.
+      dc.SetPen(wxPen(wxColour(192, 192, 192), 1));
+      dc.SetBrush(*wxTRANSPARENT_BRUSH);
+      for (int tilt = 15; tilt <= 75; tilt += 15) {
+        std::vector<wxPoint> outline;
+        for (const PixelPoint &p : polarSectorOutline(w, h, facingOf(opening), tilt)) outline.emplace_back(p.x, p.y);
+        if (!outline.empty()) dc.DrawPolygon(static_cast<int>(outline.size()), outline.data(), 0, 0, wxODDEVEN_RULE);
+      }
+    }
     if (desk) desk->SetDrawingDC(nullptr);
     dc.SelectObject(wxNullBitmap);
   }
@@ -323,7 +350,7 @@ void kvMaskPage::Redraw() {
   // The opening's view sector, tinted on the bytes (an AND drawing function
   // does nothing on every toolkit port).
   if (opening) {
-    const double facing = vlWallAzimuth(opening->wall) * 180 / 3.14159265358979323846;
+    const double facing = facingOf(opening);
     if (bMaskPolar) tintPolarSector(maskPixels.data(), w, h, facing);
     else tintCylindricalSector(maskPixels.data(), w, h, facing);
   }
@@ -351,9 +378,12 @@ void kvMaskPage::OnMouse(wxMouseEvent &event) {
   bool inside = false;
   if (bMaskPolar) {
     inside = polarDirection(x, y, w, h, &azimuth, &altitude);
-  } else if (sunPlotUsable(w, h) && x >= 30 && x <= w - 30 && y >= 30 && y <= h - 30) {
-    azimuth = cylindricalAzimuth(x, w);
-    altitude = cylindricalAltitude(y, h);
+  } else if (vlVelor && sunPlotUsable(w, h) && x >= 30 && x <= w - 30 && y >= 30 && y <= h - 30) {
+    // Through the inverse of the mapping the last drawing stored.
+    Vector p{static_cast<double>(x), static_cast<double>(y), 0, 1};
+    kwTransformVector(&p, &vlVelor->viewTransforms[vlSunPathTransform][1]);
+    azimuth = p.x;
+    altitude = p.y;
     inside = true;
   }
   if (!inside) {

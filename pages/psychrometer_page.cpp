@@ -13,6 +13,7 @@
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "engineering/solar.h"
+#include "geometry/matrix.h"
 #include "geometry/vector.h"
 #include "model/document.h"
 #include "model/palette.h"
@@ -119,6 +120,13 @@ void kvPsychrometerPage::OnMouse(wxMouseEvent &event) {
   if (!kvPsychroPixelToAir(frame, event.GetX(), event.GetY(), &t, &w)) {
     wxToolTip::Enable(false);
     return;
+  }
+  // The air state through the inverse of the mapping the last drawing of the
+  // chart stored (the page's paint or an image export).
+  if (vlVelor) {
+    Vector p{static_cast<double>(event.GetX()), static_cast<double>(event.GetY()), 0, 1};
+    kwTransformVector(&p, &vlVelor->viewTransforms[vlPsychrometricTransform][1]);
+    if (std::isfinite(p.x) && std::isfinite(p.y)) t = p.x, w = p.y;
   }
   const double pressure = kvStationPressure(vlDefaultAltitude);
   const kvAirState air = kvReadAirState(t, w, pressure);

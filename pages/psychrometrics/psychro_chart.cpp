@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
+#include "geometry/matrix.h"
+#include "model/document.h"
 #include "model/interface_text.h"
 
 namespace {
@@ -87,6 +90,92 @@ struct SlopedLabel {
   }
 };
 
+
+// The comfort zone and the strategy zones' outlines with their marks; drawn
+// while the chart is clipped to its frame. Segments whose construction had no
+// crossing are left out.
+void drawZoneOutlines(kvChartPainter& painter, const kvBioclimaticZones& z, int W) {
+  // Each outline is a run of connected segments.
+  auto path = [&](std::initializer_list<kvPixel> points) {
+    const kvPixel* previous = nullptr;
+    for (const kvPixel& p : points) {
+      if (previous) painter.Line(previous->x, previous->y, p.x, p.y);
+      previous = &p;
+    }
+  };
+  auto mark = [&](int n, int x, int y) {
+    painter.Text(n ? formatInt(L"[%d]", n) : std::wstring(L"[*]"), x, y, 0);
+  };
+  painter.SetTextColour(0, 0, 0);
+  painter.SetPen(0, 0, 0, 3, false);
+  path({z.tl, z.tr, z.br, z.bl, z.tl});
+  mark(0, (z.tl.x + z.br.x) / 2, (z.tl.y + z.br.y) / 2);
+
+  painter.SetPen(0, 0, 0, 3, true);
+  path({z.bl, kvPixel{z.hl.x, z.bl.y}, z.hl});
+  if (z.hasS12) path({z.tl, z.s12, z.hl});
+  mark(1, (z.bl.x + z.hl.x) / 2, (z.tl.y + z.bl.y) / 2);
+
+  if (z.hasR14) path({z.tl, z.r14, z.m14});
+  path({z.m14, z.m4, z.br});
+  mark(2, (z.bl.x + z.m4.x) / 2, (z.m14.y + z.m4.y) / 2);
+
+  path({z.m14, z.v14, z.v4, z.m4});
+  mark(3, (z.m14.x + z.m4.x + z.v14.x + z.v4.x) / 4, (z.v14.y + z.v4.y) / 2);
+
+  path({z.tl, z.a90l, z.a90r, z.a12, z.a4});
+  mark(6, (z.a90l.x + z.a4.x) / 2, (z.a90l.y + z.a90r.y) / 2);
+
+  if (z.hasEX) path({z.tr, z.ex, z.e0});
+  if (z.hasEB) path({z.bl, z.eb});
+  mark(4, (z.e0.x + z.eb.x) / 2, (z.eb.y + z.bl.y) / 2);
+
+  path({z.v14, kvPixel{z.i0.x, z.v14.y}, z.i0});
+  mark(5, (z.e0.x + z.i0.x) / 2, (z.bl.y + z.e0.y) / 2);
+
+  mark(7, z.hl.x / 2, (z.bl.y + z.eb.y) / 2);
+  mark(8, (z.v4.x + W) / 2, (z.bl.y + z.e0.y) / 2);
+  mark(9, z.i0.x, z.a90r.y);
+}
+
+// Text with its left edge at x, or in Arabic its right edge at x.
+void alignedText(kvChartPainter& painter, const std::wstring& text, int x, int y, bool rightAligned) {
+  int tw = 0, th = 0;
+  if (rightAligned) painter.TextSize(text, &tw, &th);
+  painter.Text(text, rightAligned ? x - tw : x, y, 0);
+}
+
+// The zones' legend: the mark and the name of each zone, one line of 20 pixels each.
+void drawZoneLegend(kvChartPainter& painter, int W, bool arabic) {
+  painter.SetTextColour(0, 0, 0);
+  for (int m = 0; m <= 9; ++m) {
+    const int y = 60 + 20 * m;
+    const std::wstring mark = m ? formatInt(L"[%d]", m) : std::wstring(L"[*]");
+    alignedText(painter, mark, arabic ? W - 95 : 95, y, arabic);
+    alignedText(painter, vlGetText(858 + m), arabic ? W - 120 : 120, y, arabic);
+  }
+}
+
+// The Mahoney recommendations that apply, under their group headings.
+void drawMahoneyList(kvChartPainter& painter, const kvMahoneyResult& r, int W, bool arabic) {
+  if (!r.valid) return;
+  painter.SetTextColour(0, 0, 0);
+  const int x0 = arabic ? 350 : 500;
+  const int edge = arabic ? W - x0 : x0, indent = arabic ? -20 : 20;
+  int y = 60, lastHeading = 0;
+  for (int n = 1; n <= 17; ++n) {
+    if (!r.recommend[n - 1]) continue;
+    const int heading = kvMahoneyHeading(n);
+    if (heading != lastHeading) {
+      alignedText(painter, L"[" + std::wstring(vlGetText(heading)) + L"]", edge, y, arabic);
+      lastHeading = heading;
+      y += 20;
+    }
+    alignedText(painter, vlGetText(878 + n - 1), edge + indent, y, arabic);
+    y += 20;
+  }
+}
+
 }  // namespace
 
 kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartInput& in) {
@@ -113,6 +202,22 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   painter.Line(XL, YB, XL, YT);
   painter.Line(XL, YT, XR, YT);
   if (!f.plottable) return f;
+
+  // The pixel mapping as the psychrometric pair of the document's view
+  // transforms: translated by (10 + 30 / sx, -(H - 30) / sy), scaled by
+  // (sx, sy), then flipped; the page's read-out uses the inverse.
+  if (vlVelor) {
+    Matrix translate, scale, flip, m, inverse;
+    kwTranslationMatrix(&translate, 10 + 30 / f.sx, -(H - 30) / f.sy, 0);
+    kwScaleMatrix(&scale, f.sx, f.sy, 1);
+    kwScaleMatrix(&flip, 1, -1, 1);
+    kwMultiplyMatrices(&m, &translate, &scale);
+    kwMultiplyMatrices(&m, &m, &flip);
+    if (kwInvertMatrix(&inverse, &m)) {
+      vlVelor->viewTransforms[vlPsychrometricTransform][0] = m;
+      vlVelor->viewTransforms[vlPsychrometricTransform][1] = inverse;
+    }
+  }
 
   // Axis titles.
   std::wstring bottom = std::wstring(vlGetText(608)) + vlGetText(573);
@@ -176,6 +281,13 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
           }
           return false;
         });
+    if (in.meteo) {
+      const kvBioclimaticZones zones =
+          kvComputeBioclimaticZones(f, pressure, *reinterpret_cast<const kvClimateTable*>(in.meteo));
+      if (zones.valid) drawZoneOutlines(painter, zones, W);
+      painter.SetPen(kGrey, kGrey, kGrey, 1, false);
+      painter.SetTextColour(kGrey, kGrey, kGrey);
+    }
   }
   // Enthalpy 0 to 150 kJ/kg.
   drawFamily(
@@ -219,6 +331,8 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
       painter.Text(label, XL - tw - 2, y - th / 2, 0);
     }
 
+  drawZoneLegend(painter, W, in.language == 1);
+
   // Monthly climate lines: maximum temperature with minimum humidity to
   // minimum temperature with maximum humidity, and the month legend.
   for (int i = 0; i < 12; ++i) {
@@ -243,5 +357,9 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
       painter.Text(name, 120, y, 0);
     }
   }
+
+  if (in.meteo)
+    drawMahoneyList(painter, kvComputeMahoney(*reinterpret_cast<const kvClimateTable*>(in.meteo)), W,
+                    in.language == 1);
   return f;
 }

@@ -1,7 +1,8 @@
 // The bioclimatic psychrometric chart drawn through the charts' painter, so
 // that the page paints it into a window, the export into a memory picture
 // and the tests into a recording stand-in. The geometry (frame, curves, scales,
-// monthly lines) is computed here without any window.
+// comfort and strategy zones, monthly lines, Mahoney recommendations) is
+// computed here without any window.
 #pragma once
 
 #include <string>
@@ -20,7 +21,9 @@ struct kvPsychroChartInput {
 };
 
 // Draws the chart; returns its frame (not plottable at 60 pixels or less,
-// when only the frame and the title are drawn). Non-finite climate values or
+// when only the frame and the title are drawn). A plottable drawing also
+// stores its pixel mapping as the psychrometric pair of the open document's
+// view transforms. Non-finite climate values or
 // pressure leave the affected lines out.
 kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartInput& input);
 

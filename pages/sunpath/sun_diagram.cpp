@@ -41,6 +41,21 @@ double cylindricalY(double altitude, int h) {
 double cylindricalAzimuth(double x, int w) { return (x - kSunPlotInset) * 360.0 / (w - 2 * kSunPlotInset); }
 double cylindricalAltitude(double y, int h) { return ((h - kSunPlotInset) - y) * 90.0 / (h - 2 * kSunPlotInset); }
 
+bool sunPathTransform(int w, int h, Matrix pair[2]) {
+  if (!sunPlotUsable(w, h)) return false;
+  const double sx = (w - 2.0 * kSunPlotInset) / 360.0, sy = (h - 2.0 * kSunPlotInset) / 90.0;
+  Matrix flip, scale, translate, m, inverse;
+  kwScaleMatrix(&flip, 1, -1, 1);
+  kwScaleMatrix(&scale, sx, sy, 1);
+  kwTranslationMatrix(&translate, kSunPlotInset / sx, -(h - kSunPlotInset) / sy, 0);
+  kwMultiplyMatrices(&m, &scale, &flip);
+  kwMultiplyMatrices(&m, &translate, &m);
+  if (!kwInvertMatrix(&inverse, &m)) return false;
+  pair[0] = m;
+  pair[1] = inverse;
+  return true;
+}
+
 int polarRadius(int w, int h) { return std::min(w, h) / 2 - 70; }
 
 PixelPoint polarPoint(double azimuth, double zenith, int w, int h) {
@@ -85,21 +100,31 @@ SolarRecord sunPathRecord(const SunSite& site, int month, int day, int hour, int
   return r;
 }
 
-MonthPath monthSunPath(const SunSite& site, int n) {
+MonthPath monthSunPath(const SunSite& site, int n, const SolarRecord* day) {
   MonthPath path;
-  SolarRecord noon = sunPathRecord(site, n + 1, 21, 12, 0, 0);
+  SolarRecord noon = day ? day[12] : sunPathRecord(site, n + 1, 21, 12, 0, 0);
+  const bool noonValid = day || vlSolarPosition(&noon) == 0;
   int firstHour = 0, lastHour = 23;
-  if (vlSolarPosition(&noon) == 0 && noon.sunrise != kSolarNoRiseSet && noon.sunset != kSolarNoRiseSet) {
-    firstHour = std::clamp(static_cast<int>(noon.sunrise), 0, 23);
-    lastHour = std::clamp(static_cast<int>(noon.sunset), 0, 23);
-    auto at = [&](double hours, SunPosition* out) {
-      const int seconds = std::clamp(static_cast<int>(std::lround(hours * 3600)), 0, 24 * 3600 - 1);
-      SolarRecord r = sunPathRecord(site, n + 1, 21, seconds / 3600, seconds / 60 % 60, seconds % 60);
-      if (vlSolarPosition(&r) != 0) return false;
+  // Rise and set times outside a day (or not numbers) mean the sun neither
+  // rises nor sets; the hours are clamped so the loop stays within one day.
+  auto inDay = [](double hours) { return hours >= 0 && hours < 24; };
+  if (noonValid && inDay(noon.sunrise) && inDay(noon.sunset)) {
+    firstHour = static_cast<int>(noon.sunrise);
+    lastHour = static_cast<int>(noon.sunset);
+    auto at = [&](double hours, int record, SunPosition* out) {
+      SolarRecord r;
+      if (day) {
+        r = day[record];
+      } else {
+        const int seconds = std::clamp(static_cast<int>(std::lround(hours * 3600)), 0, 24 * 3600 - 1);
+        r = sunPathRecord(site, n + 1, 21, seconds / 3600, seconds / 60 % 60, seconds % 60);
+        if (vlSolarPosition(&r) != 0) return false;
+      }
+      if (!std::isfinite(r.azimuth) || !std::isfinite(r.zenith)) return false;
       *out = SunPosition{r.azimuth, 90 - r.zenith, r.hour, r.minute};
       return true;
     };
-    path.hasSunrise = at(noon.sunrise, &path.sunrise) && at(noon.sunset, &path.sunset);
+    path.hasSunrise = at(noon.sunrise, 24, &path.sunrise) && at(noon.sunset, 26, &path.sunset);
   }
   for (int i = firstHour * 12; i < (lastHour + 1) * 12; i++) {
     SolarRecord r = sunPathRecord(site, n + 1, 21, i / 12, (i % 12) * 5, 0);
@@ -231,6 +256,22 @@ void tintCylindricalSector(uint8_t* rgb, int w, int h, double wallAzimuth) {
       if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
     return false;
   });
+}
+
+std::vector<PixelPoint> polarSectorOutline(int w, int h, double wallAzimuth, double tilt) {
+  std::vector<PixelPoint> points;
+  const double radius = std::min(w, h) / 2.0 - 70;
+  if (!(radius > 0) || !std::isfinite(wallAzimuth) || !std::isfinite(tilt)) return points;
+  const int cx = w / 2, cy = h / 2;
+  const double turn = radians(90 - wallAzimuth), c = std::cos(turn), s = std::sin(turn);
+  for (int alpha = -90; alpha <= 90; alpha += 5) {
+    // (R cos alpha cos tilt, R sin alpha), turned counter-clockwise by 90 - azimuth, y up.
+    const double px = radius * std::cos(radians(alpha)) * std::cos(radians(tilt));
+    const double py = radius * std::sin(radians(alpha));
+    const double vx = px * c - py * s, vy = px * s + py * c;
+    points.push_back(PixelPoint{cx + static_cast<int>(vx), cy + static_cast<int>(-vy)});
+  }
+  return points;
 }
 
 void tintPolarSector(uint8_t* rgb, int w, int h, double wallAzimuth) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engineering/solar.h"
+#include "geometry/matrix.h"
 #include "geometry/vector.h"
 
 class FaceIndex;
@@ -28,6 +29,12 @@ double cylindricalY(double altitude, int h);
 // meaningful when sunPlotUsable(w, h).
 double cylindricalAzimuth(double x, int w);
 double cylindricalAltitude(double y, int h);
+
+// The cylindrical mapping as a matrix pair for the document's view transforms
+// (row vectors: (a, e, 0, 1) M = (X, Y, 0, 1)) and its inverse, built as
+// translation (30 / sx, -(h - 30) / sy) x scale (sx, sy) x flip. False, and
+// nothing written, when the plot is not usable (the scale would be 0 or less).
+bool sunPathTransform(int w, int h, Matrix pair[2]);
 
 // ---- Polar form ---------------------------------------------------------------
 
@@ -73,8 +80,11 @@ struct MonthPath {
 };
 // The 21st of month index n (0 = January), in 5-minute steps from the whole
 // hour of sunrise to the end of the hour of sunset (the whole day when the sun
-// neither rises nor sets).
-MonthPath monthSunPath(const SunSite& site, int n);
+// neither rises nor sets). The rise and set times are those of the day's
+// noon record (12) and the rise and set positions its records 24 and 26, taken
+// from the document's year table when `day` (the table's 27 records of that
+// day) is given, and computed with the site's inputs otherwise.
+MonthPath monthSunPath(const SunSite& site, int n, const SolarRecord* day = nullptr);
 
 // ---- Observation point ------------------------------------------------------
 
@@ -141,6 +151,12 @@ void tintPixels(uint8_t* rgb, int w, int h, RgbColour colour, const std::functio
 // Cylindrical: tints the sky above 60 degrees and the azimuths outside
 // wallAzimuth +- 60.
 void tintCylindricalSector(uint8_t* rgb, int w, int h, double wallAzimuth);
+// The outline of the polar view sector for one tilt (degrees): the plan view
+// of the half circle of radius min(w, h) / 2 - 70 standing in front of the
+// opening, hinged on the line across the azimuth and tilted above the
+// horizontal, as 37 points from azimuth wallAzimuth - 90 to wallAzimuth + 90.
+// Empty when the diagram has no room for the disc.
+std::vector<PixelPoint> polarSectorOutline(int w, int h, double wallAzimuth, double tilt);
 // Polar: tints the disc outside the azimuths wallAzimuth +- 60 and the half
 // ellipse in front of the opening tilted 60 degrees.
 void tintPolarSector(uint8_t* rgb, int w, int h, double wallAzimuth);

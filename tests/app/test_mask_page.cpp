@@ -4,13 +4,23 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/tooltip.h>
+
+#include <cstdlib>
+#include <vector>
 
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "app/view_export.h"
+#include "engineering/solar.h"
+#include "geometry/matrix.h"
+#include "model/document.h"
+#include "model/opening.h"
+#include "model/wall.h"
 #include "pages/analysis_canvas.h"
 #include "pages/mask_page.h"
+#include "pages/sunpath/sun_diagram.h"
 #include "tests/app/app_test.h"
 
 using namespace apptest;
@@ -68,4 +78,96 @@ TEST(MaskPage, ShowsSwitchesFormsAndExportsAtThePageSize) {
   ASSERT_TRUE(saved.IsOk());
   EXPECT_EQ(saved.GetSize(), exported);
   wxRemoveFile(path);
+}
+
+// A light grey pixel (an outline or a grid line), not the white sky.
+static bool greyNear(const wxImage &image, int x, int y) {
+  for (int dx = -1; dx <= 1; dx++)
+    for (int dy = -1; dy <= 1; dy++) {
+      const int r = image.GetRed(x + dx, y + dy), g = image.GetGreen(x + dx, y + dy);
+      if (r == g && r > 150 && r < 230) return true;
+    }
+  return false;
+}
+
+TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
+  kvRunCommand(1075);
+  pump(100);
+  kvMaskPage *page = dynamic_cast<kvMaskPage *>(maskPage());
+  ASSERT_NE(page, nullptr);
+  if (kvMaskPolar()) mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);
+  page->Refresh();
+  pump(200);
+  ASSERT_FALSE(kvMaskPolar());
+  const wxSize size = page->GetClientSize();
+  // The cylindrical mapping is kept in the document: azimuth 90 and altitude
+  // 45 land where the formulas say, and the pointer there reads them back.
+  Vector v{90, 45, 0, 1};
+  kwTransformVector(&v, &vlVelor->viewTransforms[vlSunPathTransform][0]);
+  EXPECT_NEAR(v.x, 30 + 90.0 * (size.x - 60) / 360, 1e-9);
+  EXPECT_NEAR(v.y, (size.y - 30) - 45.0 * (size.y - 60) / 90, 1e-9);
+  mouse(page, wxEVT_MOTION, static_cast<int>(v.x), static_cast<int>(v.y), false);
+  pump(50);
+  ASSERT_NE(page->GetToolTip(), nullptr);
+  const wxString tip = page->GetToolTip()->GetTip();
+  double azimuth = 0, altitude = 0;
+  ASSERT_TRUE(tip.AfterFirst(':').Trim(false).BeforeFirst(' ').ToCDouble(&azimuth)) << tip;
+  ASSERT_TRUE(tip.AfterLast(':').Trim(false).BeforeFirst(' ').ToCDouble(&altitude)) << tip;
+  // Within the pixel the pointer stands on.
+  EXPECT_NEAR(azimuth, 90, 360.0 / (size.x - 60) + 0.01) << tip;
+  EXPECT_NEAR(altitude, 45, 90.0 / (size.y - 60) + 0.01) << tip;
+
+  // The present sun stands where the site's computation put it, drawn in
+  // December's grey (153): its right ray runs from X + 5 to X + 10.
+  const SolarRecord solar = vlDefaultSolar;
+  vlDefaultSolar.azimuth = 135;
+  vlDefaultSolar.zenith = 45;
+  page->Refresh();
+  pump(200);
+  const wxImage withSun = kvMaskImage().Copy();
+  vlDefaultSolar = solar;
+  const int sunX = static_cast<int>(30 + 135.0 * (size.x - 60) / 360);
+  const int sunY = static_cast<int>((size.y - 30) - 45.0 * (size.y - 60) / 90);
+  int rayPixels = 0;
+  for (int x = sunX + 6; x <= sunX + 9; x++) rayPixels += std::abs(withSun.GetRed(x, sunY) - 153) <= 10;
+  EXPECT_GE(rayPixels, 3);
+
+  // Polar form without a selected opening, then with one on a wall facing south.
+  mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);
+  pump(200);
+  ASSERT_TRUE(kvMaskPolar());
+  const wxImage plain = kvMaskImage().Copy();
+  Document *d = vlVelor;
+  Wall *wall = vlCopyWall(d->prototypes.wall);
+  const Vector start{0, 0, 0, 1}, end{4, 0, 0, 1};
+  vlPlaceWall(wall, &start, &end);
+  vlLinkWall(wall);
+  Opening *opening = vlCopyOpening(d->prototypes.opening);
+  opening->wall = wall;
+  opening->start = 1, opening->end = 2;
+  vlLinkOpening(opening);
+  opening->selected = 1;
+  page->Refresh();
+  pump(300);
+  const wxImage sector = kvMaskImage().Copy();
+  opening->selected = 0;
+  // Points of the 15, 30 and 45 degree outlines, away from the south axis,
+  // white before and light grey now.
+  int candidates = 0, outlined = 0;
+  for (double tilt : {15.0, 30.0, 45.0}) {
+    const std::vector<PixelPoint> outline = polarSectorOutline(size.x, size.y, 180, tilt);
+    for (int i : {10, 12, 14, 22, 24, 26}) {  // within 60 degrees of south: not tinted
+      const PixelPoint p = outline[i];
+      if (plain.GetRed(p.x, p.y) < 250) continue;
+      candidates++;
+      outlined += greyNear(sector, p.x, p.y);
+    }
+  }
+  ASSERT_GE(candidates, 6);
+  EXPECT_GE(outlined, candidates - 1);
+  // Due north, outside the sector, the sky is tinted turquoise.
+  const PixelPoint north = polarPoint(0, 45, size.x, size.y);
+  EXPECT_EQ(sector.GetRed(north.x + 3, north.y), 173);
+  mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);  // back to the cylindrical form
+  pump(100);
 }

@@ -6,11 +6,13 @@
 #include <wx/tooltip.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "engineering/solar.h"
+#include "model/settings.h"
 #include "pages/analysis_canvas.h"
 #include "pages/psychrometer_page.h"
 #include "pages/psychrometrics/psychrometrics.h"
@@ -75,4 +77,69 @@ TEST(PsychrometerPage, ShowsTheChartAndReadsTheAirStateUnderThePointer) {
   pump(50);
   EXPECT_EQ(std::string(page()->GetToolTip()->GetTip().utf8_str()), tip);
   wxToolTip::Enable(true);
+}
+
+namespace {
+
+bool darkNear(const wxImage &image, int x, int y) {
+  for (int dx = -1; dx <= 1; dx++)
+    for (int dy = -1; dy <= 1; dy++) {
+      const int px = x + dx, py = y + dy;
+      if (px < 0 || py < 0 || px >= image.GetWidth() || py >= image.GetHeight()) continue;
+      if (image.GetRed(px, py) < 80 && image.GetGreen(px, py) < 80 && image.GetBlue(px, py) < 80) return true;
+    }
+  return false;
+}
+
+// Dark pixels in the row band of one line of the recommendation list.
+bool listLineDrawn(const wxImage &image, int line) {
+  for (int y = 60 + 20 * line; y < 60 + 20 * line + 14; y++)
+    for (int x = 500; x < 560 && x < image.GetWidth(); x++)
+      if (darkNear(image, x, y)) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(PsychrometerPage, DrawsTheComfortZoneAndTheRecommendationsOfTheClimate) {
+  // The picture of the chart as the page or the export draws it, wide enough
+  // for the list's column at 500 pixels.
+  const wxSize size(900, 600);
+  double saved[vlMeteoRows][vlMeteoMonths];
+  std::memcpy(saved, vlDefaultMeteo, sizeof saved);
+  // Every month from 10 C at 90 % to 20 C at 50 %, no rain: 12 lines of
+  // recommendations (six groups of one each).
+  for (int i = 0; i < 12; i++) {
+    vlDefaultMeteo[0][i] = 10, vlDefaultMeteo[1][i] = 20, vlDefaultMeteo[2][i] = 50, vlDefaultMeteo[3][i] = 90;
+    for (int r = 4; r < vlMeteoRows; r++) vlDefaultMeteo[r][i] = 0;
+  }
+  const wxImage image = kvPsychrometerImage(size.x, size.y);
+  const kvPsychroFrame frame = kvMakePsychroFrame(size.x, size.y);
+  const kvBioclimaticZones zones =
+      kvComputeBioclimaticZones(frame, kvStationPressure(vlDefaultAltitude), vlDefaultMeteo);
+  ASSERT_TRUE(zones.valid);
+  // The comfort zone's four sides are drawn 3 pixels wide in black (grey
+  // curves drawn later may cross a side at a point).
+  const kvPixel corners[5] = {zones.tl, zones.tr, zones.br, zones.bl, zones.tl};
+  for (int side = 0; side < 4; side++) {
+    int dark = 0;
+    for (double f : {0.2, 0.35, 0.5, 0.65, 0.8}) {
+      const kvPixel a = corners[side], b = corners[side + 1];
+      dark += darkNear(image, a.x + static_cast<int>(f * (b.x - a.x)), a.y + static_cast<int>(f * (b.y - a.y)));
+    }
+    EXPECT_GE(dark, 4) << "side " << side;
+  }
+  for (int line = 0; line < 12; line++) EXPECT_TRUE(listLineDrawn(image, line)) << "line " << line;
+  EXPECT_FALSE(listLineDrawn(image, 12));
+
+  // A hot desert year adds the outdoor-sleeping group: 14 lines.
+  const double tmax[12] = {20, 23, 27, 33, 39, 42, 43, 43, 40, 34, 27, 22};
+  const double tmin[12] = {8, 10, 14, 19, 25, 27, 28, 28, 25, 20, 14, 10};
+  for (int i = 0; i < 12; i++) {
+    vlDefaultMeteo[0][i] = tmin[i], vlDefaultMeteo[1][i] = tmax[i];
+    vlDefaultMeteo[2][i] = 10, vlDefaultMeteo[3][i] = 30;
+  }
+  const wxImage desert = kvPsychrometerImage(size.x, size.y);
+  for (int line = 0; line < 14; line++) EXPECT_TRUE(listLineDrawn(desert, line)) << "line " << line;
+  std::memcpy(vlDefaultMeteo, saved, sizeof saved);
 }

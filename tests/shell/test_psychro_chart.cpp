@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "geometry/matrix.h"
+#include "model/document.h"
+#include "model/interface_text.h"
 #include "pages/psychrometrics/psychro_chart.h"
 #include "tests/support/chart_recorder.h"
 
@@ -37,10 +42,27 @@ kvPsychroChartInput input(int w, int h, const Climate& climate) {
   return in;
 }
 
+// The month lines and legend samples: 3 pixels wide in the months' colours
+// (the zone outlines are black).
 int thickLines(const Recorder& r) {
   int n = 0;
-  for (const Stroke& s : r.lines) n += s.width == 3;
+  for (const Stroke& s : r.lines) n += s.width == 3 && s.r != 0;
   return n;
+}
+
+bool hasSegment(const Recorder& r, bool dashed, int x1, int y1, int x2, int y2) {
+  for (const Stroke& s : r.lines)
+    if (s.width == 3 && s.r == 0 && s.g == 0 && s.b == 0 && s.dashed == dashed &&
+        ((s.x1 == x1 && s.y1 == y1 && s.x2 == x2 && s.y2 == y2) ||
+         (s.x1 == x2 && s.y1 == y2 && s.x2 == x1 && s.y2 == y1)))
+      return true;
+  return false;
+}
+
+bool hasText(const Recorder& r, const std::wstring& text, int x, int y) {
+  for (const Label& l : r.texts)
+    if (l.text == text && l.x == x && l.y == y) return true;
+  return false;
 }
 
 TEST(PsychroChart, AirStateLandsAtItsPixelAndReadsBack) {
@@ -92,6 +114,89 @@ TEST(PsychroChart, AirStateLandsAtItsPixelAndReadsBack) {
   EXPECT_TRUE(leftLabel(L"-10"));
   EXPECT_FALSE(leftLabel(L"45"));
   EXPECT_FALSE(leftLabel(L"50"));
+}
+
+// The climate of Climate (10 to 20 C, 50 to 90 %) gives Tm 15, Tn 22.25 and a
+// daily range of 10. The pixel points below were worked out separately from
+// the zone construction at 10 pixels per degree and per g/kg:
+// TL (324, 410), TR (364, 410), BR (383, 490), BL (335, 490), M14 (414, 390),
+// V14 (444, 390), V4 (479, 490), A12 (414, 410), A4 (429, 490), A90R (388, 341),
+// E0 (472, 530), I0 (502, 530).
+TEST(PsychroChart, ZonesLegendAndRecommendations) {
+  Climate climate;
+  Recorder r;
+  kvDrawPsychroChart(r, input(710, 560, climate));
+  // The comfort zone, solid.
+  EXPECT_TRUE(hasSegment(r, false, 324, 410, 364, 410));
+  EXPECT_TRUE(hasSegment(r, false, 364, 410, 383, 490));
+  EXPECT_TRUE(hasSegment(r, false, 383, 490, 335, 490));
+  EXPECT_TRUE(hasSegment(r, false, 335, 490, 324, 410));
+  // Strategy zones, dashed: zone 3 along 14 g/kg and down, zone 6's right
+  // side, zone 5 along 14 g/kg to Tn + 15 and down to the axis.
+  EXPECT_TRUE(hasSegment(r, true, 414, 390, 444, 390));
+  EXPECT_TRUE(hasSegment(r, true, 444, 390, 479, 490));
+  EXPECT_TRUE(hasSegment(r, true, 414, 410, 429, 490));
+  EXPECT_TRUE(hasSegment(r, true, 444, 390, 502, 390));
+  EXPECT_TRUE(hasSegment(r, true, 502, 390, 502, 530));
+  struct Mark {
+    const wchar_t* text;
+    int x, y;
+  } marks[] = {{L"[*]", 353, 450}, {L"[3]", 445, 440}, {L"[5]", 487, 510},
+               {L"[6]", 376, 372}, {L"[8]", 594, 510}, {L"[9]", 502, 341}};
+  for (const Mark& m : marks)
+    EXPECT_TRUE(hasText(r, m.text, m.x, m.y)) << std::string(m.text, m.text + 3);
+
+  // The legend, left of the chart, one line of 20 pixels per zone.
+  EXPECT_TRUE(hasText(r, L"[*]", 95, 60));
+  EXPECT_TRUE(hasText(r, vlGetText(858), 120, 60));
+  EXPECT_TRUE(hasText(r, L"[9]", 95, 240));
+  EXPECT_TRUE(hasText(r, vlGetText(867), 120, 240));
+
+  // Mahoney: every month has humidity group 4 (mean 70 %), a comfortable day
+  // (20 C in the 15-to-20 band) and a cold night: H2 = 12, everything else 0.
+  // Layout 1, Spacing 5, Air movement 7, Opening 9, Wall 12, Roof 14.
+  const int rules[6][2] = {{704, 878}, {791, 882}, {607, 884}, {225, 886}, {213, 889}, {772, 891}};
+  for (int language : {2, 1}) {
+    Recorder list;
+    kvPsychroChartInput in = input(710, 560, climate);
+    in.language = language;
+    kvDrawPsychroChart(list, in);
+    for (int i = 0; i < 6; ++i) {
+      const std::wstring heading = L"[" + std::wstring(vlGetText(rules[i][0])) + L"]";
+      const std::wstring text = vlGetText(rules[i][1]);
+      const int y = 60 + 40 * i;
+      const int headingX = language == 1 ? 710 - 350 - 8 * static_cast<int>(heading.size()) : 500;
+      const int textX = language == 1 ? 710 - 370 - 8 * static_cast<int>(text.size()) : 520;
+      EXPECT_TRUE(hasText(list, heading, headingX, y)) << "language " << language << " rule " << i;
+      EXPECT_TRUE(hasText(list, text, textX, y + 20)) << "language " << language << " rule " << i;
+    }
+    // The zone legend: right-aligned against the right edge in Arabic.
+    const std::wstring confort = vlGetText(858);
+    EXPECT_TRUE(hasText(list, L"[*]", language == 1 ? 710 - 95 - 24 : 95, 60)) << "language " << language;
+    EXPECT_TRUE(hasText(list, confort, language == 1 ? 710 - 120 - 8 * static_cast<int>(confort.size()) : 120, 60))
+        << "language " << language;
+    // No heading of a group without a recommendation that applies.
+    EXPECT_EQ(list.find(L"[" + std::wstring(vlGetText(732)) + L"]"), nullptr);
+    EXPECT_EQ(list.find(L"[" + std::wstring(vlGetText(759)) + L"]"), nullptr);
+  }
+}
+
+TEST(PsychroChart, StoresItsMappingForTheReadOut) {
+  auto doc = std::make_unique<Document>();
+  Document* before = vlVelor;
+  vlVelor = doc.get();
+  Climate climate;
+  Recorder r;
+  kvDrawPsychroChart(r, input(710, 560, climate));
+  vlVelor = before;
+  // 20 C at 7.2072 g/kg is the pixel (330, 457.9) and back.
+  Vector v{20, 7.2072, 0, 1};
+  kwTransformVector(&v, &doc->viewTransforms[vlPsychrometricTransform][0]);
+  EXPECT_NEAR(v.x, 330, 1e-9);
+  EXPECT_NEAR(v.y, 530 - 72.072, 1e-9);
+  kwTransformVector(&v, &doc->viewTransforms[vlPsychrometricTransform][1]);
+  EXPECT_NEAR(v.x, 20, 1e-9);
+  EXPECT_NEAR(v.y, 7.2072, 1e-9);
 }
 
 TEST(PsychroChart, SmallOrBadInputsDrawNoCurves) {

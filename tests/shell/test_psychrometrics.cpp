@@ -2,6 +2,7 @@
 // Mahoney analysis, all without a window.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -178,6 +179,46 @@ TEST(Mahoney, BandEdgesAndBadValues) {
   EXPECT_EQ(skip.a3, 11);  // the month with NaN counts for nothing
   m[1][2] = std::numeric_limits<double>::infinity();
   EXPECT_FALSE(kvComputeMahoney(m).valid);  // warmest month infinite: no list
+}
+
+// A hot desert year: monthly normals of Riyadh rounded to whole numbers
+// (mean daily maximum and minimum, morning and afternoon relative humidity,
+// rain), the kind of climate used as the hot-dry example of the Mahoney
+// tables. Indicator table worked by hand with the tables' rules, month by
+// month (HG humidity group, day/night stress 0 cold 1 comfort 2 hot):
+//   the warmest month is July (43/28, August ties later): AMT 35.5, band above 20
+//   (the tables' own AMT (43 + 8) / 2 = 25.5 gives the same band);
+//   Jan 20/8 RH 47.5 HG2 day0 night0 DR12: A1 A3     Jul 43/28 RH 14 HG1 day2 night2: A1 A2
+//   Feb 23/10 RH 40 HG2 day0 night0 DR13: A1 A3      Aug 43/28 RH 15.5 HG1 day2 night2: A1 A2
+//   Mar 27/14 RH 36 HG2 day1 night0 DR13: A1         Sep 40/25 RH 17.5 HG1 day2 night1 DR15: A1 A2
+//   Apr 33/19 RH 32.5 HG2 day2 night1 DR14: A1 A2    Oct 34/20 RH 24.5 HG1 day1 (34 is not above 34): A1
+//   May 39/25 RH 21 HG1 day2 night1 (25 is not above 25) DR14: A1 A2
+//   Jun 42/27 RH 14 HG1 day2 night2 DR15: A1 A2      Nov 27/14 RH 36 HG2 day1 night0 DR13: A1
+//                                                    Dec 22/10 RH 45 HG2 day0 night0 DR12: A1 A3
+//   H1 0, H2 0, H3 0 (no month above 200 mm), A1 12, A2 6, A3 3.
+// Recommendations: 2 courtyard (A1 11-12, A3 0-4), 5 compact estates, 8 no air
+// movement, 11 medium openings (A3 3 rules out 10), 13 heavy walls, 15 heavy
+// roofs, 16 outdoor sleeping.
+TEST(Mahoney, HotDesertYearWorkedByHand) {
+  const double tmax[12] = {20, 23, 27, 33, 39, 42, 43, 43, 40, 34, 27, 22};
+  const double tmin[12] = {8, 10, 14, 19, 25, 27, 28, 28, 25, 20, 14, 10};
+  const double rhMorning[12] = {65, 55, 50, 45, 30, 20, 20, 22, 25, 35, 50, 60};
+  const double rhAfternoon[12] = {30, 25, 22, 20, 12, 8, 8, 9, 10, 14, 22, 30};
+  const double rain[12] = {12, 8, 20, 25, 8, 0, 0, 0, 0, 1, 6, 12};
+  kvClimateTable m;
+  fill(m, 0);
+  for (int i = 0; i < 12; ++i) {
+    m[0][i] = tmin[i];
+    m[1][i] = tmax[i];
+    m[2][i] = rhAfternoon[i];
+    m[3][i] = rhMorning[i];
+    m[4][i] = m[5][i] = rain[i];
+  }
+  EXPECT_EQ(kvFindWarmestMonth(m).month, 6);
+  const kvMahoneyResult r = kvComputeMahoney(m);
+  ASSERT_TRUE(r.valid);
+  EXPECT_EQ((std::array<int, 6>{r.h1, r.h2, r.h3, r.a1, r.a2, r.a3}), (std::array<int, 6>{0, 0, 0, 12, 6, 3}));
+  EXPECT_EQ(flags(r), "2 5 8 11 13 15 16 ");
 }
 
 }  // namespace

@@ -36,6 +36,18 @@ TEST(SunDiagramGeometry, SunAtEastFortyFiveLandsWhereTheFormulasSay) {
   EXPECT_EQ(polarPoint(0, 90, 800, 600).y, 70);
   EXPECT_EQ(polarPoint(180, 90, 800, 600).y, 530);
   EXPECT_FALSE(polarDirection(400, 69, 800, 600, &azimuth, &altitude));
+
+  // The same mapping as the matrix pair kept for the read-out.
+  Matrix pair[2];
+  ASSERT_TRUE(sunPathTransform(800, 600, pair));
+  Vector v{90, 45, 0, 1};
+  kwTransformVector(&v, &pair[0]);
+  EXPECT_NEAR(v.x, 215, 1e-9);
+  EXPECT_NEAR(v.y, 300, 1e-9);
+  Vector back{400, 100, 0, 1};
+  kwTransformVector(&back, &pair[1]);
+  EXPECT_NEAR(back.x, cylindricalAzimuth(400, 800), 1e-9);
+  EXPECT_NEAR(back.y, cylindricalAltitude(100, 600), 1e-9);
 }
 
 TEST(SunDiagramGeometry, SmallViewsMapNothing) {
@@ -51,6 +63,37 @@ TEST(SunDiagramGeometry, SmallViewsMapNothing) {
   EXPECT_EQ(countShadedSuns({MonthPath{{{180, 30, 12, 0}}}}, small).drawn, 0u);
   EXPECT_LT(polarRadius(140, 800), 1);
   EXPECT_EQ(polarMask(empty, Vector{}, 140, 800).masked(), 0u);
+  // No matrix for a plot without room (its scale would be 0 or negative).
+  Matrix pair[2];
+  EXPECT_FALSE(sunPathTransform(60, 600, pair));
+  EXPECT_FALSE(sunPathTransform(800, 0, pair));
+  EXPECT_TRUE(polarSectorOutline(140, 800, 180, 60).empty());
+}
+
+TEST(SunDiagramGeometry, PolarViewSectorOutlines) {
+  // 800 x 600: centre (400, 300), R' = 230. Facing south, each outline runs
+  // from the west end of the horizon (azimuth 270) through the far point due
+  // south at R' cos(tilt) to the east end (azimuth 90).
+  struct Case {
+    double facing, tilt;
+    int farX, farY;
+  } cases[] = {{180, 15, 400, 300 + 222}, {180, 60, 400, 300 + 115}, {0, 60, 400, 300 - 115},
+               {90, 30, 400 + 199, 300}, {270, 75, 400 - 59, 300}};
+  for (const Case& c : cases) {
+    const std::vector<PixelPoint> outline = polarSectorOutline(800, 600, c.facing, c.tilt);
+    ASSERT_EQ(outline.size(), 37u);
+    EXPECT_NEAR(outline[18].x, c.farX, 1) << c.facing << " " << c.tilt;
+    EXPECT_NEAR(outline[18].y, c.farY, 1) << c.facing << " " << c.tilt;
+    // The ends lie on the horizon circle at facing -+ 90, whatever the tilt.
+    for (int end : {0, 36}) {
+      double azimuth = 0, altitude = 0;
+      ASSERT_TRUE(polarDirection(outline[end].x + (outline[end].x < 400 ? 1 : 0),
+                                 outline[end].y + (outline[end].y < 300 ? 1 : 0), 800, 600, &azimuth, &altitude));
+      const double expected = c.facing + (end ? -90 : 90);
+      EXPECT_NEAR(std::remainder(azimuth - expected, 360), 0, 1) << c.facing << " end " << end;
+      EXPECT_NEAR(altitude, 0, 1);
+    }
+  }
 }
 
 TEST(SunDiagramMaskMap, ReadsAndWritesOnlyInsideTheView) {
@@ -113,6 +156,35 @@ TEST(SunDiagramSunPaths, MonthPathsFollowTheSeasons) {
   const MonthPath night = monthSunPath(north, 11);
   for (const SunPosition& s : night.steps) EXPECT_LT(s.altitude, 0);
   EXPECT_EQ(countShadedSuns({night}, SunMask(800, 600)).drawn, 0u);
+}
+
+TEST(SunDiagramSunPaths, RiseAndSetComeFromTheYearTable) {
+  SunSite site{2003, 0, 0, 40, 0};
+  SolarRecord day[kSolarTableRecords] = {};
+  day[12].sunrise = 7.9;
+  day[12].sunset = 16.2;
+  day[24].azimuth = 111, day[24].zenith = 90.5, day[24].hour = 7, day[24].minute = 54;
+  day[26].azimuth = 249, day[26].zenith = 90.6, day[26].hour = 16, day[26].minute = 12;
+  const MonthPath path = monthSunPath(site, 0, day);
+  ASSERT_TRUE(path.hasSunrise);
+  EXPECT_DOUBLE_EQ(path.sunrise.azimuth, 111);
+  EXPECT_DOUBLE_EQ(path.sunrise.altitude, -0.5);
+  EXPECT_DOUBLE_EQ(path.sunset.azimuth, 249);
+  ASSERT_FALSE(path.steps.empty());
+  // From 7:00 to 16:55 in 5-minute steps.
+  EXPECT_EQ(path.steps.front().hour, 7);
+  EXPECT_EQ(path.steps.front().minute, 0);
+  EXPECT_EQ(path.steps.back().hour, 16);
+  EXPECT_EQ(path.steps.back().minute, 55);
+  EXPECT_EQ(path.steps.size(), 120u);
+  // A day without rise and set (and a table that was never filled in with
+  // times outside a day) covers the whole day and has no rise or set point.
+  for (double time : {kSolarNoRiseSet, 30.0, std::nan("")}) {
+    day[12].sunrise = day[12].sunset = time;
+    const MonthPath whole = monthSunPath(site, 0, day);
+    EXPECT_FALSE(whole.hasSunrise) << time;
+    EXPECT_EQ(whole.steps.size(), 24u * 12) << time;
+  }
 }
 
 TEST(SunDiagramObservationPoint, MiddleOfTheOpeningOnTheWallsRightSide) {
