@@ -55,12 +55,11 @@ class kvCriteriaCanvas : public wxGLCanvas {
       Bind(type, &kvCriteriaCanvas::OnMouse, this);
   }
   ~kvCriteriaCanvas() override {
-    if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) textCache.Clear();
-    delete context;
+    kvFreeCanvasContext(this, context, textCache);
   }
 
  private:
-  bool MakeCurrent() { return context && IsShownOnScreen() && context->SetCurrent(*this); }
+  bool MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
 
   bool Draw() {
     if (!MakeCurrent()) return false;

@@ -58,14 +58,10 @@ kvScheduleCanvas::kvScheduleCanvas(wxWindow *parent, wxWindowID id, const wxPoin
 }
 
 kvScheduleCanvas::~kvScheduleCanvas() {
-  if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) textCache.Clear();
-  delete context;
+  kvFreeCanvasContext(this, context, textCache);
 }
 
-bool kvScheduleCanvas::MakeCurrent() {
-  if (!context || !IsShownOnScreen()) return false;
-  return context->SetCurrent(*this);
-}
+bool kvScheduleCanvas::MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
 
 void kvScheduleCanvas::OnSize(wxSizeEvent &) {
   if (context && GetParent() && GetParent()->IsShown() && MakeCurrent()) {

@@ -70,14 +70,10 @@ kvElevationCanvas::kvElevationCanvas(wxWindow *parent, wxWindowID id, const wxPo
 }
 
 kvElevationCanvas::~kvElevationCanvas() {
-  if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) textCache.Clear();
-  delete context;
+  kvFreeCanvasContext(this, context, textCache);
 }
 
-bool kvElevationCanvas::MakeCurrent() {
-  if (!context || !IsShownOnScreen()) return false;
-  return context->SetCurrent(*this);
-}
+bool kvElevationCanvas::MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
 
 void kvElevationCanvas::OnSize(wxSizeEvent &event) {
   event.Skip();

@@ -75,14 +75,10 @@ kvFloorCanvas::kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &pos
 kvFloorCanvas::~kvFloorCanvas() {
   // The label textures go with the context; free them while it can still be
   // made current.
-  if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) textCache.Clear();
-  delete context;
+  kvFreeCanvasContext(this, context, textCache);
 }
 
-bool kvFloorCanvas::MakeCurrent() {
-  if (!context || !IsShownOnScreen()) return false;
-  return context->SetCurrent(*this);
-}
+bool kvFloorCanvas::MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
 
 void kvFloorCanvas::OnSize(wxSizeEvent &event) {
   event.Skip();

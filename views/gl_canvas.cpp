@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/progress.h"
+#include "views/gl_text.h"
 
 wxGLAttributes kvCanvasAttributes() {
   wxGLAttributes attributes;
@@ -38,6 +39,15 @@ wxImage *kvReadBackBuffer(int width, int height) {
 }
 
 bool kvCanvasHasWindow(wxGLCanvas *canvas) { return canvas && canvas->GetXWindow() != 0; }
+
+bool kvMakeCanvasCurrent(wxGLCanvas *canvas, wxGLContext *context) {
+  return context && canvas->IsShownOnScreen() && context->SetCurrent(*canvas);
+}
+
+void kvFreeCanvasContext(wxGLCanvas *canvas, wxGLContext *context, kvGLTextCache &cache) {
+  if (context && kvCanvasHasWindow(canvas) && context->SetCurrent(*canvas)) cache.Clear();
+  delete context;
+}
 
 bool kvMayPaintNow(wxGLCanvas *canvas) {
   if (!kvIsYieldingForProgress()) return true;

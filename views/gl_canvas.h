@@ -13,6 +13,15 @@ wxGLContext *kvNewCanvasContext(wxGLCanvas *canvas);
 // that would need freeing either.
 bool kvCanvasHasWindow(wxGLCanvas *canvas);
 
+// Makes `context` current with `canvas`; false when there is no context or
+// the canvas is not shown.
+bool kvMakeCanvasCurrent(wxGLCanvas *canvas, wxGLContext *context);
+
+// At a canvas's end: frees the label textures of `cache` (when the context
+// can still be made current with the canvas) and deletes the context.
+class kvGLTextCache;
+void kvFreeCanvasContext(wxGLCanvas *canvas, wxGLContext *context, kvGLTextCache &cache);
+
 // The back buffer of the current context, width x height from the bottom
 // left, as a new image with rows from the top, read before the buffers are
 // swapped (the front buffer may not hold the picture under a compositor).

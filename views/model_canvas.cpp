@@ -69,10 +69,7 @@ kvModelCanvas::~kvModelCanvas() {
   delete context;
 }
 
-bool kvModelCanvas::MakeCurrent() {
-  if (!context || !IsShownOnScreen()) return false;
-  return context->SetCurrent(*this);
-}
+bool kvModelCanvas::MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
 
 void kvModelCanvas::ResetView() {
   Document *d = vlVelor;
