@@ -27,6 +27,16 @@ if(Python3_FOUND)
             $<TARGET_FILE:psychro_table>)
 endif()
 
+# The Mahoney indicators and recommendations against an independent
+# implementation of the tables in Python, over random climates.
+add_executable(mahoney_table ${CMAKE_CURRENT_SOURCE_DIR}/shell/mahoney_table_main.cpp)
+target_link_libraries(mahoney_table PRIVATE kv_shell)
+if(Python3_FOUND)
+  add_test(NAME mahoney_independent
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/check_mahoney.py
+            $<TARGET_FILE:mahoney_table>)
+endif()
+
 # The section flow solver against an independent numpy implementation of the
 # same scheme (check_flow_solver.py runs flow_run on a small section).
 add_executable(flow_run ${CMAKE_CURRENT_SOURCE_DIR}/shell/flow_run_main.cpp)
