@@ -17,32 +17,23 @@ if(Python3_FOUND)
   set_tests_properties(reports_in_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()
 
-# The moist-air relations against an independent implementation in Python
-# (other published constants): the grid printed by psychro_table.
-add_executable(psychro_table ${CMAKE_CURRENT_SOURCE_DIR}/shell/psychro_table_main.cpp)
-target_link_libraries(psychro_table PRIVATE kv_shell)
-if(Python3_FOUND)
-  add_test(NAME psychrometrics_independent
-    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/check_psychrometrics.py
-            $<TARGET_FILE:psychro_table>)
-endif()
+# A computation compared with an independent implementation in Python: the
+# program built from SOURCE prints (or reads and answers) the cases and the
+# script SCRIPT checks them; the test is NAME.
+function(kv_add_independent_check NAME PROGRAM SOURCE SCRIPT)
+  add_executable(${PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/shell/${SOURCE})
+  target_link_libraries(${PROGRAM} PRIVATE kv_shell kv_test_bridge)
+  if(Python3_FOUND)
+    add_test(NAME ${NAME}
+      COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/${SCRIPT} $<TARGET_FILE:${PROGRAM}>)
+  endif()
+endfunction()
 
-# The Mahoney indicators and recommendations against an independent
-# implementation of the tables in Python, over random climates.
-add_executable(mahoney_table ${CMAKE_CURRENT_SOURCE_DIR}/shell/mahoney_table_main.cpp)
-target_link_libraries(mahoney_table PRIVATE kv_shell)
-if(Python3_FOUND)
-  add_test(NAME mahoney_independent
-    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/check_mahoney.py
-            $<TARGET_FILE:mahoney_table>)
-endif()
-
-# The section flow solver against an independent numpy implementation of the
-# same scheme (check_flow_solver.py runs flow_run on a small section).
-add_executable(flow_run ${CMAKE_CURRENT_SOURCE_DIR}/shell/flow_run_main.cpp)
-target_link_libraries(flow_run PRIVATE kv_shell kv_test_bridge)
-if(Python3_FOUND)
-  add_test(NAME flow_solver_independent
-    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/shell/check_flow_solver.py
-            $<TARGET_FILE:flow_run>)
-endif()
+# The moist-air relations (other published constants): the grid printed by
+# psychro_table.
+kv_add_independent_check(psychrometrics_independent psychro_table psychro_table_main.cpp check_psychrometrics.py)
+# The Mahoney indicators and recommendations, over random climates.
+kv_add_independent_check(mahoney_independent mahoney_table mahoney_table_main.cpp check_mahoney.py)
+# The section flow solver, against a numpy implementation of the same scheme
+# (check_flow_solver.py runs flow_run on a small section).
+kv_add_independent_check(flow_solver_independent flow_run flow_run_main.cpp check_flow_solver.py)
