@@ -25,6 +25,7 @@
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
+#include "geometry/flat_map.h"
 #include "geometry/list.h"
 #include "geometry/predicates.h"
 #include "geometry/solid.h"
@@ -40,7 +41,7 @@ struct Mesh {
   std::vector<std::array<uint32_t, 3>> faces;    // global point numbers
   std::vector<std::array<uint32_t, 3>> faceEdges;  // edge i runs from corner i to corner i + 1
   std::vector<std::array<uint32_t, 2>> edges;    // global point numbers, lower first
-  std::unordered_map<uint64_t, uint32_t> edgeNumber;
+  FlatMap<uint32_t> edgeNumber;
   std::vector<const Face*> source;
   FaceTree tree;
   Bounds bounds;
@@ -59,32 +60,37 @@ struct Mesh {
   std::vector<std::vector<std::array<uint32_t, 2>>> segments;
 };
 
+uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+
 void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
   m.offset = offset;
-  std::unordered_map<const Coordinate*, uint32_t> number;
+  FlatMap<uint32_t> number(s->coordinates->count);
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
     const Coordinate* c = static_cast<const Coordinate*>(n->item);
-    number[c] = static_cast<uint32_t>(points.size());
+    number[pointerKey(c)] = static_cast<uint32_t>(points.size());
     points.push_back(c->position);
   }
+  const size_t faces = s->faces->count;
+  m.faces.reserve(faces);
+  m.faceEdges.reserve(faces);
+  m.source.reserve(faces);
+  m.edges.reserve(3 * faces / 2 + 3);
+  m.edgeNumber.reserve(3 * faces / 2 + 3);
   for (ListNode* n = s->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
     std::array<uint32_t, 3> v{};
     for (int i = 0; i < 3; ++i) {
-      auto found = number.find(f->vertices[i]);
-      if (found == number.end()) {
-        // A corner outside the coordinate list: give it a point of its own.
-        found = number.emplace(f->vertices[i], static_cast<uint32_t>(points.size())).first;
-        points.push_back(f->vertices[i]->position);
-      }
-      v[i] = found->second;
+      // A corner outside the coordinate list gets a point of its own.
+      auto [at, added] = number.emplace(pointerKey(f->vertices[i]), static_cast<uint32_t>(points.size()));
+      if (added) points.push_back(f->vertices[i]->position);
+      v[i] = *at;
     }
     std::array<uint32_t, 3> e{};
     for (int i = 0; i < 3; ++i) {
       const uint64_t key = edgeKey(v[i], v[(i + 1) % 3]);
       auto [at, added] = m.edgeNumber.emplace(key, static_cast<uint32_t>(m.edges.size()));
       if (added) m.edges.push_back({std::min(v[i], v[(i + 1) % 3]), std::max(v[i], v[(i + 1) % 3])});
-      e[i] = at->second;
+      e[i] = *at;
     }
     m.faces.push_back(v);
     m.faceEdges.push_back(e);
@@ -107,7 +113,7 @@ struct Arrangement {
   uint32_t secondFirst = 0, secondEnd = 0;
   // (edge, face) -> crossing point, -1 when the edge does not cross the face;
   // one table per solid that owns the edge.
-  std::unordered_map<uint64_t, int64_t> crossings[2];
+  FlatMap<int64_t> crossings[2];
   size_t unpaired = 0;
 
   explicit Arrangement(std::vector<Vector>& p) : points(p) {}
@@ -146,7 +152,7 @@ struct Arrangement {
   // or -1. Decided and computed once.
   int64_t crossing(int xs, uint32_t e, uint32_t g) {
     auto [at, added] = crossings[xs].emplace(pairKey(e, g), -1);
-    if (!added) return at->second;
+    if (!added) return *at;
     const Mesh& x = mesh[xs];
     const Mesh& y = mesh[1 - xs];
     // Copies: the point list grows below.
@@ -175,8 +181,7 @@ struct Arrangement {
     points.push_back(p);
     mesh[xs].edgePoints[e].push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
     mesh[1 - xs].insidePoints[g].push_back(static_cast<uint32_t>(index));
-    at = crossings[xs].find(pairKey(e, g));
-    at->second = index;
+    *crossings[xs].find(pairKey(e, g)) = index;
     return index;
   }
 
@@ -294,13 +299,34 @@ bool insideLoop(const Planar& p, const std::vector<uint32_t>& loop, const std::v
 // the region around them. Every chain edge is thus used once each way and
 // every border piece once, whatever the rounding of the points: the cut
 // surface stays closed even where points computed apart land together.
-struct Region {
-  std::vector<uint32_t> loop;                    // global point numbers, counter-clockwise
-  std::vector<std::array<uint32_t, 3>> pieces;   // its triangles
+// The regions of all faces of a solid, kept in shared arrays (most faces are
+// not cut and make one region each: no allocation per face). Region k's loop
+// (global point numbers, counter-clockwise) is loops[loopStart[k] ..
+// loopStart[k + 1]), its triangles pieces[pieceStart[k] .. pieceStart[k + 1]).
+struct Regions {
+  std::vector<uint32_t> loops{};
+  std::vector<uint32_t> loopStart{0};
+  std::vector<std::array<uint32_t, 3>> pieces{};
+  std::vector<uint32_t> pieceStart{0};
+
+  uint32_t size() const { return static_cast<uint32_t>(loopStart.size() - 1); }
+  void close() {
+    loopStart.push_back(static_cast<uint32_t>(loops.size()));
+    pieceStart.push_back(static_cast<uint32_t>(pieces.size()));
+  }
 };
 
-void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::vector<Region>& out) {
+void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regions& out) {
   const auto& corners = m.faces[f];
+  const auto& edges = m.faceEdges[f];
+  if (m.segments[f].empty() && m.edgePoints[edges[0]].empty() && m.edgePoints[edges[1]].empty() &&
+      m.edgePoints[edges[2]].empty()) {
+    // Not cut: the face is its own region.
+    out.loops.insert(out.loops.end(), corners.begin(), corners.end());
+    out.pieces.push_back(corners);
+    out.close();
+    return;
+  }
   // The boundary loop: each corner, then the points on the edge that starts there.
   std::vector<uint32_t> boundary;
   for (int i = 0; i < 3; ++i) {
@@ -314,7 +340,9 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
   }
   const auto& segments = m.segments[f];
   if (segments.empty() && boundary.size() == 3) {
-    out.push_back({boundary, {corners}});
+    out.loops.insert(out.loops.end(), boundary.begin(), boundary.end());
+    out.pieces.push_back(corners);
+    out.close();
     return;
   }
   // Local numbering and projection on the plane across the normal's largest component.
@@ -441,10 +469,9 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
   for (const auto& region : regions) {
     std::vector<std::array<uint32_t, 3>> pieces;
     if (region.size() >= 3) triangulateLoop(region, at, pieces);
-    Region r;
-    for (uint32_t k : region) r.loop.push_back(global[k]);
-    for (const auto& t : pieces) r.pieces.push_back({global[t[0]], global[t[1]], global[t[2]]});
-    out.push_back(std::move(r));
+    for (uint32_t k : region) out.loops.push_back(global[k]);
+    for (const auto& t : pieces) out.pieces.push_back({global[t[0]], global[t[1]], global[t[2]]});
+    out.close();
   }
 }
 
@@ -554,27 +581,36 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   // across the edges of their loops, changing where a segment is crossed.
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
-    std::vector<Region> regions;
+    Regions regions;
+    regions.loops.reserve(3 * m.faces.size() + 64);
+    regions.loopStart.reserve(m.faces.size() + 64);
+    regions.pieces.reserve(m.faces.size() + 64);
+    regions.pieceStart.reserve(m.faces.size() + 64);
     for (uint32_t f = 0; f < m.faces.size(); ++f) cutFace(m, f, out->points, regions);
-    std::unordered_set<uint64_t> cuts;
+    FlatMap<bool> cuts;
     for (const auto& list : m.segments)
-      for (const auto& s : list) cuts.insert(edgeKey(s[0], s[1]));
-    std::unordered_map<uint64_t, uint32_t> byEdge;
+      for (const auto& s : list) cuts[edgeKey(s[0], s[1])] = true;
+    // Per directed edge, the first region whose loop uses it and the number
+    // of uses: the status crosses only edges used once each way. Where parts
+    // of a solid touch along an edge (four faces on it), each part is
+    // classified on its own.
+    struct EdgeUse {
+      uint32_t region = 0;
+      int uses = 0;
+    };
+    FlatMap<EdgeUse> byEdge(regions.loops.size());
     std::vector<std::pair<uint32_t, uint32_t>> seeds;  // (corner, region)
-    // Uses of each directed edge: the status crosses only edges used once
-    // each way. Where parts of a solid touch along an edge (four faces on
-    // it), each part is classified on its own.
-    std::unordered_map<uint64_t, int> uses;
-    for (uint32_t k = 0; k < regions.size(); ++k) {
-      const auto& loop = regions[k].loop;
-      for (size_t i = 0; i < loop.size(); ++i) {
-        const uint64_t key = pairKey(loop[i], loop[(i + 1) % loop.size()]);
-        byEdge.emplace(key, k);
-        ++uses[key];
+    const uint32_t count = regions.size();
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint32_t* loop = &regions.loops[regions.loopStart[k]];
+      const size_t size = regions.loopStart[k + 1] - regions.loopStart[k];
+      for (size_t i = 0; i < size; ++i) {
+        const uint64_t key = pairKey(loop[i], loop[(i + 1) % size]);
+        ++byEdge.emplace(key, EdgeUse{k, 0}).first->uses;
         if (loop[i] < firstCrossing) seeds.push_back({loop[i], k});
       }
     }
-    std::vector<int32_t> status(regions.size(), 0);
+    std::vector<int32_t> status(count, 0);
     std::vector<uint32_t> queue;
     for (const auto& [corner, seed] : seeds) {
       if (status[seed] != 0) continue;
@@ -583,22 +619,25 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
       while (!queue.empty()) {
         const uint32_t k = queue.back();
         queue.pop_back();
-        const auto& loop = regions[k].loop;
-        for (size_t i = 0; i < loop.size(); ++i) {
-          const uint32_t u = loop[i], w = loop[(i + 1) % loop.size()];
-          auto across = byEdge.find(pairKey(w, u));
-          if (across == byEdge.end() || status[across->second] != 0) continue;
-          if (uses[pairKey(u, w)] != 1 || uses[pairKey(w, u)] != 1) continue;
-          const bool cut = cuts.count(edgeKey(u, w)) > 0;
-          status[across->second] = cut ? (status[k] == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE) : status[k];
-          queue.push_back(across->second);
+        const uint32_t* loop = &regions.loops[regions.loopStart[k]];
+        const size_t size = regions.loopStart[k + 1] - regions.loopStart[k];
+        for (size_t i = 0; i < size; ++i) {
+          const uint32_t u = loop[i], w = loop[(i + 1) % size];
+          const EdgeUse* across = byEdge.find(pairKey(w, u));
+          if (!across || status[across->region] != 0 || across->uses != 1) continue;
+          const EdgeUse* along = byEdge.find(pairKey(u, w));
+          if (!along || along->uses != 1) continue;
+          const bool cut = cuts.contains(edgeKey(u, w));
+          status[across->region] = cut ? (status[k] == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE) : status[k];
+          queue.push_back(across->region);
         }
       }
     }
-    for (uint32_t k = 0; k < regions.size(); ++k)
-      for (const auto& piece : regions[k].pieces) {
+    out->triangles.reserve(out->triangles.size() + regions.pieces.size());
+    for (uint32_t k = 0; k < count; ++k)
+      for (uint32_t i = regions.pieceStart[k]; i < regions.pieceStart[k + 1]; ++i) {
         ArrangedSolids::Triangle tri;
-        for (int i = 0; i < 3; ++i) tri.v[i] = piece[i];
+        for (int j = 0; j < 3; ++j) tri.v[j] = regions.pieces[i][j];
         tri.solid = static_cast<uint8_t>(xs);
         tri.status = status[k] ? status[k] : KW_OUTSIDE;
         out->triangles.push_back(tri);

@@ -457,15 +457,21 @@ constexpr size_t kLargestStar = 128;
 struct FlatMesh {
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> faces;
+  std::vector<Vector> normals;  // per face, computed once
   std::vector<bool> alive;
   std::vector<std::vector<uint32_t>> around;  // faces using each point (may hold dead faces)
   double scale = 1;
+  std::vector<uint32_t> star;  // scratch of removeFlatVertex
 };
 
-Vector faceNormal(const FlatMesh& m, const std::array<uint32_t, 3>& f) {
+void addFlatFace(FlatMesh& m, const std::array<uint32_t, 3>& f) {
+  const uint32_t index = static_cast<uint32_t>(m.faces.size());
+  m.faces.push_back(f);
   Vector n;
   kwTriangleNormal(&n, &m.points[f[0]], &m.points[f[1]], &m.points[f[2]]);
-  return n;
+  m.normals.push_back(n);
+  m.alive.push_back(true);
+  for (uint32_t k : f) m.around[k].push_back(index);
 }
 
 double planeDistance(const Vector& normal, const Vector& onPlane, const Vector& p) {
@@ -548,10 +554,32 @@ bool joined(const FlatMesh& m, uint32_t x, uint32_t y, const std::vector<uint32_
 
 // Tries to remove point p; true when its faces were replaced.
 bool removeFlatVertex(FlatMesh& m, uint32_t p) {
-  std::vector<uint32_t> star;
+  std::vector<uint32_t>& star = m.star;
+  star.clear();
   for (uint32_t fi : m.around[p])
     if (m.alive[fi]) star.push_back(fi);
   if (star.size() < 3 || star.size() > kLargestStar) return false;
+  // Faces around p fall into runs of one plane.
+  const double tolerance = kFlat * m.scale;
+  auto sameplane = [&](uint32_t f1, uint32_t f2) {
+    const Vector& n = m.normals[f1];
+    const Vector& n2 = m.normals[f2];
+    if (kwDotVectors(&n, &n2) < 0.5) return false;
+    for (uint32_t k : m.faces[f2])
+      if (std::fabs(planeDistance(n, m.points[m.faces[f1][0]], m.points[k])) > tolerance) return false;
+    for (uint32_t k : m.faces[f1])
+      if (std::fabs(planeDistance(n2, m.points[m.faces[f2][0]], m.points[k])) > tolerance) return false;
+    return true;
+  };
+  // Most vertices lie where more than two planes meet (the surface bends
+  // there): the faces tell that before any ring is traced.
+  for (size_t i = 1, second = 0; i < star.size(); ++i) {
+    if (sameplane(star[0], star[i])) continue;
+    if (second == 0)
+      second = i;
+    else if (!sameplane(star[second], star[i]))
+      return false;
+  }
   // The link: each face (p, x, y) in winding order gives the step x -> y.
   std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> next;  // x -> (y, face)
   for (uint32_t fi : star) {
@@ -571,25 +599,13 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
     if (at == ring[0]) break;
   }
   if (ring.size() != star.size() || at != ring[0]) return false;
-  // Faces around p fall into runs of one plane.
-  const double tolerance = kFlat * m.scale;
-  auto sameplane = [&](uint32_t f1, uint32_t f2) {
-    const Vector n = faceNormal(m, m.faces[f1]);
-    const Vector n2 = faceNormal(m, m.faces[f2]);
-    if (kwDotVectors(&n, &n2) < 0.5) return false;
-    for (uint32_t k : m.faces[f2])
-      if (std::fabs(planeDistance(n, m.points[m.faces[f1][0]], m.points[k])) > tolerance) return false;
-    for (uint32_t k : m.faces[f1])
-      if (std::fabs(planeDistance(n2, m.points[m.faces[f2][0]], m.points[k])) > tolerance) return false;
-    return true;
-  };
   const size_t n = ring.size();
   std::vector<size_t> breaks;  // ring positions k where face k-1 and face k differ in plane
   for (size_t k = 0; k < n; ++k)
     if (!sameplane(ringFaces[(k + n - 1) % n], ringFaces[k])) breaks.push_back(k);
   std::vector<std::array<uint32_t, 3>> added;
   if (breaks.empty()) {
-    const Vector normal = faceNormal(m, m.faces[ringFaces[0]]);
+    const Vector normal = m.normals[ringFaces[0]];
     if (!clipEars(m, ring, normal, added)) return false;
   } else if (breaks.size() == 2) {
     // Two flat runs meeting along the edges p-ring[b0] and p-ring[b1]: p must
@@ -610,7 +626,7 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
         if (k == to) break;
       }
       if (polygon.size() < 3) return false;  // a single face would become a line
-      const Vector normal = faceNormal(m, m.faces[ringFaces[from]]);
+      const Vector normal = m.normals[ringFaces[from]];
       if (!clipEars(m, polygon, normal, added)) return false;
     }
   } else {
@@ -640,60 +656,74 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
     worstAfter = std::min(worstAfter, triangleShape(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
   if (worstAfter < worstBefore) return false;
   for (uint32_t fi : star) m.alive[fi] = false;
-  for (const auto& f : added) {
-    const uint32_t index = static_cast<uint32_t>(m.faces.size());
-    m.faces.push_back(f);
-    m.alive.push_back(true);
-    for (uint32_t k : f) m.around[k].push_back(index);
-  }
+  for (const auto& f : added) addFlatFace(m, f);
   m.around[p].clear();
   return true;
 }
 
-// The number of directed edges of the live faces not matched by an edge
-// the other way.
-size_t unpairedEdges(const FlatMesh& m) {
-  std::unordered_map<uint64_t, int> balance;
-  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
-    if (!m.alive[fi]) continue;
+// The number of directed edges not matched by an edge the other way, among
+// the faces [first, end) of m, only the live ones when `liveOnly`.
+size_t unpairedEdges(const FlatMesh& m, size_t first, size_t end, bool liveOnly) {
+  std::vector<uint64_t> forward, backward;
+  for (size_t fi = first; fi < end; ++fi) {
+    if (liveOnly && !m.alive[fi]) continue;
     for (int i = 0; i < 3; ++i) {
       const uint64_t u = m.faces[fi][i], v = m.faces[fi][(i + 1) % 3];
-      ++balance[u << 32 | v];
-      --balance[v << 32 | u];
+      forward.push_back(u << 32 | v);
+      backward.push_back(v << 32 | u);
     }
   }
+  std::sort(forward.begin(), forward.end());
+  std::sort(backward.begin(), backward.end());
+  // Edges in forward without a partner in backward (counted with repeats).
   size_t unpaired = 0;
-  for (const auto& [edge, count] : balance) unpaired += static_cast<size_t>(std::abs(count));
-  return unpaired / 2;
+  for (size_t i = 0, j = 0; i < forward.size();) {
+    if (j == backward.size() || forward[i] < backward[j]) {
+      ++unpaired;
+      ++i;
+    } else if (backward[j] < forward[i]) {
+      ++j;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  return unpaired;
 }
 
-// Removes the flat vertices of a closed result, in a few passes.
+// Removes the flat vertices of a closed result, in a few passes. Numbers the
+// coordinates in their status field, a scratch field of the booleans, and
+// sets it back to 0.
 void removeFlatVertices(Solid* s) {
+  if (!s->faces->first) return;
   FlatMesh m;
-  std::unordered_map<const Coordinate*, uint32_t> number;
   std::vector<Coordinate*> coordinates;
   std::vector<ListNode*> coordinateNodes, faceNodes;
+  coordinates.reserve(s->coordinates->count);
+  coordinateNodes.reserve(s->coordinates->count);
+  m.points.reserve(s->coordinates->count);
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
     Coordinate* c = static_cast<Coordinate*>(n->item);
-    number[c] = static_cast<uint32_t>(m.points.size());
+    c->status = static_cast<int32_t>(m.points.size());
     m.points.push_back(c->position);
     coordinates.push_back(c);
     coordinateNodes.push_back(n);
   }
   m.around.resize(m.points.size());
+  m.faces.reserve(s->faces->count);
+  m.normals.reserve(s->faces->count);
+  m.alive.reserve(s->faces->count);
+  faceNodes.reserve(s->faces->count);
   for (ListNode* n = s->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
-    const uint32_t index = static_cast<uint32_t>(m.faces.size());
-    m.faces.push_back({number[f->vertices[0]], number[f->vertices[1]], number[f->vertices[2]]});
+    addFlatFace(m, {static_cast<uint32_t>(f->vertices[0]->status), static_cast<uint32_t>(f->vertices[1]->status),
+                    static_cast<uint32_t>(f->vertices[2]->status)});
     faceNodes.push_back(n);
-    m.alive.push_back(true);
-    for (const Coordinate* c : f->vertices) m.around[number[c]].push_back(index);
   }
-  if (m.faces.empty()) return;
+  for (Coordinate* c : coordinates) c->status = 0;
   Bounds box;
   kwComputeBounds(&box, s->coordinates);
   m.scale = std::max({1.0, box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y, box.maximum.z - box.minimum.z});
-  const size_t unpairedBefore = unpairedEdges(m);
   const size_t firstNew = m.faces.size();
   bool removed = false;
   for (int pass = 0; pass < 4; ++pass) {
@@ -704,7 +734,7 @@ void removeFlatVertices(Solid* s) {
   }
   // A removal that opened the mesh somewhere (a case the local tests above
   // missed) is not worth its faces: the result stays as the cuts left it.
-  if (!removed || unpairedEdges(m) > unpairedBefore) return;
+  if (!removed || unpairedEdges(m, 0, m.faces.size(), true) > unpairedEdges(m, 0, firstNew, false)) return;
   // Change the solid in place: the faces that went are dropped, the new ones
   // added, the vertices no face uses any more removed. Faces that stay are
   // not touched (some may be slivers that kwAddFace would refuse today).
