@@ -308,11 +308,13 @@ struct Regions {
   std::vector<uint32_t> loopStart{0};
   std::vector<std::array<uint32_t, 3>> pieces{};
   std::vector<uint32_t> pieceStart{0};
+  std::vector<bool> whole{};  // per region: a face that nothing cut
 
   uint32_t size() const { return static_cast<uint32_t>(loopStart.size() - 1); }
-  void close() {
+  void close(bool uncut = false) {
     loopStart.push_back(static_cast<uint32_t>(loops.size()));
     pieceStart.push_back(static_cast<uint32_t>(pieces.size()));
+    whole.push_back(uncut);
   }
 };
 
@@ -324,7 +326,7 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
     // Not cut: the face is its own region.
     out.loops.insert(out.loops.end(), corners.begin(), corners.end());
     out.pieces.push_back(corners);
-    out.close();
+    out.close(true);
     return;
   }
   // The boundary loop: each corner, then the points on the edge that starts there.
@@ -339,12 +341,6 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
       for (auto it = on.rbegin(); it != on.rend(); ++it) boundary.push_back(it->point);
   }
   const auto& segments = m.segments[f];
-  if (segments.empty() && boundary.size() == 3) {
-    out.loops.insert(out.loops.end(), boundary.begin(), boundary.end());
-    out.pieces.push_back(corners);
-    out.close();
-    return;
-  }
   // Local numbering and projection on the plane across the normal's largest component.
   std::unordered_map<uint32_t, uint32_t> local;
   std::vector<uint32_t> global;
@@ -640,6 +636,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
         for (int j = 0; j < 3; ++j) tri.v[j] = regions.pieces[i][j];
         tri.solid = static_cast<uint8_t>(xs);
         tri.status = status[k] ? status[k] : KW_OUTSIDE;
+        tri.whole = regions.whole[k];
         out->triangles.push_back(tri);
       }
   }

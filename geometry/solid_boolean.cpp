@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "geometry/face_tree.h"
+#include "geometry/flat_map.h"
 #include "geometry/list.h"
 #include "geometry/mesh_arrangement.h"
 #include "geometry/spatial_hash.h"
@@ -387,8 +388,9 @@ bool edgesPaired(Solid* s) {
   return forward == backward;
 }
 
-void closeSeams(Solid* s) {
-  if (edgesPaired(s)) return;
+// Returns false when every edge was paired already (nothing to mend).
+bool closeSeams(Solid* s) {
+  if (edgesPaired(s)) return false;
   // Mending grows bolder only while seams stay open: points the two copies
   // computed apart, then small holes, then the corners of tiny features cut
   // unevenly (joining these moves vertices by up to a millimetre). Each pass
@@ -416,7 +418,7 @@ void closeSeams(Solid* s) {
           }
       }
     }
-    if (loose.empty()) return;
+    if (loose.empty()) return true;
     // In x order (stable, so that the earlier vertex of a pair still wins
     // when the two lie at one x), for the range searches of the mending steps.
     std::stable_sort(loose.begin(), loose.end(),
@@ -432,8 +434,9 @@ void closeSeams(Solid* s) {
         default: mended = weldLooseVertices(s, loose, 100 * kWeld); break;
       }
     }
-    if (!mended) return;
+    if (!mended) return true;
   }
+  return true;
 }
 
 
@@ -657,87 +660,113 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
   if (worstAfter < worstBefore) return false;
   for (uint32_t fi : star) m.alive[fi] = false;
   for (const auto& f : added) addFlatFace(m, f);
-  m.around[p].clear();
   return true;
 }
 
-// The number of directed edges not matched by an edge the other way, among
-// the faces [first, end) of m, only the live ones when `liveOnly`.
-size_t unpairedEdges(const FlatMesh& m, size_t first, size_t end, bool liveOnly) {
-  std::vector<uint64_t> forward, backward;
-  for (size_t fi = first; fi < end; ++fi) {
-    if (liveOnly && !m.alive[fi]) continue;
+// Whether the removals left every edge paired as well as before (the faces
+// before firstNew are those m started with). Only the pairs of points joined
+// by a face that went or came can have changed; each is counted over the
+// faces around its first point, which m keeps even when they die.
+bool pairingKept(const FlatMesh& m, size_t firstNew) {
+  std::vector<uint64_t> pairs;
+  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+    if ((fi < firstNew) != m.alive[fi]) continue;  // an original still alive, or a new one that went again
     for (int i = 0; i < 3; ++i) {
       const uint64_t u = m.faces[fi][i], v = m.faces[fi][(i + 1) % 3];
-      forward.push_back(u << 32 | v);
-      backward.push_back(v << 32 | u);
+      pairs.push_back(std::min(u, v) << 32 | std::max(u, v));
     }
   }
-  std::sort(forward.begin(), forward.end());
-  std::sort(backward.begin(), backward.end());
-  // Edges in forward without a partner in backward (counted with repeats).
-  size_t unpaired = 0;
-  for (size_t i = 0, j = 0; i < forward.size();) {
-    if (j == backward.size() || forward[i] < backward[j]) {
-      ++unpaired;
-      ++i;
-    } else if (backward[j] < forward[i]) {
-      ++j;
-    } else {
-      ++i;
-      ++j;
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  size_t before = 0, after = 0;
+  for (uint64_t pair : pairs) {
+    const uint32_t a = static_cast<uint32_t>(pair >> 32), b = static_cast<uint32_t>(pair);
+    int balanceBefore = 0, balanceAfter = 0;
+    for (uint32_t fi : m.around[a]) {
+      const auto& f = m.faces[fi];
+      const int at = f[0] == a ? 0 : (f[1] == a ? 1 : 2);
+      const int way = f[(at + 1) % 3] == b ? 1 : (f[(at + 2) % 3] == b ? -1 : 0);
+      if (fi < firstNew) balanceBefore += way;
+      if (m.alive[fi]) balanceAfter += way;
     }
+    before += static_cast<size_t>(std::abs(balanceBefore));
+    after += static_cast<size_t>(std::abs(balanceAfter));
   }
-  return unpaired;
+  return after <= before;
 }
 
-// Removes the flat vertices of a closed result, in a few passes. Numbers the
+// Removes the flat vertices of a closed result, in a few passes. Vertices in
+// `settled` are not tried: vertices of an earlier result that no cut
+// touched, whose flat neighbours went when that result was made. A chain of
+// operations then pays only for what each step changes. Numbers the
 // coordinates in their status field, a scratch field of the booleans, and
 // sets it back to 0.
-void removeFlatVertices(Solid* s) {
+void removeFlatVertices(Solid* s, const FlatMap<bool>* settled = nullptr) {
   if (!s->faces->first) return;
-  FlatMesh m;
   std::vector<Coordinate*> coordinates;
-  std::vector<ListNode*> coordinateNodes, faceNodes;
+  std::vector<ListNode*> coordinateNodes;
   coordinates.reserve(s->coordinates->count);
   coordinateNodes.reserve(s->coordinates->count);
-  m.points.reserve(s->coordinates->count);
+  // Per point: 2 tried, 1 a neighbour of one that is tried, 0 neither.
+  std::vector<uint8_t> role;
+  role.reserve(s->coordinates->count);
+  bool anyTried = false;
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
     Coordinate* c = static_cast<Coordinate*>(n->item);
-    c->status = static_cast<int32_t>(m.points.size());
-    m.points.push_back(c->position);
+    c->status = static_cast<int32_t>(coordinates.size());
     coordinates.push_back(c);
     coordinateNodes.push_back(n);
+    const bool tried = !settled || !settled->contains(reinterpret_cast<uintptr_t>(c));
+    role.push_back(tried ? 2 : 0);
+    anyTried = anyTried || tried;
   }
-  m.around.resize(m.points.size());
-  m.faces.reserve(s->faces->count);
-  m.normals.reserve(s->faces->count);
-  m.alive.reserve(s->faces->count);
-  faceNodes.reserve(s->faces->count);
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    addFlatFace(m, {static_cast<uint32_t>(f->vertices[0]->status), static_cast<uint32_t>(f->vertices[1]->status),
-                    static_cast<uint32_t>(f->vertices[2]->status)});
-    faceNodes.push_back(n);
+  auto number = [](const Face* f, int i) { return static_cast<uint32_t>(f->vertices[i]->status); };
+  if (anyTried) {
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      const uint32_t a = number(f, 0), b = number(f, 1), c = number(f, 2);
+      if (role[a] == 2 || role[b] == 2 || role[c] == 2)
+        for (uint32_t k : {a, b, c}) role[k] = std::max<uint8_t>(role[k], 1);
+    }
+  }
+  // The faces around the points tried and their neighbours: all that a
+  // removal looks at or changes.
+  FlatMesh m;
+  std::vector<ListNode*> faceNodes;
+  if (anyTried) {
+    m.points.reserve(coordinates.size());
+    for (const Coordinate* c : coordinates) m.points.push_back(c->position);
+    m.around.resize(m.points.size());
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      const std::array<uint32_t, 3> v{number(f, 0), number(f, 1), number(f, 2)};
+      if (!role[v[0]] && !role[v[1]] && !role[v[2]]) continue;
+      addFlatFace(m, v);
+      faceNodes.push_back(n);
+    }
   }
   for (Coordinate* c : coordinates) c->status = 0;
+  if (!anyTried) return;
   Bounds box;
   kwComputeBounds(&box, s->coordinates);
   m.scale = std::max({1.0, box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y, box.maximum.z - box.minimum.z});
   const size_t firstNew = m.faces.size();
-  bool removed = false;
+  std::vector<uint32_t> removed;
   for (int pass = 0; pass < 4; ++pass) {
     bool any = false;
-    for (uint32_t p = 0; p < m.points.size(); ++p) any = removeFlatVertex(m, p) || any;
-    removed = removed || any;
+    for (uint32_t p = 0; p < m.points.size(); ++p)
+      if (role[p] == 2 && removeFlatVertex(m, p)) {
+        removed.push_back(p);
+        any = true;
+      }
     if (!any) break;
   }
   // A removal that opened the mesh somewhere (a case the local tests above
   // missed) is not worth its faces: the result stays as the cuts left it.
-  if (!removed || unpairedEdges(m, 0, m.faces.size(), true) > unpairedEdges(m, 0, firstNew, false)) return;
+  if (removed.empty() || !pairingKept(m, firstNew)) return;
   // Change the solid in place: the faces that went are dropped, the new ones
-  // added, the vertices no face uses any more removed. Faces that stay are
-  // not touched (some may be slivers that kwAddFace would refuse today).
+  // added, the vertices removed. Faces that stay are not touched (some may
+  // be slivers that kwAddFace would refuse today).
   for (size_t fi = 0; fi < firstNew; ++fi)
     if (!m.alive[fi]) dropFace(s, faceNodes[fi]);
   for (size_t fi = firstNew; fi < m.faces.size(); ++fi) {
@@ -745,12 +774,7 @@ void removeFlatVertices(Solid* s) {
     const auto& f = m.faces[fi];
     kwAddFace(s, coordinates[f[0]], coordinates[f[1]], coordinates[f[2]]);
   }
-  std::vector<bool> used(m.points.size(), false);
-  for (size_t fi = 0; fi < m.faces.size(); ++fi)
-    if (m.alive[fi])
-      for (uint32_t k : m.faces[fi]) used[k] = true;
-  for (uint32_t k = 0; k < m.points.size(); ++k) {
-    if (used[k]) continue;
+  for (uint32_t k : removed) {
     ListNode* node = coordinateNodes[k];
     Coordinate* c = static_cast<Coordinate*>(node->item);
     mmRemoveNode(s->coordinates, node);
@@ -1639,19 +1663,26 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   if (!result) return nullptr;
   // Points at one position (within kwEpsilon on each axis) become one vertex.
   std::vector<Coordinate*> made(arranged.points.size(), nullptr);
-  std::unordered_map<const Coordinate*, uint32_t> number;
+  FlatMap<uint32_t> number(arranged.points.size());
   IndexMesh m;
   std::vector<Coordinate*> vertices;
   auto vertex = [&](uint32_t i) -> int64_t {
     if (!made[i]) made[i] = kwAddCoordinate(result, &arranged.points[i], 0);
     if (!made[i]) return -1;
-    auto [at, added] = number.emplace(made[i], static_cast<uint32_t>(vertices.size()));
+    auto [at, added] = number.emplace(reinterpret_cast<uintptr_t>(made[i]), static_cast<uint32_t>(vertices.size()));
     if (added) {
       vertices.push_back(made[i]);
       m.points.push_back(made[i]->position);
     }
-    return at->second;
+    return *at;
   };
+  // An operand made by an earlier operation had its flat vertices removed
+  // then: its faces that no cut touched need no second look.
+  auto madeByBoolean = [](const Solid* s) {
+    return s->kind == KW_UNION || s->kind == KW_SUBTRACTION || s->kind == KW_INTERSECTION;
+  };
+  const bool settledOperand[2] = {madeByBoolean(a), madeByBoolean(b)};
+  std::vector<bool> settledFace;
   for (const ArrangedSolids::Triangle& t : arranged.triangles) {
     if (t.status != (t.solid == 0 ? keepFirst : keepSecond)) continue;
     const int64_t v0 = vertex(t.v[0]), v1 = vertex(t.v[1]), v2 = vertex(t.v[2]);
@@ -1660,15 +1691,28 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     if (t.solid == 1 && flipSecond) std::swap(f[0], f[1]);
     m.faces.push_back(f);
     m.alive.push_back(true);
+    settledFace.push_back(t.whole && settledOperand[t.solid]);
   }
+  const std::vector<std::array<uint32_t, 3>> assembled = m.faces;
   removeDegenerateFaces(m);
+  // A vertex is settled when every face around it is a settled face that
+  // the clean-up above left as it was.
+  std::vector<bool> fresh(m.points.size(), false);
+  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+    if (settledFace[fi] && m.alive[fi] && m.faces[fi] == assembled[fi]) continue;
+    for (uint32_t k : assembled[fi]) fresh[k] = true;
+    for (uint32_t k : m.faces[fi]) fresh[k] = true;
+  }
+  FlatMap<bool> settled;
+  for (uint32_t k = 0; k < fresh.size(); ++k)
+    if (!fresh[k]) settled[reinterpret_cast<uintptr_t>(vertices[k])] = true;
   for (size_t fi = 0; fi < m.faces.size(); ++fi)
     if (m.alive[fi] && !repeated(m.faces[fi]))
       kwAddFace(result, vertices[m.faces[fi][0]], vertices[m.faces[fi][1]], vertices[m.faces[fi][2]]);
   dropFins(result);
   dropLooseCoordinates(result);
-  closeSeams(result);
-  removeFlatVertices(result);
+  const bool mended = closeSeams(result);
+  removeFlatVertices(result, mended ? nullptr : &settled);
   dropSheets(result);
   dropLooseCoordinates(result);
   kwComputeBounds(&result->bounds, result->coordinates);
