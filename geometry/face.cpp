@@ -68,6 +68,20 @@ double kwFaceArea(const Face* face) {
   return kwVectorLength(&u) * kwVectorLength(&v) * sin(kwAngleBetween(&u, &v)) / 2;
 }
 
+bool kwFaceAreaExceeds(const Face* face, double least) {
+  Vector u, v, n;
+  kwSubtractVectors(&u, &face->vertices[1]->position, &face->vertices[0]->position);
+  kwSubtractVectors(&v, &face->vertices[2]->position, &face->vertices[0]->position);
+  kwCrossVectors(&n, &u, &v);
+  const double area = kwVectorLength(&n) / 2;
+  // kwFaceArea differs from this by at most |u| |v| sin(angle error) / 2;
+  // 1e-7 |u| |v| is well beyond that.
+  const double margin = 1e-7 * kwVectorLength(&u) * kwVectorLength(&v);
+  if (area > least + margin) return true;
+  if (area < least - margin) return false;
+  return kwFaceArea(face) > least;
+}
+
 double kwFacePerimeter(const Face* face) {
   double sum = 0;
   for (int i = 0; i < 3; i++)

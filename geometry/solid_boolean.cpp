@@ -128,35 +128,45 @@ double alongEdge(const Vector& u, const Vector& v, const Vector& w) {
 // Drops faces on the same three vertices as another face: a face and its
 // reverse cancel (a fin of no volume), a repeated face is kept once.
 void dropFins(Solid* s) {
-  struct Key {
-    const Coordinate* v[3];
-    bool operator==(const Key& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
+  // Faces sorted by their three corners (in address order), then by their
+  // place in the list: faces on the same corners come together.
+  struct Entry {
+    std::array<uintptr_t, 3> key;
+    uint32_t order;
+    ListNode* node;
   };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.v[0]) ^ (std::hash<const void*>()(k.v[1]) * 31) ^
-             (std::hash<const void*>()(k.v[2]) * 1000003u);
-    }
-  };
-  std::unordered_map<Key, std::vector<ListNode*>, KeyHash> groups;
+  std::vector<Entry> entries;
+  entries.reserve(s->faces->count);
+  uint32_t order = 0;
   for (ListNode* n = s->faces->first; n; n = n->next) {
-    Face* f = static_cast<Face*>(n->item);
-    Key k{{f->vertices[0], f->vertices[1], f->vertices[2]}};
-    std::sort(k.v, k.v + 3);
-    groups[k].push_back(n);
+    const Face* f = static_cast<const Face*>(n->item);
+    Entry e{{reinterpret_cast<uintptr_t>(f->vertices[0]), reinterpret_cast<uintptr_t>(f->vertices[1]),
+             reinterpret_cast<uintptr_t>(f->vertices[2])},
+            order++, n};
+    std::sort(e.key.begin(), e.key.end());
+    entries.push_back(e);
   }
-  for (auto& [key, nodes] : groups) {
-    if (nodes.size() < 2) continue;
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.key != b.key ? a.key < b.key : a.order < b.order;
+  });
+  std::vector<ListNode*> forward, backward, drop;
+  for (size_t first = 0, last; first < entries.size(); first = last) {
+    for (last = first + 1; last < entries.size() && entries[last].key == entries[first].key;) ++last;
+    if (last - first < 2) continue;
     // Orientation of each face relative to the sorted key: an even or odd turn.
-    std::vector<ListNode*> forward, backward;
-    for (ListNode* n : nodes) {
-      Face* f = static_cast<Face*>(n->item);
-      int i = f->vertices[0] == key.v[0] ? 0 : (f->vertices[1] == key.v[0] ? 1 : 2);
-      (f->vertices[(i + 1) % 3] == key.v[1] ? forward : backward).push_back(n);
+    forward.clear();
+    backward.clear();
+    const auto& key = entries[first].key;
+    for (size_t k = first; k < last; ++k) {
+      ListNode* n = entries[k].node;
+      const Face* f = static_cast<const Face*>(n->item);
+      const uintptr_t v0 = reinterpret_cast<uintptr_t>(f->vertices[0]), v1 = reinterpret_cast<uintptr_t>(f->vertices[1]);
+      const int i = v0 == key[0] ? 0 : (v1 == key[0] ? 1 : 2);
+      (reinterpret_cast<uintptr_t>(f->vertices[(i + 1) % 3]) == key[1] ? forward : backward).push_back(n);
     }
-    size_t cancel = std::min(forward.size(), backward.size());
-    std::vector<ListNode*> drop(forward.begin(), forward.begin() + cancel);
-    drop.insert(drop.end(), backward.begin(), backward.begin() + cancel);
+    const size_t cancel = std::min(forward.size(), backward.size());
+    drop.assign(forward.begin(), forward.begin() + static_cast<std::ptrdiff_t>(cancel));
+    drop.insert(drop.end(), backward.begin(), backward.begin() + static_cast<std::ptrdiff_t>(cancel));
     for (size_t i = cancel + 1; i < forward.size(); ++i) drop.push_back(forward[i]);
     for (size_t i = cancel + 1; i < backward.size(); ++i) drop.push_back(backward[i]);
     for (ListNode* n : drop) dropFace(s, n);
@@ -363,29 +373,55 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
   return filled;
 }
 
-// Whether every directed edge of s is matched by one the other way, found by
-// sorting rather than hashing (most results are closed, and this is the
-// whole cost of finding out). Numbers the coordinates in their status field,
-// a scratch field of the booleans, and sets it back to 0.
+// Whether every directed edge of s is matched by one the other way. The
+// edges are bucketed by their lower point (a counting sort, linear in the
+// faces: most results are closed, and this is the whole cost of finding
+// out), and each bucket's uses are balanced by their higher point. Numbers
+// the coordinates in their status field, a scratch field of the booleans,
+// and sets it back to 0.
 bool edgesPaired(Solid* s) {
-  int32_t number = 0;
-  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = number++;
-  std::vector<uint64_t> forward, backward;
-  forward.reserve(3 * static_cast<size_t>(s->faces->count));
-  backward.reserve(forward.capacity());
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    for (int i = 0; i < 3; ++i) {
-      const uint64_t u = static_cast<uint32_t>(f->vertices[i]->status);
-      const uint64_t v = static_cast<uint32_t>(f->vertices[(i + 1) % 3]->status);
-      forward.push_back(u << 32 | v);
-      backward.push_back(v << 32 | u);
+  uint32_t number = 0;
+  for (ListNode* n = s->coordinates->first; n; n = n->next)
+    static_cast<Coordinate*>(n->item)->status = static_cast<int32_t>(number++);
+  struct Use {
+    uint32_t high;
+    int32_t way;  // +1 from the lower point, -1 towards it
+  };
+  std::vector<uint32_t> start(number + 1, 0);
+  bool foreign = false;  // a corner outside the coordinate list: not a sound solid
+  auto forEachEdge = [&](auto&& visit) {
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      for (int i = 0; i < 3; ++i) {
+        const uint32_t u = static_cast<uint32_t>(f->vertices[i]->status);
+        const uint32_t v = static_cast<uint32_t>(f->vertices[(i + 1) % 3]->status);
+        if (u >= number || v >= number) {
+          foreign = true;
+          continue;
+        }
+        visit(std::min(u, v), Use{std::max(u, v), u < v ? 1 : (u > v ? -1 : 0)});
+      }
+    }
+  };
+  forEachEdge([&](uint32_t low, const Use&) { ++start[low + 1]; });
+  for (uint32_t k = 0; k < number; ++k) start[k + 1] += start[k];
+  std::vector<Use> uses(start[number]);
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  forEachEdge([&](uint32_t low, const Use& use) { uses[fill[low]++] = use; });
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
+  if (foreign) return false;
+  for (uint32_t k = 0; k < number; ++k) {
+    Use* first = uses.data() + start[k];
+    Use* last = uses.data() + start[k + 1];
+    std::sort(first, last, [](const Use& a, const Use& b) { return a.high < b.high; });
+    for (Use* u = first; u != last;) {
+      int balance = 0;
+      const uint32_t high = u->high;
+      for (; u != last && u->high == high; ++u) balance += u->way;
+      if (balance != 0) return false;
     }
   }
-  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
-  std::sort(forward.begin(), forward.end());
-  std::sort(backward.begin(), backward.end());
-  return forward == backward;
+  return true;
 }
 
 // Returns false when every edge was paired already (nothing to mend).
@@ -494,7 +530,7 @@ bool faceTaken(const Vector& a, const Vector& b, const Vector& c) {
   f.vertices[0] = &ca;
   f.vertices[1] = &cb;
   f.vertices[2] = &cc;
-  return kwFaceArea(&f) > kLeastArea && triangleArea(a, b, c) > kLeastArea;
+  return kwFaceAreaExceeds(&f, kLeastArea) && triangleArea(a, b, c) > kLeastArea;
 }
 
 // Ear clipping of a polygon (points of m, counter-clockwise seen along
@@ -1423,21 +1459,26 @@ Solid* kwBuildBooleanSolid(SolidBoolean* r, int32_t k1, int32_t k2, int32_t k3) 
 
 namespace {
 
-// Removes the coordinates that no face uses.
+// Removes the coordinates that no face uses. Marks the used ones in their
+// status field, a scratch field of the booleans, and sets it back to 0.
 void dropLooseCoordinates(Solid* s) {
-  std::unordered_map<const Coordinate*, bool> used;
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
   for (ListNode* n = s->faces->first; n; n = n->next)
-    for (const Coordinate* c : static_cast<const Face*>(n->item)->vertices) used[c] = true;
+    for (Coordinate* c : static_cast<Face*>(n->item)->vertices) c->status = 1;
+  bool dropped = false;
   for (ListNode* n = s->coordinates->first; n;) {
     ListNode* next = n->next;
     Coordinate* c = static_cast<Coordinate*>(n->item);
-    if (!used.count(c)) {
+    if (c->status == 0) {
       mmRemoveNode(s->coordinates, n);
       kwFreeCoordinate(c);
+      dropped = true;
+    } else {
+      c->status = 0;
     }
     n = next;
   }
-  kwForgetSolidIndex(s);
+  if (dropped) kwForgetSolidIndex(s);
 }
 
 // Faces of a result that kwAddFace would refuse (no area to speak of, where
@@ -1597,57 +1638,73 @@ void removeDegenerateFaces(IndexMesh& m) {
 // face by face. A part counts as such when its volume is below 1e-12 of its
 // area times its extent, a thickness no coordinate can resolve.
 void dropSheets(Solid* s) {
-  std::unordered_map<const Coordinate*, const Coordinate*> parent;
-  std::function<const Coordinate*(const Coordinate*)> root = [&](const Coordinate* c) {
-    auto found = parent.find(c);
-    if (found == parent.end() || found->second == c) return c;
-    const Coordinate* r = root(found->second);
-    parent[c] = r;
-    return r;
-  };
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    for (const Coordinate* c : f->vertices) parent.emplace(c, c);
-    const Coordinate* r0 = root(f->vertices[0]);
-    for (int i = 1; i < 3; ++i) {
-      const Coordinate* ri = root(f->vertices[i]);
-      if (ri != r0) parent[ri] = r0;
+  // Parts by union-find over the coordinates, numbered in their status
+  // field (a scratch field of the booleans, set back to 0).
+  uint32_t number = 0;
+  for (ListNode* n = s->coordinates->first; n; n = n->next)
+    static_cast<Coordinate*>(n->item)->status = static_cast<int32_t>(number++);
+  auto index = [&](const Coordinate* c) { return static_cast<uint32_t>(c->status); };
+  bool foreign = false;  // a corner outside the coordinate list: left alone
+  for (ListNode* n = s->faces->first; n && !foreign; n = n->next)
+    for (const Coordinate* c : static_cast<const Face*>(n->item)->vertices) foreign = foreign || index(c) >= number;
+  std::vector<uint32_t> parent(foreign ? 0 : number);
+  for (uint32_t k = 0; k < parent.size(); ++k) parent[k] = k;
+  auto root = [&](uint32_t c) {
+    while (parent[c] != c) {
+      parent[c] = parent[parent[c]];
+      c = parent[c];
     }
-  }
+    return c;
+  };
   struct Part {
     double volume = 0, area = 0;
     Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
+    bool faces = false;
   };
-  std::unordered_map<const Coordinate*, Part> parts;
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    Part& part = parts[root(f->vertices[0])];
-    const Vector &a = f->vertices[0]->position, &b = f->vertices[1]->position, &c = f->vertices[2]->position;
-    Vector bc;
-    kwCrossVectors(&bc, &b, &c);
-    part.volume += kwDotVectors(&a, &bc) / 6;
-    part.area += triangleArea(a, b, c);
-    for (const Vector* p : {&a, &b, &c}) {
-      part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),
-                          std::min(part.box.minimum.z, p->z), 1};
-      part.box.maximum = {std::max(part.box.maximum.x, p->x), std::max(part.box.maximum.y, p->y),
-                          std::max(part.box.maximum.z, p->z), 1};
+  std::vector<Part> parts(parent.size());
+  if (!foreign) {
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      const uint32_t r0 = root(index(f->vertices[0]));
+      for (int i = 1; i < 3; ++i) {
+        const uint32_t ri = root(index(f->vertices[i]));
+        if (ri != r0) parent[ri] = r0;
+      }
+    }
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      Part& part = parts[root(index(f->vertices[0]))];
+      part.faces = true;
+      const Vector &a = f->vertices[0]->position, &b = f->vertices[1]->position, &c = f->vertices[2]->position;
+      Vector bc;
+      kwCrossVectors(&bc, &b, &c);
+      part.volume += kwDotVectors(&a, &bc) / 6;
+      part.area += triangleArea(a, b, c);
+      for (const Vector* p : {&a, &b, &c}) {
+        part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),
+                            std::min(part.box.minimum.z, p->z), 1};
+        part.box.maximum = {std::max(part.box.maximum.x, p->x), std::max(part.box.maximum.y, p->y),
+                            std::max(part.box.maximum.z, p->z), 1};
+      }
     }
   }
   auto sheet = [](const Part& part) {
+    if (!part.faces) return false;  // a coordinate no face uses
     const double extent = std::max({part.box.maximum.x - part.box.minimum.x, part.box.maximum.y - part.box.minimum.y,
                                     part.box.maximum.z - part.box.minimum.z});
     return std::fabs(part.volume) <= 1e-12 * part.area * extent;
   };
   bool any = false;
-  for (const auto& [key, part] : parts) any = any || sheet(part);
-  if (!any) return;
-  for (ListNode* n = s->faces->first; n;) {
-    ListNode* next = n->next;
-    const Face* f = static_cast<const Face*>(n->item);
-    if (sheet(parts[root(f->vertices[0])])) dropFace(s, n);
-    n = next;
+  for (const Part& part : parts) any = any || sheet(part);
+  if (any) {
+    for (ListNode* n = s->faces->first; n;) {
+      ListNode* next = n->next;
+      const Face* f = static_cast<const Face*>(n->item);
+      if (sheet(parts[root(index(f->vertices[0]))])) dropFace(s, n);
+      n = next;
+    }
   }
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
 }
 
 // The result of an operation from the two surfaces cut along each other:
