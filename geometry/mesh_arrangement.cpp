@@ -43,8 +43,30 @@ struct Mesh {
   std::vector<std::array<uint32_t, 2>> edges;    // global point numbers, lower first
   FlatMap<uint32_t> edgeNumber;
   std::vector<const Face*> source;
+  // Built on first need: a solid whose faces are only looked up along a few
+  // rays is searched face by face instead (see facesMeeting).
   FaceTree tree;
+  bool treeBuilt = false;
+  int searches = 0;
+  const List* faceList = nullptr;
   Bounds bounds;
+
+  void buildTree() {
+    if (!treeBuilt) tree.build(faceList);
+    treeBuilt = true;
+  }
+  // Appends the numbers, ascending, of the faces whose boxes meet the box.
+  void facesMeeting(const Bounds* box, std::vector<uint32_t>& out) {
+    // A walk over every face's box costs about what building the tree
+    // costs per face; the tree pays off after a few searches.
+    if (!treeBuilt && ++searches > 4) buildTree();
+    if (treeBuilt) {
+      tree.overlapping(box, out);
+      return;
+    }
+    for (uint32_t g = 0; g < source.size(); ++g)
+      if (kwBoundsIntersect(&source[g]->bounds, box)) out.push_back(g);
+  }
   // Per edge, the crossing points on it: parameter from the lower end, point,
   // the face of the other solid crossed, and the sign of the lower end against it.
   struct EdgePoint {
@@ -96,7 +118,7 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     m.faceEdges.push_back(e);
     m.source.push_back(f);
   }
-  m.tree.build(s->faces);
+  m.faceList = s->faces;
   m.bounds = s->bounds;
   kwComputeBounds(&m.bounds, s->coordinates);
   m.edgePoints.resize(m.edges.size());
@@ -475,9 +497,9 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
 
 // Whether point p of solid `xs` lies inside the other solid: the parity of
 // the faces crossed by a segment from p to a point beyond the other solid.
-bool pointInside(const Arrangement& r, int xs, uint32_t point) {
+bool pointInside(Arrangement& r, int xs, uint32_t point) {
   const Vector& p = r.points[point];
-  const Mesh& y = r.mesh[1 - xs];
+  Mesh& y = r.mesh[1 - xs];
   if (y.faces.empty()) return false;
   const Bounds& box = y.bounds;
   if (p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y ||
@@ -488,7 +510,7 @@ bool pointInside(const Arrangement& r, int xs, uint32_t point) {
   along.minimum = p;
   along.maximum = far;
   std::vector<uint32_t> candidates;
-  y.tree.overlapping(&along, candidates);
+  y.facesMeeting(&along, candidates);
   int crossed = 0;
   for (uint32_t g : candidates)
     if (r.segmentCrossesFace(point, -1, xs, y.faces[g], &far)) ++crossed;
@@ -538,7 +560,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
       const Face* face = r.mesh[0].source[f];
       if (!kwBoundsIntersect(&face->bounds, &r.mesh[1].bounds)) continue;
       candidates.clear();
-      r.mesh[1].tree.overlapping(&face->bounds, candidates);
+      r.mesh[1].facesMeeting(&face->bounds, candidates);
       for (uint32_t g : candidates) r.intersectFaces(f, g);
     }
   out->unpaired = r.unpaired;
