@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -135,7 +133,7 @@ struct Arrangement {
   uint32_t secondFirst = 0, secondEnd = 0;
   // (edge, face) -> crossing point, -1 when the edge does not cross the face;
   // one table per solid that owns the edge.
-  FlatMap<int64_t> crossings[2];
+  FlatMap<int64_t> crossings[2]{FlatMap<int64_t>(256), FlatMap<int64_t>(256)};
   size_t unpaired = 0;
 
   explicit Arrangement(std::vector<Vector>& p) : points(p) {}
@@ -270,10 +268,11 @@ void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
         }
       }
       if (!empty) continue;
-      const double ab = std::hypot(at[b].u - at[a].u, at[b].v - at[a].v);
-      const double bc = std::hypot(at[c].u - at[b].u, at[c].v - at[b].v);
-      const double ca = std::hypot(at[a].u - at[c].u, at[a].v - at[c].v);
-      const double quality = area / (ab * ab + bc * bc + ca * ca);
+      auto squared = [&](uint32_t x, uint32_t y) {
+        const double du = at[y].u - at[x].u, dv = at[y].v - at[x].v;
+        return du * du + dv * dv;
+      };
+      const double quality = area / (squared(a, b) + squared(b, c) + squared(c, a));
       if (quality > bestQuality) {
         bestQuality = quality;
         best = i;
@@ -364,12 +363,12 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
   }
   const auto& segments = m.segments[f];
   // Local numbering and projection on the plane across the normal's largest component.
-  std::unordered_map<uint32_t, uint32_t> local;
+  FlatMap<uint32_t> local(boundary.size() + 2 * m.segments[f].size());
   std::vector<uint32_t> global;
   auto number = [&](uint32_t g) {
     auto [it, added] = local.emplace(g, static_cast<uint32_t>(global.size()));
     if (added) global.push_back(g);
-    return it->second;
+    return *it;
   };
   std::vector<uint32_t> border;
   for (uint32_t g : boundary) border.push_back(number(g));
@@ -400,16 +399,16 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
   }
   // Chains: walks along the segments from a border point (or, for closed
   // loops, from any point) through points of two segments each.
-  std::unordered_set<uint64_t> walked;
+  FlatMap<bool> walked(2 * segments.size());
   auto walk = [&](uint32_t start, uint32_t next) {
     std::vector<uint32_t> chain{start};
     uint32_t from = start, to = next;
     while (true) {
-      walked.insert(edgeKey(from, to));
+      walked[edgeKey(from, to)] = true;
       chain.push_back(to);
       if (to == start || to < onBorder || around[to].size() != 2) break;
       const uint32_t after = around[to][0] == from ? around[to][1] : around[to][0];
-      if (walked.count(edgeKey(to, after))) break;
+      if (walked.contains(edgeKey(to, after))) break;
       from = to;
       to = after;
     }
@@ -439,13 +438,13 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
   };
   for (uint32_t start = 0; start < onBorder; ++start)
     for (uint32_t next : around[start]) {
-      if (walked.count(edgeKey(start, next))) continue;
+      if (walked.contains(edgeKey(start, next))) continue;
       std::vector<uint32_t> chain = walk(start, next);
       if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
     }
   for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
     for (uint32_t next : around[start]) {
-      if (walked.count(edgeKey(start, next))) continue;
+      if (walked.contains(edgeKey(start, next))) continue;
       std::vector<uint32_t> chain = walk(start, next);
       if (chain.back() == start && chain.size() >= 4) {
         chain.pop_back();
