@@ -2,7 +2,8 @@
 // small values, kept in one array with open addressing: no allocation per
 // entry, so the solid booleans can number edges, points and crossings by the
 // ten thousand on every operation without the cost of node-based maps.
-// Iteration order is not defined: callers only look up and insert.
+// Iteration order is not defined: callers only look up and insert. The key
+// with all bits set marks an empty slot and cannot be stored.
 #pragma once
 
 #include <cstddef>
@@ -27,11 +28,11 @@ class FlatMap {
   std::pair<Value*, bool> emplace(uint64_t key, const Value& fresh) {
     if (2 * (count_ + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
     size_t i = slot(key);
-    while (slots_[i].used) {
+    while (slots_[i].key != kEmpty) {
       if (slots_[i].key == key) return {&slots_[i].value, false};
       i = (i + 1) & (slots_.size() - 1);
     }
-    slots_[i] = Slot{key, fresh, true};
+    slots_[i] = Slot{key, fresh};
     ++count_;
     return {&slots_[i].value, true};
   }
@@ -42,7 +43,7 @@ class FlatMap {
   // The value under the key, or null.
   const Value* find(uint64_t key) const {
     if (slots_.empty()) return nullptr;
-    for (size_t i = slot(key); slots_[i].used; i = (i + 1) & (slots_.size() - 1))
+    for (size_t i = slot(key); slots_[i].key != kEmpty; i = (i + 1) & (slots_.size() - 1))
       if (slots_[i].key == key) return &slots_[i].value;
     return nullptr;
   }
@@ -52,10 +53,10 @@ class FlatMap {
   size_t size() const { return count_; }
 
  private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
   struct Slot {
-    uint64_t key = 0;
+    uint64_t key = kEmpty;
     Value value{};
-    bool used = false;
   };
   // A mix of all the key's bits (the finaliser of MurmurHash3), so that keys
   // differing only in their high half or in aligned pointer bits spread.
@@ -72,7 +73,7 @@ class FlatMap {
     slots_.assign(capacity, Slot{});
     count_ = 0;
     for (const Slot& s : old)
-      if (s.used) emplace(s.key, s.value);
+      if (s.key != kEmpty) emplace(s.key, s.value);
   }
   std::vector<Slot> slots_;
   size_t count_ = 0;

@@ -128,6 +128,28 @@ double alongEdge(const Vector& u, const Vector& v, const Vector& w) {
 // Drops faces on the same three vertices as another face: a face and its
 // reverse cancel (a fin of no volume), a repeated face is kept once.
 void dropFins(Solid* s) {
+  // Most results have no two faces on the same corners: a sort of one hash
+  // per face tells, before the faces themselves are sorted.
+  {
+    std::vector<uint64_t> hashes;
+    hashes.reserve(s->faces->count);
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      uint64_t sum = 0, mixed = 0;
+      for (const Coordinate* c : f->vertices) {
+        // Symmetric in the corners: a sum and a sum of mixed values.
+        uint64_t x = reinterpret_cast<uintptr_t>(c);
+        sum += x;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        mixed += x;
+      }
+      hashes.push_back(sum * 0x9e3779b97f4a7c15ULL ^ mixed);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return;
+  }
   // Faces sorted by their three corners (in address order), then by their
   // place in the list: faces on the same corners come together.
   struct Entry {
@@ -1508,8 +1530,7 @@ void removeDegenerateFaces(IndexMesh& m) {
       found = m.alive[fi] && (repeated(f) || !faceTaken(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
     }
     if (!found) return;
-    std::unordered_map<uint64_t, uint32_t> byEdge;
-    byEdge.reserve(3 * m.faces.size());
+    FlatMap<uint32_t> byEdge(3 * m.faces.size());
     std::vector<std::vector<uint32_t>> around(m.points.size());
     auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
     auto enter = [&](uint32_t fi) {
@@ -1525,7 +1546,7 @@ void removeDegenerateFaces(IndexMesh& m) {
     }
     // The live face that uses the directed edge a-b, or -1.
     auto faceUsing = [&](uint32_t a, uint32_t b) -> int64_t {
-      auto found = byEdge.find(key(a, b));
+      const uint32_t* found = byEdge.find(key(a, b));
       auto has = [&](uint32_t gi) {
         if (!m.alive[gi]) return false;
         const auto& g = m.faces[gi];
@@ -1533,7 +1554,7 @@ void removeDegenerateFaces(IndexMesh& m) {
           if (g[i] == a && g[(i + 1) % 3] == b) return true;
         return false;
       };
-      if (found != byEdge.end() && has(found->second)) return found->second;
+      if (found && has(*found)) return *found;
       for (uint32_t gi : around[a])
         if (has(gi)) return gi;
       return -1;
