@@ -50,6 +50,10 @@ double kwFaceArea(const Face* face);
 // about 3e-8 of a radian near 0 and pi), so that most faces skip the
 // trigonometry. False for non-finite corners.
 bool kwFaceAreaExceeds(const Face* face, double least);
+// The same for the triangle a, b, c. When `crossArea` is not null it
+// receives |(b - a) x (c - a)| / 2, the area from the cross product.
+bool kwTriangleAreaExceeds(const Vector* a, const Vector* b, const Vector* c, double least,
+                           double* crossArea = nullptr);
 double kwFacePerimeter(const Face* face);
 // Exchanges the first two vertices and negates the normal.
 void kwFlipFace(Face* face);

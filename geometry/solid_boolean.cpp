@@ -544,15 +544,8 @@ double planeDistance(const Vector& normal, const Vector& onPlane, const Vector& 
 // Whether kwAddFace will take the triangle: its own area measure, which
 // loses precision on slivers, must be above the tolerance with a margin.
 bool faceTaken(const Vector& a, const Vector& b, const Vector& c) {
-  Coordinate ca, cb, cc;
-  ca.position = a;
-  cb.position = b;
-  cc.position = c;
-  Face f;
-  f.vertices[0] = &ca;
-  f.vertices[1] = &cb;
-  f.vertices[2] = &cc;
-  return kwFaceAreaExceeds(&f, kLeastArea) && triangleArea(a, b, c) > kLeastArea;
+  double crossArea = 0;  // what triangleArea gives
+  return kwTriangleAreaExceeds(&a, &b, &c, kLeastArea, &crossArea) && crossArea > kLeastArea;
 }
 
 // Ear clipping of a polygon (points of m, counter-clockwise seen along
