@@ -522,7 +522,9 @@ struct FlatMesh {
   std::vector<bool> alive;
   std::vector<std::vector<uint32_t>> around;  // faces using each point (may hold dead faces)
   double scale = 1;
-  std::vector<uint32_t> star;  // scratch of removeFlatVertex
+  // Scratch of removeFlatVertex.
+  std::vector<uint32_t> star, ring, ringFaces;
+  std::vector<std::array<uint32_t, 3>> link;
 };
 
 void addFlatFace(FlatMesh& m, const std::array<uint32_t, 3>& f) {
@@ -635,21 +637,34 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
       return false;
   }
   // The link: each face (p, x, y) in winding order gives the step x -> y.
-  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> next;  // x -> (y, face)
+  // Stars are small: the steps are found by a linear search.
+  auto& link = m.link;  // (x, y, face)
+  link.clear();
   for (uint32_t fi : star) {
     const auto& f = m.faces[fi];
-    const int at = f[0] == p ? 0 : (f[1] == p ? 1 : 2);
-    const uint32_t x = f[(at + 1) % 3], y = f[(at + 2) % 3];
-    if (!next.emplace(x, std::make_pair(y, fi)).second) return false;  // not a simple fan
+    const int corner = f[0] == p ? 0 : (f[1] == p ? 1 : 2);
+    const uint32_t x = f[(corner + 1) % 3], y = f[(corner + 2) % 3];
+    for (const auto& l : link)
+      if (l[0] == x) return false;  // not a simple fan
+    link.push_back({x, y, fi});
   }
-  std::vector<uint32_t> ring, ringFaces;
-  uint32_t at = next.begin()->first;
+  auto stepFrom = [&](uint32_t x) -> const std::array<uint32_t, 3>* {
+    for (const auto& l : link)
+      if (l[0] == x) return &l;
+    return nullptr;
+  };
+  auto& ring = m.ring;
+  auto& ringFaces = m.ringFaces;
+  ring.clear();
+  ringFaces.clear();
+  // The ring starts at the last face's step.
+  uint32_t at = link.back()[0];
   for (size_t k = 0; k <= star.size(); ++k) {
     ring.push_back(at);
-    auto step = next.find(at);
-    if (step == next.end()) return false;
-    ringFaces.push_back(step->second.second);
-    at = step->second.first;
+    const auto* step = stepFrom(at);
+    if (!step) return false;
+    ringFaces.push_back((*step)[2]);
+    at = (*step)[1];
     if (at == ring[0]) break;
   }
   if (ring.size() != star.size() || at != ring[0]) return false;
@@ -787,7 +802,17 @@ void removeFlatVertices(Solid* s, const FlatMap<bool>* settled = nullptr) {
   if (anyTried) {
     m.points.reserve(coordinates.size());
     for (const Coordinate* c : coordinates) m.points.push_back(c->position);
+    // Room for each point's faces, and a few that removals add.
+    std::vector<uint32_t> valence(m.points.size(), 0);
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      const uint32_t a = number(f, 0), b = number(f, 1), c = number(f, 2);
+      if (role[a] || role[b] || role[c])
+        for (uint32_t k : {a, b, c}) ++valence[k];
+    }
     m.around.resize(m.points.size());
+    for (uint32_t k = 0; k < m.points.size(); ++k)
+      if (valence[k]) m.around[k].reserve(valence[k] + 4);
     for (ListNode* n = s->faces->first; n; n = n->next) {
       const Face* f = static_cast<const Face*>(n->item);
       const std::array<uint32_t, 3> v{number(f, 0), number(f, 1), number(f, 2)};
