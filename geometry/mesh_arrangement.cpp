@@ -142,11 +142,24 @@ struct Arrangement {
     return point >= secondFirst && point < secondEnd ? &directions[point - secondFirst] : nullptr;
   }
 
-  // Whether the segment u-w of solid `xs` crosses the face (b0, b1, b2) of
-  // the other solid; the second solid (1) is the moved one. Points are given
-  // by number (-1: a point of its own, `far`, that stays).
-  bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, const std::array<uint32_t, 3>& face,
-                          const Vector* far = nullptr) const {
+  // The side of point `point` of solid `xs` against the plane of face g
+  // of the other solid (its corners `face`): decided once, since a point
+  // is an end of several edges tested against the same face.
+  FlatMap<int8_t> sides[2]{FlatMap<int8_t>(256), FlatMap<int8_t>(256)};
+  int side(int xs, uint32_t point, uint32_t g, const std::array<uint32_t, 3>& face) {
+    auto [at, added] = sides[xs].emplace(pairKey(point, g), 0);
+    if (added)
+      *at = static_cast<int8_t>(kwOrient3dMoved(&points[face[0]], &points[face[1]], &points[face[2]], &points[point],
+                                                direction(face[0]), direction(face[1]), direction(face[2]),
+                                                direction(point), xs == 0 ? 7 : 8));
+    return *at;
+  }
+
+  // Whether the segment u-w of solid `xs` crosses face g (corners `face`)
+  // of the other solid; the second solid (1) is the moved one. Points are
+  // given by number (-1: a point of its own, `far`, that stays).
+  bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, uint32_t g, const std::array<uint32_t, 3>& face,
+                          const Vector* far = nullptr) {
     const Vector& u = points[iu];
     const Vector& w = iw >= 0 ? points[iw] : *far;
     const Vector& b0 = points[face[0]];
@@ -154,9 +167,9 @@ struct Arrangement {
     const Vector& b2 = points[face[2]];
     const Vector *du = direction(iu), *dw = iw >= 0 ? direction(iw) : nullptr;
     const Vector *d0 = direction(face[0]), *d1 = direction(face[1]), *d2 = direction(face[2]);
-    const int faceMoved = xs == 0 ? 7 : 0, pointMoved = xs == 0 ? 0 : 8;
-    const int su = kwOrient3dMoved(&b0, &b1, &b2, &u, d0, d1, d2, du, faceMoved | pointMoved);
-    const int sw = kwOrient3dMoved(&b0, &b1, &b2, &w, d0, d1, d2, dw, faceMoved | pointMoved);
+    const int su = side(xs, static_cast<uint32_t>(iu), g, face);
+    const int sw = iw >= 0 ? side(xs, static_cast<uint32_t>(iw), g, face)
+                           : kwOrient3dMoved(&b0, &b1, &b2, &w, d0, d1, d2, nullptr, xs == 0 ? 7 : 8);
     if (su == 0 || sw == 0 || su == sw) return false;
     // The line u-w passes inside the face when it turns the same way about
     // each of the face's edges.
@@ -180,7 +193,7 @@ struct Arrangement {
     const Vector w = points[x.edges[e][1]];
     const auto& face = y.faces[g];
     const Vector b0 = points[face[0]], b1 = points[face[1]], b2 = points[face[2]];
-    if (!segmentCrossesFace(x.edges[e][0], x.edges[e][1], xs, face)) return -1;
+    if (!segmentCrossesFace(x.edges[e][0], x.edges[e][1], xs, g, face)) return -1;
     // Where the edge meets the plane, from the distances of its ends.
     Vector ab, ac, n, du, dw;
     kwSubtractVectors(&ab, &b1, &b0);
@@ -195,8 +208,7 @@ struct Arrangement {
     if (t > 1) t = 1;
     if (!std::isfinite(t)) t = 0.5;
     Vector p{u.x + t * (w.x - u.x), u.y + t * (w.y - u.y), u.z + t * (w.z - u.z), 1};
-    const int lowerSign = kwOrient3dMoved(&b0, &b1, &b2, &u, direction(face[0]), direction(face[1]),
-                                          direction(face[2]), direction(x.edges[e][0]), xs == 0 ? 7 : 8);
+    const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);
     mesh[xs].edgePoints[e].push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
@@ -512,7 +524,7 @@ bool pointInside(Arrangement& r, int xs, uint32_t point) {
   y.facesMeeting(&along, candidates);
   int crossed = 0;
   for (uint32_t g : candidates)
-    if (r.segmentCrossesFace(point, -1, xs, y.faces[g], &far)) ++crossed;
+    if (r.segmentCrossesFace(point, -1, xs, g, y.faces[g], &far)) ++crossed;
   return crossed % 2 == 1;
 }
 
