@@ -61,11 +61,36 @@ void kwFaceCentroid(Vector* out, const Face* face) {
           (a->z + b->z + c->z) * third, 1};
 }
 
+// The area of the triangle with sides u and v from a corner, by their angle.
+static double areaByAngle(const Vector* u, const Vector* v) {
+  return kwVectorLength(u) * kwVectorLength(v) * sin(kwAngleBetween(u, v)) / 2;
+}
+
 double kwFaceArea(const Face* face) {
   Vector u, v;
   kwSubtractVectors(&u, &face->vertices[1]->position, &face->vertices[0]->position);
   kwSubtractVectors(&v, &face->vertices[2]->position, &face->vertices[0]->position);
-  return kwVectorLength(&u) * kwVectorLength(&v) * sin(kwAngleBetween(&u, &v)) / 2;
+  return areaByAngle(&u, &v);
+}
+
+bool kwTriangleAreaExceeds(const Vector* a, const Vector* b, const Vector* c, double least, double* crossArea) {
+  Vector u, v, n;
+  kwSubtractVectors(&u, b, a);
+  kwSubtractVectors(&v, c, a);
+  kwCrossVectors(&n, &u, &v);
+  const double area = kwVectorLength(&n) / 2;
+  if (crossArea) *crossArea = area;
+  // kwFaceArea differs from this by at most |u| |v| sin(angle error) / 2;
+  // 1e-7 |u| |v| is well beyond that.
+  const double margin = 1e-7 * kwVectorLength(&u) * kwVectorLength(&v);
+  if (area > least + margin) return true;
+  if (area < least - margin) return false;
+  return areaByAngle(&u, &v) > least;
+}
+
+bool kwFaceAreaExceeds(const Face* face, double least) {
+  return kwTriangleAreaExceeds(&face->vertices[0]->position, &face->vertices[1]->position,
+                               &face->vertices[2]->position, least);
 }
 
 double kwFacePerimeter(const Face* face) {

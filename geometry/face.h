@@ -45,6 +45,15 @@ void kwFaceBounds(Bounds* bounds, const Face* face);
 double kwFacePlaneDistance(const Face* face, const Vector* point);
 void kwFaceCentroid(Vector* out, const Face* face);
 double kwFaceArea(const Face* face);
+// Whether kwFaceArea(face) > least, answered from the cross product alone
+// when the two measures cannot disagree (the angle's cosine loses at most
+// about 3e-8 of a radian near 0 and pi), so that most faces skip the
+// trigonometry. False for non-finite corners.
+bool kwFaceAreaExceeds(const Face* face, double least);
+// The same for the triangle a, b, c. When `crossArea` is not null it
+// receives |(b - a) x (c - a)| / 2, the area from the cross product.
+bool kwTriangleAreaExceeds(const Vector* a, const Vector* b, const Vector* c, double least,
+                           double* crossArea = nullptr);
 double kwFacePerimeter(const Face* face);
 // Exchanges the first two vertices and negates the normal.
 void kwFlipFace(Face* face);

@@ -69,21 +69,19 @@ void FaceTree::build(const List* faces) {
 uint32_t FaceTree::buildRange(uint32_t begin, uint32_t end, std::vector<Vector>& centres, int depth) {
   const uint32_t index = static_cast<uint32_t>(nodes_.size());
   nodes_.push_back(Node{});
-  Bounds box = faces_[order_[begin]]->bounds;
-  Bounds spread{centres[order_[begin]], centres[order_[begin]]};
-  for (uint32_t i = begin; i < end; ++i) {
-    const Bounds& b = faces_[order_[i]]->bounds;
-    kwUnionBounds(&box, &box, &b);
-    kwGrowBounds(&spread, &centres[order_[i]]);
-  }
-  nodes_[index].box = box;
   // Deep enough for any face count a solid can hold; the bound only guards
   // against a pathological split.
   if (end - begin <= kLeafSize || depth >= 48) {
+    Bounds box = faces_[order_[begin]]->bounds;
+    for (uint32_t i = begin + 1; i < end; ++i) kwUnionBounds(&box, &box, &faces_[order_[i]]->bounds);
+    nodes_[index].box = box;
     nodes_[index].first = begin;
     nodes_[index].count = end - begin;
     return index;
   }
+  // An inner node's box is the union of its children's, found after them.
+  Bounds spread{centres[order_[begin]], centres[order_[begin]]};
+  for (uint32_t i = begin + 1; i < end; ++i) kwGrowBounds(&spread, &centres[order_[i]]);
   int widest = 0;
   double width = -1;
   for (int i = 0; i < 3; ++i) {
@@ -98,6 +96,7 @@ uint32_t FaceTree::buildRange(uint32_t begin, uint32_t end, std::vector<Vector>&
                    [&](uint32_t x, uint32_t y) { return axis(centres[x], widest) < axis(centres[y], widest); });
   const uint32_t left = buildRange(begin, middle, centres, depth + 1);
   const uint32_t right = buildRange(middle, end, centres, depth + 1);
+  kwUnionBounds(&nodes_[index].box, &nodes_[left].box, &nodes_[right].box);
   nodes_[index].first = left;
   nodes_[index].right = right;
   nodes_[index].count = 0;

@@ -20,11 +20,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
+#include "geometry/flat_map.h"
 #include "geometry/list.h"
 #include "geometry/predicates.h"
 #include "geometry/solid.h"
@@ -40,10 +39,32 @@ struct Mesh {
   std::vector<std::array<uint32_t, 3>> faces;    // global point numbers
   std::vector<std::array<uint32_t, 3>> faceEdges;  // edge i runs from corner i to corner i + 1
   std::vector<std::array<uint32_t, 2>> edges;    // global point numbers, lower first
-  std::unordered_map<uint64_t, uint32_t> edgeNumber;
+  FlatMap<uint32_t> edgeNumber;
   std::vector<const Face*> source;
+  // Built on first need: a solid whose faces are only looked up along a few
+  // rays is searched face by face instead (see facesMeeting).
   FaceTree tree;
+  bool treeBuilt = false;
+  int searches = 0;
+  const List* faceList = nullptr;
   Bounds bounds;
+
+  void buildTree() {
+    if (!treeBuilt) tree.build(faceList);
+    treeBuilt = true;
+  }
+  // Appends the numbers, ascending, of the faces whose boxes meet the box.
+  void facesMeeting(const Bounds* box, std::vector<uint32_t>& out) {
+    // A walk over every face's box costs about what building the tree
+    // costs per face; the tree pays off after a few searches.
+    if (!treeBuilt && ++searches > 4) buildTree();
+    if (treeBuilt) {
+      tree.overlapping(box, out);
+      return;
+    }
+    for (uint32_t g = 0; g < source.size(); ++g)
+      if (kwBoundsIntersect(&source[g]->bounds, box)) out.push_back(g);
+  }
   // Per edge, the crossing points on it: parameter from the lower end, point,
   // the face of the other solid crossed, and the sign of the lower end against it.
   struct EdgePoint {
@@ -59,38 +80,43 @@ struct Mesh {
   std::vector<std::vector<std::array<uint32_t, 2>>> segments;
 };
 
+uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+
 void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
   m.offset = offset;
-  std::unordered_map<const Coordinate*, uint32_t> number;
+  FlatMap<uint32_t> number(s->coordinates->count);
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
     const Coordinate* c = static_cast<const Coordinate*>(n->item);
-    number[c] = static_cast<uint32_t>(points.size());
+    number[pointerKey(c)] = static_cast<uint32_t>(points.size());
     points.push_back(c->position);
   }
+  const size_t faces = s->faces->count;
+  m.faces.reserve(faces);
+  m.faceEdges.reserve(faces);
+  m.source.reserve(faces);
+  m.edges.reserve(3 * faces / 2 + 3);
+  m.edgeNumber.reserve(3 * faces / 2 + 3);
   for (ListNode* n = s->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
     std::array<uint32_t, 3> v{};
     for (int i = 0; i < 3; ++i) {
-      auto found = number.find(f->vertices[i]);
-      if (found == number.end()) {
-        // A corner outside the coordinate list: give it a point of its own.
-        found = number.emplace(f->vertices[i], static_cast<uint32_t>(points.size())).first;
-        points.push_back(f->vertices[i]->position);
-      }
-      v[i] = found->second;
+      // A corner outside the coordinate list gets a point of its own.
+      auto [at, added] = number.emplace(pointerKey(f->vertices[i]), static_cast<uint32_t>(points.size()));
+      if (added) points.push_back(f->vertices[i]->position);
+      v[i] = *at;
     }
     std::array<uint32_t, 3> e{};
     for (int i = 0; i < 3; ++i) {
       const uint64_t key = edgeKey(v[i], v[(i + 1) % 3]);
       auto [at, added] = m.edgeNumber.emplace(key, static_cast<uint32_t>(m.edges.size()));
       if (added) m.edges.push_back({std::min(v[i], v[(i + 1) % 3]), std::max(v[i], v[(i + 1) % 3])});
-      e[i] = at->second;
+      e[i] = *at;
     }
     m.faces.push_back(v);
     m.faceEdges.push_back(e);
     m.source.push_back(f);
   }
-  m.tree.build(s->faces);
+  m.faceList = s->faces;
   m.bounds = s->bounds;
   kwComputeBounds(&m.bounds, s->coordinates);
   m.edgePoints.resize(m.edges.size());
@@ -107,7 +133,7 @@ struct Arrangement {
   uint32_t secondFirst = 0, secondEnd = 0;
   // (edge, face) -> crossing point, -1 when the edge does not cross the face;
   // one table per solid that owns the edge.
-  std::unordered_map<uint64_t, int64_t> crossings[2];
+  FlatMap<int64_t> crossings[2]{FlatMap<int64_t>(256), FlatMap<int64_t>(256)};
   size_t unpaired = 0;
 
   explicit Arrangement(std::vector<Vector>& p) : points(p) {}
@@ -116,11 +142,24 @@ struct Arrangement {
     return point >= secondFirst && point < secondEnd ? &directions[point - secondFirst] : nullptr;
   }
 
-  // Whether the segment u-w of solid `xs` crosses the face (b0, b1, b2) of
-  // the other solid; the second solid (1) is the moved one. Points are given
-  // by number (-1: a point of its own, `far`, that stays).
-  bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, const std::array<uint32_t, 3>& face,
-                          const Vector* far = nullptr) const {
+  // The side of point `point` of solid `xs` against the plane of face g
+  // of the other solid (its corners `face`): decided once, since a point
+  // is an end of several edges tested against the same face.
+  FlatMap<int8_t> sides[2]{FlatMap<int8_t>(256), FlatMap<int8_t>(256)};
+  int side(int xs, uint32_t point, uint32_t g, const std::array<uint32_t, 3>& face) {
+    auto [at, added] = sides[xs].emplace(pairKey(point, g), 0);
+    if (added)
+      *at = static_cast<int8_t>(kwOrient3dMoved(&points[face[0]], &points[face[1]], &points[face[2]], &points[point],
+                                                direction(face[0]), direction(face[1]), direction(face[2]),
+                                                direction(point), xs == 0 ? 7 : 8));
+    return *at;
+  }
+
+  // Whether the segment u-w of solid `xs` crosses face g (corners `face`)
+  // of the other solid; the second solid (1) is the moved one. Points are
+  // given by number (-1: a point of its own, `far`, that stays).
+  bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, uint32_t g, const std::array<uint32_t, 3>& face,
+                          const Vector* far = nullptr) {
     const Vector& u = points[iu];
     const Vector& w = iw >= 0 ? points[iw] : *far;
     const Vector& b0 = points[face[0]];
@@ -128,9 +167,9 @@ struct Arrangement {
     const Vector& b2 = points[face[2]];
     const Vector *du = direction(iu), *dw = iw >= 0 ? direction(iw) : nullptr;
     const Vector *d0 = direction(face[0]), *d1 = direction(face[1]), *d2 = direction(face[2]);
-    const int faceMoved = xs == 0 ? 7 : 0, pointMoved = xs == 0 ? 0 : 8;
-    const int su = kwOrient3dMoved(&b0, &b1, &b2, &u, d0, d1, d2, du, faceMoved | pointMoved);
-    const int sw = kwOrient3dMoved(&b0, &b1, &b2, &w, d0, d1, d2, dw, faceMoved | pointMoved);
+    const int su = side(xs, static_cast<uint32_t>(iu), g, face);
+    const int sw = iw >= 0 ? side(xs, static_cast<uint32_t>(iw), g, face)
+                           : kwOrient3dMoved(&b0, &b1, &b2, &w, d0, d1, d2, nullptr, xs == 0 ? 7 : 8);
     if (su == 0 || sw == 0 || su == sw) return false;
     // The line u-w passes inside the face when it turns the same way about
     // each of the face's edges.
@@ -146,7 +185,7 @@ struct Arrangement {
   // or -1. Decided and computed once.
   int64_t crossing(int xs, uint32_t e, uint32_t g) {
     auto [at, added] = crossings[xs].emplace(pairKey(e, g), -1);
-    if (!added) return at->second;
+    if (!added) return *at;
     const Mesh& x = mesh[xs];
     const Mesh& y = mesh[1 - xs];
     // Copies: the point list grows below.
@@ -154,7 +193,7 @@ struct Arrangement {
     const Vector w = points[x.edges[e][1]];
     const auto& face = y.faces[g];
     const Vector b0 = points[face[0]], b1 = points[face[1]], b2 = points[face[2]];
-    if (!segmentCrossesFace(x.edges[e][0], x.edges[e][1], xs, face)) return -1;
+    if (!segmentCrossesFace(x.edges[e][0], x.edges[e][1], xs, g, face)) return -1;
     // Where the edge meets the plane, from the distances of its ends.
     Vector ab, ac, n, du, dw;
     kwSubtractVectors(&ab, &b1, &b0);
@@ -169,14 +208,12 @@ struct Arrangement {
     if (t > 1) t = 1;
     if (!std::isfinite(t)) t = 0.5;
     Vector p{u.x + t * (w.x - u.x), u.y + t * (w.y - u.y), u.z + t * (w.z - u.z), 1};
-    const int lowerSign = kwOrient3dMoved(&b0, &b1, &b2, &u, direction(face[0]), direction(face[1]),
-                                          direction(face[2]), direction(x.edges[e][0]), xs == 0 ? 7 : 8);
+    const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);
     mesh[xs].edgePoints[e].push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
     mesh[1 - xs].insidePoints[g].push_back(static_cast<uint32_t>(index));
-    at = crossings[xs].find(pairKey(e, g));
-    at->second = index;
+    *crossings[xs].find(pairKey(e, g)) = index;
     return index;
   }
 
@@ -243,10 +280,11 @@ void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
         }
       }
       if (!empty) continue;
-      const double ab = std::hypot(at[b].u - at[a].u, at[b].v - at[a].v);
-      const double bc = std::hypot(at[c].u - at[b].u, at[c].v - at[b].v);
-      const double ca = std::hypot(at[a].u - at[c].u, at[a].v - at[c].v);
-      const double quality = area / (ab * ab + bc * bc + ca * ca);
+      auto squared = [&](uint32_t x, uint32_t y) {
+        const double du = at[y].u - at[x].u, dv = at[y].v - at[x].v;
+        return du * du + dv * dv;
+      };
+      const double quality = area / (squared(a, b) + squared(b, c) + squared(c, a));
       if (quality > bestQuality) {
         bestQuality = quality;
         best = i;
@@ -294,13 +332,36 @@ bool insideLoop(const Planar& p, const std::vector<uint32_t>& loop, const std::v
 // the region around them. Every chain edge is thus used once each way and
 // every border piece once, whatever the rounding of the points: the cut
 // surface stays closed even where points computed apart land together.
-struct Region {
-  std::vector<uint32_t> loop;                    // global point numbers, counter-clockwise
-  std::vector<std::array<uint32_t, 3>> pieces;   // its triangles
+// The regions of all faces of a solid, kept in shared arrays (most faces are
+// not cut and make one region each: no allocation per face). Region k's loop
+// (global point numbers, counter-clockwise) is loops[loopStart[k] ..
+// loopStart[k + 1]), its triangles pieces[pieceStart[k] .. pieceStart[k + 1]).
+struct Regions {
+  std::vector<uint32_t> loops{};
+  std::vector<uint32_t> loopStart{0};
+  std::vector<std::array<uint32_t, 3>> pieces{};
+  std::vector<uint32_t> pieceStart{0};
+  std::vector<bool> whole{};  // per region: a face that nothing cut
+
+  uint32_t size() const { return static_cast<uint32_t>(loopStart.size() - 1); }
+  void close(bool uncut = false) {
+    loopStart.push_back(static_cast<uint32_t>(loops.size()));
+    pieceStart.push_back(static_cast<uint32_t>(pieces.size()));
+    whole.push_back(uncut);
+  }
 };
 
-void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::vector<Region>& out) {
+void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regions& out) {
   const auto& corners = m.faces[f];
+  const auto& edges = m.faceEdges[f];
+  if (m.segments[f].empty() && m.edgePoints[edges[0]].empty() && m.edgePoints[edges[1]].empty() &&
+      m.edgePoints[edges[2]].empty()) {
+    // Not cut: the face is its own region.
+    out.loops.insert(out.loops.end(), corners.begin(), corners.end());
+    out.pieces.push_back(corners);
+    out.close(true);
+    return;
+  }
   // The boundary loop: each corner, then the points on the edge that starts there.
   std::vector<uint32_t> boundary;
   for (int i = 0; i < 3; ++i) {
@@ -313,17 +374,13 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
       for (auto it = on.rbegin(); it != on.rend(); ++it) boundary.push_back(it->point);
   }
   const auto& segments = m.segments[f];
-  if (segments.empty() && boundary.size() == 3) {
-    out.push_back({boundary, {corners}});
-    return;
-  }
   // Local numbering and projection on the plane across the normal's largest component.
-  std::unordered_map<uint32_t, uint32_t> local;
+  FlatMap<uint32_t> local(boundary.size() + 2 * m.segments[f].size());
   std::vector<uint32_t> global;
   auto number = [&](uint32_t g) {
     auto [it, added] = local.emplace(g, static_cast<uint32_t>(global.size()));
     if (added) global.push_back(g);
-    return it->second;
+    return *it;
   };
   std::vector<uint32_t> border;
   for (uint32_t g : boundary) border.push_back(number(g));
@@ -354,16 +411,16 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
   }
   // Chains: walks along the segments from a border point (or, for closed
   // loops, from any point) through points of two segments each.
-  std::unordered_set<uint64_t> walked;
+  FlatMap<bool> walked(2 * segments.size());
   auto walk = [&](uint32_t start, uint32_t next) {
     std::vector<uint32_t> chain{start};
     uint32_t from = start, to = next;
     while (true) {
-      walked.insert(edgeKey(from, to));
+      walked[edgeKey(from, to)] = true;
       chain.push_back(to);
       if (to == start || to < onBorder || around[to].size() != 2) break;
       const uint32_t after = around[to][0] == from ? around[to][1] : around[to][0];
-      if (walked.count(edgeKey(to, after))) break;
+      if (walked.contains(edgeKey(to, after))) break;
       from = to;
       to = after;
     }
@@ -393,13 +450,13 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
   };
   for (uint32_t start = 0; start < onBorder; ++start)
     for (uint32_t next : around[start]) {
-      if (walked.count(edgeKey(start, next))) continue;
+      if (walked.contains(edgeKey(start, next))) continue;
       std::vector<uint32_t> chain = walk(start, next);
       if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
     }
   for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
     for (uint32_t next : around[start]) {
-      if (walked.count(edgeKey(start, next))) continue;
+      if (walked.contains(edgeKey(start, next))) continue;
       std::vector<uint32_t> chain = walk(start, next);
       if (chain.back() == start && chain.size() >= 4) {
         chain.pop_back();
@@ -441,10 +498,9 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
   for (const auto& region : regions) {
     std::vector<std::array<uint32_t, 3>> pieces;
     if (region.size() >= 3) triangulateLoop(region, at, pieces);
-    Region r;
-    for (uint32_t k : region) r.loop.push_back(global[k]);
-    for (const auto& t : pieces) r.pieces.push_back({global[t[0]], global[t[1]], global[t[2]]});
-    out.push_back(std::move(r));
+    for (uint32_t k : region) out.loops.push_back(global[k]);
+    for (const auto& t : pieces) out.pieces.push_back({global[t[0]], global[t[1]], global[t[2]]});
+    out.close();
   }
 }
 
@@ -452,9 +508,9 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
 
 // Whether point p of solid `xs` lies inside the other solid: the parity of
 // the faces crossed by a segment from p to a point beyond the other solid.
-bool pointInside(const Arrangement& r, int xs, uint32_t point) {
+bool pointInside(Arrangement& r, int xs, uint32_t point) {
   const Vector& p = r.points[point];
-  const Mesh& y = r.mesh[1 - xs];
+  Mesh& y = r.mesh[1 - xs];
   if (y.faces.empty()) return false;
   const Bounds& box = y.bounds;
   if (p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y ||
@@ -465,10 +521,10 @@ bool pointInside(const Arrangement& r, int xs, uint32_t point) {
   along.minimum = p;
   along.maximum = far;
   std::vector<uint32_t> candidates;
-  y.tree.overlapping(&along, candidates);
+  y.facesMeeting(&along, candidates);
   int crossed = 0;
   for (uint32_t g : candidates)
-    if (r.segmentCrossesFace(point, -1, xs, y.faces[g], &far)) ++crossed;
+    if (r.segmentCrossesFace(point, -1, xs, g, y.faces[g], &far)) ++crossed;
   return crossed % 2 == 1;
 }
 
@@ -515,7 +571,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
       const Face* face = r.mesh[0].source[f];
       if (!kwBoundsIntersect(&face->bounds, &r.mesh[1].bounds)) continue;
       candidates.clear();
-      r.mesh[1].tree.overlapping(&face->bounds, candidates);
+      r.mesh[1].facesMeeting(&face->bounds, candidates);
       for (uint32_t g : candidates) r.intersectFaces(f, g);
     }
   out->unpaired = r.unpaired;
@@ -554,27 +610,36 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   // across the edges of their loops, changing where a segment is crossed.
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
-    std::vector<Region> regions;
+    Regions regions;
+    regions.loops.reserve(3 * m.faces.size() + 64);
+    regions.loopStart.reserve(m.faces.size() + 64);
+    regions.pieces.reserve(m.faces.size() + 64);
+    regions.pieceStart.reserve(m.faces.size() + 64);
     for (uint32_t f = 0; f < m.faces.size(); ++f) cutFace(m, f, out->points, regions);
-    std::unordered_set<uint64_t> cuts;
+    FlatMap<bool> cuts;
     for (const auto& list : m.segments)
-      for (const auto& s : list) cuts.insert(edgeKey(s[0], s[1]));
-    std::unordered_map<uint64_t, uint32_t> byEdge;
+      for (const auto& s : list) cuts[edgeKey(s[0], s[1])] = true;
+    // Per directed edge, the first region whose loop uses it and the number
+    // of uses: the status crosses only edges used once each way. Where parts
+    // of a solid touch along an edge (four faces on it), each part is
+    // classified on its own.
+    struct EdgeUse {
+      uint32_t region = 0;
+      int uses = 0;
+    };
+    FlatMap<EdgeUse> byEdge(regions.loops.size());
     std::vector<std::pair<uint32_t, uint32_t>> seeds;  // (corner, region)
-    // Uses of each directed edge: the status crosses only edges used once
-    // each way. Where parts of a solid touch along an edge (four faces on
-    // it), each part is classified on its own.
-    std::unordered_map<uint64_t, int> uses;
-    for (uint32_t k = 0; k < regions.size(); ++k) {
-      const auto& loop = regions[k].loop;
-      for (size_t i = 0; i < loop.size(); ++i) {
-        const uint64_t key = pairKey(loop[i], loop[(i + 1) % loop.size()]);
-        byEdge.emplace(key, k);
-        ++uses[key];
+    const uint32_t count = regions.size();
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint32_t* loop = &regions.loops[regions.loopStart[k]];
+      const size_t size = regions.loopStart[k + 1] - regions.loopStart[k];
+      for (size_t i = 0; i < size; ++i) {
+        const uint64_t key = pairKey(loop[i], loop[(i + 1) % size]);
+        ++byEdge.emplace(key, EdgeUse{k, 0}).first->uses;
         if (loop[i] < firstCrossing) seeds.push_back({loop[i], k});
       }
     }
-    std::vector<int32_t> status(regions.size(), 0);
+    std::vector<int32_t> status(count, 0);
     std::vector<uint32_t> queue;
     for (const auto& [corner, seed] : seeds) {
       if (status[seed] != 0) continue;
@@ -583,24 +648,28 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
       while (!queue.empty()) {
         const uint32_t k = queue.back();
         queue.pop_back();
-        const auto& loop = regions[k].loop;
-        for (size_t i = 0; i < loop.size(); ++i) {
-          const uint32_t u = loop[i], w = loop[(i + 1) % loop.size()];
-          auto across = byEdge.find(pairKey(w, u));
-          if (across == byEdge.end() || status[across->second] != 0) continue;
-          if (uses[pairKey(u, w)] != 1 || uses[pairKey(w, u)] != 1) continue;
-          const bool cut = cuts.count(edgeKey(u, w)) > 0;
-          status[across->second] = cut ? (status[k] == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE) : status[k];
-          queue.push_back(across->second);
+        const uint32_t* loop = &regions.loops[regions.loopStart[k]];
+        const size_t size = regions.loopStart[k + 1] - regions.loopStart[k];
+        for (size_t i = 0; i < size; ++i) {
+          const uint32_t u = loop[i], w = loop[(i + 1) % size];
+          const EdgeUse* across = byEdge.find(pairKey(w, u));
+          if (!across || status[across->region] != 0 || across->uses != 1) continue;
+          const EdgeUse* along = byEdge.find(pairKey(u, w));
+          if (!along || along->uses != 1) continue;
+          const bool cut = cuts.contains(edgeKey(u, w));
+          status[across->region] = cut ? (status[k] == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE) : status[k];
+          queue.push_back(across->region);
         }
       }
     }
-    for (uint32_t k = 0; k < regions.size(); ++k)
-      for (const auto& piece : regions[k].pieces) {
+    out->triangles.reserve(out->triangles.size() + regions.pieces.size());
+    for (uint32_t k = 0; k < count; ++k)
+      for (uint32_t i = regions.pieceStart[k]; i < regions.pieceStart[k + 1]; ++i) {
         ArrangedSolids::Triangle tri;
-        for (int i = 0; i < 3; ++i) tri.v[i] = piece[i];
+        for (int j = 0; j < 3; ++j) tri.v[j] = regions.pieces[i][j];
         tri.solid = static_cast<uint8_t>(xs);
         tri.status = status[k] ? status[k] : KW_OUTSIDE;
+        tri.whole = regions.whole[k];
         out->triangles.push_back(tri);
       }
   }

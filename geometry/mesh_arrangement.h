@@ -27,6 +27,7 @@ struct ArrangedSolids {
     uint32_t v[3];      // counter-clockwise seen from outside its own solid
     uint8_t solid;      // 0 the first solid, 1 the second
     int32_t status;     // KW_INSIDE or KW_OUTSIDE the other solid
+    bool whole;         // a face of its solid that nothing cut, as it stands there
   };
   std::vector<Triangle> triangles;
   // Face pairs whose crossings did not pair up (a face of no area, or an

@@ -1,15 +1,98 @@
 // Exact orientation predicates (see predicates.h). The exact path keeps
 // every intermediate value as an expansion: a sum of doubles whose
 // magnitudes do not overlap, so that sums and products are represented
-// without rounding and the sign is that of the largest component.
+// without rounding and the sign is that of the largest component. Each
+// predicate first tries plain double arithmetic with a bound on its rounding
+// error, and takes the exact path only when the bound cannot tell the sign.
 #include "geometry/predicates.h"
 
 #include <cmath>
-#include <vector>
+#include <cstring>
+#include <initializer_list>
 
 namespace {
 
-using Expansion = std::vector<double>;
+// An expansion's components, smallest first. The first few live inside the
+// object: most exact evaluations stay short, and the booleans make millions
+// of them, so they must not cost an allocation each.
+class Expansion {
+ public:
+  Expansion() = default;
+  Expansion(std::initializer_list<double> components) {
+    for (double c : components) push_back(c);
+  }
+  Expansion(const Expansion& other) { append(other); }
+  Expansion(Expansion&& other) noexcept { take(other); }
+  Expansion& operator=(const Expansion& other) {
+    if (this != &other) {
+      size_ = 0;
+      append(other);
+    }
+    return *this;
+  }
+  Expansion& operator=(Expansion&& other) noexcept {
+    if (this != &other) {
+      release();
+      take(other);
+    }
+    return *this;
+  }
+  ~Expansion() { release(); }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  double& operator[](size_t i) { return data_[i]; }
+  double operator[](size_t i) const { return data_[i]; }
+  const double* begin() const { return data_; }
+  const double* end() const { return data_ + size_; }
+  double* begin() { return data_; }
+  double* end() { return data_ + size_; }
+  void push_back(double x) {
+    if (size_ == capacity_) reserve(2 * capacity_);
+    data_[size_++] = x;
+  }
+  // Keeps the first n components (n at most the size).
+  void shrink(size_t n) { size_ = static_cast<uint32_t>(n); }
+  void reserve(size_t n) {
+    if (n <= capacity_) return;
+    double* grown = new double[n];
+    std::memcpy(grown, data_, size_ * sizeof(double));
+    release();
+    data_ = grown;
+    capacity_ = static_cast<uint32_t>(n);
+  }
+
+ private:
+  static constexpr uint32_t kInline = 20;
+  void append(const Expansion& other) {
+    reserve(other.size_);
+    std::memcpy(data_, other.data_, other.size_ * sizeof(double));
+    size_ = other.size_;
+  }
+  void take(Expansion& other) {
+    if (other.data_ == other.inline_) {
+      data_ = inline_;
+      capacity_ = kInline;
+      std::memcpy(inline_, other.inline_, other.size_ * sizeof(double));
+    } else {
+      data_ = other.data_;
+      capacity_ = other.capacity_;
+      other.data_ = other.inline_;
+      other.capacity_ = kInline;
+    }
+    size_ = other.size_;
+    other.size_ = 0;
+  }
+  void release() {
+    if (data_ != inline_) delete[] data_;
+    data_ = inline_;
+    capacity_ = kInline;
+  }
+  double inline_[kInline];
+  double* data_ = inline_;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = kInline;
+};
 
 inline void twoSum(double a, double b, double& x, double& y) {
   x = a + b;
@@ -34,14 +117,14 @@ void growInto(Expansion& e, double b) {
     if (error != 0) e[kept++] = error;
     q = sum;
   }
-  e.resize(kept);
+  e.shrink(kept);
   if (q != 0 || e.empty()) e.push_back(q);
 }
 
 Expansion add(const Expansion& e, const Expansion& f) {
   Expansion r;
   r.reserve(e.size() + f.size());
-  r = e;
+  for (double component : e) r.push_back(component);
   for (double component : f) growInto(r, component);
   return r;
 }
@@ -66,8 +149,8 @@ Expansion multiply(const Expansion& e, const Expansion& f) {
 }
 
 int signOf(const Expansion& e) {
-  for (auto it = e.rbegin(); it != e.rend(); ++it)
-    if (*it != 0) return *it > 0 ? 1 : -1;
+  for (size_t i = e.size(); i-- > 0;)
+    if (e[i] != 0) return e[i] > 0 ? 1 : -1;
   return 0;
 }
 
@@ -152,11 +235,58 @@ int kwOrient3d(const Vector* p, const Vector* q, const Vector* r, const Vector* 
   return signOf(determinant(u, v, w));
 }
 
+namespace {
+
+// A 3 x 3 determinant in doubles, with the permanent that bounds its rounding.
+struct Rough {
+  double value, permanent;
+};
+
+Rough roughDeterminant(const double u[3], const double v[3], const double w[3]) {
+  return {u[0] * (v[1] * w[2] - v[2] * w[1]) + u[1] * (v[2] * w[0] - v[0] * w[2]) +
+              u[2] * (v[0] * w[1] - v[1] * w[0]),
+          std::fabs(u[0]) * (std::fabs(v[1] * w[2]) + std::fabs(v[2] * w[1])) +
+              std::fabs(u[1]) * (std::fabs(v[2] * w[0]) + std::fabs(v[0] * w[2])) +
+              std::fabs(u[2]) * (std::fabs(v[0] * w[1]) + std::fabs(v[1] * w[0]))};
+}
+
+void roughDifference(double out[3], const Vector* a, const Vector* b) {
+  out[0] = (a ? a->x : 0) - (b ? b->x : 0);
+  out[1] = (a ? a->y : 0) - (b ? b->y : 0);
+  out[2] = (a ? a->z : 0) - (b ? b->z : 0);
+}
+
+// The sign of the first-order term of the moved determinant,
+// det[du, v, w] + det[u, dv, w] + det[u, v, dw], from double arithmetic:
+// 0 when the rounding bound cannot tell. Each determinant is off by at most
+// the orientation filter's bound times its permanent, and the two additions
+// by a rounding of the sum each; 1.5e-15 covers both with room to spare.
+int firstOrderSign(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
+                   const Vector* dq, const Vector* dr, const Vector* ds) {
+  double u[3], v[3], w[3], du[3], dv[3], dw[3];
+  roughDifference(u, q, p);
+  roughDifference(v, r, p);
+  roughDifference(w, s, p);
+  roughDifference(du, dq, dp);
+  roughDifference(dv, dr, dp);
+  roughDifference(dw, ds, dp);
+  const Rough a = roughDeterminant(du, v, w), b = roughDeterminant(u, dv, w), c = roughDeterminant(u, v, dw);
+  const double value = a.value + b.value + c.value;
+  const double bound = 1.5e-15 * (a.permanent + b.permanent + c.permanent);
+  if (value > bound) return 1;
+  if (value < -bound) return -1;
+  return 0;
+}
+
+}  // namespace
+
 int kwOrient3dMoved(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
                     const Vector* dq, const Vector* dr, const Vector* ds, int moved) {
   const int sign = kwOrient3d(p, q, r, s);
   if (sign != 0) return sign;
   if (!(dp || dq || dr || ds)) return kwOrient3dPerturbed(p, q, r, s, moved);
+  const int first = firstOrderSign(p, q, r, s, dp, dq, dr, ds);
+  if (first != 0) return first;
   Expansion c[4];
   movedDeterminant(p, q, r, s, dp, dq, dr, ds, c);
   for (int k = 1; k < 4; ++k) {

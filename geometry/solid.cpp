@@ -178,7 +178,7 @@ Face* kwAddFace(Solid* solid, Coordinate* a, Coordinate* b, Coordinate* c) {
   Face* face = kwNewFace(solid, a, b, c);
   if (!face) return nullptr;
   // Written as a negated comparison so that a NaN area is refused too.
-  if (!(kwFaceArea(face) > kwEpsilon) || !mmAppendItem(solid->faces, face)) {
+  if (!kwFaceAreaExceeds(face, kwEpsilon) || !mmAppendItem(solid->faces, face)) {
     kwFreeFace(face);
     return nullptr;
   }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "geometry/face_tree.h"
+#include "geometry/flat_map.h"
 #include "geometry/list.h"
 #include "geometry/mesh_arrangement.h"
 #include "geometry/spatial_hash.h"
@@ -127,35 +128,67 @@ double alongEdge(const Vector& u, const Vector& v, const Vector& w) {
 // Drops faces on the same three vertices as another face: a face and its
 // reverse cancel (a fin of no volume), a repeated face is kept once.
 void dropFins(Solid* s) {
-  struct Key {
-    const Coordinate* v[3];
-    bool operator==(const Key& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.v[0]) ^ (std::hash<const void*>()(k.v[1]) * 31) ^
-             (std::hash<const void*>()(k.v[2]) * 1000003u);
+  // Most results have no two faces on the same corners: a sort of one hash
+  // per face tells, before the faces themselves are sorted.
+  {
+    std::vector<uint64_t> hashes;
+    hashes.reserve(s->faces->count);
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      uint64_t sum = 0, mixed = 0;
+      for (const Coordinate* c : f->vertices) {
+        // Symmetric in the corners: a sum and a sum of mixed values.
+        uint64_t x = reinterpret_cast<uintptr_t>(c);
+        sum += x;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        mixed += x;
+      }
+      hashes.push_back(sum * 0x9e3779b97f4a7c15ULL ^ mixed);
     }
-  };
-  std::unordered_map<Key, std::vector<ListNode*>, KeyHash> groups;
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    Face* f = static_cast<Face*>(n->item);
-    Key k{{f->vertices[0], f->vertices[1], f->vertices[2]}};
-    std::sort(k.v, k.v + 3);
-    groups[k].push_back(n);
+    std::sort(hashes.begin(), hashes.end());
+    if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return;
   }
-  for (auto& [key, nodes] : groups) {
-    if (nodes.size() < 2) continue;
+  // Faces sorted by their three corners (in address order), then by their
+  // place in the list: faces on the same corners come together.
+  struct Entry {
+    std::array<uintptr_t, 3> key;
+    uint32_t order;
+    ListNode* node;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(s->faces->count);
+  uint32_t order = 0;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    Entry e{{reinterpret_cast<uintptr_t>(f->vertices[0]), reinterpret_cast<uintptr_t>(f->vertices[1]),
+             reinterpret_cast<uintptr_t>(f->vertices[2])},
+            order++, n};
+    std::sort(e.key.begin(), e.key.end());
+    entries.push_back(e);
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.key != b.key ? a.key < b.key : a.order < b.order;
+  });
+  std::vector<ListNode*> forward, backward, drop;
+  for (size_t first = 0, last; first < entries.size(); first = last) {
+    for (last = first + 1; last < entries.size() && entries[last].key == entries[first].key;) ++last;
+    if (last - first < 2) continue;
     // Orientation of each face relative to the sorted key: an even or odd turn.
-    std::vector<ListNode*> forward, backward;
-    for (ListNode* n : nodes) {
-      Face* f = static_cast<Face*>(n->item);
-      int i = f->vertices[0] == key.v[0] ? 0 : (f->vertices[1] == key.v[0] ? 1 : 2);
-      (f->vertices[(i + 1) % 3] == key.v[1] ? forward : backward).push_back(n);
+    forward.clear();
+    backward.clear();
+    const auto& key = entries[first].key;
+    for (size_t k = first; k < last; ++k) {
+      ListNode* n = entries[k].node;
+      const Face* f = static_cast<const Face*>(n->item);
+      const uintptr_t v0 = reinterpret_cast<uintptr_t>(f->vertices[0]), v1 = reinterpret_cast<uintptr_t>(f->vertices[1]);
+      const int i = v0 == key[0] ? 0 : (v1 == key[0] ? 1 : 2);
+      (reinterpret_cast<uintptr_t>(f->vertices[(i + 1) % 3]) == key[1] ? forward : backward).push_back(n);
     }
-    size_t cancel = std::min(forward.size(), backward.size());
-    std::vector<ListNode*> drop(forward.begin(), forward.begin() + cancel);
-    drop.insert(drop.end(), backward.begin(), backward.begin() + cancel);
+    const size_t cancel = std::min(forward.size(), backward.size());
+    drop.assign(forward.begin(), forward.begin() + static_cast<std::ptrdiff_t>(cancel));
+    drop.insert(drop.end(), backward.begin(), backward.begin() + static_cast<std::ptrdiff_t>(cancel));
     for (size_t i = cancel + 1; i < forward.size(); ++i) drop.push_back(forward[i]);
     for (size_t i = cancel + 1; i < backward.size(); ++i) drop.push_back(backward[i]);
     for (ListNode* n : drop) dropFace(s, n);
@@ -362,33 +395,60 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
   return filled;
 }
 
-// Whether every directed edge of s is matched by one the other way, found by
-// sorting rather than hashing (most results are closed, and this is the
-// whole cost of finding out). Numbers the coordinates in their status field,
-// a scratch field of the booleans, and sets it back to 0.
+// Whether every directed edge of s is matched by one the other way. The
+// edges are bucketed by their lower point (a counting sort, linear in the
+// faces: most results are closed, and this is the whole cost of finding
+// out), and each bucket's uses are balanced by their higher point. Numbers
+// the coordinates in their status field, a scratch field of the booleans,
+// and sets it back to 0.
 bool edgesPaired(Solid* s) {
-  int32_t number = 0;
-  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = number++;
-  std::vector<uint64_t> forward, backward;
-  forward.reserve(3 * static_cast<size_t>(s->faces->count));
-  backward.reserve(forward.capacity());
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    for (int i = 0; i < 3; ++i) {
-      const uint64_t u = static_cast<uint32_t>(f->vertices[i]->status);
-      const uint64_t v = static_cast<uint32_t>(f->vertices[(i + 1) % 3]->status);
-      forward.push_back(u << 32 | v);
-      backward.push_back(v << 32 | u);
+  uint32_t number = 0;
+  for (ListNode* n = s->coordinates->first; n; n = n->next)
+    static_cast<Coordinate*>(n->item)->status = static_cast<int32_t>(number++);
+  struct Use {
+    uint32_t high;
+    int32_t way;  // +1 from the lower point, -1 towards it
+  };
+  std::vector<uint32_t> start(number + 1, 0);
+  bool foreign = false;  // a corner outside the coordinate list: not a sound solid
+  auto forEachEdge = [&](auto&& visit) {
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      for (int i = 0; i < 3; ++i) {
+        const uint32_t u = static_cast<uint32_t>(f->vertices[i]->status);
+        const uint32_t v = static_cast<uint32_t>(f->vertices[(i + 1) % 3]->status);
+        if (u >= number || v >= number) {
+          foreign = true;
+          continue;
+        }
+        visit(std::min(u, v), Use{std::max(u, v), u < v ? 1 : (u > v ? -1 : 0)});
+      }
+    }
+  };
+  forEachEdge([&](uint32_t low, const Use&) { ++start[low + 1]; });
+  for (uint32_t k = 0; k < number; ++k) start[k + 1] += start[k];
+  std::vector<Use> uses(start[number]);
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  forEachEdge([&](uint32_t low, const Use& use) { uses[fill[low]++] = use; });
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
+  if (foreign) return false;
+  for (uint32_t k = 0; k < number; ++k) {
+    Use* first = uses.data() + start[k];
+    Use* last = uses.data() + start[k + 1];
+    std::sort(first, last, [](const Use& a, const Use& b) { return a.high < b.high; });
+    for (Use* u = first; u != last;) {
+      int balance = 0;
+      const uint32_t high = u->high;
+      for (; u != last && u->high == high; ++u) balance += u->way;
+      if (balance != 0) return false;
     }
   }
-  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
-  std::sort(forward.begin(), forward.end());
-  std::sort(backward.begin(), backward.end());
-  return forward == backward;
+  return true;
 }
 
-void closeSeams(Solid* s) {
-  if (edgesPaired(s)) return;
+// Returns false when every edge was paired already (nothing to mend).
+bool closeSeams(Solid* s) {
+  if (edgesPaired(s)) return false;
   // Mending grows bolder only while seams stay open: points the two copies
   // computed apart, then small holes, then the corners of tiny features cut
   // unevenly (joining these moves vertices by up to a millimetre). Each pass
@@ -416,7 +476,7 @@ void closeSeams(Solid* s) {
           }
       }
     }
-    if (loose.empty()) return;
+    if (loose.empty()) return true;
     // In x order (stable, so that the earlier vertex of a pair still wins
     // when the two lie at one x), for the range searches of the mending steps.
     std::stable_sort(loose.begin(), loose.end(),
@@ -432,8 +492,9 @@ void closeSeams(Solid* s) {
         default: mended = weldLooseVertices(s, loose, 100 * kWeld); break;
       }
     }
-    if (!mended) return;
+    if (!mended) return true;
   }
+  return true;
 }
 
 
@@ -457,15 +518,23 @@ constexpr size_t kLargestStar = 128;
 struct FlatMesh {
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> faces;
+  std::vector<Vector> normals;  // per face, computed once
   std::vector<bool> alive;
   std::vector<std::vector<uint32_t>> around;  // faces using each point (may hold dead faces)
   double scale = 1;
+  // Scratch of removeFlatVertex.
+  std::vector<uint32_t> star, ring, ringFaces;
+  std::vector<std::array<uint32_t, 3>> link;
 };
 
-Vector faceNormal(const FlatMesh& m, const std::array<uint32_t, 3>& f) {
+void addFlatFace(FlatMesh& m, const std::array<uint32_t, 3>& f) {
+  const uint32_t index = static_cast<uint32_t>(m.faces.size());
+  m.faces.push_back(f);
   Vector n;
   kwTriangleNormal(&n, &m.points[f[0]], &m.points[f[1]], &m.points[f[2]]);
-  return n;
+  m.normals.push_back(n);
+  m.alive.push_back(true);
+  for (uint32_t k : f) m.around[k].push_back(index);
 }
 
 double planeDistance(const Vector& normal, const Vector& onPlane, const Vector& p) {
@@ -477,15 +546,8 @@ double planeDistance(const Vector& normal, const Vector& onPlane, const Vector& 
 // Whether kwAddFace will take the triangle: its own area measure, which
 // loses precision on slivers, must be above the tolerance with a margin.
 bool faceTaken(const Vector& a, const Vector& b, const Vector& c) {
-  Coordinate ca, cb, cc;
-  ca.position = a;
-  cb.position = b;
-  cc.position = c;
-  Face f;
-  f.vertices[0] = &ca;
-  f.vertices[1] = &cb;
-  f.vertices[2] = &cc;
-  return kwFaceArea(&f) > kLeastArea && triangleArea(a, b, c) > kLeastArea;
+  double crossArea = 0;  // what triangleArea gives
+  return kwTriangleAreaExceeds(&a, &b, &c, kLeastArea, &crossArea) && crossArea > kLeastArea;
 }
 
 // Ear clipping of a polygon (points of m, counter-clockwise seen along
@@ -548,34 +610,16 @@ bool joined(const FlatMesh& m, uint32_t x, uint32_t y, const std::vector<uint32_
 
 // Tries to remove point p; true when its faces were replaced.
 bool removeFlatVertex(FlatMesh& m, uint32_t p) {
-  std::vector<uint32_t> star;
+  std::vector<uint32_t>& star = m.star;
+  star.clear();
   for (uint32_t fi : m.around[p])
     if (m.alive[fi]) star.push_back(fi);
   if (star.size() < 3 || star.size() > kLargestStar) return false;
-  // The link: each face (p, x, y) in winding order gives the step x -> y.
-  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> next;  // x -> (y, face)
-  for (uint32_t fi : star) {
-    const auto& f = m.faces[fi];
-    const int at = f[0] == p ? 0 : (f[1] == p ? 1 : 2);
-    const uint32_t x = f[(at + 1) % 3], y = f[(at + 2) % 3];
-    if (!next.emplace(x, std::make_pair(y, fi)).second) return false;  // not a simple fan
-  }
-  std::vector<uint32_t> ring, ringFaces;
-  uint32_t at = next.begin()->first;
-  for (size_t k = 0; k <= star.size(); ++k) {
-    ring.push_back(at);
-    auto step = next.find(at);
-    if (step == next.end()) return false;
-    ringFaces.push_back(step->second.second);
-    at = step->second.first;
-    if (at == ring[0]) break;
-  }
-  if (ring.size() != star.size() || at != ring[0]) return false;
   // Faces around p fall into runs of one plane.
   const double tolerance = kFlat * m.scale;
   auto sameplane = [&](uint32_t f1, uint32_t f2) {
-    const Vector n = faceNormal(m, m.faces[f1]);
-    const Vector n2 = faceNormal(m, m.faces[f2]);
+    const Vector& n = m.normals[f1];
+    const Vector& n2 = m.normals[f2];
     if (kwDotVectors(&n, &n2) < 0.5) return false;
     for (uint32_t k : m.faces[f2])
       if (std::fabs(planeDistance(n, m.points[m.faces[f1][0]], m.points[k])) > tolerance) return false;
@@ -583,13 +627,54 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
       if (std::fabs(planeDistance(n2, m.points[m.faces[f2][0]], m.points[k])) > tolerance) return false;
     return true;
   };
+  // Most vertices lie where more than two planes meet (the surface bends
+  // there): the faces tell that before any ring is traced.
+  for (size_t i = 1, second = 0; i < star.size(); ++i) {
+    if (sameplane(star[0], star[i])) continue;
+    if (second == 0)
+      second = i;
+    else if (!sameplane(star[second], star[i]))
+      return false;
+  }
+  // The link: each face (p, x, y) in winding order gives the step x -> y.
+  // Stars are small: the steps are found by a linear search.
+  auto& link = m.link;  // (x, y, face)
+  link.clear();
+  for (uint32_t fi : star) {
+    const auto& f = m.faces[fi];
+    const int corner = f[0] == p ? 0 : (f[1] == p ? 1 : 2);
+    const uint32_t x = f[(corner + 1) % 3], y = f[(corner + 2) % 3];
+    for (const auto& l : link)
+      if (l[0] == x) return false;  // not a simple fan
+    link.push_back({x, y, fi});
+  }
+  auto stepFrom = [&](uint32_t x) -> const std::array<uint32_t, 3>* {
+    for (const auto& l : link)
+      if (l[0] == x) return &l;
+    return nullptr;
+  };
+  auto& ring = m.ring;
+  auto& ringFaces = m.ringFaces;
+  ring.clear();
+  ringFaces.clear();
+  // The ring starts at the last face's step.
+  uint32_t at = link.back()[0];
+  for (size_t k = 0; k <= star.size(); ++k) {
+    ring.push_back(at);
+    const auto* step = stepFrom(at);
+    if (!step) return false;
+    ringFaces.push_back((*step)[2]);
+    at = (*step)[1];
+    if (at == ring[0]) break;
+  }
+  if (ring.size() != star.size() || at != ring[0]) return false;
   const size_t n = ring.size();
   std::vector<size_t> breaks;  // ring positions k where face k-1 and face k differ in plane
   for (size_t k = 0; k < n; ++k)
     if (!sameplane(ringFaces[(k + n - 1) % n], ringFaces[k])) breaks.push_back(k);
   std::vector<std::array<uint32_t, 3>> added;
   if (breaks.empty()) {
-    const Vector normal = faceNormal(m, m.faces[ringFaces[0]]);
+    const Vector normal = m.normals[ringFaces[0]];
     if (!clipEars(m, ring, normal, added)) return false;
   } else if (breaks.size() == 2) {
     // Two flat runs meeting along the edges p-ring[b0] and p-ring[b1]: p must
@@ -610,7 +695,7 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
         if (k == to) break;
       }
       if (polygon.size() < 3) return false;  // a single face would become a line
-      const Vector normal = faceNormal(m, m.faces[ringFaces[from]]);
+      const Vector normal = m.normals[ringFaces[from]];
       if (!clipEars(m, polygon, normal, added)) return false;
     }
   } else {
@@ -640,74 +725,124 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
     worstAfter = std::min(worstAfter, triangleShape(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
   if (worstAfter < worstBefore) return false;
   for (uint32_t fi : star) m.alive[fi] = false;
-  for (const auto& f : added) {
-    const uint32_t index = static_cast<uint32_t>(m.faces.size());
-    m.faces.push_back(f);
-    m.alive.push_back(true);
-    for (uint32_t k : f) m.around[k].push_back(index);
-  }
-  m.around[p].clear();
+  for (const auto& f : added) addFlatFace(m, f);
   return true;
 }
 
-// The number of directed edges of the live faces not matched by an edge
-// the other way.
-size_t unpairedEdges(const FlatMesh& m) {
-  std::unordered_map<uint64_t, int> balance;
+// Whether the removals left every edge paired as well as before (the faces
+// before firstNew are those m started with). Only the pairs of points joined
+// by a face that went or came can have changed; each is counted over the
+// faces around its first point, which m keeps even when they die.
+bool pairingKept(const FlatMesh& m, size_t firstNew) {
+  std::vector<uint64_t> pairs;
   for (size_t fi = 0; fi < m.faces.size(); ++fi) {
-    if (!m.alive[fi]) continue;
+    if ((fi < firstNew) != m.alive[fi]) continue;  // an original still alive, or a new one that went again
     for (int i = 0; i < 3; ++i) {
       const uint64_t u = m.faces[fi][i], v = m.faces[fi][(i + 1) % 3];
-      ++balance[u << 32 | v];
-      --balance[v << 32 | u];
+      pairs.push_back(std::min(u, v) << 32 | std::max(u, v));
     }
   }
-  size_t unpaired = 0;
-  for (const auto& [edge, count] : balance) unpaired += static_cast<size_t>(std::abs(count));
-  return unpaired / 2;
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  size_t before = 0, after = 0;
+  for (uint64_t pair : pairs) {
+    const uint32_t a = static_cast<uint32_t>(pair >> 32), b = static_cast<uint32_t>(pair);
+    int balanceBefore = 0, balanceAfter = 0;
+    for (uint32_t fi : m.around[a]) {
+      const auto& f = m.faces[fi];
+      const int at = f[0] == a ? 0 : (f[1] == a ? 1 : 2);
+      const int way = f[(at + 1) % 3] == b ? 1 : (f[(at + 2) % 3] == b ? -1 : 0);
+      if (fi < firstNew) balanceBefore += way;
+      if (m.alive[fi]) balanceAfter += way;
+    }
+    before += static_cast<size_t>(std::abs(balanceBefore));
+    after += static_cast<size_t>(std::abs(balanceAfter));
+  }
+  return after <= before;
 }
 
-// Removes the flat vertices of a closed result, in a few passes.
-void removeFlatVertices(Solid* s) {
-  FlatMesh m;
-  std::unordered_map<const Coordinate*, uint32_t> number;
+// Removes the flat vertices of a closed result, in a few passes. Vertices in
+// `settled` are not tried: vertices of an earlier result that no cut
+// touched, whose flat neighbours went when that result was made. A chain of
+// operations then pays only for what each step changes. Numbers the
+// coordinates in their status field, a scratch field of the booleans, and
+// sets it back to 0.
+void removeFlatVertices(Solid* s, const FlatMap<bool>* settled = nullptr) {
+  if (!s->faces->first) return;
   std::vector<Coordinate*> coordinates;
-  std::vector<ListNode*> coordinateNodes, faceNodes;
+  std::vector<ListNode*> coordinateNodes;
+  coordinates.reserve(s->coordinates->count);
+  coordinateNodes.reserve(s->coordinates->count);
+  // Per point: 2 tried, 1 a neighbour of one that is tried, 0 neither.
+  std::vector<uint8_t> role;
+  role.reserve(s->coordinates->count);
+  bool anyTried = false;
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
     Coordinate* c = static_cast<Coordinate*>(n->item);
-    number[c] = static_cast<uint32_t>(m.points.size());
-    m.points.push_back(c->position);
+    c->status = static_cast<int32_t>(coordinates.size());
     coordinates.push_back(c);
     coordinateNodes.push_back(n);
+    const bool tried = !settled || !settled->contains(reinterpret_cast<uintptr_t>(c));
+    role.push_back(tried ? 2 : 0);
+    anyTried = anyTried || tried;
   }
-  m.around.resize(m.points.size());
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    const uint32_t index = static_cast<uint32_t>(m.faces.size());
-    m.faces.push_back({number[f->vertices[0]], number[f->vertices[1]], number[f->vertices[2]]});
-    faceNodes.push_back(n);
-    m.alive.push_back(true);
-    for (const Coordinate* c : f->vertices) m.around[number[c]].push_back(index);
+  auto number = [](const Face* f, int i) { return static_cast<uint32_t>(f->vertices[i]->status); };
+  if (anyTried) {
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      const uint32_t a = number(f, 0), b = number(f, 1), c = number(f, 2);
+      if (role[a] == 2 || role[b] == 2 || role[c] == 2)
+        for (uint32_t k : {a, b, c}) role[k] = std::max<uint8_t>(role[k], 1);
+    }
   }
-  if (m.faces.empty()) return;
+  // The faces around the points tried and their neighbours: all that a
+  // removal looks at or changes.
+  FlatMesh m;
+  std::vector<ListNode*> faceNodes;
+  if (anyTried) {
+    m.points.reserve(coordinates.size());
+    for (const Coordinate* c : coordinates) m.points.push_back(c->position);
+    // Room for each point's faces, and a few that removals add.
+    std::vector<uint32_t> valence(m.points.size(), 0);
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      const uint32_t a = number(f, 0), b = number(f, 1), c = number(f, 2);
+      if (role[a] || role[b] || role[c])
+        for (uint32_t k : {a, b, c}) ++valence[k];
+    }
+    m.around.resize(m.points.size());
+    for (uint32_t k = 0; k < m.points.size(); ++k)
+      if (valence[k]) m.around[k].reserve(valence[k] + 4);
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      const std::array<uint32_t, 3> v{number(f, 0), number(f, 1), number(f, 2)};
+      if (!role[v[0]] && !role[v[1]] && !role[v[2]]) continue;
+      addFlatFace(m, v);
+      faceNodes.push_back(n);
+    }
+  }
+  for (Coordinate* c : coordinates) c->status = 0;
+  if (!anyTried) return;
   Bounds box;
   kwComputeBounds(&box, s->coordinates);
   m.scale = std::max({1.0, box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y, box.maximum.z - box.minimum.z});
-  const size_t unpairedBefore = unpairedEdges(m);
   const size_t firstNew = m.faces.size();
-  bool removed = false;
+  std::vector<uint32_t> removed;
   for (int pass = 0; pass < 4; ++pass) {
     bool any = false;
-    for (uint32_t p = 0; p < m.points.size(); ++p) any = removeFlatVertex(m, p) || any;
-    removed = removed || any;
+    for (uint32_t p = 0; p < m.points.size(); ++p)
+      if (role[p] == 2 && removeFlatVertex(m, p)) {
+        removed.push_back(p);
+        any = true;
+      }
     if (!any) break;
   }
   // A removal that opened the mesh somewhere (a case the local tests above
   // missed) is not worth its faces: the result stays as the cuts left it.
-  if (!removed || unpairedEdges(m) > unpairedBefore) return;
+  if (removed.empty() || !pairingKept(m, firstNew)) return;
   // Change the solid in place: the faces that went are dropped, the new ones
-  // added, the vertices no face uses any more removed. Faces that stay are
-  // not touched (some may be slivers that kwAddFace would refuse today).
+  // added, the vertices removed. Faces that stay are not touched (some may
+  // be slivers that kwAddFace would refuse today).
   for (size_t fi = 0; fi < firstNew; ++fi)
     if (!m.alive[fi]) dropFace(s, faceNodes[fi]);
   for (size_t fi = firstNew; fi < m.faces.size(); ++fi) {
@@ -715,12 +850,7 @@ void removeFlatVertices(Solid* s) {
     const auto& f = m.faces[fi];
     kwAddFace(s, coordinates[f[0]], coordinates[f[1]], coordinates[f[2]]);
   }
-  std::vector<bool> used(m.points.size(), false);
-  for (size_t fi = 0; fi < m.faces.size(); ++fi)
-    if (m.alive[fi])
-      for (uint32_t k : m.faces[fi]) used[k] = true;
-  for (uint32_t k = 0; k < m.points.size(); ++k) {
-    if (used[k]) continue;
+  for (uint32_t k : removed) {
     ListNode* node = coordinateNodes[k];
     Coordinate* c = static_cast<Coordinate*>(node->item);
     mmRemoveNode(s->coordinates, node);
@@ -1369,21 +1499,26 @@ Solid* kwBuildBooleanSolid(SolidBoolean* r, int32_t k1, int32_t k2, int32_t k3) 
 
 namespace {
 
-// Removes the coordinates that no face uses.
+// Removes the coordinates that no face uses. Marks the used ones in their
+// status field, a scratch field of the booleans, and sets it back to 0.
 void dropLooseCoordinates(Solid* s) {
-  std::unordered_map<const Coordinate*, bool> used;
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
   for (ListNode* n = s->faces->first; n; n = n->next)
-    for (const Coordinate* c : static_cast<const Face*>(n->item)->vertices) used[c] = true;
+    for (Coordinate* c : static_cast<Face*>(n->item)->vertices) c->status = 1;
+  bool dropped = false;
   for (ListNode* n = s->coordinates->first; n;) {
     ListNode* next = n->next;
     Coordinate* c = static_cast<Coordinate*>(n->item);
-    if (!used.count(c)) {
+    if (c->status == 0) {
       mmRemoveNode(s->coordinates, n);
       kwFreeCoordinate(c);
+      dropped = true;
+    } else {
+      c->status = 0;
     }
     n = next;
   }
-  kwForgetSolidIndex(s);
+  if (dropped) kwForgetSolidIndex(s);
 }
 
 // Faces of a result that kwAddFace would refuse (no area to speak of, where
@@ -1413,8 +1548,7 @@ void removeDegenerateFaces(IndexMesh& m) {
       found = m.alive[fi] && (repeated(f) || !faceTaken(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
     }
     if (!found) return;
-    std::unordered_map<uint64_t, uint32_t> byEdge;
-    byEdge.reserve(3 * m.faces.size());
+    FlatMap<uint32_t> byEdge(3 * m.faces.size());
     std::vector<std::vector<uint32_t>> around(m.points.size());
     auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
     auto enter = [&](uint32_t fi) {
@@ -1430,7 +1564,7 @@ void removeDegenerateFaces(IndexMesh& m) {
     }
     // The live face that uses the directed edge a-b, or -1.
     auto faceUsing = [&](uint32_t a, uint32_t b) -> int64_t {
-      auto found = byEdge.find(key(a, b));
+      const uint32_t* found = byEdge.find(key(a, b));
       auto has = [&](uint32_t gi) {
         if (!m.alive[gi]) return false;
         const auto& g = m.faces[gi];
@@ -1438,7 +1572,7 @@ void removeDegenerateFaces(IndexMesh& m) {
           if (g[i] == a && g[(i + 1) % 3] == b) return true;
         return false;
       };
-      if (found != byEdge.end() && has(found->second)) return found->second;
+      if (found && has(*found)) return *found;
       for (uint32_t gi : around[a])
         if (has(gi)) return gi;
       return -1;
@@ -1543,57 +1677,73 @@ void removeDegenerateFaces(IndexMesh& m) {
 // face by face. A part counts as such when its volume is below 1e-12 of its
 // area times its extent, a thickness no coordinate can resolve.
 void dropSheets(Solid* s) {
-  std::unordered_map<const Coordinate*, const Coordinate*> parent;
-  std::function<const Coordinate*(const Coordinate*)> root = [&](const Coordinate* c) {
-    auto found = parent.find(c);
-    if (found == parent.end() || found->second == c) return c;
-    const Coordinate* r = root(found->second);
-    parent[c] = r;
-    return r;
-  };
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    for (const Coordinate* c : f->vertices) parent.emplace(c, c);
-    const Coordinate* r0 = root(f->vertices[0]);
-    for (int i = 1; i < 3; ++i) {
-      const Coordinate* ri = root(f->vertices[i]);
-      if (ri != r0) parent[ri] = r0;
+  // Parts by union-find over the coordinates, numbered in their status
+  // field (a scratch field of the booleans, set back to 0).
+  uint32_t number = 0;
+  for (ListNode* n = s->coordinates->first; n; n = n->next)
+    static_cast<Coordinate*>(n->item)->status = static_cast<int32_t>(number++);
+  auto index = [&](const Coordinate* c) { return static_cast<uint32_t>(c->status); };
+  bool foreign = false;  // a corner outside the coordinate list: left alone
+  for (ListNode* n = s->faces->first; n && !foreign; n = n->next)
+    for (const Coordinate* c : static_cast<const Face*>(n->item)->vertices) foreign = foreign || index(c) >= number;
+  std::vector<uint32_t> parent(foreign ? 0 : number);
+  for (uint32_t k = 0; k < parent.size(); ++k) parent[k] = k;
+  auto root = [&](uint32_t c) {
+    while (parent[c] != c) {
+      parent[c] = parent[parent[c]];
+      c = parent[c];
     }
-  }
+    return c;
+  };
   struct Part {
     double volume = 0, area = 0;
     Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
+    bool faces = false;
   };
-  std::unordered_map<const Coordinate*, Part> parts;
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    Part& part = parts[root(f->vertices[0])];
-    const Vector &a = f->vertices[0]->position, &b = f->vertices[1]->position, &c = f->vertices[2]->position;
-    Vector bc;
-    kwCrossVectors(&bc, &b, &c);
-    part.volume += kwDotVectors(&a, &bc) / 6;
-    part.area += triangleArea(a, b, c);
-    for (const Vector* p : {&a, &b, &c}) {
-      part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),
-                          std::min(part.box.minimum.z, p->z), 1};
-      part.box.maximum = {std::max(part.box.maximum.x, p->x), std::max(part.box.maximum.y, p->y),
-                          std::max(part.box.maximum.z, p->z), 1};
+  std::vector<Part> parts(parent.size());
+  if (!foreign) {
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      const uint32_t r0 = root(index(f->vertices[0]));
+      for (int i = 1; i < 3; ++i) {
+        const uint32_t ri = root(index(f->vertices[i]));
+        if (ri != r0) parent[ri] = r0;
+      }
+    }
+    for (ListNode* n = s->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      Part& part = parts[root(index(f->vertices[0]))];
+      part.faces = true;
+      const Vector &a = f->vertices[0]->position, &b = f->vertices[1]->position, &c = f->vertices[2]->position;
+      Vector bc;
+      kwCrossVectors(&bc, &b, &c);
+      part.volume += kwDotVectors(&a, &bc) / 6;
+      part.area += triangleArea(a, b, c);
+      for (const Vector* p : {&a, &b, &c}) {
+        part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),
+                            std::min(part.box.minimum.z, p->z), 1};
+        part.box.maximum = {std::max(part.box.maximum.x, p->x), std::max(part.box.maximum.y, p->y),
+                            std::max(part.box.maximum.z, p->z), 1};
+      }
     }
   }
   auto sheet = [](const Part& part) {
+    if (!part.faces) return false;  // a coordinate no face uses
     const double extent = std::max({part.box.maximum.x - part.box.minimum.x, part.box.maximum.y - part.box.minimum.y,
                                     part.box.maximum.z - part.box.minimum.z});
     return std::fabs(part.volume) <= 1e-12 * part.area * extent;
   };
   bool any = false;
-  for (const auto& [key, part] : parts) any = any || sheet(part);
-  if (!any) return;
-  for (ListNode* n = s->faces->first; n;) {
-    ListNode* next = n->next;
-    const Face* f = static_cast<const Face*>(n->item);
-    if (sheet(parts[root(f->vertices[0])])) dropFace(s, n);
-    n = next;
+  for (const Part& part : parts) any = any || sheet(part);
+  if (any) {
+    for (ListNode* n = s->faces->first; n;) {
+      ListNode* next = n->next;
+      const Face* f = static_cast<const Face*>(n->item);
+      if (sheet(parts[root(index(f->vertices[0]))])) dropFace(s, n);
+      n = next;
+    }
   }
+  for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
 }
 
 // The result of an operation from the two surfaces cut along each other:
@@ -1609,19 +1759,26 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   if (!result) return nullptr;
   // Points at one position (within kwEpsilon on each axis) become one vertex.
   std::vector<Coordinate*> made(arranged.points.size(), nullptr);
-  std::unordered_map<const Coordinate*, uint32_t> number;
+  FlatMap<uint32_t> number(arranged.points.size());
   IndexMesh m;
   std::vector<Coordinate*> vertices;
   auto vertex = [&](uint32_t i) -> int64_t {
     if (!made[i]) made[i] = kwAddCoordinate(result, &arranged.points[i], 0);
     if (!made[i]) return -1;
-    auto [at, added] = number.emplace(made[i], static_cast<uint32_t>(vertices.size()));
+    auto [at, added] = number.emplace(reinterpret_cast<uintptr_t>(made[i]), static_cast<uint32_t>(vertices.size()));
     if (added) {
       vertices.push_back(made[i]);
       m.points.push_back(made[i]->position);
     }
-    return at->second;
+    return *at;
   };
+  // An operand made by an earlier operation had its flat vertices removed
+  // then: its faces that no cut touched need no second look.
+  auto madeByBoolean = [](const Solid* s) {
+    return s->kind == KW_UNION || s->kind == KW_SUBTRACTION || s->kind == KW_INTERSECTION;
+  };
+  const bool settledOperand[2] = {madeByBoolean(a), madeByBoolean(b)};
+  std::vector<bool> settledFace;
   for (const ArrangedSolids::Triangle& t : arranged.triangles) {
     if (t.status != (t.solid == 0 ? keepFirst : keepSecond)) continue;
     const int64_t v0 = vertex(t.v[0]), v1 = vertex(t.v[1]), v2 = vertex(t.v[2]);
@@ -1630,15 +1787,28 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     if (t.solid == 1 && flipSecond) std::swap(f[0], f[1]);
     m.faces.push_back(f);
     m.alive.push_back(true);
+    settledFace.push_back(t.whole && settledOperand[t.solid]);
   }
+  const std::vector<std::array<uint32_t, 3>> assembled = m.faces;
   removeDegenerateFaces(m);
+  // A vertex is settled when every face around it is a settled face that
+  // the clean-up above left as it was.
+  std::vector<bool> fresh(m.points.size(), false);
+  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+    if (settledFace[fi] && m.alive[fi] && m.faces[fi] == assembled[fi]) continue;
+    for (uint32_t k : assembled[fi]) fresh[k] = true;
+    for (uint32_t k : m.faces[fi]) fresh[k] = true;
+  }
+  FlatMap<bool> settled;
+  for (uint32_t k = 0; k < fresh.size(); ++k)
+    if (!fresh[k]) settled[reinterpret_cast<uintptr_t>(vertices[k])] = true;
   for (size_t fi = 0; fi < m.faces.size(); ++fi)
     if (m.alive[fi] && !repeated(m.faces[fi]))
       kwAddFace(result, vertices[m.faces[fi][0]], vertices[m.faces[fi][1]], vertices[m.faces[fi][2]]);
   dropFins(result);
   dropLooseCoordinates(result);
-  closeSeams(result);
-  removeFlatVertices(result);
+  const bool mended = closeSeams(result);
+  removeFlatVertices(result, mended ? nullptr : &settled);
   dropSheets(result);
   dropLooseCoordinates(result);
   kwComputeBounds(&result->bounds, result->coordinates);

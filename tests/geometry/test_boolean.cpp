@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "geometry/primitive.h"
@@ -283,6 +284,79 @@ TEST(BooleanProperties, VolumesAddUpAndResultsAreClosed) {
     EXPECT_TRUE(SolidIsSound(r.unite.get(), kEmptyOk)) << "union, trial " << trial;
     EXPECT_TRUE(SolidIsSound(r.intersect.get(), kEmptyOk)) << "intersection, trial " << trial;
     EXPECT_TRUE(SolidIsSound(r.subtract.get(), kEmptyOk)) << "subtraction, trial " << trial;
+  }
+}
+
+// A result of an earlier operation is looked at only where the next cut
+// touches it (its flat vertices went when it was made). The result must not
+// depend on that: the same step on the same body, taken as a plain mesh,
+// gives the same faces. Chains of the shapes models are built of.
+TEST(BooleanChains, ResultDoesNotDependOnTheBodysHistory) {
+  struct Step {
+    Solid* tool;
+    Solid* (*operation)(const Solid*, const Solid*);
+  };
+  auto wall = [](int k) -> Step {
+    Solid* hole = k == 0 ? kwNewBox(0.9, 0.5, 2.2, 0) : kwNewBox(1, 0.5, 1.2, 0);
+    kwTranslateSolid(hole, k == 0 ? 0.4 : 0.3 + 1.6 * k, -0.1, k == 0 ? -0.1 : 0.9);
+    return {hole, kwSubtractSolids};
+  };
+  auto helix = [](int k) -> Step {
+    Solid* box = kwNewBox(1, 0.4, 0.3, 0);
+    const double angle = (k + 1) * 2 * kwPi / 20;
+    kwTranslateSolid(box, -0.5, -0.2, 0);
+    kwRotateSolid(box, 0, 0, angle + kwPi / 2);
+    kwTranslateSolid(box, 2 * std::cos(angle), 2 * std::sin(angle), 0.1 * (k + 1));
+    return {box, kwUnionSolids};
+  };
+  auto drill = [](int k) -> Step {
+    const double polar = 0.3 + 1.2 * (k % 4) / 3, azimuth = k * 2.39996;
+    const Vector d{std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar), 1};
+    const Vector from{-1.5 * d.x, -1.5 * d.y, -1.5 * d.z, 1}, to{1.5 * d.x, 1.5 * d.y, 1.5 * d.z, 1};
+    return {kwNewCylinderBetween(&from, &to, 0.15, 16), kwSubtractSolids};
+  };
+  auto comb = [](int k) -> Step {
+    Solid* tool = k < 5 ? kwNewBox(1, 3, 1, 0) : kwNewBox(1, 2, 1, 0);
+    if (k < 5)
+      kwTranslateSolid(tool, 2 * k + 1, -0.5, 1.5);
+    else
+      kwTranslateSolid(tool, 2 * (k - 5), 0, 2);
+    return {tool, k < 5 ? kwSubtractSolids : kwUnionSolids};
+  };
+  const struct {
+    const char* name;
+    Solid* (*body)();
+    std::function<Step(int)> step;
+    int steps;
+  } chains[] = {
+      {"wall with a door and two windows", [] { return kwNewBox(5, 0.3, 3, 0); }, wall, 3},
+      {"helix of boxes", [] {
+         Solid* box = kwNewBox(1, 0.4, 0.3, 0);
+         kwTranslateSolid(box, -0.5, -0.2, 0);
+         kwRotateSolid(box, 0, 0, kwPi / 2);
+         kwTranslateSolid(box, 2, 0, 0);
+         return box;
+       }, helix, 12},
+      {"drilled sphere", [] { return kwNewSphere(1, 32, 16); }, drill, 4},
+      {"comb", [] { return kwNewBox(11, 2, 2, 0); }, comb, 10},
+  };
+  for (const auto& chain : chains) {
+    SolidPtr body(chain.body());
+    for (int k = 0; k < chain.steps; ++k) {
+      Step step = chain.step(k);
+      SolidPtr tool(step.tool);
+      SolidPtr next(step.operation(body.get(), tool.get()));
+      const int32_t kind = body->kind;
+      body->kind = KW_MESH;
+      SolidPtr plain(step.operation(body.get(), tool.get()));
+      body->kind = kind;
+      ASSERT_TRUE(next.get() && plain.get());
+      EXPECT_EQ(next->faces->count, plain->faces->count) << chain.name << ", step " << k;
+      EXPECT_EQ(next->coordinates->count, plain->coordinates->count) << chain.name << ", step " << k;
+      EXPECT_NEAR(kwSolidVolume(next.get()), kwSolidVolume(plain.get()), 1e-12) << chain.name << ", step " << k;
+      EXPECT_TRUE(SolidIsSound(next.get())) << chain.name << ", step " << k;
+      std::swap(body.s, next.s);
+    }
   }
 }
 

@@ -71,6 +71,33 @@ TEST(Face, Measures) {
   EXPECT_EQ(t.face->vertices[1], &t.corners[0]);
 }
 
+// Whether a face's area exceeds a bound is answered from the cross product
+// where it can be; the answer must be kwFaceArea's own, also for slivers
+// (where the angle measure loses precision) and bounds right at the area.
+TEST(Face, AreaAboveABoundAgreesWithTheAreaMeasure) {
+  const struct {
+    const char* name;
+    Vector a, b, c;
+  } triangles[] = {
+      {"right", {0, 0, 0, 1}, {4, 0, 0, 1}, {0, 3, 0, 1}},
+      {"needle", {0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, 1e-9, 0, 1}},
+      {"flat cap", {0, 0, 0, 1}, {1, 0, 0, 1}, {2, 3e-10, 1e-10, 1}},
+      {"corner in line", {0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 2 + 1e-9, 1}},
+      {"tiny", {1, 1, 1, 1}, {1 + 2e-5, 1, 1, 1}, {1, 1 + 2e-5, 1, 1}},
+      {"far from the origin", {1e4, 1e4, 0, 1}, {1e4 + 1e-4, 1e4, 0, 1}, {1e4, 1e4 + 3e-6, 0, 1}},
+  };
+  for (const auto& k : triangles) {
+    Triangle t(k.a, k.b, k.c);
+    const double area = kwFaceArea(t.face);
+    for (double factor : {0.0, 0.5, 0.999999, 1.0, 1.000001, 2.0})
+      for (double least : {area * factor, std::nextafter(area * factor, 0.0), std::nextafter(area * factor, 1.0)})
+        EXPECT_EQ(kwFaceAreaExceeds(t.face, least), area > least) << k.name << " bound " << least;
+  }
+  // Corners that are not numbers give no area.
+  Triangle broken({0, 0, 0, 1}, {NAN, 0, 0, 1}, {0, 1, 0, 1});
+  EXPECT_FALSE(kwFaceAreaExceeds(broken.face, 0));
+}
+
 TEST(Face, CompareByCyclicOrder) {
   Vector a{0, 0, 0, 1}, b{1, 0, 0, 1}, c{0, 1, 0, 1};
   Triangle face(a, b, c), rotated(b, c, a), rotatedTwice(c, a, b), flipped(b, a, c),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "geometry/predicates.h"
 
@@ -81,6 +83,86 @@ TEST(Predicates, CrossingsAlongAnEdgeAreOrderedEvenWhenTheyCoincide) {
   const int order = kwCompareCrossings(&u, &w, 0, one, two, s1u, s2u, noEdge, none, none);
   EXPECT_NE(order, 0);
   EXPECT_EQ(kwCompareCrossings(&u, &w, 0, two, one, s2u, s1u, noEdge, none, none), -order);
+}
+
+// Points exactly in one plane, moved along their own directions: the sign is
+// that of the first-order term, det[dq - dp, r - p, s - p] + det[q - p,
+// dr - dp, s - p] + det[q - p, r - p, ds - dp]. With whole-number inputs the
+// term is computed exactly in 128-bit integers, an independent reference.
+// Half the cases are random; in the other half the last direction is chosen
+// so that the term nearly cancels while its parts are large (three points
+// close together, the fourth far off), where doubles round the parts by more
+// than the term and only the exact path can tell.
+TEST(Predicates, MovedSignsOfPointsInOnePlaneMatchWholeNumberArithmetic) {
+  using Wide = __int128;
+  struct Whole {
+    Wide x, y, z;
+  };
+  auto det = [](const Whole& u, const Whole& v, const Whole& w) {
+    return u.x * (v.y * w.z - v.z * w.y) + u.y * (v.z * w.x - v.x * w.z) + u.z * (v.x * w.y - v.y * w.x);
+  };
+  auto minus = [](const Whole& a, const Whole& b) { return Whole{a.x - b.x, a.y - b.y, a.z - b.z}; };
+  auto vec = [](const Whole& a, double w) {
+    return Vector{static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(a.z), w};
+  };
+  std::mt19937_64 rng(7);
+  auto draw = [&](int64_t span) { return Wide(std::uniform_int_distribution<int64_t>(-span, span)(rng)); };
+  int decided = 0, nearlyCancelled = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const bool cancel = trial % 2 == 1;
+    // The plane z = a x + b y.
+    const Wide a = draw(3), b = draw(3);
+    Whole point[4], direction[4];
+    for (int k = 0; k < 4; ++k) {
+      const int64_t span = !cancel ? 1024 : (k < 3 ? 2 : (int64_t{1} << 30));
+      point[k].x = draw(span);
+      point[k].y = draw(span);
+      point[k].z = a * point[k].x + b * point[k].y;
+    }
+    bool moved[4];
+    for (int k = 0; k < 4; ++k) {
+      moved[k] = cancel || (rng() % 4) != 0;
+      const int64_t span = cancel ? (int64_t{1} << 18) : 2;
+      direction[k] = moved[k] ? Whole{draw(span), draw(span), draw(span)} : Whole{0, 0, 0};
+    }
+    const Whole u = minus(point[1], point[0]), v = minus(point[2], point[0]), w = minus(point[3], point[0]);
+    auto firstOrder = [&] {
+      return det(minus(direction[1], direction[0]), v, w) + det(u, minus(direction[2], direction[0]), w) +
+             det(u, v, minus(direction[3], direction[0]));
+    };
+    if (cancel) {
+      // The term is linear in the last direction along n = u x v: move that
+      // direction's largest-n component to bring the term to within |n_i|.
+      const Whole n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+      Wide* component[3] = {&direction[3].x, &direction[3].y, &direction[3].z};
+      const Wide along[3] = {n.x, n.y, n.z};
+      int i = 0;
+      for (int k = 1; k < 3; ++k)
+        if ((along[k] < 0 ? -along[k] : along[k]) > (along[i] < 0 ? -along[i] : along[i])) i = k;
+      if (along[i] == 0) continue;
+      *component[i] -= firstOrder() / along[i];
+      *component[i] += draw(1);
+      ++nearlyCancelled;
+    }
+    const Wide first = firstOrder();
+    if (first == 0) continue;  // decided by higher orders
+    // Every input is a whole number that a double holds exactly.
+    for (const Whole* set : {point, direction})
+      for (int k = 0; k < 4; ++k)
+        for (Wide c : {set[k].x, set[k].y, set[k].z}) ASSERT_LT(c < 0 ? -c : c, Wide(1) << 53);
+    ++decided;
+    Vector p[4], d[4];
+    for (int k = 0; k < 4; ++k) {
+      p[k] = vec(point[k], 1);
+      d[k] = vec(direction[k], 0);
+    }
+    const int sign = kwOrient3dMoved(&p[0], &p[1], &p[2], &p[3], moved[0] ? &d[0] : nullptr,
+                                     moved[1] ? &d[1] : nullptr, moved[2] ? &d[2] : nullptr,
+                                     moved[3] ? &d[3] : nullptr, 8);
+    ASSERT_EQ(sign, first > 0 ? 1 : -1) << "trial " << trial;
+  }
+  EXPECT_GT(decided, 2000);
+  EXPECT_GT(nearlyCancelled, 1500);
 }
 
 }  // namespace
