@@ -163,6 +163,10 @@ class Replay {
         break;
       }
       case kvDrawOp::Text:
+        if (cache && cache->Batching()) {
+          QueueText(op);
+          break;
+        }
         // A label made now may reset the atlas under the queued stamps.
         if (prim == kStamp && !cache->Has(wxString::FromUTF8(op.text), op.points)) Flush();
         if (cache && cache->Batching()) {
@@ -185,6 +189,25 @@ class Replay {
         break;
     }
   }
+
+  // A text into the open batch of the cache, in the current colour, as
+  // kvDrawGLText queues it (which also leaves the polygon mode fill); the
+  // label is looked up once by its UTF-8 text.
+  void QueueText(const kvDrawOp &op) {
+    if (Blank(op.text)) return;
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    const kvGLTextCache::Label *label = cache->Find(op.text, op.points);
+    if (!label) {
+      // A label made now may reset the atlas under the queued stamps.
+      if (prim == kStamp) Flush();
+      label = cache->Get(nullptr, std::string_view(op.text), op.points);
+      if (!label) return;
+    }
+    cache->Queue(*label, op.x, op.y, op.angle, colour);
+  }
+  // True for a text of white space only, which draws nothing (the text's
+  // trim takes ASCII white space alone).
+  static bool Blank(const std::string &utf8) { return utf8.find_first_not_of(" \t\n\v\f\r") == std::string::npos; }
 
   void SetMode(bool filled) {
     if (filled == glMode) return;
@@ -306,10 +329,7 @@ class Replay {
       glEnable(GL_TEXTURE_2D);
       glBindTexture(GL_TEXTURE_2D, stampTexture);
       kvSetTextureSampling(true);  // the stamps stand on whole pixels
-      glBegin(GL_QUADS);
-      for (size_t i = 0; i < vertices.size(); i += 8)
-        glColor4fv(&vertices[i + 2]), glTexCoord2fv(&vertices[i + 6]), glVertex2fv(&vertices[i]);
-      glEnd();
+      kvDrawColouredQuads(vertices.data(), vertices.size() / 32, true);
       kvSetTextureSampling(false);
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
