@@ -287,7 +287,13 @@ void kvDrawColouredQuads(const float *vertices, size_t count, bool textured) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 8 * sizeof(float), vertices + 6);
   }
-  glDrawArrays(GL_QUADS, 0, (GLsizei)(4 * count));
+  // Each quad as the two triangles GL makes of it (0 1 3, 1 2 3): plain
+  // triangles go through the software rasteriser's short path, quads through
+  // its slower primitive stages. The index list grows once and is kept.
+  static std::vector<GLuint> indices;
+  for (GLuint q = (GLuint)(indices.size() / 6); q < count; q++)
+    indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 3, 4 * q + 1, 4 * q + 2, 4 * q + 3});
+  glDrawElements(GL_TRIANGLES, (GLsizei)(6 * count), GL_UNSIGNED_INT, indices.data());
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
   if (textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);

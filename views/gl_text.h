@@ -173,8 +173,9 @@ class kvGLTextCache {
 };
 
 // Draws `count` quads from interleaved vertices (x, y, r, g, b, a, u, v:
-// eight floats each, four per quad) as one array draw; the texture
-// coordinates are used when `textured`. Leaves the client arrays off.
+// eight floats each, four per quad, counter-clockwise) as one array draw of
+// triangles; the texture coordinates are used when `textured`. Leaves the
+// client arrays off.
 void kvDrawColouredQuads(const float *vertices, size_t count, bool textured);
 
 // The bound texture's sampling: the nearest texel, or filtered (the labels'

@@ -112,22 +112,22 @@ class Replay {
         break;
       case kvDrawOp::LineStrip:
       case kvDrawOp::LineLoop:
-        Outline(xy, op.kind == kvDrawOp::LineLoop);
+        Outline(xy.data(), n, op.kind == kvDrawOp::LineLoop);
         break;
       case kvDrawOp::Quads:
-        for (size_t q = 0; q + 3 < n; q += 4) Polygon(std::vector<double>(xy.begin() + 2 * q, xy.begin() + 2 * q + 8));
+        for (size_t q = 0; q + 3 < n; q += 4) Polygon(&xy[2 * q], 4);
         break;
       case kvDrawOp::Triangles:
-        for (size_t t = 0; t + 2 < n; t += 3) Polygon(std::vector<double>(xy.begin() + 2 * t, xy.begin() + 2 * t + 6));
+        for (size_t t = 0; t + 2 < n; t += 3) Polygon(&xy[2 * t], 3);
         break;
       case kvDrawOp::Polygon:
         if (fill && n > 3) {
           // Possibly concave (the camera icon): GL's own polygon.
           Flush();
           SetMode(true);
-          Direct(GL_POLYGON, xy);
+          Direct(GL_POLYGON, xy.data(), n);
         } else {
-          Polygon(xy);
+          Polygon(xy.data(), n);
         }
         break;
       case kvDrawOp::Ellipse: {
@@ -135,18 +135,20 @@ class Replay {
         // vlDrawEllipse does.
         fill = op.mode;
         if (!op.mode && !stippled && op.rx == op.ry && StampCircle(op.cx, op.cy, op.rx, op.steps)) break;
-        std::vector<double> ring;
+        std::vector<double> &ring = scratch;
+        ring.clear();
         for (int i = 0; i < op.steps; i++) {
           const double a = i * 2 * M_PI / op.steps;
           ring.push_back((float)(op.cx + op.rx * std::cos(a))), ring.push_back((float)(op.cy + op.ry * std::sin(a)));
         }
-        Polygon(ring);
+        Polygon(ring.data(), ring.size() / 2);
         break;
       }
       case kvDrawOp::Arc: {
         const int steps = op.steps < 1 ? 1 : op.steps;
         const double step = (op.to - op.from) / steps;
-        std::vector<double> arc;
+        std::vector<double> &arc = scratch;
+        arc.clear();
         if (op.mode) arc.push_back(op.cx), arc.push_back(op.cy);
         for (int i = 0; i <= steps; i++) {
           const double a = op.from + i * step;
@@ -155,10 +157,10 @@ class Replay {
         if (op.mode) {
           const bool own = fill;
           fill = true;
-          Polygon(arc);
+          Polygon(arc.data(), arc.size() / 2);
           fill = own;
         } else {
-          Outline(arc, false);
+          Outline(arc.data(), arc.size() / 2, false);
         }
         break;
       }
@@ -227,38 +229,36 @@ class Replay {
     Vertex(x1, y1), Vertex(x2, y2);
   }
   // An open strip or a closed loop of lines.
-  void Outline(const std::vector<double> &xy, bool closed) {
-    const size_t n = xy.size() / 2;
+  void Outline(const double *xy, size_t n, bool closed) {
     if (n < 2) return;
     if (stippled) {
       Flush();
-      Direct(closed ? GL_LINE_LOOP : GL_LINE_STRIP, xy);
+      Direct(closed ? GL_LINE_LOOP : GL_LINE_STRIP, xy, n);
       return;
     }
     for (size_t i = 0; i + 1 < n; i++) Line(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
     if (closed && n > 2) Line(xy[2 * n - 2], xy[2 * n - 1], xy[0], xy[1]);
   }
   // A convex polygon in the current polygon mode.
-  void Polygon(const std::vector<double> &xy) {
-    const size_t n = xy.size() / 2;
+  void Polygon(const double *xy, size_t n) {
     if (n < 3) return;
     if (!fill && stippled) {
       Flush();
       SetMode(false);
-      Direct(GL_POLYGON, xy);
+      Direct(GL_POLYGON, xy, n);
       return;
     }
     if (!fill) {
-      Outline(xy, true);
+      Outline(xy, n, true);
       return;
     }
     Begin(GL_TRIANGLES);
     for (size_t i = 1; i + 1 < n; i++) Vertex(xy[0], xy[1]), Vertex(xy[2 * i], xy[2 * i + 1]), Vertex(xy[2 * i + 2], xy[2 * i + 3]);
   }
-  void Direct(GLenum kind, const std::vector<double> &xy) {
+  void Direct(GLenum kind, const double *xy, size_t n) {
     glColor4fv(colour);
     glBegin(kind);
-    for (size_t i = 0; i + 1 < xy.size(); i += 2) glVertex2d(xy[i], xy[i + 1]);
+    for (size_t i = 0; i < n; i++) glVertex2d(xy[2 * i], xy[2 * i + 1]);
     glEnd();
   }
   // A small circle outline (the markers of dimensions, anchors, lamps) as
@@ -352,6 +352,7 @@ class Replay {
   GLenum prim = GL_LINES;
   unsigned int stampTexture = 0;
   std::vector<float> vertices;  // x, y, r, g, b, a (and u, v for stamps)
+  std::vector<double> scratch;  // the outline of the ellipse or arc in hand
 };
 
 }  // namespace
@@ -362,10 +363,12 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
   Document *d = vlVelor;
   if (!d || width <= 0 || height <= 0) return;
   const kvTextMeasure measure = [cache](const std::string &text, int points) {
-    const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, wxString::FromUTF8(text), points) : nullptr;
+    const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, std::string_view(text), points) : nullptr;
     return label ? kvTextExtent{label->width, label->height} : kvTextExtent{};
   };
-  kvOverlayRecorder out;
+  // Kept from one paint to the next, as the labels' recording is.
+  static kvOverlayRecorder out;
+  out.ops.clear();
   if (stage == 0) {
     out.colour(vlDefaultGreyColour);
     if (vlDefaultHeliodon == 1) {
@@ -386,6 +389,7 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
     kvDrawPickMarker(out, d, project);
   }
   kvReplayOverlay(out.ops, cache);
+  out.ops.clear();
   glDisable(GL_LINE_STIPPLE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
