@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "app/shell/refresh.h"
 #include "geometry/list.h"
@@ -339,7 +340,14 @@ class Replay {
     }
     if (prim == GL_TRIANGLES) SetMode(true);
     glBegin(prim);
-    for (size_t i = 0; i < vertices.size(); i += 6) glColor4fv(&vertices[i + 2]), glVertex2fv(&vertices[i]);
+    // The colour is given again only where it changes: GL keeps it for the
+    // vertices that follow.
+    const float *last = nullptr;
+    for (size_t i = 0; i < vertices.size(); i += 6) {
+      const float *rgba = &vertices[i + 2];
+      if (!last || std::memcmp(rgba, last, 4 * sizeof(float)) != 0) glColor4fv(rgba), last = rgba;
+      glVertex2fv(&vertices[i]);
+    }
     glEnd();
     vertices.clear();
     glColor4fv(colour);
