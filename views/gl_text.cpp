@@ -265,16 +265,29 @@ void kvGLTextCache::Clear() {
   shelfX = shelfY = shelfHeight = 0;
 }
 
+void kvAppendQuad(std::vector<float> &vertices, const float xy[8], const float rgba[4], const float uv[8]) {
+  const size_t at = vertices.size();
+  vertices.resize(at + 32);
+  float *v = &vertices[at];
+  for (int i = 0; i < 4; i++, v += 8) {
+    v[0] = xy[2 * i], v[1] = xy[2 * i + 1];
+    v[2] = rgba[0], v[3] = rgba[1], v[4] = rgba[2], v[5] = rgba[3];
+    v[6] = uv[2 * i], v[7] = uv[2 * i + 1];
+  }
+}
+
 void kvGLTextCache::Queue(const Label &label, int x, int y, int angle, const float rgba[4]) {
   pending.push_back(Quad{label.texture, angle % 90 == 0});
   const double r = angle * M_PI / 180, c = angle ? std::cos(r) : 1, s = angle ? std::sin(r) : 0;
   const double corners[4][2] = {{0, 0}, {(double)label.width, 0}, {(double)label.width, (double)label.height},
                                 {0, (double)label.height}};
   const float uv[8] = {label.u0, label.v0, label.u1, label.v0, label.u1, label.v1, label.u0, label.v1};
-  for (int i = 0; i < 4; i++)
-    vertices.insert(vertices.end(), {(float)(x + corners[i][0] * c - corners[i][1] * s),
-                                     (float)(y + corners[i][0] * s + corners[i][1] * c), rgba[0], rgba[1], rgba[2],
-                                     rgba[3], uv[2 * i], uv[2 * i + 1]});
+  float xy[8];
+  for (int i = 0; i < 4; i++) {
+    xy[2 * i] = (float)(x + corners[i][0] * c - corners[i][1] * s);
+    xy[2 * i + 1] = (float)(y + corners[i][0] * s + corners[i][1] * c);
+  }
+  kvAppendQuad(vertices, xy, rgba, uv);
 }
 
 void kvDrawColouredQuads(const float *vertices, size_t count, bool textured) {

@@ -172,6 +172,10 @@ class kvGLTextCache {
   size_t made = 0;
 };
 
+// Appends one quad to interleaved vertices as kvDrawColouredQuads takes
+// them: corners `xy` and texture coordinates `uv` (x, y pairs), one colour.
+void kvAppendQuad(std::vector<float> &vertices, const float xy[8], const float rgba[4], const float uv[8]);
+
 // Draws `count` quads from interleaved vertices (x, y, r, g, b, a, u, v:
 // eight floats each, four per quad, counter-clockwise) as one array draw of
 // triangles; the texture coordinates are used when `textured`. Leaves the

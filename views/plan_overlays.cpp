@@ -219,7 +219,10 @@ class Replay {
   }
 
   void Vertex(double x, double y) {
-    vertices.insert(vertices.end(), {(float)x, (float)y, colour[0], colour[1], colour[2], colour[3]});
+    const size_t at = vertices.size();
+    vertices.resize(at + 6);
+    float *v = &vertices[at];
+    v[0] = (float)x, v[1] = (float)y, v[2] = colour[0], v[3] = colour[1], v[4] = colour[2], v[5] = colour[3];
   }
   void Begin(GLenum kind) {
     if (prim != kind) Flush();
@@ -282,10 +285,9 @@ class Replay {
     stampTexture = stamp->texture;
     const double x0 = cx - r - 2, y0 = cy - r - 2;
     const float uv[8] = {stamp->u0, stamp->v0, stamp->u1, stamp->v0, stamp->u1, stamp->v1, stamp->u0, stamp->v1};
-    const double xy[8] = {x0, y0, x0 + side, y0, x0 + side, y0 + side, x0, y0 + side};
-    for (int i = 0; i < 4; i++)
-      vertices.insert(vertices.end(), {(float)xy[2 * i], (float)xy[2 * i + 1], colour[0], colour[1], colour[2], colour[3],
-                                       uv[2 * i], uv[2 * i + 1]});
+    const float xy[8] = {(float)x0, (float)y0, (float)(x0 + side), (float)y0, (float)(x0 + side), (float)(y0 + side),
+                         (float)x0, (float)(y0 + side)};
+    kvAppendQuad(vertices, xy, colour, uv);
     return true;
   }
 

@@ -12,6 +12,7 @@
 #include "model/floor.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
+#include "views/gl_text.h"
 #include "views/page_dc.h"
 #include "model/settings.h"
 #include <wx/dcmemory.h>
@@ -116,6 +117,28 @@ TEST(PlanLabels, ADimensionShowsItsLengthOverItsLine) {
   mmRemoveItem(d->currentFloor->dimensions, dimension);
   vlFreeDimension(dimension);
   EXPECT_GT(after, before + 10);  // "6.00" (or the set precision) in 8 points
+}
+
+// The plan asks for its labels by their UTF-8 text, other views by wide
+// text: either way one label is made and found again, accents included.
+TEST(PlanLabels, ALabelIsMadeOnceWhateverItsTextIsAskedIn) {
+  ASSERT_TRUE(floorCanvas()->MakeCurrent());
+  kvGLTextCache cache;
+  const std::string utf8 = "\xC3\x89t\xC3\xA9 2";  // "Été 2"
+  const kvGLTextCache::Label *wide = cache.Get(nullptr, wxString::FromUTF8(utf8.c_str()), 8);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_GT(wide->width, 10);
+  EXPECT_EQ(cache.Get(nullptr, std::string_view(utf8), 8), wide);
+  EXPECT_EQ(cache.Find(utf8, 8), wide);
+  EXPECT_TRUE(cache.Has(wxString::FromUTF8(utf8.c_str()), 8));
+  EXPECT_EQ(cache.Made(), 1u);
+  // Another size or text is another label, and Find makes none.
+  EXPECT_EQ(cache.Find(utf8, 9), nullptr);
+  EXPECT_EQ(cache.Find("Ete 2", 8), nullptr);
+  EXPECT_EQ(cache.Made(), 1u);
+  EXPECT_NE(cache.Get(nullptr, std::string_view(utf8), 9), wide);
+  EXPECT_EQ(cache.Made(), 2u);
+  cache.Clear();
 }
 
 TEST(PresentationPage, FrameOnADeviceContext) {
