@@ -79,6 +79,13 @@ class Replay {
     glMode = fill = modes[0] == GL_FILL;
     stippled = glIsEnabled(GL_LINE_STIPPLE);
     glGetFloatv(GL_CURRENT_COLOR, colour);
+    // Blending source alpha over the picture leaves an opaque colour as it
+    // is: opaque drawing may then go without it (see Blend).
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    blending = glIsEnabled(GL_BLEND);
+    blends = blending && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
     glDisable(GL_TEXTURE_2D);
   }
 
@@ -86,6 +93,7 @@ class Replay {
     for (const kvDrawOp &op : ops) Do(op);
     Flush();
     SetMode(fill);
+    Blend(true);
     if (cache) cache->Flush();
   }
 
@@ -177,6 +185,7 @@ class Replay {
           kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
         } else {
           Flush();
+          Blend(true);
           glColor4fv(colour);
           glEnable(GL_TEXTURE_2D);
           kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
@@ -186,6 +195,7 @@ class Replay {
         break;
       case kvDrawOp::Element:
         Flush();
+        Blend(true);
         if (cache) cache->Flush();
         drawElement(op.element, op.colourIndex);
         glPolygonMode(GL_FRONT_AND_BACK, glMode ? GL_FILL : GL_LINE);
@@ -203,6 +213,7 @@ class Replay {
     if (!label) {
       // A label made now may reset the atlas under the queued stamps.
       if (prim == kStamp) Flush();
+      Blend(true);  // making it may draw the queued texts
       label = cache->Get(nullptr, std::string_view(op.text), op.points);
       if (!label) return;
     }
@@ -212,6 +223,19 @@ class Replay {
   // trim takes ASCII white space alone).
   static bool Blank(const std::string &utf8) { return utf8.find_first_not_of(" \t\n\v\f\r") == std::string::npos; }
 
+  // Blending on as the caller had it, or off. Opaque lines and fills come
+  // out the same without it and spare the rasteriser reading back every
+  // pixel they cover; they are drawn so, and only the textured quads and
+  // translucent colours turn it on again, so that runs of opaque shapes
+  // follow each other with no change of state between (each change costs
+  // the GL a flush of what it holds).
+  void Blend(bool on) {
+    if (!blends || on == blending) return;
+    if (on) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
+    blending = on;
+  }
+
   void SetMode(bool filled) {
     if (filled == glMode) return;
     glPolygonMode(GL_FRONT_AND_BACK, filled ? GL_FILL : GL_LINE);
@@ -219,6 +243,7 @@ class Replay {
   }
 
   void Vertex(double x, double y) {
+    opaque = opaque && colour[3] >= 1;
     const size_t at = vertices.size();
     vertices.resize(at + 6);
     float *v = &vertices[at];
@@ -260,6 +285,7 @@ class Replay {
     for (size_t i = 1; i + 1 < n; i++) Vertex(xy[0], xy[1]), Vertex(xy[2 * i], xy[2 * i + 1]), Vertex(xy[2 * i + 2], xy[2 * i + 3]);
   }
   void Direct(GLenum kind, const double *xy, size_t n) {
+    Blend(colour[3] < 1);
     glColor4fv(colour);
     glBegin(kind);
     for (size_t i = 0; i < n; i++) glVertex2d(xy[2 * i], xy[2 * i + 1]);
@@ -328,6 +354,7 @@ class Replay {
   void Flush() {
     if (vertices.empty()) return;
     if (prim == kStamp) {
+      Blend(true);
       SetMode(true);
       glEnable(GL_TEXTURE_2D);
       glBindTexture(GL_TEXTURE_2D, stampTexture);
@@ -341,6 +368,8 @@ class Replay {
       return;
     }
     if (prim == GL_TRIANGLES) SetMode(true);
+    Blend(!opaque);
+    opaque = true;
     glBegin(prim);
     // The colour is given again only where it changes: GL keeps it for the
     // vertices that follow.
@@ -357,6 +386,8 @@ class Replay {
 
   kvGLTextCache *cache;
   bool glMode = true, fill = true, stippled = false;
+  bool blends = false, blending = false;  // the caller blends (source alpha over); GL blends now
+  bool opaque = true;                     // the vertices in hand are opaque
   float colour[4] = {0, 0, 0, 1};
   static constexpr GLenum kStamp = 0xFFFF;  // textured quads of stamps
   GLenum prim = GL_LINES;
