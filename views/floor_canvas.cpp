@@ -194,6 +194,10 @@ bool kvFloorCanvas::DrawPlan() {
   if (size.x <= 0 || size.y <= 0) return false;  // a collapsed pane: nothing to draw
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_LIGHTING);
+  // The plan scene is opaque: it is drawn without the blending that the
+  // overlays below leave on, as on the first paint, which spares the
+  // rasteriser reading back the pixels of every line.
+  glDisable(GL_BLEND);
   kvUseGLTextCache(&textCache);
   Render();
 

@@ -170,13 +170,28 @@ bool kvGLTextCache::Place(int width, int height, int *x, int *y, unsigned int *p
   return true;
 }
 
+const kvGLTextCache::Label *kvGLTextCache::Find(std::string_view utf8, int pointSize) {
+  auto it = labels.find(KeyView{pointSize, utf8});
+  if (it == labels.end()) return nullptr;
+  order.splice(order.begin(), order, it->second.second);
+  return &it->second.first;
+}
+
 const kvGLTextCache::Label *kvGLTextCache::Get(wxDC *dc, const wxString &text, int pointSize) {
-  Key key{pointSize, text.ToStdWstring()};
-  auto it = labels.find(key);
-  if (it != labels.end()) {
-    order.splice(order.begin(), order, it->second.second);
-    return &it->second.first;
-  }
+  const wxScopedCharBuffer utf8 = text.utf8_str();
+  const std::string_view view(utf8.data(), utf8.length());
+  if (const Label *kept = Find(view, pointSize)) return kept;
+  return Make(dc, text, Key{pointSize, std::string(view)});
+}
+
+const kvGLTextCache::Label *kvGLTextCache::Get(wxDC *dc, std::string_view utf8, int pointSize) {
+  if (const Label *kept = Find(utf8, pointSize)) return kept;
+  return Make(dc, wxString::FromUTF8(utf8.data(), utf8.size()), Key{pointSize, std::string(utf8)});
+}
+
+// Makes the label of `text` (whose key is `key`) and keeps it.
+const kvGLTextCache::Label *kvGLTextCache::Make(wxDC *dc, const wxString &text, Key key) {
+  const int pointSize = key.first;
   Label label;
   std::vector<unsigned char> alpha;
   if (!renderLabel(dc, text, kvGLTextFont(pointSize), &alpha, &label.width, &label.height)) return nullptr;
@@ -250,21 +265,51 @@ void kvGLTextCache::Clear() {
   shelfX = shelfY = shelfHeight = 0;
 }
 
+void kvAppendQuad(std::vector<float> &vertices, const float xy[8], const float rgba[4], const float uv[8]) {
+  const size_t at = vertices.size();
+  vertices.resize(at + 32);
+  float *v = &vertices[at];
+  for (int i = 0; i < 4; i++, v += 8) {
+    v[0] = xy[2 * i], v[1] = xy[2 * i + 1];
+    v[2] = rgba[0], v[3] = rgba[1], v[4] = rgba[2], v[5] = rgba[3];
+    v[6] = uv[2 * i], v[7] = uv[2 * i + 1];
+  }
+}
+
 void kvGLTextCache::Queue(const Label &label, int x, int y, int angle, const float rgba[4]) {
-  Quad q;
-  q.texture = label.texture;
-  q.exact = angle % 90 == 0;
-  for (int i = 0; i < 4; i++) q.rgba[i] = rgba[i];
+  pending.push_back(Quad{label.texture, angle % 90 == 0});
   const double r = angle * M_PI / 180, c = angle ? std::cos(r) : 1, s = angle ? std::sin(r) : 0;
   const double corners[4][2] = {{0, 0}, {(double)label.width, 0}, {(double)label.width, (double)label.height},
                                 {0, (double)label.height}};
   const float uv[8] = {label.u0, label.v0, label.u1, label.v0, label.u1, label.v1, label.u0, label.v1};
+  float xy[8];
   for (int i = 0; i < 4; i++) {
-    q.xy[2 * i] = (float)(x + corners[i][0] * c - corners[i][1] * s);
-    q.xy[2 * i + 1] = (float)(y + corners[i][0] * s + corners[i][1] * c);
+    xy[2 * i] = (float)(x + corners[i][0] * c - corners[i][1] * s);
+    xy[2 * i + 1] = (float)(y + corners[i][0] * s + corners[i][1] * c);
   }
-  std::copy(uv, uv + 8, q.uv);
-  pending.push_back(q);
+  kvAppendQuad(vertices, xy, rgba, uv);
+}
+
+void kvDrawColouredQuads(const float *vertices, size_t count, bool textured) {
+  if (count == 0) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 8 * sizeof(float), vertices);
+  glColorPointer(4, GL_FLOAT, 8 * sizeof(float), vertices + 2);
+  if (textured) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 8 * sizeof(float), vertices + 6);
+  }
+  // Each quad as the two triangles GL makes of it (0 1 3, 1 2 3): plain
+  // triangles go through the software rasteriser's short path, quads through
+  // its slower primitive stages. The index list grows once and is kept.
+  static std::vector<GLuint> indices;
+  for (GLuint q = (GLuint)(indices.size() / 6); q < count; q++)
+    indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 3, 4 * q + 1, 4 * q + 2, 4 * q + 3});
+  glDrawElements(GL_TRIANGLES, (GLsizei)(6 * count), GL_UNSIGNED_INT, indices.data());
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  if (textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
 void kvGLTextCache::Flush() {
@@ -281,16 +326,13 @@ void kvGLTextCache::Flush() {
     const bool exact = pending[i].exact;
     glBindTexture(GL_TEXTURE_2D, texture);
     kvSetTextureSampling(exact);
-    glBegin(GL_QUADS);
-    for (; i < pending.size() && pending[i].texture == texture && pending[i].exact == exact; i++) {
-      const Quad &q = pending[i];
-      glColor4fv(q.rgba);
-      for (int k = 0; k < 4; k++) glTexCoord2f(q.uv[2 * k], q.uv[2 * k + 1]), glVertex2f(q.xy[2 * k], q.xy[2 * k + 1]);
-    }
-    glEnd();
+    const size_t first = i;
+    while (i < pending.size() && pending[i].texture == texture && pending[i].exact == exact) i++;
+    kvDrawColouredQuads(&vertices[first * 32], i - first, true);
     if (exact) kvSetTextureSampling(false);
   }
   pending.clear();
+  vertices.clear();
   glBindTexture(GL_TEXTURE_2D, 0);
   if (!textured) glDisable(GL_TEXTURE_2D);
   glPolygonMode(GL_FRONT, modes[0]);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -102,6 +103,11 @@ class kvGLTextCache {
   // used one is dropped; when the pages are full every label is dropped and
   // made again as it is asked for.
   const Label *Get(wxDC *dc, const wxString &text, int pointSize);
+  // The same for a UTF-8 text; a kept label is found without converting it.
+  const Label *Get(wxDC *dc, std::string_view utf8, int pointSize);
+  // The kept label of a UTF-8 text (made recently used); null when none is
+  // kept: nothing is made.
+  const Label *Find(std::string_view utf8, int pointSize);
   void Clear();
   size_t Size() const { return labels.size(); }
   // Labels made since the cache was created (a measure of uploads).
@@ -113,7 +119,9 @@ class kvGLTextCache {
   // into the atlas; null when it does not fit.
   const Label *Stamp(int key) const;
   // True when the label of `text` at `pointSize` is kept (Get makes nothing).
-  bool Has(const wxString &text, int pointSize) const { return labels.count(Key{pointSize, text.ToStdWstring()}) != 0; }
+  bool Has(const wxString &text, int pointSize) const {
+    return labels.find(KeyView{pointSize, std::string_view(text.utf8_str())}) != labels.end();
+  }
   const Label *PutStamp(int key, int width, int height, const unsigned char *alpha);
 
   void BeginBatch() { batching = true; }
@@ -128,27 +136,51 @@ class kvGLTextCache {
   void EndBatch();
 
  private:
-  using Key = std::pair<int, std::wstring>;
+  // Labels are kept under their UTF-8 text and point size; lookups by a
+  // view of the text (KeyView) make no string.
+  using Key = std::pair<int, std::string>;
+  using KeyView = std::pair<int, std::string_view>;
   struct KeyHash {
-    size_t operator()(const Key &k) const { return std::hash<std::wstring>()(k.second) * 31 + k.first; }
+    using is_transparent = void;
+    size_t operator()(const KeyView &k) const { return std::hash<std::string_view>()(k.second) * 31 + k.first; }
+    size_t operator()(const Key &k) const { return (*this)(KeyView{k.first, k.second}); }
   };
+  struct KeyEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A &a, const B &b) const {
+      return a.first == b.first && std::string_view(a.second) == std::string_view(b.second);
+    }
+  };
+  const Label *Make(wxDC *dc, const wxString &text, Key key);
+  // A queued quad: its page and sampling; its four vertices (x, y, r, g, b,
+  // a, u, v each) are in `vertices`, in the order of the quads.
   struct Quad {
     unsigned int texture;
     bool exact;  // texels fall on pixels (a right angle at integer corners)
-    float rgba[4];
-    float xy[8], uv[8];
   };
   bool Place(int width, int height, int *x, int *y, unsigned int *page);
   std::list<Key> order;  // most recently used first
-  std::unordered_map<Key, std::pair<Label, std::list<Key>::iterator>, KeyHash> labels;
+  std::unordered_map<Key, std::pair<Label, std::list<Key>::iterator>, KeyHash, KeyEqual> labels;
   std::vector<unsigned int> pages;      // atlas textures, the last one filling
   std::vector<unsigned int> ownTextures;
   std::unordered_map<int, Label> stamps;
   int shelfX = 0, shelfY = 0, shelfHeight = 0;
   std::vector<Quad> pending;
+  std::vector<float> vertices;
   bool batching = false;
   size_t made = 0;
 };
+
+// Appends one quad to interleaved vertices as kvDrawColouredQuads takes
+// them: corners `xy` and texture coordinates `uv` (x, y pairs), one colour.
+void kvAppendQuad(std::vector<float> &vertices, const float xy[8], const float rgba[4], const float uv[8]);
+
+// Draws `count` quads from interleaved vertices (x, y, r, g, b, a, u, v:
+// eight floats each, four per quad, counter-clockwise) as one array draw of
+// triangles; the texture coordinates are used when `textured`. Leaves the
+// client arrays off.
+void kvDrawColouredQuads(const float *vertices, size_t count, bool textured);
 
 // The bound texture's sampling: the nearest texel, or filtered (the labels'
 // own setting).

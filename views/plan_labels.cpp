@@ -60,7 +60,7 @@ Extent measure(kvGLTextCache *cache, const wxString &text, int points) {
   return label ? Extent{label->width, label->height} : Extent{};
 }
 Extent measure(kvGLTextCache *cache, const std::string &utf8Text, int points) {
-  const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, wxString::FromUTF8(utf8Text), points) : nullptr;
+  const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, std::string_view(utf8Text), points) : nullptr;
   return label ? Extent{label->width, label->height} : Extent{};
 }
 
@@ -139,8 +139,10 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
   if (!floor || width <= 0 || height <= 0) return;
   double x, y;
   // Everything but the slab names is recorded and drawn in a few batched
-  // draws at the end.
-  kvOverlayRecorder out;
+  // draws at the end. The recording keeps its storage from one paint to the
+  // next: a plan of thousands of labels then allocates no list per paint.
+  static kvOverlayRecorder out;
+  out.ops.clear();
 
   each<Beam>(floor->beams, [&](const Beam *beam) {
     const char *name = nameOf(beam);
@@ -227,6 +229,7 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
   }
   out.stipple(false);
   kvReplayOverlay(out.ops, cache);
+  out.ops.clear();
   glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
   glDisable(GL_LINE_STIPPLE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

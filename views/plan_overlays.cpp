@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "app/shell/refresh.h"
 #include "geometry/list.h"
@@ -78,6 +79,13 @@ class Replay {
     glMode = fill = modes[0] == GL_FILL;
     stippled = glIsEnabled(GL_LINE_STIPPLE);
     glGetFloatv(GL_CURRENT_COLOR, colour);
+    // Blending source alpha over the picture leaves an opaque colour as it
+    // is: opaque drawing may then go without it (see Blend).
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    blending = glIsEnabled(GL_BLEND);
+    blends = blending && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
     glDisable(GL_TEXTURE_2D);
   }
 
@@ -85,6 +93,7 @@ class Replay {
     for (const kvDrawOp &op : ops) Do(op);
     Flush();
     SetMode(fill);
+    Blend(true);
     if (cache) cache->Flush();
   }
 
@@ -112,22 +121,22 @@ class Replay {
         break;
       case kvDrawOp::LineStrip:
       case kvDrawOp::LineLoop:
-        Outline(xy, op.kind == kvDrawOp::LineLoop);
+        Outline(xy.data(), n, op.kind == kvDrawOp::LineLoop);
         break;
       case kvDrawOp::Quads:
-        for (size_t q = 0; q + 3 < n; q += 4) Polygon(std::vector<double>(xy.begin() + 2 * q, xy.begin() + 2 * q + 8));
+        for (size_t q = 0; q + 3 < n; q += 4) Polygon(&xy[2 * q], 4);
         break;
       case kvDrawOp::Triangles:
-        for (size_t t = 0; t + 2 < n; t += 3) Polygon(std::vector<double>(xy.begin() + 2 * t, xy.begin() + 2 * t + 6));
+        for (size_t t = 0; t + 2 < n; t += 3) Polygon(&xy[2 * t], 3);
         break;
       case kvDrawOp::Polygon:
         if (fill && n > 3) {
           // Possibly concave (the camera icon): GL's own polygon.
           Flush();
           SetMode(true);
-          Direct(GL_POLYGON, xy);
+          Direct(GL_POLYGON, xy.data(), n);
         } else {
-          Polygon(xy);
+          Polygon(xy.data(), n);
         }
         break;
       case kvDrawOp::Ellipse: {
@@ -135,18 +144,20 @@ class Replay {
         // vlDrawEllipse does.
         fill = op.mode;
         if (!op.mode && !stippled && op.rx == op.ry && StampCircle(op.cx, op.cy, op.rx, op.steps)) break;
-        std::vector<double> ring;
+        std::vector<double> &ring = scratch;
+        ring.clear();
         for (int i = 0; i < op.steps; i++) {
           const double a = i * 2 * M_PI / op.steps;
           ring.push_back((float)(op.cx + op.rx * std::cos(a))), ring.push_back((float)(op.cy + op.ry * std::sin(a)));
         }
-        Polygon(ring);
+        Polygon(ring.data(), ring.size() / 2);
         break;
       }
       case kvDrawOp::Arc: {
         const int steps = op.steps < 1 ? 1 : op.steps;
         const double step = (op.to - op.from) / steps;
-        std::vector<double> arc;
+        std::vector<double> &arc = scratch;
+        arc.clear();
         if (op.mode) arc.push_back(op.cx), arc.push_back(op.cy);
         for (int i = 0; i <= steps; i++) {
           const double a = op.from + i * step;
@@ -155,14 +166,18 @@ class Replay {
         if (op.mode) {
           const bool own = fill;
           fill = true;
-          Polygon(arc);
+          Polygon(arc.data(), arc.size() / 2);
           fill = own;
         } else {
-          Outline(arc, false);
+          Outline(arc.data(), arc.size() / 2, false);
         }
         break;
       }
       case kvDrawOp::Text:
+        if (cache && cache->Batching()) {
+          QueueText(op);
+          break;
+        }
         // A label made now may reset the atlas under the queued stamps.
         if (prim == kStamp && !cache->Has(wxString::FromUTF8(op.text), op.points)) Flush();
         if (cache && cache->Batching()) {
@@ -170,6 +185,7 @@ class Replay {
           kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
         } else {
           Flush();
+          Blend(true);
           glColor4fv(colour);
           glEnable(GL_TEXTURE_2D);
           kvDrawGLText(nullptr, wxString::FromUTF8(op.text), op.x, op.y, op.angle, op.points);
@@ -179,11 +195,45 @@ class Replay {
         break;
       case kvDrawOp::Element:
         Flush();
+        Blend(true);
         if (cache) cache->Flush();
         drawElement(op.element, op.colourIndex);
         glPolygonMode(GL_FRONT_AND_BACK, glMode ? GL_FILL : GL_LINE);
         break;
     }
+  }
+
+  // A text into the open batch of the cache, in the current colour, as
+  // kvDrawGLText queues it (which also leaves the polygon mode fill); the
+  // label is looked up once by its UTF-8 text.
+  void QueueText(const kvDrawOp &op) {
+    if (Blank(op.text)) return;
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    const kvGLTextCache::Label *label = cache->Find(op.text, op.points);
+    if (!label) {
+      // A label made now may reset the atlas under the queued stamps.
+      if (prim == kStamp) Flush();
+      Blend(true);  // making it may draw the queued texts
+      label = cache->Get(nullptr, std::string_view(op.text), op.points);
+      if (!label) return;
+    }
+    cache->Queue(*label, op.x, op.y, op.angle, colour);
+  }
+  // True for a text of white space only, which draws nothing (the text's
+  // trim takes ASCII white space alone).
+  static bool Blank(const std::string &utf8) { return utf8.find_first_not_of(" \t\n\v\f\r") == std::string::npos; }
+
+  // Blending on as the caller had it, or off. Opaque lines and fills come
+  // out the same without it and spare the rasteriser reading back every
+  // pixel they cover; they are drawn so, and only the textured quads and
+  // translucent colours turn it on again, so that runs of opaque shapes
+  // follow each other with no change of state between (each change costs
+  // the GL a flush of what it holds).
+  void Blend(bool on) {
+    if (!blends || on == blending) return;
+    if (on) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
+    blending = on;
   }
 
   void SetMode(bool filled) {
@@ -193,7 +243,11 @@ class Replay {
   }
 
   void Vertex(double x, double y) {
-    vertices.insert(vertices.end(), {(float)x, (float)y, colour[0], colour[1], colour[2], colour[3]});
+    opaque = opaque && colour[3] >= 1;
+    const size_t at = vertices.size();
+    vertices.resize(at + 6);
+    float *v = &vertices[at];
+    v[0] = (float)x, v[1] = (float)y, v[2] = colour[0], v[3] = colour[1], v[4] = colour[2], v[5] = colour[3];
   }
   void Begin(GLenum kind) {
     if (prim != kind) Flush();
@@ -204,38 +258,37 @@ class Replay {
     Vertex(x1, y1), Vertex(x2, y2);
   }
   // An open strip or a closed loop of lines.
-  void Outline(const std::vector<double> &xy, bool closed) {
-    const size_t n = xy.size() / 2;
+  void Outline(const double *xy, size_t n, bool closed) {
     if (n < 2) return;
     if (stippled) {
       Flush();
-      Direct(closed ? GL_LINE_LOOP : GL_LINE_STRIP, xy);
+      Direct(closed ? GL_LINE_LOOP : GL_LINE_STRIP, xy, n);
       return;
     }
     for (size_t i = 0; i + 1 < n; i++) Line(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
     if (closed && n > 2) Line(xy[2 * n - 2], xy[2 * n - 1], xy[0], xy[1]);
   }
   // A convex polygon in the current polygon mode.
-  void Polygon(const std::vector<double> &xy) {
-    const size_t n = xy.size() / 2;
+  void Polygon(const double *xy, size_t n) {
     if (n < 3) return;
     if (!fill && stippled) {
       Flush();
       SetMode(false);
-      Direct(GL_POLYGON, xy);
+      Direct(GL_POLYGON, xy, n);
       return;
     }
     if (!fill) {
-      Outline(xy, true);
+      Outline(xy, n, true);
       return;
     }
     Begin(GL_TRIANGLES);
     for (size_t i = 1; i + 1 < n; i++) Vertex(xy[0], xy[1]), Vertex(xy[2 * i], xy[2 * i + 1]), Vertex(xy[2 * i + 2], xy[2 * i + 3]);
   }
-  void Direct(GLenum kind, const std::vector<double> &xy) {
+  void Direct(GLenum kind, const double *xy, size_t n) {
+    Blend(colour[3] < 1);
     glColor4fv(colour);
     glBegin(kind);
-    for (size_t i = 0; i + 1 < xy.size(); i += 2) glVertex2d(xy[i], xy[i + 1]);
+    for (size_t i = 0; i < n; i++) glVertex2d(xy[2 * i], xy[2 * i + 1]);
     glEnd();
   }
   // A small circle outline (the markers of dimensions, anchors, lamps) as
@@ -258,10 +311,9 @@ class Replay {
     stampTexture = stamp->texture;
     const double x0 = cx - r - 2, y0 = cy - r - 2;
     const float uv[8] = {stamp->u0, stamp->v0, stamp->u1, stamp->v0, stamp->u1, stamp->v1, stamp->u0, stamp->v1};
-    const double xy[8] = {x0, y0, x0 + side, y0, x0 + side, y0 + side, x0, y0 + side};
-    for (int i = 0; i < 4; i++)
-      vertices.insert(vertices.end(), {(float)xy[2 * i], (float)xy[2 * i + 1], colour[0], colour[1], colour[2], colour[3],
-                                       uv[2 * i], uv[2 * i + 1]});
+    const float xy[8] = {(float)x0, (float)y0, (float)(x0 + side), (float)y0, (float)(x0 + side), (float)(y0 + side),
+                         (float)x0, (float)(y0 + side)};
+    kvAppendQuad(vertices, xy, colour, uv);
     return true;
   }
 
@@ -302,14 +354,12 @@ class Replay {
   void Flush() {
     if (vertices.empty()) return;
     if (prim == kStamp) {
+      Blend(true);
       SetMode(true);
       glEnable(GL_TEXTURE_2D);
       glBindTexture(GL_TEXTURE_2D, stampTexture);
       kvSetTextureSampling(true);  // the stamps stand on whole pixels
-      glBegin(GL_QUADS);
-      for (size_t i = 0; i < vertices.size(); i += 8)
-        glColor4fv(&vertices[i + 2]), glTexCoord2fv(&vertices[i + 6]), glVertex2fv(&vertices[i]);
-      glEnd();
+      kvDrawColouredQuads(vertices.data(), vertices.size() / 32, true);
       kvSetTextureSampling(false);
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
@@ -318,8 +368,17 @@ class Replay {
       return;
     }
     if (prim == GL_TRIANGLES) SetMode(true);
+    Blend(!opaque);
+    opaque = true;
     glBegin(prim);
-    for (size_t i = 0; i < vertices.size(); i += 6) glColor4fv(&vertices[i + 2]), glVertex2fv(&vertices[i]);
+    // The colour is given again only where it changes: GL keeps it for the
+    // vertices that follow.
+    const float *last = nullptr;
+    for (size_t i = 0; i < vertices.size(); i += 6) {
+      const float *rgba = &vertices[i + 2];
+      if (!last || std::memcmp(rgba, last, 4 * sizeof(float)) != 0) glColor4fv(rgba), last = rgba;
+      glVertex2fv(&vertices[i]);
+    }
     glEnd();
     vertices.clear();
     glColor4fv(colour);
@@ -327,11 +386,14 @@ class Replay {
 
   kvGLTextCache *cache;
   bool glMode = true, fill = true, stippled = false;
+  bool blends = false, blending = false;  // the caller blends (source alpha over); GL blends now
+  bool opaque = true;                     // the vertices in hand are opaque
   float colour[4] = {0, 0, 0, 1};
   static constexpr GLenum kStamp = 0xFFFF;  // textured quads of stamps
   GLenum prim = GL_LINES;
   unsigned int stampTexture = 0;
   std::vector<float> vertices;  // x, y, r, g, b, a (and u, v for stamps)
+  std::vector<double> scratch;  // the outline of the ellipse or arc in hand
 };
 
 }  // namespace
@@ -342,10 +404,12 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
   Document *d = vlVelor;
   if (!d || width <= 0 || height <= 0) return;
   const kvTextMeasure measure = [cache](const std::string &text, int points) {
-    const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, wxString::FromUTF8(text), points) : nullptr;
+    const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, std::string_view(text), points) : nullptr;
     return label ? kvTextExtent{label->width, label->height} : kvTextExtent{};
   };
-  kvOverlayRecorder out;
+  // Kept from one paint to the next, as the labels' recording is.
+  static kvOverlayRecorder out;
+  out.ops.clear();
   if (stage == 0) {
     out.colour(vlDefaultGreyColour);
     if (vlDefaultHeliodon == 1) {
@@ -366,6 +430,7 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
     kvDrawPickMarker(out, d, project);
   }
   kvReplayOverlay(out.ops, cache);
+  out.ops.clear();
   glDisable(GL_LINE_STIPPLE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }

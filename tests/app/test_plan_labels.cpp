@@ -1,6 +1,7 @@
 // The plan's labels and rulers in the running application: a dimension's
 // text over its line, ruler labels along the edges, and a view far from the
 // model origin (georeferenced coordinates) that paints its rulers at once.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "model/floor.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
+#include "views/gl_text.h"
+#include "views/plan_overlays.h"
 #include "views/page_dc.h"
 #include "model/settings.h"
 #include <wx/dcmemory.h>
@@ -116,6 +119,89 @@ TEST(PlanLabels, ADimensionShowsItsLengthOverItsLine) {
   mmRemoveItem(d->currentFloor->dimensions, dimension);
   vlFreeDimension(dimension);
   EXPECT_GT(after, before + 10);  // "6.00" (or the set precision) in 8 points
+}
+
+// Replays shapes over a white window with the plan's blending and reads the
+// pixel at (x, y) back: opaque shapes cover what is under them, translucent
+// ones are mixed with it and a colour of no opacity leaves it as it was.
+struct Rgb {
+  int r, g, b;
+};
+Rgb replayedPixel(const std::vector<kvDrawOp> &ops, int x, int y) {
+  kvFloorCanvas *canvas = floorCanvas();
+  if (!canvas->MakeCurrent()) return {-1, -1, -1};
+  const wxSize size = canvas->GetClientSize();
+  glViewport(0, 0, size.x, size.y);
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST), glDisable(GL_LIGHTING), glDisable(GL_CULL_FACE);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, size.x, 0, size.y, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  kvReplayOverlay(ops, nullptr);
+  const bool blending = glIsEnabled(GL_BLEND);
+  unsigned char rgb[3] = {0, 0, 0};
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  if (!blending) return {-2, -2, -2};  // the blending must be given back
+  return {rgb[0], rgb[1], rgb[2]};
+}
+
+TEST(PlanOverlays, OpaqueShapesCoverAndTranslucentOnesMix) {
+  struct Case {
+    const char *what;
+    double r, g, b, a;  // the colour of the square over a black one
+    Rgb expected;
+  };
+  const Case cases[] = {
+      {"opaque red", 1, 0, 0, 1, {255, 0, 0}},
+      {"half red", 1, 0, 0, 0.5, {128, 0, 0}},
+      {"no opacity", 1, 1, 1, 0, {0, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    kvOverlayRecorder out;
+    out.fill(true);
+    const std::vector<double> square{10, 10, 40, 10, 40, 40, 10, 40};
+    out.colour(0, 0, 0);
+    out.shape(kvDrawOp::Quads, square);
+    // Lines in between, as an outline would come, so that the two fills
+    // are not one run.
+    out.shape(kvDrawOp::Lines, {50, 50, 60, 50});
+    out.colour(c.r, c.g, c.b, c.a);
+    out.shape(kvDrawOp::Quads, square);
+    const Rgb pixel = replayedPixel(out.ops, 25, 25);
+    EXPECT_NEAR(pixel.r, c.expected.r, 2) << c.what;
+    EXPECT_NEAR(pixel.g, c.expected.g, 2) << c.what;
+    EXPECT_NEAR(pixel.b, c.expected.b, 2) << c.what;
+  }
+}
+
+// The plan asks for its labels by their UTF-8 text, other views by wide
+// text: either way one label is made and found again, accents included.
+TEST(PlanLabels, ALabelIsMadeOnceWhateverItsTextIsAskedIn) {
+  ASSERT_TRUE(floorCanvas()->MakeCurrent());
+  kvGLTextCache cache;
+  const std::string utf8 = "\xC3\x89t\xC3\xA9 2";  // "Été 2"
+  const kvGLTextCache::Label *wide = cache.Get(nullptr, wxString::FromUTF8(utf8.c_str()), 8);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_GT(wide->width, 10);
+  EXPECT_EQ(cache.Get(nullptr, std::string_view(utf8), 8), wide);
+  EXPECT_EQ(cache.Find(utf8, 8), wide);
+  EXPECT_TRUE(cache.Has(wxString::FromUTF8(utf8.c_str()), 8));
+  EXPECT_EQ(cache.Made(), 1u);
+  // Another size or text is another label, and Find makes none.
+  EXPECT_EQ(cache.Find(utf8, 9), nullptr);
+  EXPECT_EQ(cache.Find("Ete 2", 8), nullptr);
+  EXPECT_EQ(cache.Made(), 1u);
+  EXPECT_NE(cache.Get(nullptr, std::string_view(utf8), 9), wide);
+  EXPECT_EQ(cache.Made(), 2u);
+  cache.Clear();
 }
 
 TEST(PresentationPage, FrameOnADeviceContext) {

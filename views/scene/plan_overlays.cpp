@@ -70,10 +70,9 @@ void markerColour(kvOverlayRecorder &out, const ObjectHeader *element) {
 // ---- Recorder -------------------------------------------------------------------------
 
 void kvOverlayRecorder::colour(double r, double g, double b, double a) {
-  kvDrawOp op;
+  kvDrawOp &op = ops.emplace_back();
   op.kind = kvDrawOp::Colour;
   op.rgba[0] = r, op.rgba[1] = g, op.rgba[2] = b, op.rgba[3] = a;
-  ops.push_back(std::move(op));
 }
 
 void kvOverlayRecorder::palette(int index, double alpha) {
@@ -83,55 +82,48 @@ void kvOverlayRecorder::palette(int index, double alpha) {
 }
 
 void kvOverlayRecorder::fill(bool filled) {
-  kvDrawOp op;
+  kvDrawOp &op = ops.emplace_back();
   op.kind = kvDrawOp::Fill;
   op.mode = filled;
-  ops.push_back(std::move(op));
 }
 
 void kvOverlayRecorder::stipple(bool dashed) {
-  kvDrawOp op;
+  kvDrawOp &op = ops.emplace_back();
   op.kind = kvDrawOp::Stipple;
   op.mode = dashed;
-  ops.push_back(std::move(op));
 }
 
 void kvOverlayRecorder::shape(kvDrawOp::Kind kind, std::vector<double> xy) {
-  kvDrawOp op;
+  kvDrawOp &op = ops.emplace_back();
   op.kind = kind;
   op.xy = std::move(xy);
-  ops.push_back(std::move(op));
 }
 
 void kvOverlayRecorder::ellipse(int cx, int cy, int rx, int ry, int steps, bool filled) {
-  kvDrawOp op;
+  kvDrawOp &op = ops.emplace_back();
   op.kind = kvDrawOp::Ellipse;
   op.cx = cx, op.cy = cy, op.rx = rx, op.ry = ry, op.steps = steps, op.mode = filled;
-  ops.push_back(std::move(op));
 }
 
 void kvOverlayRecorder::arc(int cx, int cy, int rx, int ry, double from, double to, int steps, bool filled) {
-  kvDrawOp op;
+  kvDrawOp &op = ops.emplace_back();
   op.kind = kvDrawOp::Arc;
   op.cx = cx, op.cy = cy, op.rx = rx, op.ry = ry, op.steps = steps, op.mode = filled;
   op.from = from, op.to = to;
-  ops.push_back(std::move(op));
 }
 
 void kvOverlayRecorder::text(const std::string &utf8, int x, int y, int angle, int points) {
-  kvDrawOp op;
+  kvDrawOp &op = ops.emplace_back();
   op.kind = kvDrawOp::Text;
   op.text = utf8;
   op.x = x, op.y = y, op.angle = angle, op.points = points;
-  ops.push_back(std::move(op));
 }
 
 void kvOverlayRecorder::element(const ObjectHeader *element, int colourIndex) {
-  kvDrawOp op;
+  kvDrawOp &op = ops.emplace_back();
   op.kind = kvDrawOp::Element;
   op.element = element;
   op.colourIndex = colourIndex;
-  ops.push_back(std::move(op));
 }
 
 // ---- Heliodon ---------------------------------------------------------------------------
