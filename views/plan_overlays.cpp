@@ -208,7 +208,10 @@ class Replay {
   // label is looked up once by its UTF-8 text.
   void QueueText(const kvDrawOp &op) {
     if (Blank(op.text)) return;
+    // The text leaves the GL filling polygons; the mode kept here follows,
+    // so that an outline drawn next sets its own mode again.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glMode = true;
     const kvGLTextCache::Label *label = cache->Find(op.text, op.points);
     if (!label) {
       // A label made now may reset the atlas under the queued stamps.

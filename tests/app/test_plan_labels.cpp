@@ -127,7 +127,7 @@ TEST(PlanLabels, ADimensionShowsItsLengthOverItsLine) {
 struct Rgb {
   int r, g, b;
 };
-Rgb replayedPixel(const std::vector<kvDrawOp> &ops, int x, int y) {
+Rgb replayedPixel(const std::vector<kvDrawOp> &ops, int x, int y, kvGLTextCache *cache = nullptr) {
   kvFloorCanvas *canvas = floorCanvas();
   if (!canvas->MakeCurrent()) return {-1, -1, -1};
   const wxSize size = canvas->GetClientSize();
@@ -143,7 +143,9 @@ Rgb replayedPixel(const std::vector<kvDrawOp> &ops, int x, int y) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  kvReplayOverlay(ops, nullptr);
+  if (cache) cache->BeginBatch();
+  kvReplayOverlay(ops, cache);
+  if (cache) cache->EndBatch();
   const bool blending = glIsEnabled(GL_BLEND);
   unsigned char rgb[3] = {0, 0, 0};
   glReadBuffer(GL_BACK);
@@ -179,6 +181,26 @@ TEST(PlanOverlays, OpaqueShapesCoverAndTranslucentOnesMix) {
     EXPECT_NEAR(pixel.r, c.expected.r, 2) << c.what;
     EXPECT_NEAR(pixel.g, c.expected.g, 2) << c.what;
     EXPECT_NEAR(pixel.b, c.expected.b, 2) << c.what;
+  }
+}
+
+// A dashed circle outline drawn after a text, as the heliodon draws its sun
+// path's hour marks after their labels: the text fills its quads, the circle
+// stays an outline, with labels drawn one by one or queued in a batch.
+TEST(PlanOverlays, AnOutlineAfterATextStaysAnOutline) {
+  ASSERT_TRUE(floorCanvas()->MakeCurrent());
+  for (bool batched : {false, true}) {
+    kvGLTextCache cache;
+    kvOverlayRecorder out;
+    out.colour(0, 0, 0);
+    out.stipple(true);
+    out.ellipse(100, 100, 20, 20, 24, false);
+    out.text("12", 200, 100, 0, 8);
+    out.ellipse(100, 100, 20, 20, 24, false);
+    const Rgb centre = replayedPixel(out.ops, 100, 100, batched ? &cache : nullptr);
+    EXPECT_EQ(centre.r, 255) << (batched ? "queued text" : "text drawn at once");
+    EXPECT_EQ(centre.g, 255);
+    cache.Clear();
   }
 }
 
