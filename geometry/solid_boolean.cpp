@@ -1387,12 +1387,13 @@ void dropLooseCoordinates(Solid* s) {
 }
 
 // Faces of a result that kwAddFace would refuse (no area to speak of, where
-// points computed apart landed together or in line) are removed without
-// opening the surface: a sliver whose third corner lies on its longest edge
-// has that edge flipped with the face across it (a small one, an edge whose
-// flip leaves two proper faces); any other has one of its edges collapsed,
-// the one and the way that change the volume least. Both keep every edge
-// paired.
+// points computed apart landed together or in line, or a real sliver where
+// the surfaces cross at a tiny angle) are removed without opening the
+// surface: each by flipping one of its edges with the face across it or by
+// collapsing one of its edges, whichever changes the volume least. Both keep
+// every edge paired; taking the least change keeps the volume exact where
+// the surfaces cross at a tiny angle, since there an edge in line with the
+// sliver or a corner moving within its own plane changes nothing.
 struct IndexMesh {
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> faces;
@@ -1460,13 +1461,20 @@ void removeDegenerateFaces(IndexMesh& m) {
       const int shortest = length[0] <= length[1] && length[0] <= length[2] ? 0 : (length[1] <= length[2] ? 1 : 2);
       const double height = length[longest] > 0 ? 2 * triangleArea(*p[0], *p[1], *p[2]) / length[longest] : 0;
       changed = true;
-      // A thin face has its longest edge flipped; a small one any edge
-      // whose flip leaves two proper faces.
+      // The candidate mends: flipping an edge with the face across (a thin
+      // face only its longest edge, unless the flip leaves two proper faces)
+      // changes the volume by the tetrahedron of the four corners;
+      // collapsing an edge by what the moved corner's faces sweep. The one
+      // that changes the volume least is taken, a flip on a tie. A face
+      // flipped again and again lies in a strip of points all in line,
+      // where no flip helps: it is collapsed.
       const bool thin = height <= 1e-3 * length[longest];
-      bool flipped = false;
-      for (int k = 0; k < 3 && !flipped && flips[fi] < 6; ++k) {
+      double least = INFINITY;
+      int flipEdge = -1;
+      uint32_t flipAcross = 0;
+      bool cancelled = false;
+      for (int k = 0; k < 3 && flips[fi] < 6; ++k) {
         const int edge = (longest + k) % 3;
-        if (thin && k > 0) break;
         const uint32_t u = f[edge], v = f[(edge + 1) % 3], w = f[(edge + 2) % 3];
         const int64_t across = faceUsing(v, u);
         if (across < 0 || across == fi) continue;
@@ -1479,29 +1487,36 @@ void removeDegenerateFaces(IndexMesh& m) {
           // The face across is this one reversed: the two cancel.
           m.alive[fi] = false;
           m.alive[ni] = false;
-          flipped = true;
+          cancelled = true;
           break;
         }
-        if (!thin && !(faceTaken(m.points[w], m.points[u], m.points[x]) &&
-                       faceTaken(m.points[v], m.points[w], m.points[x])))
+        if (!(thin && k == 0) && !(faceTaken(m.points[w], m.points[u], m.points[x]) &&
+                                   faceTaken(m.points[v], m.points[w], m.points[x])))
           continue;
-        m.faces[fi] = {w, u, x};
-        m.faces[ni] = {v, w, x};
-        enter(fi);
-        enter(ni);
-        ++flips[fi];
-        ++flips[ni];
-        flipped = true;
+        Vector uv, uw, ux, n;
+        kwSubtractVectors(&uv, &m.points[v], &m.points[u]);
+        kwSubtractVectors(&uw, &m.points[w], &m.points[u]);
+        kwSubtractVectors(&ux, &m.points[x], &m.points[u]);
+        kwCrossVectors(&n, &uv, &uw);
+        const double change = std::fabs(kwDotVectors(&n, &ux));
+        if (change < least) {
+          least = change;
+          flipEdge = edge;
+          flipAcross = ni;
+        }
       }
-      if (flipped) continue;
-      // Collapse one of its edges, the one and the way that change the
-      // volume least.
+      if (cancelled) continue;
+      // Six times the change of volume when corner `from` moves to `to`.
       auto volumeChange = [&](uint32_t from, uint32_t to) {
         Vector move;
         kwSubtractVectors(&move, &m.points[to], &m.points[from]);
         double change = 0;
+        // A face enters its corners' lists again each time a flip changes
+        // it: each is counted once.
+        std::vector<uint32_t> star;
         for (uint32_t gi : around[from]) {
-          if (!m.alive[gi]) continue;
+          if (!m.alive[gi] || std::find(star.begin(), star.end(), gi) != star.end()) continue;
+          star.push_back(gi);
           const auto& g = m.faces[gi];
           const int at = g[0] == from ? 0 : (g[1] == from ? 1 : 2);
           if (g[at] != from) continue;
@@ -1512,7 +1527,7 @@ void removeDegenerateFaces(IndexMesh& m) {
         return std::fabs(change);
       };
       uint32_t from = f[shortest], to = f[(shortest + 1) % 3];
-      double least = INFINITY;
+      bool collapse = flipEdge < 0;
       for (int i = 0; i < 3; ++i)
         for (int way = 0; way < 2; ++way) {
           const uint32_t x = f[(i + way) % 3], y = f[(i + 1 - way) % 3];
@@ -1521,8 +1536,21 @@ void removeDegenerateFaces(IndexMesh& m) {
             least = change;
             from = x;
             to = y;
+            collapse = true;
           }
         }
+      if (!collapse) {
+        const uint32_t u = f[flipEdge], v = f[(flipEdge + 1) % 3], w = f[(flipEdge + 2) % 3];
+        const auto& g = m.faces[flipAcross];
+        const uint32_t x = g[((g[0] == v ? 0 : (g[1] == v ? 1 : 2)) + 2) % 3];
+        m.faces[fi] = {w, u, x};
+        m.faces[flipAcross] = {v, w, x};
+        enter(fi);
+        enter(flipAcross);
+        ++flips[fi];
+        ++flips[flipAcross];
+        continue;
+      }
       for (uint32_t gi : around[from]) {
         if (!m.alive[gi]) continue;
         for (uint32_t& k : m.faces[gi])
