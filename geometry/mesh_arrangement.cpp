@@ -10,7 +10,10 @@
 // 2. Each face is cut along its segments: its corners, the crossing points on
 //    its edges (in one order along each edge, shared by both faces of the
 //    edge) and the crossing points inside it make a planar graph, whose
-//    regions are traced and triangulated.
+//    regions are traced and triangulated. Where an edge that two touching
+//    parts of the other solid share pierces the face, two curves pass
+//    through one point; they are told apart by the way their faces run
+//    along that edge.
 // 3. The pieces of each solid are classified by walking across their edges:
 //    the status changes exactly where a segment is crossed. One vertex per
 //    connected part is classified by counting the crossings of a segment from
@@ -54,9 +57,11 @@ struct Mesh {
     bool reliable;  // the edge leaves the face's plane steeply enough for t to order by
   };
   std::vector<std::vector<EdgePoint>> edgePoints;
-  // Per face, the crossing points inside it and the segments across it.
+  // Per face, the crossing points inside it and the segments across it,
+  // each with the face of the other solid that makes it.
   std::vector<std::vector<uint32_t>> insidePoints;
   std::vector<std::vector<std::array<uint32_t, 2>>> segments;
+  std::vector<std::vector<uint32_t>> segmentFaces;
 };
 
 void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
@@ -96,6 +101,7 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   m.edgePoints.resize(m.edges.size());
   m.insidePoints.resize(m.faces.size());
   m.segments.resize(m.faces.size());
+  m.segmentFaces.resize(m.faces.size());
 }
 
 struct Arrangement {
@@ -198,7 +204,9 @@ struct Arrangement {
       return;
     }
     mesh[0].segments[f].push_back({found[0], found[1]});
+    mesh[0].segmentFaces[f].push_back(g);
     mesh[1].segments[g].push_back({found[0], found[1]});
+    mesh[1].segmentFaces[g].push_back(f);
   }
 };
 
@@ -299,7 +307,52 @@ struct Region {
   std::vector<std::array<uint32_t, 3>> pieces;   // its triangles
 };
 
-void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::vector<Region>& out) {
+// Where an edge of the other solid that four of its faces share (two of its
+// parts touching along it) pierces the face, four segments meet at the
+// crossing: two curves, one for each part, each passing through the point.
+// Around the edge the four faces alternate in the way they run along it, a
+// part's two faces side by side, and the face's plane cuts them in that
+// order; so pairing each segment with one whose face runs the other way
+// joins segments side by side, and the curves walked through the point do
+// not cross there. Gives, per segment end at such a point, the other end's
+// neighbour to continue with (local numbers); nothing where the faces do not
+// pair up that way.
+void pairAtSharedEdges(const Mesh& other, const std::vector<std::vector<uint32_t>>& around,
+                       const std::vector<std::vector<uint32_t>>& aroundFaces, size_t onBorder,
+                       std::unordered_map<uint64_t, uint32_t>& continueWith) {
+  for (uint32_t p = static_cast<uint32_t>(onBorder); p < around.size(); ++p) {
+    if (around[p].size() != 4) continue;
+    // The edge all four faces share: the corners two of them have in common.
+    const auto& g0 = other.faces[aroundFaces[p][0]];
+    const auto& g1 = other.faces[aroundFaces[p][1]];
+    uint32_t shared[2];
+    int count = 0;
+    for (uint32_t a : g0)
+      if (count < 2 && std::find(g1.begin(), g1.end(), a) != g1.end()) shared[count++] = a;
+    if (count != 2) continue;
+    // Whether each face runs from shared[0] to shared[1] (+1), back (-1), or lacks the edge (0).
+    int forward[4], back[4], forwards = 0, backs = 0;
+    for (int i = 0; i < 4; ++i) {
+      const auto& g = other.faces[aroundFaces[p][i]];
+      int way = 0;
+      for (int k = 0; k < 3; ++k) {
+        if (g[k] == shared[0] && g[(k + 1) % 3] == shared[1]) way = 1;
+        if (g[k] == shared[1] && g[(k + 1) % 3] == shared[0]) way = -1;
+      }
+      if (way > 0 && forwards < 4) forward[forwards++] = i;
+      if (way < 0 && backs < 4) back[backs++] = i;
+    }
+    if (forwards != 2 || backs != 2) continue;
+    for (int k = 0; k < 2; ++k) {
+      const uint32_t a = around[p][forward[k]], b = around[p][back[k]];
+      continueWith[pairKey(a, p)] = b;
+      continueWith[pairKey(b, p)] = a;
+    }
+  }
+}
+
+void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vector>& points,
+             std::vector<Region>& out) {
   const auto& corners = m.faces[f];
   // The boundary loop: each corner, then the points on the edge that starts there.
   std::vector<uint32_t> boundary;
@@ -328,15 +381,21 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
   std::vector<uint32_t> border;
   for (uint32_t g : boundary) border.push_back(number(g));
   const size_t onBorder = global.size();
-  std::vector<std::vector<uint32_t>> around;
-  for (const auto& s : segments) {
-    const uint32_t a = number(s[0]), b = number(s[1]);
+  std::vector<std::vector<uint32_t>> around, aroundFaces;
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const uint32_t a = number(segments[k][0]), b = number(segments[k][1]);
     around.resize(global.size());
+    aroundFaces.resize(global.size());
     if (a == b) continue;
     around[a].push_back(b);
     around[b].push_back(a);
+    aroundFaces[a].push_back(m.segmentFaces[f][k]);
+    aroundFaces[b].push_back(m.segmentFaces[f][k]);
   }
   around.resize(global.size());
+  aroundFaces.resize(global.size());
+  std::unordered_map<uint64_t, uint32_t> continueWith;  // (from, point) -> the next point
+  pairAtSharedEdges(other, around, aroundFaces, onBorder, continueWith);
   const size_t n = global.size();
   Vector normal, ab, ac;
   kwSubtractVectors(&ab, &points[corners[1]], &points[corners[0]]);
@@ -353,7 +412,8 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
     at[i] = {u, v * flip};
   }
   // Chains: walks along the segments from a border point (or, for closed
-  // loops, from any point) through points of two segments each.
+  // loops, from any point) through points of two segments each, and through
+  // the points where two curves touch (paired above).
   std::unordered_set<uint64_t> walked;
   auto walk = [&](uint32_t start, uint32_t next) {
     std::vector<uint32_t> chain{start};
@@ -361,8 +421,15 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, std::
     while (true) {
       walked.insert(edgeKey(from, to));
       chain.push_back(to);
-      if (to == start || to < onBorder || around[to].size() != 2) break;
-      const uint32_t after = around[to][0] == from ? around[to][1] : around[to][0];
+      if (to == start || to < onBorder) break;
+      uint32_t after;
+      if (around[to].size() == 2) {
+        after = around[to][0] == from ? around[to][1] : around[to][0];
+      } else {
+        auto paired = continueWith.find(pairKey(from, to));
+        if (paired == continueWith.end()) break;
+        after = paired->second;
+      }
       if (walked.count(edgeKey(to, after))) break;
       from = to;
       to = after;
@@ -555,7 +622,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
     std::vector<Region> regions;
-    for (uint32_t f = 0; f < m.faces.size(); ++f) cutFace(m, f, out->points, regions);
+    for (uint32_t f = 0; f < m.faces.size(); ++f) cutFace(m, r.mesh[1 - xs], f, out->points, regions);
     std::unordered_set<uint64_t> cuts;
     for (const auto& list : m.segments)
       for (const auto& s : list) cuts.insert(edgeKey(s[0], s[1]));

@@ -145,6 +145,29 @@ TEST(Boolean, CubesSharingAnEdge) {
   EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 0, 1e-12);
 }
 
+// Two cubes touching along an edge, whose shared edge pierces the top of a
+// box: on that face the two cubes' cut outlines meet at the point where the
+// edge passes, and the face must be cut along both. Either solid may come
+// first (the face pierced belongs to the first or to the second).
+TEST(Boolean, EdgeSharedByTwoPartsPiercesAFace) {
+  SolidPtr one(Cube()), two(Cube(1, 1, 0));
+  SolidPtr cubes(kwUnionSolids(one.get(), two.get()));
+  SolidPtr box(kwNewBox(2, 2.1, 1.5, 0));
+  kwTranslateSolid(box.get(), 0.3, 0.2, -1);  // top at z = 0.5, around the shared edge x = y = 1
+  // Below z = 0.5: 0.7 x 0.8 of the first cube, all of the second.
+  const double common = 0.7 * 0.8 * 0.5 + 0.5, boxVolume = 2 * 2.1 * 1.5;
+  for (bool cubesFirst : {true, false}) {
+    const Solid* a = cubesFirst ? cubes.get() : box.get();
+    const Solid* b = cubesFirst ? box.get() : cubes.get();
+    Results r(a, b);
+    EXPECT_NEAR(kwSolidVolume(r.intersect.get()), common, 1e-9) << cubesFirst;
+    EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2 + boxVolume - common, 1e-9) << cubesFirst;
+    EXPECT_NEAR(kwSolidVolume(r.subtract.get()), (cubesFirst ? 2 : boxVolume) - common, 1e-9) << cubesFirst;
+    for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
+      EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES)) << cubesFirst;
+  }
+}
+
 TEST(Boolean, WallMinusOpenings) {
   SolidPtr wall(kwNewBox(5, 0.3, 3, 0));
   SolidPtr result(kwCopySolid(wall.get()));
