@@ -93,11 +93,17 @@ struct DirectedEdgeHash {
   }
 };
 
-double triangleArea(const Vector& a, const Vector& b, const Vector& c) {
+// Twice the area of triangle a, b, c along its normal.
+Vector areaVector(const Vector& a, const Vector& b, const Vector& c) {
   Vector ab, ac, n;
   kwSubtractVectors(&ab, &b, &a);
   kwSubtractVectors(&ac, &c, &a);
   kwCrossVectors(&n, &ab, &ac);
+  return n;
+}
+
+double triangleArea(const Vector& a, const Vector& b, const Vector& c) {
+  const Vector n = areaVector(a, b, c);
   return kwVectorLength(&n) / 2;
 }
 
@@ -1490,9 +1496,17 @@ void removeDegenerateFaces(IndexMesh& m) {
           cancelled = true;
           break;
         }
-        if (!(thin && k == 0) && !(faceTaken(m.points[w], m.points[u], m.points[x]) &&
-                                   faceTaken(m.points[v], m.points[w], m.points[x])))
-          continue;
+        // Any flip but a thin face's longest edge (whose third corner then
+        // lies alongside that edge) must leave two proper faces turned the
+        // way the face across was, not folded over it.
+        if (!(thin && k == 0)) {
+          const Vector before = areaVector(m.points[v], m.points[u], m.points[x]);
+          const Vector first = areaVector(m.points[w], m.points[u], m.points[x]);
+          const Vector second = areaVector(m.points[v], m.points[w], m.points[x]);
+          if (!faceTaken(m.points[w], m.points[u], m.points[x]) || !faceTaken(m.points[v], m.points[w], m.points[x]) ||
+              !(kwDotVectors(&before, &first) > 0) || !(kwDotVectors(&before, &second) > 0))
+            continue;
+        }
         Vector uv, uw, ux, n;
         kwSubtractVectors(&uv, &m.points[v], &m.points[u]);
         kwSubtractVectors(&uw, &m.points[w], &m.points[u]);
@@ -1506,8 +1520,11 @@ void removeDegenerateFaces(IndexMesh& m) {
         }
       }
       if (cancelled) continue;
-      // Six times the change of volume when corner `from` moves to `to`.
-      auto volumeChange = [&](uint32_t from, uint32_t to) {
+      // Six times the change of volume when corner `from` moves to `to`;
+      // `folds` tells whether a proper face around `from` that stays would
+      // turn over.
+      auto volumeChange = [&](uint32_t from, uint32_t to, bool& folds) {
+        folds = false;
         Vector move;
         kwSubtractVectors(&move, &m.points[to], &m.points[from]);
         double change = 0;
@@ -1520,23 +1537,38 @@ void removeDegenerateFaces(IndexMesh& m) {
           const auto& g = m.faces[gi];
           const int at = g[0] == from ? 0 : (g[1] == from ? 1 : 2);
           if (g[at] != from) continue;
+          const Vector& b = m.points[g[(at + 1) % 3]];
+          const Vector& c = m.points[g[(at + 2) % 3]];
           Vector bc;
-          kwCrossVectors(&bc, &m.points[g[(at + 1) % 3]], &m.points[g[(at + 2) % 3]]);
+          kwCrossVectors(&bc, &b, &c);
           change += kwDotVectors(&move, &bc);
+          if (g[(at + 1) % 3] != to && g[(at + 2) % 3] != to && faceTaken(m.points[from], b, c)) {
+            const Vector before = areaVector(m.points[from], b, c), after = areaVector(m.points[to], b, c);
+            folds = folds || !(kwDotVectors(&before, &after) > 0);
+          }
         }
         return std::fabs(change);
       };
+      // A collapse that folds a face over competes only when nothing else can be done.
       uint32_t from = f[shortest], to = f[(shortest + 1) % 3];
       bool collapse = flipEdge < 0;
+      double leastFolding = INFINITY;
+      bool folding = collapse;
       for (int i = 0; i < 3; ++i)
         for (int way = 0; way < 2; ++way) {
           const uint32_t x = f[(i + way) % 3], y = f[(i + 1 - way) % 3];
-          const double change = volumeChange(x, y);
-          if (change < least) {
+          bool folds;
+          const double change = volumeChange(x, y, folds);
+          if (!folds && change < least) {
             least = change;
             from = x;
             to = y;
             collapse = true;
+            folding = false;
+          } else if (folds && folding && change < leastFolding) {
+            leastFolding = change;
+            from = x;
+            to = y;
           }
         }
       if (!collapse) {
