@@ -261,8 +261,29 @@ void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
       }
     }
     if (best == n) {
-      // No proper ear (rounding made the loop cross itself): a fan keeps the
-      // surface closed; its slivers have no area to speak of.
+      // No proper ear. Where the loop runs out and back along a line (a
+      // strip of no width, left where cuts run along the face's own edges),
+      // the flattest corner in line with its neighbours is clipped as a
+      // triangle of no area: the loop keeps enclosing what it enclosed. A
+      // fan from one corner would lay triangles across the face where the
+      // loop encloses nothing, a sheet inside the result.
+      double flattest = 1e-9;
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t a = loop[(i + n - 1) % n], b = loop[i], c = loop[(i + 1) % n];
+        const double ab = std::hypot(at[b].u - at[a].u, at[b].v - at[a].v);
+        const double bc = std::hypot(at[c].u - at[b].u, at[c].v - at[b].v);
+        const double ca = std::hypot(at[a].u - at[c].u, at[a].v - at[c].v);
+        const double sizes = ab * ab + bc * bc + ca * ca;
+        const double flatness = sizes > 0 ? std::fabs(cross2(at[a], at[b], at[c])) / sizes : 0;
+        if (flatness <= flattest) {
+          flattest = flatness;
+          best = i;
+        }
+      }
+    }
+    if (best == n) {
+      // Rounding made the loop cross itself: a fan keeps the surface
+      // closed; its slivers have no area to speak of.
       for (size_t i = 1; i + 1 < loop.size(); ++i) out.push_back({loop[0], loop[i], loop[i + 1]});
       return;
     }

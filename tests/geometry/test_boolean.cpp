@@ -168,6 +168,20 @@ TEST(Boolean, EdgeSharedByTwoPartsPiercesAFace) {
   }
 }
 
+// A bar across a slab, flush with its top and bottom and with one of its
+// sides: the bar's sides within the slab, cut along the slab's faces, must
+// leave the union entirely, not stay inside it as a wall of no thickness
+// (which the volume would not show, but the area does).
+TEST(Boolean, BarFlushWithASlabLeavesNoWallInside) {
+  SolidPtr slab(kwNewBox(1, 1, 0.25, 0)), bar(kwNewBox(0.25, 2, 0.25, 0));
+  kwTranslateSolid(bar.get(), 0.25, 0, 0);
+  SolidPtr u(kwUnionSolids(slab.get(), bar.get()));
+  EXPECT_TRUE(SolidIsSound(u.get()));
+  EXPECT_NEAR(kwSolidVolume(u.get()), 0.25 + 0.0625, 1e-12);
+  // The slab's 3, the bar's part outside it 1.125, less the square where they meet on both.
+  EXPECT_NEAR(kwSolidArea(u.get()), 3 + 1.125 - 2 * 0.0625, 1e-9);
+}
+
 TEST(Boolean, WallMinusOpenings) {
   SolidPtr wall(kwNewBox(5, 0.3, 3, 0));
   SolidPtr result(kwCopySolid(wall.get()));
