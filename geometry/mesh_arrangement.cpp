@@ -498,12 +498,19 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   // bridge from its nearest point there), and its inside becomes a region.
   for (auto& loop : loops) {
     if (loopArea(loop, at) < 0) std::reverse(loop.begin(), loop.end());
-    size_t holder = 0;
+    // The region holding the loop: the one that most of the loop's points
+    // lie in (some may lie on a region's border in the plane, the loop
+    // running along an edge of the face, and test either way), the smallest
+    // on a tie.
+    size_t holder = 0, holderPoints = 0;
     double holderArea = INFINITY;
     for (size_t r = 0; r < regions.size(); ++r) {
-      if (!insideLoop(at[loop[0]], regions[r], at)) continue;
+      size_t inside = 0;
+      for (uint32_t k : loop) inside += insideLoop(at[k], regions[r], at) ? 1 : 0;
+      if (inside == 0 || inside < holderPoints) continue;
       const double area = std::fabs(loopArea(regions[r], at));
-      if (area < holderArea) {
+      if (inside > holderPoints || area < holderArea) {
+        holderPoints = inside;
         holderArea = area;
         holder = r;
       }

@@ -182,6 +182,28 @@ TEST(Boolean, BarFlushWithASlabLeavesNoWallInside) {
   EXPECT_NEAR(kwSolidArea(u.get()), 3 + 1.125 - 2 * 0.0625, 1e-9);
 }
 
+// A prism's corner pokes through a face of a turned box next to that face's
+// edge: the cut is a small closed loop in the face, some of whose points lie
+// on the face's edge in the plane. Another block's corner cuts the same face
+// elsewhere, so the face is in two parts; the loop must be cut out of the
+// part it lies in.
+TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
+  SolidPtr prism(kwNewPrism(1.6796875, 1.6796875, 1.6796875, 0.3)), block(kwNewBox(0.953125, 0.25, 0.5546875, 0));
+  kwTranslateSolid(prism.get(), 0, -0.75, -1);
+  kwTranslateSolid(block.get(), -1, -1, -1);
+  SolidPtr both(kwUnionSolids(prism.get(), block.get()));
+  SolidPtr box(kwNewBox(0.25, 1, 0.953125, 0));
+  kwRotateSolid(box.get(), 0, 15 * kwPi / 12, 4 * kwPi / 12);
+  kwTranslateSolid(box.get(), 0.625, -1, -1);
+  Results r(both.get(), box.get());
+  for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
+    EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES | kEmptyOk));
+  const double va = kwSolidVolume(both.get()), vb = kwSolidVolume(box.get());
+  const double vi = kwSolidVolume(r.intersect.get());
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()) + vi, va + vb, 1e-9);
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), va - vi, 1e-9);
+}
+
 TEST(Boolean, WallMinusOpenings) {
   SolidPtr wall(kwNewBox(5, 0.3, 3, 0));
   SolidPtr result(kwCopySolid(wall.get()));
