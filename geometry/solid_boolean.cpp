@@ -1601,7 +1601,8 @@ void removeDegenerateFaces(IndexMesh& m) {
 // enclose no volume: sheets where faces of both operands lie on each other
 // facing opposite ways but were cut differently, so that they do not cancel
 // face by face. A part counts as such when its volume is below 1e-12 of its
-// area times its extent, a thickness no coordinate can resolve.
+// area times its extent (or its coordinates' size), a thickness no
+// coordinate can resolve.
 void dropSheets(Solid* s) {
   std::unordered_map<const Coordinate*, const Coordinate*> parent;
   std::function<const Coordinate*(const Coordinate*)> root = [&](const Coordinate* c) {
@@ -1640,9 +1641,14 @@ void dropSheets(Solid* s) {
                           std::max(part.box.maximum.z, p->z), 1};
     }
   }
+  // The thickness is measured against the part's extent or, for a small
+  // part far from the origin, against the size of its coordinates, whose
+  // rounding is what leaves two faces lying on each other apart.
   auto sheet = [](const Part& part) {
-    const double extent = std::max({part.box.maximum.x - part.box.minimum.x, part.box.maximum.y - part.box.minimum.y,
-                                    part.box.maximum.z - part.box.minimum.z});
+    const Bounds& b = part.box;
+    const double extent = std::max({b.maximum.x - b.minimum.x, b.maximum.y - b.minimum.y, b.maximum.z - b.minimum.z,
+                                    std::fabs(b.minimum.x), std::fabs(b.minimum.y), std::fabs(b.minimum.z),
+                                    std::fabs(b.maximum.x), std::fabs(b.maximum.y), std::fabs(b.maximum.z)});
     return std::fabs(part.volume) <= 1e-12 * part.area * extent;
   };
   bool any = false;

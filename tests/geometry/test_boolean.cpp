@@ -223,6 +223,20 @@ TEST(Boolean, WedgeOnAConeBaseSharesItsPlane) {
   EXPECT_NEAR(kwSolidArea(r.intersect.get()), kwSolidArea(wedge.get()), 1e-9);
 }
 
+// A small ball's piece inside a wedge, with the wedge taken away again:
+// nothing is left. The piece's face on the wedge's slope and the slope
+// itself, cut differently and a hair apart, must not leave a flat sliver.
+TEST(Boolean, PieceOfASolidMinusThatSolidIsEmpty) {
+  SolidPtr ball(kwNewSphere(0.125, 8, 6)), wedge(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3));
+  kwRotateSolid(ball.get(), 0, 0, 19 * kwPi / 12);
+  kwTranslateSolid(ball.get(), 1, 1, 1);
+  kwTranslateSolid(wedge.get(), 1, 1, 1);
+  SolidPtr piece(kwIntersectSolids(ball.get(), wedge.get()));
+  ASSERT_GT(kwSolidVolume(piece.get()), 0);
+  SolidPtr rest(kwSubtractSolids(piece.get(), wedge.get()));
+  EXPECT_EQ(rest->faces->count, 0u);
+}
+
 TEST(Boolean, WallMinusOpenings) {
   SolidPtr wall(kwNewBox(5, 0.3, 3, 0));
   SolidPtr result(kwCopySolid(wall.get()));
