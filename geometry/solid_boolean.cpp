@@ -1412,6 +1412,7 @@ void removeDegenerateFaces(IndexMesh& m) {
   // Flips per face: a face flipped again and again lies in a strip of
   // points all in line, where no flip helps; it is collapsed instead.
   std::vector<uint8_t> flips(m.faces.size(), 0);
+  bool patient = true;
   for (int pass = 0; pass < 64; ++pass) {
     // Most results have no such face: find out before building the maps.
     bool found = false;
@@ -1450,7 +1451,7 @@ void removeDegenerateFaces(IndexMesh& m) {
         if (has(gi)) return gi;
       return -1;
     };
-    bool changed = false;
+    bool changed = false, waiting = false;
     for (uint32_t fi = 0; fi < m.faces.size(); ++fi) {
       if (!m.alive[fi]) continue;
       auto& f = m.faces[fi];
@@ -1466,7 +1467,6 @@ void removeDegenerateFaces(IndexMesh& m) {
       const int longest = length[0] >= length[1] && length[0] >= length[2] ? 0 : (length[1] >= length[2] ? 1 : 2);
       const int shortest = length[0] <= length[1] && length[0] <= length[2] ? 0 : (length[1] <= length[2] ? 1 : 2);
       const double height = length[longest] > 0 ? 2 * triangleArea(*p[0], *p[1], *p[2]) / length[longest] : 0;
-      changed = true;
       // The candidate mends: flipping an edge with the face across (a thin
       // face only its longest edge, unless the flip leaves two proper faces)
       // changes the volume by the tetrahedron of the four corners;
@@ -1478,6 +1478,7 @@ void removeDegenerateFaces(IndexMesh& m) {
       double least = INFINITY;
       int flipEdge = -1;
       uint32_t flipAcross = 0;
+      bool flipNone = false, flipProper = false;
       bool cancelled = false;
       for (int k = 0; k < 3 && flips[fi] < 6; ++k) {
         const int edge = (longest + k) % 3;
@@ -1513,13 +1514,35 @@ void removeDegenerateFaces(IndexMesh& m) {
         kwSubtractVectors(&ux, &m.points[x], &m.points[u]);
         kwCrossVectors(&n, &uv, &uw);
         const double change = std::fabs(kwDotVectors(&n, &ux));
-        if (change < least) {
-          least = change;
+        // A change lost in the rounding of the corners (the four points in
+        // one plane, or the face's three in line) is none: such flips are
+        // told apart by whether they leave two proper faces, which ends a
+        // strip of faces in line instead of flipping within it.
+        const double scale = kwVectorLength(&uv) * kwVectorLength(&uw) * kwVectorLength(&ux);
+        const bool none = change <= 1e-12 * scale;
+        const bool proper = faceTaken(m.points[w], m.points[u], m.points[x]) && faceTaken(m.points[v], m.points[w], m.points[x]);
+        const bool better = flipEdge < 0 || (none && !flipNone) || (none && flipNone && proper && !flipProper) ||
+                            (!none && !flipNone && change < least);
+        if (better) {
+          least = none ? 0 : change;
           flipEdge = edge;
           flipAcross = ni;
+          flipNone = none;
+          flipProper = proper;
         }
       }
-      if (cancelled) continue;
+      if (cancelled) {
+        changed = true;
+        continue;
+      }
+      // A face whose only flips change nothing and leave a face of no area
+      // waits while other faces are mended: a proper face may come next to
+      // it, ending the strip instead of flipping within it.
+      if (patient && flipEdge >= 0 && flipNone && !flipProper) {
+        waiting = true;
+        continue;
+      }
+      changed = true;
       // Six times the change of volume when corner `from` moves to `to`;
       // `folds` tells whether a proper face around `from` that stays would
       // turn over.
@@ -1554,7 +1577,7 @@ void removeDegenerateFaces(IndexMesh& m) {
       bool collapse = flipEdge < 0;
       double leastFolding = INFINITY;
       bool folding = collapse;
-      for (int i = 0; i < 3; ++i)
+      for (int i = 0; i < 3 && !flipNone; ++i)
         for (int way = 0; way < 2; ++way) {
           const uint32_t x = f[(i + way) % 3], y = f[(i + 1 - way) % 3];
           bool folds;
@@ -1592,6 +1615,10 @@ void removeDegenerateFaces(IndexMesh& m) {
         else
           enter(gi);
       }
+    }
+    if (!changed && waiting && patient) {
+      patient = false;
+      continue;
     }
     if (!changed) return;
   }
