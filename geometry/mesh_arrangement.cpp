@@ -366,11 +366,12 @@ struct Region {
 // part's two faces side by side, and the face's plane cuts them in that
 // order; so pairing each segment with one whose face runs the other way
 // joins segments side by side, and the curves walked through the point do
-// not cross there. Gives, per segment end at such a point, the other end's
-// neighbour to continue with (local numbers); nothing where the faces do not
-// pair up that way.
+// not cross there (either of the two such pairings, `otherWay` the second).
+// Gives, per segment end at such a point, the other end's neighbour to
+// continue with (local numbers); nothing where the faces do not pair up
+// that way.
 void pairAtSharedEdges(const Mesh& other, const std::vector<std::vector<uint32_t>>& around,
-                       const std::vector<std::vector<uint32_t>>& aroundFaces, size_t onBorder,
+                       const std::vector<std::vector<uint32_t>>& aroundFaces, size_t onBorder, bool otherWay,
                        std::unordered_map<uint64_t, uint32_t>& continueWith) {
   for (uint32_t p = static_cast<uint32_t>(onBorder); p < around.size(); ++p) {
     if (around[p].size() != 4) continue;
@@ -396,7 +397,7 @@ void pairAtSharedEdges(const Mesh& other, const std::vector<std::vector<uint32_t
     }
     if (forwards != 2 || backs != 2) continue;
     for (int k = 0; k < 2; ++k) {
-      const uint32_t a = around[p][forward[k]], b = around[p][back[k]];
+      const uint32_t a = around[p][forward[k]], b = around[p][back[otherWay ? 1 - k : k]];
       continueWith[pairKey(a, p)] = b;
       continueWith[pairKey(b, p)] = a;
     }
@@ -447,7 +448,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   around.resize(global.size());
   aroundFaces.resize(global.size());
   std::unordered_map<uint64_t, uint32_t> continueWith;  // (from, point) -> the next point
-  pairAtSharedEdges(other, around, aroundFaces, onBorder, continueWith);
+  pairAtSharedEdges(other, around, aroundFaces, onBorder, false, continueWith);
   const size_t n = global.size();
   Vector normal, ab, ac;
   kwSubtractVectors(&ab, &points[corners[1]], &points[corners[0]]);
@@ -488,8 +489,9 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     }
     return chain;
   };
-  std::vector<std::vector<uint32_t>> regions{border};
+  std::vector<std::vector<uint32_t>> regions;
   std::vector<std::vector<uint32_t>> loops;
+  bool unsplit = false;  // a chain whose ends no one region holds
   auto splitBy = [&](const std::vector<uint32_t>& chain) {
     const uint32_t p = chain.front(), q = chain.back();
     for (auto& region : regions) {
@@ -509,22 +511,43 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       regions.push_back(std::move(second));
       return;
     }
+    unsplit = true;
   };
-  for (uint32_t start = 0; start < onBorder; ++start)
-    for (uint32_t next : around[start]) {
-      if (walked.count(edgeKey(start, next))) continue;
-      std::vector<uint32_t> chain = walk(start, next);
-      if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
-    }
-  for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
-    for (uint32_t next : around[start]) {
-      if (walked.count(edgeKey(start, next))) continue;
-      std::vector<uint32_t> chain = walk(start, next);
-      if (chain.back() == start && chain.size() >= 4) {
-        chain.pop_back();
-        loops.push_back(std::move(chain));
+  auto trace = [&] {
+    walked.clear();
+    regions.assign(1, border);
+    loops.clear();
+    unsplit = false;
+    for (uint32_t start = 0; start < onBorder; ++start)
+      for (uint32_t next : around[start]) {
+        if (walked.count(edgeKey(start, next))) continue;
+        std::vector<uint32_t> chain = walk(start, next);
+        if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
       }
+    for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
+      for (uint32_t next : around[start]) {
+        if (walked.count(edgeKey(start, next))) continue;
+        std::vector<uint32_t> chain = walk(start, next);
+        if (chain.back() == start && chain.size() >= 4) {
+          chain.pop_back();
+          loops.push_back(std::move(chain));
+        }
+      }
+  };
+  trace();
+  // Where the faces at a shared edge's crossing lie otherwise than side by
+  // side, a curve walked through it ends in another part of the face than
+  // it started in: the other pairing is tried, and kept if it does better.
+  if (unsplit && !continueWith.empty()) {
+    continueWith.clear();
+    pairAtSharedEdges(other, around, aroundFaces, onBorder, true, continueWith);
+    trace();
+    if (unsplit) {
+      continueWith.clear();
+      pairAtSharedEdges(other, around, aroundFaces, onBorder, false, continueWith);
+      trace();
     }
+  }
   // Each closed loop: the region around it gets it as a hole (joined by a
   // bridge from its nearest point there), and its inside becomes a region.
   for (auto& loop : loops) {
