@@ -148,28 +148,6 @@ struct Arrangement {
     return t2 == t0;
   }
 
-  // The rate at which point `s` leaves the plane of `face` (times twice the
-  // face's area) as the moved solid's vertices move along their directions.
-  double firstOrderDistance(const std::array<uint32_t, 3>& face, uint32_t s) const {
-    const Vector zero{0, 0, 0, 0};
-    auto moving = [&](uint32_t k) { const Vector* d = direction(k); return d ? *d : zero; };
-    const Vector& p = points[face[0]];
-    const Vector dp = moving(face[0]);
-    Vector a[3], da[3];
-    const uint32_t others[3] = {face[1], face[2], s};
-    for (int i = 0; i < 3; ++i) {
-      kwSubtractVectors(&a[i], &points[others[i]], &p);
-      const Vector d = moving(others[i]);
-      kwSubtractVectors(&da[i], &d, &dp);
-    }
-    auto det = [](const Vector& x, const Vector& y, const Vector& z) {
-      Vector yz;
-      kwCrossVectors(&yz, &y, &z);
-      return kwDotVectors(&x, &yz);
-    };
-    return det(da[0], a[1], a[2]) + det(a[0], da[1], a[2]) + det(a[0], a[1], da[2]);
-  }
-
   // The crossing point of edge `e` of solid `xs` with face `g` of the other,
   // or -1. Decided and computed once.
   int64_t crossing(int xs, uint32_t e, uint32_t g) {
@@ -193,15 +171,6 @@ struct Arrangement {
     const double d0 = kwDotVectors(&n, &du), d1 = kwDotVectors(&n, &dw);
     const bool reliable = std::fabs(d0 - d1) > 1e-9 * kwVectorLength(&n) * kwDistance(&u, &w);
     double t = d0 / (d0 - d1);
-    // An edge lying in the plane crosses the face only by the motion of the
-    // moved solid's vertices along their own directions, which tilts the
-    // edge or the face: the crossing is where that motion takes the edge
-    // through the plane, from the first-order terms of the two distances
-    // (the edge's own end would put it where the face may not even be).
-    if (kwOrient3d(&b0, &b1, &b2, &u) == 0 && kwOrient3d(&b0, &b1, &b2, &w) == 0) {
-      const double m0 = firstOrderDistance(face, x.edges[e][0]), m1 = firstOrderDistance(face, x.edges[e][1]);
-      if ((m0 > 0 && m1 < 0) || (m0 < 0 && m1 > 0)) t = m0 / (m0 - m1);
-    }
     if (!(t >= 0)) t = 0;
     if (t > 1) t = 1;
     if (!std::isfinite(t)) t = 0.5;

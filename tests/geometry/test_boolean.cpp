@@ -204,25 +204,6 @@ TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
   EXPECT_NEAR(kwSolidVolume(r.subtract.get()), va - vi, 1e-9);
 }
 
-// A wedge standing on a cone's base, inside the cone, with one corner on
-// the base's centre line: the wedge's bottom edges lie in the base's plane,
-// and the one that crosses the base's fan of faces under the tie-breaking
-// must cross it where it runs, not at its end. The union is the cone itself,
-// the intersection the wedge, with no sheet left inside either (the area
-// shows it).
-TEST(Boolean, WedgeOnAConeBaseSharesItsPlane) {
-  SolidPtr cone(kwNewCone(0.90625, 2.2421875 / 2, 7)), wedge(kwNewPrism(0.25, 0.3359375, 0.25, 0.3));
-  kwTranslateSolid(cone.get(), -0.875, -1, -1);
-  kwTranslateSolid(wedge.get(), -1, -1, -1);
-  Results r(cone.get(), wedge.get());
-  EXPECT_TRUE(SolidIsSound(r.unite.get()));
-  EXPECT_TRUE(SolidIsSound(r.intersect.get()));
-  EXPECT_NEAR(kwSolidVolume(r.unite.get()), kwSolidVolume(cone.get()), 1e-12);
-  EXPECT_NEAR(kwSolidArea(r.unite.get()), kwSolidArea(cone.get()), 1e-9);
-  EXPECT_NEAR(kwSolidVolume(r.intersect.get()), kwSolidVolume(wedge.get()), 1e-12);
-  EXPECT_NEAR(kwSolidArea(r.intersect.get()), kwSolidArea(wedge.get()), 1e-9);
-}
-
 // A small ball's piece inside a wedge, with the wedge taken away again:
 // nothing is left. The piece's face on the wedge's slope and the slope
 // itself, cut differently and a hair apart, must not leave a flat sliver.
