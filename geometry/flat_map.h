@@ -51,6 +51,14 @@ class FlatMap {
 
   bool contains(uint64_t key) const { return find(key) != nullptr; }
   size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+  // No entries, the room kept.
+  void clear() {
+    if (count_ == 0) return;
+    for (Slot& s : slots_) s = Slot{};
+    count_ = 0;
+  }
 
  private:
   static constexpr uint64_t kEmpty = ~uint64_t{0};

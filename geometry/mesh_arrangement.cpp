@@ -10,7 +10,10 @@
 // 2. Each face is cut along its segments: its corners, the crossing points on
 //    its edges (in one order along each edge, shared by both faces of the
 //    edge) and the crossing points inside it make a planar graph, whose
-//    regions are traced and triangulated.
+//    regions are traced and triangulated. Where an edge that two touching
+//    parts of the other solid share pierces the face, two curves pass
+//    through one point; they are told apart by the way their faces run
+//    along that edge.
 // 3. The pieces of each solid are classified by walking across their edges:
 //    the status changes exactly where a segment is crossed. One vertex per
 //    connected part is classified by counting the crossings of a segment from
@@ -75,9 +78,11 @@ struct Mesh {
     bool reliable;  // the edge leaves the face's plane steeply enough for t to order by
   };
   std::vector<std::vector<EdgePoint>> edgePoints;
-  // Per face, the crossing points inside it and the segments across it.
+  // Per face, the crossing points inside it and the segments across it,
+  // each with the face of the other solid that makes it.
   std::vector<std::vector<uint32_t>> insidePoints;
   std::vector<std::vector<std::array<uint32_t, 2>>> segments;
+  std::vector<std::vector<uint32_t>> segmentFaces;
 };
 
 uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
@@ -122,6 +127,7 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   m.edgePoints.resize(m.edges.size());
   m.insidePoints.resize(m.faces.size());
   m.segments.resize(m.faces.size());
+  m.segmentFaces.resize(m.faces.size());
 }
 
 struct Arrangement {
@@ -235,7 +241,9 @@ struct Arrangement {
       return;
     }
     mesh[0].segments[f].push_back({found[0], found[1]});
+    mesh[0].segmentFaces[f].push_back(g);
     mesh[1].segments[g].push_back({found[0], found[1]});
+    mesh[1].segmentFaces[g].push_back(f);
   }
 };
 
@@ -291,8 +299,29 @@ void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
       }
     }
     if (best == n) {
-      // No proper ear (rounding made the loop cross itself): a fan keeps the
-      // surface closed; its slivers have no area to speak of.
+      // No proper ear. Where the loop runs out and back along a line (a
+      // strip of no width, left where cuts run along the face's own edges),
+      // the flattest corner in line with its neighbours is clipped as a
+      // triangle of no area: the loop keeps enclosing what it enclosed. A
+      // fan from one corner would lay triangles across the face where the
+      // loop encloses nothing, a sheet inside the result.
+      double flattest = 1e-9;
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t a = loop[(i + n - 1) % n], b = loop[i], c = loop[(i + 1) % n];
+        const double ab = std::hypot(at[b].u - at[a].u, at[b].v - at[a].v);
+        const double bc = std::hypot(at[c].u - at[b].u, at[c].v - at[b].v);
+        const double ca = std::hypot(at[a].u - at[c].u, at[a].v - at[c].v);
+        const double sizes = ab * ab + bc * bc + ca * ca;
+        const double flatness = sizes > 0 ? std::fabs(cross2(at[a], at[b], at[c])) / sizes : 0;
+        if (flatness <= flattest) {
+          flattest = flatness;
+          best = i;
+        }
+      }
+    }
+    if (best == n) {
+      // Rounding made the loop cross itself: a fan keeps the surface
+      // closed; its slivers have no area to speak of.
       for (size_t i = 1; i + 1 < loop.size(); ++i) out.push_back({loop[0], loop[i], loop[i + 1]});
       return;
     }
@@ -351,7 +380,52 @@ struct Regions {
   }
 };
 
-void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regions& out) {
+// Where an edge of the other solid that four of its faces share (two of its
+// parts touching along it) pierces the face, four segments meet at the
+// crossing: two curves, one for each part, each passing through the point.
+// Around the edge the four faces alternate in the way they run along it, a
+// part's two faces side by side, and the face's plane cuts them in that
+// order; so pairing each segment with one whose face runs the other way
+// joins segments side by side, and the curves walked through the point do
+// not cross there (either of the two such pairings, `otherWay` the second).
+// Gives, per segment end at such a point, the other end's neighbour to
+// continue with (local numbers); nothing where the faces do not pair up
+// that way.
+void pairAtSharedEdges(const Mesh& other, const std::vector<std::vector<uint32_t>>& around,
+                       const std::vector<std::vector<uint32_t>>& aroundFaces, size_t onBorder, bool otherWay,
+                       FlatMap<uint32_t>& continueWith) {
+  for (uint32_t p = static_cast<uint32_t>(onBorder); p < around.size(); ++p) {
+    if (around[p].size() != 4) continue;
+    // The edge all four faces share: the corners two of them have in common.
+    const auto& g0 = other.faces[aroundFaces[p][0]];
+    const auto& g1 = other.faces[aroundFaces[p][1]];
+    uint32_t shared[2];
+    int count = 0;
+    for (uint32_t a : g0)
+      if (count < 2 && std::find(g1.begin(), g1.end(), a) != g1.end()) shared[count++] = a;
+    if (count != 2) continue;
+    // Whether each face runs from shared[0] to shared[1] (+1), back (-1), or lacks the edge (0).
+    int forward[4], back[4], forwards = 0, backs = 0;
+    for (int i = 0; i < 4; ++i) {
+      const auto& g = other.faces[aroundFaces[p][i]];
+      int way = 0;
+      for (int k = 0; k < 3; ++k) {
+        if (g[k] == shared[0] && g[(k + 1) % 3] == shared[1]) way = 1;
+        if (g[k] == shared[1] && g[(k + 1) % 3] == shared[0]) way = -1;
+      }
+      if (way > 0 && forwards < 4) forward[forwards++] = i;
+      if (way < 0 && backs < 4) back[backs++] = i;
+    }
+    if (forwards != 2 || backs != 2) continue;
+    for (int k = 0; k < 2; ++k) {
+      const uint32_t a = around[p][forward[k]], b = around[p][back[otherWay ? 1 - k : k]];
+      continueWith[pairKey(a, p)] = b;
+      continueWith[pairKey(b, p)] = a;
+    }
+  }
+}
+
+void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vector>& points, Regions& out) {
   const auto& corners = m.faces[f];
   const auto& edges = m.faceEdges[f];
   if (m.segments[f].empty() && m.edgePoints[edges[0]].empty() && m.edgePoints[edges[1]].empty() &&
@@ -385,15 +459,21 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
   std::vector<uint32_t> border;
   for (uint32_t g : boundary) border.push_back(number(g));
   const size_t onBorder = global.size();
-  std::vector<std::vector<uint32_t>> around;
-  for (const auto& s : segments) {
-    const uint32_t a = number(s[0]), b = number(s[1]);
+  std::vector<std::vector<uint32_t>> around, aroundFaces;
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const uint32_t a = number(segments[k][0]), b = number(segments[k][1]);
     around.resize(global.size());
+    aroundFaces.resize(global.size());
     if (a == b) continue;
     around[a].push_back(b);
     around[b].push_back(a);
+    aroundFaces[a].push_back(m.segmentFaces[f][k]);
+    aroundFaces[b].push_back(m.segmentFaces[f][k]);
   }
   around.resize(global.size());
+  aroundFaces.resize(global.size());
+  FlatMap<uint32_t> continueWith;  // (from, point) -> the next point
+  pairAtSharedEdges(other, around, aroundFaces, onBorder, false, continueWith);
   const size_t n = global.size();
   Vector normal, ab, ac;
   kwSubtractVectors(&ab, &points[corners[1]], &points[corners[0]]);
@@ -410,7 +490,8 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
     at[i] = {u, v * flip};
   }
   // Chains: walks along the segments from a border point (or, for closed
-  // loops, from any point) through points of two segments each.
+  // loops, from any point) through points of two segments each, and through
+  // the points where two curves touch (paired above).
   FlatMap<bool> walked(2 * segments.size());
   auto walk = [&](uint32_t start, uint32_t next) {
     std::vector<uint32_t> chain{start};
@@ -418,16 +499,24 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
     while (true) {
       walked[edgeKey(from, to)] = true;
       chain.push_back(to);
-      if (to == start || to < onBorder || around[to].size() != 2) break;
-      const uint32_t after = around[to][0] == from ? around[to][1] : around[to][0];
+      if (to == start || to < onBorder) break;
+      uint32_t after;
+      if (around[to].size() == 2) {
+        after = around[to][0] == from ? around[to][1] : around[to][0];
+      } else {
+        const uint32_t* paired = continueWith.find(pairKey(from, to));
+        if (!paired) break;
+        after = *paired;
+      }
       if (walked.contains(edgeKey(to, after))) break;
       from = to;
       to = after;
     }
     return chain;
   };
-  std::vector<std::vector<uint32_t>> regions{border};
+  std::vector<std::vector<uint32_t>> regions;
   std::vector<std::vector<uint32_t>> loops;
+  bool unsplit = false;  // a chain whose ends no one region holds
   auto splitBy = [&](const std::vector<uint32_t>& chain) {
     const uint32_t p = chain.front(), q = chain.back();
     for (auto& region : regions) {
@@ -447,32 +536,60 @@ void cutFace(const Mesh& m, uint32_t f, const std::vector<Vector>& points, Regio
       regions.push_back(std::move(second));
       return;
     }
+    unsplit = true;
   };
-  for (uint32_t start = 0; start < onBorder; ++start)
-    for (uint32_t next : around[start]) {
-      if (walked.contains(edgeKey(start, next))) continue;
-      std::vector<uint32_t> chain = walk(start, next);
-      if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
-    }
-  for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
-    for (uint32_t next : around[start]) {
-      if (walked.contains(edgeKey(start, next))) continue;
-      std::vector<uint32_t> chain = walk(start, next);
-      if (chain.back() == start && chain.size() >= 4) {
-        chain.pop_back();
-        loops.push_back(std::move(chain));
+  auto trace = [&] {
+    walked.clear();
+    regions.assign(1, border);
+    loops.clear();
+    unsplit = false;
+    for (uint32_t start = 0; start < onBorder; ++start)
+      for (uint32_t next : around[start]) {
+        if (walked.contains(edgeKey(start, next))) continue;
+        std::vector<uint32_t> chain = walk(start, next);
+        if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
       }
+    for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
+      for (uint32_t next : around[start]) {
+        if (walked.contains(edgeKey(start, next))) continue;
+        std::vector<uint32_t> chain = walk(start, next);
+        if (chain.back() == start && chain.size() >= 4) {
+          chain.pop_back();
+          loops.push_back(std::move(chain));
+        }
+      }
+  };
+  trace();
+  // Where the faces at a shared edge's crossing lie otherwise than side by
+  // side, a curve walked through it ends in another part of the face than
+  // it started in: the other pairing is tried, and kept if it does better.
+  if (unsplit && !continueWith.empty()) {
+    continueWith.clear();
+    pairAtSharedEdges(other, around, aroundFaces, onBorder, true, continueWith);
+    trace();
+    if (unsplit) {
+      continueWith.clear();
+      pairAtSharedEdges(other, around, aroundFaces, onBorder, false, continueWith);
+      trace();
     }
+  }
   // Each closed loop: the region around it gets it as a hole (joined by a
   // bridge from its nearest point there), and its inside becomes a region.
   for (auto& loop : loops) {
     if (loopArea(loop, at) < 0) std::reverse(loop.begin(), loop.end());
-    size_t holder = 0;
+    // The region holding the loop: the one that most of the loop's points
+    // lie in (some may lie on a region's border in the plane, the loop
+    // running along an edge of the face, and test either way), the smallest
+    // on a tie.
+    size_t holder = 0, holderPoints = 0;
     double holderArea = INFINITY;
     for (size_t r = 0; r < regions.size(); ++r) {
-      if (!insideLoop(at[loop[0]], regions[r], at)) continue;
+      size_t inside = 0;
+      for (uint32_t k : loop) inside += insideLoop(at[k], regions[r], at) ? 1 : 0;
+      if (inside == 0 || inside < holderPoints) continue;
       const double area = std::fabs(loopArea(regions[r], at));
-      if (area < holderArea) {
+      if (inside > holderPoints || area < holderArea) {
+        holderPoints = inside;
         holderArea = area;
         holder = r;
       }
@@ -615,7 +732,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
     regions.loopStart.reserve(m.faces.size() + 64);
     regions.pieces.reserve(m.faces.size() + 64);
     regions.pieceStart.reserve(m.faces.size() + 64);
-    for (uint32_t f = 0; f < m.faces.size(); ++f) cutFace(m, f, out->points, regions);
+    for (uint32_t f = 0; f < m.faces.size(); ++f) cutFace(m, r.mesh[1 - xs], f, out->points, regions);
     FlatMap<bool> cuts;
     for (const auto& list : m.segments)
       for (const auto& s : list) cuts[edgeKey(s[0], s[1])] = true;

@@ -94,11 +94,17 @@ struct DirectedEdgeHash {
   }
 };
 
-double triangleArea(const Vector& a, const Vector& b, const Vector& c) {
+// Twice the area of triangle a, b, c along its normal.
+Vector areaVector(const Vector& a, const Vector& b, const Vector& c) {
   Vector ab, ac, n;
   kwSubtractVectors(&ab, &b, &a);
   kwSubtractVectors(&ac, &c, &a);
   kwCrossVectors(&n, &ab, &ac);
+  return n;
+}
+
+double triangleArea(const Vector& a, const Vector& b, const Vector& c) {
+  const Vector n = areaVector(a, b, c);
   return kwVectorLength(&n) / 2;
 }
 
@@ -1522,12 +1528,13 @@ void dropLooseCoordinates(Solid* s) {
 }
 
 // Faces of a result that kwAddFace would refuse (no area to speak of, where
-// points computed apart landed together or in line) are removed without
-// opening the surface: a sliver whose third corner lies on its longest edge
-// has that edge flipped with the face across it (a small one, an edge whose
-// flip leaves two proper faces); any other has one of its edges collapsed,
-// the one and the way that change the volume least. Both keep every edge
-// paired.
+// points computed apart landed together or in line, or a real sliver where
+// the surfaces cross at a tiny angle) are removed without opening the
+// surface: each by flipping one of its edges with the face across it or by
+// collapsing one of its edges, whichever changes the volume least. Both keep
+// every edge paired; taking the least change keeps the volume exact where
+// the surfaces cross at a tiny angle, since there an edge in line with the
+// sliver or a corner moving within its own plane changes nothing.
 struct IndexMesh {
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> faces;
@@ -1540,6 +1547,7 @@ void removeDegenerateFaces(IndexMesh& m) {
   // Flips per face: a face flipped again and again lies in a strip of
   // points all in line, where no flip helps; it is collapsed instead.
   std::vector<uint8_t> flips(m.faces.size(), 0);
+  bool patient = true;
   for (int pass = 0; pass < 64; ++pass) {
     // Most results have no such face: find out before building the maps.
     bool found = false;
@@ -1577,7 +1585,7 @@ void removeDegenerateFaces(IndexMesh& m) {
         if (has(gi)) return gi;
       return -1;
     };
-    bool changed = false;
+    bool changed = false, waiting = false;
     for (uint32_t fi = 0; fi < m.faces.size(); ++fi) {
       if (!m.alive[fi]) continue;
       auto& f = m.faces[fi];
@@ -1593,14 +1601,21 @@ void removeDegenerateFaces(IndexMesh& m) {
       const int longest = length[0] >= length[1] && length[0] >= length[2] ? 0 : (length[1] >= length[2] ? 1 : 2);
       const int shortest = length[0] <= length[1] && length[0] <= length[2] ? 0 : (length[1] <= length[2] ? 1 : 2);
       const double height = length[longest] > 0 ? 2 * triangleArea(*p[0], *p[1], *p[2]) / length[longest] : 0;
-      changed = true;
-      // A thin face has its longest edge flipped; a small one any edge
-      // whose flip leaves two proper faces.
+      // The candidate mends: flipping an edge with the face across (a thin
+      // face only its longest edge, unless the flip leaves two proper faces)
+      // changes the volume by the tetrahedron of the four corners;
+      // collapsing an edge by what the moved corner's faces sweep. The one
+      // that changes the volume least is taken, a flip on a tie. A face
+      // flipped again and again lies in a strip of points all in line,
+      // where no flip helps: it is collapsed.
       const bool thin = height <= 1e-3 * length[longest];
-      bool flipped = false;
-      for (int k = 0; k < 3 && !flipped && flips[fi] < 6; ++k) {
+      double least = INFINITY;
+      int flipEdge = -1;
+      uint32_t flipAcross = 0;
+      bool flipNone = false, flipProper = false;
+      bool cancelled = false;
+      for (int k = 0; k < 3 && flips[fi] < 6; ++k) {
         const int edge = (longest + k) % 3;
-        if (thin && k > 0) break;
         const uint32_t u = f[edge], v = f[(edge + 1) % 3], w = f[(edge + 2) % 3];
         const int64_t across = faceUsing(v, u);
         if (across < 0 || across == fi) continue;
@@ -1613,50 +1628,118 @@ void removeDegenerateFaces(IndexMesh& m) {
           // The face across is this one reversed: the two cancel.
           m.alive[fi] = false;
           m.alive[ni] = false;
-          flipped = true;
+          cancelled = true;
           break;
         }
-        if (!thin && !(faceTaken(m.points[w], m.points[u], m.points[x]) &&
-                       faceTaken(m.points[v], m.points[w], m.points[x])))
-          continue;
-        m.faces[fi] = {w, u, x};
-        m.faces[ni] = {v, w, x};
-        enter(fi);
-        enter(ni);
-        ++flips[fi];
-        ++flips[ni];
-        flipped = true;
+        // Any flip but a thin face's longest edge (whose third corner then
+        // lies alongside that edge) must leave two proper faces turned the
+        // way the face across was, not folded over it.
+        if (!(thin && k == 0)) {
+          const Vector before = areaVector(m.points[v], m.points[u], m.points[x]);
+          const Vector first = areaVector(m.points[w], m.points[u], m.points[x]);
+          const Vector second = areaVector(m.points[v], m.points[w], m.points[x]);
+          if (!faceTaken(m.points[w], m.points[u], m.points[x]) || !faceTaken(m.points[v], m.points[w], m.points[x]) ||
+              !(kwDotVectors(&before, &first) > 0) || !(kwDotVectors(&before, &second) > 0))
+            continue;
+        }
+        Vector uv, uw, ux, n;
+        kwSubtractVectors(&uv, &m.points[v], &m.points[u]);
+        kwSubtractVectors(&uw, &m.points[w], &m.points[u]);
+        kwSubtractVectors(&ux, &m.points[x], &m.points[u]);
+        kwCrossVectors(&n, &uv, &uw);
+        const double change = std::fabs(kwDotVectors(&n, &ux));
+        // A change lost in the rounding of the corners (the four points in
+        // one plane, or the face's three in line) is none: such flips are
+        // told apart by whether they leave two proper faces, which ends a
+        // strip of faces in line instead of flipping within it.
+        const double scale = kwVectorLength(&uv) * kwVectorLength(&uw) * kwVectorLength(&ux);
+        const bool none = change <= 1e-12 * scale;
+        const bool proper = faceTaken(m.points[w], m.points[u], m.points[x]) && faceTaken(m.points[v], m.points[w], m.points[x]);
+        const bool better = flipEdge < 0 || (none && !flipNone) || (none && flipNone && proper && !flipProper) ||
+                            (!none && !flipNone && change < least);
+        if (better) {
+          least = none ? 0 : change;
+          flipEdge = edge;
+          flipAcross = ni;
+          flipNone = none;
+          flipProper = proper;
+        }
       }
-      if (flipped) continue;
-      // Collapse one of its edges, the one and the way that change the
-      // volume least.
-      auto volumeChange = [&](uint32_t from, uint32_t to) {
+      if (cancelled) {
+        changed = true;
+        continue;
+      }
+      // A face whose only flips change nothing and leave a face of no area
+      // waits while other faces are mended: a proper face may come next to
+      // it, ending the strip instead of flipping within it.
+      if (patient && flipEdge >= 0 && flipNone && !flipProper) {
+        waiting = true;
+        continue;
+      }
+      changed = true;
+      // Six times the change of volume when corner `from` moves to `to`;
+      // `folds` tells whether a proper face around `from` that stays would
+      // turn over.
+      auto volumeChange = [&](uint32_t from, uint32_t to, bool& folds) {
+        folds = false;
         Vector move;
         kwSubtractVectors(&move, &m.points[to], &m.points[from]);
         double change = 0;
+        // A face enters its corners' lists again each time a flip changes
+        // it: each is counted once.
+        std::vector<uint32_t> star;
         for (uint32_t gi : around[from]) {
-          if (!m.alive[gi]) continue;
+          if (!m.alive[gi] || std::find(star.begin(), star.end(), gi) != star.end()) continue;
+          star.push_back(gi);
           const auto& g = m.faces[gi];
           const int at = g[0] == from ? 0 : (g[1] == from ? 1 : 2);
           if (g[at] != from) continue;
+          const Vector& b = m.points[g[(at + 1) % 3]];
+          const Vector& c = m.points[g[(at + 2) % 3]];
           Vector bc;
-          kwCrossVectors(&bc, &m.points[g[(at + 1) % 3]], &m.points[g[(at + 2) % 3]]);
+          kwCrossVectors(&bc, &b, &c);
           change += kwDotVectors(&move, &bc);
+          if (g[(at + 1) % 3] != to && g[(at + 2) % 3] != to && faceTaken(m.points[from], b, c)) {
+            const Vector before = areaVector(m.points[from], b, c), after = areaVector(m.points[to], b, c);
+            folds = folds || !(kwDotVectors(&before, &after) > 0);
+          }
         }
         return std::fabs(change);
       };
+      // A collapse that folds a face over competes only when nothing else can be done.
       uint32_t from = f[shortest], to = f[(shortest + 1) % 3];
-      double least = INFINITY;
-      for (int i = 0; i < 3; ++i)
+      bool collapse = flipEdge < 0;
+      double leastFolding = INFINITY;
+      bool folding = collapse;
+      for (int i = 0; i < 3 && !flipNone; ++i)
         for (int way = 0; way < 2; ++way) {
           const uint32_t x = f[(i + way) % 3], y = f[(i + 1 - way) % 3];
-          const double change = volumeChange(x, y);
-          if (change < least) {
+          bool folds;
+          const double change = volumeChange(x, y, folds);
+          if (!folds && change < least) {
             least = change;
+            from = x;
+            to = y;
+            collapse = true;
+            folding = false;
+          } else if (folds && folding && change < leastFolding) {
+            leastFolding = change;
             from = x;
             to = y;
           }
         }
+      if (!collapse) {
+        const uint32_t u = f[flipEdge], v = f[(flipEdge + 1) % 3], w = f[(flipEdge + 2) % 3];
+        const auto& g = m.faces[flipAcross];
+        const uint32_t x = g[((g[0] == v ? 0 : (g[1] == v ? 1 : 2)) + 2) % 3];
+        m.faces[fi] = {w, u, x};
+        m.faces[flipAcross] = {v, w, x};
+        enter(fi);
+        enter(flipAcross);
+        ++flips[fi];
+        ++flips[flipAcross];
+        continue;
+      }
       for (uint32_t gi : around[from]) {
         if (!m.alive[gi]) continue;
         for (uint32_t& k : m.faces[gi])
@@ -1667,6 +1750,10 @@ void removeDegenerateFaces(IndexMesh& m) {
           enter(gi);
       }
     }
+    if (!changed && waiting && patient) {
+      patient = false;
+      continue;
+    }
     if (!changed) return;
   }
 }
@@ -1675,7 +1762,8 @@ void removeDegenerateFaces(IndexMesh& m) {
 // enclose no volume: sheets where faces of both operands lie on each other
 // facing opposite ways but were cut differently, so that they do not cancel
 // face by face. A part counts as such when its volume is below 1e-12 of its
-// area times its extent, a thickness no coordinate can resolve.
+// area times its extent (or its coordinates' size), a thickness no
+// coordinate can resolve.
 void dropSheets(Solid* s) {
   // Parts by union-find over the coordinates, numbered in their status
   // field (a scratch field of the booleans, set back to 0).
@@ -1727,10 +1815,15 @@ void dropSheets(Solid* s) {
       }
     }
   }
+  // The thickness is measured against the part's extent or, for a small
+  // part far from the origin, against the size of its coordinates, whose
+  // rounding is what leaves two faces lying on each other apart.
   auto sheet = [](const Part& part) {
     if (!part.faces) return false;  // a coordinate no face uses
-    const double extent = std::max({part.box.maximum.x - part.box.minimum.x, part.box.maximum.y - part.box.minimum.y,
-                                    part.box.maximum.z - part.box.minimum.z});
+    const Bounds& b = part.box;
+    const double extent = std::max({b.maximum.x - b.minimum.x, b.maximum.y - b.minimum.y, b.maximum.z - b.minimum.z,
+                                    std::fabs(b.minimum.x), std::fabs(b.minimum.y), std::fabs(b.minimum.z),
+                                    std::fabs(b.maximum.x), std::fabs(b.maximum.y), std::fabs(b.maximum.z)});
     return std::fabs(part.volume) <= 1e-12 * part.area * extent;
   };
   bool any = false;

@@ -146,6 +146,79 @@ TEST(Boolean, CubesSharingAnEdge) {
   EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 0, 1e-12);
 }
 
+// Two cubes touching along an edge, whose shared edge pierces the top of a
+// box: on that face the two cubes' cut outlines meet at the point where the
+// edge passes, and the face must be cut along both. Either solid may come
+// first (the face pierced belongs to the first or to the second).
+TEST(Boolean, EdgeSharedByTwoPartsPiercesAFace) {
+  SolidPtr one(Cube()), two(Cube(1, 1, 0));
+  SolidPtr cubes(kwUnionSolids(one.get(), two.get()));
+  SolidPtr box(kwNewBox(2, 2.1, 1.5, 0));
+  kwTranslateSolid(box.get(), 0.3, 0.2, -1);  // top at z = 0.5, around the shared edge x = y = 1
+  // Below z = 0.5: 0.7 x 0.8 of the first cube, all of the second.
+  const double common = 0.7 * 0.8 * 0.5 + 0.5, boxVolume = 2 * 2.1 * 1.5;
+  for (bool cubesFirst : {true, false}) {
+    const Solid* a = cubesFirst ? cubes.get() : box.get();
+    const Solid* b = cubesFirst ? box.get() : cubes.get();
+    Results r(a, b);
+    EXPECT_NEAR(kwSolidVolume(r.intersect.get()), common, 1e-9) << cubesFirst;
+    EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2 + boxVolume - common, 1e-9) << cubesFirst;
+    EXPECT_NEAR(kwSolidVolume(r.subtract.get()), (cubesFirst ? 2 : boxVolume) - common, 1e-9) << cubesFirst;
+    for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
+      EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES)) << cubesFirst;
+  }
+}
+
+// A bar across a slab, flush with its top and bottom and with one of its
+// sides: the bar's sides within the slab, cut along the slab's faces, must
+// leave the union entirely, not stay inside it as a wall of no thickness
+// (which the volume would not show, but the area does).
+TEST(Boolean, BarFlushWithASlabLeavesNoWallInside) {
+  SolidPtr slab(kwNewBox(1, 1, 0.25, 0)), bar(kwNewBox(0.25, 2, 0.25, 0));
+  kwTranslateSolid(bar.get(), 0.25, 0, 0);
+  SolidPtr u(kwUnionSolids(slab.get(), bar.get()));
+  EXPECT_TRUE(SolidIsSound(u.get()));
+  EXPECT_NEAR(kwSolidVolume(u.get()), 0.25 + 0.0625, 1e-12);
+  // The slab's 3, the bar's part outside it 1.125, less the square where they meet on both.
+  EXPECT_NEAR(kwSolidArea(u.get()), 3 + 1.125 - 2 * 0.0625, 1e-9);
+}
+
+// A prism's corner pokes through a face of a turned box next to that face's
+// edge: the cut is a small closed loop in the face, some of whose points lie
+// on the face's edge in the plane. Another block's corner cuts the same face
+// elsewhere, so the face is in two parts; the loop must be cut out of the
+// part it lies in.
+TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
+  SolidPtr prism(kwNewPrism(1.6796875, 1.6796875, 1.6796875, 0.3)), block(kwNewBox(0.953125, 0.25, 0.5546875, 0));
+  kwTranslateSolid(prism.get(), 0, -0.75, -1);
+  kwTranslateSolid(block.get(), -1, -1, -1);
+  SolidPtr both(kwUnionSolids(prism.get(), block.get()));
+  SolidPtr box(kwNewBox(0.25, 1, 0.953125, 0));
+  kwRotateSolid(box.get(), 0, 15 * kwPi / 12, 4 * kwPi / 12);
+  kwTranslateSolid(box.get(), 0.625, -1, -1);
+  Results r(both.get(), box.get());
+  for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
+    EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES | kEmptyOk));
+  const double va = kwSolidVolume(both.get()), vb = kwSolidVolume(box.get());
+  const double vi = kwSolidVolume(r.intersect.get());
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()) + vi, va + vb, 1e-9);
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), va - vi, 1e-9);
+}
+
+// A small ball's piece inside a wedge, with the wedge taken away again:
+// nothing is left. The piece's face on the wedge's slope and the slope
+// itself, cut differently and a hair apart, must not leave a flat sliver.
+TEST(Boolean, PieceOfASolidMinusThatSolidIsEmpty) {
+  SolidPtr ball(kwNewSphere(0.125, 8, 6)), wedge(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3));
+  kwRotateSolid(ball.get(), 0, 0, 19 * kwPi / 12);
+  kwTranslateSolid(ball.get(), 1, 1, 1);
+  kwTranslateSolid(wedge.get(), 1, 1, 1);
+  SolidPtr piece(kwIntersectSolids(ball.get(), wedge.get()));
+  ASSERT_GT(kwSolidVolume(piece.get()), 0);
+  SolidPtr rest(kwSubtractSolids(piece.get(), wedge.get()));
+  EXPECT_EQ(rest->faces->count, 0u);
+}
+
 TEST(Boolean, WallMinusOpenings) {
   SolidPtr wall(kwNewBox(5, 0.3, 3, 0));
   SolidPtr result(kwCopySolid(wall.get()));

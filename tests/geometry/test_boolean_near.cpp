@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -48,32 +47,6 @@ const int kCheck = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
   return ::testing::AssertionSuccess();
 }
 
-// Cases that the booleans do not yet get exact: closed, but the faces of no
-// area to speak of, where the surfaces cross at a tiny angle about all three
-// axes, are removed at a cost in volume above the tolerance. They are skipped (named in the skip message)
-// rather than left out, so that each one shows up again as soon as the
-// method handles it; every other case must hold.
-const std::set<std::string> kNotYetExact = {
-    "cube 0.0001 about xyz",
-    "prism 1e-07 about xyz",
-};
-
-// Runs the case unless it is a known failure; the skipped names are gathered.
-struct Cases {
-  std::vector<std::string> skipped;
-  bool run(const std::string& name) {
-    if (!kNotYetExact.count(name)) return true;
-    skipped.push_back(name);
-    return false;
-  }
-  std::string report() const {
-    std::ostringstream out;
-    out << skipped.size() << " near-coincident cases not yet closed and exact:";
-    for (const std::string& name : skipped) out << " [" << name << "]";
-    return out.str();
-  }
-};
-
 std::string Name(const char* what, double value, const char* more = "") {
   std::ostringstream out;
   out << what << " " << value << more;
@@ -100,29 +73,21 @@ Solid* Turned(const std::string& kind, double angle, const std::string& axes) {
 }
 
 TEST(BooleanNearCoincident, SolidAgainstItselfTurnedByATinyAngle) {
-  Cases cases;
   for (const char* kind : {"cube", "cylinder", "prism"})
     for (double angle : {1e-3, 1e-4, 1e-5, 1e-6, 1e-7})
       for (const char* axes : {"z", "xyz"}) {
-        const std::string name = Name(kind, angle, (std::string(" about ") + axes).c_str());
-        if (!cases.run(name)) continue;
         SolidPtr a(Shape(kind)), b(Turned(kind, angle, axes));
-        EXPECT_TRUE(BooleansHold(a.get(), b.get())) << name;
+        EXPECT_TRUE(BooleansHold(a.get(), b.get())) << Name(kind, angle, (std::string(" about ") + axes).c_str());
       }
-  if (!cases.skipped.empty()) GTEST_SKIP() << cases.report();
 }
 
 TEST(BooleanNearCoincident, CubesOverlappingByAHair) {
-  Cases cases;
   for (double overlap : {1e-5, 1e-6, 1e-7, 1e-8, 1e-9})
     for (double side : {0.0, 0.25}) {
-      const std::string name = Name("cubes overlapping by", overlap, side > 0 ? " moved aside" : "");
-      if (!cases.run(name)) continue;
       SolidPtr a(kwNewBox(1, 1, 1, 0)), b(kwNewBox(1, 1, 1, 0));
       kwTranslateSolid(b.get(), 1 - overlap, side, side);
-      EXPECT_TRUE(BooleansHold(a.get(), b.get())) << name;
+      EXPECT_TRUE(BooleansHold(a.get(), b.get())) << Name("cubes overlapping by", overlap, side > 0 ? " moved aside" : "");
     }
-  if (!cases.skipped.empty()) GTEST_SKIP() << cases.report();
 }
 
 TEST(BooleanNearCoincident, SolidMovedByFarLessThanItsSize) {
@@ -136,14 +101,11 @@ TEST(BooleanNearCoincident, SolidMovedByFarLessThanItsSize) {
       {"sphere shifted 1e-9 on all axes", [] { return kwNewSphere(1, 24, 12); }, 1e-9, 1e-9, 1e-9},
       {"cube lifted 1e-7", [] { return kwNewBox(1, 1, 1, 0); }, 0, 0, 1e-7},
   };
-  Cases known;
   for (const Case& k : cases) {
-    if (!known.run(k.name)) continue;
     SolidPtr a(k.make()), b(k.make());
     kwTranslateSolid(b.get(), k.dx, k.dy, k.dz);
     EXPECT_TRUE(BooleansHold(a.get(), b.get())) << k.name;
   }
-  if (!known.skipped.empty()) GTEST_SKIP() << known.report();
 }
 
 TEST(BooleanNearCoincident, SphereAgainstItselfTurnedAboutX) {
