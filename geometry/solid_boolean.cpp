@@ -525,12 +525,13 @@ struct FlatMesh {
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> faces;
   std::vector<Vector> normals;  // per face, computed once
-  std::vector<bool> alive;
+  std::vector<uint8_t> alive;  // bytes, not bits: read in the innermost loops
   std::vector<std::vector<uint32_t>> around;  // faces using each point (may hold dead faces)
   double scale = 1;
   // Scratch of removeFlatVertex.
-  std::vector<uint32_t> star, ring, ringFaces;
-  std::vector<std::array<uint32_t, 3>> link;
+  std::vector<uint32_t> star, ring, ringFaces, polygon;
+  std::vector<size_t> breaks;
+  std::vector<std::array<uint32_t, 3>> link, added;
 };
 
 void addFlatFace(FlatMesh& m, const std::array<uint32_t, 3>& f) {
@@ -559,7 +560,8 @@ bool faceTaken(const Vector& a, const Vector& b, const Vector& c) {
 // Ear clipping of a polygon (points of m, counter-clockwise seen along
 // `normal`): appends triangles to `out`, false when no proper triangulation
 // was found (a triangle too small, or a chord that leaves the polygon).
-bool clipEars(const FlatMesh& m, std::vector<uint32_t> polygon, const Vector& normal,
+// Clips `polygon` itself, which the caller passes as a scratch copy.
+bool clipEars(const FlatMesh& m, std::vector<uint32_t>& polygon, const Vector& normal,
               std::vector<std::array<uint32_t, 3>>& out) {
   // Project on the plane through the two axes across the normal's largest component.
   const double an[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
@@ -606,6 +608,8 @@ bool clipEars(const FlatMesh& m, std::vector<uint32_t> polygon, const Vector& no
 }
 
 bool joined(const FlatMesh& m, uint32_t x, uint32_t y, const std::vector<uint32_t>& except) {
+  // A face joining the two is around both: search the shorter list.
+  if (m.around[y].size() < m.around[x].size()) std::swap(x, y);
   for (uint32_t fi : m.around[x]) {
     if (!m.alive[fi] || std::find(except.begin(), except.end(), fi) != except.end()) continue;
     const auto& f = m.faces[fi];
@@ -675,13 +679,17 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
   }
   if (ring.size() != star.size() || at != ring[0]) return false;
   const size_t n = ring.size();
-  std::vector<size_t> breaks;  // ring positions k where face k-1 and face k differ in plane
+  auto& breaks = m.breaks;  // ring positions k where face k-1 and face k differ in plane
+  breaks.clear();
   for (size_t k = 0; k < n; ++k)
     if (!sameplane(ringFaces[(k + n - 1) % n], ringFaces[k])) breaks.push_back(k);
-  std::vector<std::array<uint32_t, 3>> added;
+  auto& added = m.added;
+  added.clear();
+  auto& polygon = m.polygon;
   if (breaks.empty()) {
     const Vector normal = m.normals[ringFaces[0]];
-    if (!clipEars(m, ring, normal, added)) return false;
+    polygon.assign(ring.begin(), ring.end());
+    if (!clipEars(m, polygon, normal, added)) return false;
   } else if (breaks.size() == 2) {
     // Two flat runs meeting along the edges p-ring[b0] and p-ring[b1]: p must
     // lie on the straight segment between those two neighbours.
@@ -695,7 +703,7 @@ bool removeFlatVertex(FlatMesh& m, uint32_t p) {
     if (kwDistance(&foot, &m.points[p]) > tolerance) return false;
     for (int run = 0; run < 2; ++run) {
       const size_t from = breaks[run], to = breaks[1 - run];
-      std::vector<uint32_t> polygon;
+      polygon.clear();
       for (size_t k = from;; k = (k + 1) % n) {
         polygon.push_back(ring[k]);
         if (k == to) break;
@@ -754,10 +762,15 @@ bool pairingKept(const FlatMesh& m, size_t firstNew) {
   for (uint64_t pair : pairs) {
     const uint32_t a = static_cast<uint32_t>(pair >> 32), b = static_cast<uint32_t>(pair);
     int balanceBefore = 0, balanceAfter = 0;
-    for (uint32_t fi : m.around[a]) {
+    // The faces with the edge are around both ends: the shorter list is
+    // walked, each face counted +1 when it runs from a to b.
+    const bool fromB = m.around[b].size() < m.around[a].size();
+    const uint32_t centre = fromB ? b : a, other = fromB ? a : b;
+    const int sense = fromB ? -1 : 1;
+    for (uint32_t fi : m.around[centre]) {
       const auto& f = m.faces[fi];
-      const int at = f[0] == a ? 0 : (f[1] == a ? 1 : 2);
-      const int way = f[(at + 1) % 3] == b ? 1 : (f[(at + 2) % 3] == b ? -1 : 0);
+      const int at = f[0] == centre ? 0 : (f[1] == centre ? 1 : 2);
+      const int way = sense * (f[(at + 1) % 3] == other ? 1 : (f[(at + 2) % 3] == other ? -1 : 0));
       if (fi < firstNew) balanceBefore += way;
       if (m.alive[fi]) balanceAfter += way;
     }
