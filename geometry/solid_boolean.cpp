@@ -1561,6 +1561,20 @@ void removeDegenerateFaces(IndexMesh& m) {
   // points all in line, where no flip helps; it is collapsed instead.
   std::vector<uint8_t> flips(m.faces.size(), 0);
   bool patient = true;
+  // The maps of edges and corners, made again at the start of each pass that
+  // needs them (in face order, so every pass finds faces the same way) into
+  // the room the first one took: a pass over a large result allocates
+  // nothing.
+  FlatMap<uint32_t> byEdge;
+  std::vector<std::vector<uint32_t>> around;
+  auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
+  auto enter = [&](uint32_t fi) {
+    const auto& f = m.faces[fi];
+    for (int i = 0; i < 3; ++i) {
+      byEdge[key(f[i], f[(i + 1) % 3])] = fi;
+      around[f[i]].push_back(fi);
+    }
+  };
   for (int pass = 0; pass < 64; ++pass) {
     // Most results have no such face: find out before building the maps.
     bool found = false;
@@ -1569,16 +1583,10 @@ void removeDegenerateFaces(IndexMesh& m) {
       found = m.alive[fi] && (repeated(f) || !faceTaken(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
     }
     if (!found) return;
-    FlatMap<uint32_t> byEdge(3 * m.faces.size());
-    std::vector<std::vector<uint32_t>> around(m.points.size());
-    auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
-    auto enter = [&](uint32_t fi) {
-      const auto& f = m.faces[fi];
-      for (int i = 0; i < 3; ++i) {
-        byEdge[key(f[i], f[(i + 1) % 3])] = fi;
-        around[f[i]].push_back(fi);
-      }
-    };
+    byEdge.clear();
+    byEdge.reserve(3 * m.faces.size());
+    for (auto& faces : around) faces.clear();
+    around.resize(m.points.size());
     for (uint32_t fi = 0; fi < m.faces.size(); ++fi) {
       if (m.alive[fi] && repeated(m.faces[fi])) m.alive[fi] = false;
       if (m.alive[fi]) enter(fi);
