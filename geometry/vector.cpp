@@ -36,40 +36,6 @@ void kwFreeCoordinate(void* record) {
 
 // ---- Arithmetic -------------------------------------------------------------
 
-Vector* kwAddVectors(Vector* out, const Vector* a, const Vector* b) {
-  *out = {a->x + b->x, a->y + b->y, a->z + b->z, a->w * b->w};
-  return out;
-}
-
-void kwSubtractVectors(Vector* out, const Vector* a, const Vector* b) {
-  *out = {a->x - b->x, a->y - b->y, a->z - b->z, a->w * b->w};
-}
-
-void kwScaleVector(Vector* out, const Vector* v, double s) {
-  *out = {s * v->x, s * v->y, s * v->z, v->w};
-}
-
-Vector* kwInterpolateVectors(Vector* out, const Vector* a, const Vector* b, double t) {
-  *out = {a->x + t * (b->x - a->x), a->y + t * (b->y - a->y), a->z + t * (b->z - a->z), a->w};
-  return out;
-}
-
-void kwCrossVectors(Vector* out, const Vector* a, const Vector* b) {
-  out->x = a->y * b->z - a->z * b->y;
-  out->y = a->z * b->x - a->x * b->z;
-  out->z = a->x * b->y - a->y * b->x;
-  out->w = a->w * b->w;
-}
-
-void kwNormaliseVector(Vector* out, const Vector* v) {
-  double length = kwVectorLength(v);
-  if (length == 0) {
-    *out = *v;
-    return;
-  }
-  *out = {v->x / length, v->y / length, v->z / length, v->w};
-}
-
 void kwMoveTowards(Vector* out, const Vector* a, const Vector* b, double d) {
   double length = kwDistance(a, b);
   if (!(length > 0)) {
@@ -104,20 +70,6 @@ void kwCatmullRomPoint(Vector* out, const Vector* p0, const Vector* p1, const Ve
 }
 
 // ---- Measures -----------------------------------------------------------------
-
-double kwDotVectors(const Vector* a, const Vector* b) {
-  return a->x * b->x + a->y * b->y + a->z * b->z;
-}
-
-double kwSquaredLength(const Vector* v) { return kwDotVectors(v, v); }
-
-double kwVectorLength(const Vector* v) { return sqrt(kwSquaredLength(v)); }
-
-double kwDistance(const Vector* a, const Vector* b) {
-  Vector d;
-  kwSubtractVectors(&d, b, a);
-  return kwVectorLength(&d);
-}
 
 double kwAngleBetween(const Vector* a, const Vector* b) {
   Vector u, v;

@@ -4,6 +4,7 @@
 // conversions. Out-parameters come first; scalar results are doubles.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct List;
@@ -41,15 +42,39 @@ void kwFreeCoordinate(void* coordinate);
 
 // ---- Arithmetic (out may be an operand unless said otherwise) --------------
 
-Vector* kwAddVectors(Vector* out, const Vector* a, const Vector* b);       // w = a.w b.w
-void kwSubtractVectors(Vector* out, const Vector* a, const Vector* b);     // w = a.w b.w
-void kwScaleVector(Vector* out, const Vector* v, double s);                // w = v.w
+// The small arithmetic below is defined here so that the kernel's inner
+// loops (the booleans test and measure triangles by the million) inline it.
+inline Vector* kwAddVectors(Vector* out, const Vector* a, const Vector* b) {  // w = a.w b.w
+  *out = {a->x + b->x, a->y + b->y, a->z + b->z, a->w * b->w};
+  return out;
+}
+inline void kwSubtractVectors(Vector* out, const Vector* a, const Vector* b) {  // w = a.w b.w
+  *out = {a->x - b->x, a->y - b->y, a->z - b->z, a->w * b->w};
+}
+inline void kwScaleVector(Vector* out, const Vector* v, double s) {  // w = v.w
+  *out = {s * v->x, s * v->y, s * v->z, v->w};
+}
 // a + t (b - a); w = a.w.
-Vector* kwInterpolateVectors(Vector* out, const Vector* a, const Vector* b, double t);
+inline Vector* kwInterpolateVectors(Vector* out, const Vector* a, const Vector* b, double t) {
+  *out = {a->x + t * (b->x - a->x), a->y + t * (b->y - a->y), a->z + t * (b->z - a->z), a->w};
+  return out;
+}
 // a x b; out must be neither a nor b. w = a.w b.w.
-void kwCrossVectors(Vector* out, const Vector* a, const Vector* b);
+inline void kwCrossVectors(Vector* out, const Vector* a, const Vector* b) {
+  out->x = a->y * b->z - a->z * b->y;
+  out->y = a->z * b->x - a->x * b->z;
+  out->z = a->x * b->y - a->y * b->x;
+  out->w = a->w * b->w;
+}
 // v / |v|; a copy of v when |v| = 0. w = v.w.
-void kwNormaliseVector(Vector* out, const Vector* v);
+inline void kwNormaliseVector(Vector* out, const Vector* v) {
+  const double length = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
+  if (length == 0) {
+    *out = *v;
+    return;
+  }
+  *out = {v->x / length, v->y / length, v->z / length, v->w};
+}
 // The point at distance d from a towards b; a when they coincide. w = a.w.
 void kwMoveTowards(Vector* out, const Vector* a, const Vector* b, double d);
 // Unit normal of the triangle base, p, q (counter-clockwise from its front). w = 1.
@@ -61,10 +86,14 @@ void kwCatmullRomPoint(Vector* out, const Vector* p0, const Vector* p1, const Ve
 
 // ---- Measures ---------------------------------------------------------------
 
-double kwDotVectors(const Vector* a, const Vector* b);
-double kwSquaredLength(const Vector* v);
-double kwVectorLength(const Vector* v);
-double kwDistance(const Vector* a, const Vector* b);
+inline double kwDotVectors(const Vector* a, const Vector* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
+inline double kwSquaredLength(const Vector* v) { return kwDotVectors(v, v); }
+inline double kwVectorLength(const Vector* v) { return std::sqrt(kwSquaredLength(v)); }
+inline double kwDistance(const Vector* a, const Vector* b) {
+  Vector d;
+  kwSubtractVectors(&d, b, a);
+  return kwVectorLength(&d);
+}
 // Radians between two directions, never NaN; π/2 with a zero vector.
 double kwAngleBetween(const Vector* a, const Vector* b);
 // mode 1: azimuth atan2(y, x) in -π..π; mode 3: zenith acos(z) in 0..π; else 0.
