@@ -532,6 +532,31 @@ struct FlatMesh {
   std::vector<uint32_t> star, ring, ringFaces, polygon;
   std::vector<size_t> breaks;
   std::vector<std::array<uint32_t, 3>> link, added;
+  // Scratch of removeFlatVertices.
+  std::vector<Coordinate*> coordinates;
+  std::vector<ListNode*> coordinateNodes, faceNodes;
+  std::vector<uint8_t> role;
+  std::vector<uint32_t> valence, removed;
+
+  // Empties the mesh for a solid of `count` points, keeping the room the
+  // last one took (the point lists of `around` too): removeFlatVertices runs
+  // after every operation, and a chain of operations then allocates little.
+  void reset(size_t count) {
+    points.clear();
+    faces.clear();
+    normals.clear();
+    alive.clear();
+    coordinates.clear();
+    coordinateNodes.clear();
+    faceNodes.clear();
+    role.clear();
+    removed.clear();
+    valence.assign(count, 0);
+    // A much larger solid before: its room is given back.
+    if (around.size() > 4 * count + 4096) around = std::vector<std::vector<uint32_t>>();
+    for (size_t k = 0; k < around.size() && k < count; ++k) around[k].clear();
+    if (around.size() < count) around.resize(count);
+  }
 };
 
 void addFlatFace(FlatMesh& m, const std::array<uint32_t, 3>& f) {
@@ -576,13 +601,14 @@ bool clipEars(const FlatMesh& m, std::vector<uint32_t>& polygon, const Vector& n
   };
   // Each step clips the ear of best shape, so that the triangles stay as
   // far from slivers as the polygon allows.
+  // The area test, the dearest, comes last.
   auto fits = [&](uint32_t a, uint32_t b, uint32_t c) {
-    if (!(cross(a, b, c) > 0) || !faceTaken(m.points[a], m.points[b], m.points[c])) return false;
+    if (!(cross(a, b, c) > 0)) return false;
     for (uint32_t k : polygon) {
       if (k == a || k == b || k == c) continue;
       if (cross(a, b, k) >= 0 && cross(b, c, k) >= 0 && cross(c, a, k) >= 0) return false;
     }
-    return true;
+    return faceTaken(m.points[a], m.points[b], m.points[c]);
   };
   while (polygon.size() > 3) {
     size_t best = polygon.size();
@@ -788,13 +814,12 @@ bool pairingKept(const FlatMesh& m, size_t firstNew) {
 // sets it back to 0.
 void removeFlatVertices(Solid* s, const FlatMap<bool>* settled = nullptr) {
   if (!s->faces->first) return;
-  std::vector<Coordinate*> coordinates;
-  std::vector<ListNode*> coordinateNodes;
-  coordinates.reserve(s->coordinates->count);
-  coordinateNodes.reserve(s->coordinates->count);
+  thread_local FlatMesh m;
+  m.reset(s->coordinates->count);
+  std::vector<Coordinate*>& coordinates = m.coordinates;
+  std::vector<ListNode*>& coordinateNodes = m.coordinateNodes;
   // Per point: 2 tried, 1 a neighbour of one that is tried, 0 neither.
-  std::vector<uint8_t> role;
-  role.reserve(s->coordinates->count);
+  std::vector<uint8_t>& role = m.role;
   bool anyTried = false;
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
     Coordinate* c = static_cast<Coordinate*>(n->item);
@@ -816,20 +841,17 @@ void removeFlatVertices(Solid* s, const FlatMap<bool>* settled = nullptr) {
   }
   // The faces around the points tried and their neighbours: all that a
   // removal looks at or changes.
-  FlatMesh m;
-  std::vector<ListNode*> faceNodes;
+  std::vector<ListNode*>& faceNodes = m.faceNodes;
   if (anyTried) {
-    m.points.reserve(coordinates.size());
     for (const Coordinate* c : coordinates) m.points.push_back(c->position);
     // Room for each point's faces, and a few that removals add.
-    std::vector<uint32_t> valence(m.points.size(), 0);
+    std::vector<uint32_t>& valence = m.valence;
     for (ListNode* n = s->faces->first; n; n = n->next) {
       const Face* f = static_cast<const Face*>(n->item);
       const uint32_t a = number(f, 0), b = number(f, 1), c = number(f, 2);
       if (role[a] || role[b] || role[c])
         for (uint32_t k : {a, b, c}) ++valence[k];
     }
-    m.around.resize(m.points.size());
     for (uint32_t k = 0; k < m.points.size(); ++k)
       if (valence[k]) m.around[k].reserve(valence[k] + 4);
     for (ListNode* n = s->faces->first; n; n = n->next) {
@@ -846,7 +868,7 @@ void removeFlatVertices(Solid* s, const FlatMap<bool>* settled = nullptr) {
   kwComputeBounds(&box, s->coordinates);
   m.scale = std::max({1.0, box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y, box.maximum.z - box.minimum.z});
   const size_t firstNew = m.faces.size();
-  std::vector<uint32_t> removed;
+  std::vector<uint32_t>& removed = m.removed;
   for (int pass = 0; pass < 4; ++pass) {
     bool any = false;
     for (uint32_t p = 0; p < m.points.size(); ++p)
