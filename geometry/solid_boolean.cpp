@@ -1578,6 +1578,56 @@ struct IndexMesh {
 
 bool repeated(const std::array<uint32_t, 3>& f) { return f[0] == f[1] || f[1] == f[2] || f[2] == f[0]; }
 
+// The faces around each point, each list in the order its faces were added,
+// all kept in one array of links: filling the lists of a large result
+// allocates nothing per point, and emptying them keeps the room.
+class PointFaces {
+ public:
+  void reset(size_t points) {
+    head_.assign(points, -1);
+    tail_.assign(points, -1);
+    links_.clear();
+  }
+  void add(uint32_t point, uint32_t face) {
+    const int32_t k = static_cast<int32_t>(links_.size());
+    links_.push_back({face, -1});
+    if (tail_[point] < 0)
+      head_[point] = k;
+    else
+      links_[tail_[point]].next = k;
+    tail_[point] = k;
+  }
+  // Walks a list by link numbers, so that adding to other lists meanwhile is safe.
+  class Iterator {
+   public:
+    Iterator(const PointFaces* owner, int32_t link) : owner_(owner), link_(link) {}
+    uint32_t operator*() const { return owner_->links_[link_].face; }
+    Iterator& operator++() {
+      link_ = owner_->links_[link_].next;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return link_ != other.link_; }
+
+   private:
+    const PointFaces* owner_;
+    int32_t link_;
+  };
+  struct Range {
+    Iterator first;
+    Iterator begin() const { return first; }
+    Iterator end() const { return Iterator(nullptr, -1); }
+  };
+  Range operator[](uint32_t point) const { return Range{Iterator(this, head_[point])}; }
+
+ private:
+  struct Link {
+    uint32_t face;
+    int32_t next;
+  };
+  std::vector<int32_t> head_, tail_;
+  std::vector<Link> links_;
+};
+
 void removeDegenerateFaces(IndexMesh& m) {
   // Flips per face: a face flipped again and again lies in a strip of
   // points all in line, where no flip helps; it is collapsed instead.
@@ -1588,13 +1638,13 @@ void removeDegenerateFaces(IndexMesh& m) {
   // the room the first one took: a pass over a large result allocates
   // nothing.
   FlatMap<uint32_t> byEdge;
-  std::vector<std::vector<uint32_t>> around;
+  PointFaces around;
   auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
   auto enter = [&](uint32_t fi) {
     const auto& f = m.faces[fi];
     for (int i = 0; i < 3; ++i) {
       byEdge[key(f[i], f[(i + 1) % 3])] = fi;
-      around[f[i]].push_back(fi);
+      around.add(f[i], fi);
     }
   };
   for (int pass = 0; pass < 64; ++pass) {
@@ -1607,8 +1657,7 @@ void removeDegenerateFaces(IndexMesh& m) {
     if (!found) return;
     byEdge.clear();
     byEdge.reserve(3 * m.faces.size());
-    for (auto& faces : around) faces.clear();
-    around.resize(m.points.size());
+    around.reset(m.points.size());
     for (uint32_t fi = 0; fi < m.faces.size(); ++fi) {
       if (m.alive[fi] && repeated(m.faces[fi])) m.alive[fi] = false;
       if (m.alive[fi]) enter(fi);
@@ -1915,6 +1964,9 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   };
   const bool settledOperand[2] = {madeByBoolean(a), madeByBoolean(b)};
   std::vector<bool> settledFace;
+  m.faces.reserve(arranged.triangles.size());
+  m.alive.reserve(arranged.triangles.size());
+  settledFace.reserve(arranged.triangles.size());
   for (const ArrangedSolids::Triangle& t : arranged.triangles) {
     if (t.status != (t.solid == 0 ? keepFirst : keepSecond)) continue;
     const int64_t v0 = vertex(t.v[0]), v1 = vertex(t.v[1]), v2 = vertex(t.v[2]);
@@ -1935,7 +1987,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     for (uint32_t k : assembled[fi]) fresh[k] = true;
     for (uint32_t k : m.faces[fi]) fresh[k] = true;
   }
-  FlatMap<bool> settled;
+  FlatMap<bool> settled(fresh.size());
   for (uint32_t k = 0; k < fresh.size(); ++k)
     if (!fresh[k]) settled[reinterpret_cast<uintptr_t>(vertices[k])] = true;
   for (size_t fi = 0; fi < m.faces.size(); ++fi)
