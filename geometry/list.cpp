@@ -7,10 +7,44 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
 // ---- Allocation ------------------------------------------------------------
 
 static uint64_t allocations = 0;
 static uint64_t failAt = 0;  // allocation number that fails; 0 = none
+
+// Released small blocks are kept, per thread, for the next allocation of
+// their size: the kernel makes and frees faces, coordinates and list nodes
+// by the hundred thousand in bursts (a boolean frees one solid and builds
+// the next), which the C library's own cache is too small to absorb. Blocks
+// are filed by the size the C library gave them (a multiple of 16 bytes,
+// less 8), so any block it made may be filed, and every block of a class
+// holds any request of that class. The sanitizer builds keep no blocks, so
+// that they still see every use after release.
+#if defined(__SANITIZE_ADDRESS__)
+static constexpr bool kKeepBlocks = false;
+#else
+static constexpr bool kKeepBlocks = true;
+#endif
+static constexpr size_t kClasses = 17;  // block sizes up to 16 * 16 - 8 bytes
+static constexpr uint32_t kKeptPerClass = 4096;
+
+namespace {
+struct KeptBlocks {
+  void* first[kClasses] = {};
+  uint32_t count[kClasses] = {};
+  ~KeptBlocks() {
+    for (void* block : first)
+      while (block) {
+        void* next = *static_cast<void**>(block);
+        free(block);
+        block = next;
+      }
+  }
+};
+thread_local KeptBlocks kept;
+}  // namespace
 
 void* mmAllocate(size_t size) {
   ++allocations;
@@ -18,10 +52,35 @@ void* mmAllocate(size_t size) {
     failAt = 0;
     return nullptr;
   }
-  return calloc(1, size == 0 ? 1 : size);
+  if (size == 0) size = 1;
+  if (kKeepBlocks) {
+    // The class of the block the C library would make: size plus its
+    // 8-byte header, rounded up to 16, at least 32.
+    const size_t k = (size + 8 <= 32 ? 32 : (size + 8 + 15) & ~size_t{15}) / 16;
+    if (k < kClasses && kept.first[k]) {
+      void* block = kept.first[k];
+      kept.first[k] = *static_cast<void**>(block);
+      --kept.count[k];
+      memset(block, 0, size);
+      return block;
+    }
+  }
+  return calloc(1, size);
 }
 
-void mmRelease(void* block) { free(block); }
+void mmRelease(void* block) {
+  if (!block) return;
+  if (kKeepBlocks) {
+    const size_t k = (malloc_usable_size(block) + 8) / 16;
+    if (k < kClasses && kept.count[k] < kKeptPerClass) {
+      *static_cast<void**>(block) = kept.first[k];
+      kept.first[k] = block;
+      ++kept.count[k];
+      return;
+    }
+  }
+  free(block);
+}
 
 void mmFailAllocation(uint32_t n) { failAt = n == 0 ? 0 : allocations + n; }
 
