@@ -559,11 +559,16 @@ struct FlatMesh {
   }
 };
 
-void addFlatFace(FlatMesh& m, const std::array<uint32_t, 3>& f) {
+// `normal`, when given, is the face's own: kwNewFace computed it from the
+// same corners in the same way, and the points have not moved since.
+void addFlatFace(FlatMesh& m, const std::array<uint32_t, 3>& f, const Vector* normal = nullptr) {
   const uint32_t index = static_cast<uint32_t>(m.faces.size());
   m.faces.push_back(f);
   Vector n;
-  kwTriangleNormal(&n, &m.points[f[0]], &m.points[f[1]], &m.points[f[2]]);
+  if (normal)
+    n = *normal;
+  else
+    kwTriangleNormal(&n, &m.points[f[0]], &m.points[f[1]], &m.points[f[2]]);
   m.normals.push_back(n);
   m.alive.push_back(true);
   for (uint32_t k : f) m.around[k].push_back(index);
@@ -858,7 +863,7 @@ void removeFlatVertices(Solid* s, const FlatMap<bool>* settled = nullptr) {
       const Face* f = static_cast<const Face*>(n->item);
       const std::array<uint32_t, 3> v{number(f, 0), number(f, 1), number(f, 2)};
       if (!role[v[0]] && !role[v[1]] && !role[v[2]]) continue;
-      addFlatFace(m, v);
+      addFlatFace(m, v, &f->normal);
       faceNodes.push_back(n);
     }
   }
@@ -1633,6 +1638,17 @@ void removeDegenerateFaces(IndexMesh& m) {
   // points all in line, where no flip helps; it is collapsed instead.
   std::vector<uint8_t> flips(m.faces.size(), 0);
   bool patient = true;
+  // Whether each face is one kwAddFace takes (0 not asked yet, 1 yes, 2
+  // no): the points never move, so the answer holds until a flip or a
+  // collapse changes the face's corners.
+  std::vector<uint8_t> taken(m.faces.size(), 0);
+  auto isTaken = [&](uint32_t fi) {
+    if (taken[fi] == 0) {
+      const auto& f = m.faces[fi];
+      taken[fi] = faceTaken(m.points[f[0]], m.points[f[1]], m.points[f[2]]) ? 1 : 2;
+    }
+    return taken[fi] == 1;
+  };
   // The maps of edges and corners, made again at the start of each pass that
   // needs them (in face order, so every pass finds faces the same way) into
   // the room the first one took: a pass over a large result allocates
@@ -1652,7 +1668,7 @@ void removeDegenerateFaces(IndexMesh& m) {
     bool found = false;
     for (uint32_t fi = 0; fi < m.faces.size() && !found; ++fi) {
       const auto& f = m.faces[fi];
-      found = m.alive[fi] && (repeated(f) || !faceTaken(m.points[f[0]], m.points[f[1]], m.points[f[2]]));
+      found = m.alive[fi] && (repeated(f) || !isTaken(fi));
     }
     if (!found) return;
     byEdge.clear();
@@ -1686,8 +1702,8 @@ void removeDegenerateFaces(IndexMesh& m) {
         changed = true;
         continue;
       }
+      if (isTaken(fi)) continue;
       const Vector* p[3] = {&m.points[f[0]], &m.points[f[1]], &m.points[f[2]]};
-      if (faceTaken(*p[0], *p[1], *p[2])) continue;
       double length[3];
       for (int i = 0; i < 3; ++i) length[i] = kwDistance(p[i], p[(i + 1) % 3]);
       const int longest = length[0] >= length[1] && length[0] >= length[2] ? 0 : (length[1] >= length[2] ? 1 : 2);
@@ -1826,6 +1842,7 @@ void removeDegenerateFaces(IndexMesh& m) {
         const uint32_t x = g[((g[0] == v ? 0 : (g[1] == v ? 1 : 2)) + 2) % 3];
         m.faces[fi] = {w, u, x};
         m.faces[flipAcross] = {v, w, x};
+        taken[fi] = taken[flipAcross] = 0;
         enter(fi);
         enter(flipAcross);
         ++flips[fi];
@@ -1836,6 +1853,7 @@ void removeDegenerateFaces(IndexMesh& m) {
         if (!m.alive[gi]) continue;
         for (uint32_t& k : m.faces[gi])
           if (k == from) k = to;
+        taken[gi] = 0;
         if (repeated(m.faces[gi]))
           m.alive[gi] = false;
         else
