@@ -24,6 +24,12 @@ static uint64_t failAt = 0;  // allocation number that fails; 0 = none
 // that they still see every use after release.
 #if defined(__SANITIZE_ADDRESS__)
 static constexpr bool kKeepBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+static constexpr bool kKeepBlocks = false;
+#else
+static constexpr bool kKeepBlocks = true;
+#endif
 #else
 static constexpr bool kKeepBlocks = true;
 #endif
