@@ -34,7 +34,10 @@ static constexpr bool kKeepBlocks = true;
 static constexpr bool kKeepBlocks = true;
 #endif
 static constexpr size_t kClasses = 17;  // block sizes up to 16 * 16 - 8 bytes
-static constexpr uint32_t kKeptPerClass = 4096;
+// Few per class: a cache holding thousands of blocks leaves the rest of
+// the C library's heap free at its top, which it then gives back to the
+// system and takes again (page faults) on every large operation.
+static constexpr uint32_t kKeptPerClass = 512;
 
 namespace {
 struct KeptBlocks {
