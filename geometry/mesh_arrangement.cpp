@@ -210,6 +210,20 @@ struct Arrangement {
     const double d0 = kwDotVectors(&n, &du), d1 = kwDotVectors(&n, &dw);
     const bool reliable = std::fabs(d0 - d1) > 1e-9 * kwVectorLength(&n) * kwDistance(&u, &w);
     double t = d0 / (d0 - d1);
+    if (!reliable) {
+      // The edge runs (nearly) in the plane: the rounded distances say
+      // nothing of where it crosses, and a point put elsewhere than the
+      // crossing folds the pieces around it over each other. The crossing is
+      // taken from the exact terms that decided the two ends' sides.
+      const uint32_t iu = x.edges[e][0], iw = x.edges[e][1];
+      const int moved = xs == 0 ? 7 : 8;
+      int ou = 0, ow = 0;
+      const double lu = kwOrient3dMovedTerm(&b0, &b1, &b2, &u, direction(face[0]), direction(face[1]),
+                                            direction(face[2]), direction(iu), moved, &ou);
+      const double lw = kwOrient3dMovedTerm(&b0, &b1, &b2, &w, direction(face[0]), direction(face[1]),
+                                            direction(face[2]), direction(iw), moved, &ow);
+      if (ou >= 0 && ow >= 0) t = ou == ow ? lu / (lu - lw) : (ou < ow ? 1 : 0);
+    }
     if (!(t >= 0)) t = 0;
     if (t > 1) t = 1;
     if (!std::isfinite(t)) t = 0.5;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
@@ -175,6 +176,63 @@ TEST(BooleanChains, CombCutAndBuiltUpFlush) {
     EXPECT_TRUE(chain.apply(kwUnionSolids, tooth)) << "tooth " << k;
   }
   EXPECT_NEAR(kwSolidVolume(chain.body.get()), 21 * 2 * 2 - 10 * 2 * 0.5 + 10 * 2, 1e-9);
+}
+
+// A builder solid turned about x, then y, then z, and moved.
+Solid* Placed(Solid* s, double ax, double ay, double az, double dx, double dy, double dz) {
+  kwRotateSolid(s, ax, ay, az);
+  kwTranslateSolid(s, dx, dy, dz);
+  return s;
+}
+
+// Chains whose operands have faces lying on each other's faces, so that the
+// results carry pieces cut where an edge of one solid runs in the plane of a
+// face of the other. Such an edge crosses the face only by the operands'
+// infinitely small motion, at a place the rounded distances of its ends
+// cannot tell; a crossing put elsewhere along the edge folds the pieces
+// around it over each other, and the next operation on that result took
+// whole parts to the wrong side. Every step must hold all four operations.
+TEST(BooleanChains, ResultsOfFacesLyingOnFacesTakeFurtherOperations) {
+  const double turn = 178 * 2 * kwPi / 256, at = 50.0 / 97;
+  // A cone turned about all three axes, moved along x by `dx` from `at`.
+  auto cone = [=](double radius, double ax, double dx) {
+    return Placed(kwNewCone(1.640625, radius, 7), ax, turn, turn, at + dx, at, at);
+  };
+  struct Step {
+    Solid* (*operation)(const Solid*, const Solid*);
+    std::function<Solid*()> tool;
+  };
+  const struct {
+    const char* name;
+    std::function<Solid*()> start;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a cone cut to a lens by a copy moved aside, then met by the cone again twice",
+       [=] { return cone(0.8203125, turn, 0); },
+       {{kwIntersectSolids, [=] { return cone(0.8203125, turn, -95.0 / 97); }},
+        {kwIntersectSolids, [=] { return cone(0.8203125, turn, 0); }},
+        {kwIntersectSolids, [=] { return cone(0.8203125, turn, 0); }}}},
+      {"a sphere met by three cones on one apex",
+       [=] { return Placed(kwNewSphere(0.8203125, 8, 6), turn, turn, turn, at, at, at); },
+       {{kwIntersectSolids, [=] { return cone(0.8203125, turn, 0); }},
+        {kwIntersectSolids, [=] { return cone(0.796875, turn, 0); }},
+        {kwIntersectSolids, [=] { return cone(0.375, 0, 0); }}}},
+      {"a cone with a prism on its base rim, then a sphere on the rim",
+       [] { return Placed(kwNewCone(0.90625, 1.12109375, 7), 0, 0, 0, -0.875, -1, -1); },
+       {{kwUnionSolids, [] { return Placed(kwNewPrism(0.25, 0.3359375, 0.25, 0.3), 0, 0, 0, -1, -1, -1); }},
+        {kwSubtractSolids, [] { return Placed(kwNewSphere(0.125, 8, 6), 0, 0, 0, -1, -1, -1); }}}},
+  };
+  for (const auto& k : cases) {
+    SolidPtr body(k.start());
+    for (size_t n = 0; n < k.steps.size(); ++n) {
+      SolidPtr tool(k.steps[n].tool());
+      EXPECT_TRUE(BooleansHold(body.get(), tool.get())) << k.name << ", step " << n;
+      Solid* next = k.steps[n].operation(body.get(), tool.get());
+      ASSERT_NE(next, nullptr) << k.name << ", step " << n;
+      kwFreeSolid(body.s);
+      body.s = next;
+    }
+  }
 }
 
 }  // namespace
