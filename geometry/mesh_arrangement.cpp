@@ -531,6 +531,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   std::vector<std::vector<uint32_t>> regions;
   std::vector<std::vector<uint32_t>> loops;
   bool unsplit = false;  // a chain whose ends no one region holds
+  std::vector<uint32_t> stranded;  // the ends of such chains
   auto splitBy = [&](const std::vector<uint32_t>& chain) {
     const uint32_t p = chain.front(), q = chain.back();
     for (auto& region : regions) {
@@ -551,12 +552,15 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       return;
     }
     unsplit = true;
+    stranded.push_back(p);
+    stranded.push_back(q);
   };
   auto trace = [&] {
     walked.clear();
     regions.assign(1, border);
     loops.clear();
     unsplit = false;
+    stranded.clear();
     for (uint32_t start = 0; start < onBorder; ++start)
       for (uint32_t next : around[start]) {
         if (walked.contains(edgeKey(start, next))) continue;
@@ -586,6 +590,35 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       pairAtSharedEdges(other, around, aroundFaces, onBorder, false, continueWith);
       trace();
     }
+  }
+  // Two points of the border at one position (two sheets of the other solid
+  // lying on each other where they meet this face's edge, so that no motion
+  // orders their crossings) may stand in the order that makes their curves
+  // cross: each such pair at a stranded curve's end is tried the other way
+  // round, and kept where fewer curves stay stranded. The points become one
+  // vertex of the result, so the faces on both sides of the edge still meet.
+  for (int attempt = 0; unsplit && attempt < 4; ++attempt) {
+    bool swapped = false;
+    const std::vector<uint32_t> ends = stranded;
+    for (uint32_t end : ends) {
+      const auto place = std::find(border.begin(), border.end(), end);
+      if (place == border.end()) continue;
+      const size_t i = static_cast<size_t>(place - border.begin()), count = border.size();
+      for (size_t j : {(i + count - 1) % count, (i + 1) % count}) {
+        if (kwCompareVectors(&points[global[border[i]]], &points[global[border[j]]]) != 0) continue;
+        const size_t before = stranded.size();
+        std::swap(border[i], border[j]);
+        trace();
+        if (stranded.size() < before) {
+          swapped = true;
+          break;
+        }
+        std::swap(border[i], border[j]);
+        trace();
+      }
+      if (swapped || !unsplit) break;
+    }
+    if (!swapped) break;
   }
   // Each closed loop: the region around it gets it as a hole (joined by a
   // bridge from its nearest point there), and its inside becomes a region.

@@ -185,28 +185,45 @@ Solid* Placed(Solid* s, double ax, double ay, double az, double dx, double dy, d
   return s;
 }
 
+// A chain of operations: the start solid, then each operation with its tool
+// solid; the result replaces the body. Every step must hold all four
+// operations of the body and the tool.
+struct ChainStep {
+  Solid* (*operation)(const Solid*, const Solid*);
+  std::function<Solid*()> tool;
+};
+struct ChainCase {
+  const char* name;
+  std::function<Solid*()> start;
+  std::vector<ChainStep> steps;
+};
+
+void ExpectEveryStepHolds(const ChainCase& k) {
+  SolidPtr body(k.start());
+  for (size_t n = 0; n < k.steps.size(); ++n) {
+    SolidPtr tool(k.steps[n].tool());
+    EXPECT_TRUE(BooleansHold(body.get(), tool.get())) << k.name << ", step " << n;
+    Solid* next = k.steps[n].operation(body.get(), tool.get());
+    ASSERT_NE(next, nullptr) << k.name << ", step " << n;
+    kwFreeSolid(body.s);
+    body.s = next;
+  }
+}
+
 // Chains whose operands have faces lying on each other's faces, so that the
 // results carry pieces cut where an edge of one solid runs in the plane of a
 // face of the other. Such an edge crosses the face only by the operands'
 // infinitely small motion, at a place the rounded distances of its ends
 // cannot tell; a crossing put elsewhere along the edge folds the pieces
 // around it over each other, and the next operation on that result took
-// whole parts to the wrong side. Every step must hold all four operations.
+// whole parts to the wrong side.
 TEST(BooleanChains, ResultsOfFacesLyingOnFacesTakeFurtherOperations) {
   const double turn = 178 * 2 * kwPi / 256, at = 50.0 / 97;
   // A cone turned about all three axes, moved along x by `dx` from `at`.
   auto cone = [=](double radius, double ax, double dx) {
     return Placed(kwNewCone(1.640625, radius, 7), ax, turn, turn, at + dx, at, at);
   };
-  struct Step {
-    Solid* (*operation)(const Solid*, const Solid*);
-    std::function<Solid*()> tool;
-  };
-  const struct {
-    const char* name;
-    std::function<Solid*()> start;
-    std::vector<Step> steps;
-  } cases[] = {
+  const ChainCase cases[] = {
       {"a cone cut to a lens by a copy moved aside, then met by the cone again twice",
        [=] { return cone(0.8203125, turn, 0); },
        {{kwIntersectSolids, [=] { return cone(0.8203125, turn, -95.0 / 97); }},
@@ -222,17 +239,24 @@ TEST(BooleanChains, ResultsOfFacesLyingOnFacesTakeFurtherOperations) {
        {{kwUnionSolids, [] { return Placed(kwNewPrism(0.25, 0.3359375, 0.25, 0.3), 0, 0, 0, -1, -1, -1); }},
         {kwSubtractSolids, [] { return Placed(kwNewSphere(0.125, 8, 6), 0, 0, 0, -1, -1, -1); }}}},
   };
-  for (const auto& k : cases) {
-    SolidPtr body(k.start());
-    for (size_t n = 0; n < k.steps.size(); ++n) {
-      SolidPtr tool(k.steps[n].tool());
-      EXPECT_TRUE(BooleansHold(body.get(), tool.get())) << k.name << ", step " << n;
-      Solid* next = k.steps[n].operation(body.get(), tool.get());
-      ASSERT_NE(next, nullptr) << k.name << ", step " << n;
-      kwFreeSolid(body.s);
-      body.s = next;
-    }
-  }
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
+
+// A union whose operands' faces lie on each other but for a corner rounded
+// a hair lower keeps both faces there: two sheets of the result a hair
+// apart, meeting along an edge. An edge of the next operand that passes
+// through that line crosses both sheets at one point, whatever the motion,
+// and the order taken there made the two curves the sheets cut across the
+// operand's face cross each other; a curve left out of the cut took part of
+// the face to the wrong side.
+TEST(BooleanChains, SheetsAHairApartMeetingAnEdgeAtOnePoint) {
+  ExpectEveryStepHolds(
+      {"a cone with a small sphere at its base centre and a box under its base, then a cylinder there",
+       [] { return Placed(kwNewCone(0.90625, 1.12109375, 7), 0, 0, 0, -1, -1, -1); },
+       {{kwUnionSolids, [] { return Placed(kwNewSphere(0.125, 8, 6), 0, 8 * kwPi / 12, kwPi / 12, -1, -1, -1); }},
+        {kwUnionSolids,
+         [] { return Placed(kwNewBox(0.25, 1.140625, 2.2421875, 0), 15 * kwPi / 12, kwPi / 2, 0, 0.5, -1, -1); }},
+        {kwIntersectSolids, [] { return Placed(kwNewCylinder(0.25, 0.125, 8), 14 * kwPi / 12, 0, 0, -1, -1, -1); }}}});
 }
 
 }  // namespace
