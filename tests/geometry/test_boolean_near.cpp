@@ -259,4 +259,17 @@ TEST(BooleanChains, SheetsAHairApartMeetingAnEdgeAtOnePoint) {
         {kwIntersectSolids, [] { return Placed(kwNewCylinder(0.25, 0.125, 8), 14 * kwPi / 12, 0, 0, -1, -1, -1); }}}});
 }
 
+// A result part far from the origin and thinner than its coordinates can
+// resolve (a tip of one operand poking through the other's face by a
+// rounding) encloses no volume: it must leave the result, however the
+// volume summed over the whole solid rounds there.
+TEST(BooleanChains, PartOfNoThicknessFarFromTheOriginLeaves) {
+  ExpectEveryStepHolds(
+      {"a small sphere cut by a prism, then minus a longer prism on the same faces",
+       [] { return Placed(kwNewSphere(0.125, 8, 6), 0, 19 * kwPi / 12, 19 * kwPi / 12, 1, 1, 1); },
+       {{kwIntersectSolids, [] { return Placed(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3), 0, 0, 0, 1, 1, 1); }},
+        {kwSubtractSolids, [] { return Placed(kwNewPrism(1.7734375, 0.7734375, 0.7734375, 0.3), 0, 0, 0, 1, 1, 1); }},
+        {kwUnionSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 0, -1, -1, -1); }}}});
+}
+
 }  // namespace
