@@ -385,12 +385,16 @@ struct Regions {
   std::vector<std::array<uint32_t, 3>> pieces{};
   std::vector<uint32_t> pieceStart{0};
   std::vector<bool> whole{};  // per region: a face that nothing cut
+  // Per region: of a face whose border points at one position were put in
+  // another order than the faces beside it have them in.
+  std::vector<bool> reordered{};
 
   uint32_t size() const { return static_cast<uint32_t>(loopStart.size() - 1); }
-  void close(bool uncut = false) {
+  void close(bool uncut = false, bool moved = false) {
     loopStart.push_back(static_cast<uint32_t>(loops.size()));
     pieceStart.push_back(static_cast<uint32_t>(pieces.size()));
     whole.push_back(uncut);
+    reordered.push_back(moved);
   }
 };
 
@@ -591,34 +595,49 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       trace();
     }
   }
-  // Two points of the border at one position (two sheets of the other solid
-  // lying on each other where they meet this face's edge, so that no motion
-  // orders their crossings) may stand in the order that makes their curves
-  // cross: each such pair at a stranded curve's end is tried the other way
-  // round, and kept where fewer curves stay stranded. The points become one
-  // vertex of the result, so the faces on both sides of the edge still meet.
+  // Points of the border at one position (sheets of the other solid lying
+  // on each other where they meet this face's edge, so that no motion
+  // orders their crossings there) may stand in an order that makes their
+  // curves cross. A stranded curve's end is tried at each other place among
+  // the points at its position, and kept where fewer curves stay stranded.
+  // Those points become one vertex of the result, so the faces on both
+  // sides of the edge still meet.
+  bool reordered = false;
   for (int attempt = 0; unsplit && attempt < 4; ++attempt) {
-    bool swapped = false;
+    bool moved = false;
     const std::vector<uint32_t> ends = stranded;
+    const size_t count = border.size();
     for (uint32_t end : ends) {
       const auto place = std::find(border.begin(), border.end(), end);
       if (place == border.end()) continue;
-      const size_t i = static_cast<size_t>(place - border.begin()), count = border.size();
-      for (size_t j : {(i + count - 1) % count, (i + 1) % count}) {
-        if (kwCompareVectors(&points[global[border[i]]], &points[global[border[j]]]) != 0) continue;
-        const size_t before = stranded.size();
-        std::swap(border[i], border[j]);
-        trace();
-        if (stranded.size() < before) {
-          swapped = true;
-          break;
+      const size_t i = static_cast<size_t>(place - border.begin());
+      auto same = [&](size_t k) { return kwCompareVectors(&points[global[border[i]]], &points[global[border[k]]]) == 0; };
+      // The run of points at that position around i: `back` before it, `ahead` after.
+      size_t back = 0, ahead = 0;
+      while (back + 1 < count && same((i + count - back - 1) % count)) ++back;
+      while (ahead + back + 1 < count && same((i + ahead + 1) % count)) ++ahead;
+      const std::vector<uint32_t> saved = border;
+      const size_t before = stranded.size();
+      for (size_t step = 1; step <= std::max(back, ahead) && !moved; ++step)
+        for (int way : {1, -1}) {
+          if (step > (way > 0 ? ahead : back)) continue;
+          // Move the end `step` places along the border, one swap at a time.
+          for (size_t s = 0, at = i; s < step; ++s) {
+            const size_t next = (at + (way > 0 ? 1 : count - 1)) % count;
+            std::swap(border[at], border[next]);
+            at = next;
+          }
+          trace();
+          if (stranded.size() < before) {
+            moved = reordered = true;
+            break;
+          }
+          border = saved;
+          trace();
         }
-        std::swap(border[i], border[j]);
-        trace();
-      }
-      if (swapped || !unsplit) break;
+      if (moved || !unsplit) break;
     }
-    if (!swapped) break;
+    if (!moved) break;
   }
   // Each closed loop: the region around it gets it as a hole (joined by a
   // bridge from its nearest point there), and its inside becomes a region.
@@ -664,7 +683,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     if (region.size() >= 3) triangulateLoop(region, at, pieces);
     for (uint32_t k : region) out.loops.push_back(global[k]);
     for (const auto& t : pieces) out.pieces.push_back({global[t[0]], global[t[1]], global[t[2]]});
-    out.close();
+    out.close(false, reordered);
   }
 }
 
@@ -820,6 +839,12 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
           if (!across || status[across->region] != 0 || across->uses != 1) continue;
           const EdgeUse* along = byEdge.find(pairKey(u, w));
           if (!along || along->uses != 1) continue;
+          // Between two points at one position, a face whose border there
+          // was reordered meets its neighbour in no true order: the status
+          // comes to it, and leaves it, across its other edges.
+          if ((regions.reordered[k] || regions.reordered[across->region]) &&
+              kwCompareVectors(&out->points[u], &out->points[w]) == 0)
+            continue;
           const bool cut = cuts.contains(edgeKey(u, w));
           status[across->region] = cut ? (status[k] == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE) : status[k];
           queue.push_back(across->region);

@@ -242,21 +242,41 @@ TEST(BooleanChains, ResultsOfFacesLyingOnFacesTakeFurtherOperations) {
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
 
-// A union whose operands' faces lie on each other but for a corner rounded
-// a hair lower keeps both faces there: two sheets of the result a hair
-// apart, meeting along an edge. An edge of the next operand that passes
-// through that line crosses both sheets at one point, whatever the motion,
-// and the order taken there made the two curves the sheets cut across the
-// operand's face cross each other; a curve left out of the cut took part of
-// the face to the wrong side.
-TEST(BooleanChains, SheetsAHairApartMeetingAnEdgeAtOnePoint) {
-  ExpectEveryStepHolds(
+// Sheets of one operand lying on each other where they meet a face edge of
+// the other: a union whose operands' faces lie on each other but for a
+// corner rounded a hair lower keeps both faces there, two sheets a hair
+// apart meeting along an edge; boxes joined on a cone's corner leave several
+// sheets through one corner. An edge of the next operand through such a
+// place crosses the sheets at one point, whatever the motion, and the order
+// taken there made the curves the sheets cut across the operand's face cross
+// each other; a curve left out of the cut took part of the face to the
+// wrong side.
+TEST(BooleanChains, SheetsMeetingAnEdgeAtOnePoint) {
+  auto box = [](double x, double y, double z, double az) {
+    return Placed(kwNewBox(x, y, z, 0), 0, 0, az, -1, -1, -1);
+  };
+  const ChainCase cases[] = {
       {"a cone with a small sphere at its base centre and a box under its base, then a cylinder there",
        [] { return Placed(kwNewCone(0.90625, 1.12109375, 7), 0, 0, 0, -1, -1, -1); },
        {{kwUnionSolids, [] { return Placed(kwNewSphere(0.125, 8, 6), 0, 8 * kwPi / 12, kwPi / 12, -1, -1, -1); }},
         {kwUnionSolids,
          [] { return Placed(kwNewBox(0.25, 1.140625, 2.2421875, 0), 15 * kwPi / 12, kwPi / 2, 0, 0.5, -1, -1); }},
-        {kwIntersectSolids, [] { return Placed(kwNewCylinder(0.25, 0.125, 8), 14 * kwPi / 12, 0, 0, -1, -1, -1); }}}});
+        {kwIntersectSolids, [] { return Placed(kwNewCylinder(0.25, 0.125, 8), 14 * kwPi / 12, 0, 0, -1, -1, -1); }}}},
+      {"a cone on its side with four boxes joined at its base centre",
+       [] { return Placed(kwNewCone(0.25, 0.93359375, 7), 6 * kwPi / 12, 0, 0, -1, -1, -1); },
+       {{kwUnionSolids, [=] { return box(0.25, 0.25, 0.25, 17 * kwPi / 12); }},
+        {kwUnionSolids, [=] { return box(0.25, 1.25, 0.25, 3 * kwPi / 12); }},
+        {kwUnionSolids,
+         [] { return Placed(kwNewBox(0.25, 1.1796875, 0.25, 0), 13 * kwPi / 12, 0, 0, -1, -1, -1); }},
+        {kwUnionSolids, [=] { return box(0.8828125, 0.25, 0.25, 0); }}}},
+      {"a turned cone with boxes joined at its base centre, then the first box again",
+       [] { return Placed(kwNewCone(0.25, 0.93359375, 7), 6 * kwPi / 12, 0, 15 * kwPi / 12, -1, -1, -1); },
+       {{kwUnionSolids, [=] { return box(0.25, 0.25, 0.25, 0); }},
+        {kwUnionSolids, [=] { return box(0.25, 0.25, 0.5625, 17 * kwPi / 12); }},
+        {kwUnionSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 0, -1, -1, 0.625); }},
+        {kwUnionSolids, [=] { return box(0.25, 0.25, 0.25, 0); }}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
 
 // A result part far from the origin and thinner than its coordinates can
