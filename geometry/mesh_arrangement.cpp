@@ -398,6 +398,71 @@ struct Regions {
   }
 };
 
+// Where three or more parts of the other solid touch along one edge, its
+// faces there are taken in their order around the edge: each part's two
+// faces are neighbours in that order, one running along the edge each way,
+// so each face is paired with the next one around (`otherWay`: the one
+// before), when that one runs the other way. Nothing where they do not
+// alternate so.
+void pairAroundEdge(const Mesh& other, const std::vector<Vector>& points, const std::vector<uint32_t>& ends,
+                    const std::vector<uint32_t>& faces, uint32_t p, bool otherWay, FlatMap<uint32_t>& continueWith) {
+  const size_t count = faces.size();
+  const auto& g0 = other.faces[faces[0]];
+  // The edge: the two corners the first face shares with every other one.
+  uint32_t shared[2];
+  int found = 0;
+  for (uint32_t a : g0) {
+    bool everywhere = true;
+    for (size_t i = 1; i < count && everywhere; ++i) {
+      const auto& g = other.faces[faces[i]];
+      everywhere = std::find(g.begin(), g.end(), a) != g.end();
+    }
+    if (everywhere && found < 2) shared[found++] = a;
+  }
+  if (found != 2) return;
+  Vector axis, u, v, reference;
+  kwSubtractVectors(&axis, &points[shared[1]], &points[shared[0]]);
+  // A direction across the edge: from the third corner of the first face.
+  uint32_t third = g0[0];
+  for (uint32_t a : g0)
+    if (a != shared[0] && a != shared[1]) third = a;
+  kwSubtractVectors(&reference, &points[third], &points[shared[0]]);
+  kwCrossVectors(&v, &axis, &reference);
+  kwCrossVectors(&u, &v, &axis);
+  struct Around {
+    double angle;
+    int way;
+    uint32_t end;
+  };
+  std::vector<Around> order;
+  for (size_t i = 0; i < count; ++i) {
+    const auto& g = other.faces[faces[i]];
+    int way = 0;
+    uint32_t corner = g[0];
+    for (int k = 0; k < 3; ++k) {
+      if (g[k] == shared[0] && g[(k + 1) % 3] == shared[1]) way = 1;
+      if (g[k] == shared[1] && g[(k + 1) % 3] == shared[0]) way = -1;
+      if (g[k] != shared[0] && g[k] != shared[1]) corner = g[k];
+    }
+    if (way == 0) return;
+    Vector w;
+    kwSubtractVectors(&w, &points[corner], &points[shared[0]]);
+    order.push_back({std::atan2(kwDotVectors(&w, &v), kwDotVectors(&w, &u)), way, ends[i]});
+  }
+  std::sort(order.begin(), order.end(), [](const Around& a, const Around& b) { return a.angle < b.angle; });
+  for (size_t i = 0; i < count; ++i) {
+    if (order[i].way < 0) continue;
+    const Around& next = order[(i + (otherWay ? count - 1 : 1)) % count];
+    if (next.way > 0) return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (order[i].way < 0) continue;
+    const uint32_t a = order[i].end, b = order[(i + (otherWay ? count - 1 : 1)) % count].end;
+    continueWith[pairKey(a, p)] = b;
+    continueWith[pairKey(b, p)] = a;
+  }
+}
+
 // Where an edge of the other solid that four of its faces share (two of its
 // parts touching along it) pierces the face, four segments meet at the
 // crossing: two curves, one for each part, each passing through the point.
@@ -409,10 +474,15 @@ struct Regions {
 // Gives, per segment end at such a point, the other end's neighbour to
 // continue with (local numbers); nothing where the faces do not pair up
 // that way.
-void pairAtSharedEdges(const Mesh& other, const std::vector<std::vector<uint32_t>>& around,
+void pairAtSharedEdges(const Mesh& other, const std::vector<Vector>& points,
+                       const std::vector<std::vector<uint32_t>>& around,
                        const std::vector<std::vector<uint32_t>>& aroundFaces, size_t onBorder, bool otherWay,
                        FlatMap<uint32_t>& continueWith) {
   for (uint32_t p = static_cast<uint32_t>(onBorder); p < around.size(); ++p) {
+    if (around[p].size() >= 6 && around[p].size() % 2 == 0) {
+      pairAroundEdge(other, points, around[p], aroundFaces[p], p, otherWay, continueWith);
+      continue;
+    }
     if (around[p].size() != 4) continue;
     // The edge all four faces share: the corners two of them have in common.
     const auto& g0 = other.faces[aroundFaces[p][0]];
@@ -491,7 +561,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   around.resize(global.size());
   aroundFaces.resize(global.size());
   FlatMap<uint32_t> continueWith;  // (from, point) -> the next point
-  pairAtSharedEdges(other, around, aroundFaces, onBorder, false, continueWith);
+  pairAtSharedEdges(other, points, around, aroundFaces, onBorder, false, continueWith);
   const size_t n = global.size();
   Vector normal, ab, ac;
   kwSubtractVectors(&ab, &points[corners[1]], &points[corners[0]]);
@@ -587,11 +657,11 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   // it started in: the other pairing is tried, and kept if it does better.
   if (unsplit && !continueWith.empty()) {
     continueWith.clear();
-    pairAtSharedEdges(other, around, aroundFaces, onBorder, true, continueWith);
+    pairAtSharedEdges(other, points, around, aroundFaces, onBorder, true, continueWith);
     trace();
     if (unsplit) {
       continueWith.clear();
-      pairAtSharedEdges(other, around, aroundFaces, onBorder, false, continueWith);
+      pairAtSharedEdges(other, points, around, aroundFaces, onBorder, false, continueWith);
       trace();
     }
   }

@@ -279,6 +279,28 @@ TEST(BooleanChains, SheetsMeetingAnEdgeAtOnePoint) {
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
 
+// Three parts of a result touching along one edge (boxes joined on one
+// corner): an edge of them piercing a face of the next operand makes six
+// curves meet at one point there. Taken in their order around the edge,
+// each part's two faces pair up, and the curves through the point cut the
+// face; left unpaired, the curves ended there and the face stayed whole,
+// its part outside the other solid counted inside.
+TEST(BooleanChains, CurvesThroughAnEdgeWhereThreePartsTouch) {
+  ExpectEveryStepHolds(
+      {"boxes and a sphere joined on one corner, then a long box from that corner",
+       [] {
+         return Placed(kwNewOctahedron(0.27734375), 255 * 2 * kwPi / 256, 0, 0, 127.0 / 97, -128.0 / 97,
+                       -128.0 / 97);
+       },
+       {{kwSubtractSolids,
+         [] { return Placed(kwNewBox(0.25, 0.25, 2.1875, 0), 0, 0, 10 * kwPi / 12, -1, -1, 0.5); }},
+        {kwUnionSolids, [] { return Placed(kwNewSphere(0.125, 8, 6), 2 * kwPi / 12, 0, 0, -1, -1, -1); }},
+        {kwUnionSolids,
+         [] { return Placed(kwNewBox(0.25, 0.25, 1.171875, 0), 22 * kwPi / 12, 22 * kwPi / 12, 0, -1, -1, -1); }},
+        {kwUnionSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 0, -1, -1, -1); }},
+        {kwSubtractSolids, [] { return Placed(kwNewBox(1, 0.25, 0.25, 0), 0, 0, 0, -1, -1, -1); }}}});
+}
+
 // A result part far from the origin and thinner than its coordinates can
 // resolve (a tip of one operand poking through the other's face by a
 // rounding) encloses no volume: it must leave the result, however the
