@@ -210,6 +210,20 @@ struct Arrangement {
     const double d0 = kwDotVectors(&n, &du), d1 = kwDotVectors(&n, &dw);
     const bool reliable = std::fabs(d0 - d1) > 1e-9 * kwVectorLength(&n) * kwDistance(&u, &w);
     double t = d0 / (d0 - d1);
+    if (!reliable) {
+      // The edge runs (nearly) in the plane: the rounded distances say
+      // nothing of where it crosses, and a point put elsewhere than the
+      // crossing folds the pieces around it over each other. The crossing is
+      // taken from the exact terms that decided the two ends' sides.
+      const uint32_t iu = x.edges[e][0], iw = x.edges[e][1];
+      const int moved = xs == 0 ? 7 : 8;
+      int ou = 0, ow = 0;
+      const double lu = kwOrient3dMovedTerm(&b0, &b1, &b2, &u, direction(face[0]), direction(face[1]),
+                                            direction(face[2]), direction(iu), moved, &ou);
+      const double lw = kwOrient3dMovedTerm(&b0, &b1, &b2, &w, direction(face[0]), direction(face[1]),
+                                            direction(face[2]), direction(iw), moved, &ow);
+      if (ou >= 0 && ow >= 0) t = ou == ow ? lu / (lu - lw) : (ou < ow ? 1 : 0);
+    }
     if (!(t >= 0)) t = 0;
     if (t > 1) t = 1;
     if (!std::isfinite(t)) t = 0.5;
@@ -371,14 +385,83 @@ struct Regions {
   std::vector<std::array<uint32_t, 3>> pieces{};
   std::vector<uint32_t> pieceStart{0};
   std::vector<bool> whole{};  // per region: a face that nothing cut
+  // Per region: of a face whose border points at one position were put in
+  // another order than the faces beside it have them in.
+  std::vector<bool> reordered{};
 
   uint32_t size() const { return static_cast<uint32_t>(loopStart.size() - 1); }
-  void close(bool uncut = false) {
+  void close(bool uncut = false, bool moved = false) {
     loopStart.push_back(static_cast<uint32_t>(loops.size()));
     pieceStart.push_back(static_cast<uint32_t>(pieces.size()));
     whole.push_back(uncut);
+    reordered.push_back(moved);
   }
 };
+
+// Where three or more parts of the other solid touch along one edge, its
+// faces there are taken in their order around the edge: each part's two
+// faces are neighbours in that order, one running along the edge each way,
+// so each face is paired with the next one around (`otherWay`: the one
+// before), when that one runs the other way. Nothing where they do not
+// alternate so.
+void pairAroundEdge(const Mesh& other, const std::vector<Vector>& points, const std::vector<uint32_t>& ends,
+                    const std::vector<uint32_t>& faces, uint32_t p, bool otherWay, FlatMap<uint32_t>& continueWith) {
+  const size_t count = faces.size();
+  const auto& g0 = other.faces[faces[0]];
+  // The edge: the two corners the first face shares with every other one.
+  uint32_t shared[2];
+  int found = 0;
+  for (uint32_t a : g0) {
+    bool everywhere = true;
+    for (size_t i = 1; i < count && everywhere; ++i) {
+      const auto& g = other.faces[faces[i]];
+      everywhere = std::find(g.begin(), g.end(), a) != g.end();
+    }
+    if (everywhere && found < 2) shared[found++] = a;
+  }
+  if (found != 2) return;
+  Vector axis, u, v, reference;
+  kwSubtractVectors(&axis, &points[shared[1]], &points[shared[0]]);
+  // A direction across the edge: from the third corner of the first face.
+  uint32_t third = g0[0];
+  for (uint32_t a : g0)
+    if (a != shared[0] && a != shared[1]) third = a;
+  kwSubtractVectors(&reference, &points[third], &points[shared[0]]);
+  kwCrossVectors(&v, &axis, &reference);
+  kwCrossVectors(&u, &v, &axis);
+  struct Around {
+    double angle;
+    int way;
+    uint32_t end;
+  };
+  std::vector<Around> order;
+  for (size_t i = 0; i < count; ++i) {
+    const auto& g = other.faces[faces[i]];
+    int way = 0;
+    uint32_t corner = g[0];
+    for (int k = 0; k < 3; ++k) {
+      if (g[k] == shared[0] && g[(k + 1) % 3] == shared[1]) way = 1;
+      if (g[k] == shared[1] && g[(k + 1) % 3] == shared[0]) way = -1;
+      if (g[k] != shared[0] && g[k] != shared[1]) corner = g[k];
+    }
+    if (way == 0) return;
+    Vector w;
+    kwSubtractVectors(&w, &points[corner], &points[shared[0]]);
+    order.push_back({std::atan2(kwDotVectors(&w, &v), kwDotVectors(&w, &u)), way, ends[i]});
+  }
+  std::sort(order.begin(), order.end(), [](const Around& a, const Around& b) { return a.angle < b.angle; });
+  for (size_t i = 0; i < count; ++i) {
+    if (order[i].way < 0) continue;
+    const Around& next = order[(i + (otherWay ? count - 1 : 1)) % count];
+    if (next.way > 0) return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (order[i].way < 0) continue;
+    const uint32_t a = order[i].end, b = order[(i + (otherWay ? count - 1 : 1)) % count].end;
+    continueWith[pairKey(a, p)] = b;
+    continueWith[pairKey(b, p)] = a;
+  }
+}
 
 // Where an edge of the other solid that four of its faces share (two of its
 // parts touching along it) pierces the face, four segments meet at the
@@ -391,10 +474,15 @@ struct Regions {
 // Gives, per segment end at such a point, the other end's neighbour to
 // continue with (local numbers); nothing where the faces do not pair up
 // that way.
-void pairAtSharedEdges(const Mesh& other, const std::vector<std::vector<uint32_t>>& around,
+void pairAtSharedEdges(const Mesh& other, const std::vector<Vector>& points,
+                       const std::vector<std::vector<uint32_t>>& around,
                        const std::vector<std::vector<uint32_t>>& aroundFaces, size_t onBorder, bool otherWay,
                        FlatMap<uint32_t>& continueWith) {
   for (uint32_t p = static_cast<uint32_t>(onBorder); p < around.size(); ++p) {
+    if (around[p].size() >= 6 && around[p].size() % 2 == 0) {
+      pairAroundEdge(other, points, around[p], aroundFaces[p], p, otherWay, continueWith);
+      continue;
+    }
     if (around[p].size() != 4) continue;
     // The edge all four faces share: the corners two of them have in common.
     const auto& g0 = other.faces[aroundFaces[p][0]];
@@ -473,7 +561,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   around.resize(global.size());
   aroundFaces.resize(global.size());
   FlatMap<uint32_t> continueWith;  // (from, point) -> the next point
-  pairAtSharedEdges(other, around, aroundFaces, onBorder, false, continueWith);
+  pairAtSharedEdges(other, points, around, aroundFaces, onBorder, false, continueWith);
   const size_t n = global.size();
   Vector normal, ab, ac;
   kwSubtractVectors(&ab, &points[corners[1]], &points[corners[0]]);
@@ -517,6 +605,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   std::vector<std::vector<uint32_t>> regions;
   std::vector<std::vector<uint32_t>> loops;
   bool unsplit = false;  // a chain whose ends no one region holds
+  std::vector<uint32_t> stranded;  // the ends of such chains
   auto splitBy = [&](const std::vector<uint32_t>& chain) {
     const uint32_t p = chain.front(), q = chain.back();
     for (auto& region : regions) {
@@ -537,12 +626,15 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       return;
     }
     unsplit = true;
+    stranded.push_back(p);
+    stranded.push_back(q);
   };
   auto trace = [&] {
     walked.clear();
     regions.assign(1, border);
     loops.clear();
     unsplit = false;
+    stranded.clear();
     for (uint32_t start = 0; start < onBorder; ++start)
       for (uint32_t next : around[start]) {
         if (walked.contains(edgeKey(start, next))) continue;
@@ -565,13 +657,57 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   // it started in: the other pairing is tried, and kept if it does better.
   if (unsplit && !continueWith.empty()) {
     continueWith.clear();
-    pairAtSharedEdges(other, around, aroundFaces, onBorder, true, continueWith);
+    pairAtSharedEdges(other, points, around, aroundFaces, onBorder, true, continueWith);
     trace();
     if (unsplit) {
       continueWith.clear();
-      pairAtSharedEdges(other, around, aroundFaces, onBorder, false, continueWith);
+      pairAtSharedEdges(other, points, around, aroundFaces, onBorder, false, continueWith);
       trace();
     }
+  }
+  // Points of the border at one position (sheets of the other solid lying
+  // on each other where they meet this face's edge, so that no motion
+  // orders their crossings there) may stand in an order that makes their
+  // curves cross. A stranded curve's end is tried at each other place among
+  // the points at its position, and kept where fewer curves stay stranded.
+  // Those points become one vertex of the result, so the faces on both
+  // sides of the edge still meet.
+  bool reordered = false;
+  for (int attempt = 0; unsplit && attempt < 4; ++attempt) {
+    bool moved = false;
+    const std::vector<uint32_t> ends = stranded;
+    const size_t count = border.size();
+    for (uint32_t end : ends) {
+      const auto place = std::find(border.begin(), border.end(), end);
+      if (place == border.end()) continue;
+      const size_t i = static_cast<size_t>(place - border.begin());
+      auto same = [&](size_t k) { return kwCompareVectors(&points[global[border[i]]], &points[global[border[k]]]) == 0; };
+      // The run of points at that position around i: `back` before it, `ahead` after.
+      size_t back = 0, ahead = 0;
+      while (back + 1 < count && same((i + count - back - 1) % count)) ++back;
+      while (ahead + back + 1 < count && same((i + ahead + 1) % count)) ++ahead;
+      const std::vector<uint32_t> saved = border;
+      const size_t before = stranded.size();
+      for (size_t step = 1; step <= std::max(back, ahead) && !moved; ++step)
+        for (int way : {1, -1}) {
+          if (step > (way > 0 ? ahead : back)) continue;
+          // Move the end `step` places along the border, one swap at a time.
+          for (size_t s = 0, at = i; s < step; ++s) {
+            const size_t next = (at + (way > 0 ? 1 : count - 1)) % count;
+            std::swap(border[at], border[next]);
+            at = next;
+          }
+          trace();
+          if (stranded.size() < before) {
+            moved = reordered = true;
+            break;
+          }
+          border = saved;
+          trace();
+        }
+      if (moved || !unsplit) break;
+    }
+    if (!moved) break;
   }
   // Each closed loop: the region around it gets it as a hole (joined by a
   // bridge from its nearest point there), and its inside becomes a region.
@@ -617,7 +753,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     if (region.size() >= 3) triangulateLoop(region, at, pieces);
     for (uint32_t k : region) out.loops.push_back(global[k]);
     for (const auto& t : pieces) out.pieces.push_back({global[t[0]], global[t[1]], global[t[2]]});
-    out.close();
+    out.close(false, reordered);
   }
 }
 
@@ -773,6 +909,12 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
           if (!across || status[across->region] != 0 || across->uses != 1) continue;
           const EdgeUse* along = byEdge.find(pairKey(u, w));
           if (!along || along->uses != 1) continue;
+          // Between two points at one position, a face whose border there
+          // was reordered meets its neighbour in no true order: the status
+          // comes to it, and leaves it, across its other edges.
+          if ((regions.reordered[k] || regions.reordered[across->region]) &&
+              kwCompareVectors(&out->points[u], &out->points[w]) == 0)
+            continue;
           const bool cut = cuts.contains(edgeKey(u, w));
           status[across->region] = cut ? (status[k] == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE) : status[k];
           queue.push_back(across->region);

@@ -317,6 +317,51 @@ int kwOrient3dMoved(const Vector* p, const Vector* q, const Vector* r, const Vec
   return 0;
 }
 
+namespace {
+
+// An expansion's value rounded to a double: its components summed from the
+// smallest, whose magnitudes do not overlap.
+double estimate(const Expansion& e) {
+  double sum = 0;
+  for (double component : e) sum += component;
+  return sum;
+}
+
+}  // namespace
+
+double kwOrient3dMovedTerm(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
+                           const Vector* dq, const Vector* dr, const Vector* ds, int moved, int* order) {
+  Expansion c[4];
+  movedDeterminant(p, q, r, s, dp, dq, dr, ds, c);
+  for (int k = 0; k < 4; ++k)
+    if (signOf(c[k]) != 0) {
+      *order = k;
+      return estimate(c[k]);
+    }
+  *order = -1;
+  if ((moved & 15) == 0 || (moved & 15) == 15) return 0;
+  const ExactVector u = differenceOf(*q, *p), v = differenceOf(*r, *p), w = differenceOf(*s, *p);
+  const ExactVector ep = exactOf(dp);
+  const ExactVector du = differenceOfExact(exactOf(dq), ep), dv = differenceOfExact(exactOf(dr), ep),
+                    dw = differenceOfExact(exactOf(ds), ep);
+  // The translation's derivative where the points have moved, as in
+  // kwOrient3dMoved (without directions only its order 0 is nonzero).
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 3; ++j) {
+      auto cross = [&](const ExactVector& a, const ExactVector& da, const ExactVector& b, const ExactVector& db) {
+        if (j == 0) return crossComponent(a, b, k);
+        if (j == 1) return add(crossComponent(da, b, k), crossComponent(a, db, k));
+        return crossComponent(da, db, k);
+      };
+      const Expansion term = translationDerivative(cross(u, du, v, dv), cross(v, dv, w, dw), cross(w, dw, u, du), moved);
+      if (signOf(term) != 0) {
+        *order = 4 + 3 * k + j;
+        return estimate(term);
+      }
+    }
+  return 0;
+}
+
 int kwOrient3dPerturbed(const Vector* p, const Vector* q, const Vector* r, const Vector* s, int moved) {
   const int sign = kwOrient3d(p, q, r, s);
   if (sign != 0 || (moved & 15) == 0 || (moved & 15) == 15) return sign;

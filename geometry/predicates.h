@@ -28,6 +28,17 @@ int kwOrient3dPerturbed(const Vector* p, const Vector* q, const Vector* r, const
 int kwOrient3dMoved(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
                     const Vector* dq, const Vector* dr, const Vector* ds, int moved);
 
+// The term of that moved orientation which decides its sign: `order` 0 for
+// the determinant itself, 1 .. 3 for the powers of the points' own motion,
+// then 4 + 3 k + j for the translation along axis k (x, y, z) times the j-th
+// power of the own motion; -1 when every term is zero. Returns the term's
+// value rounded to a double (0 when there is none). Lower orders are
+// infinitely larger than higher ones: where a segment crosses a plane only
+// by the motion, the crossing lies at the end whose term has the lower
+// order, or between the ends by the ratio of their terms of equal order.
+double kwOrient3dMovedTerm(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
+                           const Vector* dq, const Vector* dr, const Vector* ds, int moved, int* order);
+
 // Which of two faces (of the moved solid when `edgeMoved` is 0, else of the
 // other one) the segment u-w crosses first, going from u: -1 the first face,
 // +1 the second, 0 undecided. Both crossings must exist. `first` and

@@ -1897,6 +1897,10 @@ void dropSheets(Solid* s) {
     double volume = 0, area = 0;
     Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
     bool faces = false;
+    // The volume is summed over cones from a corner of the part rather than
+    // from the origin: far from the origin the cones' volumes are large and
+    // nearly cancel, and their rounding would swamp the thickness measured.
+    Vector apex{0, 0, 0, 1};
   };
   std::vector<Part> parts(parent.size());
   if (!foreign) {
@@ -1911,11 +1915,15 @@ void dropSheets(Solid* s) {
     for (ListNode* n = s->faces->first; n; n = n->next) {
       const Face* f = static_cast<const Face*>(n->item);
       Part& part = parts[root(index(f->vertices[0]))];
-      part.faces = true;
       const Vector &a = f->vertices[0]->position, &b = f->vertices[1]->position, &c = f->vertices[2]->position;
-      Vector bc;
-      kwCrossVectors(&bc, &b, &c);
-      part.volume += kwDotVectors(&a, &bc) / 6;
+      if (!part.faces) part.apex = a;
+      part.faces = true;
+      Vector pa, pb, pc, bc;
+      kwSubtractVectors(&pa, &a, &part.apex);
+      kwSubtractVectors(&pb, &b, &part.apex);
+      kwSubtractVectors(&pc, &c, &part.apex);
+      kwCrossVectors(&bc, &pb, &pc);
+      part.volume += kwDotVectors(&pa, &bc) / 6;
       part.area += triangleArea(a, b, c);
       for (const Vector* p : {&a, &b, &c}) {
         part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),

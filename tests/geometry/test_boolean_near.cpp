@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
@@ -175,6 +176,142 @@ TEST(BooleanChains, CombCutAndBuiltUpFlush) {
     EXPECT_TRUE(chain.apply(kwUnionSolids, tooth)) << "tooth " << k;
   }
   EXPECT_NEAR(kwSolidVolume(chain.body.get()), 21 * 2 * 2 - 10 * 2 * 0.5 + 10 * 2, 1e-9);
+}
+
+// A builder solid turned about x, then y, then z, and moved.
+Solid* Placed(Solid* s, double ax, double ay, double az, double dx, double dy, double dz) {
+  kwRotateSolid(s, ax, ay, az);
+  kwTranslateSolid(s, dx, dy, dz);
+  return s;
+}
+
+// A chain of operations: the start solid, then each operation with its tool
+// solid; the result replaces the body. Every step must hold all four
+// operations of the body and the tool.
+struct ChainStep {
+  Solid* (*operation)(const Solid*, const Solid*);
+  std::function<Solid*()> tool;
+};
+struct ChainCase {
+  const char* name;
+  std::function<Solid*()> start;
+  std::vector<ChainStep> steps;
+};
+
+void ExpectEveryStepHolds(const ChainCase& k) {
+  SolidPtr body(k.start());
+  for (size_t n = 0; n < k.steps.size(); ++n) {
+    SolidPtr tool(k.steps[n].tool());
+    EXPECT_TRUE(BooleansHold(body.get(), tool.get())) << k.name << ", step " << n;
+    Solid* next = k.steps[n].operation(body.get(), tool.get());
+    ASSERT_NE(next, nullptr) << k.name << ", step " << n;
+    kwFreeSolid(body.s);
+    body.s = next;
+  }
+}
+
+// Chains whose operands have faces lying on each other's faces, so that the
+// results carry pieces cut where an edge of one solid runs in the plane of a
+// face of the other. Such an edge crosses the face only by the operands'
+// infinitely small motion, at a place the rounded distances of its ends
+// cannot tell; a crossing put elsewhere along the edge folds the pieces
+// around it over each other, and the next operation on that result took
+// whole parts to the wrong side.
+TEST(BooleanChains, ResultsOfFacesLyingOnFacesTakeFurtherOperations) {
+  const double turn = 178 * 2 * kwPi / 256, at = 50.0 / 97;
+  // A cone turned about all three axes, moved along x by `dx` from `at`.
+  auto cone = [=](double radius, double ax, double dx) {
+    return Placed(kwNewCone(1.640625, radius, 7), ax, turn, turn, at + dx, at, at);
+  };
+  const ChainCase cases[] = {
+      {"a cone cut to a lens by a copy moved aside, then met by the cone again twice",
+       [=] { return cone(0.8203125, turn, 0); },
+       {{kwIntersectSolids, [=] { return cone(0.8203125, turn, -95.0 / 97); }},
+        {kwIntersectSolids, [=] { return cone(0.8203125, turn, 0); }},
+        {kwIntersectSolids, [=] { return cone(0.8203125, turn, 0); }}}},
+      {"a sphere met by three cones on one apex",
+       [=] { return Placed(kwNewSphere(0.8203125, 8, 6), turn, turn, turn, at, at, at); },
+       {{kwIntersectSolids, [=] { return cone(0.8203125, turn, 0); }},
+        {kwIntersectSolids, [=] { return cone(0.796875, turn, 0); }},
+        {kwIntersectSolids, [=] { return cone(0.375, 0, 0); }}}},
+      {"a cone with a prism on its base rim, then a sphere on the rim",
+       [] { return Placed(kwNewCone(0.90625, 1.12109375, 7), 0, 0, 0, -0.875, -1, -1); },
+       {{kwUnionSolids, [] { return Placed(kwNewPrism(0.25, 0.3359375, 0.25, 0.3), 0, 0, 0, -1, -1, -1); }},
+        {kwSubtractSolids, [] { return Placed(kwNewSphere(0.125, 8, 6), 0, 0, 0, -1, -1, -1); }}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
+
+// Sheets of one operand lying on each other where they meet a face edge of
+// the other: a union whose operands' faces lie on each other but for a
+// corner rounded a hair lower keeps both faces there, two sheets a hair
+// apart meeting along an edge; boxes joined on a cone's corner leave several
+// sheets through one corner. An edge of the next operand through such a
+// place crosses the sheets at one point, whatever the motion, and the order
+// taken there made the curves the sheets cut across the operand's face cross
+// each other; a curve left out of the cut took part of the face to the
+// wrong side.
+TEST(BooleanChains, SheetsMeetingAnEdgeAtOnePoint) {
+  auto box = [](double x, double y, double z, double az) {
+    return Placed(kwNewBox(x, y, z, 0), 0, 0, az, -1, -1, -1);
+  };
+  const ChainCase cases[] = {
+      {"a cone with a small sphere at its base centre and a box under its base, then a cylinder there",
+       [] { return Placed(kwNewCone(0.90625, 1.12109375, 7), 0, 0, 0, -1, -1, -1); },
+       {{kwUnionSolids, [] { return Placed(kwNewSphere(0.125, 8, 6), 0, 8 * kwPi / 12, kwPi / 12, -1, -1, -1); }},
+        {kwUnionSolids,
+         [] { return Placed(kwNewBox(0.25, 1.140625, 2.2421875, 0), 15 * kwPi / 12, kwPi / 2, 0, 0.5, -1, -1); }},
+        {kwIntersectSolids, [] { return Placed(kwNewCylinder(0.25, 0.125, 8), 14 * kwPi / 12, 0, 0, -1, -1, -1); }}}},
+      {"a cone on its side with four boxes joined at its base centre",
+       [] { return Placed(kwNewCone(0.25, 0.93359375, 7), 6 * kwPi / 12, 0, 0, -1, -1, -1); },
+       {{kwUnionSolids, [=] { return box(0.25, 0.25, 0.25, 17 * kwPi / 12); }},
+        {kwUnionSolids, [=] { return box(0.25, 1.25, 0.25, 3 * kwPi / 12); }},
+        {kwUnionSolids,
+         [] { return Placed(kwNewBox(0.25, 1.1796875, 0.25, 0), 13 * kwPi / 12, 0, 0, -1, -1, -1); }},
+        {kwUnionSolids, [=] { return box(0.8828125, 0.25, 0.25, 0); }}}},
+      {"a turned cone with boxes joined at its base centre, then the first box again",
+       [] { return Placed(kwNewCone(0.25, 0.93359375, 7), 6 * kwPi / 12, 0, 15 * kwPi / 12, -1, -1, -1); },
+       {{kwUnionSolids, [=] { return box(0.25, 0.25, 0.25, 0); }},
+        {kwUnionSolids, [=] { return box(0.25, 0.25, 0.5625, 17 * kwPi / 12); }},
+        {kwUnionSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 0, -1, -1, 0.625); }},
+        {kwUnionSolids, [=] { return box(0.25, 0.25, 0.25, 0); }}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
+
+// Three parts of a result touching along one edge (boxes joined on one
+// corner): an edge of them piercing a face of the next operand makes six
+// curves meet at one point there. Taken in their order around the edge,
+// each part's two faces pair up, and the curves through the point cut the
+// face; left unpaired, the curves ended there and the face stayed whole,
+// its part outside the other solid counted inside.
+TEST(BooleanChains, CurvesThroughAnEdgeWhereThreePartsTouch) {
+  ExpectEveryStepHolds(
+      {"boxes and a sphere joined on one corner, then a long box from that corner",
+       [] {
+         return Placed(kwNewOctahedron(0.27734375), 255 * 2 * kwPi / 256, 0, 0, 127.0 / 97, -128.0 / 97,
+                       -128.0 / 97);
+       },
+       {{kwSubtractSolids,
+         [] { return Placed(kwNewBox(0.25, 0.25, 2.1875, 0), 0, 0, 10 * kwPi / 12, -1, -1, 0.5); }},
+        {kwUnionSolids, [] { return Placed(kwNewSphere(0.125, 8, 6), 2 * kwPi / 12, 0, 0, -1, -1, -1); }},
+        {kwUnionSolids,
+         [] { return Placed(kwNewBox(0.25, 0.25, 1.171875, 0), 22 * kwPi / 12, 22 * kwPi / 12, 0, -1, -1, -1); }},
+        {kwUnionSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 0, -1, -1, -1); }},
+        {kwSubtractSolids, [] { return Placed(kwNewBox(1, 0.25, 0.25, 0), 0, 0, 0, -1, -1, -1); }}}});
+}
+
+// A result part far from the origin and thinner than its coordinates can
+// resolve (a tip of one operand poking through the other's face by a
+// rounding) encloses no volume: it must leave the result, however the
+// volume summed over the whole solid rounds there.
+TEST(BooleanChains, PartOfNoThicknessFarFromTheOriginLeaves) {
+  ExpectEveryStepHolds(
+      {"a small sphere cut by a prism, then minus a longer prism on the same faces",
+       [] { return Placed(kwNewSphere(0.125, 8, 6), 0, 19 * kwPi / 12, 19 * kwPi / 12, 1, 1, 1); },
+       {{kwIntersectSolids, [] { return Placed(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3), 0, 0, 0, 1, 1, 1); }},
+        {kwSubtractSolids, [] { return Placed(kwNewPrism(1.7734375, 0.7734375, 0.7734375, 0.3), 0, 0, 0, 1, 1, 1); }},
+        {kwUnionSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 0, -1, -1, -1); }}}});
 }
 
 }  // namespace

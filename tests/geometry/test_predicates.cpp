@@ -160,6 +160,16 @@ TEST(Predicates, MovedSignsOfPointsInOnePlaneMatchWholeNumberArithmetic) {
                                      moved[1] ? &d[1] : nullptr, moved[2] ? &d[2] : nullptr,
                                      moved[3] ? &d[3] : nullptr, 8);
     ASSERT_EQ(sign, first > 0 ? 1 : -1) << "trial " << trial;
+    // The deciding term is that first-order one, and its value is the
+    // reference's (where a segment crosses a plane only by the motion, the
+    // ratio of two such terms places the crossing).
+    int order = -1;
+    const double term = kwOrient3dMovedTerm(&p[0], &p[1], &p[2], &p[3], moved[0] ? &d[0] : nullptr,
+                                            moved[1] ? &d[1] : nullptr, moved[2] ? &d[2] : nullptr,
+                                            moved[3] ? &d[3] : nullptr, 8, &order);
+    ASSERT_EQ(order, 1) << "trial " << trial;
+    const double reference = static_cast<double>(first);
+    ASSERT_NEAR(term, reference, 1e-15 * std::fabs(reference)) << "trial " << trial;
   }
   EXPECT_GT(decided, 2000);
   EXPECT_GT(nearlyCancelled, 1500);
