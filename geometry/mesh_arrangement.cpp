@@ -214,6 +214,7 @@ struct Arrangement {
     if (t > 1) t = 1;
     if (!std::isfinite(t)) t = 0.5;
     Vector p{u.x + t * (w.x - u.x), u.y + t * (w.y - u.y), u.z + t * (w.z - u.z), 1};
+    kwCrossingPoint(&u, &w, &b0, &b1, &b2, &p);
     const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);

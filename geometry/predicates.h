@@ -37,3 +37,10 @@ int kwOrient3dMoved(const Vector* p, const Vector* q, const Vector* r, const Vec
 int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Vector* const first[3],
                        const Vector* const second[3], int signFirst, int signSecond, const Vector* const edgeDirections[2],
                        const Vector* const firstDirections[3], const Vector* const secondDirections[3]);
+
+// The point where the segment u-w meets the plane through a, b and c, each
+// coordinate the exact value rounded (within a unit in the last place, and
+// the exact value itself whenever it is a double: a crossing with a plane of
+// constant z has that z). False when the segment is parallel to the plane.
+bool kwCrossingPoint(const Vector* u, const Vector* w, const Vector* a, const Vector* b, const Vector* c,
+                     Vector* out);
