@@ -188,6 +188,25 @@ TEST(Boolean, BarFlushWithASlabLeavesNoWallInside) {
 // on the face's edge in the plane. Another block's corner cuts the same face
 // elsewhere, so the face is in two parts; the loop must be cut out of the
 // part it lies in.
+// A small box inside a larger one, flush with one of its faces: the cut
+// leaves several points at each corner of the square where the faces meet,
+// and the face around it must be triangulated without laying triangles over
+// the square (a sheet of no volume inside the result, which the next
+// operation then cuts into an open surface).
+TEST(Boolean, BoxFlushInsideABoxLeavesNoSheet) {
+  SolidPtr big(kwNewBox(0.328125, 2.109375, 1.7421875, 0)), small(kwNewBox(0.25, 0.25, 0.25, 0));
+  kwTranslateSolid(big.get(), -1, -0.75, -1);
+  kwTranslateSolid(small.get(), -1, -0.5, -0.5);
+  SolidPtr u(kwUnionSolids(big.get(), small.get()));
+  EXPECT_TRUE(SolidIsSound(u.get()));
+  EXPECT_NEAR(kwSolidVolume(u.get()), kwSolidVolume(big.get()), 1e-12);
+  EXPECT_NEAR(kwSolidArea(u.get()), kwSolidArea(big.get()), 1e-9);
+  SolidPtr cylinder(kwNewCylinder(1.2109375, 0.60546875, 8));
+  kwTranslateSolid(cylinder.get(), -1, -1, -1);
+  SolidPtr next(kwUnionSolids(u.get(), cylinder.get()));
+  EXPECT_TRUE(SolidIsSound(next.get()));
+}
+
 TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
   SolidPtr prism(kwNewPrism(1.6796875, 1.6796875, 1.6796875, 0.3)), block(kwNewBox(0.953125, 0.25, 0.5546875, 0));
   kwTranslateSolid(prism.get(), 0, -0.75, -1);
