@@ -228,14 +228,22 @@ TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
 // nothing is left. The piece's face on the wedge's slope and the slope
 // itself, cut differently and a hair apart, must not leave a flat sliver.
 TEST(Boolean, PieceOfASolidMinusThatSolidIsEmpty) {
-  SolidPtr ball(kwNewSphere(0.125, 8, 6)), wedge(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3));
-  kwRotateSolid(ball.get(), 0, 0, 19 * kwPi / 12);
-  kwTranslateSolid(ball.get(), 1, 1, 1);
-  kwTranslateSolid(wedge.get(), 1, 1, 1);
-  SolidPtr piece(kwIntersectSolids(ball.get(), wedge.get()));
-  ASSERT_GT(kwSolidVolume(piece.get()), 0);
-  SolidPtr rest(kwSubtractSolids(piece.get(), wedge.get()));
-  EXPECT_EQ(rest->faces->count, 0u);
+  // The ball turned about z, and about y and z: the piece's faces on the
+  // wedge's slanted face are cut where the ball's edges cross it, and what
+  // is left of them after the difference is a sheet of no volume.
+  const struct {
+    double ax, ay, az;
+  } turns[] = {{0, 0, 19 * kwPi / 12}, {0, 19 * kwPi / 12, 19 * kwPi / 12}};
+  for (const auto& turn : turns) {
+    SolidPtr ball(kwNewSphere(0.125, 8, 6)), wedge(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3));
+    kwRotateSolid(ball.get(), turn.ax, turn.ay, turn.az);
+    kwTranslateSolid(ball.get(), 1, 1, 1);
+    kwTranslateSolid(wedge.get(), 1, 1, 1);
+    SolidPtr piece(kwIntersectSolids(ball.get(), wedge.get()));
+    ASSERT_GT(kwSolidVolume(piece.get()), 0);
+    SolidPtr rest(kwSubtractSolids(piece.get(), wedge.get()));
+    EXPECT_EQ(rest->faces->count, 0u) << turn.ay;
+  }
 }
 
 TEST(Boolean, WallMinusOpenings) {
