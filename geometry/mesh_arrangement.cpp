@@ -310,8 +310,12 @@ void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
         // into the ear.
         const uint32_t corner = same(at[k], at[a]) ? a : same(at[k], at[b]) ? b : same(at[k], at[c]) ? c : k;
         if (corner != k) {
+          // Its neighbours along the loop, past points at the same place.
+          size_t before = (j + n - 1) % n, after = (j + 1) % n;
+          for (size_t step = 0; step < n && same(at[loop[before]], at[k]); ++step) before = (before + n - 1) % n;
+          for (size_t step = 0; step < n && same(at[loop[after]], at[k]); ++step) after = (after + 1) % n;
           empty = !entersEar(at, corner == a ? c : corner == b ? a : b, corner, corner == a ? b : corner == b ? c : a,
-                             loop[(j + n - 1) % n], loop[(j + 1) % n]);
+                             loop[before], loop[after]);
           continue;
         }
         if (cross2(at[a], at[b], at[k]) >= 0 && cross2(at[b], at[c], at[k]) >= 0 && cross2(at[c], at[a], at[k]) >= 0)

@@ -231,4 +231,23 @@ TEST(BooleanChains, PartsThatTouchInAnEarlierResult) {
   }
 }
 
+// A cylinder united again and again with copies of itself turned by a hair:
+// the cut faces hold runs of several points at one place, and the face
+// around them must be triangulated by where the loop comes from and goes
+// to past the whole run, or a sheet is left that the next union cuts open.
+TEST(BooleanChains, CylinderUnitedWithCopiesTurnedByAHair) {
+  const double turn = 2 * kwPi / 256, move = 127 / 97.0;
+  auto cylinder = [=](double ay) {
+    return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), 255 * turn, ay * turn, 255 * turn, move, move, move);
+  };
+  SolidPtr body(cylinder(247));
+  for (int step = 0; step < 4; ++step) {
+    SolidPtr copy(cylinder(255));
+    EXPECT_TRUE(BooleansHold(body.get(), copy.get())) << "step " << step;
+    Solid* next = kwUnionSolids(body.get(), copy.get());
+    kwFreeSolid(body.s);
+    body.s = next;
+  }
+}
+
 }  // namespace
