@@ -207,6 +207,27 @@ TEST(Boolean, BoxFlushInsideABoxLeavesNoSheet) {
   EXPECT_TRUE(SolidIsSound(next.get()));
 }
 
+// A small cone standing on the base plane of a larger one, cut from it:
+// the edges of either base that lie in the other's plane cross it only as
+// the operand moves, and their crossing points must lie where that motion
+// puts them, not at an end of the edge, or the cut base keeps a sheet over
+// the small cone's footprint that the next operation cuts open.
+TEST(Boolean, ConeCutFromAConeOnTheSameBasePlaneLeavesNoSheet) {
+  SolidPtr big(kwNewCone(2.2421875, 1.12109375, 7)), small(kwNewCone(0.40625, 0.203125, 7));
+  kwTranslateSolid(big.get(), -0.75, -0.625, -1);
+  kwTranslateSolid(small.get(), -1, -1, -1);
+  SolidPtr cut(kwSubtractSolids(big.get(), small.get()));
+  EXPECT_TRUE(SolidIsSound(cut.get()));
+  EXPECT_NEAR(kwSolidVolume(cut.get()), kwSolidVolume(big.get()) - kwSolidVolume(small.get()), 1e-12);
+  const double footprint = 3.5 * 0.203125 * 0.203125 * std::sin(2 * kwPi / 7);
+  EXPECT_NEAR(kwSolidArea(cut.get()), kwSolidArea(big.get()) + kwSolidArea(small.get()) - 2 * footprint, 1e-9);
+  SolidPtr box(kwNewBox(2.2421875, 2.2421875, 2.2421875, 0));
+  kwRotateSolid(box.get(), 15 * kwPi / 12, 0, 0);
+  kwTranslateSolid(box.get(), -1, -1, -1);
+  SolidPtr rest(kwSubtractSolids(cut.get(), box.get()));
+  EXPECT_TRUE(SolidIsSound(rest.get()));
+}
+
 TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
   SolidPtr prism(kwNewPrism(1.6796875, 1.6796875, 1.6796875, 0.3)), block(kwNewBox(0.953125, 0.25, 0.5546875, 0));
   kwTranslateSolid(prism.get(), 0, -0.75, -1);
