@@ -228,6 +228,17 @@ struct Arrangement {
     if (t > 1) t = 1;
     if (!std::isfinite(t)) t = 0.5;
     Vector p{u.x + t * (w.x - u.x), u.y + t * (w.y - u.y), u.z + t * (w.z - u.z), 1};
+    if (!kwCrossingPoint(&u, &w, &b0, &b1, &b2, &p)) {
+      // The edge lies in the face's plane and crosses it only as the second
+      // solid moves: the point is where it crosses in the limit.
+      double moved;
+      if (kwMovedCrossingParameter(&u, &w, &b0, &b1, &b2, direction(x.edges[e][0]), direction(x.edges[e][1]),
+                                   direction(face[0]), direction(face[1]), direction(face[2]), xs == 0 ? 7 : 8,
+                                   &moved)) {
+        t = std::fmin(std::fmax(moved, 0.0), 1.0);
+        p = Vector{u.x + t * (w.x - u.x), u.y + t * (w.y - u.y), u.z + t * (w.z - u.z), 1};
+      }
+    }
     const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);
@@ -277,6 +288,27 @@ bool segmentsCross(const Planar& a, const Planar& b, const Planar& c, const Plan
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
+// Whether two points of the plane lie at one place.
+bool same(const Planar& a, const Planar& b) { return a.u == b.u && a.v == b.v; }
+
+// Whether a loop passing through a point of its own at corner p of an ear
+// (x before it, y after it, counter-clockwise), coming from q and going on
+// to r, runs into the ear there: along a line inside the corner's angle, or
+// out along one of its sides and back along the other (the ear would cover
+// a strip the loop encloses twice or not at all).
+bool entersEar(const std::vector<Planar>& at, uint32_t x, uint32_t p, uint32_t y, uint32_t q, uint32_t r) {
+  bool alongX = false, alongY = false;
+  for (const uint32_t k : {q, r}) {
+    if (same(at[k], at[p])) continue;
+    const double toY = cross2(at[p], at[y], at[k]), toX = cross2(at[p], at[x], at[k]);
+    if (toY > 0 && toX < 0) return true;
+    const double du = at[k].u - at[p].u, dv = at[k].v - at[p].v;
+    alongY = alongY || (toY == 0 && du * (at[y].u - at[p].u) + dv * (at[y].v - at[p].v) > 0);
+    alongX = alongX || (toX == 0 && du * (at[x].u - at[p].u) + dv * (at[x].v - at[p].v) > 0);
+  }
+  return alongX && alongY;
+}
+
 // Ear clipping of a loop (local numbers, counter-clockwise). Falls back to a
 // fan when no ear is found, so that every edge of the loop is used once.
 void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
@@ -294,12 +326,24 @@ void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
       const double area = cross2(at[a], at[b], at[c]);
       if (!(area > 0)) continue;
       bool empty = true;
-      for (uint32_t k : loop) {
+      for (size_t j = 0; j < n && empty; ++j) {
+        const uint32_t k = loop[j];
         if (k == a || k == b || k == c) continue;
-        if (cross2(at[a], at[b], at[k]) >= 0 && cross2(at[b], at[c], at[k]) >= 0 && cross2(at[c], at[a], at[k]) >= 0) {
-          empty = false;
-          break;
+        // A point of its own at a corner of the ear (cuts that meet there
+        // computed apart) refuses it only where the loop runs from there
+        // into the ear.
+        const uint32_t corner = same(at[k], at[a]) ? a : same(at[k], at[b]) ? b : same(at[k], at[c]) ? c : k;
+        if (corner != k) {
+          // Its neighbours along the loop, past points at the same place.
+          size_t before = (j + n - 1) % n, after = (j + 1) % n;
+          for (size_t step = 0; step < n && same(at[loop[before]], at[k]); ++step) before = (before + n - 1) % n;
+          for (size_t step = 0; step < n && same(at[loop[after]], at[k]); ++step) after = (after + 1) % n;
+          empty = !entersEar(at, corner == a ? c : corner == b ? a : b, corner, corner == a ? b : corner == b ? c : a,
+                             loop[before], loop[after]);
+          continue;
         }
+        if (cross2(at[a], at[b], at[k]) >= 0 && cross2(at[b], at[c], at[k]) >= 0 && cross2(at[c], at[a], at[k]) >= 0)
+          empty = false;
       }
       if (!empty) continue;
       auto squared = [&](uint32_t x, uint32_t y) {

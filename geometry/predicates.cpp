@@ -457,3 +457,126 @@ int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Ve
   if (x == 0) return 0;
   return x * signFirst * signSecond < 0 ? -1 : 1;
 }
+
+namespace {
+
+// a / b for expansions, rounded to a double: a first quotient, then one
+// correction from the exact remainder a - q b. The result is the quotient
+// itself whenever that is a double, and within a unit in the last place
+// otherwise.
+double quotient(const Expansion& a, const Expansion& b) {
+  const double divisor = estimate(b);
+  const double q = estimate(a) / divisor;
+  if (!std::isfinite(q)) return q;
+  const Expansion remainder = add(a, negate(multiply(b, Expansion{q})));
+  return q + estimate(remainder) / divisor;
+}
+
+// A double-double: hi + lo, |lo| within half a unit in the last place of hi.
+struct Double2 {
+  double hi, lo;
+};
+
+Double2 exactSum(double a, double b) {
+  Double2 r;
+  twoSum(a, b, r.hi, r.lo);
+  return r;
+}
+
+Double2 normalized(double hi, double lo) {
+  Double2 r;
+  twoSum(hi, lo, r.hi, r.lo);
+  return r;
+}
+
+Double2 operator+(Double2 a, Double2 b) {
+  double s, e;
+  twoSum(a.hi, b.hi, s, e);
+  return normalized(s, e + a.lo + b.lo);
+}
+
+Double2 operator-(Double2 a) { return {-a.hi, -a.lo}; }
+Double2 operator-(Double2 a, Double2 b) { return a + (-b); }
+
+Double2 operator*(Double2 a, Double2 b) {
+  double p, e;
+  twoProduct(a.hi, b.hi, p, e);
+  return normalized(p, e + (a.hi * b.lo + a.lo * b.hi));
+}
+
+Double2 operator/(Double2 a, Double2 b) {
+  const double q = a.hi / b.hi;
+  const Double2 r = a - b * Double2{q, 0};
+  return normalized(q, r.hi / b.hi);
+}
+
+}  // namespace
+
+bool kwCrossingPoint(const Vector* u, const Vector* w, const Vector* a, const Vector* b, const Vector* c,
+                     Vector* out) {
+  // The orientations of u and w against the plane in double-double: the
+  // differences of coordinates are exact, the products and sums carry about
+  // twice the precision of a double, so the point comes out correctly
+  // rounded unless the orientations cancel almost entirely.
+  const Double2 ab[3] = {exactSum(b->x, -a->x), exactSum(b->y, -a->y), exactSum(b->z, -a->z)};
+  const Double2 ac[3] = {exactSum(c->x, -a->x), exactSum(c->y, -a->y), exactSum(c->z, -a->z)};
+  const Double2 n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2], ab[0] * ac[1] - ab[1] * ac[0]};
+  const double from[3] = {u->x, u->y, u->z}, to[3] = {w->x, w->y, w->z}, corner[3] = {a->x, a->y, a->z};
+  Double2 du{0, 0}, dw{0, 0};
+  double scale = 0;
+  for (int k = 0; k < 3; ++k) {
+    du = du + n[k] * exactSum(from[k], -corner[k]);
+    dw = dw + n[k] * exactSum(to[k], -corner[k]);
+    scale += std::fabs(n[k].hi) * (std::fabs(from[k] - corner[k]) + std::fabs(to[k] - corner[k]));
+  }
+  const Double2 denominator = du - dw;
+  double at[3];
+  if (std::fabs(denominator.hi) > 1e-12 * scale) {
+    const Double2 t = du / denominator;
+    for (int k = 0; k < 3; ++k) {
+      const Double2 p = Double2{from[k], 0} + t * exactSum(to[k], -from[k]);
+      at[k] = p.hi + p.lo;
+    }
+  } else {
+    // Nearly parallel: exactly, from expansions.
+    const ExactVector eab = differenceOf(*b, *a), eac = differenceOf(*c, *a);
+    const Expansion xu = determinant(eab, eac, differenceOf(*u, *a));
+    const Expansion xw = determinant(eab, eac, differenceOf(*w, *a));
+    const Expansion divisor = add(xu, negate(xw));
+    if (signOf(divisor) == 0) return false;
+    // p = (du w - dw u) / (du - dw), each coordinate from its exact numerator.
+    for (int k = 0; k < 3; ++k)
+      at[k] = from[k] == to[k] ? from[k]
+                               : quotient(add(multiply(xu, Expansion{to[k]}), negate(multiply(xw, Expansion{from[k]}))),
+                                          divisor);
+  }
+  // The exact value lies between the ends: so does its rounding.
+  for (int k = 0; k < 3; ++k) at[k] = std::fmin(std::fmax(at[k], std::fmin(from[k], to[k])), std::fmax(from[k], to[k]));
+  *out = Vector{at[0], at[1], at[2], 1};
+  return true;
+}
+
+bool kwMovedCrossingParameter(const Vector* u, const Vector* w, const Vector* a, const Vector* b, const Vector* c,
+                              const Vector* du, const Vector* dw, const Vector* da, const Vector* db, const Vector* dc,
+                              int moved, double* t) {
+  // The orientations of u and w against the plane agree at every order
+  // below the first at which they differ (else the segment would not cross
+  // the plane); there the parameter is their ratio.
+  const Vector* const towardsU[4] = {da, db, dc, du};
+  const Vector* const towardsW[4] = {da, db, dc, dw};
+  const Perturbed x = perturbed(*a, *b, *c, *u, moved, towardsU);
+  const Perturbed y = perturbed(*a, *b, *c, *w, moved, towardsW);
+  for (int k = 0; k < 4; ++k) {
+    const Expansion difference = add(x.poly[k], negate(y.poly[k]));
+    if (signOf(difference) == 0) continue;
+    *t = quotient(x.poly[k], difference);
+    return std::isfinite(*t);
+  }
+  for (int k = 0; k < 3; ++k) {
+    const Expansion difference = add(x.along[k], negate(y.along[k]));
+    if (signOf(difference) == 0) continue;
+    *t = quotient(x.along[k], difference);
+    return std::isfinite(*t);
+  }
+  return false;
+}

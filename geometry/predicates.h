@@ -48,3 +48,18 @@ double kwOrient3dMovedTerm(const Vector* p, const Vector* q, const Vector* r, co
 int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Vector* const first[3],
                        const Vector* const second[3], int signFirst, int signSecond, const Vector* const edgeDirections[2],
                        const Vector* const firstDirections[3], const Vector* const secondDirections[3]);
+
+// The point where the segment u-w meets the plane through a, b and c, each
+// coordinate the exact value rounded (within a unit in the last place, and
+// the exact value itself whenever it is a double: a crossing with a plane of
+// constant z has that z). False when the segment is parallel to the plane.
+bool kwCrossingPoint(const Vector* u, const Vector* w, const Vector* a, const Vector* b, const Vector* c,
+                     Vector* out);
+
+// For a segment u-w lying in the plane through a, b and c that crosses it
+// only once the points move (the directions and flags of kwOrient3dMoved):
+// the parameter along u-w, from u, where it crosses the moved plane in the
+// limit of no motion. False when the motion leaves it undecided.
+bool kwMovedCrossingParameter(const Vector* u, const Vector* w, const Vector* a, const Vector* b, const Vector* c,
+                              const Vector* du, const Vector* dw, const Vector* da, const Vector* db, const Vector* dc,
+                              int moved, double* t);

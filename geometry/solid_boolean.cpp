@@ -1868,24 +1868,17 @@ void removeDegenerateFaces(IndexMesh& m) {
   }
 }
 
-// Drops the parts of a result (faces joined through shared vertices) that
-// enclose no volume: sheets where faces of both operands lie on each other
-// facing opposite ways but were cut differently, so that they do not cancel
-// face by face. A part counts as such when its volume is below 1e-12 of its
-// area times its extent (or its coordinates' size), a thickness no
-// coordinate can resolve.
-void dropSheets(Solid* s) {
-  // Parts by union-find over the coordinates, numbered in their status
-  // field (a scratch field of the booleans, set back to 0).
-  uint32_t number = 0;
-  for (ListNode* n = s->coordinates->first; n; n = n->next)
-    static_cast<Coordinate*>(n->item)->status = static_cast<int32_t>(number++);
-  auto index = [&](const Coordinate* c) { return static_cast<uint32_t>(c->status); };
-  bool foreign = false;  // a corner outside the coordinate list: left alone
-  for (ListNode* n = s->faces->first; n && !foreign; n = n->next)
-    for (const Coordinate* c : static_cast<const Face*>(n->item)->vertices) foreign = foreign || index(c) >= number;
-  std::vector<uint32_t> parent(foreign ? 0 : number);
-  for (uint32_t k = 0; k < parent.size(); ++k) parent[k] = k;
+// The faces of the parts of a surface (faces joined through shared corners)
+// that enclose no volume: sheets where faces of both operands lie on each
+// other facing opposite ways but were cut differently, so that they do not
+// cancel face by face. A part counts as such when its volume is below 1e-12
+// of its area times its extent (or its coordinates' size), a thickness no
+// coordinate can resolve. `corners(i, number, position)` gives face i's
+// corners (numbers below `count`).
+template <typename Corners>
+std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners) {
+  std::vector<uint32_t> parent(count);
+  for (uint32_t k = 0; k < count; ++k) parent[k] = k;
   auto root = [&](uint32_t c) {
     while (parent[c] != c) {
       parent[c] = parent[parent[c]];
@@ -1902,35 +1895,35 @@ void dropSheets(Solid* s) {
     // nearly cancel, and their rounding would swamp the thickness measured.
     Vector apex{0, 0, 0, 1};
   };
-  std::vector<Part> parts(parent.size());
-  if (!foreign) {
-    for (ListNode* n = s->faces->first; n; n = n->next) {
-      const Face* f = static_cast<const Face*>(n->item);
-      const uint32_t r0 = root(index(f->vertices[0]));
-      for (int i = 1; i < 3; ++i) {
-        const uint32_t ri = root(index(f->vertices[i]));
-        if (ri != r0) parent[ri] = r0;
-      }
+  std::vector<Part> parts(count);
+  uint32_t number[3];
+  const Vector* at[3];
+  for (size_t i = 0; i < faces; ++i) {
+    corners(i, number, at);
+    const uint32_t r0 = root(number[0]);
+    for (int k = 1; k < 3; ++k) {
+      const uint32_t rk = root(number[k]);
+      if (rk != r0) parent[rk] = r0;
     }
-    for (ListNode* n = s->faces->first; n; n = n->next) {
-      const Face* f = static_cast<const Face*>(n->item);
-      Part& part = parts[root(index(f->vertices[0]))];
-      const Vector &a = f->vertices[0]->position, &b = f->vertices[1]->position, &c = f->vertices[2]->position;
-      if (!part.faces) part.apex = a;
-      part.faces = true;
-      Vector pa, pb, pc, bc;
-      kwSubtractVectors(&pa, &a, &part.apex);
-      kwSubtractVectors(&pb, &b, &part.apex);
-      kwSubtractVectors(&pc, &c, &part.apex);
-      kwCrossVectors(&bc, &pb, &pc);
-      part.volume += kwDotVectors(&pa, &bc) / 6;
-      part.area += triangleArea(a, b, c);
-      for (const Vector* p : {&a, &b, &c}) {
-        part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),
-                            std::min(part.box.minimum.z, p->z), 1};
-        part.box.maximum = {std::max(part.box.maximum.x, p->x), std::max(part.box.maximum.y, p->y),
-                            std::max(part.box.maximum.z, p->z), 1};
-      }
+  }
+  for (size_t i = 0; i < faces; ++i) {
+    corners(i, number, at);
+    Part& part = parts[root(number[0])];
+    const Vector &a = *at[0], &b = *at[1], &c = *at[2];
+    if (!part.faces) part.apex = a;
+    part.faces = true;
+    Vector pa, pb, pc, bc;
+    kwSubtractVectors(&pa, &a, &part.apex);
+    kwSubtractVectors(&pb, &b, &part.apex);
+    kwSubtractVectors(&pc, &c, &part.apex);
+    kwCrossVectors(&bc, &pb, &pc);
+    part.volume += kwDotVectors(&pa, &bc) / 6;
+    part.area += triangleArea(a, b, c);
+    for (const Vector* p : at) {
+      part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),
+                          std::min(part.box.minimum.z, p->z), 1};
+      part.box.maximum = {std::max(part.box.maximum.x, p->x), std::max(part.box.maximum.y, p->y),
+                          std::max(part.box.maximum.z, p->z), 1};
     }
   }
   // The thickness is measured against the part's extent or, for a small
@@ -1944,15 +1937,43 @@ void dropSheets(Solid* s) {
                                     std::fabs(b.maximum.x), std::fabs(b.maximum.y), std::fabs(b.maximum.z)});
     return std::fabs(part.volume) <= 1e-12 * part.area * extent;
   };
+  std::vector<bool> out;
   bool any = false;
   for (const Part& part : parts) any = any || sheet(part);
-  if (any) {
-    for (ListNode* n = s->faces->first; n;) {
-      ListNode* next = n->next;
-      const Face* f = static_cast<const Face*>(n->item);
-      if (sheet(parts[root(index(f->vertices[0]))])) dropFace(s, n);
-      n = next;
-    }
+  if (!any) return out;
+  out.assign(faces, false);
+  for (size_t i = 0; i < faces; ++i) {
+    corners(i, number, at);
+    out[i] = sheet(parts[root(number[0])]);
+  }
+  return out;
+}
+
+// Drops the sheets of a result (see sheetFaces).
+void dropSheets(Solid* s) {
+  // Coordinates numbered in their status field (a scratch field of the
+  // booleans, set back to 0).
+  uint32_t number = 0;
+  for (ListNode* n = s->coordinates->first; n; n = n->next)
+    static_cast<Coordinate*>(n->item)->status = static_cast<int32_t>(number++);
+  auto index = [&](const Coordinate* c) { return static_cast<uint32_t>(c->status); };
+  bool foreign = false;  // a corner outside the coordinate list: left alone
+  std::vector<ListNode*> nodes;
+  for (ListNode* n = s->faces->first; n && !foreign; n = n->next) {
+    nodes.push_back(n);
+    for (const Coordinate* c : static_cast<const Face*>(n->item)->vertices) foreign = foreign || index(c) >= number;
+  }
+  if (!foreign) {
+    const std::vector<bool> sheet =
+        sheetFaces(number, nodes.size(), [&](size_t i, uint32_t corner[3], const Vector* at[3]) {
+          const Face* f = static_cast<const Face*>(nodes[i]->item);
+          for (int k = 0; k < 3; ++k) {
+            corner[k] = index(f->vertices[k]);
+            at[k] = &f->vertices[k]->position;
+          }
+        });
+    for (size_t i = 0; i < sheet.size(); ++i)
+      if (sheet[i]) dropFace(s, nodes[i]);
   }
   for (ListNode* n = s->coordinates->first; n; n = n->next) static_cast<Coordinate*>(n->item)->status = 0;
 }
@@ -2003,6 +2024,18 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     m.alive.push_back(true);
     settledFace.push_back(t.whole && settledOperand[t.solid]);
   }
+  // Sheets go before the degenerate faces are mended: the flips and
+  // collapses that mend them move the sheet's faces by more than its
+  // thickness, and it would no longer read as one.
+  const std::vector<bool> sheet = sheetFaces(
+      static_cast<uint32_t>(m.points.size()), m.faces.size(), [&](size_t i, uint32_t corner[3], const Vector* at[3]) {
+        for (int k = 0; k < 3; ++k) {
+          corner[k] = m.faces[i][k];
+          at[k] = &m.points[m.faces[i][k]];
+        }
+      });
+  for (size_t i = 0; i < sheet.size(); ++i)
+    if (sheet[i]) m.alive[i] = false;
   const std::vector<std::array<uint32_t, 3>> assembled = m.faces;
   removeDegenerateFaces(m);
   // A vertex is settled when every face around it is a settled face that

@@ -188,6 +188,46 @@ TEST(Boolean, BarFlushWithASlabLeavesNoWallInside) {
 // on the face's edge in the plane. Another block's corner cuts the same face
 // elsewhere, so the face is in two parts; the loop must be cut out of the
 // part it lies in.
+// A small box inside a larger one, flush with one of its faces: the cut
+// leaves several points at each corner of the square where the faces meet,
+// and the face around it must be triangulated without laying triangles over
+// the square (a sheet of no volume inside the result, which the next
+// operation then cuts into an open surface).
+TEST(Boolean, BoxFlushInsideABoxLeavesNoSheet) {
+  SolidPtr big(kwNewBox(0.328125, 2.109375, 1.7421875, 0)), small(kwNewBox(0.25, 0.25, 0.25, 0));
+  kwTranslateSolid(big.get(), -1, -0.75, -1);
+  kwTranslateSolid(small.get(), -1, -0.5, -0.5);
+  SolidPtr u(kwUnionSolids(big.get(), small.get()));
+  EXPECT_TRUE(SolidIsSound(u.get()));
+  EXPECT_NEAR(kwSolidVolume(u.get()), kwSolidVolume(big.get()), 1e-12);
+  EXPECT_NEAR(kwSolidArea(u.get()), kwSolidArea(big.get()), 1e-9);
+  SolidPtr cylinder(kwNewCylinder(1.2109375, 0.60546875, 8));
+  kwTranslateSolid(cylinder.get(), -1, -1, -1);
+  SolidPtr next(kwUnionSolids(u.get(), cylinder.get()));
+  EXPECT_TRUE(SolidIsSound(next.get()));
+}
+
+// A small cone standing on the base plane of a larger one, cut from it:
+// the edges of either base that lie in the other's plane cross it only as
+// the operand moves, and their crossing points must lie where that motion
+// puts them, not at an end of the edge, or the cut base keeps a sheet over
+// the small cone's footprint that the next operation cuts open.
+TEST(Boolean, ConeCutFromAConeOnTheSameBasePlaneLeavesNoSheet) {
+  SolidPtr big(kwNewCone(2.2421875, 1.12109375, 7)), small(kwNewCone(0.40625, 0.203125, 7));
+  kwTranslateSolid(big.get(), -0.75, -0.625, -1);
+  kwTranslateSolid(small.get(), -1, -1, -1);
+  SolidPtr cut(kwSubtractSolids(big.get(), small.get()));
+  EXPECT_TRUE(SolidIsSound(cut.get()));
+  EXPECT_NEAR(kwSolidVolume(cut.get()), kwSolidVolume(big.get()) - kwSolidVolume(small.get()), 1e-12);
+  const double footprint = 3.5 * 0.203125 * 0.203125 * std::sin(2 * kwPi / 7);
+  EXPECT_NEAR(kwSolidArea(cut.get()), kwSolidArea(big.get()) + kwSolidArea(small.get()) - 2 * footprint, 1e-9);
+  SolidPtr box(kwNewBox(2.2421875, 2.2421875, 2.2421875, 0));
+  kwRotateSolid(box.get(), 15 * kwPi / 12, 0, 0);
+  kwTranslateSolid(box.get(), -1, -1, -1);
+  SolidPtr rest(kwSubtractSolids(cut.get(), box.get()));
+  EXPECT_TRUE(SolidIsSound(rest.get()));
+}
+
 TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
   SolidPtr prism(kwNewPrism(1.6796875, 1.6796875, 1.6796875, 0.3)), block(kwNewBox(0.953125, 0.25, 0.5546875, 0));
   kwTranslateSolid(prism.get(), 0, -0.75, -1);
@@ -209,14 +249,22 @@ TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
 // nothing is left. The piece's face on the wedge's slope and the slope
 // itself, cut differently and a hair apart, must not leave a flat sliver.
 TEST(Boolean, PieceOfASolidMinusThatSolidIsEmpty) {
-  SolidPtr ball(kwNewSphere(0.125, 8, 6)), wedge(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3));
-  kwRotateSolid(ball.get(), 0, 0, 19 * kwPi / 12);
-  kwTranslateSolid(ball.get(), 1, 1, 1);
-  kwTranslateSolid(wedge.get(), 1, 1, 1);
-  SolidPtr piece(kwIntersectSolids(ball.get(), wedge.get()));
-  ASSERT_GT(kwSolidVolume(piece.get()), 0);
-  SolidPtr rest(kwSubtractSolids(piece.get(), wedge.get()));
-  EXPECT_EQ(rest->faces->count, 0u);
+  // The ball turned about z, and about y and z: the piece's faces on the
+  // wedge's slanted face are cut where the ball's edges cross it, and what
+  // is left of them after the difference is a sheet of no volume.
+  const struct {
+    double ax, ay, az;
+  } turns[] = {{0, 0, 19 * kwPi / 12}, {0, 19 * kwPi / 12, 19 * kwPi / 12}};
+  for (const auto& turn : turns) {
+    SolidPtr ball(kwNewSphere(0.125, 8, 6)), wedge(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3));
+    kwRotateSolid(ball.get(), turn.ax, turn.ay, turn.az);
+    kwTranslateSolid(ball.get(), 1, 1, 1);
+    kwTranslateSolid(wedge.get(), 1, 1, 1);
+    SolidPtr piece(kwIntersectSolids(ball.get(), wedge.get()));
+    ASSERT_GT(kwSolidVolume(piece.get()), 0);
+    SolidPtr rest(kwSubtractSolids(piece.get(), wedge.get()));
+    EXPECT_EQ(rest->faces->count, 0u) << turn.ay;
+  }
 }
 
 TEST(Boolean, WallMinusOpenings) {

@@ -210,6 +210,71 @@ void ExpectEveryStepHolds(const ChainCase& k) {
   }
 }
 
+// Chains whose results hold parts that only touch (turned cones or boxes
+// meeting at a corner or on a face). Where a later cut crosses such a spot,
+// the points where earlier cuts crossed edges must lie where they are
+// exactly, to the rounding of a coordinate: rounded more loosely, parts that
+// touch overlap by a hair and the next cut there crosses itself, leaving the
+// result open.
+TEST(BooleanChains, PartsThatTouchInAnEarlierResult) {
+  const double turn = 2 * kwPi / 256, step = kwPi / 12;
+  using Operation = Solid* (*)(const Solid*, const Solid*);
+  struct Step {
+    Operation operation;
+    std::function<Solid*()> tool;
+  };
+  auto cone = [=](double x, double y, double z) {
+    return [=] { return Placed(kwNewCone(1.640625, 0.8203125, 7), 178 * turn, 178 * turn, 178 * turn, x, y, z); };
+  };
+  const struct {
+    const char* name;
+    std::function<Solid*()> start;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"turned cones, intersected again and again",
+       cone(50 / 97.0, 50 / 97.0, 50 / 97.0),
+       {{kwIntersectSolids, cone(48 / 97.0, 50 / 97.0, 50 / 97.0)},
+        {kwIntersectSolids, cone(50 / 97.0, 50 / 97.0, 50 / 97.0)},
+        {kwIntersectSolids, cone(50 / 97.0, 50 / 97.0, 50 / 97.0)}}},
+      {"sphere and turned boxes meeting at a corner",
+       [] { return Placed(kwNewSphere(0.7109375, 8, 6), 0, 0, 0, -1, 0, -1); },
+       {{kwUnionSolids, [=] { return Placed(kwNewBox(0.6328125, 1.265625, 0.7109375, 0), 12 * step, 0, 14 * step, -0.75, -1, -1); }},
+        {kwUnionSolids,
+         [=] { return Placed(kwNewCylinder(0.2890625, 0.625, 8), 128 * turn, 255 * turn, 255 * turn, 127 / 97.0, 127 / 97.0, 127 / 97.0); }},
+        {kwUnionSolids, [=] { return Placed(kwNewBox(0.2890625, 1.25, 1.25, 0), 15 * step, 15 * step, 15 * step, -1, -1, -1); }},
+        {kwSubtractSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 0, -1, -1, -1); }}}},
+  };
+  for (const auto& k : cases) {
+    SolidPtr body(k.start());
+    for (size_t i = 0; i < k.steps.size(); ++i) {
+      SolidPtr tool(k.steps[i].tool());
+      EXPECT_TRUE(BooleansHold(body.get(), tool.get())) << k.name << ", step " << i;
+      Solid* next = k.steps[i].operation(body.get(), tool.get());
+      kwFreeSolid(body.s);
+      body.s = next;
+    }
+  }
+}
+
+// A cylinder united again and again with copies of itself turned by a hair:
+// the cut faces hold runs of several points at one place, and the face
+// around them must be triangulated by where the loop comes from and goes
+// to past the whole run, or a sheet is left that the next union cuts open.
+TEST(BooleanChains, CylinderUnitedWithCopiesTurnedByAHair) {
+  const double turn = 2 * kwPi / 256, move = 127 / 97.0;
+  auto cylinder = [=](double ay) {
+    return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), 255 * turn, ay * turn, 255 * turn, move, move, move);
+  };
+  SolidPtr body(cylinder(247));
+  for (int step = 0; step < 4; ++step) {
+    SolidPtr copy(cylinder(255));
+    EXPECT_TRUE(BooleansHold(body.get(), copy.get())) << "step " << step;
+    Solid* next = kwUnionSolids(body.get(), copy.get());
+    kwFreeSolid(body.s);
+    body.s = next;
+  }
+}
+
 // Chains whose operands have faces lying on each other's faces, so that the
 // results carry pieces cut where an edge of one solid runs in the plane of a
 // face of the other. Such an edge crosses the face only by the operands'

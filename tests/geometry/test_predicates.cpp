@@ -175,4 +175,68 @@ TEST(Predicates, MovedSignsOfPointsInOnePlaneMatchWholeNumberArithmetic) {
   EXPECT_GT(nearlyCancelled, 1500);
 }
 
+// The point where a segment meets a plane, against the same formula in
+// quadruple precision (113-bit significands: the orientations come out
+// exact for coordinates of a few units, and the point to far below a unit
+// in the last place of a double). Each coordinate must be that value
+// rounded; the plain formula in doubles misses it by several units.
+TEST(Predicates, CrossingPointIsTheExactOneRounded) {
+  using Quad = __float128;
+  auto reference = [](const Vector& u, const Vector& w, const Vector& a, const Vector& b, const Vector& c) {
+    const Quad ab[3] = {Quad(b.x) - a.x, Quad(b.y) - a.y, Quad(b.z) - a.z};
+    const Quad ac[3] = {Quad(c.x) - a.x, Quad(c.y) - a.y, Quad(c.z) - a.z};
+    const Quad n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2], ab[0] * ac[1] - ab[1] * ac[0]};
+    const Quad du = n[0] * (Quad(u.x) - a.x) + n[1] * (Quad(u.y) - a.y) + n[2] * (Quad(u.z) - a.z);
+    const Quad dw = n[0] * (Quad(w.x) - a.x) + n[1] * (Quad(w.y) - a.y) + n[2] * (Quad(w.z) - a.z);
+    const Quad t = du / (du - dw);
+    return Vector{double(u.x + t * (Quad(w.x) - u.x)), double(u.y + t * (Quad(w.y) - u.y)),
+                  double(u.z + t * (Quad(w.z) - u.z)), 1};
+  };
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> coordinate(-2, 2);
+  auto any = [&] { return Vector{coordinate(random), coordinate(random), coordinate(random), 1}; };
+  int checked = 0;
+  while (checked < 2000) {
+    const Vector a = any(), b = any(), c = any(), u = any(), w = any();
+    if (kwOrient3d(&a, &b, &c, &u) * kwOrient3d(&a, &b, &c, &w) >= 0) continue;
+    ++checked;
+    Vector p;
+    ASSERT_TRUE(kwCrossingPoint(&u, &w, &a, &b, &c, &p));
+    const Vector expected = reference(u, w, a, b, c);
+    ASSERT_EQ(p.x, expected.x) << checked;
+    ASSERT_EQ(p.y, expected.y) << checked;
+    ASSERT_EQ(p.z, expected.z) << checked;
+  }
+  // A crossing with a tilted plane at a point that is a double: that point.
+  const Vector a{1.75, 1.25, 1.25, 1}, b{-0.25, 1.25, 2.25, 1}, c{0.1, 3.3, 2.7, 1};
+  const Vector u{0.75 - 0.3, 1.25 - 0.5, 1.75 - 0.7, 1}, w{0.75 + 0.9, 1.25 + 1.5, 1.75 + 2.1, 1};
+  Vector p;
+  ASSERT_TRUE(kwCrossingPoint(&u, &w, &a, &b, &c, &p));
+  const Vector expected = reference(u, w, a, b, c);
+  EXPECT_EQ(p.x, expected.x);
+  EXPECT_EQ(p.y, expected.y);
+  EXPECT_EQ(p.z, expected.z);
+  // A segment in the plane, or parallel to it, has no crossing point.
+  const Vector in1{0.75, 1.25, 1.75, 1}, in2{1.75, 1.25, 1.25, 1};
+  EXPECT_FALSE(kwCrossingPoint(&in1, &in2, &a, &b, &c, &p));
+}
+
+// A segment lying in a plane whose corners move apart (two up, one down):
+// it crosses the moved plane where the plane's height along it is 0, at
+// y = 0.5, whatever the size of the motion.
+TEST(Predicates, SegmentInAPlaneCrossesItWhereTheMotionTakesIt) {
+  const Vector a{0, 0, 0, 1}, b{1, 0, 0, 1}, c{0, 1, 0, 1};
+  const Vector up{0, 0, 1, 0}, down{0, 0, -1, 0};
+  const Vector u{0.2, 0.2, 0, 1}, w{0.2, 0.9, 0, 1};
+  double t = -1;
+  ASSERT_TRUE(kwMovedCrossingParameter(&u, &w, &a, &b, &c, nullptr, nullptr, &up, &up, &down, 7, &t));
+  EXPECT_NEAR(t, 3.0 / 7.0, 1e-15);
+  // From the other end, the other way along.
+  ASSERT_TRUE(kwMovedCrossingParameter(&w, &u, &a, &b, &c, nullptr, nullptr, &up, &up, &down, 7, &t));
+  EXPECT_NEAR(t, 4.0 / 7.0, 1e-15);
+  // A plane moved as a whole along the segment's own direction leaves it in the plane.
+  const Vector along{0, 1, 0, 0};
+  EXPECT_FALSE(kwMovedCrossingParameter(&u, &w, &a, &b, &c, nullptr, nullptr, &along, &along, &along, 0, &t));
+}
+
 }  // namespace
