@@ -228,17 +228,9 @@ struct Arrangement {
     if (t > 1) t = 1;
     if (!std::isfinite(t)) t = 0.5;
     Vector p{u.x + t * (w.x - u.x), u.y + t * (w.y - u.y), u.z + t * (w.z - u.z), 1};
-    if (!kwCrossingPoint(&u, &w, &b0, &b1, &b2, &p)) {
-      // The edge lies in the face's plane and crosses it only as the second
-      // solid moves: the point is where it crosses in the limit.
-      double moved;
-      if (kwMovedCrossingParameter(&u, &w, &b0, &b1, &b2, direction(x.edges[e][0]), direction(x.edges[e][1]),
-                                   direction(face[0]), direction(face[1]), direction(face[2]), xs == 0 ? 7 : 8,
-                                   &moved)) {
-        t = std::fmin(std::fmax(moved, 0.0), 1.0);
-        p = Vector{u.x + t * (w.x - u.x), u.y + t * (w.y - u.y), u.z + t * (w.z - u.z), 1};
-      }
-    }
+    // The exact crossing rounded, where the edge is not in the plane; an
+    // edge in the plane keeps the point its motion gives it (above).
+    kwCrossingPoint(&u, &w, &b0, &b1, &b2, &p);
     const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);

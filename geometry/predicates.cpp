@@ -556,27 +556,3 @@ bool kwCrossingPoint(const Vector* u, const Vector* w, const Vector* a, const Ve
   return true;
 }
 
-bool kwMovedCrossingParameter(const Vector* u, const Vector* w, const Vector* a, const Vector* b, const Vector* c,
-                              const Vector* du, const Vector* dw, const Vector* da, const Vector* db, const Vector* dc,
-                              int moved, double* t) {
-  // The orientations of u and w against the plane agree at every order
-  // below the first at which they differ (else the segment would not cross
-  // the plane); there the parameter is their ratio.
-  const Vector* const towardsU[4] = {da, db, dc, du};
-  const Vector* const towardsW[4] = {da, db, dc, dw};
-  const Perturbed x = perturbed(*a, *b, *c, *u, moved, towardsU);
-  const Perturbed y = perturbed(*a, *b, *c, *w, moved, towardsW);
-  for (int k = 0; k < 4; ++k) {
-    const Expansion difference = add(x.poly[k], negate(y.poly[k]));
-    if (signOf(difference) == 0) continue;
-    *t = quotient(x.poly[k], difference);
-    return std::isfinite(*t);
-  }
-  for (int k = 0; k < 3; ++k) {
-    const Expansion difference = add(x.along[k], negate(y.along[k]));
-    if (signOf(difference) == 0) continue;
-    *t = quotient(x.along[k], difference);
-    return std::isfinite(*t);
-  }
-  return false;
-}

@@ -56,10 +56,3 @@ int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Ve
 bool kwCrossingPoint(const Vector* u, const Vector* w, const Vector* a, const Vector* b, const Vector* c,
                      Vector* out);
 
-// For a segment u-w lying in the plane through a, b and c that crosses it
-// only once the points move (the directions and flags of kwOrient3dMoved):
-// the parameter along u-w, from u, where it crosses the moved plane in the
-// limit of no motion. False when the motion leaves it undecided.
-bool kwMovedCrossingParameter(const Vector* u, const Vector* w, const Vector* a, const Vector* b, const Vector* c,
-                              const Vector* du, const Vector* dw, const Vector* da, const Vector* db, const Vector* dc,
-                              int moved, double* t);

@@ -221,22 +221,4 @@ TEST(Predicates, CrossingPointIsTheExactOneRounded) {
   EXPECT_FALSE(kwCrossingPoint(&in1, &in2, &a, &b, &c, &p));
 }
 
-// A segment lying in a plane whose corners move apart (two up, one down):
-// it crosses the moved plane where the plane's height along it is 0, at
-// y = 0.5, whatever the size of the motion.
-TEST(Predicates, SegmentInAPlaneCrossesItWhereTheMotionTakesIt) {
-  const Vector a{0, 0, 0, 1}, b{1, 0, 0, 1}, c{0, 1, 0, 1};
-  const Vector up{0, 0, 1, 0}, down{0, 0, -1, 0};
-  const Vector u{0.2, 0.2, 0, 1}, w{0.2, 0.9, 0, 1};
-  double t = -1;
-  ASSERT_TRUE(kwMovedCrossingParameter(&u, &w, &a, &b, &c, nullptr, nullptr, &up, &up, &down, 7, &t));
-  EXPECT_NEAR(t, 3.0 / 7.0, 1e-15);
-  // From the other end, the other way along.
-  ASSERT_TRUE(kwMovedCrossingParameter(&w, &u, &a, &b, &c, nullptr, nullptr, &up, &up, &down, 7, &t));
-  EXPECT_NEAR(t, 4.0 / 7.0, 1e-15);
-  // A plane moved as a whole along the segment's own direction leaves it in the plane.
-  const Vector along{0, 1, 0, 0};
-  EXPECT_FALSE(kwMovedCrossingParameter(&u, &w, &a, &b, &c, nullptr, nullptr, &along, &along, &along, 0, &t));
-}
-
 }  // namespace
