@@ -93,6 +93,9 @@ class kvGLTextCache {
     int width = 0, height = 0;
     // Texture coordinates of the label's bottom-left and top-right corners.
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    // The pixels that show anything, [inkX0, inkX1) x [inkY0, inkY1) from
+    // the label's bottom-left corner (empty for a label without ink).
+    int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
     // Shows the label through `drawable`: size, texture coordinates (with the
     // drawable's y flip, the texture's bottom row at the quad's y 0).
     void apply(TextGLDrawable &drawable, kvTextureHolder *holder) const;
@@ -171,6 +174,14 @@ class kvGLTextCache {
   bool batching = false;
   size_t made = 0;
 };
+
+// Appends the quad of `label` with its bottom-left corner at (x, y), turned
+// by `angle` degrees about it, in colour rgba. A quad at a right angle on
+// whole pixels covers only the label's ink (its other texels are clear and
+// would leave the picture as it is), so the rasteriser shades fewer pixels;
+// false, with nothing appended, when such a label has no ink.
+bool kvAppendLabelQuad(std::vector<float> &vertices, const kvGLTextCache::Label &label, int x, int y, int angle,
+                       const float rgba[4]);
 
 // Appends one quad to interleaved vertices as kvDrawColouredQuads takes
 // them: corners `xy` and texture coordinates `uv` (x, y pairs), one colour.

@@ -312,11 +312,7 @@ class Replay {
     if (prim != kStamp || stampTexture != stamp->texture) Flush();
     prim = kStamp;
     stampTexture = stamp->texture;
-    const double x0 = cx - r - 2, y0 = cy - r - 2;
-    const float uv[8] = {stamp->u0, stamp->v0, stamp->u1, stamp->v0, stamp->u1, stamp->v1, stamp->u0, stamp->v1};
-    const float xy[8] = {(float)x0, (float)y0, (float)(x0 + side), (float)y0, (float)(x0 + side), (float)(y0 + side),
-                         (float)x0, (float)(y0 + side)};
-    kvAppendQuad(vertices, xy, colour, uv);
+    kvAppendLabelQuad(vertices, *stamp, cx - r - 2, cy - r - 2, 0, colour);
     return true;
   }
 

@@ -204,6 +204,38 @@ TEST(PlanOverlays, AnOutlineAfterATextStaysAnOutline) {
   }
 }
 
+// The window pixels of [x, y, x + w) x [y, y + h) after replaying `ops`
+// as replayedPixel does (rows from the bottom, RGB).
+std::vector<unsigned char> replayedBlock(const std::vector<kvDrawOp> &ops, int x, int y, int w, int h,
+                                         kvGLTextCache *cache) {
+  std::vector<unsigned char> rgb((size_t)w * h * 3);
+  if (replayedPixel(ops, 0, 0, cache).r < 0) return {};
+  glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  return rgb;
+}
+
+// A queued label is drawn over its ink only; it must show the very pixels
+// of the whole label drawn at once, whatever its quarter turn, and a text
+// of clear pixels only changes nothing.
+TEST(PlanLabels, AQueuedLabelShowsThePixelsOfTheWholeLabel) {
+  ASSERT_TRUE(floorCanvas()->MakeCurrent());
+  for (const char *text : {"Ag_1", "'", "D1234", "\xC3\x89t\xC3\xA9"})
+    for (int angle : {0, 90, 180, 270}) {
+      kvOverlayRecorder out;
+      out.colour(0.2, 0.4, 0.6);
+      out.fill(true);
+      out.shape(kvDrawOp::Quads, {60, 60, 140, 60, 140, 140, 60, 140});
+      out.colour(0.9, 0.1, 0.1);
+      out.text(text, 100, 100, angle, 8);
+      kvGLTextCache cache;
+      const std::vector<unsigned char> alone = replayedBlock(out.ops, 50, 50, 100, 100, nullptr);
+      const std::vector<unsigned char> queued = replayedBlock(out.ops, 50, 50, 100, 100, &cache);
+      ASSERT_FALSE(alone.empty());
+      EXPECT_TRUE(alone == queued) << text << " at " << angle;
+      cache.Clear();
+    }
+}
+
 // The plan asks for its labels by their UTF-8 text, other views by wide
 // text: either way one label is made and found again, accents included.
 TEST(PlanLabels, ALabelIsMadeOnceWhateverItsTextIsAskedIn) {
