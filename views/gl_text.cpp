@@ -289,34 +289,54 @@ void kvAppendQuad(std::vector<float> &vertices, const float xy[8], const float r
 }
 
 bool kvAppendLabelQuad(std::vector<float> &vertices, const kvGLTextCache::Label &label, int x, int y, int angle,
-                       const float rgba[4]) {
-  const bool exact = angle % 90 == 0;
-  double x0 = 0, y0 = 0, x1 = label.width, y1 = label.height;
-  float uv[8] = {label.u0, label.v0, label.u1, label.v0, label.u1, label.v1, label.u0, label.v1};
-  if (exact && label.width > 0 && label.height > 0) {
-    // Sampled at the nearest texel, the quad's pixels show the very texels
-    // they showed on the whole label.
-    if (label.inkX0 >= label.inkX1 || label.inkY0 >= label.inkY1) return false;
-    x0 = label.inkX0, y0 = label.inkY0, x1 = label.inkX1, y1 = label.inkY1;
-    const double du = ((double)label.u1 - label.u0) / label.width, dv = ((double)label.v1 - label.v0) / label.height;
-    const float ua = (float)(label.u0 + x0 * du), ub = (float)(label.u0 + x1 * du);
-    const float va = (float)(label.v0 + y0 * dv), vb = (float)(label.v0 + y1 * dv);
-    const float inked[8] = {ua, va, ub, va, ub, vb, ua, vb};
-    std::copy(inked, inked + 8, uv);
+                       const float rgba[4], const int *window) {
+  if (angle % 90 != 0 || label.width <= 0 || label.height <= 0) {
+    const double r = angle * M_PI / 180, c = angle ? std::cos(r) : 1, s = angle ? std::sin(r) : 0;
+    const double corners[4][2] = {{0, 0}, {(double)label.width, 0}, {(double)label.width, (double)label.height},
+                                  {0, (double)label.height}};
+    const float uv[8] = {label.u0, label.v0, label.u1, label.v0, label.u1, label.v1, label.u0, label.v1};
+    float xy[8];
+    for (int i = 0; i < 4; i++) {
+      xy[2 * i] = (float)(x + corners[i][0] * c - corners[i][1] * s);
+      xy[2 * i + 1] = (float)(y + corners[i][0] * s + corners[i][1] * c);
+    }
+    kvAppendQuad(vertices, xy, rgba, uv);
+    return true;
   }
-  const double r = angle * M_PI / 180, c = angle ? std::cos(r) : 1, s = angle ? std::sin(r) : 0;
-  const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  // A quarter turn on whole pixels, sampled at the nearest texel: the quad's
+  // pixels show the very texels they showed on the whole label, so the quad
+  // is cut to the ink and to the window (where the GL would have to clip).
+  const int turn = (angle / 90 % 4 + 4) % 4;
+  // Label pixel (lx, ly) stands at window pixel (x, y) + (cx * lx + sx * ly, ...).
+  static const int rotation[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+  const int *m = rotation[turn];
+  int x0 = label.inkX0, y0 = label.inkY0, x1 = label.inkX1, y1 = label.inkY1;
+  if (window) {
+    // The window [0, w] x [0, h] seen from the label.
+    const long long w = window[0], h = window[1];
+    const long long ax = m[0] * (0 - x) + m[2] * (0 - y), ay = m[1] * (0 - x) + m[3] * (0 - y);
+    const long long bx = m[0] * (w - x) + m[2] * (h - y), by = m[1] * (w - x) + m[3] * (h - y);
+    x0 = (int)std::max<long long>(x0, std::min(ax, bx)), x1 = (int)std::min<long long>(x1, std::max(ax, bx));
+    y0 = (int)std::max<long long>(y0, std::min(ay, by)), y1 = (int)std::min<long long>(y1, std::max(ay, by));
+  }
+  if (x0 >= x1 || y0 >= y1) return false;
+  const double du = ((double)label.u1 - label.u0) / label.width, dv = ((double)label.v1 - label.v0) / label.height;
+  const float ua = (float)(label.u0 + x0 * du), ub = (float)(label.u0 + x1 * du);
+  const float va = (float)(label.v0 + y0 * dv), vb = (float)(label.v0 + y1 * dv);
+  const float uv[8] = {ua, va, ub, va, ub, vb, ua, vb};
+  const int corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   float xy[8];
   for (int i = 0; i < 4; i++) {
-    xy[2 * i] = (float)(x + corners[i][0] * c - corners[i][1] * s);
-    xy[2 * i + 1] = (float)(y + corners[i][0] * s + corners[i][1] * c);
+    xy[2 * i] = (float)(x + m[0] * corners[i][0] + m[1] * corners[i][1]);
+    xy[2 * i + 1] = (float)(y + m[2] * corners[i][0] + m[3] * corners[i][1]);
   }
   kvAppendQuad(vertices, xy, rgba, uv);
   return true;
 }
 
 void kvGLTextCache::Queue(const Label &label, int x, int y, int angle, const float rgba[4]) {
-  if (kvAppendLabelQuad(vertices, label, x, y, angle, rgba)) pending.push_back(Quad{label.texture, angle % 90 == 0});
+  if (kvAppendLabelQuad(vertices, label, x, y, angle, rgba, window[0] > 0 ? window : nullptr))
+    pending.push_back(Quad{label.texture, angle % 90 == 0});
 }
 
 void kvDrawColouredQuads(const float *vertices, size_t count, bool textured) {
@@ -372,6 +392,7 @@ void kvGLTextCache::Flush() {
 void kvGLTextCache::EndBatch() {
   Flush();
   batching = false;
+  window[0] = window[1] = 0;
 }
 
 static kvGLTextCache *currentCache = nullptr;

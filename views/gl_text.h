@@ -127,7 +127,14 @@ class kvGLTextCache {
   }
   const Label *PutStamp(int key, int width, int height, const unsigned char *alpha);
 
-  void BeginBatch() { batching = true; }
+  // `width` x `height`: the batch is drawn in the pixels of a window of that
+  // size, and quads are cut to it (see kvAppendLabelQuad).
+  void BeginBatch(int width = 0, int height = 0) {
+    batching = true;
+    window[0] = width, window[1] = height;
+  }
+  // The window of the open batch (0 x 0 when not given).
+  const int *Window() const { return window; }
   bool Batching() const { return batching; }
   // Records one label quad at (x, y) turned by `angle` degrees, in colour rgba.
   // Quads whose texels fall on pixels are sampled at the nearest texel, which
@@ -172,6 +179,7 @@ class kvGLTextCache {
   std::vector<Quad> pending;
   std::vector<float> vertices;
   bool batching = false;
+  int window[2] = {0, 0};
   size_t made = 0;
 };
 
@@ -180,8 +188,10 @@ class kvGLTextCache {
 // whole pixels covers only the label's ink (its other texels are clear and
 // would leave the picture as it is), so the rasteriser shades fewer pixels;
 // false, with nothing appended, when such a label has no ink.
+// With `window` (width, height), coordinates are window pixels and the quad
+// at a right angle is also cut to the window: false when nothing is left.
 bool kvAppendLabelQuad(std::vector<float> &vertices, const kvGLTextCache::Label &label, int x, int y, int angle,
-                       const float rgba[4]);
+                       const float rgba[4], const int *window = nullptr);
 
 // Appends one quad to interleaved vertices as kvDrawColouredQuads takes
 // them: corners `xy` and texture coordinates `uv` (x, y pairs), one colour.

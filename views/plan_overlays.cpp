@@ -312,7 +312,7 @@ class Replay {
     if (prim != kStamp || stampTexture != stamp->texture) Flush();
     prim = kStamp;
     stampTexture = stamp->texture;
-    kvAppendLabelQuad(vertices, *stamp, cx - r - 2, cy - r - 2, 0, colour);
+    kvAppendLabelQuad(vertices, *stamp, cx - r - 2, cy - r - 2, 0, colour, cache->Window()[0] > 0 ? cache->Window() : nullptr);
     return true;
   }
 

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/shell/refresh.h"
@@ -143,7 +144,7 @@ Rgb replayedPixel(const std::vector<kvDrawOp> &ops, int x, int y, kvGLTextCache 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  if (cache) cache->BeginBatch();
+  if (cache) cache->BeginBatch(size.x, size.y);
   kvReplayOverlay(ops, cache);
   if (cache) cache->EndBatch();
   const bool blending = glIsEnabled(GL_BLEND);
@@ -214,26 +215,33 @@ std::vector<unsigned char> replayedBlock(const std::vector<kvDrawOp> &ops, int x
   return rgb;
 }
 
-// A queued label is drawn over its ink only; it must show the very pixels
-// of the whole label drawn at once, whatever its quarter turn, and a text
-// of clear pixels only changes nothing.
+// A queued label is drawn over its ink only and cut to the window; it must
+// show the very pixels of the whole label drawn at once, whatever its
+// quarter turn and wherever it crosses the window's edge.
 TEST(PlanLabels, AQueuedLabelShowsThePixelsOfTheWholeLabel) {
   ASSERT_TRUE(floorCanvas()->MakeCurrent());
-  for (const char *text : {"Ag_1", "'", "D1234", "\xC3\x89t\xC3\xA9"})
-    for (int angle : {0, 90, 180, 270}) {
-      kvOverlayRecorder out;
-      out.colour(0.2, 0.4, 0.6);
-      out.fill(true);
-      out.shape(kvDrawOp::Quads, {60, 60, 140, 60, 140, 140, 60, 140});
-      out.colour(0.9, 0.1, 0.1);
-      out.text(text, 100, 100, angle, 8);
-      kvGLTextCache cache;
-      const std::vector<unsigned char> alone = replayedBlock(out.ops, 50, 50, 100, 100, nullptr);
-      const std::vector<unsigned char> queued = replayedBlock(out.ops, 50, 50, 100, 100, &cache);
-      ASSERT_FALSE(alone.empty());
-      EXPECT_TRUE(alone == queued) << text << " at " << angle;
-      cache.Clear();
-    }
+  const wxSize size = floorCanvas()->GetClientSize();
+  struct Place {
+    int x, y;  // the label's corner
+  };
+  const Place places[] = {{100, 100}, {-8, 100}, {size.x - 9, 100}, {100, -4}, {100, size.y - 5}, {-7, -6}};
+  for (const Place &p : places)
+    for (const char *text : {"Ag_1", "'", "D1234", "\xC3\x89t\xC3\xA9"})
+      for (int angle : {0, 90, 180, 270}) {
+        kvOverlayRecorder out;
+        out.colour(0.2, 0.4, 0.6);
+        out.fill(true);
+        out.shape(kvDrawOp::Quads, {p.x - 40.0, p.y - 40.0, p.x + 40.0, p.y - 40.0, p.x + 40.0, p.y + 40.0, p.x - 40.0, p.y + 40.0});
+        out.colour(0.9, 0.1, 0.1);
+        out.text(text, p.x, p.y, angle, 8);
+        kvGLTextCache cache;
+        const int left = std::clamp(p.x - 50, 0, size.x - 100), bottom = std::clamp(p.y - 50, 0, size.y - 100);
+        const std::vector<unsigned char> alone = replayedBlock(out.ops, left, bottom, 100, 100, nullptr);
+        const std::vector<unsigned char> queued = replayedBlock(out.ops, left, bottom, 100, 100, &cache);
+        ASSERT_FALSE(alone.empty());
+        EXPECT_TRUE(alone == queued) << text << " at " << angle << " degrees, corner " << p.x << ", " << p.y;
+        cache.Clear();
+      }
 }
 
 // The plan asks for its labels by their UTF-8 text, other views by wide
