@@ -31,9 +31,10 @@ namespace {
 const double kGrey[3] = {0.75, 0.75, 0.75};
 const double kBlack[3] = {0, 0, 0};
 
-// The attribute texts of a member, value 0 its name.
-std::vector<const char *> attributesOf(const ObjectHeader *element) {
-  std::vector<const char *> texts;
+// The attribute texts of a member, value 0 its name, into `texts`, whose
+// storage serves every member in turn.
+const std::vector<const char *> &attributesOf(const ObjectHeader *element, std::vector<const char *> &texts) {
+  texts.clear();
   for (const ListNode *n = element->attributes ? element->attributes->first : nullptr; n; n = n->next)
     texts.push_back(n->item ? static_cast<const char *>(n->item) : "");
   return texts;
@@ -127,9 +128,10 @@ void kvDrawDistribution(kvOverlayRecorder &out, const Document *d, int width, in
   // M over the data columns and Mc of the chosen one. A value that is not a
   // finite number ("inf", "1e999") is left out: it has no place on a scale.
   double M = -DBL_MAX, Mc = -DBL_MAX;
+  std::vector<const char *> held;
   for (const ListNode *n = group->records ? group->records->first : nullptr; n; n = n->next) {
     if (!n->item) continue;
-    const std::vector<const char *> texts = attributesOf(static_cast<const ObjectHeader *>(n->item));
+    const std::vector<const char *> &texts = attributesOf(static_cast<const ObjectHeader *>(n->item), held);
     for (int c = 1; c < F && c < (int)texts.size(); c++) {
       const double v = number(texts[c]);
       if (!std::isfinite(v)) continue;
@@ -145,14 +147,14 @@ void kvDrawDistribution(kvOverlayRecorder &out, const Document *d, int width, in
   if (M > -DBL_MAX) {
     if (style == 0 && columnChosen)
       for (const ListNode *n = group->records ? group->records->first : nullptr; n; n = n->next) {
-        const int k = n->item ? kvDistributionClass(bounds, value(attributesOf(static_cast<const ObjectHeader *>(n->item)), column)) : -1;
+        const int k = n->item ? kvDistributionClass(bounds, value(attributesOf(static_cast<const ObjectHeader *>(n->item), held), column)) : -1;
         if (k >= 0) counts[k]++;
       }
 
     for (const ListNode *n = group->records ? group->records->first : nullptr; n; n = n->next) {
       const ObjectHeader *member = static_cast<const ObjectHeader *>(n->item);
       if (!member) continue;
-      const std::vector<const char *> texts = attributesOf(member);
+      const std::vector<const char *> &texts = attributesOf(member, held);
       Vector centre{};
       vlObjectCentre(&centre, member);
       double x = 0, y = 0;
