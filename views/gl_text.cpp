@@ -218,6 +218,7 @@ const kvGLTextCache::Label *kvGLTextCache::Make(wxDC *dc, const wxString &text, 
       ownTextures.erase(own);
     }
     labels.erase(last);
+    generation++;
     order.pop_back();
   }
   int x = 0, y = 0;
@@ -274,6 +275,7 @@ void kvGLTextCache::Clear() {
   ownTextures.clear();
   labels.clear();
   order.clear();
+  generation++;
   shelfX = shelfY = shelfHeight = 0;
 }
 

@@ -115,6 +115,9 @@ class kvGLTextCache {
   size_t Size() const { return labels.size(); }
   // Labels made since the cache was created (a measure of uploads).
   size_t Made() const { return made; }
+  // Changes whenever a kept label is dropped: a label pointer taken while
+  // the generation was the same is still valid.
+  unsigned Generation() const { return generation; }
   size_t capacity = 8192;
 
   // A small picture kept in the atlas under `key` (not a text): null when
@@ -181,6 +184,7 @@ class kvGLTextCache {
   bool batching = false;
   int window[2] = {0, 0};
   size_t made = 0;
+  unsigned generation = 0;
 };
 
 // Appends the quad of `label` with its bottom-left corner at (x, y), turned

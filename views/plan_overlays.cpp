@@ -212,7 +212,10 @@ class Replay {
     // so that an outline drawn next sets its own mode again.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glMode = true;
-    const kvGLTextCache::Label *label = cache->Find(op.text, op.points);
+    // The label the text was measured with, while the cache still holds it.
+    const kvGLTextCache::Label *label = op.measured.label && op.measured.generation == cache->Generation()
+                                            ? static_cast<const kvGLTextCache::Label *>(op.measured.label)
+                                            : cache->Find(op.text, op.points);
     if (!label) {
       // A label made now may reset the atlas under the queued stamps.
       if (prim == kStamp) Flush();
@@ -404,7 +407,7 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
   if (!d || width <= 0 || height <= 0) return;
   const kvTextMeasure measure = [cache](const std::string &text, int points) {
     const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, std::string_view(text), points) : nullptr;
-    return label ? kvTextExtent{label->width, label->height} : kvTextExtent{};
+    return label ? kvTextExtent{label->width, label->height, label, cache->Generation()} : kvTextExtent{};
   };
   // Kept from one paint to the next, as the labels' recording is.
   static kvOverlayRecorder out;

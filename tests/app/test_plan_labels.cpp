@@ -244,6 +244,27 @@ TEST(PlanLabels, AQueuedLabelShowsThePixelsOfTheWholeLabel) {
       }
 }
 
+// A text recorded with the label it was measured with is drawn from that
+// label only while the cache still holds it: after the cache has dropped its
+// labels the text is made again, not read from the dropped one.
+TEST(PlanLabels, ATextMeasuredBeforeTheCacheDroppedItsLabelIsMadeAgain) {
+  ASSERT_TRUE(floorCanvas()->MakeCurrent());
+  for (bool dropped : {false, true}) {
+    kvGLTextCache cache;
+    const kvGLTextCache::Label *label = cache.Get(nullptr, std::string_view("D1234"), 8);
+    ASSERT_NE(label, nullptr);
+    kvOverlayRecorder out;
+    out.colour(0, 0, 0);
+    out.text("D1234", 100, 100, 0, 8, kvTextExtent{label->width, label->height, label, cache.Generation()});
+    if (dropped) cache.Clear();
+    const std::vector<unsigned char> alone = replayedBlock(out.ops, 90, 90, 60, 30, nullptr);
+    const std::vector<unsigned char> queued = replayedBlock(out.ops, 90, 90, 60, 30, &cache);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_TRUE(alone == queued) << (dropped ? "labels dropped" : "labels kept");
+    cache.Clear();
+  }
+}
+
 // The plan asks for its labels by their UTF-8 text, other views by wide
 // text: either way one label is made and found again, accents included.
 TEST(PlanLabels, ALabelIsMadeOnceWhateverItsTextIsAskedIn) {
