@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -76,11 +77,18 @@ void BM_PlanPaintWithRulersAndLabels(benchmark::State &state) {
     vlDefaultDistributionHeight = 50;
   }
   canvas->DrawPlan();  // the first paint makes the label textures
+  // The CPU time of the whole process per frame, the GL's rasterising
+  // threads included: a figure that other work on the machine disturbs less
+  // than the wall time.
+  timespec p0, p1;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &p0);
   for (auto _ : state) {
     canvas->DrawPlan();
     glFinish();
     canvas->SwapBuffers();
   }
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &p1);
+  state.counters["proc"] = ((p1.tv_sec - p0.tv_sec) * 1e3 + (p1.tv_nsec - p0.tv_nsec) / 1e6) / state.iterations();
   state.counters["width"] = size.x;
   mmClearList(d->currentFloor->dimensions);
   if (group) {

@@ -229,7 +229,7 @@ bool kvFloorCanvas::DrawPlan() {
 
   // The texts of the labels and overlays are queued and drawn together,
   // one texture bind per atlas page, at the end of each layer.
-  textCache.BeginBatch();
+  textCache.BeginBatch(width, height);
   labelLayer.painting = true;
   kvDrawPlanLabels(&textCache, width, height);
   textCache.Flush();

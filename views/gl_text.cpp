@@ -139,6 +139,16 @@ void wxGLString::bind() const {
 static constexpr int kPageSize = 1024;
 static constexpr size_t kMaxPages = 8;
 
+// The bounding box of the non-zero opacities of a w x h label.
+static void findInk(const unsigned char *alpha, int w, int h, kvGLTextCache::Label *label) {
+  int x0 = w, y0 = h, x1 = 0, y1 = 0;
+  for (int i = 0; i < h; i++)
+    for (int j = 0; j < w; j++)
+      if (alpha[(size_t)i * w + j]) x0 = std::min(x0, j), y0 = std::min(y0, i), x1 = std::max(x1, j + 1), y1 = std::max(y1, i + 1);
+  if (x0 >= x1) x0 = y0 = x1 = y1 = 0;
+  label->inkX0 = x0, label->inkY0 = y0, label->inkX1 = x1, label->inkY1 = y1;
+}
+
 void kvGLTextCache::Label::apply(TextGLDrawable &drawable, kvTextureHolder *holder) const {
   holder->name = texture;
   drawable.width = width, drawable.height = height;
@@ -195,6 +205,7 @@ const kvGLTextCache::Label *kvGLTextCache::Make(wxDC *dc, const wxString &text, 
   Label label;
   std::vector<unsigned char> alpha;
   if (!renderLabel(dc, text, kvGLTextFont(pointSize), &alpha, &label.width, &label.height)) return nullptr;
+  findInk(alpha.data(), label.width, label.height, &label);
   made++;
   while (labels.size() >= capacity && !order.empty()) {
     // The label's place in its page stays unused until the pages are reset.
@@ -207,6 +218,7 @@ const kvGLTextCache::Label *kvGLTextCache::Make(wxDC *dc, const wxString &text, 
       ownTextures.erase(own);
     }
     labels.erase(last);
+    generation++;
     order.pop_back();
   }
   int x = 0, y = 0;
@@ -248,6 +260,7 @@ const kvGLTextCache::Label *kvGLTextCache::PutStamp(int key, int width, int heig
   glBindTexture(GL_TEXTURE_2D, 0);
   Label label;
   label.texture = page, label.width = width, label.height = height;
+  findInk(alpha, width, height, &label);
   label.u0 = (float)x / kPageSize, label.v0 = (float)y / kPageSize;
   label.u1 = (float)(x + width) / kPageSize, label.v1 = (float)(y + height) / kPageSize;
   return &(stamps[key] = label);
@@ -262,6 +275,7 @@ void kvGLTextCache::Clear() {
   ownTextures.clear();
   labels.clear();
   order.clear();
+  generation++;
   shelfX = shelfY = shelfHeight = 0;
 }
 
@@ -276,18 +290,55 @@ void kvAppendQuad(std::vector<float> &vertices, const float xy[8], const float r
   }
 }
 
-void kvGLTextCache::Queue(const Label &label, int x, int y, int angle, const float rgba[4]) {
-  pending.push_back(Quad{label.texture, angle % 90 == 0});
-  const double r = angle * M_PI / 180, c = angle ? std::cos(r) : 1, s = angle ? std::sin(r) : 0;
-  const double corners[4][2] = {{0, 0}, {(double)label.width, 0}, {(double)label.width, (double)label.height},
-                                {0, (double)label.height}};
-  const float uv[8] = {label.u0, label.v0, label.u1, label.v0, label.u1, label.v1, label.u0, label.v1};
+bool kvAppendLabelQuad(std::vector<float> &vertices, const kvGLTextCache::Label &label, int x, int y, int angle,
+                       const float rgba[4], const int *window) {
+  if (angle % 90 != 0 || label.width <= 0 || label.height <= 0) {
+    const double r = angle * M_PI / 180, c = angle ? std::cos(r) : 1, s = angle ? std::sin(r) : 0;
+    const double corners[4][2] = {{0, 0}, {(double)label.width, 0}, {(double)label.width, (double)label.height},
+                                  {0, (double)label.height}};
+    const float uv[8] = {label.u0, label.v0, label.u1, label.v0, label.u1, label.v1, label.u0, label.v1};
+    float xy[8];
+    for (int i = 0; i < 4; i++) {
+      xy[2 * i] = (float)(x + corners[i][0] * c - corners[i][1] * s);
+      xy[2 * i + 1] = (float)(y + corners[i][0] * s + corners[i][1] * c);
+    }
+    kvAppendQuad(vertices, xy, rgba, uv);
+    return true;
+  }
+  // A quarter turn on whole pixels, sampled at the nearest texel: the quad's
+  // pixels show the very texels they showed on the whole label, so the quad
+  // is cut to the ink and to the window (where the GL would have to clip).
+  const int turn = (angle / 90 % 4 + 4) % 4;
+  // Label pixel (lx, ly) stands at window pixel (x, y) + (cx * lx + sx * ly, ...).
+  static const int rotation[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+  const int *m = rotation[turn];
+  int x0 = label.inkX0, y0 = label.inkY0, x1 = label.inkX1, y1 = label.inkY1;
+  if (window) {
+    // The window [0, w] x [0, h] seen from the label.
+    const long long w = window[0], h = window[1];
+    const long long ax = m[0] * (0 - x) + m[2] * (0 - y), ay = m[1] * (0 - x) + m[3] * (0 - y);
+    const long long bx = m[0] * (w - x) + m[2] * (h - y), by = m[1] * (w - x) + m[3] * (h - y);
+    x0 = (int)std::max<long long>(x0, std::min(ax, bx)), x1 = (int)std::min<long long>(x1, std::max(ax, bx));
+    y0 = (int)std::max<long long>(y0, std::min(ay, by)), y1 = (int)std::min<long long>(y1, std::max(ay, by));
+  }
+  if (x0 >= x1 || y0 >= y1) return false;
+  const double du = ((double)label.u1 - label.u0) / label.width, dv = ((double)label.v1 - label.v0) / label.height;
+  const float ua = (float)(label.u0 + x0 * du), ub = (float)(label.u0 + x1 * du);
+  const float va = (float)(label.v0 + y0 * dv), vb = (float)(label.v0 + y1 * dv);
+  const float uv[8] = {ua, va, ub, va, ub, vb, ua, vb};
+  const int corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   float xy[8];
   for (int i = 0; i < 4; i++) {
-    xy[2 * i] = (float)(x + corners[i][0] * c - corners[i][1] * s);
-    xy[2 * i + 1] = (float)(y + corners[i][0] * s + corners[i][1] * c);
+    xy[2 * i] = (float)(x + m[0] * corners[i][0] + m[1] * corners[i][1]);
+    xy[2 * i + 1] = (float)(y + m[2] * corners[i][0] + m[3] * corners[i][1]);
   }
   kvAppendQuad(vertices, xy, rgba, uv);
+  return true;
+}
+
+void kvGLTextCache::Queue(const Label &label, int x, int y, int angle, const float rgba[4]) {
+  if (kvAppendLabelQuad(vertices, label, x, y, angle, rgba, window[0] > 0 ? window : nullptr))
+    pending.push_back(Quad{label.texture, angle % 90 == 0});
 }
 
 void kvDrawColouredQuads(const float *vertices, size_t count, bool textured) {
@@ -343,6 +394,7 @@ void kvGLTextCache::Flush() {
 void kvGLTextCache::EndBatch() {
   Flush();
   batching = false;
+  window[0] = window[1] = 0;
 }
 
 static kvGLTextCache *currentCache = nullptr;

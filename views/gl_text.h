@@ -93,6 +93,9 @@ class kvGLTextCache {
     int width = 0, height = 0;
     // Texture coordinates of the label's bottom-left and top-right corners.
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    // The pixels that show anything, [inkX0, inkX1) x [inkY0, inkY1) from
+    // the label's bottom-left corner (empty for a label without ink).
+    int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
     // Shows the label through `drawable`: size, texture coordinates (with the
     // drawable's y flip, the texture's bottom row at the quad's y 0).
     void apply(TextGLDrawable &drawable, kvTextureHolder *holder) const;
@@ -112,6 +115,9 @@ class kvGLTextCache {
   size_t Size() const { return labels.size(); }
   // Labels made since the cache was created (a measure of uploads).
   size_t Made() const { return made; }
+  // Changes whenever a kept label is dropped: a label pointer taken while
+  // the generation was the same is still valid.
+  unsigned Generation() const { return generation; }
   size_t capacity = 8192;
 
   // A small picture kept in the atlas under `key` (not a text): null when
@@ -124,7 +130,14 @@ class kvGLTextCache {
   }
   const Label *PutStamp(int key, int width, int height, const unsigned char *alpha);
 
-  void BeginBatch() { batching = true; }
+  // `width` x `height`: the batch is drawn in the pixels of a window of that
+  // size, and quads are cut to it (see kvAppendLabelQuad).
+  void BeginBatch(int width = 0, int height = 0) {
+    batching = true;
+    window[0] = width, window[1] = height;
+  }
+  // The window of the open batch (0 x 0 when not given).
+  const int *Window() const { return window; }
   bool Batching() const { return batching; }
   // Records one label quad at (x, y) turned by `angle` degrees, in colour rgba.
   // Quads whose texels fall on pixels are sampled at the nearest texel, which
@@ -169,8 +182,20 @@ class kvGLTextCache {
   std::vector<Quad> pending;
   std::vector<float> vertices;
   bool batching = false;
+  int window[2] = {0, 0};
   size_t made = 0;
+  unsigned generation = 0;
 };
+
+// Appends the quad of `label` with its bottom-left corner at (x, y), turned
+// by `angle` degrees about it, in colour rgba. A quad at a right angle on
+// whole pixels covers only the label's ink (its other texels are clear and
+// would leave the picture as it is), so the rasteriser shades fewer pixels;
+// false, with nothing appended, when such a label has no ink.
+// With `window` (width, height), coordinates are window pixels and the quad
+// at a right angle is also cut to the window: false when nothing is left.
+bool kvAppendLabelQuad(std::vector<float> &vertices, const kvGLTextCache::Label &label, int x, int y, int angle,
+                       const float rgba[4], const int *window = nullptr);
 
 // Appends one quad to interleaved vertices as kvDrawColouredQuads takes
 // them: corners `xy` and texture coordinates `uv` (x, y pairs), one colour.

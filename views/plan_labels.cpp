@@ -52,16 +52,15 @@ void selectionOr(kvOverlayRecorder &out, const ObjectHeader *element, double r, 
 
 std::string utf8Of(const wxString &text) { return std::string(text.utf8_str()); }
 
-struct Extent {
-  int w = 0, h = 0;
-};
+using Extent = kvTextExtent;
+Extent extentOf(kvGLTextCache *cache, const kvGLTextCache::Label *label) {
+  return label ? Extent{label->width, label->height, label, cache->Generation()} : Extent{};
+}
 Extent measure(kvGLTextCache *cache, const wxString &text, int points) {
-  const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, text, points) : nullptr;
-  return label ? Extent{label->width, label->height} : Extent{};
+  return extentOf(cache, cache ? cache->Get(nullptr, text, points) : nullptr);
 }
 Extent measure(kvGLTextCache *cache, const std::string &utf8Text, int points) {
-  const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, std::string_view(utf8Text), points) : nullptr;
-  return label ? Extent{label->width, label->height} : Extent{};
+  return extentOf(cache, cache ? cache->Get(nullptr, std::string_view(utf8Text), points) : nullptr);
 }
 
 template <class T, class F>
@@ -106,14 +105,14 @@ void drawRulers(kvOverlayRecorder &out, kvGLTextCache *cache, const Document *d,
   for (const kvGraduation &g : vertical) {
     const std::string label = kvFormatPlanNumber(g.value, precision);
     const Extent e = measure(cache, label, 8);
-    out.text(label, (int)g.position, 5, 90, 8);
-    out.text(label, (int)g.position, height - e.w - 15, 90, 8);
+    out.text(label, (int)g.position, 5, 90, 8, e);
+    out.text(label, (int)g.position, height - e.w - 15, 90, 8, e);
   }
   for (const kvGraduation &g : horizontal) {
     const std::string label = kvFormatPlanNumber(g.value, precision);
     const Extent e = measure(cache, label, 8);
-    out.text(label, 5, (int)g.position, 0, 8);
-    out.text(label, width - e.w - 5, (int)g.position, 0, 8);
+    out.text(label, 5, (int)g.position, 0, 8, e);
+    out.text(label, width - e.w - 5, (int)g.position, 0, 8, e);
   }
 }
 
@@ -153,7 +152,7 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
     selectionOr(out, beam, 0, 0, 0);
     const wxString text = utf8(name);
     const Extent e = measure(cache, text, 8);
-    out.text(utf8Of(text), (int)(x - e.w / 2), (int)(y - e.h / 2), 0, 8);
+    out.text(utf8Of(text), (int)(x - e.w / 2), (int)(y - e.h / 2), 0, 8, e);
   });
 
   drawAnchors(out, floor);
@@ -172,7 +171,7 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
     const double length = std::hypot(ux, uy);
     if (length > 0) ux = ux / length * -e.w / 2, uy = uy / length * -e.w / 2;
     else ux = uy = 0;
-    if (project(mid, &x, &y)) out.text(text, (int)x + (int)ux, (int)y + (int)uy, (int)angle, 8);
+    if (project(mid, &x, &y)) out.text(text, (int)x + (int)ux, (int)y + (int)uy, (int)angle, 8, e);
     if (project(dimension->lineStart, &x, &y)) out.circle((int)x, (int)y, 2, 8, false);
     if (project(dimension->lineEnd, &x, &y)) out.circle((int)x, (int)y, 2, 8, false);
   });
@@ -197,7 +196,7 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
     const Extent e = measure(cache, stripped, points);
     const double r = text->angle * M_PI / 180;
     out.text(utf8Of(stripped), (int)x + (int)(std::cos(r) * -e.w / 2), (int)y + (int)(std::sin(r) * -e.w / 2),
-             (int)text->angle, points);
+             (int)text->angle, points, e);
   });
 
   // The window-sized label layer is made only when a slab has a name to

@@ -212,7 +212,10 @@ class Replay {
     // so that an outline drawn next sets its own mode again.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glMode = true;
-    const kvGLTextCache::Label *label = cache->Find(op.text, op.points);
+    // The label the text was measured with, while the cache still holds it.
+    const kvGLTextCache::Label *label = op.measured.label && op.measured.generation == cache->Generation()
+                                            ? static_cast<const kvGLTextCache::Label *>(op.measured.label)
+                                            : cache->Find(op.text, op.points);
     if (!label) {
       // A label made now may reset the atlas under the queued stamps.
       if (prim == kStamp) Flush();
@@ -312,11 +315,7 @@ class Replay {
     if (prim != kStamp || stampTexture != stamp->texture) Flush();
     prim = kStamp;
     stampTexture = stamp->texture;
-    const double x0 = cx - r - 2, y0 = cy - r - 2;
-    const float uv[8] = {stamp->u0, stamp->v0, stamp->u1, stamp->v0, stamp->u1, stamp->v1, stamp->u0, stamp->v1};
-    const float xy[8] = {(float)x0, (float)y0, (float)(x0 + side), (float)y0, (float)(x0 + side), (float)(y0 + side),
-                         (float)x0, (float)(y0 + side)};
-    kvAppendQuad(vertices, xy, colour, uv);
+    kvAppendLabelQuad(vertices, *stamp, cx - r - 2, cy - r - 2, 0, colour, cache->Window()[0] > 0 ? cache->Window() : nullptr);
     return true;
   }
 
@@ -408,7 +407,7 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
   if (!d || width <= 0 || height <= 0) return;
   const kvTextMeasure measure = [cache](const std::string &text, int points) {
     const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, std::string_view(text), points) : nullptr;
-    return label ? kvTextExtent{label->width, label->height} : kvTextExtent{};
+    return label ? kvTextExtent{label->width, label->height, label, cache->Generation()} : kvTextExtent{};
   };
   // Kept from one paint to the next, as the labels' recording is.
   static kvOverlayRecorder out;

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/shell/refresh.h"
@@ -143,7 +144,7 @@ Rgb replayedPixel(const std::vector<kvDrawOp> &ops, int x, int y, kvGLTextCache 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  if (cache) cache->BeginBatch();
+  if (cache) cache->BeginBatch(size.x, size.y);
   kvReplayOverlay(ops, cache);
   if (cache) cache->EndBatch();
   const bool blending = glIsEnabled(GL_BLEND);
@@ -200,6 +201,66 @@ TEST(PlanOverlays, AnOutlineAfterATextStaysAnOutline) {
     const Rgb centre = replayedPixel(out.ops, 100, 100, batched ? &cache : nullptr);
     EXPECT_EQ(centre.r, 255) << (batched ? "queued text" : "text drawn at once");
     EXPECT_EQ(centre.g, 255);
+    cache.Clear();
+  }
+}
+
+// The window pixels of [x, y, x + w) x [y, y + h) after replaying `ops`
+// as replayedPixel does (rows from the bottom, RGB).
+std::vector<unsigned char> replayedBlock(const std::vector<kvDrawOp> &ops, int x, int y, int w, int h,
+                                         kvGLTextCache *cache) {
+  std::vector<unsigned char> rgb((size_t)w * h * 3);
+  if (replayedPixel(ops, 0, 0, cache).r < 0) return {};
+  glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  return rgb;
+}
+
+// A queued label is drawn over its ink only and cut to the window; it must
+// show the very pixels of the whole label drawn at once, whatever its
+// quarter turn and wherever it crosses the window's edge.
+TEST(PlanLabels, AQueuedLabelShowsThePixelsOfTheWholeLabel) {
+  ASSERT_TRUE(floorCanvas()->MakeCurrent());
+  const wxSize size = floorCanvas()->GetClientSize();
+  struct Place {
+    int x, y;  // the label's corner
+  };
+  const Place places[] = {{100, 100}, {-8, 100}, {size.x - 9, 100}, {100, -4}, {100, size.y - 5}, {-7, -6}};
+  for (const Place &p : places)
+    for (const char *text : {"Ag_1", "'", "D1234", "\xC3\x89t\xC3\xA9"})
+      for (int angle : {0, 90, 180, 270}) {
+        kvOverlayRecorder out;
+        out.colour(0.2, 0.4, 0.6);
+        out.fill(true);
+        out.shape(kvDrawOp::Quads, {p.x - 40.0, p.y - 40.0, p.x + 40.0, p.y - 40.0, p.x + 40.0, p.y + 40.0, p.x - 40.0, p.y + 40.0});
+        out.colour(0.9, 0.1, 0.1);
+        out.text(text, p.x, p.y, angle, 8);
+        kvGLTextCache cache;
+        const int left = std::clamp(p.x - 50, 0, size.x - 100), bottom = std::clamp(p.y - 50, 0, size.y - 100);
+        const std::vector<unsigned char> alone = replayedBlock(out.ops, left, bottom, 100, 100, nullptr);
+        const std::vector<unsigned char> queued = replayedBlock(out.ops, left, bottom, 100, 100, &cache);
+        ASSERT_FALSE(alone.empty());
+        EXPECT_TRUE(alone == queued) << text << " at " << angle << " degrees, corner " << p.x << ", " << p.y;
+        cache.Clear();
+      }
+}
+
+// A text recorded with the label it was measured with is drawn from that
+// label only while the cache still holds it: after the cache has dropped its
+// labels the text is made again, not read from the dropped one.
+TEST(PlanLabels, ATextMeasuredBeforeTheCacheDroppedItsLabelIsMadeAgain) {
+  ASSERT_TRUE(floorCanvas()->MakeCurrent());
+  for (bool dropped : {false, true}) {
+    kvGLTextCache cache;
+    const kvGLTextCache::Label *label = cache.Get(nullptr, std::string_view("D1234"), 8);
+    ASSERT_NE(label, nullptr);
+    kvOverlayRecorder out;
+    out.colour(0, 0, 0);
+    out.text("D1234", 100, 100, 0, 8, kvTextExtent{label->width, label->height, label, cache.Generation()});
+    if (dropped) cache.Clear();
+    const std::vector<unsigned char> alone = replayedBlock(out.ops, 90, 90, 60, 30, nullptr);
+    const std::vector<unsigned char> queued = replayedBlock(out.ops, 90, 90, 60, 30, &cache);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_TRUE(alone == queued) << (dropped ? "labels dropped" : "labels kept");
     cache.Clear();
   }
 }

@@ -31,9 +31,10 @@ namespace {
 const double kGrey[3] = {0.75, 0.75, 0.75};
 const double kBlack[3] = {0, 0, 0};
 
-// The attribute texts of a member, value 0 its name.
-std::vector<const char *> attributesOf(const ObjectHeader *element) {
-  std::vector<const char *> texts;
+// The attribute texts of a member, value 0 its name, into `texts`, whose
+// storage serves every member in turn.
+const std::vector<const char *> &attributesOf(const ObjectHeader *element, std::vector<const char *> &texts) {
+  texts.clear();
   for (const ListNode *n = element->attributes ? element->attributes->first : nullptr; n; n = n->next)
     texts.push_back(n->item ? static_cast<const char *>(n->item) : "");
   return texts;
@@ -59,9 +60,10 @@ struct Chart {
     out.palette(c);
     out.fill(c != 0);
   }
-  void label(const char *text, int tx, int ty) {
+  // `text` measured as `e` (see extent).
+  void label(const char *text, int tx, int ty, const kvTextExtent &e) {
     out.colour(kBlack);
-    out.text(text, tx, ty, 0, 8);
+    out.text(text, tx, ty, 0, 8, e);
   }
   kvTextExtent extent(const char *text) { return measure(text, 8); }
 
@@ -127,9 +129,10 @@ void kvDrawDistribution(kvOverlayRecorder &out, const Document *d, int width, in
   // M over the data columns and Mc of the chosen one. A value that is not a
   // finite number ("inf", "1e999") is left out: it has no place on a scale.
   double M = -DBL_MAX, Mc = -DBL_MAX;
+  std::vector<const char *> held;
   for (const ListNode *n = group->records ? group->records->first : nullptr; n; n = n->next) {
     if (!n->item) continue;
-    const std::vector<const char *> texts = attributesOf(static_cast<const ObjectHeader *>(n->item));
+    const std::vector<const char *> &texts = attributesOf(static_cast<const ObjectHeader *>(n->item), held);
     for (int c = 1; c < F && c < (int)texts.size(); c++) {
       const double v = number(texts[c]);
       if (!std::isfinite(v)) continue;
@@ -145,14 +148,14 @@ void kvDrawDistribution(kvOverlayRecorder &out, const Document *d, int width, in
   if (M > -DBL_MAX) {
     if (style == 0 && columnChosen)
       for (const ListNode *n = group->records ? group->records->first : nullptr; n; n = n->next) {
-        const int k = n->item ? kvDistributionClass(bounds, value(attributesOf(static_cast<const ObjectHeader *>(n->item)), column)) : -1;
+        const int k = n->item ? kvDistributionClass(bounds, value(attributesOf(static_cast<const ObjectHeader *>(n->item), held), column)) : -1;
         if (k >= 0) counts[k]++;
       }
 
     for (const ListNode *n = group->records ? group->records->first : nullptr; n; n = n->next) {
       const ObjectHeader *member = static_cast<const ObjectHeader *>(n->item);
       if (!member) continue;
-      const std::vector<const char *> texts = attributesOf(member);
+      const std::vector<const char *> &texts = attributesOf(member, held);
       Vector centre{};
       vlObjectCentre(&centre, member);
       double x = 0, y = 0;
@@ -189,7 +192,7 @@ void kvDrawDistribution(kvOverlayRecorder &out, const Document *d, int width, in
           out.circle(kvWindowCoordinate(x), kvWindowCoordinate(y), r, 32, false);
         }
         const kvTextExtent e = chart.extent(texts[column]);
-        chart.label(texts[column], kvWindowCoordinate(x - e.w / 2), kvWindowCoordinate(y - e.h / 2));
+        chart.label(texts[column], kvWindowCoordinate(x - e.w / 2), kvWindowCoordinate(y - e.h / 2), e);
       } else if (style >= 3 && style <= 9 && M > 0 && std::isfinite(M) && data > 0) {
         if (style == 3 || style == 5 || style == 7) {
           double e = -kvWindowCoordinate(data * Wc / 2);
@@ -200,11 +203,11 @@ void kvDrawDistribution(kvOverlayRecorder &out, const Document *d, int width, in
               const kvTextExtent w = chart.extent(texts[j + 1]);
               if (style == 3) {
                 chart.cylinder(c, e, 0, t, 0);
-                chart.label(texts[j + 1], kvWindowCoordinate(x + e + Wc / 2 - w.w / 2), kvWindowCoordinate(y + t + 3));
+                chart.label(texts[j + 1], kvWindowCoordinate(x + e + Wc / 2 - w.w / 2), kvWindowCoordinate(y + t + 3), w);
               } else {
                 if (style == 5) chart.box(c, e, 0, t, v);
                 else chart.pyramid(c, e, t);
-                chart.label(texts[j + 1], kvWindowCoordinate(x + e + Wc / 2 - w.w / 2 + 3), kvWindowCoordinate(y + t + 3));
+                chart.label(texts[j + 1], kvWindowCoordinate(x + e + Wc / 2 - w.w / 2 + 3), kvWindowCoordinate(y + t + 3), w);
               }
               e += Wc;
             }
@@ -221,10 +224,10 @@ void kvDrawDistribution(kvOverlayRecorder &out, const Document *d, int width, in
             const kvTextExtent w = chart.extent(texts[i]);
             if (style == 4) {
               chart.cylinder(own, e, f, t, v == 0 ? 1 : 0);
-              chart.label(texts[i], kvWindowCoordinate(x + e + Wc + 5), kvWindowCoordinate(y + f + t / 2 - w.h));
+              chart.label(texts[i], kvWindowCoordinate(x + e + Wc + 5), kvWindowCoordinate(y + f + t / 2 - w.h), w);
             } else {
               chart.box(own, e, f, t, v);
-              chart.label(texts[i], kvWindowCoordinate(x + e + Wc + 10), kvWindowCoordinate(y + f + t / 2 - w.h + 5));
+              chart.label(texts[i], kvWindowCoordinate(x + e + Wc + 10), kvWindowCoordinate(y + f + t / 2 - w.h + 5), w);
             }
             if (v > 0) f += t - 1;
           }
@@ -239,7 +242,7 @@ void kvDrawDistribution(kvOverlayRecorder &out, const Document *d, int width, in
               chart.paint(c);
               out.shape(kvDrawOp::Quads, {x - w.w / 2 - 2, y + 2 * r - w.h / 2, x + w.w / 2 + 2, y + 2 * r - w.h / 2,
                                           x + w.w / 2 + 2, y + 2 * r + w.h / 2, x - w.w / 2 - 2, y + 2 * r + w.h / 2});
-              chart.label(texts[j + 1], kvWindowCoordinate(x - w.w / 2), kvWindowCoordinate(y + 2 * r - w.h / 2 - 3));
+              chart.label(texts[j + 1], kvWindowCoordinate(x - w.w / 2), kvWindowCoordinate(y + 2 * r - w.h / 2 - 3), w);
             }
             c = kvDistributionNextColour(c, offset);
           }
@@ -258,7 +261,7 @@ void kvDrawDistribution(kvOverlayRecorder &out, const Document *d, int width, in
                                           x + r * std::cos(a + delta), y + r * std::sin(a + delta)});
               const kvTextExtent w = chart.extent(texts[j + 1]);
               const double m = a + delta / 2, reach = (2.0 * r + 10) / 2;
-              chart.label(texts[j + 1], kvWindowCoordinate(x + std::cos(m) * reach) - w.w / 2, kvWindowCoordinate(y + std::sin(m) * reach) - w.h / 2);
+              chart.label(texts[j + 1], kvWindowCoordinate(x + std::cos(m) * reach) - w.w / 2, kvWindowCoordinate(y + std::sin(m) * reach) - w.h / 2, w);
               a += delta;
             }
             c = kvDistributionNextColour(c, offset);

@@ -112,11 +112,13 @@ void kvOverlayRecorder::arc(int cx, int cy, int rx, int ry, double from, double 
   op.from = from, op.to = to;
 }
 
-void kvOverlayRecorder::text(const std::string &utf8, int x, int y, int angle, int points) {
+void kvOverlayRecorder::text(const std::string &utf8, int x, int y, int angle, int points,
+                             const kvTextExtent &measured) {
   kvDrawOp &op = ops.emplace_back();
   op.kind = kvDrawOp::Text;
   op.text = utf8;
   op.x = x, op.y = y, op.angle = angle, op.points = points;
+  op.measured = measured;
 }
 
 void kvOverlayRecorder::element(const ObjectHeader *element, int colourIndex) {

@@ -18,6 +18,15 @@ struct Document;
 struct ObjectHeader;
 struct SolarTable;
 
+// A text's size; the measurer may also give the label it measured (an
+// opaque handle, valid while its holder's generation stays the same) so
+// that the drawing need not look the text up again.
+struct kvTextExtent {
+  int w = 0, h = 0;
+  const void *label = nullptr;
+  unsigned generation = 0;
+};
+
 // One drawing operation. Vertices are (x, y) pairs in `xy`.
 struct kvDrawOp {
   enum Kind {
@@ -45,11 +54,9 @@ struct kvDrawOp {
   int x = 0, y = 0, angle = 0, points = 0;
   const ObjectHeader *element = nullptr;
   int colourIndex = 0;
+  kvTextExtent measured;  // Text: the extent the text was measured with, if any
 };
 
-struct kvTextExtent {
-  int w = 0, h = 0;
-};
 using kvTextMeasure = std::function<kvTextExtent(const std::string &utf8, int points)>;
 // Window point of a model point; false when it has none (not finite).
 using kvProjector = std::function<bool(const Vector &model, double *x, double *y)>;
@@ -67,7 +74,8 @@ class kvOverlayRecorder {
   void circle(int cx, int cy, int r, int steps, bool filled) { ellipse(cx, cy, r, r, steps, filled); }
   void ellipse(int cx, int cy, int rx, int ry, int steps, bool filled);
   void arc(int cx, int cy, int rx, int ry, double from, double to, int steps, bool filled);
-  void text(const std::string &utf8, int x, int y, int angle, int points);
+  // `measured`: the extent of this very text at this size, when known.
+  void text(const std::string &utf8, int x, int y, int angle, int points, const kvTextExtent &measured = {});
   void element(const ObjectHeader *element, int colourIndex);
 
   std::vector<kvDrawOp> ops;
