@@ -749,13 +749,40 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   // bridge from its nearest point there), and its inside becomes a region.
   for (auto& loop : loops) {
     if (loopArea(loop, at) < 0) std::reverse(loop.begin(), loop.end());
-    // The region holding the loop: the one that most of the loop's points
-    // lie in (some may lie on a region's border in the plane, the loop
-    // running along an edge of the face, and test either way), the smallest
-    // on a tie.
+    // The region holding the loop: the smallest one around a point well
+    // inside the loop (the middle of its largest triangle). The loop's own
+    // points may all lie on regions' borders in the plane (a loop running
+    // along an edge of the face, where a curve also touches that edge) and
+    // test either way. Where the loop has no area to take such a point
+    // from, the region that most of its points lie in, the smallest on a tie.
     size_t holder = 0, holderPoints = 0;
     double holderArea = INFINITY;
-    for (size_t r = 0; r < regions.size(); ++r) {
+    Planar within{0, 0};
+    bool hasWithin = false;
+    {
+      std::vector<std::array<uint32_t, 3>> parts;
+      triangulateLoop(loop, at, parts);
+      double largest = 0;
+      for (const auto& t : parts) {
+        const double area = cross2(at[t[0]], at[t[1]], at[t[2]]);
+        if (area > largest) {
+          largest = area;
+          within = {(at[t[0]].u + at[t[1]].u + at[t[2]].u) / 3, (at[t[0]].v + at[t[1]].v + at[t[2]].v) / 3};
+          hasWithin = true;
+        }
+      }
+    }
+    if (hasWithin)
+      for (size_t r = 0; r < regions.size(); ++r) {
+        if (!insideLoop(within, regions[r], at)) continue;
+        const double area = std::fabs(loopArea(regions[r], at));
+        if (area < holderArea) {
+          holderArea = area;
+          holder = r;
+        }
+      }
+    const bool held = holderArea < INFINITY;
+    for (size_t r = 0; r < regions.size() && !held; ++r) {
       size_t inside = 0;
       for (uint32_t k : loop) inside += insideLoop(at[k], regions[r], at) ? 1 : 0;
       if (inside == 0 || inside < holderPoints) continue;

@@ -379,4 +379,29 @@ TEST(BooleanChains, PartOfNoThicknessFarFromTheOriginLeaves) {
         {kwUnionSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 0, -1, -1, -1); }}}});
 }
 
+// A closed curve a face is cut along that runs along the face's own edge
+// (parts of the other solid with corners lying on that edge), in a face
+// where another curve touches the same edge: all the curve's points lie on
+// borders in the plane, so counting which region holds them picked the
+// region across the touching curve, and the pieces there took the wrong
+// side. The region around a point well inside the curve holds it.
+TEST(BooleanChains, ClosedCurveAlongAFaceEdgeBesideACurveTouchingIt) {
+  auto box = [](double y, double az, double dy) { return Placed(kwNewBox(0.25, y, 0.25, 0), az, az, az, -1, dy, -1); };
+  const ChainCase cases[] = {
+      {"a cylinder with a box on its end, cut by a turned octahedron, a turned cylinder and a box",
+       [] { return Placed(kwNewCylinder(1, 0.125, 8), 0, 0, 0, -1, -0.875, -1); },
+       {{kwUnionSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 0, -0.875, -0.875, -0.875); }},
+        {kwSubtractSolids,
+         [] { return Placed(kwNewOctahedron(0.26171875), 11 * kwPi / 12, 11 * kwPi / 12, 11 * kwPi / 12, -0.875, -0.875, -0.875); }},
+        {kwSubtractSolids, [] { return Placed(kwNewCylinder(0.25, 0.125, 8), 0, 0, kwPi / 6, -1, -1, -1); }},
+        {kwSubtractSolids, [=] { return box(0.25, 0, -1); }}}},
+      {"an octahedron minus a box, joined by a turned box, then met by a prism",
+       [] { return Placed(kwNewOctahedron(0.5), 14 * kwPi / 12, 0, 0, -0.875, -1, -1); },
+       {{kwSubtractSolids, [=] { return box(0.25, 0, -1); }},
+        {kwUnionSolids, [=] { return box(0.5234375, kwPi / 4, -0.875); }},
+        {kwIntersectSolids, [] { return Placed(kwNewPrism(0.25, 0.25, 1, 0.3), 0, 0, 0, -1, -1, -1); }}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
+
 }  // namespace
