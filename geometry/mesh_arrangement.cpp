@@ -445,6 +445,15 @@ struct Regions {
   std::vector<bool> reordered{};
 
   uint32_t size() const { return static_cast<uint32_t>(loopStart.size() - 1); }
+  // No regions, the room kept.
+  void clear() {
+    loops.clear();
+    loopStart.assign(1, 0);
+    pieces.clear();
+    pieceStart.assign(1, 0);
+    whole.clear();
+    reordered.clear();
+  }
   void close(bool uncut = false, bool moved = false) {
     loopStart.push_back(static_cast<uint32_t>(loops.size()));
     pieceStart.push_back(static_cast<uint32_t>(pieces.size()));
@@ -914,6 +923,26 @@ bool pointInside(Arrangement& r, int xs, uint32_t point) {
 }  // namespace
 
 
+namespace {
+
+struct EdgeUse {
+  uint32_t region = 0;
+  int uses = 0;
+};
+
+// Work space of the cutting and classifying of each solid, one per thread,
+// cleared but not freed between operations.
+struct ClassifyWork {
+  Regions regions;
+  FlatMap<bool> cuts;
+  FlatMap<EdgeUse> byEdge;
+  std::vector<std::pair<uint32_t, uint32_t>> seeds;
+  std::vector<int32_t> status;
+  std::vector<uint32_t> queue;
+};
+
+}  // namespace
+
 bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out) {
   out->points.clear();
   out->triangles.clear();
@@ -992,27 +1021,30 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   }
   // 2 and 3, one solid at a time. The status spreads from region to region
   // across the edges of their loops, changing where a segment is crossed.
+  thread_local ClassifyWork work;
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
-    Regions regions;
+    Regions& regions = work.regions;
+    regions.clear();
     regions.loops.reserve(3 * m.faces.size() + 64);
     regions.loopStart.reserve(m.faces.size() + 64);
     regions.pieces.reserve(m.faces.size() + 64);
     regions.pieceStart.reserve(m.faces.size() + 64);
     for (uint32_t f = 0; f < m.faces.size(); ++f) cutFace(m, r.mesh[1 - xs], f, out->points, regions);
-    FlatMap<bool> cuts;
+    FlatMap<bool>& cuts = work.cuts;
+    size_t segmentCount = 0;
+    for (const auto& list : m.segments) segmentCount += list.size();
+    cuts.reset(segmentCount);
     for (const auto& list : m.segments)
       for (const auto& s : list) cuts[edgeKey(s[0], s[1])] = true;
     // Per directed edge, the first region whose loop uses it and the number
     // of uses: the status crosses only edges used once each way. Where parts
     // of a solid touch along an edge (four faces on it), each part is
     // classified on its own.
-    struct EdgeUse {
-      uint32_t region = 0;
-      int uses = 0;
-    };
-    FlatMap<EdgeUse> byEdge(regions.loops.size());
-    std::vector<std::pair<uint32_t, uint32_t>> seeds;  // (corner, region)
+    FlatMap<EdgeUse>& byEdge = work.byEdge;
+    byEdge.reset(regions.loops.size());
+    std::vector<std::pair<uint32_t, uint32_t>>& seeds = work.seeds;  // (corner, region)
+    seeds.clear();
     const uint32_t count = regions.size();
     for (uint32_t k = 0; k < count; ++k) {
       const uint32_t* loop = &regions.loops[regions.loopStart[k]];
@@ -1023,8 +1055,9 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
         if (loop[i] < firstCrossing) seeds.push_back({loop[i], k});
       }
     }
-    std::vector<int32_t> status(count, 0);
-    std::vector<uint32_t> queue;
+    std::vector<int32_t>& status = work.status;
+    status.assign(count, 0);
+    std::vector<uint32_t>& queue = work.queue;
     for (const auto& [corner, seed] : seeds) {
       if (status[seed] != 0) continue;
       status[seed] = pointInside(r, xs, corner) ? KW_INSIDE : KW_OUTSIDE;
