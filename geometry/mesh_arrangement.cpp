@@ -949,6 +949,14 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   out->unpaired = 0;
   if (!a || !b) return false;
   Arrangement r(out->points);
+  // The maps of decided crossings and sides start with the room the last
+  // operation on this thread filled: in a chain of like operations they
+  // then fill without being rehashed as they grow.
+  thread_local size_t lastCrossings[2] = {0, 0}, lastSides[2] = {0, 0};
+  for (int xs = 0; xs < 2; ++xs) {
+    r.crossings[xs].reserve(lastCrossings[xs]);
+    r.sides[xs].reserve(lastSides[xs]);
+  }
   readMesh(a, 0, out->points, r.mesh[0]);
   r.secondFirst = static_cast<uint32_t>(out->points.size());
   readMesh(b, r.secondFirst, out->points, r.mesh[1]);
@@ -1095,6 +1103,10 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
         tri.whole = regions.whole[k];
         out->triangles.push_back(tri);
       }
+  }
+  for (int xs = 0; xs < 2; ++xs) {
+    lastCrossings[xs] = r.crossings[xs].size();
+    lastSides[xs] = r.sides[xs].size();
   }
   return true;
 }
