@@ -18,8 +18,7 @@ class FlatMap {
 
   // Room for `expected` entries without growing.
   void reserve(size_t expected) {
-    size_t capacity = 16;
-    while (capacity < 2 * expected) capacity *= 2;
+    const size_t capacity = fitted(expected);
     if (capacity > slots_.size()) rehash(capacity);
   }
 
@@ -60,7 +59,20 @@ class FlatMap {
     count_ = 0;
   }
 
+  // No entries, with room for `expected`. The array is kept (no allocation
+  // when it has the room), but only the part needed is used and cleared: a
+  // map reused for many small sets after a large one stays cheap to clear.
+  void reset(size_t expected) {
+    slots_.assign(fitted(expected), Slot{});
+    count_ = 0;
+  }
+
  private:
+  static size_t fitted(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    return capacity;
+  }
   static constexpr uint64_t kEmpty = ~uint64_t{0};
   struct Slot {
     uint64_t key = kEmpty;

@@ -301,14 +301,28 @@ bool entersEar(const std::vector<Planar>& at, uint32_t x, uint32_t p, uint32_t y
   return alongX && alongY;
 }
 
+// A corner of a loop that may be clipped as an ear: its place in the loop
+// and the ear's shape (its area over the sum of its sides squared).
+struct EarCandidate {
+  double quality;
+  size_t place;
+};
+
 // Ear clipping of a loop (local numbers, counter-clockwise). Falls back to a
 // fan when no ear is found, so that every edge of the loop is used once.
-void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
-                     std::vector<std::array<uint32_t, 3>>& out) {
+// `loop` and `candidates` are work space, overwritten.
+void triangulateLoop(const std::vector<uint32_t>& region, const std::vector<Planar>& at,
+                     std::vector<std::array<uint32_t, 3>>& out, std::vector<uint32_t>& loop,
+                     std::vector<EarCandidate>& candidates) {
+  loop = region;
   while (loop.size() > 3) {
     const size_t n = loop.size();
     size_t best = n;
-    double bestQuality = -1;
+    // The ear clipped is the best shaped of the corners whose triangle no
+    // other point of the loop enters (the first in the loop on a tie). The
+    // shapes are cheap and the emptiness test costs a pass over the loop:
+    // corners are tested best first, and the first empty one is the ear.
+    candidates.clear();
     for (size_t i = 0; i < n; ++i) {
       const uint32_t a = loop[(i + n - 1) % n], b = loop[i], c = loop[(i + 1) % n];
       if (a == c) {  // a loop that doubles back: the spike is cut off first
@@ -317,6 +331,20 @@ void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
       }
       const double area = cross2(at[a], at[b], at[c]);
       if (!(area > 0)) continue;
+      auto squared = [&](uint32_t x, uint32_t y) {
+        const double du = at[y].u - at[x].u, dv = at[y].v - at[x].v;
+        return du * du + dv * dv;
+      };
+      const double quality = area / (squared(a, b) + squared(b, c) + squared(c, a));
+      if (quality > -1) candidates.push_back({quality, i});  // not NaN
+    }
+    if (best == n)
+      std::sort(candidates.begin(), candidates.end(), [](const EarCandidate& x, const EarCandidate& y) {
+        return x.quality > y.quality || (x.quality == y.quality && x.place < y.place);
+      });
+    for (size_t m = 0; best == n && m < candidates.size(); ++m) {
+      const size_t i = candidates[m].place;
+      const uint32_t a = loop[(i + n - 1) % n], b = loop[i], c = loop[(i + 1) % n];
       bool empty = true;
       for (size_t j = 0; j < n && empty; ++j) {
         const uint32_t k = loop[j];
@@ -337,16 +365,7 @@ void triangulateLoop(std::vector<uint32_t> loop, const std::vector<Planar>& at,
         if (cross2(at[a], at[b], at[k]) >= 0 && cross2(at[b], at[c], at[k]) >= 0 && cross2(at[c], at[a], at[k]) >= 0)
           empty = false;
       }
-      if (!empty) continue;
-      auto squared = [&](uint32_t x, uint32_t y) {
-        const double du = at[y].u - at[x].u, dv = at[y].v - at[x].v;
-        return du * du + dv * dv;
-      };
-      const double quality = area / (squared(a, b) + squared(b, c) + squared(c, a));
-      if (quality > bestQuality) {
-        bestQuality = quality;
-        best = i;
-      }
+      if (empty) best = i;
     }
     if (best == n) {
       // No proper ear. Where the loop runs out and back along a line (a
@@ -426,6 +445,15 @@ struct Regions {
   std::vector<bool> reordered{};
 
   uint32_t size() const { return static_cast<uint32_t>(loopStart.size() - 1); }
+  // No regions, the room kept.
+  void clear() {
+    loops.clear();
+    loopStart.assign(1, 0);
+    pieces.clear();
+    pieceStart.assign(1, 0);
+    whole.clear();
+    reordered.clear();
+  }
   void close(bool uncut = false, bool moved = false) {
     loopStart.push_back(static_cast<uint32_t>(loops.size()));
     pieceStart.push_back(static_cast<uint32_t>(pieces.size()));
@@ -549,6 +577,59 @@ void pairAtSharedEdges(const Mesh& other, const std::vector<Vector>& points,
   }
 }
 
+// Lists of point numbers kept for reuse: the first `count` are in use,
+// those past it keep their room for the next face.
+struct Lists {
+  std::vector<std::vector<uint32_t>> items;
+  size_t count = 0;
+
+  void clear() { count = 0; }
+  // A new, empty list at the end. References to the others stay valid
+  // only while no list is added.
+  std::vector<uint32_t>& add() {
+    if (count == items.size()) items.emplace_back();
+    std::vector<uint32_t>& list = items[count++];
+    list.clear();
+    return list;
+  }
+  size_t size() const { return count; }
+  std::vector<uint32_t>& operator[](size_t i) { return items[i]; }
+  std::vector<uint32_t>* begin() { return items.data(); }
+  std::vector<uint32_t>* end() { return items.data() + count; }
+};
+
+// Sizes a list of lists to n, the lists dropped or added going to or coming
+// from `spare` with their room: no allocation once the lists have grown.
+void fitLists(std::vector<std::vector<uint32_t>>& lists, std::vector<std::vector<uint32_t>>& spare, size_t n) {
+  while (lists.size() > n) {
+    spare.push_back(std::move(lists.back()));
+    lists.pop_back();
+  }
+  while (lists.size() < n) {
+    if (spare.empty()) {
+      lists.emplace_back();
+      continue;
+    }
+    lists.push_back(std::move(spare.back()));
+    spare.pop_back();
+    lists.back().clear();
+  }
+}
+
+// Work space of cutFace, one per thread, cleared but not freed between faces
+// and operations: a boolean cuts tens of faces, and a model's regeneration
+// runs thousands of booleans.
+struct CutWork {
+  std::vector<uint32_t> boundary, global, border, chain, first, second, stranded, ends, saved, joined, ear;
+  FlatMap<uint32_t> local, continueWith;
+  FlatMap<bool> walked;
+  std::vector<std::vector<uint32_t>> around, aroundFaces, spare;
+  std::vector<Planar> at;
+  Lists regions, loops;
+  std::vector<std::array<uint32_t, 3>> pieces;
+  std::vector<EarCandidate> candidates;
+};
+
 void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vector>& points, Regions& out) {
   const auto& corners = m.faces[f];
   const auto& edges = m.faceEdges[f];
@@ -560,8 +641,10 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     out.close(true);
     return;
   }
+  thread_local CutWork work;
   // The boundary loop: each corner, then the points on the edge that starts there.
-  std::vector<uint32_t> boundary;
+  std::vector<uint32_t>& boundary = work.boundary;
+  boundary.clear();
   for (int i = 0; i < 3; ++i) {
     boundary.push_back(corners[i]);
     const uint32_t e = m.faceEdges[f][i];
@@ -573,30 +656,37 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   }
   const auto& segments = m.segments[f];
   // Local numbering and projection on the plane across the normal's largest component.
-  FlatMap<uint32_t> local(boundary.size() + 2 * m.segments[f].size());
-  std::vector<uint32_t> global;
+  FlatMap<uint32_t>& local = work.local;
+  local.reset(boundary.size() + 2 * m.segments[f].size());
+  std::vector<uint32_t>& global = work.global;
+  global.clear();
   auto number = [&](uint32_t g) {
     auto [it, added] = local.emplace(g, static_cast<uint32_t>(global.size()));
     if (added) global.push_back(g);
     return *it;
   };
-  std::vector<uint32_t> border;
+  std::vector<uint32_t>& border = work.border;
+  border.clear();
   for (uint32_t g : boundary) border.push_back(number(g));
   const size_t onBorder = global.size();
-  std::vector<std::vector<uint32_t>> around, aroundFaces;
+  std::vector<std::vector<uint32_t>>& around = work.around;
+  std::vector<std::vector<uint32_t>>& aroundFaces = work.aroundFaces;
+  for (auto& list : around) list.clear();
+  for (auto& list : aroundFaces) list.clear();
   for (size_t k = 0; k < segments.size(); ++k) {
     const uint32_t a = number(segments[k][0]), b = number(segments[k][1]);
-    around.resize(global.size());
-    aroundFaces.resize(global.size());
+    fitLists(around, work.spare, global.size());
+    fitLists(aroundFaces, work.spare, global.size());
     if (a == b) continue;
     around[a].push_back(b);
     around[b].push_back(a);
     aroundFaces[a].push_back(m.segmentFaces[f][k]);
     aroundFaces[b].push_back(m.segmentFaces[f][k]);
   }
-  around.resize(global.size());
-  aroundFaces.resize(global.size());
-  FlatMap<uint32_t> continueWith;  // (from, point) -> the next point
+  fitLists(around, work.spare, global.size());
+  fitLists(aroundFaces, work.spare, global.size());
+  FlatMap<uint32_t>& continueWith = work.continueWith;  // (from, point) -> the next point
+  continueWith.reset(0);
   pairAtSharedEdges(other, points, around, aroundFaces, onBorder, false, continueWith);
   const size_t n = global.size();
   Vector normal, ab, ac;
@@ -606,7 +696,8 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   const double an[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
   const int drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
   const double flip = (drop == 0 ? normal.x : drop == 1 ? normal.y : normal.z) >= 0 ? 1 : -1;
-  std::vector<Planar> at(n);
+  std::vector<Planar>& at = work.at;
+  at.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const Vector& p = points[global[i]];
     const double u = drop == 0 ? p.y : (drop == 1 ? p.z : p.x);
@@ -616,9 +707,12 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   // Chains: walks along the segments from a border point (or, for closed
   // loops, from any point) through points of two segments each, and through
   // the points where two curves touch (paired above).
-  FlatMap<bool> walked(2 * segments.size());
+  FlatMap<bool>& walked = work.walked;
+  walked.reset(2 * segments.size());
+  // Walks into work.chain.
   auto walk = [&](uint32_t start, uint32_t next) {
-    std::vector<uint32_t> chain{start};
+    std::vector<uint32_t>& chain = work.chain;
+    chain.assign(1, start);
     uint32_t from = start, to = next;
     while (true) {
       walked[edgeKey(from, to)] = true;
@@ -636,12 +730,11 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       from = to;
       to = after;
     }
-    return chain;
   };
-  std::vector<std::vector<uint32_t>> regions;
-  std::vector<std::vector<uint32_t>> loops;
+  Lists& regions = work.regions;
+  Lists& loops = work.loops;
   bool unsplit = false;  // a chain whose ends no one region holds
-  std::vector<uint32_t> stranded;  // the ends of such chains
+  std::vector<uint32_t>& stranded = work.stranded;  // the ends of such chains
   auto splitBy = [&](const std::vector<uint32_t>& chain) {
     const uint32_t p = chain.front(), q = chain.back();
     for (auto& region : regions) {
@@ -652,13 +745,16 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       const size_t count = region.size();
       // From p along the region to q, back along the chain; and from q to p,
       // on along the chain.
-      std::vector<uint32_t> first, second;
+      std::vector<uint32_t>& first = work.first;
+      std::vector<uint32_t>& second = work.second;
+      first.clear();
+      second.clear();
       for (size_t k = i; k != j; k = (k + 1) % count) first.push_back(region[k]);
       for (size_t k = chain.size() - 1; k > 0; --k) first.push_back(chain[k]);
       for (size_t k = j; k != i; k = (k + 1) % count) second.push_back(region[k]);
       for (size_t k = 0; k + 1 < chain.size(); ++k) second.push_back(chain[k]);
-      region = std::move(first);
-      regions.push_back(std::move(second));
+      region.swap(first);
+      regions.add().swap(second);
       return;
     }
     unsplit = true;
@@ -667,23 +763,26 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   };
   auto trace = [&] {
     walked.clear();
-    regions.assign(1, border);
+    regions.clear();
+    regions.add() = border;
     loops.clear();
     unsplit = false;
     stranded.clear();
     for (uint32_t start = 0; start < onBorder; ++start)
       for (uint32_t next : around[start]) {
         if (walked.contains(edgeKey(start, next))) continue;
-        std::vector<uint32_t> chain = walk(start, next);
+        walk(start, next);
+        const std::vector<uint32_t>& chain = work.chain;
         if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
       }
     for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
       for (uint32_t next : around[start]) {
         if (walked.contains(edgeKey(start, next))) continue;
-        std::vector<uint32_t> chain = walk(start, next);
+        walk(start, next);
+        std::vector<uint32_t>& chain = work.chain;
         if (chain.back() == start && chain.size() >= 4) {
           chain.pop_back();
-          loops.push_back(std::move(chain));
+          loops.add().swap(chain);
         }
       }
   };
@@ -711,7 +810,8 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   bool reordered = false;
   for (int attempt = 0; unsplit && attempt < 4; ++attempt) {
     bool moved = false;
-    const std::vector<uint32_t> ends = stranded;
+    std::vector<uint32_t>& ends = work.ends;
+    ends = stranded;
     const size_t count = border.size();
     for (uint32_t end : ends) {
       const auto place = std::find(border.begin(), border.end(), end);
@@ -722,7 +822,8 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       size_t back = 0, ahead = 0;
       while (back + 1 < count && same((i + count - back - 1) % count)) ++back;
       while (ahead + back + 1 < count && same((i + ahead + 1) % count)) ++ahead;
-      const std::vector<uint32_t> saved = border;
+      std::vector<uint32_t>& saved = work.saved;
+      saved = border;
       const size_t before = stranded.size();
       for (size_t step = 1; step <= std::max(back, ahead) && !moved; ++step)
         for (int way : {1, -1}) {
@@ -805,15 +906,17 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
           bj = j;
         }
       }
-    std::vector<uint32_t> joined(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(bi) + 1);
+    std::vector<uint32_t>& joined = work.joined;
+    joined.assign(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(bi) + 1);
     for (size_t k = 0; k <= loop.size(); ++k) joined.push_back(loop[(bj + loop.size() - k) % loop.size()]);
     joined.insert(joined.end(), region.begin() + static_cast<std::ptrdiff_t>(bi), region.end());
-    region = std::move(joined);
-    regions.push_back(loop);
+    region.swap(joined);
+    regions.add() = loop;
   }
   for (const auto& region : regions) {
-    std::vector<std::array<uint32_t, 3>> pieces;
-    if (region.size() >= 3) triangulateLoop(region, at, pieces);
+    std::vector<std::array<uint32_t, 3>>& pieces = work.pieces;
+    pieces.clear();
+    if (region.size() >= 3) triangulateLoop(region, at, pieces, work.ear, work.candidates);
     for (uint32_t k : region) out.loops.push_back(global[k]);
     for (const auto& t : pieces) out.pieces.push_back({global[t[0]], global[t[1]], global[t[2]]});
     out.close(false, reordered);
@@ -846,12 +949,41 @@ bool pointInside(Arrangement& r, int xs, uint32_t point) {
 
 }  // namespace
 
+
+namespace {
+
+struct EdgeUse {
+  uint32_t region = 0;
+  int uses = 0;
+};
+
+// Work space of the cutting and classifying of each solid, one per thread,
+// cleared but not freed between operations.
+struct ClassifyWork {
+  Regions regions;
+  FlatMap<bool> cuts;
+  FlatMap<EdgeUse> byEdge;
+  std::vector<std::pair<uint32_t, uint32_t>> seeds;
+  std::vector<int32_t> status;
+  std::vector<uint32_t> queue;
+};
+
+}  // namespace
+
 bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out) {
   out->points.clear();
   out->triangles.clear();
   out->unpaired = 0;
   if (!a || !b) return false;
   Arrangement r(out->points);
+  // The maps of decided crossings and sides start with the room the last
+  // operation on this thread filled: in a chain of like operations they
+  // then fill without being rehashed as they grow.
+  thread_local size_t lastCrossings[2] = {0, 0}, lastSides[2] = {0, 0};
+  for (int xs = 0; xs < 2; ++xs) {
+    r.crossings[xs].reserve(lastCrossings[xs]);
+    r.sides[xs].reserve(lastSides[xs]);
+  }
   readMesh(a, 0, out->points, r.mesh[0]);
   r.secondFirst = static_cast<uint32_t>(out->points.size());
   readMesh(b, r.secondFirst, out->points, r.mesh[1]);
@@ -924,27 +1056,30 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   }
   // 2 and 3, one solid at a time. The status spreads from region to region
   // across the edges of their loops, changing where a segment is crossed.
+  thread_local ClassifyWork work;
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
-    Regions regions;
+    Regions& regions = work.regions;
+    regions.clear();
     regions.loops.reserve(3 * m.faces.size() + 64);
     regions.loopStart.reserve(m.faces.size() + 64);
     regions.pieces.reserve(m.faces.size() + 64);
     regions.pieceStart.reserve(m.faces.size() + 64);
     for (uint32_t f = 0; f < m.faces.size(); ++f) cutFace(m, r.mesh[1 - xs], f, out->points, regions);
-    FlatMap<bool> cuts;
+    FlatMap<bool>& cuts = work.cuts;
+    size_t segmentCount = 0;
+    for (const auto& list : m.segments) segmentCount += list.size();
+    cuts.reset(segmentCount);
     for (const auto& list : m.segments)
       for (const auto& s : list) cuts[edgeKey(s[0], s[1])] = true;
     // Per directed edge, the first region whose loop uses it and the number
     // of uses: the status crosses only edges used once each way. Where parts
     // of a solid touch along an edge (four faces on it), each part is
     // classified on its own.
-    struct EdgeUse {
-      uint32_t region = 0;
-      int uses = 0;
-    };
-    FlatMap<EdgeUse> byEdge(regions.loops.size());
-    std::vector<std::pair<uint32_t, uint32_t>> seeds;  // (corner, region)
+    FlatMap<EdgeUse>& byEdge = work.byEdge;
+    byEdge.reset(regions.loops.size());
+    std::vector<std::pair<uint32_t, uint32_t>>& seeds = work.seeds;  // (corner, region)
+    seeds.clear();
     const uint32_t count = regions.size();
     for (uint32_t k = 0; k < count; ++k) {
       const uint32_t* loop = &regions.loops[regions.loopStart[k]];
@@ -955,8 +1090,9 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
         if (loop[i] < firstCrossing) seeds.push_back({loop[i], k});
       }
     }
-    std::vector<int32_t> status(count, 0);
-    std::vector<uint32_t> queue;
+    std::vector<int32_t>& status = work.status;
+    status.assign(count, 0);
+    std::vector<uint32_t>& queue = work.queue;
     for (const auto& [corner, seed] : seeds) {
       if (status[seed] != 0) continue;
       status[seed] = pointInside(r, xs, corner) ? KW_INSIDE : KW_OUTSIDE;
@@ -994,6 +1130,10 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
         tri.whole = regions.whole[k];
         out->triangles.push_back(tri);
       }
+  }
+  for (int xs = 0; xs < 2; ++xs) {
+    lastCrossings[xs] = r.crossings[xs].size();
+    lastSides[xs] = r.sides[xs].size();
   }
   return true;
 }

@@ -615,21 +615,34 @@ bool clipEars(const FlatMesh& m, std::vector<uint32_t>& polygon, const Vector& n
     }
     return faceTaken(m.points[a], m.points[b], m.points[c]);
   };
+  // The corners are tried best shaped first (the first in the polygon on a
+  // tie): the first that fits is the ear, and the others are not tested.
+  struct Corner {
+    double shape;
+    size_t place;
+  };
+  thread_local std::vector<Corner> corners;
   while (polygon.size() > 3) {
-    size_t best = polygon.size();
-    double bestShape = -1;
-    for (size_t i = 0; i < polygon.size(); ++i) {
-      const uint32_t a = polygon[(i + polygon.size() - 1) % polygon.size()], b = polygon[i],
-                     c = polygon[(i + 1) % polygon.size()];
-      if (!fits(a, b, c)) continue;
+    const size_t n = polygon.size();
+    corners.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t a = polygon[(i + n - 1) % n], b = polygon[i], c = polygon[(i + 1) % n];
+      if (!(cross(a, b, c) > 0)) continue;
       const double shape = triangleShape(m.points[a], m.points[b], m.points[c]);
-      if (shape > bestShape) {
-        bestShape = shape;
+      if (shape > -1) corners.push_back({shape, i});  // not NaN
+    }
+    std::sort(corners.begin(), corners.end(), [](const Corner& x, const Corner& y) {
+      return x.shape > y.shape || (x.shape == y.shape && x.place < y.place);
+    });
+    size_t best = n;
+    for (const Corner& corner : corners) {
+      const size_t i = corner.place;
+      if (fits(polygon[(i + n - 1) % n], polygon[i], polygon[(i + 1) % n])) {
         best = i;
+        break;
       }
     }
-    if (best == polygon.size()) return false;
-    const size_t n = polygon.size();
+    if (best == n) return false;
     out.push_back({polygon[(best + n - 1) % n], polygon[best], polygon[(best + 1) % n]});
     polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(best));
   }

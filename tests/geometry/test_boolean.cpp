@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
@@ -479,6 +481,60 @@ TEST(BooleanChains, ResultDoesNotDependOnTheBodysHistory) {
       std::swap(body.s, next.s);
     }
   }
+}
+
+// The booleans keep work space between operations (per thread). What ran
+// before must not show in a result: each operation, run after large and
+// small ones on this thread, gives exactly the faces it gives on a thread
+// that has run nothing else.
+TEST(BooleanChains, ResultDoesNotDependOnEarlierOperations) {
+  auto corners = [](const Solid* s) {
+    std::vector<double> out;
+    for (ListNode* n = s->faces->first; n; n = n->next)
+      for (const Coordinate* c : static_cast<const Face*>(n->item)->vertices)
+        out.insert(out.end(), {c->position.x, c->position.y, c->position.z});
+    return out;
+  };
+  auto wallMinusWindows = [] {
+    Solid* body = kwNewBox(5, 0.3, 3, 0);
+    for (double x : {0.5, 2.0, 3.5}) {
+      SolidPtr hole(kwNewBox(1, 0.5, 1.2, 0));
+      kwTranslateSolid(hole.get(), x, -0.1, 0.9);
+      Solid* next = kwSubtractSolids(body, hole.get());
+      kwFreeSolid(body);
+      body = next;
+    }
+    return body;
+  };
+  auto sphereMinusCylinder = [](int segments) {
+    return [segments] {
+      SolidPtr sphere(kwNewSphere(1, segments, segments / 2 + 2)), drill(kwNewCylinder(3, 0.3, segments));
+      kwTranslateSolid(drill.get(), 0.1, 0.05, -1.5);
+      return kwSubtractSolids(sphere.get(), drill.get());
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<Solid*()> operation;
+  } cases[] = {
+      {"wall minus three windows", wallMinusWindows},
+      {"sphere 48 minus cylinder 48", sphereMinusCylinder(48)},
+      {"sphere 12 minus cylinder 12", sphereMinusCylinder(12)},
+  };
+  std::vector<std::vector<double>> fresh;
+  for (const auto& c : cases)
+    std::thread([&] {
+      SolidPtr r(c.operation());
+      fresh.push_back(corners(r.get()));
+    }).join();
+  // Twice round on this thread: each case comes after every other one.
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      SolidPtr r(cases[k].operation());
+      ASSERT_TRUE(r.get()) << cases[k].name;
+      EXPECT_TRUE(SolidIsSound(r.get())) << cases[k].name;
+      EXPECT_EQ(corners(r.get()), fresh[k]) << cases[k].name << ", round " << round;
+    }
 }
 
 }  // namespace
