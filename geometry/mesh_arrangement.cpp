@@ -862,7 +862,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     bool hasWithin = false;
     {
       std::vector<std::array<uint32_t, 3>> parts;
-      triangulateLoop(loop, at, parts);
+      triangulateLoop(loop, at, parts, work.ear, work.candidates);
       double largest = 0;
       for (const auto& t : parts) {
         const double area = cross2(at[t[0]], at[t[1]], at[t[2]]);
