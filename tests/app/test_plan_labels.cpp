@@ -406,4 +406,52 @@ TEST(PlanOverlays, DistributionSquaresInTheFirstColour) {
   EXPECT_NEAR(image.GetBlue(x, y), b, 2);
 }
 
+// Small axis-aligned squares and rectangles, filled then outlined in black
+// as the distribution overlay draws its members, several overlapping in
+// turn: with the label cache the replay draws them as textured quads (an
+// opaque texel, the read-back pixels of the outline), and must show the
+// very pixels of the GL's own fills and lines, whatever the size, at whole
+// or fractional corners and across every edge of the window.
+TEST(PlanOverlays, StampedRectanglesShowThePixelsOfTheirLines) {
+  ASSERT_TRUE(floorCanvas()->MakeCurrent());
+  const wxSize size = floorCanvas()->GetClientSize();
+  struct Place {
+    double x, y;  // the first rectangle's lower-left corner
+  };
+  const Place places[] = {{100, 100}, {-3, 100},          {size.x - 2.0, 100}, {100, -5},  {100, size.y - 1.0},
+                          {-2, -2},   {size.x - 1.0, size.y - 3.0}, {100.5, 100}, {100, 99.25}};
+  struct Shape {
+    int w, h;
+    float alpha;  // of the fill; 0: outline only
+  };
+  const Shape shapes[] = {{1, 1, 1}, {2, 2, 1}, {7, 7, 0}, {3, 10, 1}, {50, 50, 1}, {64, 64, 0.5}, {65, 65, 1}, {17, 1, 1}};
+  for (const Place &p : places)
+    for (const Shape &shape : shapes) {
+      kvOverlayRecorder out;
+      for (int k = 0; k < 3; k++) {
+        // Each next one shifted half its size over the last.
+        const double x = p.x + k * (shape.w / 2 + 1), y = p.y + k * (shape.h / 2 + 1);
+        const std::vector<double> square{x, y, x + shape.w, y, x + shape.w, y + shape.h, x, y + shape.h};
+        if (shape.alpha > 0) {
+          out.colour(0.2 + 0.3 * k, 0.7, 0.4, shape.alpha);
+          out.fill(true);
+          out.shape(kvDrawOp::Quads, square);
+        }
+        out.colour(0, 0, 0);
+        out.fill(false);
+        out.shape(kvDrawOp::Quads, square);
+      }
+      kvGLTextCache cache;
+      const int left = std::clamp((int)p.x - 50, 0, size.x - 200), bottom = std::clamp((int)p.y - 50, 0, size.y - 200);
+      const std::vector<unsigned char> lines = replayedBlock(out.ops, left, bottom, 200, 200, nullptr);
+      const std::vector<unsigned char> stamped = replayedBlock(out.ops, left, bottom, 200, 200, &cache);
+      // Twice: the second time from the kept stamps.
+      const std::vector<unsigned char> again = replayedBlock(out.ops, left, bottom, 200, 200, &cache);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_TRUE(lines == stamped) << shape.w << " x " << shape.h << " at " << p.x << ", " << p.y;
+      EXPECT_TRUE(lines == again) << shape.w << " x " << shape.h << " at " << p.x << ", " << p.y << " (kept)";
+      cache.Clear();
+    }
+}
+
 }  // namespace
