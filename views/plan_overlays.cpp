@@ -86,7 +86,6 @@ class Replay {
     glGetIntegerv(GL_BLEND_DST, &destination);
     blending = glIsEnabled(GL_BLEND);
     blends = blending && source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
-    alphaTested = glIsEnabled(GL_ALPHA_TEST);
     glDisable(GL_TEXTURE_2D);
   }
 
@@ -125,8 +124,7 @@ class Replay {
         Outline(xy.data(), n, op.kind == kvDrawOp::LineLoop);
         break;
       case kvDrawOp::Quads:
-        for (size_t q = 0; q + 3 < n; q += 4)
-          if (!StampRectangle(&xy[2 * q])) Polygon(&xy[2 * q], 4);
+        for (size_t q = 0; q + 3 < n; q += 4) Polygon(&xy[2 * q], 4);
         break;
       case kvDrawOp::Triangles:
         for (size_t t = 0; t + 2 < n; t += 3) Polygon(&xy[2 * t], 3);
@@ -299,27 +297,6 @@ class Replay {
     for (size_t i = 0; i < n; i++) glVertex2d(xy[2 * i], xy[2 * i + 1]);
     glEnd();
   }
-  // Adds the quad of `stamp` with its bottom-left corner at (x, y) to the
-  // run of stamps, which one texture serves.
-  void PutStamp(const kvGLTextCache::Label &stamp, int x, int y) {
-    if (prim != kStamp || stampTexture != stamp.texture) Flush();
-    prim = kStamp;
-    stampTexture = stamp.texture;
-    opaque = opaque && colour[3] >= 1;
-    kvAppendLabelQuad(vertices, stamp, x, y, 0, colour, cache->Window()[0] > 0 ? cache->Window() : nullptr);
-  }
-
-  // The stamp kept under `key`, or the one `capture` reads back now (the
-  // opacity of width x height pixels, rows from the bottom) and puts in the
-  // atlas; null when the atlas has no room.
-  template <class Capture>
-  const kvGLTextCache::Label *Kept(int key, int width, int height, Capture capture) {
-    if (const kvGLTextCache::Label *stamp = cache->Stamp(key)) return stamp;
-    Flush();
-    const std::vector<unsigned char> alpha = capture();
-    return cache->PutStamp(key, width, height, alpha.data());
-  }
-
   // A small circle outline (the markers of dimensions, anchors, lamps) as
   // one textured quad showing the pixels its lines cover, kept in the atlas
   // after they are read back once: thousands of such circles then cost a
@@ -327,94 +304,51 @@ class Replay {
   // pixels wherever it stands.
   bool StampCircle(int cx, int cy, int r, int steps) {
     if (!cache || r < 1 || r > 8 || steps < 3 || steps > 16) return false;
-    const int side = 2 * r + 4;
-    const kvGLTextCache::Label *stamp = Kept(r * 100 + steps, side, side, [&] {
-      std::vector<float> ring, lines;
-      for (int i = 0; i < steps; i++) {
-        const double a = i * 2 * M_PI / steps;
-        ring.push_back((float)(r + 2 + r * std::cos(a))), ring.push_back((float)(r + 2 + r * std::sin(a)));
-      }
-      for (int i = 0; i < steps; i++) {
-        const int j = (i + 1) % steps;
-        lines.insert(lines.end(), {ring[2 * i], ring[2 * i + 1], ring[2 * j], ring[2 * j + 1]});
-      }
-      return CaptureLines(lines, side, side);
-    });
-    if (!stamp) return false;
-    PutStamp(*stamp, cx - r - 2, cy - r - 2);
-    return true;
-  }
-
-  // An axis-aligned rectangle (x0, y0), (x1, y0), (x1, y1), (x0, y1) of up
-  // to 64 whole pixels a side whose corners stand on sixteenths of a pixel,
-  // as the distribution overlay's squares mostly come: filled, as a quad on
-  // an opaque texel of the atlas (the texture then gives the very colour of
-  // the vertices), and outlined, as a stamp of the pixels its four lines
-  // cover (the same wherever it stands, its corners alike in their pixels). Fill, outline and the next member's fill so follow each
-  // other in one run of stamps instead of alternating runs of triangles and
-  // lines. False, with nothing drawn, for any other quad.
-  bool StampRectangle(const double *xy) {
-    if (!cache || (!fill && stippled)) return false;
-    float f[8];
-    for (int i = 0; i < 8; i++) f[i] = (float)xy[i];
-    if (!(f[1] == f[3] && f[2] == f[4] && f[5] == f[7] && f[6] == f[0])) return false;
-    const float w = f[2] - f[0], h = f[5] - f[1];
-    if (!(w >= 1 && w <= 64 && h >= 1 && h <= 64)) return false;
-    // The corner's place within its pixel, in sixteenths: lines whose ends
-    // stand alike within their pixels cover alike pixels.
-    const float ix = std::floor(f[0]), iy = std::floor(f[1]);
-    const float fx = (f[0] - ix) * 16, fy = (f[1] - iy) * 16;
-    if (std::fabs(f[0]) > 1e6f || std::fabs(f[1]) > 1e6f || fx != std::floor(fx) || fy != std::floor(fy) ||
-        w != std::floor(w) || h != std::floor(h))
-      return false;
-    if (fill) {
-      const kvGLTextCache::Label *solid = Kept(kSolidKey, 1, 1, [] { return std::vector<unsigned char>{255}; });
-      if (!solid) return false;
-      if (prim != kStamp || stampTexture != solid->texture) Flush();
-      prim = kStamp;
-      stampTexture = solid->texture;
-      opaque = opaque && colour[3] >= 1;
-      // Every corner at the texel's middle: every pixel samples it.
-      const float u = (solid->u0 + solid->u1) / 2, v = (solid->v0 + solid->v1) / 2;
-      const float uv[8] = {u, v, u, v, u, v, u, v};
-      kvAppendQuad(vertices, f, colour, uv);
-      return true;
+    const int key = r * 100 + steps, side = 2 * r + 4;
+    const kvGLTextCache::Label *stamp = cache->Stamp(key);
+    if (!stamp) {
+      Flush();
+      std::vector<unsigned char> alpha = CaptureCircle(r, steps, side);
+      stamp = cache->PutStamp(key, side, side, alpha.data());
+      if (!stamp) return false;
     }
-    const int iw = (int)w, ih = (int)h;
-    const int key = kRectangleKey + ((iw * 65 + ih) * 16 + (int)fx) * 16 + (int)fy;
-    const kvGLTextCache::Label *stamp = Kept(key, iw + 5, ih + 5, [&] {
-      const float a = 2 + fx / 16, b = a + w, c = 2 + fy / 16, d = c + h;
-      return CaptureLines({a, c, b, c, b, c, b, d, b, d, a, d, a, d, a, c}, iw + 5, ih + 5);
-    });
-    if (!stamp) return false;
-    PutStamp(*stamp, (int)ix - 2, (int)iy - 2);
+    if (prim != kStamp || stampTexture != stamp->texture) Flush();
+    prim = kStamp;
+    stampTexture = stamp->texture;
+    kvAppendLabelQuad(vertices, *stamp, cx - r - 2, cy - r - 2, 0, colour, cache->Window()[0] > 0 ? cache->Window() : nullptr);
     return true;
   }
 
-  // The opacity of the pixels that the GL lines `lines` (x1, y1, x2, y2
-  // each) cover in a width x height block, drawn in black on white and read
-  // back in the lower-left corner of the view, whose pixels are put back
-  // afterwards.
-  std::vector<unsigned char> CaptureLines(const std::vector<float> &lines, int width, int height) {
-    const size_t count = (size_t)width * height;
-    std::vector<unsigned char> saved(count * 4), red(count), alpha(count);
+  // The opacity of the pixels that the outline of a circle of radius r
+  // about (r + 2, r + 2) covers, drawn and read back in the lower-left
+  // corner of the view, whose pixels are put back afterwards.
+  std::vector<unsigned char> CaptureCircle(int r, int steps, int side) {
+    std::vector<unsigned char> saved((size_t)side * side * 4), red((size_t)side * side), alpha((size_t)side * side);
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
     glDisable(GL_BLEND), glDisable(GL_DEPTH_TEST), glDisable(GL_TEXTURE_2D), glDisable(GL_LINE_STIPPLE);
     glDisable(GL_SCISSOR_TEST);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColor3f(1, 1, 1);
-    glRecti(0, 0, width, height);
+    glRecti(0, 0, side, side);
     glColor3f(0, 0, 0);
     glBegin(GL_LINES);
-    for (size_t i = 0; i + 1 < lines.size(); i += 2) glVertex2f(lines[i], lines[i + 1]);
+    std::vector<float> ring;
+    for (int i = 0; i < steps; i++) {
+      const double a = i * 2 * M_PI / steps;
+      ring.push_back((float)(r + 2 + r * std::cos(a))), ring.push_back((float)(r + 2 + r * std::sin(a)));
+    }
+    for (int i = 0; i < steps; i++) {
+      const int j = (i + 1) % steps;
+      glVertex2f(ring[2 * i], ring[2 * i + 1]), glVertex2f(ring[2 * j], ring[2 * j + 1]);
+    }
     glEnd();
-    glReadPixels(0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, red.data());
-    for (size_t i = 0; i < count; i++) alpha[i] = 255 - red[i];
+    glReadPixels(0, 0, side, side, GL_RED, GL_UNSIGNED_BYTE, red.data());
+    for (size_t i = 0; i < red.size(); i++) alpha[i] = 255 - red[i];
     glRasterPos2i(0, 0);
-    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    glDrawPixels(side, side, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
     glPopAttrib();
     return alpha;
   }
@@ -422,20 +356,13 @@ class Replay {
   void Flush() {
     if (vertices.empty()) return;
     if (prim == kStamp) {
-      // The stamps' texels are clear or opaque (lines and fills without
-      // smoothing): in opaque colours they either leave a pixel or cover
-      // it, which the alpha test does without blending.
-      const bool tested = opaque && !alphaTested;
-      Blend(!tested);
-      opaque = true;
-      if (tested) glAlphaFunc(GL_GREATER, 0.5f), glEnable(GL_ALPHA_TEST);
+      Blend(true);
       SetMode(true);
       glEnable(GL_TEXTURE_2D);
       glBindTexture(GL_TEXTURE_2D, stampTexture);
       kvSetTextureSampling(true);  // the stamps stand on whole pixels
       kvDrawColouredQuads(vertices.data(), vertices.size() / 32, true);
       kvSetTextureSampling(false);
-      if (tested) glDisable(GL_ALPHA_TEST);
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
       vertices.clear();
@@ -463,11 +390,8 @@ class Replay {
   bool glMode = true, fill = true, stippled = false;
   bool blends = false, blending = false;  // the caller blends (source alpha over); GL blends now
   bool opaque = true;                     // the vertices in hand are opaque
-  bool alphaTested = false;               // the caller tests alpha
   float colour[4] = {0, 0, 0, 1};
   static constexpr GLenum kStamp = 0xFFFF;  // textured quads of stamps
-  // Stamp keys: circles r * 100 + steps, rectangles from here, the opaque texel.
-  static constexpr int kRectangleKey = 100000, kSolidKey = 99999;
   GLenum prim = GL_LINES;
   unsigned int stampTexture = 0;
   std::vector<float> vertices;  // x, y, r, g, b, a (and u, v for stamps)
