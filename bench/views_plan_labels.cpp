@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "views/scene/plan_overlays.h"
 #include "model/object.h"
 #include "views/floor_canvas.h"
+#include "views/gl_canvas.h"
 
 namespace {
 
@@ -88,6 +91,21 @@ void BM_PlanPaintWithRulersAndLabels(benchmark::State &state) {
     canvas->SwapBuffers();
   }
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &p1);
+  // KV_PLAN_READBACK=prefix: the last frame's pixels (RGB, rows from the
+  // top) go to prefix_<arg0>_<arg1>.rgb, so that a change meant for speed
+  // alone can be checked to leave the picture byte for byte as it was.
+  if (const char *prefix = std::getenv("KV_PLAN_READBACK")) {
+    canvas->DrawPlan();
+    glFinish();
+    wxImage *image = kvReadBackBuffer(size.x, size.y);
+    const std::string name = std::string(prefix) + "_" + std::to_string(state.range(0)) + "_" +
+                             std::to_string(state.range(1)) + ".rgb";
+    if (FILE *f = image ? std::fopen(name.c_str(), "wb") : nullptr) {
+      std::fwrite(image->GetData(), 3, (size_t)size.x * size.y, f);
+      std::fclose(f);
+    }
+    delete image;
+  }
   state.counters["proc"] = ((p1.tv_sec - p0.tv_sec) * 1e3 + (p1.tv_nsec - p0.tv_nsec) / 1e6) / state.iterations();
   state.counters["width"] = size.x;
   mmClearList(d->currentFloor->dimensions);
