@@ -848,8 +848,16 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   }
   // Each closed loop: the region around it gets it as a hole (joined by a
   // bridge from its nearest point there), and its inside becomes a region.
-  for (auto& loop : loops) {
+  // The largest loops go first: a loop inside another then finds the
+  // region that loop's inside became, not the one around both (which
+  // would hold it as a second hole, overlapping the first loop's inside).
+  for (auto& loop : loops)
     if (loopArea(loop, at) < 0) std::reverse(loop.begin(), loop.end());
+  if (loops.size() > 1)
+    std::stable_sort(loops.begin(), loops.end(), [&](const std::vector<uint32_t>& x, const std::vector<uint32_t>& y) {
+      return loopArea(x, at) > loopArea(y, at);
+    });
+  for (auto& loop : loops) {
     // The region holding the loop: the smallest one around a point well
     // inside the loop (the middle of its largest triangle). The loop's own
     // points may all lie on regions' borders in the plane (a loop running

@@ -405,3 +405,37 @@ TEST(BooleanChains, ClosedCurveAlongAFaceEdgeBesideACurveTouchingIt) {
 }
 
 }  // namespace
+
+// Chains that meet a solid again after uniting with it or cutting it away,
+// so that a face of the tool is crossed along two closed curves, one inside
+// the other: the outer where a face of the body lies on the whole face, the
+// inner where a corner of the body pokes through it. The inner curve must be
+// a hole in the region the outer one encloses; put in the region around both
+// instead, its inside is classified across the outer curve and the result
+// is left open there.
+TEST(BooleanChains, ClosedCurvesOneInsideTheOtherInAFace) {
+  const double turn = 2 * kwPi / 256;
+  auto cylinder = [=](double height, double a, double move) {
+    return [=] { return Placed(kwNewCylinder(height, height / 2, 8), a * turn, a * turn, a * turn, move, move, move); };
+  };
+  auto octahedron = [=](double size, double ax, double ay, double az, double dx, double dy, double dz) {
+    return [=] { return Placed(kwNewOctahedron(size), ax * turn, ay * turn, az * turn, dx, dy, dz); };
+  };
+  const ChainCase cases[] = {
+      {"a turned cylinder united twice with a copy turned otherwise",
+       [=] { return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), 255 * turn, 248 * turn, 246 * turn, 127 / 97.0, 127 / 97.0, 127 / 97.0); },
+       {{kwUnionSolids, cylinder(2.2421875, 255, 127 / 97.0)},
+        {kwUnionSolids, cylinder(2.2421875, 255, 127 / 97.0)}}},
+      {"a bar cut by an octahedron, united with a second and cut by it again",
+       [] { return kwNewBox(1, 0.25, 0.3125, 0); },
+       {{kwSubtractSolids, octahedron(1.12109375, 255, 161, 161, 127 / 97.0, 127 / 97.0, -120 / 97.0)},
+        {kwUnionSolids, octahedron(0.75390625, 161, 161, 161, 33 / 97.0, 33 / 97.0, 33 / 97.0)},
+        {kwSubtractSolids, octahedron(0.75390625, 161, 161, 161, 33 / 97.0, 33 / 97.0, 33 / 97.0)}}},
+      {"a sphere and a box united twice with a turned cylinder",
+       [] { return Placed(kwNewSphere(0.125, 8, 6), 15 * kwPi / 12, 0, 19 * kwPi / 12, -0.875, -1, -1); },
+       {{kwUnionSolids, [] { return Placed(kwNewBox(0.7734375, 0.7734375, 0.7734375, 0), 0, 0, 0, 0.75, 0.75, 0.75); }},
+        {kwUnionSolids, cylinder(1.8203125, 201, 73 / 97.0)},
+        {kwUnionSolids, cylinder(1.8203125, 201, 73 / 97.0)}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
