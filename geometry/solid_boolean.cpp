@@ -1996,15 +1996,32 @@ void dropSheets(Solid* s) {
 // status `keepSecond` (reversed when `flipSecond`). Pieces of both solids
 // lying on each other facing opposite ways cancel (dropFins), which is how
 // faces shared by the operands leave a union or a difference.
+// Whether the faces leave some edge used more often one way than back.
+bool selectionOpen(const IndexMesh& m) {
+  FlatMap<int32_t> balance(3 * m.faces.size() / 2);
+  size_t unbalanced = 0;
+  for (const auto& f : m.faces)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t u = f[k], w = f[(k + 1) % 3];
+      if (u == w) continue;
+      int32_t& uses = balance[u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u];
+      const bool was = uses != 0;
+      uses += u < w ? 1 : -1;
+      if (was != (uses != 0)) was ? --unbalanced : ++unbalanced;
+    }
+  return unbalanced != 0;
+}
+
 Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
                int32_t kind) {
   ArrangedSolids arranged;
-  if (!kwArrangeSolids(a, b, kind == KW_INTERSECTION ? -1 : 1, &arranged)) return nullptr;
+  const int grow = kind == KW_INTERSECTION ? -1 : 1;
+  if (!kwArrangeSolids(a, b, grow, &arranged)) return nullptr;
   Solid* result = kwNewSolid();
   if (!result) return nullptr;
   // Points at one position (within kwEpsilon on each axis) become one vertex.
-  std::vector<Coordinate*> made(arranged.points.size(), nullptr);
-  FlatMap<uint32_t> number(arranged.points.size());
+  std::vector<Coordinate*> made;
+  FlatMap<uint32_t> number;
   IndexMesh m;
   std::vector<Coordinate*> vertices;
   auto vertex = [&](uint32_t i) -> int64_t {
@@ -2022,20 +2039,64 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   auto madeByBoolean = [](const Solid* s) {
     return s->kind == KW_UNION || s->kind == KW_SUBTRACTION || s->kind == KW_INTERSECTION;
   };
-  const bool settledOperand[2] = {madeByBoolean(a), madeByBoolean(b)};
   std::vector<bool> settledFace;
-  m.faces.reserve(arranged.triangles.size());
-  m.alive.reserve(arranged.triangles.size());
-  settledFace.reserve(arranged.triangles.size());
-  for (const ArrangedSolids::Triangle& t : arranged.triangles) {
-    if (t.status != (t.solid == 0 ? keepFirst : keepSecond)) continue;
-    const int64_t v0 = vertex(t.v[0]), v1 = vertex(t.v[1]), v2 = vertex(t.v[2]);
-    if (v0 < 0 || v1 < 0 || v2 < 0) continue;
-    std::array<uint32_t, 3> f{static_cast<uint32_t>(v0), static_cast<uint32_t>(v1), static_cast<uint32_t>(v2)};
-    if (t.solid == 1 && flipSecond) std::swap(f[0], f[1]);
-    m.faces.push_back(f);
-    m.alive.push_back(true);
-    settledFace.push_back(t.whole && settledOperand[t.solid]);
+  // Takes the pieces of `arranged` (cut from `first` and `second`) of
+  // status keep[solid], reversed where flip[solid].
+  auto select = [&](const Solid* first, const Solid* second, const int32_t keep[2], const bool flip[2]) {
+    const bool settledOperand[2] = {madeByBoolean(first), madeByBoolean(second)};
+    made.assign(arranged.points.size(), nullptr);
+    number.reset(arranged.points.size());
+    vertices.clear();
+    m.points.clear();
+    m.faces.clear();
+    m.alive.clear();
+    settledFace.clear();
+    m.faces.reserve(arranged.triangles.size());
+    m.alive.reserve(arranged.triangles.size());
+    settledFace.reserve(arranged.triangles.size());
+    for (const ArrangedSolids::Triangle& t : arranged.triangles) {
+      if (t.status != keep[t.solid]) continue;
+      const int64_t v0 = vertex(t.v[0]), v1 = vertex(t.v[1]), v2 = vertex(t.v[2]);
+      if (v0 < 0 || v1 < 0 || v2 < 0) continue;
+      std::array<uint32_t, 3> f{static_cast<uint32_t>(v0), static_cast<uint32_t>(v1), static_cast<uint32_t>(v2)};
+      if (flip[t.solid]) std::swap(f[0], f[1]);
+      m.faces.push_back(f);
+      m.alive.push_back(true);
+      settledFace.push_back(t.whole && settledOperand[t.solid]);
+    }
+  };
+  const int32_t keep[2] = {keepFirst, keepSecond};
+  const bool flip[2] = {false, flipSecond};
+  select(a, b, keep, flip);
+  // Every crossing is decided exactly, but an operand made by earlier
+  // operations on nearly coincident solids may cross itself by the rounding
+  // of its points, and there the pieces kept may fail to meet. The cut is
+  // then made again with the other operand moved by the infinitely small
+  // motion, or moved the other way, which decides such places otherwise;
+  // the first of these whose pieces meet is taken. The motion only decides
+  // between results that differ by nothing of any volume.
+  if (selectionOpen(m)) {
+    ArrangedSolids firstTry;
+    std::swap(arranged, firstTry);
+    const struct {
+      bool swap;
+      int grow;
+    } retries[] = {{true, -grow}, {false, -grow}, {true, grow}};
+    bool closed = false;
+    for (const auto& retry : retries) {
+      const Solid* first = retry.swap ? b : a;
+      const Solid* second = retry.swap ? a : b;
+      if (!kwArrangeSolids(first, second, retry.grow, &arranged)) continue;
+      const int32_t keepRetry[2] = {keep[retry.swap ? 1 : 0], keep[retry.swap ? 0 : 1]};
+      const bool flipRetry[2] = {flip[retry.swap ? 1 : 0], flip[retry.swap ? 0 : 1]};
+      select(first, second, keepRetry, flipRetry);
+      closed = !selectionOpen(m);
+      if (closed) break;
+    }
+    if (!closed) {
+      std::swap(arranged, firstTry);
+      select(a, b, keep, flip);
+    }
   }
   // Sheets go before the degenerate faces are mended: the flips and
   // collapses that mend them move the sheet's faces by more than its

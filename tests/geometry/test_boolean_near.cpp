@@ -439,3 +439,33 @@ TEST(BooleanChains, ClosedCurvesOneInsideTheOtherInAFace) {
   };
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
+
+// Chains that take a solid away and add it, or meet it, again: the body then
+// has wedges of no thickness to speak of where its faces were cut at a tiny
+// angle, folded over at their edges by the rounding of the points there. The
+// exact cut of such a body may leave pieces that do not meet; the operation
+// is then made again with the operands moved otherwise, and must close.
+TEST(BooleanChains, BodyCrossingItselfByRoundingMeetsTheToolAgain) {
+  const double turn = 2 * kwPi / 256;
+  auto sphere = [] { return Placed(kwNewSphere(0.6015625, 8, 6), 0, 0, 0, -0.625, -0.625, -0.625); };
+  auto cylinder = [=] {
+    return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), 255 * turn, 255 * turn, 255 * turn, 127 / 97.0, 127 / 97.0,
+                  127 / 97.0);
+  };
+  auto octahedron = [](double dx, double dz) { return [=] { return Placed(kwNewOctahedron(0.58984375), 0, 0, 0, dx, -1, dz); }; };
+  const ChainCase cases[] = {
+      {"a cylinder united with a sphere, which is then taken away twice",
+       [=] { return Placed(kwNewCylinder(1.203125, 0.6015625, 8), 227 * turn, 122 * turn, 128 * turn, -6 / 97.0, -6 / 97.0, -6 / 97.0); },
+       {{kwUnionSolids, sphere}, {kwSubtractSolids, sphere}, {kwSubtractSolids, sphere}}},
+      {"a short cylinder cut by a long one turned by a hair, which is then added twice",
+       [=] { return Placed(kwNewCylinder(0.703125, 1.12109375, 8), 255 * turn, turn, 0, 127 / 97.0, 127 / 97.0, 127 / 97.0); },
+       {{kwSubtractSolids, cylinder}, {kwUnionSolids, cylinder}, {kwUnionSolids, cylinder}}},
+      {"a turned cylinder cut by an octahedron and built up by it again and again",
+       [=] { return Placed(kwNewCylinder(1.9921875, 1.12109375, 8), 37 * turn, 119 * turn, 119 * turn, -9 / 97.0, -111 / 97.0, -9 / 97.0); },
+       {{kwSubtractSolids, octahedron(-1, -1)},
+        {kwUnionSolids, octahedron(-1, -1)},
+        {kwSubtractSolids, octahedron(-0.125, -1)},
+        {kwUnionSolids, octahedron(-1, -1)}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
