@@ -1881,6 +1881,24 @@ void removeDegenerateFaces(IndexMesh& m) {
   }
 }
 
+// Sets of numbers joined step by step (union-find): root(k) names the set
+// that holds k.
+struct Partition {
+  std::vector<uint32_t> parent;
+  explicit Partition(size_t count) : parent(count) {
+    for (uint32_t k = 0; k < count; ++k) parent[k] = k;
+  }
+  uint32_t root(uint32_t k) {
+    while (parent[k] != k) k = parent[k] = parent[parent[k]];
+    return k;
+  }
+  void join(uint32_t a, uint32_t b) {
+    a = root(a);
+    b = root(b);
+    if (a != b) parent[a] = b;
+  }
+};
+
 // The faces of the parts of a surface (faces joined through shared corners)
 // that enclose no volume: sheets where faces of both operands lie on each
 // other facing opposite ways but were cut differently, so that they do not
@@ -1890,15 +1908,8 @@ void removeDegenerateFaces(IndexMesh& m) {
 // corners (numbers below `count`).
 template <typename Corners>
 std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners) {
-  std::vector<uint32_t> parent(count);
-  for (uint32_t k = 0; k < count; ++k) parent[k] = k;
-  auto root = [&](uint32_t c) {
-    while (parent[c] != c) {
-      parent[c] = parent[parent[c]];
-      c = parent[c];
-    }
-    return c;
-  };
+  Partition joined(count);
+  auto root = [&](uint32_t c) { return joined.root(c); };
   struct Part {
     double volume = 0, area = 0;
     Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
@@ -1913,11 +1924,7 @@ std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners) {
   const Vector* at[3];
   for (size_t i = 0; i < faces; ++i) {
     corners(i, number, at);
-    const uint32_t r0 = root(number[0]);
-    for (int k = 1; k < 3; ++k) {
-      const uint32_t rk = root(number[k]);
-      if (rk != r0) parent[rk] = r0;
-    }
+    for (int k = 1; k < 3; ++k) joined.join(number[k], number[0]);
   }
   for (size_t i = 0; i < faces; ++i) {
     corners(i, number, at);
@@ -2012,6 +2019,177 @@ bool selectionOpen(const IndexMesh& m) {
   return unbalanced != 0;
 }
 
+// Turns over the patches of a selection that face the wrong way, where the
+// pieces kept do not meet. A patch is a set of faces joined through edges
+// that two of them use, once each way; the largest patch is the body of the
+// result and stays as it is. Patches that share edges form a group, and of
+// each group the choice of patches with the fewest faces whose turning
+// leaves every edge the group uses as often one way as back is turned
+// (nothing where no choice does, or where the group has too many patches to
+// try every choice). Where the first operand crosses itself by the rounding
+// of its points (thin wedges where an earlier cut met a face at a tiny
+// angle), the crossings of a piece of the second with it do not tell which
+// way the piece faces; the faces around it do. Faces on the same corners
+// facing opposite ways cancel later (dropFins) and belong to no patch.
+// Returns whether any patch was turned.
+bool turnReversedPatches(IndexMesh& m) {
+  const size_t count = m.faces.size();
+  auto key = [](uint32_t u, uint32_t w) {
+    return u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u;
+  };
+  // Faces on the same corners facing opposite ways cancel (dropFins takes
+  // them out later): they join nothing and belong to no patch.
+  std::vector<bool> part(count, false);
+  {
+    std::vector<std::pair<std::array<uint32_t, 3>, uint32_t>> sorted;
+    sorted.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!m.alive[i] || repeated(m.faces[i])) continue;
+      part[i] = true;
+      std::array<uint32_t, 3> c = m.faces[i];
+      std::sort(c.begin(), c.end());
+      sorted.push_back({c, i});
+    }
+    std::sort(sorted.begin(), sorted.end());
+    // Whether face i runs its corners in their ascending order's cyclic order.
+    auto ascending = [&](uint32_t i) {
+      const auto& f = m.faces[i];
+      const uint32_t low = std::min({f[0], f[1], f[2]});
+      const int at = f[0] == low ? 0 : (f[1] == low ? 1 : 2);
+      return f[(at + 1) % 3] < f[(at + 2) % 3];
+    };
+    for (size_t j = 0; j < sorted.size();) {
+      size_t end = j;
+      while (end < sorted.size() && sorted[end].first == sorted[j].first) ++end;
+      std::vector<uint32_t> up, down;
+      for (size_t k = j; k < end; ++k) (ascending(sorted[k].second) ? up : down).push_back(sorted[k].second);
+      for (size_t k = 0; k < std::min(up.size(), down.size()); ++k) part[up[k]] = part[down[k]] = false;
+      j = end;
+    }
+  }
+  // Visits each edge u -> w of each face that takes part.
+  auto forEachEdge = [&](auto&& visit) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!part[i]) continue;
+      const auto& f = m.faces[i];
+      for (int k = 0; k < 3; ++k) visit(i, f[k], f[(k + 1) % 3]);
+    }
+  };
+  FlatMap<int32_t> balance(3 * count / 2 + 3);
+  FlatMap<int32_t> uses(3 * count / 2 + 3);
+  forEachEdge([&](uint32_t, uint32_t u, uint32_t w) {
+    balance[key(u, w)] += u < w ? 1 : -1;
+    ++uses[key(u, w)];
+  });
+  // Patches: faces joined through balanced edges.
+  Partition patchOfFace(count);
+  auto root = [&](uint32_t i) { return patchOfFace.root(i); };
+  FlatMap<uint32_t> firstFace(3 * count / 2 + 3);
+  forEachEdge([&](uint32_t i, uint32_t u, uint32_t w) {
+    if (*balance.find(key(u, w)) != 0 || *uses.find(key(u, w)) != 2) return;
+    auto [at, added] = firstFace.emplace(key(u, w), i);
+    if (!added) patchOfFace.join(i, *at);
+  });
+  std::vector<uint32_t> size(count, 0);
+  uint32_t largest = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (part[i] && ++size[root(i)] > size[largest]) largest = root(i);
+  // The patches other than the largest that use an edge used more often one
+  // way than back, and each patch's own use of every edge it uses (the
+  // number of times from the lower point less the times towards it).
+  std::vector<uint32_t> patchOf(count, UINT32_MAX);  // root -> candidate number
+  struct Patch {
+    std::vector<uint32_t> faces;
+    std::vector<std::pair<uint64_t, int32_t>> edges;
+  };
+  std::vector<Patch> patches;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!part[i] || root(i) == largest) continue;
+    const auto& f = m.faces[i];
+    bool open = false;
+    for (int k = 0; k < 3; ++k) open = open || *balance.find(key(f[k], f[(k + 1) % 3])) != 0;
+    if (!open || patchOf[root(i)] != UINT32_MAX) continue;
+    patchOf[root(i)] = static_cast<uint32_t>(patches.size());
+    patches.emplace_back();
+  }
+  if (patches.empty()) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!part[i] || patchOf[root(i)] == UINT32_MAX) continue;
+    Patch& patch = patches[patchOf[root(i)]];
+    patch.faces.push_back(i);
+    const auto& f = m.faces[i];
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t u = f[k], w = f[(k + 1) % 3];
+      patch.edges.push_back({key(u, w), u < w ? 1 : -1});
+    }
+  }
+  for (Patch& patch : patches) {
+    std::sort(patch.edges.begin(), patch.edges.end());
+    size_t kept = 0;
+    for (size_t j = 0; j < patch.edges.size();) {
+      std::pair<uint64_t, int32_t> sum{patch.edges[j].first, 0};
+      for (; j < patch.edges.size() && patch.edges[j].first == sum.first; ++j) sum.second += patch.edges[j].second;
+      patch.edges[kept++] = sum;
+    }
+    patch.edges.resize(kept);
+  }
+  // Groups: patches that share an edge. Within a group, the fewest faces
+  // whose turning balances every edge the group uses are sought among all
+  // choices of its patches (a group is a few patches: where it is more, it
+  // is left as it is).
+  Partition groupOf(patches.size());
+  {
+    FlatMap<uint32_t> byEdge(16);
+    for (uint32_t k = 0; k < patches.size(); ++k)
+      for (const auto& [e, use] : patches[k].edges) {
+        auto [at, added] = byEdge.emplace(e, k);
+        if (!added) groupOf.join(k, *at);
+      }
+  }
+  constexpr size_t kMostPatches = 12;
+  std::vector<std::vector<uint32_t>> groups(patches.size());
+  for (uint32_t k = 0; k < patches.size(); ++k) groups[groupOf.root(k)].push_back(k);
+  bool turned = false;
+  std::vector<uint64_t> edges;
+  FlatMap<int32_t> sum(16);
+  for (const std::vector<uint32_t>& members : groups) {
+    if (members.empty() || members.size() > kMostPatches) continue;
+    edges.clear();
+    for (uint32_t k : members)
+      for (const auto& [e, use] : patches[k].edges) edges.push_back(e);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    uint32_t best = 0;
+    size_t bestFaces = SIZE_MAX;
+    for (uint32_t choice = 1; choice < (1u << members.size()); ++choice) {
+      size_t faces = 0;
+      sum.reset(edges.size());
+      for (size_t j = 0; j < members.size(); ++j) {
+        if (!(choice >> j & 1)) continue;
+        faces += patches[members[j]].faces.size();
+        for (const auto& [e, use] : patches[members[j]].edges) sum[e] += use;
+      }
+      if (faces >= bestFaces) continue;
+      bool balanced = true;
+      for (size_t j = 0; j < edges.size() && balanced; ++j) {
+        const int32_t* mine = sum.find(edges[j]);
+        balanced = *balance.find(edges[j]) == 2 * (mine ? *mine : 0);
+      }
+      if (balanced) {
+        best = choice;
+        bestFaces = faces;
+      }
+    }
+    if (best == 0) continue;
+    for (size_t j = 0; j < members.size(); ++j) {
+      if (!(best >> j & 1)) continue;
+      for (uint32_t i : patches[members[j]].faces) std::swap(m.faces[i][0], m.faces[i][1]);
+    }
+    turned = true;
+  }
+  return turned;
+}
+
 Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
                int32_t kind) {
   ArrangedSolids arranged;
@@ -2074,7 +2252,9 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // then made again with the other operand moved by the infinitely small
   // motion, or moved the other way, which decides such places otherwise;
   // the first of these whose pieces meet is taken. The motion only decides
-  // between results that differ by nothing of any volume.
+  // between results that differ by nothing of any volume. Where none meets,
+  // the first cut is taken with its patches that face the wrong way turned
+  // over (turnReversedPatches).
   if (selectionOpen(m)) {
     ArrangedSolids firstTry;
     std::swap(arranged, firstTry);
@@ -2096,6 +2276,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     if (!closed) {
       std::swap(arranged, firstTry);
       select(a, b, keep, flip);
+      turnReversedPatches(m);
     }
   }
   // Sheets go before the degenerate faces are mended: the flips and

@@ -469,3 +469,45 @@ TEST(BooleanChains, BodyCrossingItselfByRoundingMeetsTheToolAgain) {
   };
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
+
+// Chains that meet the same tool again after earlier cuts left the body
+// crossing itself by the rounding of its points (thin wedges folded over,
+// pockets of no thickness). The cut against such a body leaves, in every
+// motion of the operands, patches of pieces facing the wrong way against
+// the faces around them; they are turned over, and the result must close
+// with the right volume.
+TEST(BooleanChains, PatchesFacingTheWrongWayInACutAgainstABodyCrossingItself) {
+  // Turns in steps of 2 pi / 256, and of pi / 12 (as k * kwPi / 12: the
+  // last bit of the angle decides these cases).
+  const double turn = 2 * kwPi / 256;
+  const ChainCase cases[] = {
+      {"a prism and two boxes on one corner, the turned box added again",
+       [=] { return Placed(kwNewPrism(1.6796875, 1.6796875, 1.6796875, 0.3), 0, 0, 0, 0.0, -0.75, -1.0); },
+       {{kwUnionSolids, [=] { return Placed(kwNewBox(0.953125, 0.25, 0.5546875, 0), 0, 0, 0, 0.0, 0.0, 0.0); }},
+        {kwUnionSolids, [=] { return Placed(kwNewBox(0.578125, 0.578125, 0.578125, 0), 18 * kwPi / 12, 18 * kwPi / 12, 18 * kwPi / 12, 0.0, 0.0, 0.0); }},
+        {kwUnionSolids, [=] { return Placed(kwNewBox(0.578125, 0.578125, 0.578125, 0), 18 * kwPi / 12, 18 * kwPi / 12, 18 * kwPi / 12, 0.0, 0.0, 0.0); }}}},
+      {"a sphere cut by turned copies of itself again and again",
+       [=] { return Placed(kwNewSphere(0.25, 8, 6), 10 * kwPi / 12, 8 * kwPi / 12, 8 * kwPi / 12, 0.875, 0.875, 0.875); },
+       {{kwSubtractSolids, [=] { return Placed(kwNewSphere(0.25, 8, 6), 8 * kwPi / 12, 13 * kwPi / 12, 8 * kwPi / 12, 0.875, 0.875, 0.875); }},
+        {kwSubtractSolids, [=] { return Placed(kwNewSphere(0.25, 8, 6), 8 * kwPi / 12, 8 * kwPi / 12, 8 * kwPi / 12, 0.875, 0.875, 0.875); }},
+        {kwSubtractSolids, [=] { return Placed(kwNewSphere(0.25, 8, 6), 8 * kwPi / 12, 8 * kwPi / 12, 8 * kwPi / 12, 0.875, 0.875, 0.875); }}}},
+      {"a sphere cut by an octahedron that is added back and met again",
+       [=] { return Placed(kwNewSphere(0.62109375, 8, 6), 22 * kwPi / 12, 16 * kwPi / 12, 17 * kwPi / 12, 0.5, 0.5, 0.5); },
+       {{kwSubtractSolids, [=] { return Placed(kwNewOctahedron(1.03515625), 233 * turn, 233 * turn, 233 * turn, 105 / 97.0, 105 / 97.0, 105 / 97.0); }},
+        {kwUnionSolids, [=] { return Placed(kwNewOctahedron(1.03515625), 233 * turn, 233 * turn, 233 * turn, 105 / 97.0, 105 / 97.0, 105 / 97.0); }},
+        {kwSubtractSolids, [=] { return Placed(kwNewOctahedron(1.03515625), 233 * turn, 233 * turn, 233 * turn, 105 / 97.0, 105 / 97.0, 105 / 97.0); }}}},
+      {"a small sphere united with a large one, which is then taken away turned and as it was",
+       [=] { return Placed(kwNewSphere(0.3671875, 8, 6), 0, 16 * kwPi / 12, 1 * kwPi / 12, -1.0, -1.0, -1.0); },
+       {{kwUnionSolids, [=] { return Placed(kwNewSphere(0.671875, 8, 6), 140 * turn, 140 * turn, 140 * turn, 12 / 97.0, 12 / 97.0, 12 / 97.0); }},
+        {kwSubtractSolids, [=] { return Placed(kwNewSphere(0.671875, 8, 6), 204 * turn, 140 * turn, 140 * turn, 12 / 97.0, 12 / 97.0, 12 / 97.0); }},
+        {kwSubtractSolids, [=] { return Placed(kwNewSphere(0.671875, 8, 6), 140 * turn, 140 * turn, 140 * turn, 12 / 97.0, 12 / 97.0, 12 / 97.0); }}}},
+      {"an octahedron cut, built up and cut again by small turned octahedra",
+       [=] { return Placed(kwNewOctahedron(1.12109375), 16 * kwPi / 12, 17 * kwPi / 12, 17 * kwPi / 12, -0.125, -0.125, -0.125); },
+       {{kwSubtractSolids, [=] { return Placed(kwNewOctahedron(0.28515625), 17 * kwPi / 12, 17 * kwPi / 12, 17 * kwPi / 12, 1.0, -0.125, -0.125); }},
+        {kwSubtractSolids, [=] { return Placed(kwNewOctahedron(0.28515625), 17 * kwPi / 12, 17 * kwPi / 12, 23 * kwPi / 12, -0.125, -0.125, -0.125); }},
+        {kwUnionSolids, [=] { return Placed(kwNewOctahedron(0.28515625), 17 * kwPi / 12, 17 * kwPi / 12, 17 * kwPi / 12, -0.125, -0.125, -0.125); }},
+        {kwSubtractSolids, [=] { return Placed(kwNewOctahedron(0.28515625), 17 * kwPi / 12, 17 * kwPi / 12, 17 * kwPi / 12, -0.125, -0.125, -0.125); }},
+        {kwSubtractSolids, [=] { return Placed(kwNewOctahedron(0.28515625), 17 * kwPi / 12, 17 * kwPi / 12, 17 * kwPi / 12, -0.125, -0.125, -0.125); }}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
