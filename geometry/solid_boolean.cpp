@@ -2022,7 +2022,8 @@ bool selectionOpen(const IndexMesh& m) {
 // Turns over the patches of a selection that face the wrong way, where the
 // pieces kept do not meet. A patch is a set of faces joined through edges
 // that two of them use, once each way; the largest patch is the body of the
-// result and stays as it is. Patches that share edges form a group, and of
+// result and stays as it is, and so does every patch that does not lie in
+// one plane. Patches that share edges form a group, and of
 // each group the choice of patches with the fewest faces whose turning
 // leaves every edge the group uses as often one way as back is turned
 // (nothing where no choice does, or where the group has too many patches to
@@ -2123,6 +2124,36 @@ bool turnReversedPatches(IndexMesh& m) {
       patch.edges.push_back({key(u, w), u < w ? 1 : -1});
     }
   }
+  // Only a patch lying in one plane (to the thickness a sheet is told by)
+  // may be turned: a piece lying on a face of the other solid, whose way
+  // the rounding decided. A patch that bends is a real part of the surface.
+  std::vector<bool> flat(patches.size(), false);
+  for (size_t k = 0; k < patches.size(); ++k) {
+    const Vector& c = m.points[m.faces[patches[k].faces[0]][0]];
+    double volume = 0, area = 0;
+    Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
+    for (uint32_t i : patches[k].faces) {
+      const Vector& p = m.points[m.faces[i][0]];
+      const Vector& q = m.points[m.faces[i][1]];
+      const Vector& r = m.points[m.faces[i][2]];
+      Vector pc, qc, rc, qr;
+      kwSubtractVectors(&pc, &p, &c);
+      kwSubtractVectors(&qc, &q, &c);
+      kwSubtractVectors(&rc, &r, &c);
+      kwCrossVectors(&qr, &qc, &rc);
+      volume += kwDotVectors(&pc, &qr) / 6;
+      area += triangleArea(p, q, r);
+      for (const Vector* v : {&p, &q, &r}) {
+        box.minimum = {std::min(box.minimum.x, v->x), std::min(box.minimum.y, v->y), std::min(box.minimum.z, v->z), 1};
+        box.maximum = {std::max(box.maximum.x, v->x), std::max(box.maximum.y, v->y), std::max(box.maximum.z, v->z), 1};
+      }
+    }
+    const double extent = std::max({box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y,
+                                    box.maximum.z - box.minimum.z, std::fabs(box.minimum.x), std::fabs(box.minimum.y),
+                                    std::fabs(box.minimum.z), std::fabs(box.maximum.x), std::fabs(box.maximum.y),
+                                    std::fabs(box.maximum.z)});
+    flat[k] = std::fabs(volume) <= 1e-12 * area * extent;
+  }
   for (Patch& patch : patches) {
     std::sort(patch.edges.begin(), patch.edges.end());
     size_t kept = 0;
@@ -2164,6 +2195,9 @@ bool turnReversedPatches(IndexMesh& m) {
     for (uint32_t choice = 1; choice < (1u << members.size()); ++choice) {
       size_t faces = 0;
       sum.reset(edges.size());
+      bool turnable = true;
+      for (size_t j = 0; j < members.size() && turnable; ++j) turnable = !(choice >> j & 1) || flat[members[j]];
+      if (!turnable) continue;
       for (size_t j = 0; j < members.size(); ++j) {
         if (!(choice >> j & 1)) continue;
         faces += patches[members[j]].faces.size();
@@ -2188,6 +2222,28 @@ bool turnReversedPatches(IndexMesh& m) {
     turned = true;
   }
   return turned;
+}
+
+// Whether the faces enclose a volume that the operation `kind` on a and b
+// can give: at least the larger operand and at most both for a union, at
+// most the smaller for an intersection, between a less b and a for a
+// difference (with the volume identities' margin).
+bool plausibleVolume(const IndexMesh& m, const Solid* a, const Solid* b, int32_t kind) {
+  double volume = 0;
+  for (size_t i = 0; i < m.faces.size(); ++i) {
+    if (!m.alive[i]) continue;
+    const Vector& p = m.points[m.faces[i][0]];
+    const Vector& q = m.points[m.faces[i][1]];
+    const Vector& r = m.points[m.faces[i][2]];
+    volume += (p.x * (q.y * r.z - q.z * r.y) + p.y * (q.z * r.x - q.x * r.z) + p.z * (q.x * r.y - q.y * r.x)) / 6;
+  }
+  const double va = kwSolidVolume(a), vb = kwSolidVolume(b);
+  const double margin = 1e-6 * (std::fabs(va) + std::fabs(vb)) + 1e-12;
+  switch (kind) {
+    case KW_UNION: return volume >= std::max(va, vb) - margin && volume <= va + vb + margin;
+    case KW_INTERSECTION: return volume >= -margin && volume <= std::min(va, vb) + margin;
+    default: return volume >= std::max(0.0, va - vb) - margin && volume <= va + margin;
+  }
 }
 
 Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
@@ -2276,7 +2332,11 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     if (!closed) {
       std::swap(arranged, firstTry);
       select(a, b, keep, flip);
-      turnReversedPatches(m);
+      // Turned patches are kept only where the result then has a volume
+      // the operation can have: a patch that is a real part of the result
+      // turned over would take its volume to the wrong side.
+      const std::vector<std::array<uint32_t, 3>> before = m.faces;
+      if (turnReversedPatches(m) && !plausibleVolume(m, a, b, kind)) m.faces = before;
     }
   }
   // Sheets go before the degenerate faces are mended: the flips and
