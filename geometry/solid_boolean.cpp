@@ -1735,7 +1735,12 @@ void removeDegenerateFaces(IndexMesh& m) {
       uint32_t flipAcross = 0;
       bool flipNone = false, flipProper = false;
       bool cancelled = false;
-      for (int k = 0; k < 3 && flips[fi] < 6; ++k) {
+      // A face out of flips still takes a flip that changes nothing and
+      // leaves two proper faces: such a flip ends the strip (one face fewer
+      // that kwAddFace refuses), where a collapse would move a corner and
+      // change the volume.
+      const bool outOfFlips = flips[fi] >= 6;
+      for (int k = 0; k < 3; ++k) {
         const int edge = (longest + k) % 3;
         const uint32_t u = f[edge], v = f[(edge + 1) % 3], w = f[(edge + 2) % 3];
         const int64_t across = faceUsing(v, u);
@@ -1776,6 +1781,7 @@ void removeDegenerateFaces(IndexMesh& m) {
         const double scale = kwVectorLength(&uv) * kwVectorLength(&uw) * kwVectorLength(&ux);
         const bool none = change <= 1e-12 * scale;
         const bool proper = faceTaken(m.points[w], m.points[u], m.points[x]) && faceTaken(m.points[v], m.points[w], m.points[x]);
+        if (outOfFlips && !(none && proper)) continue;
         const bool better = flipEdge < 0 || (none && !flipNone) || (none && flipNone && proper && !flipProper) ||
                             (!none && !flipNone && change < least);
         if (better) {

@@ -511,3 +511,32 @@ TEST(BooleanChains, PatchesFacingTheWrongWayInACutAgainstABodyCrossingItself) {
   };
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
+
+// Chains whose union leaves a strip of faces of no area along several points
+// in line, between one long edge on one side and the short edges between
+// those points on the other. The faces of the strip flip among themselves
+// until they are out of flips; the flip with the proper face across the long
+// edge, which changes nothing and ends the strip, must still be taken then:
+// collapsing an edge instead moves a corner and changes the volume.
+TEST(BooleanChains, StripOfFacesOfNoAreaAlongPointsInLine) {
+  auto prism = [](double x, double y, double z, double dx, double dy, double dz) {
+    return [=] { return Placed(kwNewPrism(x, y, z, 0.3), 0, 0, 0, dx, dy, dz); };
+  };
+  auto sphere = [](double radius, double dx, double dy, double dz) {
+    return [=] { return Placed(kwNewSphere(radius, 8, 6), 0, 0, 0, dx, dy, dz); };
+  };
+  const ChainCase cases[] = {
+      {"a prism united with a cone, two spheres taken away, then a thin prism",
+       prism(1.0546875, 1.0546875, 0.25, -0.125, -1, -1),
+       {{kwUnionSolids, [] { return Placed(kwNewCone(0.78125, 0.390625, 7), 0, 0, 0, -1, -1, -1); }},
+        {kwSubtractSolids, sphere(0.125, -0.75, -1, -1)},
+        {kwSubtractSolids, sphere(0.390625, -1, -1, 0.375)},
+        {kwUnionSolids, prism(1.0546875, 0.25, 0.25, -1, -1, -1)}}},
+      {"a prism cut by a prism, then a turned box and a long bar added",
+       prism(1.0546875, 2.2421875, 2.2421875, -0.5, -1, -0.875),
+       {{kwSubtractSolids, prism(0.25, 1.0546875, 1.5859375, -1, -1, -1)},
+        {kwUnionSolids, [] { return Placed(kwNewBox(0.25, 0.25, 0.25, 0), 0, 0, 20 * kwPi / 12, -0.75, -0.875, -1); }},
+        {kwUnionSolids, [] { return Placed(kwNewBox(2.2421875, 0.25, 0.25, 0), 0, 0, 0, -1, -1, -1); }}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
