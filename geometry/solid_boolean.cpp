@@ -2462,13 +2462,13 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // the first cut is taken with its patches that face the wrong way turned
   // over (turnReversedPatches).
   bool fellBack = false;  // the first cut taken although its pieces do not meet
+  const struct Retry {
+    bool swap;
+    int grow;
+  } retries[] = {{true, -grow}, {false, -grow}, {true, grow}};
   if (selectionOpen(m)) {
     ArrangedSolids firstTry;
     std::swap(arranged, firstTry);
-    const struct {
-      bool swap;
-      int grow;
-    } retries[] = {{true, -grow}, {false, -grow}, {true, grow}};
     bool closed = false;
     for (const auto& retry : retries) {
       const Solid* first = retry.swap ? b : a;
@@ -2531,25 +2531,33 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     result->kind = kind;
   };
   finish();
-  // Where the result is still open, the first cut is taken once more with
-  // the pieces lying on a face of the other solid whose side the rounding
-  // decided wrongly taken to the other side (takeFlatPiecesOtherwise); that
-  // result replaces the open one where its pieces meet, it has a volume the
-  // operation can have, and it closes.
-  if (fellBack && !edgesPaired(result) && takeFlatPiecesOtherwise(arranged, keep, flip)) {
+  // Where the result is still open, each cut (the first, then those of the
+  // other motions) is taken once more with the pieces lying on a face of
+  // the other solid whose side the rounding decided wrongly taken to the
+  // other side (takeFlatPiecesOtherwise); the first such result whose
+  // pieces meet, that has a volume the operation can have and that closes
+  // replaces the open one.
+  if (!fellBack || edgesPaired(result)) return result;
+  for (int attempt = -1; attempt < static_cast<int>(std::size(retries)); ++attempt) {
+    const Retry retry = attempt < 0 ? Retry{false, grow} : retries[attempt];
+    const Solid* first = retry.swap ? b : a;
+    const Solid* second = retry.swap ? a : b;
+    if (attempt >= 0 && !kwArrangeSolids(first, second, retry.grow, &arranged)) continue;
+    const int32_t keepRetry[2] = {keep[retry.swap ? 1 : 0], keep[retry.swap ? 0 : 1]};
+    const bool flipRetry[2] = {flip[retry.swap ? 1 : 0], flip[retry.swap ? 0 : 1]};
+    if (!takeFlatPiecesOtherwise(arranged, keepRetry, flipRetry)) continue;
     Solid* open = result;
     result = kwNewSolid();
-    if (result) {
-      select(a, b, keep, flip);
-      if (!selectionOpen(m) && plausibleVolume(m, a, b, kind)) {
-        finish();
-        if (edgesPaired(result)) {
-          kwFreeSolid(open);
-          return result;
-        }
+    if (!result) return open;
+    select(first, second, keepRetry, flipRetry);
+    if (!selectionOpen(m) && plausibleVolume(m, a, b, kind)) {
+      finish();
+      if (edgesPaired(result)) {
+        kwFreeSolid(open);
+        return result;
       }
-      kwFreeSolid(result);
     }
+    kwFreeSolid(result);
     result = open;
   }
   return result;
