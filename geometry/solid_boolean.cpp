@@ -2025,6 +2025,38 @@ bool selectionOpen(const IndexMesh& m) {
   return unbalanced != 0;
 }
 
+// Whether `count` triangles (corner c of triangle j: corner(j, c)) lie in
+// one plane to the thickness a sheet is told by: the volume they sweep from
+// one of their corners is nothing against their area and size.
+template <typename Corner>
+bool inOnePlane(size_t count, Corner corner) {
+  if (count == 0) return true;
+  const Vector& c = corner(0, 0);
+  double volume = 0, area = 0;
+  Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
+  for (size_t j = 0; j < count; ++j) {
+    const Vector& p = corner(j, 0);
+    const Vector& q = corner(j, 1);
+    const Vector& r = corner(j, 2);
+    Vector pc, qc, rc, qr;
+    kwSubtractVectors(&pc, &p, &c);
+    kwSubtractVectors(&qc, &q, &c);
+    kwSubtractVectors(&rc, &r, &c);
+    kwCrossVectors(&qr, &qc, &rc);
+    volume += kwDotVectors(&pc, &qr) / 6;
+    area += triangleArea(p, q, r);
+    for (const Vector* v : {&p, &q, &r}) {
+      box.minimum = {std::min(box.minimum.x, v->x), std::min(box.minimum.y, v->y), std::min(box.minimum.z, v->z), 1};
+      box.maximum = {std::max(box.maximum.x, v->x), std::max(box.maximum.y, v->y), std::max(box.maximum.z, v->z), 1};
+    }
+  }
+  const double extent = std::max({box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y,
+                                  box.maximum.z - box.minimum.z, std::fabs(box.minimum.x), std::fabs(box.minimum.y),
+                                  std::fabs(box.minimum.z), std::fabs(box.maximum.x), std::fabs(box.maximum.y),
+                                  std::fabs(box.maximum.z)});
+  return std::fabs(volume) <= 1e-12 * area * extent;
+}
+
 // Turns over the patches of a selection that face the wrong way, where the
 // pieces kept do not meet. A patch is a set of faces joined through edges
 // that two of them use, once each way; the largest patch is the body of the
@@ -2134,32 +2166,10 @@ bool turnReversedPatches(IndexMesh& m) {
   // may be turned: a piece lying on a face of the other solid, whose way
   // the rounding decided. A patch that bends is a real part of the surface.
   std::vector<bool> flat(patches.size(), false);
-  for (size_t k = 0; k < patches.size(); ++k) {
-    const Vector& c = m.points[m.faces[patches[k].faces[0]][0]];
-    double volume = 0, area = 0;
-    Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
-    for (uint32_t i : patches[k].faces) {
-      const Vector& p = m.points[m.faces[i][0]];
-      const Vector& q = m.points[m.faces[i][1]];
-      const Vector& r = m.points[m.faces[i][2]];
-      Vector pc, qc, rc, qr;
-      kwSubtractVectors(&pc, &p, &c);
-      kwSubtractVectors(&qc, &q, &c);
-      kwSubtractVectors(&rc, &r, &c);
-      kwCrossVectors(&qr, &qc, &rc);
-      volume += kwDotVectors(&pc, &qr) / 6;
-      area += triangleArea(p, q, r);
-      for (const Vector* v : {&p, &q, &r}) {
-        box.minimum = {std::min(box.minimum.x, v->x), std::min(box.minimum.y, v->y), std::min(box.minimum.z, v->z), 1};
-        box.maximum = {std::max(box.maximum.x, v->x), std::max(box.maximum.y, v->y), std::max(box.maximum.z, v->z), 1};
-      }
-    }
-    const double extent = std::max({box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y,
-                                    box.maximum.z - box.minimum.z, std::fabs(box.minimum.x), std::fabs(box.minimum.y),
-                                    std::fabs(box.minimum.z), std::fabs(box.maximum.x), std::fabs(box.maximum.y),
-                                    std::fabs(box.maximum.z)});
-    flat[k] = std::fabs(volume) <= 1e-12 * area * extent;
-  }
+  for (size_t k = 0; k < patches.size(); ++k)
+    flat[k] = inOnePlane(patches[k].faces.size(), [&](size_t j, int c) -> const Vector& {
+      return m.points[m.faces[patches[k].faces[j]][c]];
+    });
   for (Patch& patch : patches) {
     std::sort(patch.edges.begin(), patch.edges.end());
     size_t kept = 0;
@@ -2252,6 +2262,146 @@ bool plausibleVolume(const IndexMesh& m, const Solid* a, const Solid* b, int32_t
   }
 }
 
+// Changes which side of the other solid whole pieces of the arrangement
+// are taken to be on, where the pieces kept do not meet: a piece lying on a
+// face of the other solid (in one plane, to a sheet's thickness) whose side
+// the rounding of an operand crossing itself decided wrongly. A piece is a
+// set of triangles of one solid and one status joined through edges; the
+// pieces around the edges left open are the candidates, and of their
+// choices that lie in one plane the one with the fewest triangles whose
+// change leaves every edge used as often one way as back is made (nothing
+// where none does, or where there are too many pieces to try every
+// choice). Points at one position count as one. Returns whether any piece
+// changed.
+bool takeFlatPiecesOtherwise(ArrangedSolids& arranged, const int32_t keep[2], const bool flip[2]) {
+  constexpr size_t kMostPieces = 12;
+  const size_t count = arranged.triangles.size();
+  const std::vector<Vector>& points = arranged.points;
+  // One number per position.
+  std::vector<uint32_t> order(points.size()), same(points.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto before = [&](uint32_t x, uint32_t y) {
+    const Vector &p = points[x], &q = points[y];
+    return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : p.z < q.z);
+  };
+  std::sort(order.begin(), order.end(), before);
+  for (size_t k = 0; k < order.size(); ++k)
+    same[order[k]] = k > 0 && !before(order[k - 1], order[k]) ? same[order[k - 1]] : order[k];
+  // Every directed edge use: (edge, triangle, +1 from the lower point or -1).
+  struct Use {
+    uint64_t edge;
+    uint32_t triangle;
+    int32_t way;
+  };
+  std::vector<Use> uses;
+  uses.reserve(3 * count);
+  auto kept = [&](uint32_t t) { return arranged.triangles[t].status == keep[arranged.triangles[t].solid]; };
+  for (uint32_t t = 0; t < count; ++t) {
+    const ArrangedSolids::Triangle& tr = arranged.triangles[t];
+    std::array<uint32_t, 3> f{same[tr.v[0]], same[tr.v[1]], same[tr.v[2]]};
+    if (repeated(f)) continue;
+    if (flip[tr.solid]) std::swap(f[0], f[1]);
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t u = f[k], w = f[(k + 1) % 3];
+      uses.push_back({u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u, t, u < w ? 1 : -1});
+    }
+  }
+  std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) { return x.edge < y.edge; });
+  // Pieces, and the edges used more often one way than back by the kept triangles.
+  Partition piece(count);
+  std::vector<std::pair<size_t, size_t>> open;  // runs of `uses`
+  for (size_t j = 0; j < uses.size();) {
+    size_t end = j;
+    int32_t balance = 0;
+    for (; end < uses.size() && uses[end].edge == uses[j].edge; ++end) {
+      if (kept(uses[end].triangle)) balance += uses[end].way;
+      for (size_t i = j; i < end; ++i) {
+        const ArrangedSolids::Triangle& x = arranged.triangles[uses[i].triangle];
+        const ArrangedSolids::Triangle& y = arranged.triangles[uses[end].triangle];
+        if (x.solid == y.solid && x.status == y.status) piece.join(uses[i].triangle, uses[end].triangle);
+      }
+    }
+    if (balance != 0) open.push_back({j, end});
+    j = end;
+  }
+  std::vector<uint32_t> candidates;  // piece roots
+  for (const auto& [from, to] : open)
+    for (size_t i = from; i < to; ++i) {
+      const uint32_t r = piece.root(uses[i].triangle);
+      if (std::find(candidates.begin(), candidates.end(), r) == candidates.end()) candidates.push_back(r);
+    }
+  if (candidates.empty() || candidates.size() > kMostPieces) return false;
+  std::vector<std::vector<uint32_t>> members(candidates.size());
+  for (uint32_t t = 0; t < count; ++t) {
+    const auto at = std::find(candidates.begin(), candidates.end(), piece.root(t));
+    if (at != candidates.end()) members[static_cast<size_t>(at - candidates.begin())].push_back(t);
+  }
+  std::vector<bool> flat(candidates.size());
+  for (size_t k = 0; k < candidates.size(); ++k)
+    flat[k] = inOnePlane(members[k].size(), [&](size_t j, int c) -> const Vector& {
+      return points[arranged.triangles[members[k][j]].v[c]];
+    });
+  // The edges the candidates use, each with its balance, and what changing
+  // each candidate adds to them.
+  std::vector<uint64_t> edges;
+  std::vector<int32_t> balance;
+  std::vector<std::vector<std::pair<size_t, int32_t>>> change(candidates.size());
+  {
+    FlatMap<uint32_t> number(16);
+    for (size_t j = 0; j < uses.size();) {
+      size_t end = j;
+      int32_t sum = 0;
+      bool touched = false;
+      for (; end < uses.size() && uses[end].edge == uses[j].edge; ++end) {
+        if (kept(uses[end].triangle)) sum += uses[end].way;
+        touched = touched || std::find(candidates.begin(), candidates.end(), piece.root(uses[end].triangle)) !=
+                                 candidates.end();
+      }
+      if (touched) {
+        number.emplace(uses[j].edge, static_cast<uint32_t>(edges.size()));
+        edges.push_back(uses[j].edge);
+        balance.push_back(sum);
+      }
+      j = end;
+    }
+    for (const Use& use : uses) {
+      const auto at = std::find(candidates.begin(), candidates.end(), piece.root(use.triangle));
+      if (at == candidates.end()) continue;
+      change[static_cast<size_t>(at - candidates.begin())].push_back(
+          {*number.find(use.edge), kept(use.triangle) ? -use.way : use.way});
+    }
+  }
+  uint32_t best = 0;
+  size_t bestTriangles = SIZE_MAX;
+  std::vector<int32_t> sum;
+  for (uint32_t choice = 1; choice < (1u << candidates.size()); ++choice) {
+    size_t triangles = 0;
+    bool possible = true;
+    for (size_t k = 0; k < candidates.size() && possible; ++k)
+      if (choice >> k & 1) {
+        possible = flat[k];
+        triangles += members[k].size();
+      }
+    if (!possible || triangles >= bestTriangles) continue;
+    sum = balance;
+    for (size_t k = 0; k < candidates.size(); ++k)
+      if (choice >> k & 1)
+        for (const auto& [e, by] : change[k]) sum[e] += by;
+    if (std::all_of(sum.begin(), sum.end(), [](int32_t x) { return x == 0; })) {
+      best = choice;
+      bestTriangles = triangles;
+    }
+  }
+  if (best == 0) return false;
+  for (size_t k = 0; k < candidates.size(); ++k)
+    if (best >> k & 1)
+      for (uint32_t t : members[k]) {
+        int32_t& status = arranged.triangles[t].status;
+        status = status == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE;
+      }
+  return true;
+}
+
 Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
                int32_t kind) {
   ArrangedSolids arranged;
@@ -2317,13 +2467,14 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // between results that differ by nothing of any volume. Where none meets,
   // the first cut is taken with its patches that face the wrong way turned
   // over (turnReversedPatches).
+  bool fellBack = false;  // the first cut taken although its pieces do not meet
+  const struct Retry {
+    bool swap;
+    int grow;
+  } retries[] = {{true, -grow}, {false, -grow}, {true, grow}};
   if (selectionOpen(m)) {
     ArrangedSolids firstTry;
     std::swap(arranged, firstTry);
-    const struct {
-      bool swap;
-      int grow;
-    } retries[] = {{true, -grow}, {false, -grow}, {true, grow}};
     bool closed = false;
     for (const auto& retry : retries) {
       const Solid* first = retry.swap ? b : a;
@@ -2336,6 +2487,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
       if (closed) break;
     }
     if (!closed) {
+      fellBack = true;
       std::swap(arranged, firstTry);
       select(a, b, keep, flip);
       // Turned patches are kept only where the result then has a volume
@@ -2345,42 +2497,75 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
       if (turnReversedPatches(m) && !plausibleVolume(m, a, b, kind)) m.faces = before;
     }
   }
-  // Sheets go before the degenerate faces are mended: the flips and
-  // collapses that mend them move the sheet's faces by more than its
-  // thickness, and it would no longer read as one.
-  const std::vector<bool> sheet = sheetFaces(
-      static_cast<uint32_t>(m.points.size()), m.faces.size(), [&](size_t i, uint32_t corner[3], const Vector* at[3]) {
-        for (int k = 0; k < 3; ++k) {
-          corner[k] = m.faces[i][k];
-          at[k] = &m.points[m.faces[i][k]];
-        }
-      });
-  for (size_t i = 0; i < sheet.size(); ++i)
-    if (sheet[i]) m.alive[i] = false;
-  const std::vector<std::array<uint32_t, 3>> assembled = m.faces;
-  removeDegenerateFaces(m);
-  // A vertex is settled when every face around it is a settled face that
-  // the clean-up above left as it was.
-  std::vector<bool> fresh(m.points.size(), false);
-  for (size_t fi = 0; fi < m.faces.size(); ++fi) {
-    if (settledFace[fi] && m.alive[fi] && m.faces[fi] == assembled[fi]) continue;
-    for (uint32_t k : assembled[fi]) fresh[k] = true;
-    for (uint32_t k : m.faces[fi]) fresh[k] = true;
+  // The clean-up of the selection into `result`.
+  auto finish = [&] {
+    // Sheets go before the degenerate faces are mended: the flips and
+    // collapses that mend them move the sheet's faces by more than its
+    // thickness, and it would no longer read as one.
+    const std::vector<bool> sheet = sheetFaces(
+        static_cast<uint32_t>(m.points.size()), m.faces.size(), [&](size_t i, uint32_t corner[3], const Vector* at[3]) {
+          for (int k = 0; k < 3; ++k) {
+            corner[k] = m.faces[i][k];
+            at[k] = &m.points[m.faces[i][k]];
+          }
+        });
+    for (size_t i = 0; i < sheet.size(); ++i)
+      if (sheet[i]) m.alive[i] = false;
+    const std::vector<std::array<uint32_t, 3>> assembled = m.faces;
+    removeDegenerateFaces(m);
+    // A vertex is settled when every face around it is a settled face that
+    // the clean-up above left as it was.
+    std::vector<bool> fresh(m.points.size(), false);
+    for (size_t fi = 0; fi < m.faces.size(); ++fi) {
+      if (settledFace[fi] && m.alive[fi] && m.faces[fi] == assembled[fi]) continue;
+      for (uint32_t k : assembled[fi]) fresh[k] = true;
+      for (uint32_t k : m.faces[fi]) fresh[k] = true;
+    }
+    FlatMap<bool> settled(fresh.size());
+    for (uint32_t k = 0; k < fresh.size(); ++k)
+      if (!fresh[k]) settled[reinterpret_cast<uintptr_t>(vertices[k])] = true;
+    for (size_t fi = 0; fi < m.faces.size(); ++fi)
+      if (m.alive[fi] && !repeated(m.faces[fi]))
+        kwAddFace(result, vertices[m.faces[fi][0]], vertices[m.faces[fi][1]], vertices[m.faces[fi][2]]);
+    dropFins(result);
+    dropLooseCoordinates(result);
+    const bool mended = closeSeams(result);
+    removeFlatVertices(result, mended ? nullptr : &settled);
+    dropSheets(result);
+    dropLooseCoordinates(result);
+    kwComputeBounds(&result->bounds, result->coordinates);
+    result->kind = kind;
+  };
+  finish();
+  // Where the result is still open, each cut (the first, then those of the
+  // other motions) is taken once more with the pieces lying on a face of
+  // the other solid whose side the rounding decided wrongly taken to the
+  // other side (takeFlatPiecesOtherwise); the first such result whose
+  // pieces meet, that has a volume the operation can have and that closes
+  // replaces the open one.
+  if (!fellBack || edgesPaired(result)) return result;
+  for (int attempt = -1; attempt < static_cast<int>(std::size(retries)); ++attempt) {
+    const Retry retry = attempt < 0 ? Retry{false, grow} : retries[attempt];
+    const Solid* first = retry.swap ? b : a;
+    const Solid* second = retry.swap ? a : b;
+    if (attempt >= 0 && !kwArrangeSolids(first, second, retry.grow, &arranged)) continue;
+    const int32_t keepRetry[2] = {keep[retry.swap ? 1 : 0], keep[retry.swap ? 0 : 1]};
+    const bool flipRetry[2] = {flip[retry.swap ? 1 : 0], flip[retry.swap ? 0 : 1]};
+    if (!takeFlatPiecesOtherwise(arranged, keepRetry, flipRetry)) continue;
+    Solid* open = result;
+    result = kwNewSolid();
+    if (!result) return open;
+    select(first, second, keepRetry, flipRetry);
+    if (!selectionOpen(m) && plausibleVolume(m, a, b, kind)) {
+      finish();
+      if (edgesPaired(result)) {
+        kwFreeSolid(open);
+        return result;
+      }
+    }
+    kwFreeSolid(result);
+    result = open;
   }
-  FlatMap<bool> settled(fresh.size());
-  for (uint32_t k = 0; k < fresh.size(); ++k)
-    if (!fresh[k]) settled[reinterpret_cast<uintptr_t>(vertices[k])] = true;
-  for (size_t fi = 0; fi < m.faces.size(); ++fi)
-    if (m.alive[fi] && !repeated(m.faces[fi]))
-      kwAddFace(result, vertices[m.faces[fi][0]], vertices[m.faces[fi][1]], vertices[m.faces[fi][2]]);
-  dropFins(result);
-  dropLooseCoordinates(result);
-  const bool mended = closeSeams(result);
-  removeFlatVertices(result, mended ? nullptr : &settled);
-  dropSheets(result);
-  dropLooseCoordinates(result);
-  kwComputeBounds(&result->bounds, result->coordinates);
-  result->kind = kind;
   return result;
 }
 

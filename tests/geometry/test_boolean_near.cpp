@@ -540,3 +540,37 @@ TEST(BooleanChains, StripOfFacesOfNoAreaAlongPointsInLine) {
   };
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
+
+// Chains that meet the same tool again, where the first cut against the
+// body leaves, in every motion of the operands, a piece of one solid lying
+// on a face of the other on the wrong side (the rounding of the body's
+// points decided it), so that the pieces kept meet from the same side
+// there. Such flat pieces are taken to the other side, in the first cut or
+// in one with the operands moved otherwise, where that closes the result
+// with a volume the operation can have.
+TEST(BooleanChains, FlatPiecesOnTheWrongSideOfAFaceTheToolMeetsAgain) {
+  const double turn = 2 * kwPi / 256;
+  auto octahedron = [] { return Placed(kwNewOctahedron(0.26171875), 11 * kwPi / 12, 11 * kwPi / 12, 11 * kwPi / 12, -0.875, -0.875, -0.875); };
+  auto cylinder = [=] {
+    return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), 2 * turn, 0, 0, 127 / 97.0, -126 / 97.0, -120 / 97.0);
+  };
+  auto prism = [] {
+    return Placed(kwNewPrism(2.1796875, 2.1796875, 2.2265625, 0.3), 0, 15 * kwPi / 12, 15 * kwPi / 12, -1.0, -1.0, -1.0);
+  };
+  auto copy = [=] {
+    return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), 255 * turn, 255 * turn, 255 * turn, 127 / 97.0, 127 / 97.0, 127 / 97.0);
+  };
+  const ChainCase cases[] = {
+      {"a cylinder cut by an octahedron, built up by it and cut again",
+       [] { return Placed(kwNewCylinder(0.5234375, 0.26171875, 8), 0, 0, 0, -0.875, -0.875, -0.875); },
+       {{kwSubtractSolids, octahedron}, {kwUnionSolids, octahedron}, {kwSubtractSolids, octahedron}}},
+      {"a cone united with a cylinder and clipped by a prism, twice",
+       [] { return Placed(kwNewCone(2.2421875, 1.12109375, 7), 0, 0, 0, -1.0, -1.0, -1.0); },
+       {{kwUnionSolids, cylinder}, {kwIntersectSolids, prism}, {kwUnionSolids, cylinder}, {kwIntersectSolids, prism}}},
+      // Closes only in a cut with the operands moved otherwise.
+      {"a turned cylinder united with a copy turned otherwise, which is taken away and added again",
+       [=] { return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), 255 * turn, 255 * turn, 45 * turn, 127 / 97.0, 127 / 97.0, 127 / 97.0); },
+       {{kwUnionSolids, copy}, {kwSubtractSolids, copy}, {kwUnionSolids, copy}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
