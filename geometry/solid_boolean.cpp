@@ -1905,6 +1905,44 @@ struct Partition {
   }
 };
 
+// The volume a set of triangles encloses with one of its corners, its area
+// and its box. The volume is summed over cones from a corner of the set
+// rather than from the origin: far from the origin the cones' volumes are
+// large and nearly cancel, and their rounding would swamp the thickness
+// measured.
+struct Sweep {
+  double volume = 0, area = 0;
+  Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
+  size_t triangles = 0;
+  Vector apex{0, 0, 0, 1};
+
+  void add(const Vector& a, const Vector& b, const Vector& c) {
+    if (triangles++ == 0) apex = a;
+    Vector pa, pb, pc, bc;
+    kwSubtractVectors(&pa, &a, &apex);
+    kwSubtractVectors(&pb, &b, &apex);
+    kwSubtractVectors(&pc, &c, &apex);
+    kwCrossVectors(&bc, &pb, &pc);
+    volume += kwDotVectors(&pa, &bc) / 6;
+    area += triangleArea(a, b, c);
+    for (const Vector* p : {&a, &b, &c}) {
+      box.minimum = {std::min(box.minimum.x, p->x), std::min(box.minimum.y, p->y), std::min(box.minimum.z, p->z), 1};
+      box.maximum = {std::max(box.maximum.x, p->x), std::max(box.maximum.y, p->y), std::max(box.maximum.z, p->z), 1};
+    }
+  }
+  // Whether the set has no thickness a coordinate can resolve: a volume
+  // below 1e-12 of its area times its extent or, for a small set far from
+  // the origin, times the size of its coordinates, whose rounding is what
+  // leaves two faces lying on each other apart.
+  bool thin() const {
+    const Bounds& b = box;
+    const double extent = std::max({b.maximum.x - b.minimum.x, b.maximum.y - b.minimum.y, b.maximum.z - b.minimum.z,
+                                    std::fabs(b.minimum.x), std::fabs(b.minimum.y), std::fabs(b.minimum.z),
+                                    std::fabs(b.maximum.x), std::fabs(b.maximum.y), std::fabs(b.maximum.z)});
+    return std::fabs(volume) <= 1e-12 * area * extent;
+  }
+};
+
 // The faces of the parts of a surface (faces joined through shared corners)
 // that enclose no volume: sheets where faces of both operands lie on each
 // other facing opposite ways but were cut differently, so that they do not
@@ -1916,16 +1954,7 @@ template <typename Corners>
 std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners) {
   Partition joined(count);
   auto root = [&](uint32_t c) { return joined.root(c); };
-  struct Part {
-    double volume = 0, area = 0;
-    Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
-    bool faces = false;
-    // The volume is summed over cones from a corner of the part rather than
-    // from the origin: far from the origin the cones' volumes are large and
-    // nearly cancel, and their rounding would swamp the thickness measured.
-    Vector apex{0, 0, 0, 1};
-  };
-  std::vector<Part> parts(count);
+  std::vector<Sweep> parts(count);
   uint32_t number[3];
   const Vector* at[3];
   for (size_t i = 0; i < faces; ++i) {
@@ -1934,38 +1963,13 @@ std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners) {
   }
   for (size_t i = 0; i < faces; ++i) {
     corners(i, number, at);
-    Part& part = parts[root(number[0])];
-    const Vector &a = *at[0], &b = *at[1], &c = *at[2];
-    if (!part.faces) part.apex = a;
-    part.faces = true;
-    Vector pa, pb, pc, bc;
-    kwSubtractVectors(&pa, &a, &part.apex);
-    kwSubtractVectors(&pb, &b, &part.apex);
-    kwSubtractVectors(&pc, &c, &part.apex);
-    kwCrossVectors(&bc, &pb, &pc);
-    part.volume += kwDotVectors(&pa, &bc) / 6;
-    part.area += triangleArea(a, b, c);
-    for (const Vector* p : at) {
-      part.box.minimum = {std::min(part.box.minimum.x, p->x), std::min(part.box.minimum.y, p->y),
-                          std::min(part.box.minimum.z, p->z), 1};
-      part.box.maximum = {std::max(part.box.maximum.x, p->x), std::max(part.box.maximum.y, p->y),
-                          std::max(part.box.maximum.z, p->z), 1};
-    }
+    parts[root(number[0])].add(*at[0], *at[1], *at[2]);
   }
-  // The thickness is measured against the part's extent or, for a small
-  // part far from the origin, against the size of its coordinates, whose
-  // rounding is what leaves two faces lying on each other apart.
-  auto sheet = [](const Part& part) {
-    if (!part.faces) return false;  // a coordinate no face uses
-    const Bounds& b = part.box;
-    const double extent = std::max({b.maximum.x - b.minimum.x, b.maximum.y - b.minimum.y, b.maximum.z - b.minimum.z,
-                                    std::fabs(b.minimum.x), std::fabs(b.minimum.y), std::fabs(b.minimum.z),
-                                    std::fabs(b.maximum.x), std::fabs(b.maximum.y), std::fabs(b.maximum.z)});
-    return std::fabs(part.volume) <= 1e-12 * part.area * extent;
-  };
+  // A coordinate no face uses makes no sheet.
+  auto sheet = [](const Sweep& part) { return part.triangles > 0 && part.thin(); };
   std::vector<bool> out;
   bool any = false;
-  for (const Part& part : parts) any = any || sheet(part);
+  for (const Sweep& part : parts) any = any || sheet(part);
   if (!any) return out;
   out.assign(faces, false);
   for (size_t i = 0; i < faces; ++i) {
@@ -2030,31 +2034,9 @@ bool selectionOpen(const IndexMesh& m) {
 // one of their corners is nothing against their area and size.
 template <typename Corner>
 bool inOnePlane(size_t count, Corner corner) {
-  if (count == 0) return true;
-  const Vector& c = corner(0, 0);
-  double volume = 0, area = 0;
-  Bounds box{{INFINITY, INFINITY, INFINITY, 1}, {-INFINITY, -INFINITY, -INFINITY, 1}};
-  for (size_t j = 0; j < count; ++j) {
-    const Vector& p = corner(j, 0);
-    const Vector& q = corner(j, 1);
-    const Vector& r = corner(j, 2);
-    Vector pc, qc, rc, qr;
-    kwSubtractVectors(&pc, &p, &c);
-    kwSubtractVectors(&qc, &q, &c);
-    kwSubtractVectors(&rc, &r, &c);
-    kwCrossVectors(&qr, &qc, &rc);
-    volume += kwDotVectors(&pc, &qr) / 6;
-    area += triangleArea(p, q, r);
-    for (const Vector* v : {&p, &q, &r}) {
-      box.minimum = {std::min(box.minimum.x, v->x), std::min(box.minimum.y, v->y), std::min(box.minimum.z, v->z), 1};
-      box.maximum = {std::max(box.maximum.x, v->x), std::max(box.maximum.y, v->y), std::max(box.maximum.z, v->z), 1};
-    }
-  }
-  const double extent = std::max({box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y,
-                                  box.maximum.z - box.minimum.z, std::fabs(box.minimum.x), std::fabs(box.minimum.y),
-                                  std::fabs(box.minimum.z), std::fabs(box.maximum.x), std::fabs(box.maximum.y),
-                                  std::fabs(box.maximum.z)});
-  return std::fabs(volume) <= 1e-12 * area * extent;
+  Sweep sweep;
+  for (size_t j = 0; j < count; ++j) sweep.add(corner(j, 0), corner(j, 1), corner(j, 2));
+  return sweep.thin();
 }
 
 // Turns over the patches of a selection that face the wrong way, where the
