@@ -1948,10 +1948,15 @@ struct Sweep {
 // other facing opposite ways but were cut differently, so that they do not
 // cancel face by face. A part counts as such when its volume is below 1e-12
 // of its area times its extent (or its coordinates' size), a thickness no
-// coordinate can resolve. `corners(i, number, position)` gives face i's
-// corners (numbers below `count`).
+// coordinate can resolve. With `atSharedEdges`, a part is also split where
+// an edge has more than two faces, into patches of faces joined through
+// edges used once each way, and a patch that uses every edge it has as often
+// one way as back and encloses no volume is a sheet too: a flat pocket
+// hanging on the body by an edge, where a sliver between the operands'
+// faces closed up at a corner. `corners(i, number, position)` gives face
+// i's corners (numbers below `count`).
 template <typename Corners>
-std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners) {
+std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners, bool atSharedEdges = false) {
   Partition joined(count);
   auto root = [&](uint32_t c) { return joined.root(c); };
   std::vector<Sweep> parts(count);
@@ -1970,17 +1975,82 @@ std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners) {
   std::vector<bool> out;
   bool any = false;
   for (const Sweep& part : parts) any = any || sheet(part);
-  if (!any) return out;
-  out.assign(faces, false);
+  if (any) {
+    out.assign(faces, false);
+    for (size_t i = 0; i < faces; ++i) {
+      corners(i, number, at);
+      out[i] = sheet(parts[root(number[0])]);
+    }
+  }
+  if (!atSharedEdges) return out;
+  // Patches: faces joined through edges that two faces use, once each way.
+  auto key = [](uint32_t u, uint32_t w) {
+    return u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u;
+  };
+  struct Use {
+    uint32_t count = 0;
+    int32_t balance = 0;
+    uint32_t face = 0;
+  };
+  FlatMap<Use> uses(3 * faces / 2 + 3);
   for (size_t i = 0; i < faces; ++i) {
     corners(i, number, at);
-    out[i] = sheet(parts[root(number[0])]);
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t u = number[k], w = number[(k + 1) % 3];
+      Use& use = uses[key(u, w)];
+      if (use.count++ == 0) use.face = static_cast<uint32_t>(i);
+      use.balance += u < w ? 1 : -1;
+    }
+  }
+  Partition patch(faces);
+  bool shared = false;
+  for (size_t i = 0; i < faces; ++i) {
+    corners(i, number, at);
+    for (int k = 0; k < 3; ++k) {
+      const Use& use = *uses.find(key(number[k], number[(k + 1) % 3]));
+      if (use.count == 2 && use.balance == 0) patch.join(static_cast<uint32_t>(i), use.face);
+      shared = shared || use.count > 2;
+    }
+  }
+  if (!shared) return out;
+  // A patch closes by itself when every edge of it is inside it (two faces,
+  // once each way) or has more than two faces, of which the patch's own use
+  // it as often one way as back.
+  std::vector<Sweep> sweeps(faces);
+  std::vector<bool> open(faces, false);
+  std::vector<std::pair<std::pair<uint64_t, uint32_t>, int32_t>> sharedUses;  // ((edge, patch), +1 or -1)
+  for (size_t i = 0; i < faces; ++i) {
+    corners(i, number, at);
+    const uint32_t p = patch.root(static_cast<uint32_t>(i));
+    sweeps[p].add(*at[0], *at[1], *at[2]);
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t u = number[k], w = number[(k + 1) % 3];
+      const Use& use = *uses.find(key(u, w));
+      if (use.count > 2)
+        sharedUses.push_back({{key(u, w), p}, u < w ? 1 : -1});
+      else if (use.count != 2 || use.balance != 0)
+        open[p] = true;
+    }
+  }
+  std::sort(sharedUses.begin(), sharedUses.end());
+  for (size_t j = 0; j < sharedUses.size();) {
+    int32_t sum = 0;
+    size_t end = j;
+    for (; end < sharedUses.size() && sharedUses[end].first == sharedUses[j].first; ++end) sum += sharedUses[end].second;
+    if (sum != 0) open[sharedUses[j].first.second] = true;
+    j = end;
+  }
+  for (size_t i = 0; i < faces; ++i) {
+    const uint32_t p = patch.root(static_cast<uint32_t>(i));
+    if (open[p] || !sheet(sweeps[p])) continue;
+    if (out.empty()) out.assign(faces, false);
+    out[i] = true;
   }
   return out;
 }
 
 // Drops the sheets of a result (see sheetFaces).
-void dropSheets(Solid* s) {
+void dropSheets(Solid* s, bool atSharedEdges) {
   // Coordinates numbered in their status field (a scratch field of the
   // booleans, set back to 0).
   uint32_t number = 0;
@@ -2001,7 +2071,8 @@ void dropSheets(Solid* s) {
             corner[k] = index(f->vertices[k]);
             at[k] = &f->vertices[k]->position;
           }
-        });
+        },
+        atSharedEdges);
     for (size_t i = 0; i < sheet.size(); ++i)
       if (sheet[i]) dropFace(s, nodes[i]);
   }
@@ -2028,6 +2099,30 @@ bool selectionOpen(const IndexMesh& m) {
     }
   return unbalanced != 0;
 }
+
+// Whether some edge of a selection is used twice the same way: two pieces
+// kept over one place, or parts of the result meeting along an edge. A sound
+// cut of solids in general position keeps neither (pieces lying on each
+// other facing opposite ways cancel, and of two facing the same way the
+// growth of the moved operand puts one inside the other); it comes of
+// crossing points that round onto one position, where pieces of both
+// operands were taken for lying outside each other, or where pieces inside
+// the other solid close up with pieces around them (a region then counted
+// twice in the volume).
+bool edgeUsedTwiceOneWay(const IndexMesh& m) {
+  FlatMap<uint8_t> used(3 * m.faces.size());
+  for (size_t i = 0; i < m.faces.size(); ++i) {
+    const auto& f = m.faces[i];
+    if (!m.alive[i] || repeated(f)) continue;
+    for (int k = 0; k < 3; ++k)
+      if (!used.emplace(static_cast<uint64_t>(f[k]) << 32 | f[(k + 1) % 3], 1).second) return true;
+  }
+  return false;
+}
+
+// Whether the pieces a cut kept fail to make a sound surface: an edge used
+// more often one way than back, or twice the same way.
+bool selectionUnsound(const IndexMesh& m) { return selectionOpen(m) || edgeUsedTwiceOneWay(m); }
 
 // Whether `count` triangles (corner c of triangle j: corner(j, c)) lie in
 // one plane to the thickness a sheet is told by: the volume they sweep from
@@ -2412,10 +2507,33 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     return s->kind == KW_UNION || s->kind == KW_SUBTRACTION || s->kind == KW_INTERSECTION;
   };
   std::vector<bool> settledFace;
-  // Takes the pieces of `arranged` (cut from `first` and `second`) of
-  // status keep[solid], reversed where flip[solid].
-  auto select = [&](const Solid* first, const Solid* second, const int32_t keep[2], const bool flip[2]) {
-    const bool settledOperand[2] = {madeByBoolean(first), madeByBoolean(second)};
+  // How a cut is made: which operand comes first (the second is the one
+  // moved by the infinitely small motion) and which way the motion goes.
+  struct Cut {
+    bool swap;
+    int grow;
+  };
+  // A cut's operands, and the status of the pieces kept of each (reversed
+  // where flip).
+  struct Roles {
+    const Solid* first;
+    const Solid* second;
+    int32_t keep[2];
+    bool flip[2];
+  };
+  auto roles = [&](const Cut& cut) {
+    const int i = cut.swap ? 1 : 0;
+    return Roles{cut.swap ? b : a, cut.swap ? a : b, {i ? keepSecond : keepFirst, i ? keepFirst : keepSecond},
+                 {i ? flipSecond : false, i ? false : flipSecond}};
+  };
+  auto arrange = [&](const Cut& cut) {
+    const Roles r = roles(cut);
+    return kwArrangeSolids(r.first, r.second, cut.grow, &arranged);
+  };
+  // Takes the pieces of `arranged`, cut as `cut` says, that the roles keep.
+  auto select = [&](const Cut& cut) {
+    const Roles r = roles(cut);
+    const bool settledOperand[2] = {madeByBoolean(r.first), madeByBoolean(r.second)};
     made.assign(arranged.points.size(), nullptr);
     number.reset(arranged.points.size());
     vertices.clear();
@@ -2427,56 +2545,63 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     m.alive.reserve(arranged.triangles.size());
     settledFace.reserve(arranged.triangles.size());
     for (const ArrangedSolids::Triangle& t : arranged.triangles) {
-      if (t.status != keep[t.solid]) continue;
+      if (t.status != r.keep[t.solid]) continue;
       const int64_t v0 = vertex(t.v[0]), v1 = vertex(t.v[1]), v2 = vertex(t.v[2]);
       if (v0 < 0 || v1 < 0 || v2 < 0) continue;
       std::array<uint32_t, 3> f{static_cast<uint32_t>(v0), static_cast<uint32_t>(v1), static_cast<uint32_t>(v2)};
-      if (flip[t.solid]) std::swap(f[0], f[1]);
+      if (r.flip[t.solid]) std::swap(f[0], f[1]);
       m.faces.push_back(f);
       m.alive.push_back(true);
       settledFace.push_back(t.whole && settledOperand[t.solid]);
     }
   };
-  const int32_t keep[2] = {keepFirst, keepSecond};
-  const bool flip[2] = {false, flipSecond};
-  select(a, b, keep, flip);
+  const Cut firstCut{false, grow};
+  select(firstCut);
   // Every crossing is decided exactly, but an operand made by earlier
   // operations on nearly coincident solids may cross itself by the rounding
-  // of its points, and there the pieces kept may fail to meet. The cut is
-  // then made again with the other operand moved by the infinitely small
-  // motion, or moved the other way, which decides such places otherwise;
-  // the first of these whose pieces meet is taken. The motion only decides
-  // between results that differ by nothing of any volume. Where none meets,
-  // the first cut is taken with its patches that face the wrong way turned
-  // over (turnReversedPatches).
+  // of its points, and there the pieces kept may fail to meet, or meet
+  // with some place covered twice (crossing points rounded onto one
+  // position). The cut is then made again with the other operand moved by
+  // the infinitely small motion, or moved the other way, which decides such
+  // places otherwise; the first of these whose pieces make a sound surface
+  // is taken. The motion only decides between results that differ by
+  // nothing of any volume. Where none is sound, a cut whose pieces meet is
+  // taken, the first if it does; else the first cut with its patches that
+  // face the wrong way turned over (turnReversedPatches).
   bool fellBack = false;  // the first cut taken although its pieces do not meet
-  const struct Retry {
-    bool swap;
-    int grow;
-  } retries[] = {{true, -grow}, {false, -grow}, {true, grow}};
-  if (selectionOpen(m)) {
-    ArrangedSolids firstTry;
+  const Cut otherCuts[] = {{true, -grow}, {false, -grow}, {true, grow}};
+  if (selectionUnsound(m)) {
+    const bool firstOpen = selectionOpen(m);
+    ArrangedSolids firstTry, closedTry;
     std::swap(arranged, firstTry);
-    bool closed = false;
-    for (const auto& retry : retries) {
-      const Solid* first = retry.swap ? b : a;
-      const Solid* second = retry.swap ? a : b;
-      if (!kwArrangeSolids(first, second, retry.grow, &arranged)) continue;
-      const int32_t keepRetry[2] = {keep[retry.swap ? 1 : 0], keep[retry.swap ? 0 : 1]};
-      const bool flipRetry[2] = {flip[retry.swap ? 1 : 0], flip[retry.swap ? 0 : 1]};
-      select(first, second, keepRetry, flipRetry);
-      closed = !selectionOpen(m);
-      if (closed) break;
+    // The first other cut whose pieces meet, though not soundly: better
+    // than a first cut whose pieces do not meet, where no cut is sound.
+    const Cut* closedCut = nullptr;
+    bool sound = false;
+    for (const Cut& cut : otherCuts) {
+      if (!arrange(cut)) continue;
+      select(cut);
+      sound = !selectionUnsound(m);
+      if (sound) break;
+      if (firstOpen && !closedCut && !selectionOpen(m)) {
+        closedCut = &cut;
+        std::swap(arranged, closedTry);
+      }
     }
-    if (!closed) {
-      fellBack = true;
+    if (!sound && closedCut) {
+      std::swap(arranged, closedTry);
+      select(*closedCut);
+    } else if (!sound) {
       std::swap(arranged, firstTry);
-      select(a, b, keep, flip);
-      // Turned patches are kept only where the result then has a volume
-      // the operation can have: a patch that is a real part of the result
-      // turned over would take its volume to the wrong side.
-      const std::vector<std::array<uint32_t, 3>> before = m.faces;
-      if (turnReversedPatches(m) && !plausibleVolume(m, a, b, kind)) m.faces = before;
+      select(firstCut);
+      if (firstOpen) {
+        fellBack = true;
+        // Turned patches are kept only where the result then has a volume
+        // the operation can have: a patch that is a real part of the result
+        // turned over would take its volume to the wrong side.
+        const std::vector<std::array<uint32_t, 3>> before = m.faces;
+        if (turnReversedPatches(m) && !plausibleVolume(m, a, b, kind)) m.faces = before;
+      }
     }
   }
   // The clean-up of the selection into `result`.
@@ -2484,17 +2609,21 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     // Sheets go before the degenerate faces are mended: the flips and
     // collapses that mend them move the sheet's faces by more than its
     // thickness, and it would no longer read as one.
+    const bool sharedEdges = edgeUsedTwiceOneWay(m);
     const std::vector<bool> sheet = sheetFaces(
         static_cast<uint32_t>(m.points.size()), m.faces.size(), [&](size_t i, uint32_t corner[3], const Vector* at[3]) {
           for (int k = 0; k < 3; ++k) {
             corner[k] = m.faces[i][k];
             at[k] = &m.points[m.faces[i][k]];
           }
-        });
+        },
+        sharedEdges);
     for (size_t i = 0; i < sheet.size(); ++i)
       if (sheet[i]) m.alive[i] = false;
     const std::vector<std::array<uint32_t, 3>> assembled = m.faces;
     removeDegenerateFaces(m);
+    // Collapsing the edges of faces of no area can join parts along an edge.
+    const bool sharedEdgesLeft = sharedEdges || edgeUsedTwiceOneWay(m);
     // A vertex is settled when every face around it is a settled face that
     // the clean-up above left as it was.
     std::vector<bool> fresh(m.points.size(), false);
@@ -2513,7 +2642,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     dropLooseCoordinates(result);
     const bool mended = closeSeams(result);
     removeFlatVertices(result, mended ? nullptr : &settled);
-    dropSheets(result);
+    dropSheets(result, sharedEdgesLeft);
     dropLooseCoordinates(result);
     kwComputeBounds(&result->bounds, result->coordinates);
     result->kind = kind;
@@ -2526,18 +2655,15 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // pieces meet, that has a volume the operation can have and that closes
   // replaces the open one.
   if (!fellBack || edgesPaired(result)) return result;
-  for (int attempt = -1; attempt < static_cast<int>(std::size(retries)); ++attempt) {
-    const Retry retry = attempt < 0 ? Retry{false, grow} : retries[attempt];
-    const Solid* first = retry.swap ? b : a;
-    const Solid* second = retry.swap ? a : b;
-    if (attempt >= 0 && !kwArrangeSolids(first, second, retry.grow, &arranged)) continue;
-    const int32_t keepRetry[2] = {keep[retry.swap ? 1 : 0], keep[retry.swap ? 0 : 1]};
-    const bool flipRetry[2] = {flip[retry.swap ? 1 : 0], flip[retry.swap ? 0 : 1]};
-    if (!takeFlatPiecesOtherwise(arranged, keepRetry, flipRetry)) continue;
+  for (int attempt = -1; attempt < static_cast<int>(std::size(otherCuts)); ++attempt) {
+    const Cut& cut = attempt < 0 ? firstCut : otherCuts[attempt];
+    if (attempt >= 0 && !arrange(cut)) continue;
+    const Roles r = roles(cut);
+    if (!takeFlatPiecesOtherwise(arranged, r.keep, r.flip)) continue;
     Solid* open = result;
     result = kwNewSolid();
     if (!result) return open;
-    select(first, second, keepRetry, flipRetry);
+    select(cut);
     if (!selectionOpen(m) && plausibleVolume(m, a, b, kind)) {
       finish();
       if (edgesPaired(result)) {

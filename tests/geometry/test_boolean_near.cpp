@@ -574,3 +574,51 @@ TEST(BooleanChains, FlatPiecesOnTheWrongSideOfAFaceTheToolMeetsAgain) {
   };
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
+
+// A box and a prism on the same base, turned together by k x 15 degrees
+// about x, y and z: their corners there are equal bit for bit, but the turn
+// leaves the base a hair out of one plane, and the two solids split it along
+// different diagonals. Crossing points round onto those corners, and a cut
+// could keep a piece of each base over the same place: the union then held
+// one face twice, a surface no further operation reads rightly. Every
+// result must have each edge used once each way.
+TEST(BooleanNearCoincident, SolidsOnOneTurnedBaseCoverItOnce) {
+  for (int k = 0; k < 24; ++k) {
+    const double angle = k * kwPi / 12;
+    SolidPtr box(Placed(kwNewBox(0.25, 0.25, 0.25, 0), angle, angle, angle, -1, -1, -1));
+    SolidPtr prism(Placed(kwNewPrism(0.25, 0.25, 2.2421875, 0.3), angle, angle, angle, -1, -1, -1));
+    EXPECT_TRUE(BooleansHold(box.get(), prism.get())) << "turned " << k << " x 15 degrees";
+    const struct {
+      const char* name;
+      SolidPtr s;
+    } results[] = {{"union", SolidPtr(kwUnionSolids(box.get(), prism.get()))},
+                   {"intersection", SolidPtr(kwIntersectSolids(box.get(), prism.get()))},
+                   {"box - prism", SolidPtr(kwSubtractSolids(box.get(), prism.get()))},
+                   {"prism - box", SolidPtr(kwSubtractSolids(prism.get(), box.get()))}};
+    for (const auto& r : results) {
+      char why[256] = "";
+      EXPECT_TRUE(kwCheckSolid(r.s.get(), KW_CHECK_ALLOW_EMPTY, why, sizeof why))
+          << r.name << ", turned " << k << " x 15 degrees: " << why;
+    }
+  }
+}
+
+// A chain that unites a cylinder with a cone, with the same cylinder again,
+// then with a copy turned otherwise: the body's side lies on the cylinder's
+// and crosses it by the rounding of earlier cut points, and the first cut of
+// the last step kept pieces of the cylinder inside the body that closed up
+// with pieces around them. The surface met everywhere, but a region was
+// enclosed twice: the intersection came out 2% too small, the union's volume
+// too large for its shape. Such a cut is made again with the operands moved
+// otherwise.
+TEST(BooleanChains, PiecesInsideTheBodyClosingUpWithPiecesAroundThem) {
+  const double turn = 2 * kwPi / 256;
+  const double move = 127 / 97.0;
+  auto cylinder = [=](double turnZ) {
+    return [=] { return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), 255 * turn, 255 * turn, turnZ * turn, move, move, move); };
+  };
+  const ChainCase chain{"a cone united with a cylinder, with it again, then with a copy turned about z",
+                        [=] { return Placed(kwNewCone(2.2421875, 1.12109375, 7), 255 * turn, 255 * turn, 255 * turn, move, move, move); },
+                        {{kwUnionSolids, cylinder(255)}, {kwUnionSolids, cylinder(255)}, {kwUnionSolids, cylinder(47)}}};
+  ExpectEveryStepHolds(chain);
+}
