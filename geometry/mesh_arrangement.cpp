@@ -274,12 +274,6 @@ double cross2(const Planar& a, const Planar& b, const Planar& c) {
   return (b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u);
 }
 
-// Proper crossing of segments a-b and c-d in the plane.
-bool segmentsCross(const Planar& a, const Planar& b, const Planar& c, const Planar& d) {
-  const double d1 = cross2(a, b, c), d2 = cross2(a, b, d), d3 = cross2(c, d, a), d4 = cross2(c, d, b);
-  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
-}
-
 // Whether two points of the plane lie at one place.
 bool same(const Planar& a, const Planar& b) { return a.u == b.u && a.v == b.v; }
 
@@ -978,7 +972,7 @@ struct ClassifyWork {
 
 }  // namespace
 
-bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out) {
+bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out, int motion) {
   out->points.clear();
   out->triangles.clear();
   out->unpaired = 0;
@@ -997,19 +991,53 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   readMesh(b, r.secondFirst, out->points, r.mesh[1]);
   const uint32_t firstCrossing = static_cast<uint32_t>(out->points.size());
   r.secondEnd = firstCrossing;
-  // Vertex normals of the second solid, the sum of its faces' area vectors.
+  // The directions in which the second solid's vertices move. Across every
+  // face: outwards across each face around the vertex, so that the moved
+  // solid's faces all lie outside (grown) or inside (shrunk) the solid's
+  // own, and a solid united with its copy takes the copy whole. The sum of
+  // the unit normals of the faces around a vertex does that where the faces
+  // around it are alike; where a large face and a small one meet at a sharp
+  // edge the sum can still point inwards across the small one, and the
+  // direction is then turned, a face at a time, until it points out across
+  // each (as far as the faces around the vertex allow: at a saddle no
+  // direction may). Along the area normal: the sum of the faces' area
+  // vectors, which large faces rule; a second way of deciding the places
+  // the first leaves unsound (see the booleans' other cuts).
   r.directions.assign(firstCrossing - r.secondFirst, Vector{0, 0, 0, 0});
+  std::vector<Vector> normals;
+  normals.reserve(r.mesh[1].faces.size());
   for (const auto& face : r.mesh[1].faces) {
     Vector ab, ac, n;
     kwSubtractVectors(&ab, &out->points[face[1]], &out->points[face[0]]);
     kwSubtractVectors(&ac, &out->points[face[2]], &out->points[face[0]]);
     kwCrossVectors(&n, &ab, &ac);
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length > 0 && motion == KW_MOVE_ACROSS_EVERY_FACE) n = Vector{n.x / length, n.y / length, n.z / length, 0};
+    normals.push_back(n);
     for (uint32_t k : face) {
       Vector& d = r.directions[k - r.secondFirst];
       d.x += n.x;
       d.y += n.y;
       d.z += n.z;
     }
+  }
+  constexpr double kOutwards = 0.125;  // least component along each face's unit normal
+  for (int pass = 0; pass < 16 && motion == KW_MOVE_ACROSS_EVERY_FACE; ++pass) {
+    bool turned = false;
+    for (size_t f = 0; f < r.mesh[1].faces.size(); ++f) {
+      const Vector& n = normals[f];
+      if (n.x == 0 && n.y == 0 && n.z == 0) continue;
+      for (uint32_t k : r.mesh[1].faces[f]) {
+        Vector& d = r.directions[k - r.secondFirst];
+        const double along = d.x * n.x + d.y * n.y + d.z * n.z;
+        if (along >= kOutwards) continue;
+        d.x += (kOutwards - along) * n.x;
+        d.y += (kOutwards - along) * n.y;
+        d.z += (kOutwards - along) * n.z;
+        turned = true;
+      }
+    }
+    if (!turned) break;
   }
   for (Vector& d : r.directions) {
     const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);

@@ -35,10 +35,20 @@ struct ArrangedSolids {
   size_t unpaired = 0;
 };
 
+// How the second solid's vertices move first (see kwArrangeSolids).
+enum ArrangeMotion {
+  // Across every face around the vertex, as far as the faces allow.
+  KW_MOVE_ACROSS_EVERY_FACE = 0,
+  // Along the sum of the area vectors of the faces around the vertex.
+  KW_MOVE_ALONG_AREA_NORMAL = 1,
+};
+
 // Cuts the surfaces of a and b along each other and classifies the pieces.
 // `grow` +1 thinks of b as grown by an infinitely small amount, -1 as shrunk:
 // where the surfaces lie on each other, that decides which side a face is
 // on, so that faces shared by the operands leave the result or stay in it
 // once (grown for the union and the difference, shrunk for the
-// intersection). False when an operand is missing.
-bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out);
+// intersection). Each vertex of b moves first in a direction of its own,
+// which `motion` chooses. False when an operand is missing.
+bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out,
+                     int motion = KW_MOVE_ACROSS_EVERY_FACE);

@@ -2508,10 +2508,12 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   };
   std::vector<bool> settledFace;
   // How a cut is made: which operand comes first (the second is the one
-  // moved by the infinitely small motion) and which way the motion goes.
+  // moved by the infinitely small motion), which way the motion goes, and
+  // the directions in which the moved operand's vertices go.
   struct Cut {
     bool swap;
     int grow;
+    int motion = KW_MOVE_ACROSS_EVERY_FACE;
   };
   // A cut's operands, and the status of the pieces kept of each (reversed
   // where flip).
@@ -2528,7 +2530,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   };
   auto arrange = [&](const Cut& cut) {
     const Roles r = roles(cut);
-    return kwArrangeSolids(r.first, r.second, cut.grow, &arranged);
+    return kwArrangeSolids(r.first, r.second, cut.grow, &arranged, cut.motion);
   };
   // Takes the pieces of `arranged`, cut as `cut` says, that the roles keep.
   auto select = [&](const Cut& cut) {
@@ -2569,7 +2571,13 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // taken, the first if it does; else the first cut with its patches that
   // face the wrong way turned over (turnReversedPatches).
   bool fellBack = false;  // the first cut taken although its pieces do not meet
-  const Cut otherCuts[] = {{true, -grow}, {false, -grow}, {true, grow}};
+  const Cut otherCuts[] = {{true, -grow},
+                           {false, -grow},
+                           {true, grow},
+                           {false, grow, KW_MOVE_ALONG_AREA_NORMAL},
+                           {true, -grow, KW_MOVE_ALONG_AREA_NORMAL},
+                           {false, -grow, KW_MOVE_ALONG_AREA_NORMAL},
+                           {true, grow, KW_MOVE_ALONG_AREA_NORMAL}};
   if (selectionUnsound(m)) {
     const bool firstOpen = selectionOpen(m);
     ArrangedSolids firstTry, closedTry;

@@ -622,3 +622,48 @@ TEST(BooleanChains, PiecesInsideTheBodyClosingUpWithPiecesAroundThem) {
                         {{kwUnionSolids, cylinder(255)}, {kwUnionSolids, cylinder(255)}, {kwUnionSolids, cylinder(47)}}};
   ExpectEveryStepHolds(chain);
 }
+
+// Each builder solid against an exact copy of itself, turned together on the
+// grid of 15 degrees: the union and the intersection are the solid, the
+// difference is empty, and every edge of a result is used once each way.
+// The copy is moved by the infinitely small motion, each vertex across every
+// face around it; a vertex moved along its faces' summed area vectors, which
+// the large faces rule, went inwards across the small end face of a prism
+// whose ridge leans past its base, and the union kept pieces of both copies
+// there, meeting along edges.
+TEST(BooleanNearCoincident, SolidAgainstItsCopyOnTheGridOfTurns) {
+  const struct {
+    const char* name;
+    Solid* (*make)();
+  } shapes[] = {
+      {"box", [] { return kwNewBox(0.5, 0.75, 0.25, 0); }},
+      {"prism leaning past its base", [] { return kwNewPrism(0.25, 0.25, 0.25, 0.3); }},
+      {"sphere", [] { return kwNewSphere(0.3, 8, 6); }},
+      {"cylinder", [] { return kwNewCylinder(0.7, 0.3, 8); }},
+      {"cone", [] { return kwNewCone(0.7, 0.3, 7); }},
+      {"octahedron", [] { return kwNewOctahedron(0.4); }},
+  };
+  for (const auto& shape : shapes)
+    for (int a = 0; a < 24; ++a)
+      for (int b = 0; b < 24; b += 5) {
+        auto placed = [&] {
+          return Placed(shape.make(), a * kwPi / 12, b * kwPi / 12, (a + b) % 24 * kwPi / 12, 0.125 * (a % 3), -0.25, 0.375);
+        };
+        SolidPtr s(placed()), copy(placed());
+        const double volume = kwSolidVolume(s.get());
+        const struct {
+          const char* name;
+          SolidPtr result;
+          double volume;
+        } results[] = {{"union", SolidPtr(kwUnionSolids(s.get(), copy.get())), volume},
+                       {"intersection", SolidPtr(kwIntersectSolids(s.get(), copy.get())), volume},
+                       {"difference", SolidPtr(kwSubtractSolids(s.get(), copy.get())), 0}};
+        for (const auto& r : results) {
+          char why[256] = "";
+          EXPECT_TRUE(kwCheckSolid(r.result.get(), KW_CHECK_ALLOW_EMPTY, why, sizeof why))
+              << shape.name << " turned " << a << ", " << b << ": " << r.name << ": " << why;
+          EXPECT_NEAR(kwSolidVolume(r.result.get()), r.volume, 1e-12)
+              << shape.name << " turned " << a << ", " << b << ": " << r.name;
+        }
+      }
+}
