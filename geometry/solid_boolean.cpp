@@ -2321,6 +2321,17 @@ bool turnReversedPatches(IndexMesh& m) {
 // can give: at least the larger operand and at most both for a union, at
 // most the smaller for an intersection, between a less b and a for a
 // difference (with the volume identities' margin).
+bool plausibleVolume(double volume, const Solid* a, const Solid* b, int32_t kind) {
+  const double va = kwSolidVolume(a), vb = kwSolidVolume(b);
+  const double margin = 1e-6 * (std::fabs(va) + std::fabs(vb)) + 1e-12;
+  switch (kind) {
+    case KW_UNION: return volume >= std::max(va, vb) - margin && volume <= va + vb + margin;
+    case KW_INTERSECTION: return volume >= -margin && volume <= std::min(va, vb) + margin;
+    default: return volume >= std::max(0.0, va - vb) - margin && volume <= va + margin;
+  }
+}
+
+// The same for the faces of m that are alive.
 bool plausibleVolume(const IndexMesh& m, const Solid* a, const Solid* b, int32_t kind) {
   double volume = 0;
   for (size_t i = 0; i < m.faces.size(); ++i) {
@@ -2330,13 +2341,7 @@ bool plausibleVolume(const IndexMesh& m, const Solid* a, const Solid* b, int32_t
     const Vector& r = m.points[m.faces[i][2]];
     volume += (p.x * (q.y * r.z - q.z * r.y) + p.y * (q.z * r.x - q.x * r.z) + p.z * (q.x * r.y - q.y * r.x)) / 6;
   }
-  const double va = kwSolidVolume(a), vb = kwSolidVolume(b);
-  const double margin = 1e-6 * (std::fabs(va) + std::fabs(vb)) + 1e-12;
-  switch (kind) {
-    case KW_UNION: return volume >= std::max(va, vb) - margin && volume <= va + vb + margin;
-    case KW_INTERSECTION: return volume >= -margin && volume <= std::min(va, vb) + margin;
-    default: return volume >= std::max(0.0, va - vb) - margin && volume <= va + margin;
-  }
+  return plausibleVolume(volume, a, b, kind);
 }
 
 // Changes which side of the other solid whole pieces of the arrangement
@@ -2479,8 +2484,12 @@ bool takeFlatPiecesOtherwise(ArrangedSolids& arranged, const int32_t keep[2], co
   return true;
 }
 
+Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind);
+
+// `mayCompose` false for the operations composedOtherwise makes: they take
+// every other retry but are not composed again.
 Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
-               int32_t kind) {
+               int32_t kind, bool mayCompose = true) {
   ArrangedSolids arranged;
   const int grow = kind == KW_INTERSECTION ? -1 : 1;
   if (!kwArrangeSolids(a, b, grow, &arranged)) return nullptr;
@@ -2571,6 +2580,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // taken, the first if it does; else the first cut with its patches that
   // face the wrong way turned over (turnReversedPatches).
   bool fellBack = false;  // the first cut taken although its pieces do not meet
+  bool unsound = false;   // the first cut's pieces did not make a sound surface
   const Cut otherCuts[] = {{true, -grow},
                            {false, -grow},
                            {true, grow},
@@ -2579,6 +2589,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
                            {false, -grow, KW_MOVE_ALONG_AREA_NORMAL},
                            {true, grow, KW_MOVE_ALONG_AREA_NORMAL}};
   if (selectionUnsound(m)) {
+    unsound = true;
     const bool firstOpen = selectionOpen(m);
     ArrangedSolids firstTry, closedTry;
     std::swap(arranged, firstTry);
@@ -2662,7 +2673,17 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // other side (takeFlatPiecesOtherwise); the first such result whose
   // pieces meet, that has a volume the operation can have and that closes
   // replaces the open one.
-  if (!fellBack || edgesPaired(result)) return result;
+  // Where none does, the operation is made of two others
+  // (composedOtherwise).
+  auto composed = [&] {
+    if (!mayCompose || edgesPaired(result)) return result;
+    Solid* other = composedOtherwise(a, b, kind);
+    if (!other) return result;
+    kwFreeSolid(result);
+    return other;
+  };
+  if (!fellBack) return unsound ? composed() : result;
+  if (edgesPaired(result)) return result;
   for (int attempt = -1; attempt < static_cast<int>(std::size(otherCuts)); ++attempt) {
     const Cut& cut = attempt < 0 ? firstCut : otherCuts[attempt];
     if (attempt >= 0 && !arrange(cut)) continue;
@@ -2682,7 +2703,76 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     kwFreeSolid(result);
     result = open;
   }
-  return result;
+  return composed();
+}
+
+// Where the cuts of an operation leave its result open after every retry,
+// the operation is made of two others, by the identities
+//   a u b = (a - b) u b = a u (b - a)
+//   a n b = a - (a - b) = b - (b - a)
+//   a - b = a - (a n b) = (a u b) - b.
+// An operand that crosses itself by the rounding of earlier cut points
+// (wedges of no thickness folded over, lying in the plane of a face of the
+// other operand, as chains that meet the same tool again leave them) can
+// leave one operation open where the others close. The operation that
+// closes gives a solid that meets the operand along other pieces of its
+// surface, cut apart already, and the second operation is made on that.
+// The first composed result that closes with a volume the operation can
+// have is returned; null when none does.
+Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind) {
+  using Operation = Solid* (*)(const Solid*, const Solid*);
+  const Operation unite = [](const Solid* x, const Solid* y) {
+    return operate(x, y, KW_OUTSIDE, KW_OUTSIDE, false, KW_UNION, false);
+  };
+  const Operation intersect = [](const Solid* x, const Solid* y) {
+    return operate(x, y, KW_INSIDE, KW_INSIDE, false, KW_INTERSECTION, false);
+  };
+  const Operation subtract = [](const Solid* x, const Solid* y) {
+    return operate(x, y, KW_OUTSIDE, KW_INSIDE, true, KW_SUBTRACTION, false);
+  };
+  // The first operation `first`(operand[p], operand[q]), then
+  // `second`(operand[x], operand[y]); operand 0 is a, 1 b, 2 the first result.
+  // The second result's volume must be volume[0] vol(a) + volume[1] vol(b)
+  // + volume[2] vol(first result): the two operations meet only where the
+  // first one cut (a u b = (a - b) u b adds b to a - b, which it does not
+  // meet, and so on).
+  struct Composition {
+    Operation first;
+    int p, q;
+    Operation second;
+    int x, y;
+    double volume[3];
+  };
+  const Composition unions[] = {{subtract, 0, 1, unite, 2, 1, {0, 1, 1}}, {subtract, 1, 0, unite, 0, 2, {1, 0, 1}}};
+  const Composition intersections[] = {{subtract, 0, 1, subtract, 0, 2, {1, 0, -1}},
+                                       {subtract, 1, 0, subtract, 1, 2, {0, 1, -1}}};
+  const Composition differences[] = {{intersect, 0, 1, subtract, 0, 2, {1, 0, -1}},
+                                     {unite, 0, 1, subtract, 2, 1, {0, -1, 1}}};
+  const double va = kwSolidVolume(a), vb = kwSolidVolume(b);
+  const double margin = 1e-6 * (std::fabs(va) + std::fabs(vb)) + 1e-12;
+  const Composition* ways = kind == KW_UNION ? unions : kind == KW_INTERSECTION ? intersections : differences;
+  for (int w = 0; w < 2; ++w) {
+    const Composition& c = ways[w];
+    const Solid* operand[3] = {a, b, nullptr};
+    Solid* first = c.first(operand[c.p], operand[c.q]);
+    if (!first) continue;
+    Solid* second = nullptr;
+    double expected = 0;
+    if (edgesPaired(first)) {
+      operand[2] = first;
+      second = c.second(operand[c.x], operand[c.y]);
+      expected = c.volume[0] * va + c.volume[1] * vb + c.volume[2] * kwSolidVolume(first);
+    }
+    kwFreeSolid(first);
+    if (!second) continue;
+    const double volume = kwSolidVolume(second);
+    if (edgesPaired(second) && plausibleVolume(volume, a, b, kind) && std::fabs(volume - expected) <= margin) {
+      second->kind = kind;
+      return second;
+    }
+    kwFreeSolid(second);
+  }
+  return nullptr;
 }
 
 }  // namespace

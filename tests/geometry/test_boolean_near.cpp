@@ -667,3 +667,38 @@ TEST(BooleanNearCoincident, SolidAgainstItsCopyOnTheGridOfTurns) {
         }
       }
 }
+
+// Chains that meet the same tool again: the body carries wedges of no
+// thickness, folded over by the rounding of earlier cut points and lying in
+// the plane of a face of the tool, and crosses itself there. Every cut of
+// one of the operations then left its result open, while the other
+// operations closed; the open one is made of two of those instead (a u b
+// as (a - b) u b, a n b as a - (a - b), a - b as a - (a n b), or their
+// mirrors).
+TEST(BooleanChains, BodyFoldedOnTheToolsFaceTakesItAgain) {
+  const double coarse = kwPi / 12, fine = 2 * kwPi / 256;
+  auto ball = [=](double turnX) {
+    return [=] { return Placed(kwNewSphere(0.1796875, 8, 6), turnX, 14 * coarse, 14 * coarse, 0.75, 0.75, 0.75); };
+  };
+  auto sphere = [=](double turnYZ) {
+    return [=] {
+      return Placed(kwNewSphere(0.9296875, 8, 6), 206 * fine, turnYZ, turnYZ, 78 / 97.0, 78 / 97.0, 78 / 97.0);
+    };
+  };
+  const ChainCase cases[] = {
+      {"a ball cut again and again by a turned copy (a union)",
+       [] { return Placed(kwNewSphere(0.1796875, 8, 6), 0, 0, 0, 0.75, 0.75, 0.75); },
+       {{kwSubtractSolids, ball(14 * coarse)}, {kwSubtractSolids, ball(14 * coarse)}, {kwSubtractSolids, ball(14 * coarse)}}},
+      {"a short cylinder cut by a ball, built up by a turned copy and cut by it again (an intersection)",
+       [=] { return Placed(kwNewCylinder(0.25, 0.1796875, 8), 14 * coarse, 14 * coarse, 14 * coarse, 0.75, 0.75, 0.75); },
+       {{kwSubtractSolids, ball(11 * coarse)}, {kwUnionSolids, ball(14 * coarse)}, {kwSubtractSolids, ball(14 * coarse)}}},
+      {"a sphere cut again and again by a copy turned otherwise (a difference)",
+       sphere(0),
+       {{kwSubtractSolids, sphere(206 * fine)},
+        {kwSubtractSolids, sphere(206 * fine)},
+        {kwSubtractSolids, sphere(206 * fine)},
+        {kwSubtractSolids, sphere(206 * fine)},
+        {kwSubtractSolids, sphere(206 * fine)}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
