@@ -3,4 +3,5 @@
 kv_add_fuzzer(booleans
   SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/geometry/fuzz_booleans.cpp
   LIBS kv_geometry
-  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans)
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans
+  SHARDS 8)
