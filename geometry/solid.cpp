@@ -330,15 +330,23 @@ int kwCheckSolid(const Solid* solid, int options, char* problem, size_t problemS
       }
     }
   }
+  // The edges are looked at in the order of the faces, so that the edge
+  // reported is the same from run to run (the map's order follows addresses).
   auto edges = countDirectedEdges(solid);
-  for (const auto& [edge, uses] : edges) {
-    auto reverse = edges.find({edge.to, edge.from});
-    int back = reverse == edges.end() ? 0 : reverse->second;
-    bool sound = (options & KW_CHECK_SHARED_EDGES) ? uses == back : (uses == 1 && back == 1);
-    if (!sound) {
-      const Vector& a = edge.from->position;
-      describe(problem, problemSize, "open or non-manifold edge from (%g, %g, %g)", a.x, a.y, a.z);
-      return 0;
+  for (ListNode* n = solid->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    for (int i = 0; i < 3; ++i) {
+      const Coordinate* from = f->vertices[i];
+      const Coordinate* to = f->vertices[(i + 1) % 3];
+      const int uses = edges.find({from, to})->second;
+      auto reverse = edges.find({to, from});
+      const int back = reverse == edges.end() ? 0 : reverse->second;
+      const bool sound = (options & KW_CHECK_SHARED_EDGES) ? uses == back : (uses == 1 && back == 1);
+      if (!sound) {
+        const Vector& a = from->position;
+        describe(problem, problemSize, "open or non-manifold edge from (%g, %g, %g)", a.x, a.y, a.z);
+        return 0;
+      }
     }
   }
   double volume = kwSolidVolume(solid);

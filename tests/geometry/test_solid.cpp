@@ -272,3 +272,22 @@ TEST(SolidCopy, DropsUnusedCoordinatesAndClearsStatuses) {
 }
 
 }  // namespace
+
+// The checker names the first unpaired edge in the order of the faces: the
+// same message from run to run, whatever the addresses of the corners.
+TEST(CheckSolid, NamesTheFirstOpenEdgeInFaceOrder) {
+  // A tetrahedron with its base missing, its faces listed from the one whose
+  // open edge starts at (1, 0, 0).
+  SolidPtr s(kwNewSolid());
+  const Vector p[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  Coordinate* c[4];
+  for (int i = 0; i < 4; ++i) c[i] = kwAddCoordinate(s.get(), &p[i], 0);
+  ASSERT_NE(kwAddFace(s.get(), c[1], c[2], c[3]), nullptr);
+  ASSERT_NE(kwAddFace(s.get(), c[0], c[1], c[3]), nullptr);
+  ASSERT_NE(kwAddFace(s.get(), c[0], c[3], c[2]), nullptr);
+  for (int options : {0, static_cast<int>(KW_CHECK_SHARED_EDGES)}) {
+    char why[128] = "";
+    EXPECT_EQ(kwCheckSolid(s.get(), options, why, sizeof why), 0);
+    EXPECT_STREQ(why, "open or non-manifold edge from (1, 0, 0)");
+  }
+}
