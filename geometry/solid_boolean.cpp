@@ -338,10 +338,61 @@ bool dropSurplusSlivers(Solid* s, std::unordered_map<DirectedEdge, int, Directed
   return dropped;
 }
 
+// The generalized winding number of s at p: the solid angle its faces span
+// seen from p (van Oosterom and Strackee's formula for a triangle), over
+// 4 pi. On a closed surface it counts how often the surface encloses p.
+double windingNumber(const Solid* s, const Vector& p) {
+  double angle = 0;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    Vector r[3];
+    double length[3];
+    for (int k = 0; k < 3; ++k) {
+      kwSubtractVectors(&r[k], &f->vertices[k]->position, &p);
+      length[k] = kwVectorLength(&r[k]);
+    }
+    Vector cross;
+    kwCrossVectors(&cross, &r[1], &r[2]);
+    const double det = kwDotVectors(&r[0], &cross);
+    const double den = length[0] * length[1] * length[2] + kwDotVectors(&r[0], &r[1]) * length[2] +
+                       kwDotVectors(&r[1], &r[2]) * length[0] + kwDotVectors(&r[2], &r[0]) * length[1];
+    angle += 2 * std::atan2(det, den);
+  }
+  return angle / (4 * kwPi);
+}
+
+// Whether the last `count` faces of s, a fan just filled into a hole, close
+// s into a surface that encloses some region twice or is turned inside out
+// there: just off each face, on either side, a closed surface winds 0 or 1
+// times. (A hole of the pieces kept can be the place of a region the
+// selection dropped while pieces around it still enclose it: closing it
+// over makes a solid of the wrong volume, worse than leaving it open.)
+// Other holes still open shift the winding numbers by the solid angle they
+// span, far less than the half a turn of margin here.
+bool fillEnclosesTwice(const Solid* s, size_t count) {
+  ListNode* n = s->faces->last;
+  for (size_t k = 0; k < count && n; ++k, n = n->previous) {
+    const Face* f = static_cast<const Face*>(n->item);
+    const Vector& a = f->vertices[0]->position;
+    const Vector& b = f->vertices[1]->position;
+    const Vector& c = f->vertices[2]->position;
+    const double offset = 1e-3 * std::sqrt(triangleArea(a, b, c));
+    const Vector centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3, 0};
+    for (double side : {-offset, offset}) {
+      const Vector p{centre.x + side * f->normal.x, centre.y + side * f->normal.y, centre.z + side * f->normal.z, 0};
+      const double w = windingNumber(s, p);
+      if (w > 1.5 || w < -0.5) return true;
+    }
+  }
+  return false;
+}
+
 // Fills each small hole whose rim is a loop of edges used once more than
 // back, by a fan of faces that use the rim the other way. Holes of more than
 // kShortRim edges, both wider than `extent` and larger than its square in area,
-// are left alone. Returns true when a face was added.
+// are left alone, and so is a hole wider than `extent` whose fill would
+// enclose a region twice (fillEnclosesTwice). Returns true when a face was
+// added.
 bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
                     double extent) {
   std::unordered_map<Coordinate*, Coordinate*> next;
@@ -396,7 +447,13 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
     // where the two surfaces meet at a very flat angle): their fill restores
     // them whatever their size.
     if (!narrow && !(area < extent * extent) && rim.size() > kShortRim) continue;
-    for (size_t i = 1; i + 1 < rim.size(); ++i) filled = kwAddFace(s, rim[0], rim[i + 1], rim[i]) || filled;
+    size_t added = 0;
+    for (size_t i = 1; i + 1 < rim.size(); ++i) added += kwAddFace(s, rim[0], rim[i + 1], rim[i]) != nullptr;
+    if (!narrow && fillEnclosesTwice(s, added)) {
+      for (; added > 0; --added) dropFace(s, s->faces->last);
+      continue;
+    }
+    filled = filled || added > 0;
   }
   return filled;
 }

@@ -702,3 +702,18 @@ TEST(BooleanChains, BodyFoldedOnTheToolsFaceTakesItAgain) {
   };
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
+
+// A cone cut by a cylinder, then united with that cylinder again and again.
+// Every cut of the third union leaves a whole region of the cylinder's
+// surface out, while the pieces around it still enclose the body; filling
+// that hole with a fan of faces closed the result over a region enclosed
+// twice, a union 2% too large taken for a sound one. Such a fill is refused,
+// and the union is made of two other operations that close.
+TEST(BooleanChains, HoleFilledOverPiecesThatStillEncloseTheBody) {
+  const double turn = 255 * 2 * kwPi / 256, at = 127 / 97.0;
+  auto cylinder = [=] { return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), turn, turn, turn, at, at, at); };
+  const ChainCase chain{"a cone less a cylinder, united with it three times",
+                        [=] { return Placed(kwNewCone(2.2421875, 1.12109375, 7), turn, turn, turn, at, at, at); },
+                        {{kwSubtractSolids, cylinder}, {kwUnionSolids, cylinder}, {kwUnionSolids, cylinder}, {kwUnionSolids, cylinder}}};
+  ExpectEveryStepHolds(chain);
+}
