@@ -1004,8 +1004,9 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   // vectors, which large faces rule; a second way of deciding the places
   // the first leaves unsound (see the booleans' other cuts).
   r.directions.assign(firstCrossing - r.secondFirst, Vector{0, 0, 0, 0});
-  std::vector<Vector> normals;
-  normals.reserve(r.mesh[1].faces.size());
+  // Kept from operation to operation on this thread, like the maps above.
+  thread_local std::vector<Vector> normals;
+  normals.clear();
   for (const auto& face : r.mesh[1].faces) {
     Vector ab, ac, n;
     kwSubtractVectors(&ab, &out->points[face[1]], &out->points[face[0]]);

@@ -2638,6 +2638,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // face the wrong way turned over (turnReversedPatches).
   bool fellBack = false;  // the first cut taken although its pieces do not meet
   bool unsound = false;   // the first cut's pieces did not make a sound surface
+  bool sound = false;     // another cut's pieces did
   const Cut otherCuts[] = {{true, -grow},
                            {false, -grow},
                            {true, grow},
@@ -2653,7 +2654,6 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     // The first other cut whose pieces meet, though not soundly: better
     // than a first cut whose pieces do not meet, where no cut is sound.
     const Cut* closedCut = nullptr;
-    bool sound = false;
     for (const Cut& cut : otherCuts) {
       if (!arrange(cut)) continue;
       select(cut);
@@ -2680,12 +2680,13 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
       }
     }
   }
-  // The clean-up of the selection into `result`.
-  auto finish = [&] {
+  // The clean-up of the selection into `result`; `sound` when the
+  // selection is known to make a sound surface (no edge used twice one way).
+  auto finish = [&](bool sound) {
     // Sheets go before the degenerate faces are mended: the flips and
     // collapses that mend them move the sheet's faces by more than its
     // thickness, and it would no longer read as one.
-    const bool sharedEdges = edgeUsedTwiceOneWay(m);
+    const bool sharedEdges = !sound && edgeUsedTwiceOneWay(m);
     const std::vector<bool> sheet = sheetFaces(
         static_cast<uint32_t>(m.points.size()), m.faces.size(), [&](size_t i, uint32_t corner[3], const Vector* at[3]) {
           for (int k = 0; k < 3; ++k) {
@@ -2723,7 +2724,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     kwComputeBounds(&result->bounds, result->coordinates);
     result->kind = kind;
   };
-  finish();
+  finish(!unsound || sound);
   // Where the result is still open, each cut (the first, then those of the
   // other motions) is taken once more with the pieces lying on a face of
   // the other solid whose side the rounding decided wrongly taken to the
@@ -2751,7 +2752,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     if (!result) return open;
     select(cut);
     if (!selectionOpen(m) && plausibleVolume(m, a, b, kind)) {
-      finish();
+      finish(false);
       if (edgesPaired(result)) {
         kwFreeSolid(open);
         return result;
