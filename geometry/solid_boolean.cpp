@@ -1962,6 +1962,47 @@ struct Partition {
   }
 };
 
+// The key of the edge between corners u and w, either way.
+uint64_t edgeKey(uint32_t u, uint32_t w) {
+  return u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u;
+}
+
+// How a set of faces uses an edge: how often, the uses from its lower corner
+// less those towards it, and the first face that uses it.
+struct EdgeUse {
+  uint32_t count = 0;
+  int32_t balance = 0;
+  uint32_t face = 0;
+};
+
+// Patches: the faces for which `takes`(i) holds, joined through edges that
+// two of them use, once each way. `corners`(i) gives face i's three corner
+// numbers; `uses` receives every edge's use by the faces taken.
+template <typename Corners, typename Takes>
+Partition pairedPatches(size_t faces, Corners corners, Takes takes, FlatMap<EdgeUse>& uses) {
+  uses.reset(3 * faces / 2 + 3);
+  for (size_t i = 0; i < faces; ++i) {
+    if (!takes(i)) continue;
+    const std::array<uint32_t, 3> c = corners(i);
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t u = c[k], w = c[(k + 1) % 3];
+      EdgeUse& use = uses[edgeKey(u, w)];
+      if (use.count++ == 0) use.face = static_cast<uint32_t>(i);
+      use.balance += u < w ? 1 : -1;
+    }
+  }
+  Partition patch(faces);
+  for (size_t i = 0; i < faces; ++i) {
+    if (!takes(i)) continue;
+    const std::array<uint32_t, 3> c = corners(i);
+    for (int k = 0; k < 3; ++k) {
+      const EdgeUse& use = *uses.find(edgeKey(c[k], c[(k + 1) % 3]));
+      if (use.count == 2 && use.balance == 0) patch.join(static_cast<uint32_t>(i), use.face);
+    }
+  }
+  return patch;
+}
+
 // The volume a set of triangles encloses with one of its corners, its area
 // and its box. The volume is summed over cones from a corner of the set
 // rather than from the origin: far from the origin the cones' volumes are
@@ -2040,34 +2081,18 @@ std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners, bool
     }
   }
   if (!atSharedEdges) return out;
-  // Patches: faces joined through edges that two faces use, once each way.
-  auto key = [](uint32_t u, uint32_t w) {
-    return u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u;
-  };
-  struct Use {
-    uint32_t count = 0;
-    int32_t balance = 0;
-    uint32_t face = 0;
-  };
-  FlatMap<Use> uses(3 * faces / 2 + 3);
-  for (size_t i = 0; i < faces; ++i) {
-    corners(i, number, at);
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t u = number[k], w = number[(k + 1) % 3];
-      Use& use = uses[key(u, w)];
-      if (use.count++ == 0) use.face = static_cast<uint32_t>(i);
-      use.balance += u < w ? 1 : -1;
-    }
-  }
-  Partition patch(faces);
+  FlatMap<EdgeUse> uses(1);
+  Partition patch = pairedPatches(
+      faces,
+      [&](size_t i) {
+        corners(i, number, at);
+        return std::array<uint32_t, 3>{number[0], number[1], number[2]};
+      },
+      [](size_t) { return true; }, uses);
   bool shared = false;
-  for (size_t i = 0; i < faces; ++i) {
+  for (size_t i = 0; i < faces && !shared; ++i) {
     corners(i, number, at);
-    for (int k = 0; k < 3; ++k) {
-      const Use& use = *uses.find(key(number[k], number[(k + 1) % 3]));
-      if (use.count == 2 && use.balance == 0) patch.join(static_cast<uint32_t>(i), use.face);
-      shared = shared || use.count > 2;
-    }
+    for (int k = 0; k < 3; ++k) shared = shared || uses.find(edgeKey(number[k], number[(k + 1) % 3]))->count > 2;
   }
   if (!shared) return out;
   // A patch closes by itself when every edge of it is inside it (two faces,
@@ -2082,9 +2107,9 @@ std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners, bool
     sweeps[p].add(*at[0], *at[1], *at[2]);
     for (int k = 0; k < 3; ++k) {
       const uint32_t u = number[k], w = number[(k + 1) % 3];
-      const Use& use = *uses.find(key(u, w));
+      const EdgeUse& use = *uses.find(edgeKey(u, w));
       if (use.count > 2)
-        sharedUses.push_back({{key(u, w), p}, u < w ? 1 : -1});
+        sharedUses.push_back({{edgeKey(u, w), p}, u < w ? 1 : -1});
       else if (use.count != 2 || use.balance != 0)
         open[p] = true;
     }
@@ -2149,7 +2174,7 @@ bool selectionOpen(const IndexMesh& m) {
     for (int k = 0; k < 3; ++k) {
       const uint32_t u = f[k], w = f[(k + 1) % 3];
       if (u == w) continue;
-      int32_t& uses = balance[u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u];
+      int32_t& uses = balance[edgeKey(u, w)];
       const bool was = uses != 0;
       uses += u < w ? 1 : -1;
       if (was != (uses != 0)) was ? --unbalanced : ++unbalanced;
@@ -2207,9 +2232,6 @@ bool inOnePlane(size_t count, Corner corner) {
 // Returns whether any patch was turned.
 bool turnReversedPatches(IndexMesh& m) {
   const size_t count = m.faces.size();
-  auto key = [](uint32_t u, uint32_t w) {
-    return u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u;
-  };
   // Faces on the same corners facing opposite ways cancel (dropFins takes
   // them out later): they join nothing and belong to no patch.
   std::vector<bool> part(count, false);
@@ -2240,29 +2262,11 @@ bool turnReversedPatches(IndexMesh& m) {
       j = end;
     }
   }
-  // Visits each edge u -> w of each face that takes part.
-  auto forEachEdge = [&](auto&& visit) {
-    for (uint32_t i = 0; i < count; ++i) {
-      if (!part[i]) continue;
-      const auto& f = m.faces[i];
-      for (int k = 0; k < 3; ++k) visit(i, f[k], f[(k + 1) % 3]);
-    }
-  };
-  FlatMap<int32_t> balance(3 * count / 2 + 3);
-  FlatMap<int32_t> uses(3 * count / 2 + 3);
-  forEachEdge([&](uint32_t, uint32_t u, uint32_t w) {
-    balance[key(u, w)] += u < w ? 1 : -1;
-    ++uses[key(u, w)];
-  });
-  // Patches: faces joined through balanced edges.
-  Partition patchOfFace(count);
+  FlatMap<EdgeUse> uses(1);
+  Partition patchOfFace = pairedPatches(
+      count, [&](size_t i) { return m.faces[i]; }, [&](size_t i) { return part[i]; }, uses);
   auto root = [&](uint32_t i) { return patchOfFace.root(i); };
-  FlatMap<uint32_t> firstFace(3 * count / 2 + 3);
-  forEachEdge([&](uint32_t i, uint32_t u, uint32_t w) {
-    if (*balance.find(key(u, w)) != 0 || *uses.find(key(u, w)) != 2) return;
-    auto [at, added] = firstFace.emplace(key(u, w), i);
-    if (!added) patchOfFace.join(i, *at);
-  });
+  auto balance = [&](uint64_t edge) { return uses.find(edge)->balance; };
   std::vector<uint32_t> size(count, 0);
   uint32_t largest = 0;
   for (uint32_t i = 0; i < count; ++i)
@@ -2280,7 +2284,7 @@ bool turnReversedPatches(IndexMesh& m) {
     if (!part[i] || root(i) == largest) continue;
     const auto& f = m.faces[i];
     bool open = false;
-    for (int k = 0; k < 3; ++k) open = open || *balance.find(key(f[k], f[(k + 1) % 3])) != 0;
+    for (int k = 0; k < 3; ++k) open = open || balance(edgeKey(f[k], f[(k + 1) % 3])) != 0;
     if (!open || patchOf[root(i)] != UINT32_MAX) continue;
     patchOf[root(i)] = static_cast<uint32_t>(patches.size());
     patches.emplace_back();
@@ -2293,7 +2297,7 @@ bool turnReversedPatches(IndexMesh& m) {
     const auto& f = m.faces[i];
     for (int k = 0; k < 3; ++k) {
       const uint32_t u = f[k], w = f[(k + 1) % 3];
-      patch.edges.push_back({key(u, w), u < w ? 1 : -1});
+      patch.edges.push_back({edgeKey(u, w), u < w ? 1 : -1});
     }
   }
   // Only a patch lying in one plane (to the thickness a sheet is told by)
@@ -2357,7 +2361,7 @@ bool turnReversedPatches(IndexMesh& m) {
       bool balanced = true;
       for (size_t j = 0; j < edges.size() && balanced; ++j) {
         const int32_t* mine = sum.find(edges[j]);
-        balanced = *balance.find(edges[j]) == 2 * (mine ? *mine : 0);
+        balanced = balance(edges[j]) == 2 * (mine ? *mine : 0);
       }
       if (balanced) {
         best = choice;
@@ -2442,7 +2446,7 @@ bool takeFlatPiecesOtherwise(ArrangedSolids& arranged, const int32_t keep[2], co
     if (flip[tr.solid]) std::swap(f[0], f[1]);
     for (int k = 0; k < 3; ++k) {
       const uint32_t u = f[k], w = f[(k + 1) % 3];
-      uses.push_back({u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u, t, u < w ? 1 : -1});
+      uses.push_back({edgeKey(u, w), t, u < w ? 1 : -1});
     }
   }
   std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) { return x.edge < y.edge; });
