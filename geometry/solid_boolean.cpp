@@ -387,14 +387,44 @@ bool fillEnclosesTwice(const Solid* s, size_t count) {
   return false;
 }
 
+// Whether a loop of points (spanning `area`) lies in one plane, to 1e-9 of
+// its length, or is thin: a strip whose area is less than a tenth of the
+// disc's of its length.
+bool rimFlatOrThin(const std::vector<Coordinate*>& rim, double area) {
+  double length = 0;
+  Vector normal{0, 0, 0, 0}, centre{0, 0, 0, 0};
+  for (size_t i = 0; i < rim.size(); ++i) {
+    const Vector& p = rim[i]->position;
+    const Vector& q = rim[(i + 1) % rim.size()]->position;
+    length += kwDistance(&p, &q);
+    normal.x += (p.y - q.y) * (p.z + q.z);  // Newell's normal of the loop
+    normal.y += (p.z - q.z) * (p.x + q.x);
+    normal.z += (p.x - q.x) * (p.y + q.y);
+    centre.x += p.x / rim.size();
+    centre.y += p.y / rim.size();
+    centre.z += p.z / rim.size();
+  }
+  if (4 * kwPi * area < 0.1 * length * length) return true;
+  const double size = kwVectorLength(&normal);
+  if (size == 0) return true;
+  for (const Coordinate* c : rim) {
+    Vector d;
+    kwSubtractVectors(&d, &c->position, &centre);
+    if (std::fabs(kwDotVectors(&d, &normal)) / size > 1e-9 * length) return false;
+  }
+  return true;
+}
+
 // Fills each small hole whose rim is a loop of edges used once more than
 // back, by a fan of faces that use the rim the other way. Holes of more than
 // kShortRim edges, both wider than `extent` and larger than its square in area,
 // are left alone, and so is a hole wider than `extent` whose fill would
 // enclose a region twice (fillEnclosesTwice). Returns true when a face was
-// added.
+// added; `guessed` is set when a fill spans a hole that is wide, not thin,
+// and whose rim does not lie in one plane: the fan then stands for surface
+// that may have been curved, a guess at the shape.
 bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
-                    double extent) {
+                    double extent, bool& guessed) {
   std::unordered_map<Coordinate*, Coordinate*> next;
   std::unordered_map<Coordinate*, int> outgoing;
   for (const auto& [e, uses] : edges) {
@@ -454,6 +484,7 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
       continue;
     }
     filled = filled || added > 0;
+    guessed = guessed || (added > 0 && !narrow && !(area < extent * extent) && !rimFlatOrThin(rim, area));
   }
   return filled;
 }
@@ -510,7 +541,9 @@ bool edgesPaired(Solid* s) {
 }
 
 // Returns false when every edge was paired already (nothing to mend).
-bool closeSeams(Solid* s) {
+// `guessed` is set when a hole was filled with a guess at its shape
+// (fillSmallHoles).
+bool closeSeams(Solid* s, bool& guessed) {
   if (edgesPaired(s)) return false;
   // Mending grows bolder only while seams stay open: points the two copies
   // computed apart, then small holes, then the corners of tiny features cut
@@ -550,7 +583,7 @@ bool closeSeams(Solid* s) {
     for (int level = 0; !mended && level < 4; ++level) {
       switch (level) {
         case 0: mended = weldLooseVertices(s, loose, kWeld); break;
-        case 1: mended = fillSmallHoles(s, edges, 100 * kWeld); break;
+        case 1: mended = fillSmallHoles(s, edges, 100 * kWeld, guessed); break;
         case 2: mended = weldLooseVertices(s, loose, 10 * kWeld); break;
         default: mended = weldLooseVertices(s, loose, 100 * kWeld); break;
       }
@@ -1605,7 +1638,8 @@ Solid* kwBuildBooleanSolid(SolidBoolean* r, int32_t k1, int32_t k2, int32_t k3) 
     int32_t i3 = *static_cast<int32_t*>(n->next->next->item);
     kwAddFace(result, vertices[i1], vertices[i2], vertices[i3]);
   }
-  closeSeams(result);
+  bool guessed = false;
+  closeSeams(result, guessed);
   removeFlatVertices(result);
   kwComputeBounds(&result->bounds, result->coordinates);
   return result;
@@ -2643,6 +2677,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   bool fellBack = false;  // the first cut taken although its pieces do not meet
   bool unsound = false;   // the first cut's pieces did not make a sound surface
   bool sound = false;     // another cut's pieces did
+  bool guessedFill = false;  // the result's holes were filled with a guess at their shape
   const Cut otherCuts[] = {{true, -grow},
                            {false, -grow},
                            {true, grow},
@@ -2721,7 +2756,8 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
         kwAddFace(result, vertices[m.faces[fi][0]], vertices[m.faces[fi][1]], vertices[m.faces[fi][2]]);
     dropFins(result);
     dropLooseCoordinates(result);
-    const bool mended = closeSeams(result);
+    guessedFill = false;
+    const bool mended = closeSeams(result, guessedFill);
     removeFlatVertices(result, mended ? nullptr : &settled);
     dropSheets(result, sharedEdgesLeft);
     dropLooseCoordinates(result);
@@ -2738,32 +2774,34 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // Where none does, the operation is made of two others
   // (composedOtherwise).
   auto composed = [&] {
-    if (!mayCompose || edgesPaired(result)) return result;
+    if (!mayCompose || (edgesPaired(result) && !guessedFill)) return result;
     Solid* other = composedOtherwise(a, b, kind);
     if (!other) return result;
     kwFreeSolid(result);
     return other;
   };
-  if (!fellBack) return unsound ? composed() : result;
-  if (edgesPaired(result)) return result;
+  if (!fellBack) return unsound || guessedFill ? composed() : result;
+  if (edgesPaired(result) && !guessedFill) return result;
   for (int attempt = -1; attempt < static_cast<int>(std::size(otherCuts)); ++attempt) {
     const Cut& cut = attempt < 0 ? firstCut : otherCuts[attempt];
     if (attempt >= 0 && !arrange(cut)) continue;
     const Roles r = roles(cut);
     if (!takeFlatPiecesOtherwise(arranged, r.keep, r.flip)) continue;
     Solid* open = result;
+    const bool openGuessed = guessedFill;
     result = kwNewSolid();
     if (!result) return open;
     select(cut);
     if (!selectionOpen(m) && plausibleVolume(m, a, b, kind)) {
       finish(false);
-      if (edgesPaired(result)) {
+      if (edgesPaired(result) && !guessedFill) {
         kwFreeSolid(open);
         return result;
       }
     }
     kwFreeSolid(result);
     result = open;
+    guessedFill = openGuessed;
   }
   return composed();
 }

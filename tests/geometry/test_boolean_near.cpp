@@ -717,3 +717,19 @@ TEST(BooleanChains, HoleFilledOverPiecesThatStillEncloseTheBody) {
                         {{kwSubtractSolids, cylinder}, {kwUnionSolids, cylinder}, {kwUnionSolids, cylinder}, {kwUnionSolids, cylinder}}};
   ExpectEveryStepHolds(chain);
 }
+
+// A sphere cut again and again by a turned copy: every cut of the union
+// with the copy leaves a wide hole whose rim does not lie in one plane, and
+// a fan of faces over it, a guess at a shape that may have been curved,
+// closed the results with the wrong volume (b - a) or not at all. Such a
+// result is made of two other operations that close, where they can.
+TEST(BooleanChains, HoleFilledWithAGuessAtItsShape) {
+  auto sphere = [](double turnX) {
+    return [=] { return Placed(kwNewSphere(0.15625, 8, 6), turnX, 8 * kwPi / 12, 8 * kwPi / 12, 0, 0, 0); };
+  };
+  ExpectEveryStepHolds({"a sphere cut again and again by a turned copy",
+                        sphere(10 * kwPi / 12),
+                        {{kwSubtractSolids, sphere(8 * kwPi / 12)},
+                         {kwSubtractSolids, sphere(8 * kwPi / 12)},
+                         {kwSubtractSolids, sphere(8 * kwPi / 12)}}});
+}
