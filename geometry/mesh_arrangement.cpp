@@ -734,7 +734,7 @@ struct CutWork {
   std::vector<uint32_t> boundary, global, border, chain, first, second, stranded, ends, saved, joined, ear;
   FlatMap<uint32_t> local, continueWith;
   FlatMap<bool> walked;
-  std::vector<std::vector<uint32_t>> around, aroundFaces, spare;
+  std::vector<std::vector<uint32_t>> around, aroundFaces, spare, pending;
   std::vector<Planar> at;
   Lists regions, loops;
   std::vector<std::array<uint32_t, 3>> pieces;
@@ -863,8 +863,10 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   // A chain through a point where it crosses another curve (see
   // pairThroughCrossings) has its ends on either side of that curve once
   // the curve has split the region: it splits the regions piece by piece,
-  // from crossing to crossing.
+  // from crossing to crossing, each piece once some region holds both its
+  // ends (see splitPieces).
   auto through = [&](uint32_t k) { return around[k].size() == 4 && global[k] >= m.firstThrough; };
+  std::vector<std::vector<uint32_t>>& waiting = work.pending;
   auto splitBy = [&](const std::vector<uint32_t>& chain) {
     if (splitWhole(chain)) return;
     bool crosses = false;
@@ -875,18 +877,30 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       stranded.push_back(chain.back());
       return;
     }
-    const std::vector<uint32_t> whole = chain;
-    std::vector<uint32_t> piece{whole[0]};
-    for (size_t k = 1; k < whole.size(); ++k) {
-      piece.push_back(whole[k]);
-      if (k + 1 < whole.size() && !through(whole[k])) continue;
-      if (!splitWhole(piece)) {
+    waiting.emplace_back(1, chain[0]);
+    for (size_t k = 1; k < chain.size(); ++k) {
+      waiting.back().push_back(chain[k]);
+      if (k + 1 < chain.size() && through(chain[k])) waiting.emplace_back(1, chain[k]);
+    }
+  };
+  // The pieces waiting for a region that holds both their ends, split in
+  // rounds until a round splits none; those left are stranded.
+  auto splitPieces = [&] {
+    for (bool progress = true; progress;) {
+      progress = false;
+      for (auto& piece : waiting)
+        if (!piece.empty() && piece.front() != piece.back() && splitWhole(piece)) {
+          piece.clear();
+          progress = true;
+        }
+    }
+    for (const auto& piece : waiting)
+      if (!piece.empty()) {
         unsplit = true;
         stranded.push_back(piece.front());
         stranded.push_back(piece.back());
       }
-      piece.assign(1, whole[k]);
-    }
+    waiting.clear();
   };
   auto trace = [&] {
     walked.clear();
@@ -902,6 +916,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
         const std::vector<uint32_t>& chain = work.chain;
         if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
       }
+    splitPieces();
     for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
       for (uint32_t next : around[start]) {
         if (walked.contains(edgeKey(start, next))) continue;
