@@ -83,6 +83,9 @@ struct Mesh {
   std::vector<std::vector<uint32_t>> insidePoints;
   std::vector<std::vector<std::array<uint32_t, 2>>> segments;
   std::vector<std::vector<uint32_t>> segmentFaces;
+  // The first of the points where two curves across a face cross (see
+  // cutThroughCrossings); none below it.
+  uint32_t firstThrough = UINT32_MAX;
 };
 
 uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
@@ -272,6 +275,94 @@ struct Planar {
 
 double cross2(const Planar& a, const Planar& b, const Planar& c) {
   return (b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u);
+}
+
+// A face's points in its plane: the plane across the largest component of
+// its normal, turned so that the face runs counter-clockwise.
+struct FaceProjection {
+  int drop;
+  double flip;
+  FaceProjection(const std::vector<Vector>& points, const std::array<uint32_t, 3>& corners) {
+    Vector normal, ab, ac;
+    kwSubtractVectors(&ab, &points[corners[1]], &points[corners[0]]);
+    kwSubtractVectors(&ac, &points[corners[2]], &points[corners[0]]);
+    kwCrossVectors(&normal, &ab, &ac);
+    const double an[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
+    drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
+    flip = (drop == 0 ? normal.x : drop == 1 ? normal.y : normal.z) >= 0 ? 1 : -1;
+  }
+  Planar operator()(const Vector& p) const {
+    const double u = drop == 0 ? p.y : (drop == 1 ? p.z : p.x);
+    const double v = drop == 0 ? p.z : (drop == 1 ? p.x : p.y);
+    return {u, v * flip};
+  }
+};
+
+// Segment k of face g of m becomes two, through point `at`, in g and in the
+// face of the other solid `o` that made it.
+void splitSegment(Mesh& m, uint32_t g, size_t k, uint32_t at, Mesh& o) {
+  const auto s = m.segments[g][k];
+  const uint32_t f = m.segmentFaces[g][k];
+  m.segments[g][k] = {s[0], at};
+  m.segments[g].push_back({at, s[1]});
+  m.segmentFaces[g].push_back(f);
+  for (size_t i = 0; i < o.segments[f].size(); ++i) {
+    const auto r = o.segments[f][i];
+    if (o.segmentFaces[f][i] != g || !((r[0] == s[0] && r[1] == s[1]) || (r[0] == s[1] && r[1] == s[0]))) continue;
+    o.segments[f][i] = {s[0], at};
+    o.segments[f].push_back({at, s[1]});
+    o.segmentFaces[f].push_back(g);
+    return;
+  }
+}
+
+// A body made by earlier operations on nearly coincident solids can cross
+// itself: two of its sheets lying on each other a rounding apart, that
+// cross each other along a line. The curves two such faces cut across a
+// face of the other solid then cross inside that face, where no crossing
+// point was computed (crossings are of an edge of one solid with a face of
+// the other), so the face cannot be cut along both: one curve splits no
+// region, and the pieces on either side of it get one status. The point
+// where the two curves cross (in the face's plane, projected as the face
+// cutting projects it) is added to both segments, in the face and in the
+// two faces that made them, so that all three are cut through it.
+void cutThroughCrossings(Arrangement& r) {
+  std::vector<Vector>& points = r.points;
+  r.mesh[0].firstThrough = r.mesh[1].firstThrough = static_cast<uint32_t>(points.size());
+  for (int xs = 0; xs < 2; ++xs) {
+    Mesh& m = r.mesh[xs];
+    Mesh& o = r.mesh[1 - xs];
+    for (uint32_t g = 0; g < m.faces.size(); ++g) {
+      if (m.segments[g].size() < 2) continue;
+      const FaceProjection planar(points, m.faces[g]);
+      auto turn = [&](uint32_t a, uint32_t b, uint32_t c) {
+        return cross2(planar(points[a]), planar(points[b]), planar(points[c]));
+      };
+      // Segments added by a split are tested too (j runs to the list's
+      // current end): a curve may cross several others.
+      for (size_t i = 0; i < m.segments[g].size(); ++i)
+        for (size_t j = i + 1; j < m.segments[g].size(); ++j) {
+          if (m.segmentFaces[g][i] == m.segmentFaces[g][j]) continue;
+          const auto s = m.segments[g][i], t = m.segments[g][j];
+          if (s[0] == t[0] || s[0] == t[1] || s[1] == t[0] || s[1] == t[1]) continue;
+          const double t0 = turn(s[0], s[1], t[0]), t1 = turn(s[0], s[1], t[1]);
+          const double s0 = turn(t[0], t[1], s[0]), s1 = turn(t[0], t[1], s[1]);
+          if (!(t0 * t1 < 0 && s0 * s1 < 0)) continue;
+          const double along = s0 / (s0 - s1);
+          const Vector p = points[s[0]], q = points[s[1]];
+          const Vector x{p.x + along * (q.x - p.x), p.y + along * (q.y - p.y), p.z + along * (q.z - p.z), 1};
+          // Curves crossing at an end of either segment, to the
+          // coordinates' resolution, meet there already.
+          if (kwCompareVectors(&x, &p) == 0 || kwCompareVectors(&x, &q) == 0 ||
+              kwCompareVectors(&x, &points[t[0]]) == 0 || kwCompareVectors(&x, &points[t[1]]) == 0)
+            continue;
+          const uint32_t at = static_cast<uint32_t>(points.size());
+          points.push_back(x);
+          splitSegment(m, g, i, at, o);
+          splitSegment(m, g, j, at, o);
+        }
+    }
+  }
 }
 
 // Whether two points of the plane lie at one place.
@@ -571,6 +662,32 @@ void pairAtSharedEdges(const Mesh& other, const std::vector<Vector>& points,
   }
 }
 
+// Where two curves cross inside the face (see cutThroughCrossings), four
+// segments meet at the crossing, two made by each face of the other solid:
+// each curve goes straight on through it, along the other segment its face
+// made.
+void pairThroughCrossings(const std::vector<std::vector<uint32_t>>& around,
+                          const std::vector<std::vector<uint32_t>>& aroundFaces, const std::vector<uint32_t>& global,
+                          uint32_t firstThrough, size_t onBorder, FlatMap<uint32_t>& continueWith) {
+  for (uint32_t p = static_cast<uint32_t>(onBorder); p < around.size(); ++p) {
+    if (around[p].size() != 4 || global[p] < firstThrough) continue;
+    const auto& faces = aroundFaces[p];
+    int partner[4] = {-1, -1, -1, -1};
+    bool paired = true;
+    for (int i = 0; i < 4 && paired; ++i) {
+      int same = 0;
+      for (int j = 0; j < 4; ++j)
+        if (j != i && faces[j] == faces[i]) {
+          partner[i] = j;
+          ++same;
+        }
+      paired = same == 1;
+    }
+    if (!paired) continue;
+    for (int i = 0; i < 4; ++i) continueWith[pairKey(around[p][i], p)] = around[p][partner[i]];
+  }
+}
+
 // Lists of point numbers kept for reuse: the first `count` are in use,
 // those past it keep their room for the next face.
 struct Lists {
@@ -617,7 +734,7 @@ struct CutWork {
   std::vector<uint32_t> boundary, global, border, chain, first, second, stranded, ends, saved, joined, ear;
   FlatMap<uint32_t> local, continueWith;
   FlatMap<bool> walked;
-  std::vector<std::vector<uint32_t>> around, aroundFaces, spare;
+  std::vector<std::vector<uint32_t>> around, aroundFaces, spare, pending;
   std::vector<Planar> at;
   Lists regions, loops;
   std::vector<std::array<uint32_t, 3>> pieces;
@@ -682,22 +799,12 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   FlatMap<uint32_t>& continueWith = work.continueWith;  // (from, point) -> the next point
   continueWith.reset(0);
   pairAtSharedEdges(other, points, around, aroundFaces, onBorder, false, continueWith);
+  pairThroughCrossings(around, aroundFaces, global, m.firstThrough, onBorder, continueWith);
   const size_t n = global.size();
-  Vector normal, ab, ac;
-  kwSubtractVectors(&ab, &points[corners[1]], &points[corners[0]]);
-  kwSubtractVectors(&ac, &points[corners[2]], &points[corners[0]]);
-  kwCrossVectors(&normal, &ab, &ac);
-  const double an[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
-  const int drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
-  const double flip = (drop == 0 ? normal.x : drop == 1 ? normal.y : normal.z) >= 0 ? 1 : -1;
+  const FaceProjection projection(points, corners);
   std::vector<Planar>& at = work.at;
   at.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Vector& p = points[global[i]];
-    const double u = drop == 0 ? p.y : (drop == 1 ? p.z : p.x);
-    const double v = drop == 0 ? p.z : (drop == 1 ? p.x : p.y);
-    at[i] = {u, v * flip};
-  }
+  for (size_t i = 0; i < n; ++i) at[i] = projection(points[global[i]]);
   // Chains: walks along the segments from a border point (or, for closed
   // loops, from any point) through points of two segments each, and through
   // the points where two curves touch (paired above).
@@ -729,7 +836,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   Lists& loops = work.loops;
   bool unsplit = false;  // a chain whose ends no one region holds
   std::vector<uint32_t>& stranded = work.stranded;  // the ends of such chains
-  auto splitBy = [&](const std::vector<uint32_t>& chain) {
+  auto splitWhole = [&](const std::vector<uint32_t>& chain) {
     const uint32_t p = chain.front(), q = chain.back();
     for (auto& region : regions) {
       auto ip = std::find(region.begin(), region.end(), p);
@@ -749,11 +856,51 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
       for (size_t k = 0; k + 1 < chain.size(); ++k) second.push_back(chain[k]);
       region.swap(first);
       regions.add().swap(second);
+      return true;
+    }
+    return false;
+  };
+  // A chain through a point where it crosses another curve (see
+  // pairThroughCrossings) has its ends on either side of that curve once
+  // the curve has split the region: it splits the regions piece by piece,
+  // from crossing to crossing, each piece once some region holds both its
+  // ends (see splitPieces).
+  auto through = [&](uint32_t k) { return around[k].size() == 4 && global[k] >= m.firstThrough; };
+  std::vector<std::vector<uint32_t>>& waiting = work.pending;
+  auto splitBy = [&](const std::vector<uint32_t>& chain) {
+    if (splitWhole(chain)) return;
+    bool crosses = false;
+    for (size_t k = 1; k + 1 < chain.size() && !crosses; ++k) crosses = through(chain[k]);
+    if (!crosses) {
+      unsplit = true;
+      stranded.push_back(chain.front());
+      stranded.push_back(chain.back());
       return;
     }
-    unsplit = true;
-    stranded.push_back(p);
-    stranded.push_back(q);
+    waiting.emplace_back(1, chain[0]);
+    for (size_t k = 1; k < chain.size(); ++k) {
+      waiting.back().push_back(chain[k]);
+      if (k + 1 < chain.size() && through(chain[k])) waiting.emplace_back(1, chain[k]);
+    }
+  };
+  // The pieces waiting for a region that holds both their ends, split in
+  // rounds until a round splits none; those left are stranded.
+  auto splitPieces = [&] {
+    for (bool progress = true; progress;) {
+      progress = false;
+      for (auto& piece : waiting)
+        if (!piece.empty() && piece.front() != piece.back() && splitWhole(piece)) {
+          piece.clear();
+          progress = true;
+        }
+    }
+    for (const auto& piece : waiting)
+      if (!piece.empty()) {
+        unsplit = true;
+        stranded.push_back(piece.front());
+        stranded.push_back(piece.back());
+      }
+    waiting.clear();
   };
   auto trace = [&] {
     walked.clear();
@@ -769,6 +916,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
         const std::vector<uint32_t>& chain = work.chain;
         if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
       }
+    splitPieces();
     for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
       for (uint32_t next : around[start]) {
         if (walked.contains(edgeKey(start, next))) continue;
@@ -787,10 +935,12 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   if (unsplit && !continueWith.empty()) {
     continueWith.clear();
     pairAtSharedEdges(other, points, around, aroundFaces, onBorder, true, continueWith);
+    pairThroughCrossings(around, aroundFaces, global, m.firstThrough, onBorder, continueWith);
     trace();
     if (unsplit) {
       continueWith.clear();
       pairAtSharedEdges(other, points, around, aroundFaces, onBorder, false, continueWith);
+      pairThroughCrossings(around, aroundFaces, global, m.firstThrough, onBorder, continueWith);
       trace();
     }
   }
@@ -977,6 +1127,8 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   out->triangles.clear();
   out->unpaired = 0;
   if (!a || !b) return false;
+  const bool throughCrossings = (motion & KW_CUT_THROUGH_CROSSINGS) != 0;
+  motion &= ~KW_CUT_THROUGH_CROSSINGS;
   Arrangement r(out->points);
   // The maps of decided crossings and sides start with the room the last
   // operation on this thread filled: in a chain of like operations they
@@ -1060,6 +1212,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
       for (uint32_t g : candidates) r.intersectFaces(f, g);
     }
   out->unpaired = r.unpaired;
+  if (throughCrossings) cutThroughCrossings(r);
   // One order along each edge, shared by the faces on both sides: by the
   // computed parameters where they clearly differ, else by the exact test.
   for (int xs = 0; xs < 2; ++xs) {

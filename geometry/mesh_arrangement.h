@@ -43,12 +43,19 @@ enum ArrangeMotion {
   KW_MOVE_ALONG_AREA_NORMAL = 1,
 };
 
+// Added to a motion: where the curves that two faces of one solid cut across
+// a face of the other cross each other (a body crossing itself, two sheets
+// left a rounding apart by earlier cuts), the three faces are also cut
+// through the point where the curves cross.
+constexpr int KW_CUT_THROUGH_CROSSINGS = 2;
+
 // Cuts the surfaces of a and b along each other and classifies the pieces.
 // `grow` +1 thinks of b as grown by an infinitely small amount, -1 as shrunk:
 // where the surfaces lie on each other, that decides which side a face is
 // on, so that faces shared by the operands leave the result or stay in it
 // once (grown for the union and the difference, shrunk for the
 // intersection). Each vertex of b moves first in a direction of its own,
-// which `motion` chooses. False when an operand is missing.
+// which `motion` chooses (with KW_CUT_THROUGH_CROSSINGS added, curves that
+// cross are cut through). False when an operand is missing.
 bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out,
                      int motion = KW_MOVE_ACROSS_EVERY_FACE);

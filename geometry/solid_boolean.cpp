@@ -2581,13 +2581,17 @@ bool takeFlatPiecesOtherwise(ArrangedSolids& arranged, const int32_t keep[2], co
 
 Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind);
 
+// Added to the motion of every cut an operation makes (see operateCuttingThrough).
+thread_local int cutFlags = 0;
+
 // `mayCompose` false for the operations composedOtherwise makes: they take
-// every other retry but are not composed again.
+// every other retry but are not composed again. `firstCutUnsound`, when
+// given, is set where the first cut's pieces did not make a sound surface.
 Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
-               int32_t kind, bool mayCompose = true) {
+               int32_t kind, bool mayCompose = true, bool* firstCutUnsound = nullptr) {
   ArrangedSolids arranged;
   const int grow = kind == KW_INTERSECTION ? -1 : 1;
-  if (!kwArrangeSolids(a, b, grow, &arranged)) return nullptr;
+  if (!kwArrangeSolids(a, b, grow, &arranged, cutFlags)) return nullptr;
   Solid* result = kwNewSolid();
   if (!result) return nullptr;
   // Points at one position (within kwEpsilon on each axis) become one vertex.
@@ -2634,7 +2638,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   };
   auto arrange = [&](const Cut& cut) {
     const Roles r = roles(cut);
-    return kwArrangeSolids(r.first, r.second, cut.grow, &arranged, cut.motion);
+    return kwArrangeSolids(r.first, r.second, cut.grow, &arranged, cut.motion | cutFlags);
   };
   // Takes the pieces of `arranged`, cut as `cut` says, that the roles keep.
   auto select = [&](const Cut& cut) {
@@ -2687,6 +2691,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
                            {true, grow, KW_MOVE_ALONG_AREA_NORMAL}};
   if (selectionUnsound(m)) {
     unsound = true;
+    if (firstCutUnsound) *firstCutUnsound = true;
     const bool firstOpen = selectionOpen(m);
     ArrangedSolids firstTry, closedTry;
     std::swap(arranged, firstTry);
@@ -2875,16 +2880,42 @@ Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind) {
   return nullptr;
 }
 
+// An operation, made once more where its result is open after every retry
+// of operate: with every cut also cut through the places where the curves of
+// a body crossing itself cross each other (KW_CUT_THROUGH_CROSSINGS). The
+// second result replaces the first where it closes with a volume the
+// operation can have. Only then: a body that does not cross itself has no
+// such places, and one that does is cut soundly by the retries of operate
+// in most cases, which the added points would only change. A result whose
+// first cut was sound is not checked at all.
+Solid* operateCuttingThrough(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond,
+                             bool flipSecond, int32_t kind) {
+  bool unsound = false;
+  Solid* result = operate(a, b, keepFirst, keepSecond, flipSecond, kind, true, &unsound);
+  const int closed = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
+  if (!result || !unsound || kwCheckSolid(result, closed)) return result;
+  cutFlags = KW_CUT_THROUGH_CROSSINGS;
+  Solid* again = operate(a, b, keepFirst, keepSecond, flipSecond, kind);
+  cutFlags = 0;
+  if (!again) return result;
+  if (!kwCheckSolid(again, closed) || !plausibleVolume(kwSolidVolume(again), a, b, kind)) {
+    kwFreeSolid(again);
+    return result;
+  }
+  kwFreeSolid(result);
+  return again;
+}
+
 }  // namespace
 
 Solid* kwUnionSolids(const Solid* a, const Solid* b) {
-  return operate(a, b, KW_OUTSIDE, KW_OUTSIDE, false, KW_UNION);
+  return operateCuttingThrough(a, b, KW_OUTSIDE, KW_OUTSIDE, false, KW_UNION);
 }
 
 Solid* kwSubtractSolids(const Solid* a, const Solid* b) {
-  return operate(a, b, KW_OUTSIDE, KW_INSIDE, true, KW_SUBTRACTION);
+  return operateCuttingThrough(a, b, KW_OUTSIDE, KW_INSIDE, true, KW_SUBTRACTION);
 }
 
 Solid* kwIntersectSolids(const Solid* a, const Solid* b) {
-  return operate(a, b, KW_INSIDE, KW_INSIDE, false, KW_INTERSECTION);
+  return operateCuttingThrough(a, b, KW_INSIDE, KW_INSIDE, false, KW_INTERSECTION);
 }

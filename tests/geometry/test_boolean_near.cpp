@@ -733,3 +733,27 @@ TEST(BooleanChains, HoleFilledWithAGuessAtItsShape) {
                          {kwSubtractSolids, sphere(8 * kwPi / 12)},
                          {kwSubtractSolids, sphere(8 * kwPi / 12)}}});
 }
+
+// Chains that meet the same solid again, where the body left by the earlier
+// steps crosses itself: two of its sheets, lying on each other a rounding
+// apart where its faces were cut on a face of that solid, cross each other.
+// The curves the two sheets cut across a face of the solid then cross inside
+// it, at a point no edge of either operand passes through; without that
+// point the face could not be cut along both curves, every cut of the
+// operation left it open, and so did the operations it can be made of.
+TEST(BooleanChains, CurvesOfABodyCrossingItselfCrossOnTheToolsFace) {
+  const double fine = 2 * kwPi / 256, at = 48 / 97.0, near = 96 / 97.0;
+  auto sphere = [=](double turnZ) {
+    return [=] { return Placed(kwNewSphere(0.8125, 8, 6), 176 * fine, 176 * fine, turnZ, at, at, at); };
+  };
+  auto turned = [=] { return Placed(kwNewSphere(1, 8, 6), 224 * fine, 224 * fine, 224 * fine, near, near, near); };
+  const ChainCase cases[] = {
+      {"a sphere cut again and again by a copy turned otherwise, then met by it",
+       [=] { return Placed(kwNewSphere(1, 8, 6), 160 * fine, 224 * fine, 224 * fine, near, near, near); },
+       {{kwSubtractSolids, turned}, {kwSubtractSolids, turned}, {kwSubtractSolids, turned}}},
+      {"a sphere united with a copy turned about z, then taken away and met again",
+       sphere(176 * fine),
+       {{kwUnionSolids, sphere(122 * fine)}, {kwSubtractSolids, sphere(176 * fine)}, {kwSubtractSolids, sphere(176 * fine)}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
