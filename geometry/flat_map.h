@@ -11,6 +11,11 @@
 #include <utility>
 #include <vector>
 
+// The key of two 32-bit numbers in their order, and of the edge between two
+// numbered points, either way.
+inline uint64_t kwPairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; }
+inline uint64_t kwEdgeKey(uint32_t a, uint32_t b) { return a < b ? kwPairKey(a, b) : kwPairKey(b, a); }
+
 template <typename Value>
 class FlatMap {
  public:

@@ -34,9 +34,6 @@
 
 namespace {
 
-uint64_t pairKey(uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; }
-uint64_t edgeKey(uint32_t a, uint32_t b) { return a < b ? pairKey(a, b) : pairKey(b, a); }
-
 struct Mesh {
   uint32_t offset = 0;                            // index of the first vertex in the shared point list
   std::vector<std::array<uint32_t, 3>> faces;    // global point numbers
@@ -115,7 +112,7 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     }
     std::array<uint32_t, 3> e{};
     for (int i = 0; i < 3; ++i) {
-      const uint64_t key = edgeKey(v[i], v[(i + 1) % 3]);
+      const uint64_t key = kwEdgeKey(v[i], v[(i + 1) % 3]);
       auto [at, added] = m.edgeNumber.emplace(key, static_cast<uint32_t>(m.edges.size()));
       if (added) m.edges.push_back({std::min(v[i], v[(i + 1) % 3]), std::max(v[i], v[(i + 1) % 3])});
       e[i] = *at;
@@ -156,7 +153,7 @@ struct Arrangement {
   // is an end of several edges tested against the same face.
   FlatMap<int8_t> sides[2]{FlatMap<int8_t>(256), FlatMap<int8_t>(256)};
   int side(int xs, uint32_t point, uint32_t g, const std::array<uint32_t, 3>& face) {
-    auto [at, added] = sides[xs].emplace(pairKey(point, g), 0);
+    auto [at, added] = sides[xs].emplace(kwPairKey(point, g), 0);
     if (added)
       *at = static_cast<int8_t>(kwOrient3dMoved(&points[face[0]], &points[face[1]], &points[face[2]], &points[point],
                                                 direction(face[0]), direction(face[1]), direction(face[2]),
@@ -193,7 +190,7 @@ struct Arrangement {
   // The crossing point of edge `e` of solid `xs` with face `g` of the other,
   // or -1. Decided and computed once.
   int64_t crossing(int xs, uint32_t e, uint32_t g) {
-    auto [at, added] = crossings[xs].emplace(pairKey(e, g), -1);
+    auto [at, added] = crossings[xs].emplace(kwPairKey(e, g), -1);
     if (!added) return *at;
     const Mesh& x = mesh[xs];
     const Mesh& y = mesh[1 - xs];
@@ -239,7 +236,7 @@ struct Arrangement {
     points.push_back(p);
     mesh[xs].edgePoints[e].push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
     mesh[1 - xs].insidePoints[g].push_back(static_cast<uint32_t>(index));
-    *crossings[xs].find(pairKey(e, g)) = index;
+    *crossings[xs].find(kwPairKey(e, g)) = index;
     return index;
   }
 
@@ -607,8 +604,8 @@ void pairAroundEdge(const Mesh& other, const std::vector<Vector>& points, const 
   for (size_t i = 0; i < count; ++i) {
     if (order[i].way < 0) continue;
     const uint32_t a = order[i].end, b = order[(i + (otherWay ? count - 1 : 1)) % count].end;
-    continueWith[pairKey(a, p)] = b;
-    continueWith[pairKey(b, p)] = a;
+    continueWith[kwPairKey(a, p)] = b;
+    continueWith[kwPairKey(b, p)] = a;
   }
 }
 
@@ -656,8 +653,8 @@ void pairAtSharedEdges(const Mesh& other, const std::vector<Vector>& points,
     if (forwards != 2 || backs != 2) continue;
     for (int k = 0; k < 2; ++k) {
       const uint32_t a = around[p][forward[k]], b = around[p][back[otherWay ? 1 - k : k]];
-      continueWith[pairKey(a, p)] = b;
-      continueWith[pairKey(b, p)] = a;
+      continueWith[kwPairKey(a, p)] = b;
+      continueWith[kwPairKey(b, p)] = a;
     }
   }
 }
@@ -684,7 +681,7 @@ void pairThroughCrossings(const std::vector<std::vector<uint32_t>>& around,
       paired = same == 1;
     }
     if (!paired) continue;
-    for (int i = 0; i < 4; ++i) continueWith[pairKey(around[p][i], p)] = around[p][partner[i]];
+    for (int i = 0; i < 4; ++i) continueWith[kwPairKey(around[p][i], p)] = around[p][partner[i]];
   }
 }
 
@@ -816,18 +813,18 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     chain.assign(1, start);
     uint32_t from = start, to = next;
     while (true) {
-      walked[edgeKey(from, to)] = true;
+      walked[kwEdgeKey(from, to)] = true;
       chain.push_back(to);
       if (to == start || to < onBorder) break;
       uint32_t after;
       if (around[to].size() == 2) {
         after = around[to][0] == from ? around[to][1] : around[to][0];
       } else {
-        const uint32_t* paired = continueWith.find(pairKey(from, to));
+        const uint32_t* paired = continueWith.find(kwPairKey(from, to));
         if (!paired) break;
         after = *paired;
       }
-      if (walked.contains(edgeKey(to, after))) break;
+      if (walked.contains(kwEdgeKey(to, after))) break;
       from = to;
       to = after;
     }
@@ -911,7 +908,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     stranded.clear();
     for (uint32_t start = 0; start < onBorder; ++start)
       for (uint32_t next : around[start]) {
-        if (walked.contains(edgeKey(start, next))) continue;
+        if (walked.contains(kwEdgeKey(start, next))) continue;
         walk(start, next);
         const std::vector<uint32_t>& chain = work.chain;
         if (chain.back() < onBorder && chain.back() != start) splitBy(chain);
@@ -919,7 +916,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     splitPieces();
     for (uint32_t start = static_cast<uint32_t>(onBorder); start < n; ++start)
       for (uint32_t next : around[start]) {
-        if (walked.contains(edgeKey(start, next))) continue;
+        if (walked.contains(kwEdgeKey(start, next))) continue;
         walk(start, next);
         std::vector<uint32_t>& chain = work.chain;
         if (chain.back() == start && chain.size() >= 4) {
@@ -1261,7 +1258,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
     for (const auto& list : m.segments) segmentCount += list.size();
     cuts.reset(segmentCount);
     for (const auto& list : m.segments)
-      for (const auto& s : list) cuts[edgeKey(s[0], s[1])] = true;
+      for (const auto& s : list) cuts[kwEdgeKey(s[0], s[1])] = true;
     // Per directed edge, the first region whose loop uses it and the number
     // of uses: the status crosses only edges used once each way. Where parts
     // of a solid touch along an edge (four faces on it), each part is
@@ -1275,7 +1272,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
       const uint32_t* loop = &regions.loops[regions.loopStart[k]];
       const size_t size = regions.loopStart[k + 1] - regions.loopStart[k];
       for (size_t i = 0; i < size; ++i) {
-        const uint64_t key = pairKey(loop[i], loop[(i + 1) % size]);
+        const uint64_t key = kwPairKey(loop[i], loop[(i + 1) % size]);
         ++byEdge.emplace(key, EdgeUse{k, 0}).first->uses;
         if (loop[i] < firstCrossing) seeds.push_back({loop[i], k});
       }
@@ -1294,9 +1291,9 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
         const size_t size = regions.loopStart[k + 1] - regions.loopStart[k];
         for (size_t i = 0; i < size; ++i) {
           const uint32_t u = loop[i], w = loop[(i + 1) % size];
-          const EdgeUse* across = byEdge.find(pairKey(w, u));
+          const EdgeUse* across = byEdge.find(kwPairKey(w, u));
           if (!across || status[across->region] != 0 || across->uses != 1) continue;
-          const EdgeUse* along = byEdge.find(pairKey(u, w));
+          const EdgeUse* along = byEdge.find(kwPairKey(u, w));
           if (!along || along->uses != 1) continue;
           // Between two points at one position, a face whose border there
           // was reordered meets its neighbour in no true order: the status
@@ -1304,7 +1301,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
           if ((regions.reordered[k] || regions.reordered[across->region]) &&
               kwCompareVectors(&out->points[u], &out->points[w]) == 0)
             continue;
-          const bool cut = cuts.contains(edgeKey(u, w));
+          const bool cut = cuts.contains(kwEdgeKey(u, w));
           status[across->region] = cut ? (status[k] == KW_INSIDE ? KW_OUTSIDE : KW_INSIDE) : status[k];
           queue.push_back(across->region);
         }

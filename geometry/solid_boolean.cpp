@@ -368,7 +368,8 @@ double windingNumber(const Solid* s, const Vector& p) {
 // selection dropped while pieces around it still enclose it: closing it
 // over makes a solid of the wrong volume, worse than leaving it open.)
 // Other holes still open shift the winding numbers by the solid angle they
-// span, far less than the half a turn of margin here.
+// span, which stays well below the half a turn of margin here unless such a
+// hole lies right beside the face.
 bool fillEnclosesTwice(const Solid* s, size_t count) {
   ListNode* n = s->faces->last;
   for (size_t k = 0; k < count && n; ++k, n = n->previous) {
@@ -886,8 +887,7 @@ bool pairingKept(const FlatMesh& m, size_t firstNew) {
   for (size_t fi = 0; fi < m.faces.size(); ++fi) {
     if ((fi < firstNew) != m.alive[fi]) continue;  // an original still alive, or a new one that went again
     for (int i = 0; i < 3; ++i) {
-      const uint64_t u = m.faces[fi][i], v = m.faces[fi][(i + 1) % 3];
-      pairs.push_back(std::min(u, v) << 32 | std::max(u, v));
+      pairs.push_back(kwEdgeKey(m.faces[fi][i], m.faces[fi][(i + 1) % 3]));
     }
   }
   std::sort(pairs.begin(), pairs.end());
@@ -1759,11 +1759,10 @@ void removeDegenerateFaces(IndexMesh& m) {
   // nothing.
   FlatMap<uint32_t> byEdge;
   PointFaces around;
-  auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
   auto enter = [&](uint32_t fi) {
     const auto& f = m.faces[fi];
     for (int i = 0; i < 3; ++i) {
-      byEdge[key(f[i], f[(i + 1) % 3])] = fi;
+      byEdge[kwPairKey(f[i], f[(i + 1) % 3])] = fi;
       around.add(f[i], fi);
     }
   };
@@ -1784,7 +1783,7 @@ void removeDegenerateFaces(IndexMesh& m) {
     }
     // The live face that uses the directed edge a-b, or -1.
     auto faceUsing = [&](uint32_t a, uint32_t b) -> int64_t {
-      const uint32_t* found = byEdge.find(key(a, b));
+      const uint32_t* found = byEdge.find(kwPairKey(a, b));
       auto has = [&](uint32_t gi) {
         if (!m.alive[gi]) return false;
         const auto& g = m.faces[gi];
@@ -1996,11 +1995,6 @@ struct Partition {
   }
 };
 
-// The key of the edge between corners u and w, either way.
-uint64_t edgeKey(uint32_t u, uint32_t w) {
-  return u < w ? static_cast<uint64_t>(u) << 32 | w : static_cast<uint64_t>(w) << 32 | u;
-}
-
 // How a set of faces uses an edge: how often, the uses from its lower corner
 // less those towards it, and the first face that uses it.
 struct EdgeUse {
@@ -2020,7 +2014,7 @@ Partition pairedPatches(size_t faces, Corners corners, Takes takes, FlatMap<Edge
     const std::array<uint32_t, 3> c = corners(i);
     for (int k = 0; k < 3; ++k) {
       const uint32_t u = c[k], w = c[(k + 1) % 3];
-      EdgeUse& use = uses[edgeKey(u, w)];
+      EdgeUse& use = uses[kwEdgeKey(u, w)];
       if (use.count++ == 0) use.face = static_cast<uint32_t>(i);
       use.balance += u < w ? 1 : -1;
     }
@@ -2030,7 +2024,7 @@ Partition pairedPatches(size_t faces, Corners corners, Takes takes, FlatMap<Edge
     if (!takes(i)) continue;
     const std::array<uint32_t, 3> c = corners(i);
     for (int k = 0; k < 3; ++k) {
-      const EdgeUse& use = *uses.find(edgeKey(c[k], c[(k + 1) % 3]));
+      const EdgeUse& use = *uses.find(kwEdgeKey(c[k], c[(k + 1) % 3]));
       if (use.count == 2 && use.balance == 0) patch.join(static_cast<uint32_t>(i), use.face);
     }
   }
@@ -2126,7 +2120,7 @@ std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners, bool
   bool shared = false;
   for (size_t i = 0; i < faces && !shared; ++i) {
     corners(i, number, at);
-    for (int k = 0; k < 3; ++k) shared = shared || uses.find(edgeKey(number[k], number[(k + 1) % 3]))->count > 2;
+    for (int k = 0; k < 3; ++k) shared = shared || uses.find(kwEdgeKey(number[k], number[(k + 1) % 3]))->count > 2;
   }
   if (!shared) return out;
   // A patch closes by itself when every edge of it is inside it (two faces,
@@ -2141,9 +2135,9 @@ std::vector<bool> sheetFaces(uint32_t count, size_t faces, Corners corners, bool
     sweeps[p].add(*at[0], *at[1], *at[2]);
     for (int k = 0; k < 3; ++k) {
       const uint32_t u = number[k], w = number[(k + 1) % 3];
-      const EdgeUse& use = *uses.find(edgeKey(u, w));
+      const EdgeUse& use = *uses.find(kwEdgeKey(u, w));
       if (use.count > 2)
-        sharedUses.push_back({{edgeKey(u, w), p}, u < w ? 1 : -1});
+        sharedUses.push_back({{kwEdgeKey(u, w), p}, u < w ? 1 : -1});
       else if (use.count != 2 || use.balance != 0)
         open[p] = true;
     }
@@ -2208,7 +2202,7 @@ bool selectionOpen(const IndexMesh& m) {
     for (int k = 0; k < 3; ++k) {
       const uint32_t u = f[k], w = f[(k + 1) % 3];
       if (u == w) continue;
-      int32_t& uses = balance[edgeKey(u, w)];
+      int32_t& uses = balance[kwEdgeKey(u, w)];
       const bool was = uses != 0;
       uses += u < w ? 1 : -1;
       if (was != (uses != 0)) was ? --unbalanced : ++unbalanced;
@@ -2231,7 +2225,7 @@ bool edgeUsedTwiceOneWay(const IndexMesh& m) {
     const auto& f = m.faces[i];
     if (!m.alive[i] || repeated(f)) continue;
     for (int k = 0; k < 3; ++k)
-      if (!used.emplace(static_cast<uint64_t>(f[k]) << 32 | f[(k + 1) % 3], 1).second) return true;
+      if (!used.emplace(kwPairKey(f[k], f[(k + 1) % 3]), 1).second) return true;
   }
   return false;
 }
@@ -2318,7 +2312,7 @@ bool turnReversedPatches(IndexMesh& m) {
     if (!part[i] || root(i) == largest) continue;
     const auto& f = m.faces[i];
     bool open = false;
-    for (int k = 0; k < 3; ++k) open = open || balance(edgeKey(f[k], f[(k + 1) % 3])) != 0;
+    for (int k = 0; k < 3; ++k) open = open || balance(kwEdgeKey(f[k], f[(k + 1) % 3])) != 0;
     if (!open || patchOf[root(i)] != UINT32_MAX) continue;
     patchOf[root(i)] = static_cast<uint32_t>(patches.size());
     patches.emplace_back();
@@ -2331,7 +2325,7 @@ bool turnReversedPatches(IndexMesh& m) {
     const auto& f = m.faces[i];
     for (int k = 0; k < 3; ++k) {
       const uint32_t u = f[k], w = f[(k + 1) % 3];
-      patch.edges.push_back({edgeKey(u, w), u < w ? 1 : -1});
+      patch.edges.push_back({kwEdgeKey(u, w), u < w ? 1 : -1});
     }
   }
   // Only a patch lying in one plane (to the thickness a sheet is told by)
@@ -2480,7 +2474,7 @@ bool takeFlatPiecesOtherwise(ArrangedSolids& arranged, const int32_t keep[2], co
     if (flip[tr.solid]) std::swap(f[0], f[1]);
     for (int k = 0; k < 3; ++k) {
       const uint32_t u = f[k], w = f[(k + 1) % 3];
-      uses.push_back({edgeKey(u, w), t, u < w ? 1 : -1});
+      uses.push_back({kwEdgeKey(u, w), t, u < w ? 1 : -1});
     }
   }
   std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) { return x.edge < y.edge; });
