@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/face_tree.h"
@@ -416,14 +417,56 @@ bool rimFlatOrThin(const std::vector<Coordinate*>& rim, double area) {
   return true;
 }
 
+// Fills the hole inside `rim` with the triangles of least total area that
+// use its edges the other way (the classic dynamic programme over the rim's
+// chords, cubic in the rim's length, which is short). Where the rim lies on
+// a faceted surface, through the corners of the facets the hole lost, the
+// least-area triangles run along those facets; a fan from one rim point
+// cuts across them, and the volume the result closes differs from fan to
+// fan by as much as the hole's curvature holds. Returns the faces added.
+size_t fillLeastArea(Solid* s, const std::vector<Coordinate*>& rim) {
+  const size_t n = rim.size();
+  // cost[i][j]: least area of the polygon rim[i..j] closed by the chord i-j;
+  // apex[i][j]: the rim point the best triangle on that chord takes.
+  std::vector<double> cost(n * n, 0);
+  std::vector<uint32_t> apex(n * n, 0);
+  for (size_t span = 2; span < n; ++span)
+    for (size_t i = 0; i + span < n; ++i) {
+      const size_t j = i + span;
+      double least = INFINITY;
+      for (size_t k = i + 1; k < j; ++k) {
+        const double area = cost[i * n + k] + cost[k * n + j] +
+                            triangleArea(rim[i]->position, rim[k]->position, rim[j]->position);
+        if (area < least) {
+          least = area;
+          apex[i * n + j] = static_cast<uint32_t>(k);
+        }
+      }
+      cost[i * n + j] = least;
+    }
+  size_t added = 0;
+  std::vector<std::pair<size_t, size_t>> chords{{0, n - 1}};
+  while (!chords.empty()) {
+    const auto [i, j] = chords.back();
+    chords.pop_back();
+    if (j < i + 2) continue;
+    const size_t k = apex[i * n + j];
+    added += kwAddFace(s, rim[i], rim[j], rim[k]) != nullptr;
+    chords.push_back({i, k});
+    chords.push_back({k, j});
+  }
+  return added;
+}
+
 // Fills each small hole whose rim is a loop of edges used once more than
 // back, by a fan of faces that use the rim the other way. Holes of more than
 // kShortRim edges, both wider than `extent` and larger than its square in area,
 // are left alone, and so is a hole wider than `extent` whose fill would
 // enclose a region twice (fillEnclosesTwice). Returns true when a face was
 // added; `guessed` is set when a fill spans a hole that is wide, not thin,
-// and whose rim does not lie in one plane: the fan then stands for surface
-// that may have been curved, a guess at the shape.
+// and whose rim does not lie in one plane: the fill then stands for surface
+// that may have been curved, a guess at the shape, and takes the triangles
+// of least area (fillLeastArea) rather than a fan.
 bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, DirectedEdgeHash>& edges,
                     double extent, bool& guessed) {
   std::unordered_map<Coordinate*, Coordinate*> next;
@@ -478,14 +521,18 @@ bool fillSmallHoles(Solid* s, const std::unordered_map<DirectedEdge, int, Direct
     // where the two surfaces meet at a very flat angle): their fill restores
     // them whatever their size.
     if (!narrow && !(area < extent * extent) && rim.size() > kShortRim) continue;
+    const bool curved = !narrow && !(area < extent * extent) && !rimFlatOrThin(rim, area);
     size_t added = 0;
-    for (size_t i = 1; i + 1 < rim.size(); ++i) added += kwAddFace(s, rim[0], rim[i + 1], rim[i]) != nullptr;
+    if (curved)
+      added = fillLeastArea(s, rim);
+    else
+      for (size_t i = 1; i + 1 < rim.size(); ++i) added += kwAddFace(s, rim[0], rim[i + 1], rim[i]) != nullptr;
     if (!narrow && fillEnclosesTwice(s, added)) {
       for (; added > 0; --added) dropFace(s, s->faces->last);
       continue;
     }
     filled = filled || added > 0;
-    guessed = guessed || (added > 0 && !narrow && !(area < extent * extent) && !rimFlatOrThin(rim, area));
+    guessed = guessed || (added > 0 && curved);
   }
   return filled;
 }

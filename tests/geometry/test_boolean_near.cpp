@@ -734,6 +734,23 @@ TEST(BooleanChains, HoleFilledWithAGuessAtItsShape) {
                          {kwSubtractSolids, sphere(8 * kwPi / 12)}}});
 }
 
+// Two spheres united, then cut twice by a copy of one of them turned: the
+// second cut leaves a wide hole on the curved side whose rim runs through
+// the corners of the facets it lost. A fan of faces from one rim point cut
+// across those facets and closed the result 0.07% too small; the least-area
+// fill runs along them.
+TEST(BooleanChains, CurvedHoleFilledAlongItsFacets) {
+  const double fine = 2 * kwPi / 256, at = 48 / 97.0;
+  auto sphere = [=](double turnX, double y) {
+    return [=] { return Placed(kwNewSphere(0.8125, 8, 6), turnX, 176 * fine, 176 * fine, at, y, at); };
+  };
+  ExpectEveryStepHolds({"two spheres united, less a turned copy twice",
+                        sphere(240 * fine, at),
+                        {{kwUnionSolids, sphere(176 * fine, -6 / 97.0)},
+                         {kwSubtractSolids, sphere(176 * fine, at)},
+                         {kwSubtractSolids, sphere(176 * fine, at)}}});
+}
+
 // Chains that meet the same solid again, where the body left by the earlier
 // steps crosses itself: two of its sheets, lying on each other a rounding
 // apart where its faces were cut on a face of that solid, cross each other.
