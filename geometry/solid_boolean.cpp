@@ -2620,16 +2620,21 @@ bool takeFlatPiecesOtherwise(ArrangedSolids& arranged, const int32_t keep[2], co
   return true;
 }
 
-Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind);
+Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind, int levels);
+
+// How deep an operation may be made of others (composedOtherwise): the two
+// operations a composition makes may themselves be composed once more.
+constexpr int kCompositionLevels = 2;
 
 // Added to the motion of every cut an operation makes (see operateCuttingThrough).
 thread_local int cutFlags = 0;
 
-// `mayCompose` false for the operations composedOtherwise makes: they take
-// every other retry but are not composed again. `firstCutUnsound`, when
+// `levels`: how deep the operation may be made of two others where every
+// retry leaves it open (composedOtherwise); at 0 it takes every other retry
+// but is not composed. `firstCutUnsound`, when
 // given, is set where the first cut's pieces did not make a sound surface.
 Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
-               int32_t kind, bool mayCompose = true, bool* firstCutUnsound = nullptr) {
+               int32_t kind, int levels = kCompositionLevels, bool* firstCutUnsound = nullptr) {
   ArrangedSolids arranged;
   const int grow = kind == KW_INTERSECTION ? -1 : 1;
   if (!kwArrangeSolids(a, b, grow, &arranged, cutFlags)) return nullptr;
@@ -2820,8 +2825,8 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   // Where none does, the operation is made of two others
   // (composedOtherwise).
   auto composed = [&] {
-    if (!mayCompose || (edgesPaired(result) && !guessedFill)) return result;
-    Solid* other = composedOtherwise(a, b, kind);
+    if (levels == 0 || (edgesPaired(result) && !guessedFill)) return result;
+    Solid* other = composedOtherwise(a, b, kind, levels - 1);
     if (!other) return result;
     kwFreeSolid(result);
     return other;
@@ -2864,17 +2869,20 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
 // closes gives a solid that meets the operand along other pieces of its
 // surface, cut apart already, and the second operation is made on that.
 // The first composed result that closes with a volume the operation can
-// have is returned; null when none does.
-Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind) {
-  using Operation = Solid* (*)(const Solid*, const Solid*);
-  const Operation unite = [](const Solid* x, const Solid* y) {
-    return operate(x, y, KW_OUTSIDE, KW_OUTSIDE, false, KW_UNION, false);
+// have is returned; null when none does. The two operations may themselves
+// be composed where they are open, `levels` deep: a chain that meets one
+// tool again and again can leave both of them open where operations on the
+// pieces they cut apart close.
+Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind, int levels) {
+  using Operation = Solid* (*)(const Solid*, const Solid*, int levels);
+  const Operation unite = [](const Solid* x, const Solid* y, int levels) {
+    return operate(x, y, KW_OUTSIDE, KW_OUTSIDE, false, KW_UNION, levels);
   };
-  const Operation intersect = [](const Solid* x, const Solid* y) {
-    return operate(x, y, KW_INSIDE, KW_INSIDE, false, KW_INTERSECTION, false);
+  const Operation intersect = [](const Solid* x, const Solid* y, int levels) {
+    return operate(x, y, KW_INSIDE, KW_INSIDE, false, KW_INTERSECTION, levels);
   };
-  const Operation subtract = [](const Solid* x, const Solid* y) {
-    return operate(x, y, KW_OUTSIDE, KW_INSIDE, true, KW_SUBTRACTION, false);
+  const Operation subtract = [](const Solid* x, const Solid* y, int levels) {
+    return operate(x, y, KW_OUTSIDE, KW_INSIDE, true, KW_SUBTRACTION, levels);
   };
   // The first operation `first`(operand[p], operand[q]), then
   // `second`(operand[x], operand[y]); operand 0 is a, 1 b, 2 the first result.
@@ -2900,13 +2908,13 @@ Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind) {
   for (int w = 0; w < 2; ++w) {
     const Composition& c = ways[w];
     const Solid* operand[3] = {a, b, nullptr};
-    Solid* first = c.first(operand[c.p], operand[c.q]);
+    Solid* first = c.first(operand[c.p], operand[c.q], levels);
     if (!first) continue;
     Solid* second = nullptr;
     double expected = 0;
     if (edgesPaired(first)) {
       operand[2] = first;
-      second = c.second(operand[c.x], operand[c.y]);
+      second = c.second(operand[c.x], operand[c.y], levels);
       expected = c.volume[0] * va + c.volume[1] * vb + c.volume[2] * kwSolidVolume(first);
     }
     kwFreeSolid(first);
@@ -2932,7 +2940,7 @@ Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind) {
 Solid* operateCuttingThrough(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond,
                              bool flipSecond, int32_t kind) {
   bool unsound = false;
-  Solid* result = operate(a, b, keepFirst, keepSecond, flipSecond, kind, true, &unsound);
+  Solid* result = operate(a, b, keepFirst, keepSecond, flipSecond, kind, kCompositionLevels, &unsound);
   const int closed = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
   if (!result || !unsound || kwCheckSolid(result, closed)) return result;
   cutFlags = KW_CUT_THROUGH_CROSSINGS;

@@ -751,6 +751,22 @@ TEST(BooleanChains, CurvedHoleFilledAlongItsFacets) {
                          {kwSubtractSolids, sphere(176 * fine, at)}}});
 }
 
+// A sphere and a box united, then cut by an octahedron, united with it
+// and cut by it again: every cut of the intersection with the octahedron
+// leaves it open, and so do both operations it can be made of; the pieces
+// those cut apart close when the operations are made of others once more.
+TEST(BooleanChains, OperationsMadeOfOthersTwoLevelsDeep) {
+  const double fine = 2 * kwPi / 256;
+  auto octahedron = [] { return Placed(kwNewOctahedron(0.35546875), 11 * kwPi / 12, 11 * kwPi / 12, 11 * kwPi / 12, 0, 0, 0); };
+  ExpectEveryStepHolds(
+      {"a sphere and a box, cut by an octahedron, united with it and cut again",
+       [=] { return Placed(kwNewSphere(0.12890625, 8, 6), 95 * fine, 116 * fine, 32 * fine, -128 / 97.0, -70 / 97.0, -80 / 97.0); },
+       {{kwUnionSolids, [] { return Placed(kwNewBox(0.25, 1.234375, 0.6328125, 0), 9 * kwPi / 12, kwPi / 12, 0, 0, 0, 0); }},
+        {kwSubtractSolids, octahedron},
+        {kwUnionSolids, octahedron},
+        {kwSubtractSolids, octahedron}}});
+}
+
 // Chains that meet the same solid again, where the body left by the earlier
 // steps crosses itself: two of its sheets, lying on each other a rounding
 // apart where its faces were cut on a face of that solid, cross each other.
