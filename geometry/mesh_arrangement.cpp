@@ -377,10 +377,20 @@ void cutThroughCrossings(Arrangement& r, bool touches) {
           const Vector p = points[s[0]], q = points[s[1]];
           const Vector x{p.x + along * (q.x - p.x), p.y + along * (q.y - p.y), p.z + along * (q.z - p.z), 1};
           // Curves crossing at an end of either segment, to the
-          // coordinates' resolution, meet there already.
-          if (kwCompareVectors(&x, &p) == 0 || kwCompareVectors(&x, &q) == 0 ||
-              kwCompareVectors(&x, &points[t[0]]) == 0 || kwCompareVectors(&x, &points[t[1]]) == 0)
+          // coordinates' resolution, meet there already where both end
+          // there; where one ends there, the other is cut at that end (with
+          // `touches`).
+          const bool atS = kwCompareVectors(&x, &p) == 0 || kwCompareVectors(&x, &q) == 0;
+          const bool atT0 = kwCompareVectors(&x, &points[t[0]]) == 0;
+          const bool atT = atT0 || kwCompareVectors(&x, &points[t[1]]) == 0;
+          if (touches && atS != atT) {
+            if (atT)
+              splitSegment(m, g, i, atT0 ? t[0] : t[1], o);
+            else
+              splitSegment(m, g, j, kwCompareVectors(&x, &p) == 0 ? s[0] : s[1], o);
             continue;
+          }
+          if (atS || atT) continue;
           const uint32_t at = static_cast<uint32_t>(points.size());
           points.push_back(x);
           splitSegment(m, g, i, at, o);
@@ -1190,7 +1200,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   // Those points become one vertex of the result, so the faces on both
   // sides of the edge still meet.
   bool reordered = false;
-  work.original = border;
+  if (unsplit) work.original = border;
   for (int attempt = 0; unsplit && attempt < 4; ++attempt) {
     bool moved = false;
     std::vector<uint32_t>& ends = work.ends;
