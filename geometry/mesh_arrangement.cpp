@@ -83,6 +83,9 @@ struct Mesh {
   // The first of the points where two curves across a face cross (see
   // cutThroughCrossings); none below it.
   uint32_t firstThrough = UINT32_MAX;
+  // Faces cut where curves touch (KW_CUT_WHERE_CURVES_TOUCH): a face whose
+  // chains leave a curve stranded is cut as a planar graph.
+  bool touches = false;
 };
 
 uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
@@ -295,6 +298,9 @@ struct FaceProjection {
   }
 };
 
+// Whether two points of the plane lie at one place.
+bool same(const Planar& a, const Planar& b) { return a.u == b.u && a.v == b.v; }
+
 // Segment k of face g of m becomes two, through point `at`, in g and in the
 // face of the other solid `o` that made it.
 void splitSegment(Mesh& m, uint32_t g, size_t k, uint32_t at, Mesh& o) {
@@ -322,10 +328,16 @@ void splitSegment(Mesh& m, uint32_t g, size_t k, uint32_t at, Mesh& o) {
 // region, and the pieces on either side of it get one status. The point
 // where the two curves cross (in the face's plane, projected as the face
 // cutting projects it) is added to both segments, in the face and in the
-// two faces that made them, so that all three are cut through it.
-void cutThroughCrossings(Arrangement& r) {
+// two faces that made them, so that all three are cut through it. With
+// `touches`, an end of one curve that lies on another within the rounding
+// of the points (the two sheets' curves meeting where one ends, on the
+// face's border or at a point of its own) is added to the other curve's
+// segment in the same way: the curves otherwise cross there, with no point
+// in common, and no region holds the one that ends.
+void cutThroughCrossings(Arrangement& r, bool touches) {
   std::vector<Vector>& points = r.points;
   r.mesh[0].firstThrough = r.mesh[1].firstThrough = static_cast<uint32_t>(points.size());
+  r.mesh[0].touches = r.mesh[1].touches = touches;
   for (int xs = 0; xs < 2; ++xs) {
     Mesh& m = r.mesh[xs];
     Mesh& o = r.mesh[1 - xs];
@@ -344,15 +356,41 @@ void cutThroughCrossings(Arrangement& r) {
           if (s[0] == t[0] || s[0] == t[1] || s[1] == t[0] || s[1] == t[1]) continue;
           const double t0 = turn(s[0], s[1], t[0]), t1 = turn(s[0], s[1], t[1]);
           const double s0 = turn(t[0], t[1], s[0]), s1 = turn(t[0], t[1], s[1]);
-          if (!(t0 * t1 < 0 && s0 * s1 < 0)) continue;
+          if (!(t0 * t1 < 0 && s0 * s1 < 0)) {
+            // An end of one curve on the other, to the rounding of the
+            // points, where that one has no point: it is cut there too.
+            if (!touches) continue;
+            auto onto = [&](const std::array<uint32_t, 2>& x, uint32_t p) {
+              const Planar a = planar(points[x[0]]), b = planar(points[x[1]]), c = planar(points[p]);
+              if (same(c, a) || same(c, b)) return false;
+              const double du = b.u - a.u, dv = b.v - a.v, length2 = du * du + dv * dv;
+              const double along = ((c.u - a.u) * du + (c.v - a.v) * dv) / length2;
+              return along > 0 && along < 1 && std::fabs(cross2(a, b, c)) <= 1e-12 * length2;
+            };
+            if (onto(s, t[0]) || onto(s, t[1]))
+              splitSegment(m, g, i, onto(s, t[0]) ? t[0] : t[1], o);
+            else if (onto(t, s[0]) || onto(t, s[1]))
+              splitSegment(m, g, j, onto(t, s[0]) ? s[0] : s[1], o);
+            continue;
+          }
           const double along = s0 / (s0 - s1);
           const Vector p = points[s[0]], q = points[s[1]];
           const Vector x{p.x + along * (q.x - p.x), p.y + along * (q.y - p.y), p.z + along * (q.z - p.z), 1};
           // Curves crossing at an end of either segment, to the
-          // coordinates' resolution, meet there already.
-          if (kwCompareVectors(&x, &p) == 0 || kwCompareVectors(&x, &q) == 0 ||
-              kwCompareVectors(&x, &points[t[0]]) == 0 || kwCompareVectors(&x, &points[t[1]]) == 0)
+          // coordinates' resolution, meet there already where both end
+          // there; where one ends there, the other is cut at that end (with
+          // `touches`).
+          const bool atS = kwCompareVectors(&x, &p) == 0 || kwCompareVectors(&x, &q) == 0;
+          const bool atT0 = kwCompareVectors(&x, &points[t[0]]) == 0;
+          const bool atT = atT0 || kwCompareVectors(&x, &points[t[1]]) == 0;
+          if (touches && atS != atT) {
+            if (atT)
+              splitSegment(m, g, i, atT0 ? t[0] : t[1], o);
+            else
+              splitSegment(m, g, j, kwCompareVectors(&x, &p) == 0 ? s[0] : s[1], o);
             continue;
+          }
+          if (atS || atT) continue;
           const uint32_t at = static_cast<uint32_t>(points.size());
           points.push_back(x);
           splitSegment(m, g, i, at, o);
@@ -361,9 +399,6 @@ void cutThroughCrossings(Arrangement& r) {
     }
   }
 }
-
-// Whether two points of the plane lie at one place.
-bool same(const Planar& a, const Planar& b) { return a.u == b.u && a.v == b.v; }
 
 // Whether a loop passing through a point of its own at corner p of an ear
 // (x before it, y after it, counter-clockwise), coming from q and going on
@@ -685,6 +720,218 @@ void pairThroughCrossings(const std::vector<std::vector<uint32_t>>& around,
   }
 }
 
+// A face cut as a planar graph, where the chains walked between border points
+// leave a curve that no one region holds (more than two curves meeting at a
+// point, in an order no pairing of their segments follows): every piece of
+// a segment is an edge, used once each way, every border piece once,
+// counter-clockwise. The edges leaving each point are sorted by their angle
+// in the plane, and each region is traced by turning, at each point, to the
+// next edge clockwise from the one it came along: the regions then use every
+// edge as said, so the cut surface stays closed whatever the curves do.
+// Where an edge has no length (points at one position), it takes the angle
+// towards the next point along its border or curve that lies elsewhere.
+// The regions of the part joined to the border go to `regions`; each part
+// inside the face that does not reach the border gives its outer boundary
+// (counter-clockwise, a hole in the region around it) to `holes` and its
+// regions to `insides`. False where the curves make no planar graph (two
+// cross where no point was computed, beyond the rounding of the points) or
+// the angles leave a curve on the wrong side of another (points at one
+// position, curves along the border): the caller keeps its cut.
+bool traceAsGraph(const std::vector<uint32_t>& border, const std::vector<std::vector<uint32_t>>& around,
+                  const std::vector<Planar>& at, std::vector<std::vector<uint32_t>>& regions,
+                  std::vector<std::vector<uint32_t>>& holes, std::vector<std::vector<std::vector<uint32_t>>>& insides) {
+  const size_t n = at.size(), count = border.size();
+  regions.clear();
+  holes.clear();
+  insides.clear();
+  if (count < 3) return false;
+  std::vector<int64_t> place(n, -1);  // per point, its place on the border
+  for (size_t i = 0; i < count; ++i) {
+    if (border[i] >= n || place[border[i]] >= 0) return false;
+    place[border[i]] = static_cast<int64_t>(i);
+  }
+  auto angle = [&](uint32_t v, uint32_t w) { return std::atan2(at[w].v - at[v].v, at[w].u - at[v].u); };
+  // The angle from border point i towards the first border point, going
+  // `way` (+1 on, -1 back), at another position.
+  auto alongBorder = [&](size_t i, int way) {
+    size_t k = i;
+    for (size_t step = 0; step < count; ++step) {
+      k = (k + (way > 0 ? 1 : count - 1)) % count;
+      if (!same(at[border[k]], at[border[i]])) return angle(border[i], border[k]);
+    }
+    return 0.0;
+  };
+  // A segment of no length from v to w: towards the curve's first point
+  // elsewhere past w, or else away from its first point elsewhere past v.
+  auto alongCurve = [&](uint32_t v, uint32_t w) {
+    for (uint32_t x : around[w])
+      if (!same(at[x], at[v])) return angle(v, x);
+    for (uint32_t y : around[v])
+      if (!same(at[y], at[v])) {
+        const double a = angle(v, y);
+        return a > 0 ? a - kwPi : a + kwPi;
+      }
+    return 0.0;
+  };
+  // Curves that cross where no point was computed make no planar graph.
+  for (uint32_t a = 0; a < n; ++a)
+    for (uint32_t b : around[a]) {
+      if (b <= a) continue;
+      for (uint32_t c = a + 1; c < n; ++c)
+        for (uint32_t d : around[c]) {
+          if (d <= c || c == b || d == b || d == a) continue;
+          if (same(at[a], at[c]) || same(at[a], at[d]) || same(at[b], at[c]) || same(at[b], at[d])) continue;
+          const double t0 = cross2(at[a], at[b], at[c]), t1 = cross2(at[a], at[b], at[d]);
+          const double s0 = cross2(at[c], at[d], at[a]), s1 = cross2(at[c], at[d], at[b]);
+          if (!(t0 * t1 < 0 && s0 * s1 < 0)) continue;
+          // Past the rounding of the points: how far the ends of each lie
+          // across the other, against the longer segment's length squared.
+          const double ab = std::hypot(at[a].u - at[b].u, at[a].v - at[b].v);
+          const double cd = std::hypot(at[c].u - at[d].u, at[c].v - at[d].v);
+          const double depth = std::min(std::min(std::fabs(t0), std::fabs(t1)) / ab,
+                                        std::min(std::fabs(s0), std::fabs(s1)) / cd);
+          if (depth > 1e-9 * std::max(ab, cd)) return false;
+        }
+    }
+  struct Out {
+    double angle;
+    int kind;  // 0 the border piece, 1 a segment
+    uint32_t to;
+  };
+  std::vector<std::vector<Out>> out(n);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t v = border[i], w = border[(i + 1) % count];
+    out[v].push_back({same(at[v], at[w]) ? alongBorder(i, 1) : angle(v, w), 0, w});
+  }
+  for (uint32_t v = 0; v < n; ++v)
+    for (uint32_t w : around[v]) {
+      if (w == v || w >= n) continue;
+      bool twice = false;
+      for (const Out& o : out[v]) twice = twice || (o.kind == 1 && o.to == w);
+      if (twice) continue;
+      out[v].push_back({same(at[v], at[w]) ? alongCurve(v, w) : angle(v, w), 1, w});
+    }
+  std::vector<size_t> first(n + 1, 0);
+  for (uint32_t v = 0; v < n; ++v) {
+    std::sort(out[v].begin(), out[v].end(), [](const Out& x, const Out& y) {
+      return x.angle < y.angle || (x.angle == y.angle && (x.kind < y.kind || (x.kind == y.kind && x.to < y.to)));
+    });
+    first[v + 1] = first[v] + out[v].size();
+  }
+  const size_t total = first[n];
+  // The edge taken after arriving at w from v.
+  auto next = [&](uint32_t v, uint32_t w, int kind) -> int64_t {
+    const std::vector<Out>& list = out[w];
+    if (list.empty()) return -1;
+    const size_t size = list.size();
+    size_t j = size;
+    if (kind == 1) {
+      for (size_t k = 0; k < size && j == size; ++k)
+        if (list[k].kind == 1 && list[k].to == v) j = k;
+      if (j == size) return -1;
+    } else {
+      // Clockwise from the way back along the border: after every edge at
+      // most at that angle.
+      const double back = same(at[v], at[w]) ? alongBorder(static_cast<size_t>(place[w]), -1) : angle(w, v);
+      j = 0;
+      while (j < size && list[j].angle <= back) ++j;
+    }
+    return static_cast<int64_t>(first[w] + (j + size - 1) % size);
+  };
+  std::vector<uint32_t> from(total);
+  for (uint32_t v = 0; v < n; ++v)
+    for (size_t k = first[v]; k < first[v + 1]; ++k) from[k] = v;
+  // Parts: points joined by edges.
+  std::vector<uint32_t> part(n);
+  for (uint32_t v = 0; v < n; ++v) part[v] = v;
+  auto root = [&](uint32_t v) {
+    while (part[v] != v) v = part[v] = part[part[v]];
+    return v;
+  };
+  for (uint32_t v = 0; v < n; ++v)
+    for (const Out& o : out[v]) part[root(v)] = root(o.to);
+  const uint32_t outer = root(border[0]);
+  // Whether u and w are apart once the edge between them is gone.
+  std::vector<uint32_t> reach;
+  std::vector<bool> seen;
+  auto bridge = [&](uint32_t u, uint32_t w) {
+    seen.assign(n, false);
+    reach.assign(1, u);
+    seen[u] = true;
+    while (!reach.empty()) {
+      const uint32_t v = reach.back();
+      reach.pop_back();
+      auto visit = [&](uint32_t x) {
+        if (!seen[x]) {
+          seen[x] = true;
+          reach.push_back(x);
+        }
+      };
+      for (uint32_t x : around[v])
+        if (x < n && !((v == u && x == w) || (v == w && x == u))) visit(x);
+      if (place[v] >= 0) {
+        visit(border[(static_cast<size_t>(place[v]) + 1) % count]);
+        visit(border[(static_cast<size_t>(place[v]) + count - 1) % count]);
+      }
+    }
+    return !seen[w];
+  };
+  std::vector<bool> used(total, false);
+  std::vector<std::vector<std::vector<uint32_t>>> cycles(n);  // per part root
+  for (size_t start = 0; start < total; ++start) {
+    if (used[start]) continue;
+    std::vector<uint32_t> cycle;
+    size_t h = start;
+    for (size_t steps = 0;; ++steps) {
+      if (used[h] || steps > total) return false;
+      used[h] = true;
+      const uint32_t v = from[h];
+      const Out& o = out[v][h - first[v]];
+      cycle.push_back(v);
+      const int64_t after = next(v, o.to, o.kind);
+      if (after < 0) return false;
+      h = static_cast<size_t>(after);
+      if (h == start) break;
+    }
+    // An edge that a region takes both ways must hold nothing on either
+    // side (a curve hanging loose, or the only link to a part inside):
+    // else the angles put a curve on the wrong side of another.
+    for (size_t i = 0; i < cycle.size(); ++i) {
+      const uint32_t u = cycle[i], w = cycle[(i + 1) % cycle.size()];
+      for (size_t j = 0; j < cycle.size(); ++j)
+        if (cycle[j] == w && cycle[(j + 1) % cycle.size()] == u && !bridge(u, w)) return false;
+    }
+    cycles[root(cycle[0])].push_back(std::move(cycle));
+  }
+  const double slack = 1e-9 * std::fabs(loopArea(border, at));
+  for (uint32_t r = 0; r < n; ++r) {
+    auto& list = cycles[r];
+    if (list.empty()) continue;
+    if (r == outer) {
+      for (auto& cycle : list) {
+        if (loopArea(cycle, at) < -slack) return false;
+        regions.push_back(std::move(cycle));
+      }
+      continue;
+    }
+    // The boundary around the part: the one cycle that runs clockwise.
+    size_t around = 0;
+    for (size_t k = 1; k < list.size(); ++k)
+      if (loopArea(list[k], at) < loopArea(list[around], at)) around = k;
+    if (loopArea(list[around], at) > slack) return false;
+    std::vector<std::vector<uint32_t>> inside;
+    for (size_t k = 0; k < list.size(); ++k) {
+      if (k == around) continue;
+      if (loopArea(list[k], at) < -slack) return false;
+      inside.push_back(std::move(list[k]));
+    }
+    std::reverse(list[around].begin(), list[around].end());
+    holes.push_back(std::move(list[around]));
+    insides.push_back(std::move(inside));
+  }
+  return true;
+}
+
 // Lists of point numbers kept for reuse: the first `count` are in use,
 // those past it keep their room for the next face.
 struct Lists {
@@ -736,6 +983,10 @@ struct CutWork {
   Lists regions, loops;
   std::vector<std::array<uint32_t, 3>> pieces;
   std::vector<EarCandidate> candidates;
+  std::vector<uint32_t> original;
+  std::vector<size_t> order;
+  std::vector<std::vector<uint32_t>> graphRegions, graphHoles;
+  std::vector<std::vector<std::vector<uint32_t>>> graphInsides;
 };
 
 void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vector>& points, Regions& out) {
@@ -949,6 +1200,7 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   // Those points become one vertex of the result, so the faces on both
   // sides of the edge still meet.
   bool reordered = false;
+  if (unsplit) work.original = border;
   for (int attempt = 0; unsplit && attempt < 4; ++attempt) {
     bool moved = false;
     std::vector<uint32_t>& ends = work.ends;
@@ -987,18 +1239,34 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     }
     if (!moved) break;
   }
+  // A curve still stranded: the face is cut as a planar graph instead,
+  // along the border as it came.
   // Each closed loop: the region around it gets it as a hole (joined by a
-  // bridge from its nearest point there), and its inside becomes a region.
+  // bridge from its nearest point there), and its inside becomes a region
+  // (in a face cut as a graph, the regions traced inside it).
   // The largest loops go first: a loop inside another then finds the
   // region that loop's inside became, not the one around both (which
   // would hold it as a second hole, overlapping the first loop's inside).
+  bool asGraph = false;
+  if (unsplit && m.touches &&
+      traceAsGraph(work.original, around, at, work.graphRegions, work.graphHoles, work.graphInsides)) {
+    asGraph = true;
+    reordered = false;
+    regions.clear();
+    for (const auto& region : work.graphRegions) regions.add() = region;
+    loops.clear();
+    for (const auto& hole : work.graphHoles) loops.add() = hole;
+  }
   for (auto& loop : loops)
-    if (loopArea(loop, at) < 0) std::reverse(loop.begin(), loop.end());
+    if (!asGraph && loopArea(loop, at) < 0) std::reverse(loop.begin(), loop.end());
+  std::vector<size_t>& order = work.order;
+  order.resize(loops.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
   if (loops.size() > 1)
-    std::stable_sort(loops.begin(), loops.end(), [&](const std::vector<uint32_t>& x, const std::vector<uint32_t>& y) {
-      return loopArea(x, at) > loopArea(y, at);
-    });
-  for (auto& loop : loops) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return loopArea(loops[x], at) > loopArea(loops[y], at); });
+  for (const size_t index : order) {
+    const std::vector<uint32_t>& loop = loops[index];
     // The region holding the loop: the smallest one around a point well
     // inside the loop (the middle of its largest triangle). The loop's own
     // points may all lie on regions' borders in the plane (a loop running
@@ -1060,7 +1328,11 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     for (size_t k = 0; k <= loop.size(); ++k) joined.push_back(loop[(bj + loop.size() - k) % loop.size()]);
     joined.insert(joined.end(), region.begin() + static_cast<std::ptrdiff_t>(bi), region.end());
     region.swap(joined);
-    regions.add() = loop;
+    if (!asGraph) {
+      regions.add() = loop;
+      continue;
+    }
+    for (const auto& inside : work.graphInsides[index]) regions.add() = inside;
   }
   for (const auto& region : regions) {
     std::vector<std::array<uint32_t, 3>>& pieces = work.pieces;
@@ -1124,8 +1396,9 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
   out->triangles.clear();
   out->unpaired = 0;
   if (!a || !b) return false;
-  const bool throughCrossings = (motion & KW_CUT_THROUGH_CROSSINGS) != 0;
-  motion &= ~KW_CUT_THROUGH_CROSSINGS;
+  const bool touches = (motion & KW_CUT_WHERE_CURVES_TOUCH) != 0;
+  const bool throughCrossings = touches || (motion & KW_CUT_THROUGH_CROSSINGS) != 0;
+  motion &= ~(KW_CUT_THROUGH_CROSSINGS | KW_CUT_WHERE_CURVES_TOUCH);
   Arrangement r(out->points);
   // The maps of decided crossings and sides start with the room the last
   // operation on this thread filled: in a chain of like operations they
@@ -1209,7 +1482,7 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
       for (uint32_t g : candidates) r.intersectFaces(f, g);
     }
   out->unpaired = r.unpaired;
-  if (throughCrossings) cutThroughCrossings(r);
+  if (throughCrossings) cutThroughCrossings(r, touches);
   // One order along each edge, shared by the faces on both sides: by the
   // computed parameters where they clearly differ, else by the exact test.
   for (int xs = 0; xs < 2; ++xs) {

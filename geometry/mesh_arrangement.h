@@ -48,6 +48,11 @@ enum ArrangeMotion {
 // left a rounding apart by earlier cuts), the three faces are also cut
 // through the point where the curves cross.
 constexpr int KW_CUT_THROUGH_CROSSINGS = 2;
+// Added to a motion: as KW_CUT_THROUGH_CROSSINGS, and where an end of one
+// such curve lies on another, to the rounding of the points, that one is
+// cut there too; a face whose curves still leave one that no region holds
+// is cut as a planar graph, its regions traced by the angles of the curves.
+constexpr int KW_CUT_WHERE_CURVES_TOUCH = 4;
 
 // Cuts the surfaces of a and b along each other and classifies the pieces.
 // `grow` +1 thinks of b as grown by an infinitely small amount, -1 as shrunk:

@@ -2943,16 +2943,17 @@ Solid* operateCuttingThrough(const Solid* a, const Solid* b, int32_t keepFirst, 
   Solid* result = operate(a, b, keepFirst, keepSecond, flipSecond, kind, kCompositionLevels, &unsound);
   const int closed = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
   if (!result || !unsound || kwCheckSolid(result, closed)) return result;
-  cutFlags = KW_CUT_THROUGH_CROSSINGS;
-  Solid* again = operate(a, b, keepFirst, keepSecond, flipSecond, kind);
-  cutFlags = 0;
-  if (!again) return result;
-  if (!kwCheckSolid(again, closed) || !plausibleVolume(kwSolidVolume(again), a, b, kind)) {
-    kwFreeSolid(again);
-    return result;
+  for (const int flags : {KW_CUT_THROUGH_CROSSINGS, KW_CUT_WHERE_CURVES_TOUCH}) {
+    cutFlags = flags;
+    Solid* again = operate(a, b, keepFirst, keepSecond, flipSecond, kind);
+    cutFlags = 0;
+    if (again && kwCheckSolid(again, closed) && plausibleVolume(kwSolidVolume(again), a, b, kind)) {
+      kwFreeSolid(result);
+      return again;
+    }
+    if (again) kwFreeSolid(again);
   }
-  kwFreeSolid(result);
-  return again;
+  return result;
 }
 
 }  // namespace

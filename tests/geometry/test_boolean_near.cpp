@@ -790,3 +790,32 @@ TEST(BooleanChains, CurvesOfABodyCrossingItselfCrossOnTheToolsFace) {
   };
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
+
+// A body crossing itself by rounding, whose two sheets' curves across a face
+// of the tool meet where one of them ends: on the face's border, or at a
+// point of its own on the other curve, with no point of the other curve
+// there. The curves cross with no point in common, and the face left one of
+// them out of its cut: the results stayed open after every retry.
+TEST(BooleanChains, CurvesOfABodyCrossingItselfEndOnEachOther) {
+  const double fine = 255 * 2 * kwPi / 256, far = 127 / 97.0, turn = 11 * kwPi / 12;
+  auto cylinder = [=](double radius, double x) {
+    return [=] { return Placed(kwNewCylinder(2.2421875, radius, 8), fine, fine, fine, x, far, far); };
+  };
+  auto turned = [=](Solid* s) { return Placed(s, turn, turn, turn, -0.875, -0.875, -0.875); };
+  auto octahedron = [=] { return turned(kwNewOctahedron(0.26171875)); };
+  const ChainCase cases[] = {
+      {"a cylinder united with a copy moved aside, the copy taken away, then a thin one united",
+       cylinder(1.12109375, -69 / 97.0),
+       {{kwUnionSolids, cylinder(1.12109375, far)},
+        {kwSubtractSolids, cylinder(1.12109375, far)},
+        {kwUnionSolids, cylinder(0.125, far)}}},
+      {"a cone cut by a turned box, then by an octahedron turned alike again and again",
+       [] { return Placed(kwNewCone(0.40625, 0.125, 7), 0, 0, 0, -1, -0.875, -0.875); },
+       {{kwSubtractSolids, [=] { return turned(kwNewBox(0.5234375, 0.5234375, 0.5234375, 0)); }},
+        {kwSubtractSolids, octahedron},
+        {kwSubtractSolids, octahedron},
+        {kwSubtractSolids, octahedron},
+        {kwSubtractSolids, octahedron}}},
+  };
+  for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
+}
