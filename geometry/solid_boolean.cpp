@@ -2632,9 +2632,12 @@ thread_local int cutFlags = 0;
 // `levels`: how deep the operation may be made of two others where every
 // retry leaves it open (composedOtherwise); at 0 it takes every other retry
 // but is not composed. `firstCutUnsound`, when
-// given, is set where the first cut's pieces did not make a sound surface.
+// given, is set where the first cut's pieces did not make a sound surface;
+// `guessed`, when given, tells whether the result returned was closed over
+// a hole filled with a guess at its shape.
 Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
-               int32_t kind, int levels = kCompositionLevels, bool* firstCutUnsound = nullptr) {
+               int32_t kind, int levels = kCompositionLevels, bool* firstCutUnsound = nullptr,
+               bool* guessed = nullptr) {
   ArrangedSolids arranged;
   const int grow = kind == KW_INTERSECTION ? -1 : 1;
   if (!kwArrangeSolids(a, b, grow, &arranged, cutFlags)) return nullptr;
@@ -2727,7 +2730,15 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
   bool fellBack = false;  // the first cut taken although its pieces do not meet
   bool unsound = false;   // the first cut's pieces did not make a sound surface
   bool sound = false;     // another cut's pieces did
-  bool guessedFill = false;  // the result's holes were filled with a guess at their shape
+  bool guessedFill = false;  // `result`'s holes were filled with a guess at their shape
+  // Tells the caller, at every return, how `result` was closed.
+  struct Told {
+    bool* to;
+    const bool& value;
+    ~Told() {
+      if (to) *to = value;
+    }
+  } told{guessed, guessedFill};
   const Cut otherCuts[] = {{true, -grow},
                            {false, -grow},
                            {true, grow},
@@ -2829,6 +2840,7 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
     Solid* other = composedOtherwise(a, b, kind, levels - 1);
     if (!other) return result;
     kwFreeSolid(result);
+    guessedFill = false;
     return other;
   };
   if (!fellBack) return unsound || guessedFill ? composed() : result;
@@ -2872,17 +2884,19 @@ Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSe
 // have is returned; null when none does. The two operations may themselves
 // be composed where they are open, `levels` deep: a chain that meets one
 // tool again and again can leave both of them open where operations on the
-// pieces they cut apart close.
+// pieces they cut apart close. A first result that a hole filled with a
+// guess left with no faces at all is not used: the guess, not the cut,
+// emptied it, and the second result would only agree with it.
 Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind, int levels) {
-  using Operation = Solid* (*)(const Solid*, const Solid*, int levels);
-  const Operation unite = [](const Solid* x, const Solid* y, int levels) {
-    return operate(x, y, KW_OUTSIDE, KW_OUTSIDE, false, KW_UNION, levels);
+  using Operation = Solid* (*)(const Solid*, const Solid*, int levels, bool* guessed);
+  const Operation unite = [](const Solid* x, const Solid* y, int levels, bool* guessed) {
+    return operate(x, y, KW_OUTSIDE, KW_OUTSIDE, false, KW_UNION, levels, nullptr, guessed);
   };
-  const Operation intersect = [](const Solid* x, const Solid* y, int levels) {
-    return operate(x, y, KW_INSIDE, KW_INSIDE, false, KW_INTERSECTION, levels);
+  const Operation intersect = [](const Solid* x, const Solid* y, int levels, bool* guessed) {
+    return operate(x, y, KW_INSIDE, KW_INSIDE, false, KW_INTERSECTION, levels, nullptr, guessed);
   };
-  const Operation subtract = [](const Solid* x, const Solid* y, int levels) {
-    return operate(x, y, KW_OUTSIDE, KW_INSIDE, true, KW_SUBTRACTION, levels);
+  const Operation subtract = [](const Solid* x, const Solid* y, int levels, bool* guessed) {
+    return operate(x, y, KW_OUTSIDE, KW_INSIDE, true, KW_SUBTRACTION, levels, nullptr, guessed);
   };
   // The first operation `first`(operand[p], operand[q]), then
   // `second`(operand[x], operand[y]); operand 0 is a, 1 b, 2 the first result.
@@ -2908,13 +2922,14 @@ Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind, int level
   for (int w = 0; w < 2; ++w) {
     const Composition& c = ways[w];
     const Solid* operand[3] = {a, b, nullptr};
-    Solid* first = c.first(operand[c.p], operand[c.q], levels);
+    bool guessed = false;
+    Solid* first = c.first(operand[c.p], operand[c.q], levels, &guessed);
     if (!first) continue;
     Solid* second = nullptr;
     double expected = 0;
-    if (edgesPaired(first)) {
+    if (edgesPaired(first) && !(guessed && first->faces->count == 0)) {
       operand[2] = first;
-      second = c.second(operand[c.x], operand[c.y], levels);
+      second = c.second(operand[c.x], operand[c.y], levels, nullptr);
       expected = c.volume[0] * va + c.volume[1] * vb + c.volume[2] * kwSolidVolume(first);
     }
     kwFreeSolid(first);
@@ -2931,9 +2946,11 @@ Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind, int level
 
 // An operation, made once more where its result is open after every retry
 // of operate: with every cut also cut through the places where the curves of
-// a body crossing itself cross each other (KW_CUT_THROUGH_CROSSINGS). The
-// second result replaces the first where it closes with a volume the
-// operation can have. Only then: a body that does not cross itself has no
+// a body crossing itself cross each other (KW_CUT_THROUGH_CROSSINGS), then
+// with curves also cut where another ends on them (KW_CUT_WHERE_CURVES_TOUCH).
+// A retry's result replaces the first where it closes with a volume the
+// operation can have and not over a hole filled with a guess: the open
+// result at least tells that the operation failed. Only then: a body that does not cross itself has no
 // such places, and one that does is cut soundly by the retries of operate
 // in most cases, which the added points would only change. A result whose
 // first cut was sound is not checked at all.
@@ -2945,9 +2962,10 @@ Solid* operateCuttingThrough(const Solid* a, const Solid* b, int32_t keepFirst, 
   if (!result || !unsound || kwCheckSolid(result, closed)) return result;
   for (const int flags : {KW_CUT_THROUGH_CROSSINGS, KW_CUT_WHERE_CURVES_TOUCH}) {
     cutFlags = flags;
-    Solid* again = operate(a, b, keepFirst, keepSecond, flipSecond, kind);
+    bool guessed = false;
+    Solid* again = operate(a, b, keepFirst, keepSecond, flipSecond, kind, kCompositionLevels, nullptr, &guessed);
     cutFlags = 0;
-    if (again && kwCheckSolid(again, closed) && plausibleVolume(kwSolidVolume(again), a, b, kind)) {
+    if (again && !guessed && kwCheckSolid(again, closed) && plausibleVolume(kwSolidVolume(again), a, b, kind)) {
       kwFreeSolid(result);
       return again;
     }

@@ -767,6 +767,52 @@ TEST(BooleanChains, OperationsMadeOfOthersTwoLevelsDeep) {
         {kwSubtractSolids, octahedron}}});
 }
 
+// Cylinders united and taken away until the body holds the same cylinder
+// twice over: at the last step every cut of the intersection and the
+// difference left them open, and a hole filled with a guess left an
+// intersection of nothing, which the operations made of others then took
+// for the truth (an intersection of nothing, a difference that took nothing
+// away). A result closed over a guess that leaves nothing is not used; a
+// result may stay open there, but none that closes may have a wrong volume.
+TEST(BooleanChains, NoClosedResultRestsOnAGuessThatLeftNothing) {
+  const double turn = 255 * 2 * kwPi / 256, at = 127 / 97.0;
+  auto cylinder = [=](double radius, double x, double y, double z) {
+    return Placed(kwNewCylinder(2.2421875, radius, 8), turn, turn, turn, x, y, z);
+  };
+  SolidPtr body(cylinder(1.12109375, 126 / 97.0, at, at));
+  SolidPtr tool(cylinder(1.12109375, at, at, at));
+  const std::pair<Solid* (*)(const Solid*, const Solid*), Solid*> steps[] = {
+      {kwUnionSolids, cylinder(1.12109375, 124 / 97.0, 123 / 97.0, -77 / 97.0)},
+      {kwSubtractSolids, kwCopySolid(tool.get())},
+      {kwUnionSolids, cylinder(0.78515625, at, at, at)},
+      {kwUnionSolids, kwCopySolid(tool.get())}};
+  for (const auto& [operation, other] : steps) {
+    SolidPtr owned(other);
+    Solid* next = operation(body.get(), other);
+    ASSERT_NE(next, nullptr);
+    kwFreeSolid(body.s);
+    body.s = next;
+  }
+  SolidPtr u(kwUnionSolids(body.get(), tool.get())), i(kwIntersectSolids(body.get(), tool.get())),
+      d(kwSubtractSolids(body.get(), tool.get()));
+  const int closed = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
+  const bool hasU = kwCheckSolid(u.get(), closed), hasI = kwCheckSolid(i.get(), closed),
+             hasD = kwCheckSolid(d.get(), closed);
+  const double va = kwSolidVolume(body.get()), vb = kwSolidVolume(tool.get());
+  const double vu = kwSolidVolume(u.get()), vi = kwSolidVolume(i.get()), vd = kwSolidVolume(d.get());
+  const double tolerance = 1e-9 * (va + vb);
+  if (hasU && hasI) {
+    EXPECT_NEAR(vu + vi, va + vb, tolerance);
+  }
+  if (hasI && hasD) {
+    EXPECT_NEAR(vd + vi, va, tolerance);
+  }
+  if (hasU && hasD) {
+    EXPECT_NEAR(vu - vd, vb, tolerance);
+  }
+  EXPECT_TRUE(hasI) << "the intersection, the tool itself, closes";
+}
+
 // Chains that meet the same solid again, where the body left by the earlier
 // steps crosses itself: two of its sheets, lying on each other a rounding
 // apart where its faces were cut on a face of that solid, cross each other.
