@@ -1241,12 +1241,6 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
   }
   // A curve still stranded: the face is cut as a planar graph instead,
   // along the border as it came.
-  // Each closed loop: the region around it gets it as a hole (joined by a
-  // bridge from its nearest point there), and its inside becomes a region
-  // (in a face cut as a graph, the regions traced inside it).
-  // The largest loops go first: a loop inside another then finds the
-  // region that loop's inside became, not the one around both (which
-  // would hold it as a second hole, overlapping the first loop's inside).
   bool asGraph = false;
   if (unsplit && m.touches &&
       traceAsGraph(work.original, around, at, work.graphRegions, work.graphHoles, work.graphInsides)) {
@@ -1257,6 +1251,12 @@ void cutFace(const Mesh& m, const Mesh& other, uint32_t f, const std::vector<Vec
     loops.clear();
     for (const auto& hole : work.graphHoles) loops.add() = hole;
   }
+  // Each closed loop: the region around it gets it as a hole (joined by a
+  // bridge from its nearest point there), and its inside becomes a region
+  // (in a face cut as a graph, the regions traced inside it).
+  // The largest loops go first: a loop inside another then finds the
+  // region that loop's inside became, not the one around both (which
+  // would hold it as a second hole, overlapping the first loop's inside).
   for (auto& loop : loops)
     if (!asGraph && loopArea(loop, at) < 0) std::reverse(loop.begin(), loop.end());
   std::vector<size_t>& order = work.order;

@@ -2631,10 +2631,10 @@ thread_local int cutFlags = 0;
 
 // `levels`: how deep the operation may be made of two others where every
 // retry leaves it open (composedOtherwise); at 0 it takes every other retry
-// but is not composed. `firstCutUnsound`, when
-// given, is set where the first cut's pieces did not make a sound surface;
-// `guessed`, when given, tells whether the result returned was closed over
-// a hole filled with a guess at its shape.
+// but is not composed. `firstCutUnsound`, when given, is set where the first
+// cut's pieces did not make a sound surface; `guessed`, when given, tells
+// whether the result returned was closed over a hole filled with a guess at
+// its shape.
 Solid* operate(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond, bool flipSecond,
                int32_t kind, int levels = kCompositionLevels, bool* firstCutUnsound = nullptr,
                bool* guessed = nullptr) {
@@ -2950,10 +2950,10 @@ Solid* composedOtherwise(const Solid* a, const Solid* b, int32_t kind, int level
 // with curves also cut where another ends on them (KW_CUT_WHERE_CURVES_TOUCH).
 // A retry's result replaces the first where it closes with a volume the
 // operation can have and not over a hole filled with a guess: the open
-// result at least tells that the operation failed. Only then: a body that does not cross itself has no
-// such places, and one that does is cut soundly by the retries of operate
-// in most cases, which the added points would only change. A result whose
-// first cut was sound is not checked at all.
+// result at least tells that the operation failed. Only then: a body that
+// does not cross itself has no such places, and one that does is cut
+// soundly by the retries of operate in most cases, which the added points
+// would only change. A result whose first cut was sound is not checked.
 Solid* operateCuttingThrough(const Solid* a, const Solid* b, int32_t keepFirst, int32_t keepSecond,
                              bool flipSecond, int32_t kind) {
   bool unsound = false;
