@@ -31,8 +31,10 @@ struct Node {
   double x = 0, y = 0;  // position in the face's plane
   uint32_t vertex = 0;  // the caller's index
   uint32_t prev = kNone, next = kNone;
-  uint32_t prevZ = kNone, nextZ = kNone;  // neighbours in z-order, kNone at the ends
-  uint32_t z = 0;
+  uint32_t z = 0;       // place in z-order
+  bool live = true;     // not cut yet
+  bool reflex = false;  // its corner does not turn counter-clockwise
+  bool listed = false;  // in the z-order index
 };
 
 using Triangles = std::vector<std::array<uint32_t, 3>>;
@@ -106,21 +108,23 @@ struct State {
     Node& n = nodes[i];
     nodes[n.prev].next = n.next;
     nodes[n.next].prev = n.prev;
-    if (n.prevZ != kNone) nodes[n.prevZ].nextZ = n.nextZ;
-    if (n.nextZ != kNone) nodes[n.nextZ].prevZ = n.prevZ;
-    n.prevZ = n.nextZ = kNone;
   }
 
   void cut(uint32_t b) {
     const Node& B = nodes[b];
-    triangles.push_back({nodes[B.prev].vertex, B.vertex, nodes[B.next].vertex});
-    if (guarded) edges.insert(edgeKey(nodes[B.prev].vertex, nodes[B.next].vertex));
+    const uint32_t a = B.prev, c = B.next;
+    triangles.push_back({nodes[a].vertex, B.vertex, nodes[c].vertex});
+    if (guarded) edges.insert(edgeKey(nodes[a].vertex, nodes[c].vertex));
     unlink(b);
+    nodes[b].live = false;
+    if (nodes[b].listed) ++stale;
+    updateCorner(a);
+    updateCorner(c);
   }
 
   uint32_t copyOf(uint32_t i) {
     Node n = nodes[i];
-    n.prevZ = n.nextZ = kNone;
+    n.listed = false;
     nodes.push_back(n);
     return static_cast<uint32_t>(nodes.size() - 1);
   }
@@ -159,7 +163,9 @@ struct State {
 
   // Whether the corner at b can be cut as a proper triangle: it turns
   // counter-clockwise, its chord lies inside the polygon's angles at both
-  // ends, and no other node lies inside or on the triangle.
+  // ends, and no other node lies inside or on the triangle. Only corners that
+  // do not turn counter-clockwise are looked for: in a polygon that does not
+  // cross itself, a triangle with a node inside has one of those inside.
   bool isEar(uint32_t b, bool indexed) const {
     const Node& B = nodes[b];
     const uint32_t a = B.prev, c = B.next;
@@ -169,16 +175,29 @@ struct State {
     if (!locallyInside(a, c) || !locallyInside(c, a) || !chordFree(a, c)) return false;
     const double minX = std::min({A.x, B.x, C.x}), maxX = std::max({A.x, B.x, C.x});
     const double minY = std::min({A.y, B.y, C.y}), maxY = std::max({A.y, B.y, C.y});
+    auto blocking = [&](uint32_t p) {
+      return nodes[p].reflex && nodes[p].live && p != a && p != c && blocks(p, A, B, C, minX, minY, maxX, maxY);
+    };
     if (!indexed) {
       for (uint32_t p = C.next; p != a; p = nodes[p].next)
-        if (blocks(p, A, B, C, minX, minY, maxX, maxY)) return false;
+        if (blocking(p)) return false;
       return true;
     }
     const uint32_t lowZ = zOrder(minX, minY), highZ = zOrder(maxX, maxY);
-    for (uint32_t p = B.nextZ; p != kNone && nodes[p].z <= highZ; p = nodes[p].nextZ)
-      if (p != a && p != c && blocks(p, A, B, C, minX, minY, maxX, maxY)) return false;
-    for (uint32_t p = B.prevZ; p != kNone && nodes[p].z >= lowZ; p = nodes[p].prevZ)
-      if (p != a && p != c && blocks(p, A, B, C, minX, minY, maxX, maxY)) return false;
+    auto entry = std::lower_bound(zIndex.begin(), zIndex.end(), std::pair<uint32_t, uint32_t>{lowZ, 0});
+    while (entry != zIndex.end() && entry->first <= highZ) {
+      if (zWithin(entry->first, lowZ, highZ)) {
+        if (blocking(entry->second)) return false;
+        ++entry;
+        continue;
+      }
+      // Past the box: on to the next code inside it.
+      const uint32_t next = zNextWithin(entry->first, lowZ, highZ);
+      if (next <= entry->first) break;
+      entry = std::lower_bound(entry + 1, zIndex.end(), std::pair<uint32_t, uint32_t>{next, 0});
+    }
+    for (uint32_t p : zExtra)
+      if (blocking(p)) return false;
     return true;
   }
 
@@ -234,6 +253,7 @@ struct State {
         cut(ear);
         return;
       }
+      if (indexed && (stale > zIndex.size() / 2 + 64 || zExtra.size() > 64)) compact();
       if (isEar(ear, indexed)) {
         cut(ear);
         // Going on past the next corner leaves fewer slivers.
@@ -264,32 +284,118 @@ struct State {
     return spread((x - zMinX) * zScale) | (spread((y - zMinY) * zScale) << 1);
   }
 
-  // Sorts the cycle's nodes into z-order, over a 2^16 grid of its bounds.
-  void index(uint32_t start) {
+  // Whether code z lies in the box whose corners have codes low and high:
+  // each axis's bits, masked out of the codes, compare as the axis does.
+  static bool zWithin(uint32_t z, uint32_t low, uint32_t high) {
+    for (uint32_t axis : {0x55555555u, 0xAAAAAAAAu})
+      if ((z & axis) < (low & axis) || (z & axis) > (high & axis)) return false;
+    return true;
+  }
+
+  // The least code above z (which lies between low and high but outside
+  // their box) inside the box, by the bits of the three codes from the top
+  // (Tropf and Herzog's BIGMIN).
+  static uint32_t zNextWithin(uint32_t z, uint32_t low, uint32_t high) {
+    uint32_t best = 0;
+    for (int bit = 31; bit >= 0; --bit) {
+      const uint32_t mask = 1u << bit;
+      const uint32_t below = (bit % 2 ? 0xAAAAAAAAu : 0x55555555u) & (mask - 1);  // this axis, lower bits
+      const int state = (z & mask ? 4 : 0) | (low & mask ? 2 : 0) | (high & mask ? 1 : 0);
+      if (state == 1) {
+        best = (low | mask) & ~below;
+        high = (high & ~mask) | below;
+      } else if (state == 3) {
+        return low;
+      } else if (state == 4) {
+        return best;
+      } else if (state == 5) {
+        low = (low | mask) & ~below;
+      }
+    }
+    return best;
+  }
+
+  // The z-order index: the corners that do not turn counter-clockwise, by
+  // their place on a 2^16 grid of the cycle's bounds. A cut only makes its
+  // neighbours' corners turn more counter-clockwise, so entries mostly go
+  // stale; corners that turn the other way after a rescue are kept apart in
+  // zExtra until the next compaction.
+  std::vector<std::pair<uint32_t, uint32_t>> zIndex;  // (z, node)
+  std::vector<uint32_t> zExtra;
+  size_t stale = 0;  // entries of cut nodes or of corners now counter-clockwise
+  bool indexing = false;
+
+  void updateCorner(uint32_t i) {
+    Node& n = nodes[i];
+    const bool reflex = orient(nodes[n.prev], n, nodes[n.next]) <= 0;
+    if (reflex == n.reflex) return;
+    n.reflex = reflex;
+    if (!reflex) {
+      if (n.listed) ++stale;
+    } else if (indexing && !n.listed) {
+      n.z = zOrder(n.x, n.y);
+      n.listed = true;
+      zExtra.push_back(i);
+    }
+  }
+
+  void compact() {
+    std::vector<std::pair<uint32_t, uint32_t>> kept;
+    kept.reserve(zIndex.size() - std::min(stale, zIndex.size()) + zExtra.size());
+    for (const auto& entry : zIndex) {
+      Node& n = nodes[entry.second];
+      if (n.live && n.reflex)
+        kept.push_back(entry);
+      else
+        n.listed = false;
+    }
+    for (uint32_t i : zExtra) {
+      Node& n = nodes[i];
+      if (n.live && n.reflex)
+        kept.push_back({n.z, i});
+      else
+        n.listed = false;
+    }
+    std::sort(kept.begin(), kept.end());
+    zIndex.swap(kept);
+    zExtra.clear();
+    stale = 0;
+  }
+
+  // Marks the cycle's corners and, when `indexed`, lists those that do not
+  // turn counter-clockwise in z-order.
+  void prepare(uint32_t start, bool indexed) {
+    zIndex.clear();
+    zExtra.clear();
+    stale = 0;
+    indexing = indexed;
     double minX = nodes[start].x, maxX = minX, minY = nodes[start].y, maxY = minY;
-    std::vector<uint32_t> order;
     uint32_t p = start;
     do {
-      const Node& P = nodes[p];
+      Node& P = nodes[p];
+      P.reflex = orient(nodes[P.prev], P, nodes[P.next]) <= 0;
       minX = std::min(minX, P.x);
       maxX = std::max(maxX, P.x);
       minY = std::min(minY, P.y);
       maxY = std::max(maxY, P.y);
-      order.push_back(p);
       p = P.next;
     } while (p != start);
+    if (!indexed) return;
     const double size = std::max(maxX - minX, maxY - minY);
     zMinX = minX;
     zMinY = minY;
     zScale = size > 0 && std::isfinite(size) ? 65535 / size : 0;
-    for (uint32_t i : order) nodes[i].z = zOrder(nodes[i].x, nodes[i].y);
-    std::sort(order.begin(), order.end(), [&](uint32_t i, uint32_t j) {
-      return nodes[i].z < nodes[j].z || (nodes[i].z == nodes[j].z && i < j);
-    });
-    for (size_t k = 0; k < order.size(); ++k) {
-      nodes[order[k]].prevZ = k ? order[k - 1] : kNone;
-      nodes[order[k]].nextZ = k + 1 < order.size() ? order[k + 1] : kNone;
-    }
+    p = start;
+    do {
+      Node& P = nodes[p];
+      if (P.reflex) {
+        P.z = zOrder(P.x, P.y);
+        P.listed = true;
+        zIndex.push_back({P.z, p});
+      }
+      p = P.next;
+    } while (p != start);
+    std::sort(zIndex.begin(), zIndex.end());
   }
 
   // ---- holes ----
@@ -640,7 +746,7 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
       }
     }
     const bool indexed = s.cycleSize(outer) >= kIndexedFrom;
-    if (indexed) s.index(outer);
+    s.prepare(outer, indexed);
     s.clip(outer, indexed);
   }
   out->insert(out->end(), s.triangles.begin(), s.triangles.end());
