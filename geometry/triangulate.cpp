@@ -14,6 +14,7 @@
 #include "geometry/triangulate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -150,14 +151,43 @@ struct State {
     return best;
   }
 
+  // Distances below this are taken for rounding in the rough ear test: a
+  // billionth of the cycle's size, and never under the spacing of doubles at
+  // its coordinates.
+  double slack = 0;
+
+  // Whether p lies left of the line a -> b by more than the slack.
+  bool clearlyLeft(const Node& a, const Node& b, const Node& p) const {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return dx * (p.y - a.y) - dy * (p.x - a.x) > slack * std::hypot(dx, dy);
+  }
+
+  // Whether the direction a -> b runs within the slack of the line a -> r,
+  // the same way.
+  bool alongRay(const Node& a, const Node& r, const Node& b) const {
+    const double rx = r.x - a.x, ry = r.y - a.y, bx = b.x - a.x, by = b.y - a.y;
+    return rx * bx + ry * by > 0 && std::fabs(rx * by - ry * bx) <= slack * std::hypot(rx, ry);
+  }
+
+  // locallyInside, or (rough) along one of the polygon's two edges at a
+  // within the slack.
+  bool inside(uint32_t a, uint32_t b, bool rough) const {
+    if (locallyInside(a, b)) return true;
+    if (!rough) return false;
+    const Node& A = nodes[a];
+    return alongRay(A, nodes[A.prev], nodes[b]) || alongRay(A, nodes[A.next], nodes[b]);
+  }
+
   // Whether node p keeps the triangle a, b, c (counter-clockwise) from being
-  // cut: it lies inside or on it. Nodes at a corner's place do not: in a
-  // polygon that touches itself there, their angles lie beside the corner's.
+  // cut: it lies inside or on it (rough: inside by more than the slack).
+  // Nodes at a corner's place do not: in a polygon that touches itself
+  // there, their angles lie beside the corner's.
   bool blocks(uint32_t p, const Node& a, const Node& b, const Node& c, double minX, double minY,
-              double maxX, double maxY) const {
+              double maxX, double maxY, bool rough) const {
     const Node& P = nodes[p];
     if (P.x < minX || P.x > maxX || P.y < minY || P.y > maxY) return false;
     if (samePlace(P, a) || samePlace(P, b) || samePlace(P, c)) return false;
+    if (rough) return clearlyLeft(a, b, P) && clearlyLeft(b, c, P) && clearlyLeft(c, a, P);
     return orient(a, b, P) >= 0 && orient(b, c, P) >= 0 && orient(c, a, P) >= 0;
   }
 
@@ -166,17 +196,19 @@ struct State {
   // ends, and no other node lies inside or on the triangle. Only corners that
   // do not turn counter-clockwise are looked for: in a polygon that does not
   // cross itself, a triangle with a node inside has one of those inside.
-  bool isEar(uint32_t b, bool indexed) const {
+  // `rough` forgives what lies within the slack of the triangle's edges:
+  // the test of a polygon that crosses itself by rounding.
+  bool isEar(uint32_t b, bool indexed, bool rough = false) const {
     const Node& B = nodes[b];
     const uint32_t a = B.prev, c = B.next;
     const Node& A = nodes[a];
     const Node& C = nodes[c];
     if (orient(A, B, C) <= 0) return false;
-    if (!locallyInside(a, c) || !locallyInside(c, a) || !chordFree(a, c)) return false;
+    if (!inside(a, c, rough) || !inside(c, a, rough) || !chordFree(a, c)) return false;
     const double minX = std::min({A.x, B.x, C.x}), maxX = std::max({A.x, B.x, C.x});
     const double minY = std::min({A.y, B.y, C.y}), maxY = std::max({A.y, B.y, C.y});
     auto blocking = [&](uint32_t p) {
-      return nodes[p].reflex && nodes[p].live && p != a && p != c && blocks(p, A, B, C, minX, minY, maxX, maxY);
+      return nodes[p].reflex && nodes[p].live && p != a && p != c && blocks(p, A, B, C, minX, minY, maxX, maxY, rough);
     };
     if (!indexed) {
       for (uint32_t p = C.next; p != a; p = nodes[p].next)
@@ -202,34 +234,41 @@ struct State {
   }
 
   // When no corner of the cycle is an ear (loops crossing by rounding,
-  // needles, repeated places): cuts the corner that harms least and returns
-  // the node after it. Best a corner of no area that folds back or closes an
-  // edge of no length (it only removes a degeneracy), then the smallest
-  // convex corner whose chord lies inside, then a straight corner, then any
-  // other; a corner whose two neighbours are one vertex (its triangle would
-  // repeat a vertex) or already joined by an edge only when nothing else is
-  // left.
-  uint32_t rescue(uint32_t start) {
-    uint32_t best = start;
-    int bestRank = 5;
-    double bestArea = std::numeric_limits<double>::infinity();
+  // needles, repeated places): cuts the first corner that is an ear by the
+  // rough test, else the corner that harms least, and returns the node after
+  // it. Least harm: a corner of no area that folds back or closes an edge of
+  // no length (it only removes a degeneracy), then a convex corner whose
+  // chord lies inside, then any convex corner, a straight one, a reflex one,
+  // each time the one of least area; a corner whose two neighbours are one
+  // vertex (its triangle would repeat a vertex) or already joined by an edge
+  // only when nothing else is left.
+  uint32_t rescue(uint32_t start, bool indexed) {
     uint32_t b = start;
+    do {
+      if (isEar(b, indexed, true)) {
+        const uint32_t after = nodes[b].next;
+        cut(b);
+        return after;
+      }
+      b = nodes[b].next;
+    } while (b != start);
+    uint32_t best = start;
+    int bestRank = 6;
+    double bestArea = std::numeric_limits<double>::infinity();
     do {
       const Node& B = nodes[b];
       const Node& A = nodes[B.prev];
       const Node& C = nodes[B.next];
-      int rank = 4;
-      double area = 0;
+      int rank = 5;
+      const double area = std::fabs((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x));
       if (A.vertex != C.vertex && chordFree(B.prev, B.next)) {
         const int turn = orient(A, B, C);
-        if (turn == 0) {
-          rank = (A.x - B.x) * (C.x - B.x) + (A.y - B.y) * (C.y - B.y) >= 0 ? 0 : 2;
-        } else if (turn > 0 && locallyInside(B.prev, B.next) && locallyInside(B.next, B.prev)) {
-          rank = 1;
-          area = std::fabs((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x));
-        } else {
-          rank = 3;
-        }
+        if (turn == 0)
+          rank = (A.x - B.x) * (C.x - B.x) + (A.y - B.y) * (C.y - B.y) >= 0 ? 0 : 3;
+        else if (turn > 0)
+          rank = locallyInside(B.prev, B.next) && locallyInside(B.next, B.prev) ? 1 : 2;
+        else
+          rank = 4;
       }
       if (rank < bestRank || (rank == bestRank && area < bestArea)) {
         best = b;
@@ -263,7 +302,7 @@ struct State {
       }
       ear = next;
       if (ear == stop) {
-        ear = rescue(ear);
+        ear = rescue(ear, indexed);
         stop = ear;
       }
     }
@@ -297,7 +336,8 @@ struct State {
   // (Tropf and Herzog's BIGMIN).
   static uint32_t zNextWithin(uint32_t z, uint32_t low, uint32_t high) {
     uint32_t best = 0;
-    for (int bit = 31; bit >= 0; --bit) {
+    // Above the highest bit where low and high differ, all three agree.
+    for (int bit = static_cast<int>(std::bit_width(low ^ high)) - 1; bit >= 0; --bit) {
       const uint32_t mask = 1u << bit;
       const uint32_t below = (bit % 2 ? 0xAAAAAAAAu : 0x55555555u) & (mask - 1);  // this axis, lower bits
       const int state = (z & mask ? 4 : 0) | (low & mask ? 2 : 0) | (high & mask ? 1 : 0);
@@ -380,8 +420,11 @@ struct State {
       maxY = std::max(maxY, P.y);
       p = P.next;
     } while (p != start);
-    if (!indexed) return;
     const double size = std::max(maxX - minX, maxY - minY);
+    const double magnitude = std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY)});
+    slack = std::max(1e-9 * size, 64 * std::numeric_limits<double>::epsilon() * magnitude);
+    if (!std::isfinite(slack)) slack = 0;
+    if (!indexed) return;
     zMinX = minX;
     zMinY = minY;
     zScale = size > 0 && std::isfinite(size) ? 65535 / size : 0;
@@ -513,6 +556,32 @@ struct Loop {
   int parent = -1;     // the boundary it is a hole of; -1 for a boundary
 };
 
+// Appends the loop to `cycles`, cut at each vertex it passes through twice
+// where both sides have an area of at least `least` (`areaOf`), those sides
+// marked in `split`. Both sides keep their edges.
+template <class Area>
+void splitAtRepeats(const std::vector<uint32_t>& loop, const Area& areaOf, double least,
+                    std::vector<std::vector<uint32_t>>& cycles, std::vector<char>& split, bool side = false) {
+  std::unordered_map<uint32_t, size_t> seen;
+  for (size_t j = 0; j < loop.size(); ++j) {
+    auto [at, fresh] = seen.emplace(loop[j], j);
+    if (fresh) continue;
+    const size_t i = at->second;
+    at->second = j;
+    if (j - i < 3 || loop.size() - (j - i) < 3) continue;
+    std::vector<uint32_t> inner(loop.begin() + static_cast<std::ptrdiff_t>(i), loop.begin() + static_cast<std::ptrdiff_t>(j));
+    std::vector<uint32_t> rest(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(i));
+    rest.insert(rest.end(), loop.begin() + static_cast<std::ptrdiff_t>(j), loop.end());
+    if (areaOf(inner) >= least && areaOf(rest) >= least) {
+      splitAtRepeats(inner, areaOf, least, cycles, split, true);
+      splitAtRepeats(rest, areaOf, least, cycles, split, true);
+      return;
+    }
+  }
+  cycles.push_back(loop);
+  split.push_back(side);
+}
+
 // Winding number of the cycle through `start` about point q; `on` is set
 // when q lies on one of its edges.
 int windingNumber(const State& s, uint32_t start, const Node& q, bool* on) {
@@ -533,14 +602,6 @@ int windingNumber(const State& s, uint32_t start, const Node& q, bool* on) {
     p = P.next;
   } while (p != start);
   return w;
-}
-
-double segmentDistance2(const Node& a, const Node& b, const Node& q) {
-  const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-  double t = length2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / length2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  const double ex = a.x + t * dx - q.x, ey = a.y + t * dy - q.y;
-  return ex * ex + ey * ey;
 }
 
 // The face's normal: the caller's when usable, else the loops' own (Newell's
@@ -594,18 +655,68 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
     if (!std::isfinite(*v)) *v = 0;
   };
 
-  State s;
-  s.nodes.reserve(total + 2 * loops.size());
-  std::vector<Loop> info(loops.size());
+  // Loops that run clockwise about the normal on the whole (a face given
+  // reversed) are worked in the mirror image: their triangles then follow the
+  // loops, clockwise about the normal.
+  auto place = [&](uint32_t i) {
+    Node node;
+    planar(points[i], &node.x, &node.y);
+    node.x *= mirror;
+    node.vertex = i;
+    return node;
+  };
+  auto areaOf = [&](const std::vector<uint32_t>& loop) {
+    const Node o = place(loop[0]);
+    double area = 0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+      const Node p = place(loop[i]), q = place(loop[(i + 1) % loop.size()]);
+      area += ((p.x - o.x) * (q.y - o.y) - (q.x - o.x) * (p.y - o.y)) / 2;
+    }
+    return area;
+  };
   double sum = 0;
-  for (size_t k = 0; k < loops.size(); ++k) {
-    const auto& loop = loops[k];
+  for (const auto& loop : loops) sum += areaOf(loop);
+  if (sum < 0) mirror = -mirror;
+  // Areas this small next to the face's size are taken for rounding.
+  double flat = 0;
+  {
+    const Node o = place(loops[0][0]);
+    double extent = 0;
+    for (const auto& loop : loops)
+      for (uint32_t i : loop) {
+        const Node p = place(i);
+        extent = std::max({extent, std::fabs(p.x - o.x), std::fabs(p.y - o.y)});
+      }
+    flat = 1e-9 * extent * extent;
+  }
+
+  // A loop through one vertex twice whose two sides both run
+  // counter-clockwise (or have no area) is two loops that touch there.
+  bool repeated = false;
+  std::vector<std::vector<uint32_t>> cycles;
+  std::vector<char> split;  // per cycle: a side of a loop cut in two
+  {
+    std::vector<uint32_t> all;
+    all.reserve(total);
+    for (const auto& loop : loops) all.insert(all.end(), loop.begin(), loop.end());
+    std::sort(all.begin(), all.end());
+    repeated = std::adjacent_find(all.begin(), all.end()) != all.end();
+  }
+  for (const auto& loop : loops) {
+    if (repeated)
+      splitAtRepeats(loop, areaOf, -flat, cycles, split);
+    else
+      cycles.push_back(loop), split.push_back(0);
+  }
+
+  State s;
+  s.nodes.reserve(total + 2 * cycles.size());
+  std::vector<Loop> info(cycles.size());
+  for (size_t k = 0; k < cycles.size(); ++k) {
+    const auto& loop = cycles[k];
     const uint32_t first = static_cast<uint32_t>(s.nodes.size());
     for (size_t i = 0; i < loop.size(); ++i) {
-      Node node;
-      planar(points[loop[i]], &node.x, &node.y);
-      node.x *= mirror;
-      node.vertex = loop[i];
+      Node node = place(loop[i]);
       node.prev = i ? first + static_cast<uint32_t>(i) - 1 : first + static_cast<uint32_t>(loop.size()) - 1;
       node.next = i + 1 < loop.size() ? first + static_cast<uint32_t>(i) + 1 : first;
       s.nodes.push_back(node);
@@ -624,85 +735,67 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
       l.minY = std::min(l.minY, p.y);
       l.maxY = std::max(l.maxY, p.y);
     }
-    sum += l.area;
-  }
-  // Loops that run clockwise about the normal on the whole (a face given
-  // reversed) are worked in the mirror image: their triangles then follow the
-  // loops, clockwise about the normal.
-  if (sum < 0) {
-    for (Node& node : s.nodes) node.x = -node.x;
-    for (Loop& l : info) {
-      l.area = -l.area;
-      std::swap(l.minX, l.maxX);
-      l.minX = -l.minX;
-      l.maxX = -l.maxX;
-    }
   }
 
-  // Boundaries are the loops of positive area (the first loop when none is);
-  // every other loop is a hole of the smallest boundary around it, or of the
-  // nearest boundary when rounding put it outside all of them.
-  std::vector<size_t> boundaries;
+  // Boundaries are the loops of positive area and the sides of a loop cut
+  // in two (the first loop when none is); every other loop is a hole of the
+  // smallest boundary around it: the first of its vertices not on a
+  // boundary decides, or, when that one lies outside every boundary (loops
+  // that cross by rounding), any vertex inside. A loop with no vertex inside
+  // any boundary is triangulated on its own, turned over: bridged to a
+  // boundary it would fold triangles over the boundary's area.
+  std::vector<size_t> boundaries, alone;
   for (size_t k = 0; k < info.size(); ++k)
-    if (info[k].area > 0) boundaries.push_back(k);
+    if (info[k].area > 0 || split[k]) boundaries.push_back(k);
   if (boundaries.empty()) boundaries.push_back(0);
   for (size_t k = 0; k < info.size(); ++k) {
     if (std::find(boundaries.begin(), boundaries.end(), k) != boundaries.end()) continue;
     Loop& hole = info[k];
-    double smallest = std::numeric_limits<double>::infinity();
-    for (size_t b : boundaries) {
-      const Loop& boundary = info[b];
-      if (hole.minX < boundary.minX || hole.maxX > boundary.maxX || hole.minY < boundary.minY ||
-          hole.maxY > boundary.maxY || !(boundary.area < smallest))
-        continue;
-      // The first of the hole's nodes that is not on the boundary decides.
-      bool inside = true;
-      uint32_t p = hole.first;
-      do {
-        bool on = false;
-        const int w = windingNumber(s, boundary.first, s[p], &on);
-        if (!on) {
-          inside = w != 0;
-          break;
-        }
-        p = s[p].next;
-      } while (p != hole.first);
-      if (inside) {
-        hole.parent = static_cast<int>(b);
-        smallest = boundary.area;
-      }
-    }
-    if (hole.parent >= 0) continue;
-    double nearest = std::numeric_limits<double>::infinity();
-    for (size_t b : boundaries) {
-      uint32_t p = info[b].first;
-      do {
-        const double d = segmentDistance2(s[p], s[s[p].next], s[hole.first]);
-        if (hole.parent < 0 || d < nearest) {
-          nearest = d;
+    for (bool anyVertex : {false, true}) {
+      double smallest = std::numeric_limits<double>::infinity();
+      for (size_t b : boundaries) {
+        const Loop& boundary = info[b];
+        if (hole.maxX < boundary.minX || hole.minX > boundary.maxX || hole.maxY < boundary.minY ||
+            hole.minY > boundary.maxY || !(boundary.area < smallest))
+          continue;
+        bool inside = false, allOn = true;
+        uint32_t p = hole.first;
+        do {
+          bool on = false;
+          const int w = windingNumber(s, boundary.first, s[p], &on);
+          if (!on) {
+            allOn = false;
+            inside = w != 0;
+            if (inside || !anyVertex) break;
+          }
+          p = s[p].next;
+        } while (p != hole.first);
+        if (inside || allOn) {
           hole.parent = static_cast<int>(b);
+          smallest = boundary.area;
         }
-        p = s[p].next;
-      } while (p != info[b].first);
+      }
+      if (hole.parent >= 0) break;
     }
+    if (hole.parent < 0) alone.push_back(k);
   }
 
   // Holes are bridged by copies of two vertices; loops may share vertices.
-  bool repeated = boundaries.size() < info.size();
-  if (!repeated) {
-    std::vector<uint32_t> all;
-    all.reserve(total);
-    for (const auto& loop : loops) all.insert(all.end(), loop.begin(), loop.end());
-    std::sort(all.begin(), all.end());
-    repeated = std::adjacent_find(all.begin(), all.end()) != all.end();
-  }
-  if (repeated) {
+  if (repeated || boundaries.size() < info.size()) {
     s.guarded = true;
     s.edges.reserve(2 * total);
     for (const auto& loop : loops)
       for (size_t i = 0; i < loop.size(); ++i) s.edges.insert(edgeKey(loop[i], loop[(i + 1) % loop.size()]));
   }
 
+  for (size_t k : alone) {
+    uint32_t p = info[k].first;
+    do {
+      s[p].x = -s[p].x;
+      p = s[p].next;
+    } while (p != info[k].first);
+    boundaries.push_back(k);
+  }
   for (size_t b : boundaries) {
     const uint32_t outer = info[b].first;
     std::vector<uint32_t> holes;

@@ -30,9 +30,13 @@
 //   normal: the face's normal; when zero or not finite, the loops' own normal is used.
 //   out: OUT: the triangles are appended, each three indices in winding order.
 // The triangles are near n log n to find on ordinary input (ear clipping over a
-// z-order index, holes bridged to their boundary); on degenerate input (loops
-// crossing, needles, repeated positions) some corners are cut without the
-// geometric checks, which keeps the guarantees and costs up to n per such cut.
+// z-order index, holes bridged to their boundary or joined at a shared vertex);
+// on degenerate input (loops crossing, needles, repeated positions) corners are
+// cut by checks that forgive rounding, or else by least harm, which keeps the
+// guarantees and costs up to n per such cut. A loop with no vertex inside any
+// boundary is attached to the face as a triangulation of its own, turned over
+// (its own area, not the boundary's, is covered twice); a loop through one
+// vertex twice whose two sides both run counter-clockwise is cut there in two.
 bool kwTriangulateLoops(const Vector* points, size_t pointCount,
                         const std::vector<std::vector<uint32_t>>& loops, const Vector& normal,
                         std::vector<std::array<uint32_t, 3>>* out);

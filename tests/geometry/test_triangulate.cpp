@@ -3,11 +3,13 @@
 // places, loops crossing by 1e-12) the triangles' edges must be the loops'
 // edges once each in their direction and every other edge once each way, no
 // vertex left out or made up; where the face is valid the triangles must also
-// cover it once, none turned over.
+// cover it once, none turned over, and where only rounding made it invalid
+// they may overlap by no more than the rounding did.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -32,7 +34,11 @@ struct LoopFace {
   std::vector<Vector> points;
   Loops loops;
   Vector normal{0, 0, 1, 0};
-  bool valid = true;  // a face the triangles can cover exactly once
+  // Over-covered area allowed: 0 for a valid face (the triangles cover it
+  // once; flat ones are allowed), about the rounding for one that rounding
+  // made invalid, the least possible for one that no triangles can cover
+  // once.
+  double overlap = 0;
 
   uint32_t point(double x, double y) {
     points.push_back(Vector{x, y, 0, 1});
@@ -83,8 +89,9 @@ double twiceArea(const Vector& a, const Vector& b, const Vector& c, const Vector
   return kwDotVectors(&w, &n);
 }
 
-// The guarantees on the triangles of a face; with `valid` also that they
-// cover the face once: none turned over and their areas summing to the loops'.
+// The guarantees on the triangles of a face, and that they cover it once
+// (none turned over, their areas summing to the loops') but for the overlap
+// the face allows.
 ::testing::AssertionResult Triangulates(const LoopFace& f, const Triangles& triangles) {
   std::set<uint32_t> used, looped;
   std::map<std::pair<uint32_t, uint32_t>, int> edges, loopEdges;
@@ -133,7 +140,7 @@ double twiceArea(const Vector& a, const Vector& b, const Vector& c, const Vector
   const double tolerance = 1e-9 * scale * scale + 1e-12;
   if (std::fabs(signedSum - loopsArea) > tolerance)
     return ::testing::AssertionFailure() << "area " << signedSum << " for loops of " << loopsArea;
-  if (f.valid && std::fabs(absoluteSum - std::fabs(loopsArea)) > tolerance)
+  if (absoluteSum - std::fabs(loopsArea) > tolerance + f.overlap)
     return ::testing::AssertionFailure() << "triangles overlap: " << absoluteSum << " covered for " << loopsArea;
   return ::testing::AssertionSuccess();
 }
@@ -210,33 +217,35 @@ std::vector<LoopFace> faces() {
   }
   {
     LoopFace& f = add("a hole's edge along the boundary's edge");
-    f.valid = false;
     f.loop({{0, 0}, {2, 0}, {2, 2}, {0, 2}}).loop(reversed({{2, 0.5}, {2, 1.5}, {1, 1}}));
   }
   {
     LoopFace& f = add("zero-area needle loop");
-    f.valid = false;
     f.loop({{0, 0}, {1, 0}, {2, 0}, {1, 0}});
   }
   {
     LoopFace& f = add("needle inside a square");
-    f.valid = false;
     f.loop(square(0, 0, 4, 4)).loop({{1, 1}, {2, 2}, {3, 3}, {2, 2}});
   }
   {
     LoopFace& f = add("two loops overlapping by 1e-12");
-    f.valid = false;
+    f.overlap = 1e-9;
     f.loop(square(0, 0, 1, 1)).loop(square(1 - 1e-12, 0, 2, 1));
   }
   {
     LoopFace& f = add("hole crossing its boundary by 1e-12");
-    f.valid = false;
+    f.overlap = 1e-9;
     f.loop(square(0, 0, 4, 4)).loop(reversed(square(1, -1e-12, 2, 1)));
   }
   {
-    LoopFace& f = add("hole just outside its boundary");
-    f.valid = false;
+    LoopFace& f = add("hole outside its boundary");
+    f.overlap = 2;  // its own area twice, the least any triangles can do
     f.loop(square(0, 0, 4, 4)).loop(reversed(square(4 + 1e-12, 1, 5, 2)));
+  }
+  {
+    LoopFace& f = add("thin hole just outside its boundary");
+    f.overlap = 1e-9;
+    f.loop(square(0, 0, 4, 4)).loop({{1, -1e-12}, {2, -1e-12}, {1.5, -3e-12}});
   }
   {
     LoopFace& f = add("repeated places in a row");
@@ -245,18 +254,16 @@ std::vector<LoopFace> faces() {
   {
     LoopFace& f = add("outline touching itself");  // two triangles meeting at (1, 1)
     f.loop({{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}});
-    f.valid = false;
   }
   {
     LoopFace& f = add("loop through one vertex twice");
     f.loop({{0, 0}, {4, 0}, {4, 4}});
     const uint32_t pinch = f.loops[0][2];
     f.loops[0] = {f.loops[0][0], f.loops[0][1], pinch, f.point(2, 4), f.point(0, 4), pinch};
-    f.valid = false;
   }
   {
     LoopFace& f = add("bow tie crossing itself");
-    f.valid = false;
+    f.overlap = 4;  // the least with no vertex where it crosses
     f.loop({{0, 0}, {2, 2}, {2, 0}, {0, 2}});
   }
   {
@@ -305,7 +312,7 @@ TEST(Triangulate, RandomLoopsKeepTheirEdges) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     LoopFace f;
-    f.valid = false;
+    f.overlap = std::numeric_limits<double>::infinity();
     std::uniform_real_distribution<double> coordinate(-1, 1);
     std::uniform_int_distribution<int> grid(0, 3);  // many repeated places and collinear runs
     const int loops = 1 + round % 4;
