@@ -1,6 +1,6 @@
 // The triangulator of planar loops on long outlines (a star and a noisy
-// circle, with and without holes) and the slab of a long outline, at 1,000 to
-// 20,000 vertices: the times should grow as n log n.
+// circle, with and without holes, and a needle of no area) and the slab of a
+// long outline, at 1,000 to 20,000 vertices: the times should grow as n log n.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,6 +66,29 @@ BENCHMARK(TriangulateStar)->Arg(1000)->Arg(10000)->Arg(20000)->Complexity(benchm
 BENCHMARK(TriangulateNoisyCircle)->Arg(1000)->Arg(10000)->Arg(20000)->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(TriangulateNoisyCircleWithHoles)->Arg(1000)->Arg(10000)->Arg(20000)->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
+
+// A loop of no area: n points along a line and back. Every corner needs the
+// exact signs, and the needle's tips are cut one after the other.
+void TriangulateNeedle(benchmark::State& state) {
+  Outline o;
+  o.loops.emplace_back();
+  const int n = static_cast<int>(state.range(0)) / 2 + 1;
+  for (int i = 0; i < n; ++i) o.points.push_back(Vector{1.0 * i, 0.5 * i, 0, 1});
+  for (int i = 0; i < n; ++i) o.loops[0].push_back(static_cast<uint32_t>(i));
+  for (int i = n - 2; i >= 1; --i) {
+    o.loops[0].push_back(static_cast<uint32_t>(o.points.size()));
+    o.points.push_back(Vector{1.0 * i, 0.5 * i, 0, 1});
+  }
+  std::vector<std::array<uint32_t, 3>> triangles;
+  for (auto _ : state) {
+    triangles.clear();
+    kwTriangulateLoops(o.points.data(), o.points.size(), o.loops, Vector{0, 0, 1, 0}, &triangles);
+    benchmark::DoNotOptimize(triangles.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(TriangulateNeedle)->Arg(1000)->Arg(10000)->Arg(20000)->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMillisecond);
 
 // The prism of a long outline, as a slab is made: caps, sides and the solid.

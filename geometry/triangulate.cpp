@@ -233,6 +233,16 @@ struct State {
     return true;
   }
 
+  // Whether the corner at b has no area and folds back (or closes an edge of
+  // no length), with a chord that joins two vertices not yet joined.
+  bool spike(uint32_t b) const {
+    const Node& B = nodes[b];
+    const Node& A = nodes[B.prev];
+    const Node& C = nodes[B.next];
+    return A.vertex != C.vertex && chordFree(B.prev, B.next) && orient(A, B, C) == 0 &&
+           (A.x - B.x) * (C.x - B.x) + (A.y - B.y) * (C.y - B.y) >= 0;
+  }
+
   // When no corner of the cycle is an ear (loops crossing by rounding,
   // needles, repeated places): cuts the first corner that is an ear by the
   // rough test, else the corner that harms least, and returns the node after
@@ -293,7 +303,17 @@ struct State {
         return;
       }
       if (indexed && (stale > zIndex.size() / 2 + 64 || zExtra.size() > 64)) compact();
-      if (isEar(ear, indexed)) {
+      const int turn = orient(nodes[nodes[ear].prev], nodes[ear], nodes[next]);
+      if (turn == 0 && spike(ear)) {
+        // Cut at once: it only removes a degeneracy, and a needle's next
+        // spike is beside it, so a long needle costs no search.
+        const uint32_t prev = nodes[ear].prev;
+        cut(ear);
+        ear = prev;
+        stop = ear;
+        continue;
+      }
+      if (turn > 0 && isEar(ear, indexed)) {
         cut(ear);
         // Going on past the next corner leaves fewer slivers.
         ear = nodes[next].next;

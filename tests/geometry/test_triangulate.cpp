@@ -350,9 +350,12 @@ TEST(Triangulate, RandomValidFaces) {
       const double x = -2.5 + 2 * h;
       f.loop(reversed(square(x, -0.5, x + 1, 0.5)));
     }
-    Triangles triangles;
-    ASSERT_TRUE(kwTriangulateLoops(f.points.data(), f.points.size(), f.loops, f.normal, &triangles));
-    EXPECT_TRUE(Triangulates(f, triangles)) << "round " << round;
+    const LoopFace variants[] = {f, placed(f)};
+    for (const LoopFace& g : variants) {
+      Triangles triangles;
+      ASSERT_TRUE(kwTriangulateLoops(g.points.data(), g.points.size(), g.loops, g.normal, &triangles));
+      EXPECT_TRUE(Triangulates(g, triangles)) << "round " << round << g.name;
+    }
   }
 }
 
