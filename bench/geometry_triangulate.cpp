@@ -46,9 +46,7 @@ void addHoles(Outline& o) {
   }
 }
 
-void triangulate(benchmark::State& state, bool star, bool holes) {
-  Outline o = outline(static_cast<int>(state.range(0)), star);
-  if (holes) addHoles(o);
+void triangulate(benchmark::State& state, const Outline& o) {
   std::vector<std::array<uint32_t, 3>> triangles;
   for (auto _ : state) {
     triangles.clear();
@@ -56,6 +54,12 @@ void triangulate(benchmark::State& state, bool star, bool holes) {
     benchmark::DoNotOptimize(triangles.data());
   }
   state.SetComplexityN(state.range(0));
+}
+
+void triangulate(benchmark::State& state, bool star, bool holes) {
+  Outline o = outline(static_cast<int>(state.range(0)), star);
+  if (holes) addHoles(o);
+  triangulate(state, o);
 }
 
 void TriangulateStar(benchmark::State& state) { triangulate(state, true, false); }
@@ -80,13 +84,7 @@ void TriangulateNeedle(benchmark::State& state) {
     o.loops[0].push_back(static_cast<uint32_t>(o.points.size()));
     o.points.push_back(Vector{1.0 * i, 0.5 * i, 0, 1});
   }
-  std::vector<std::array<uint32_t, 3>> triangles;
-  for (auto _ : state) {
-    triangles.clear();
-    kwTriangulateLoops(o.points.data(), o.points.size(), o.loops, Vector{0, 0, 1, 0}, &triangles);
-    benchmark::DoNotOptimize(triangles.data());
-  }
-  state.SetComplexityN(state.range(0));
+  triangulate(state, o);
 }
 BENCHMARK(TriangulateNeedle)->Arg(1000)->Arg(10000)->Arg(20000)->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMillisecond);
