@@ -7,10 +7,13 @@
 // node b of a cycle a -> b -> c and emits the triangle (a, b, c); the chord
 // a -> c takes the place of the two edges. So whatever corners are cut, the
 // triangles hold each cycle edge once in its direction and each chord twice,
-// once each way: the guarantees hold by construction. The geometric tests
-// (exact orientation signs in the face's plane) only choose which corner is
-// cut, so that valid input gets a proper triangulation; when no corner passes
-// them, the corner that does the least harm is cut regardless (`rescue`).
+// once each way: the guarantees hold by construction (and where a vertex
+// occurs in several nodes, a cut whose chord joins two vertices some edge
+// already joins is avoided: `guarded`). The geometric tests (exact
+// orientation signs in the face's plane) only choose which corner is cut, so
+// that valid input gets a proper triangulation; when no corner passes them, a
+// test that forgives rounding is tried, and then the corner that does the
+// least harm is cut regardless (`rescue`).
 #include "geometry/triangulate.h"
 
 #include <algorithm>
@@ -25,7 +28,7 @@
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-// Cycles of more nodes than this are searched through a z-order index.
+// Cycles of this many nodes or more are searched through a z-order index.
 constexpr size_t kIndexedFrom = 64;
 
 struct Node {
@@ -81,7 +84,7 @@ uint64_t edgeKey(uint32_t u, uint32_t v) {
 
 struct State {
   std::vector<Node> nodes;
-  Triangles triangles;
+  Triangles* triangles = nullptr;  // the caller's, appended to
   // When a vertex occurs in more than one node (bridges, touching loops), a
   // chord could join two vertices that some edge already joins, and that
   // edge would then be used more than twice: every edge made so far is kept
@@ -114,7 +117,7 @@ struct State {
   void cut(uint32_t b) {
     const Node& B = nodes[b];
     const uint32_t a = B.prev, c = B.next;
-    triangles.push_back({nodes[a].vertex, B.vertex, nodes[c].vertex});
+    triangles->push_back({nodes[a].vertex, B.vertex, nodes[c].vertex});
     if (guarded) edges.insert(edgeKey(nodes[a].vertex, nodes[c].vertex));
     unlink(b);
     nodes[b].live = false;
@@ -729,8 +732,14 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
       cycles.push_back(loop), split.push_back(0);
   }
 
-  State s;
+  // The buffers of one call serve the next on the same thread: the booleans
+  // triangulate many small faces.
+  thread_local State s;
+  s.nodes.clear();
   s.nodes.reserve(total + 2 * cycles.size());
+  s.edges.clear();
+  s.guarded = false;
+  s.triangles = out;
   std::vector<Loop> info(cycles.size());
   for (size_t k = 0; k < cycles.size(); ++k) {
     const auto& loop = cycles[k];
@@ -862,6 +871,5 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
     s.prepare(outer, indexed);
     s.clip(outer, indexed);
   }
-  out->insert(out->end(), s.triangles.begin(), s.triangles.end());
   return true;
 }
