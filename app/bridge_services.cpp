@@ -17,6 +17,7 @@
 #include "reports/report_canvas.h"
 #include "model/document.h"
 #include "model/interface_text.h"
+#include "model/settings.h"
 #include "reports/prompt_page.h"
 #include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
@@ -153,9 +154,8 @@ void kvSendRemoteCommand(const wchar_t *text) {
   if (kvDesk *desk = kvGetDesk()) desk->SendRemoteCommand(text ? wxString(text) : wxString());
 }
 
-// The information tool's request: the element's form posted to the server
-// page; the reply is kept in the report buffer and shown on the report page.
-// A failed post says so.
+// The server forms' progress: the connecting banner (state -1), the report
+// page brought forward (0), or a failure message of that text number.
 void kvShowServerState(int state) {
   kvDesk *desk = kvGetDesk();
   if (!desk) return;
@@ -169,11 +169,18 @@ void kvShowServerState(int state) {
   }
 }
 
+// The information tool's request: the element's form posted to the server
+// page. The whole reply is kept in the report buffer and its body given to
+// the report page, which is not brought forward: the reply is seen when the
+// report page is the one shown. A failed post says so; with no server set
+// nothing is asked and nothing changes.
 void kvShowObjectInformation(ObjectHeader *element) {
+  const int result = vlRequestObjectInformation(element);
+  if (result < 0) return;
   kvDesk *desk = kvGetDesk();
-  if (vlRequestObjectInformation(element) != 0) {
-    if (desk) desk->ShowReportPage();
+  if (result == 0) {
+    if (desk) wxMessageBox(wxString(vlGetText(29)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
     return;
   }
-  if (desk) wxMessageBox(wxString(vlGetText(29)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
+  if (kvReportCanvas *canvas = desk ? desk->GetReportCanvas() : nullptr) canvas->ShowReply(vlDefaultReport);
 }

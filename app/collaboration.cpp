@@ -1,8 +1,8 @@
 // The collaboration client of the main window: Connect greets the relay with
 // the local user's name, every 191 frame the relay sends is evaluated as a
-// script command when it is one of the journal's shared commands, and the
-// core's shared edits leave through kvSendRemoteCommand. The wire format and
-// the accepted commands are app/shell/relay.*.
+// script command when it is one of the journal's shared commands or a user's
+// announcement, and the core's shared edits leave through kvSendRemoteCommand.
+// The wire format and the accepted commands are app/shell/relay.*.
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
 #include <wx/timer.h>
@@ -156,7 +156,8 @@ void kvDesk::OnSocket(wxSocketEvent &event) {
       break;
     }
     case wxSOCKET_INPUT: {
-      char bytes[4096];
+      // Up to 64 KB an event: a peer's large frames take few events.
+      static char bytes[1 << 16];
       relaySocket->SetFlags(wxSOCKET_NOWAIT);
       relaySocket->Read(bytes, sizeof bytes);
       decoder.Feed(bytes, relaySocket->LastReadCount());
@@ -171,13 +172,14 @@ void kvDesk::OnSocket(wxSocketEvent &event) {
           DropRelayConnection(1116);
           return;
         }
-        const wxString text = wxString::FromUTF8(command.data(), command.size());
-        if (kvIsJournalCommand(text.ToStdWstring())) {
+        if (kvIsPeerCommand(command)) {
           kvEvaluateText(command.c_str(), 0);
         } else {
-          // Only the shared edits are taken from a peer: any other script
-          // could change settings or run commands on this machine.
-          kvWriteConsole(1115, text.ToStdWstring().c_str());
+          // Only the shared edits and the users' announcements are taken
+          // from a peer: any other script could change settings or run
+          // commands on this machine. The note is one short line, however
+          // long the command: a flood of them costs little.
+          kvWriteConsole(1115, kvRefusedCommandDetail(command).c_str());
         }
         if (!vlVelor || !relaySocket->IsConnected()) break;
       }

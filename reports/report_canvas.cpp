@@ -2,16 +2,15 @@
 #include "reports/report_canvas.h"
 
 #include <wx/msgdlg.h>
-#include <wx/protocol/http.h>
-#include <wx/sstream.h>
-#include <wx/utils.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/shell/form_post.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "reports/html/components_report.h"
@@ -21,11 +20,6 @@
 #include "reports/html/thermal_report.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kvReportCanvas, wxHtmlWindow);
-
-int kvReportFetchPort = 0;
-
-// How often a server name that cannot be resolved is tried, 5 s apart.
-static const int resolveAttempts = 3;
 
 kvReportCanvas::kvReportCanvas() {}
 
@@ -49,6 +43,11 @@ void kvReportCanvas::ShowConnecting() {
 void kvReportCanvas::ShowReport() { SetPage(wxString::FromUTF8(vlDefaultReport ? vlDefaultReport : "")); }
 
 void kvReportCanvas::ShowNoReport() { SetPage(kvApplication::GetText(1161)); }
+
+void kvReportCanvas::ShowReply(const char *reply) {
+  const char *body = vlReplyBody(reply ? reply : "");
+  SetPage(wxString(kvFieldText(body, std::strlen(body))));
+}
 
 // Copies a link's text into a 256-byte setting; a text that does not fit is
 // refused, never cut into another address.
@@ -89,29 +88,14 @@ void kvReportCanvas::OnLinkClicked(const wxHtmlLinkInfo &link) {
 }
 
 void kvReportCanvas::FetchLink(const wxString &address) {
-  wxHTTP http;
-  http.SetHeader("Content-type", "text/html; charset=utf-8");
-  http.SetHeader("User-agent", "Kettam");
-  http.SetTimeout(10);
-  const wxString host = wxString::FromUTF8(vlDefaultServerIP);
-  bool connected = false;
-  for (int attempt = 0; attempt < resolveAttempts && !connected; attempt++) {
-    if (attempt) wxSleep(5);
-    connected = kvReportFetchPort > 0 && kvReportFetchPort < 65536
-                    ? http.Connect(host, static_cast<unsigned short>(kvReportFetchPort))
-                    : http.Connect(host);
-  }
-  std::unique_ptr<wxInputStream> in(connected ? http.GetInputStream(address) : nullptr);
-  if (!in || http.GetError() != wxPROTO_NOERR) {
+  const std::string host(vlDefaultServerIP, strnlen(vlDefaultServerIP, sizeof vlDefaultServerIP));
+  std::unique_ptr<char[]> reply(new (std::nothrow) char[vlReplySize]);
+  if (!reply || !vlGetPage(host.c_str(), address.utf8_str(), reply.get())) {
     wxMessageBox(kvApplication::GetText(29), kvApplication::GetText(3), wxOK | wxCENTRE);
     return;
   }
-  wxStringOutputStream out(nullptr, wxConvUTF8);
-  in->Read(out);
   // The fetched page is shown, not stored: vlDefaultReport keeps the report.
-  if (kvDesk *desk = kvGetDesk(); desk && desk->GetReportCanvas()) desk->GetReportCanvas()->SetPage(out.GetString());
-  in.reset();
-  http.Close();
+  if (kvDesk *desk = kvGetDesk(); desk && desk->GetReportCanvas()) desk->GetReportCanvas()->ShowReply(reply.get());
 }
 
 // ---- The report commands' builders -----------------------------------------------------

@@ -20,23 +20,26 @@ class kvReportCanvas : public wxHtmlWindow {
   void ShowReport();
   // Shows the no-report page (interface text 1161).
   void ShowNoReport();
+  // Shows the body of a server's reply (the text after the blank line that
+  // ends its header; nothing when there is none), decoded as UTF-8: bytes that
+  // are not UTF-8, as at the end of a reply cut short, show as U+FFFD and do
+  // not hide the rest.
+  void ShowReply(const char *reply);
 
   void OnLinkClicked(const wxHtmlLinkInfo &link) override;
 
   // Gets `address` (a path with its query) from the configured server and
-  // shows the reply, without storing it; a server that cannot be reached
-  // after a few attempts, 5 s apart, gets message 29 and the page stays.
+  // shows the reply's body, without storing it. The exchange is the form
+  // post's GET (app/shell/form_post.h): its time-outs and its overall
+  // deadline bound the wait, and a reply cut short is shown as far as it came,
+  // with a status that says so. A server that cannot be reached gets message
+  // 29 and the page stays.
   void FetchLink(const wxString &address);
 
  private:
 
   wxDECLARE_DYNAMIC_CLASS(kvReportCanvas);
 };
-
-// The port of the server for fetched links; 0 (the default) is the port of
-// the "http" service. Tests set it so that a loopback server needs no
-// privileges.
-extern int kvReportFetchPort;
 
 // The report commands' builders: each builds its page from the document,
 // replaces vlDefaultReport with it and shows it in the report page (the

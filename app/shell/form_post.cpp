@@ -8,11 +8,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
+#include "app/bridge.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -23,61 +27,94 @@
 
 int vlFormPostPort = 80;
 int vlFormPostTimeout = 10;
+int vlFormPostDeadline = 30;
 
 namespace {
 
-// Tries of a name lookup that fails for a passing reason (EAI_AGAIN).
+using Clock = std::chrono::steady_clock;
+
+// Tries of a name lookup that fails for a passing reason (EAI_AGAIN), and the
+// pause between them.
 constexpr int kLookupTries = 3;
+constexpr int kLookupPauseMs = 5000;
 
-// Waits until the socket is ready for `events`; false on a time-out or error.
-bool ready(int fd, short events) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    int n = poll(&p, 1, vlFormPostTimeout * 1000);
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0;
-  }
-}
+// How a wait on the socket ended.
+enum Wait { kReady, kIdle, kLate, kFailed };
 
-bool connect_with_timeout(int fd, const sockaddr_in &address) {
-  int flags = fcntl(fd, F_GETFL, 0);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
-  if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) < 0) {
-    if (errno != EINPROGRESS || !ready(fd, POLLOUT)) return false;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0 || error != 0) return false;
-  }
-  return true;
-}
+// One exchange's clock: every wait is bounded by the time-out and by what is
+// left before the deadline.
+struct Exchange {
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(vlFormPostDeadline);
+  bool late = false;  // the deadline ended a wait
 
-bool write_all(int fd, const std::string &bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    if (!ready(fd, POLLOUT)) return false;
-    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
+  long long leftMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   }
-  return true;
-}
 
-// Reads until the server closes or the buffer is full (the rest of a longer
-// reply is cut); false on a failed read or a time-out.
-bool read_reply(int fd, char *reply) {
-  size_t received = 0;
-  while (received < vlReplySize - 1) {
-    if (!ready(fd, POLLIN)) return false;
-    ssize_t n = recv(fd, reply + received, vlReplySize - 1 - received, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    received += static_cast<size_t>(n);
-    reply[received] = 0;
+  // Waits until the socket is ready for `events`.
+  Wait wait(int fd, short events) {
+    const long long timeout = std::max(0LL, vlFormPostTimeout * 1000LL);
+    for (;;) {
+      const long long left = leftMs();
+      if (left <= 0) {
+        late = true;
+        return kLate;
+      }
+      pollfd p{fd, events, 0};
+      const int n = poll(&p, 1, static_cast<int>(std::min(timeout, left)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return kFailed;
+      if (n > 0) return kReady;
+      if (left <= timeout) {
+        late = true;
+        return kLate;
+      }
+      return kIdle;
+    }
   }
-  return true;
-}
+
+  bool connect(int fd, const sockaddr_in &address) {
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) < 0) {
+      if (errno != EINPROGRESS || wait(fd, POLLOUT) != kReady) return false;
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) < 0 || error != 0) return false;
+    }
+    return true;
+  }
+
+  bool writeAll(int fd, const std::string &bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      if (wait(fd, POLLOUT) != kReady) return false;
+      ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // Reads until the server closes or the buffer is full (the rest of a
+  // longer reply is cut): true. A failed or idle read, or the deadline, ends
+  // the reading too: false, and what came until then stays in `reply`.
+  bool readReply(int fd, char *reply) {
+    size_t received = 0;
+    reply[0] = 0;
+    while (received < vlReplySize - 1) {
+      if (wait(fd, POLLIN) != kReady) return false;
+      ssize_t n = recv(fd, reply + received, vlReplySize - 1 - received, 0);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (n < 0) return false;
+      if (n == 0) break;
+      received += static_cast<size_t>(n);
+      reply[received] = 0;
+    }
+    return true;
+  }
+};
 
 struct Socket {
   int fd;
@@ -86,10 +123,27 @@ struct Socket {
   }
 };
 
+// The path as it goes on the request line: control bytes, blanks and DEL
+// percent-encoded, every other byte as it is.
+std::string requestPath(const char *path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(path); *p; p++) {
+    if (*p <= 0x20 || *p == 0x7F) {
+      out += '%';
+      out += hex[*p >> 4];
+      out += hex[*p & 15];
+    } else {
+      out += static_cast<char>(*p);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string vlFormRequest(const char *host, const char *path, const std::string &body) {
-  return std::string("POST ") + path + " HTTP/1.0\r\nHost: " + host +
+  return std::string("POST ") + requestPath(path) + " HTTP/1.0\r\nHost: " + host +
          "\r\nContent-type: application/x-www-form-urlencoded\r\nContent-length: " + std::to_string(body.size()) +
          "\r\n\r\n" + body;
 }
@@ -99,13 +153,18 @@ namespace {
 // Sends the request bytes to port vlFormPostPort of `host` and reads the
 // reply (see vlPostForm).
 int exchange(const char *host, const std::string &request, char *reply) {
+  Exchange clock;
+  reply[0] = 0;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo *found = nullptr;
-  int status = EAI_AGAIN;
-  for (int i = 0; i < kLookupTries && status == EAI_AGAIN; i++) status = getaddrinfo(host, nullptr, &hints, &found);
+  int status = getaddrinfo(host, nullptr, &hints, &found);
+  for (int i = 1; i < kLookupTries && status == EAI_AGAIN && clock.leftMs() > kLookupPauseMs; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLookupPauseMs));
+    status = getaddrinfo(host, nullptr, &hints, &found);
+  }
   if (status != 0) {
     std::fprintf(stderr, " gethostbyname error for host: %s: %s", host, gai_strerror(status));
     return 0;
@@ -124,17 +183,19 @@ int exchange(const char *host, const std::string &request, char *reply) {
     std::fputs("Can't create TCP socket", stderr);
     return 0;
   }
-  if (!connect_with_timeout(socket_.fd, address)) {
-    std::fputs("Could not connect", stderr);
-    return 0;
+  const char *failure = nullptr;
+  if (!clock.connect(socket_.fd, address)) {
+    failure = "Could not connect";
+  } else if (!clock.writeAll(socket_.fd, request)) {
+    failure = "Could not send the request";
+  } else if (!clock.readReply(socket_.fd, reply)) {
+    // What came is kept as the reply; the status says it is cut short.
+    std::fputs(clock.late ? "The reply took longer than the deadline" : "The reply broke off", stderr);
+    kvShowStatus(clock.late ? 1117 : 1118, "");
   }
-  if (!write_all(socket_.fd, request)) {
-    std::fputs("Could not send the request", stderr);
-    return 0;
-  }
-  reply[0] = 0;
-  if (!read_reply(socket_.fd, reply)) {
-    std::fputs("No complete reply", stderr);
+  if (failure) {
+    std::fputs(failure, stderr);
+    if (clock.late) kvShowStatus(1117, "");
     return 0;
   }
   if (!std::strstr(reply, "\r\n\r\n")) {
@@ -151,7 +212,7 @@ int vlPostForm(const char *host, const char *path, const std::string &body, char
 }
 
 std::string vlPageRequest(const char *host, const char *path) {
-  return std::string("GET ") + path + " HTTP/1.0\r\nHost: " + host +
+  return std::string("GET ") + requestPath(path) + " HTTP/1.0\r\nHost: " + host +
          "\r\nContent-type: text/html; charset=utf-8\r\nUser-agent: Kettam\r\n\r\n";
 }
 

@@ -1,6 +1,8 @@
 // The form post to the office server page: HTTP/1.0 POST of a small
 // url-encoded form over a plain TCP socket, the reply read until the server
-// closes. The server page reads the fields exactly as they are sent (no
+// closes; the page GET of the information requests over the same exchange.
+// Every exchange has an overall deadline besides the time-out of each socket
+// operation. The server page reads the fields exactly as they are sent (no
 // percent-encoding), so the wire format is kept as it is. No wxWidgets here.
 #pragma once
 #include <cstddef>
@@ -19,21 +21,31 @@ extern int vlFormPostPort;
 // Seconds every socket operation (connect, each write, each read) may wait
 // (10). Tests shorten it.
 extern int vlFormPostTimeout;
+// Seconds a whole exchange may take, from the name lookup to the last byte of
+// the reply (30): a server that sends a byte now and then, each within the
+// time-out, still cannot hold the interface longer. Tests shorten it.
+extern int vlFormPostDeadline;
 
 // The request bytes: "POST path HTTP/1.0", Host, Content-type and
 // Content-length (the body's UTF-8 byte count) headers, a blank line, the body.
+// The path is written as in vlPageRequest.
 std::string vlFormRequest(const char *host, const char *path, const std::string &body);
 
-// Posts `body` to http://host:vlFormPostPort/path. Returns 1 when the whole
-// request was written and a reply with a header end ("\r\n\r\n") was read
-// until the server closed: `reply` then holds it NUL-terminated, cut at
-// vlReplySize - 1 bytes. Returns 0 otherwise (name not found after a few
-// tries, no IPv4 address, socket, connection, a short write, a time-out, a
-// reply without a header end), with a message on standard error.
+// Posts `body` to http://host:vlFormPostPort/path. The reply is read until the
+// server closes, a read fails or waits vlFormPostTimeout s in vain, the buffer
+// is full or the exchange reaches vlFormPostDeadline; `reply` then holds what
+// came, NUL-terminated, cut at vlReplySize - 1 bytes. A reply cut short by a
+// failed or idle read shows status text 1118, by the deadline 1117.
+// Returns 1 when the whole request was written and what came holds a header
+// end ("\r\n\r\n"). Returns 0 otherwise (name not found after a few tries,
+// no IPv4 address, socket, connection, a short write, nothing or no header
+// end received), with a message on standard error.
 int vlPostForm(const char *host, const char *path, const std::string &body, char *reply);
 
 // The request bytes of a page: "GET path HTTP/1.0", Host, Content-type
 // (text/html; charset=utf-8) and User-agent (Kettam) headers, a blank line.
+// Control bytes, blanks and DEL in the path are percent-encoded, so that a
+// link's address cannot break the request line or add a header.
 std::string vlPageRequest(const char *host, const char *path);
 
 // Gets http://host:vlFormPostPort/path (the path carries its query) through

@@ -1,8 +1,12 @@
 // The collaboration relay's wire format. See app/shell/relay.h.
 #include "app/shell/relay.h"
 
+#include <algorithm>
 #include <cstring>
-#include <cwctype>
+
+#include "app/shell/console.h"
+#include "model/interface_text.h"
+#include "reports/html/report_frame.h"
 
 int kvRelayPort = 3000;
 
@@ -45,56 +49,96 @@ kvRelayDecoder::Result kvRelayDecoder::Next(std::string *command) {
 
 namespace {
 
-// A strict reader of one journal command.
+// A strict reader of one command a peer may send, over its UTF-8 bytes
+// between blanks at either end: nothing is copied or decoded on the way, so a
+// long foreign text is refused at its first byte out of place.
 struct Cursor {
-  const std::wstring &text;
-  size_t at;
-  bool literal(const wchar_t *word) {
-    const size_t n = std::wcslen(word);
-    if (text.compare(at, n, word) != 0) return false;
+  const std::string &text;
+  size_t at, end;
+
+  explicit Cursor(const std::string &text) : text(text), at(0), end(text.size()) {
+    static const char blanks[] = " \t\n\v\f\r";
+    while (at < end && std::strchr(blanks, text[at])) at++;
+    while (end > at && std::strchr(blanks, text[end - 1])) end--;
+  }
+  bool literal(const char *word) {
+    const size_t n = std::strlen(word);
+    if (end - at < n || text.compare(at, n, word) != 0) return false;
     at += n;
     return true;
   }
   bool integer() {
     size_t p = at;
-    if (p < text.size() && text[p] == L'-') p++;
+    if (p < end && text[p] == '-') p++;
     const size_t digits = p;
-    while (p < text.size() && text[p] >= L'0' && text[p] <= L'9' && p - digits < 10) p++;
-    if (p == digits || (p < text.size() && text[p] >= L'0' && text[p] <= L'9')) return false;
+    while (p < end && text[p] >= '0' && text[p] <= '9' && p - digits < 10) p++;
+    if (p == digits || (p < end && text[p] >= '0' && text[p] <= '9')) return false;
     at = p;
     return true;
   }
   // " n" repeated exactly `count` times.
   bool integers(int count) {
     for (int i = 0; i < count; i++)
-      if (!literal(L" ") || !integer()) return false;
+      if (!literal(" ") || !integer()) return false;
     return true;
   }
+  // A string literal of a user's name (see kvIsPeerCommand).
+  bool name() {
+    if (!literal("\"")) return false;
+    std::string value;
+    while (at < end && text[at] != '"') {
+      char c = text[at];
+      if (c == '\\') {
+        if (at + 1 >= end || (text[at + 1] != '"' && text[at + 1] != '\\')) return false;
+        c = text[++at];
+      } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        return false;
+      }
+      value += c;
+      at++;
+      if (value.size() > 255) return false;
+    }
+    if (at >= end || value.empty()) return false;
+    at++;
+    std::wstring wide;
+    return kvUtf8ToWide(value.c_str(), wide);
+  }
+  // The command ends here.
+  bool close() { return literal(")") && at == end; }
 };
+
+bool journalCommand(const std::string &text) {
+  if (Cursor c(text); c.literal("(إعادة") && c.close()) return true;
+  if (Cursor c(text); c.literal("(إلغاء") && c.close()) return true;
+  if (Cursor c(text); c.literal("(هندسي") && c.integers(4) && c.close()) return true;
+  if (Cursor c(text); c.literal("(حذف_مقبض") && c.integers(2) && c.close()) return true;
+  Cursor c(text);
+  if (!c.literal("(حذف") || !c.integers(1)) return false;
+  while (c.at < c.end && text[c.at] == ' ')
+    if (!c.integers(1)) return false;
+  return c.close();
+}
+
+bool userCommand(const std::string &text) {
+  if (Cursor c(text); c.literal("(ربط_مستخدم ") && c.name() && c.integers(4) && c.close()) return true;
+  Cursor c(text);
+  return c.literal("(تحديث_مستخدم") && c.integers(2) && c.close();
+}
 
 }  // namespace
 
-bool kvIsJournalCommand(const std::wstring &raw) {
-  size_t first = 0, last = raw.size();
-  while (first < last && std::iswspace(raw[first])) first++;
-  while (last > first && std::iswspace(raw[last - 1])) last--;
-  const std::wstring text = raw.substr(first, last - first);
-  if (text == L"(إعادة)" || text == L"(إلغاء)") return true;
-  {
-    Cursor c{text, 0};
-    if (c.literal(L"(هندسي") && c.integers(4) && c.literal(L")") && c.at == text.size()) return true;
-  }
-  {
-    Cursor c{text, 0};
-    if (c.literal(L"(حذف_مقبض") && c.integers(2) && c.literal(L")") && c.at == text.size()) return true;
-  }
-  {
-    Cursor c{text, 0};
-    if (c.literal(L"(حذف") && c.integers(1)) {
-      while (c.at < text.size() && text[c.at] == L' ')
-        if (!c.integers(1)) return false;
-      return c.literal(L")") && c.at == text.size();
-    }
-  }
-  return false;
+bool kvIsJournalCommand(const std::wstring &text) { return journalCommand(kvWideToUtf8String(text)); }
+
+bool kvIsPeerCommand(const std::string &text) { return journalCommand(text) || userCommand(text); }
+
+std::wstring kvRefusedCommandDetail(const std::string &text) {
+  // No character takes more than 4 bytes: the shown characters and the one
+  // after them (which says whether there are more) lie in the first bytes.
+  std::wstring shown = kvFieldText(text.data(), std::min(text.size(), 4 * (kvRefusedShown + 1)));
+  const bool more = shown.size() > kvRefusedShown || text.size() > 4 * (kvRefusedShown + 1);
+  if (shown.size() > kvRefusedShown) shown.resize(kvRefusedShown);
+  for (wchar_t &c : shown)
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) c = L'\xFFFD';
+  if (more) shown += L'\x2026';
+  return shown + L" (" + std::to_wstring(text.size()) + L" " + vlGetText(1119) + L")";
 }

@@ -46,6 +46,26 @@ class kvRelayDecoder {
 // True when the text is one of the journal's shared commands, exactly:
 // "(إعادة)", "(إلغاء)", "(هندسي a b c d)", "(حذف a ...)" with one id or more,
 // "(حذف_مقبض a b)", with decimal integers and single blanks as the journal
-// writes them (blanks at either end allowed). Nothing else that a peer sends
-// is evaluated: a relay command can then never reach another primitive.
+// writes them (blanks at either end allowed).
 bool kvIsJournalCommand(const std::wstring &text);
+
+// True when a peer's command, as UTF-8, may be evaluated: a journal command,
+// or the user-attach or user-update command, exactly: "(ربط_مستخدم "name" a
+// b c d)" and "(تحديث_مستخدم a b)", with decimal integers and single blanks
+// (blanks at either end allowed), the name a string of 1 to 255 bytes of
+// UTF-8 without control characters whose only escapes are \" and \\. Peers
+// announce and update the collaboration users with these; like the journal's
+// commands they reach no other primitive: nothing else a peer sends is
+// evaluated. The text is read as bytes, never copied or decoded whole: a
+// long foreign text costs little to refuse.
+bool kvIsPeerCommand(const std::string &text);
+
+// Characters of a refused command shown on the console.
+constexpr size_t kvRefusedShown = 80;
+
+// The console detail of a refused command: its first kvRefusedShown
+// characters (an ellipsis when it has more), then its length in bytes, as
+// " (n bytes)" with the unit in the interface language (text 1119). Bytes that
+// are not UTF-8 and control characters show as U+FFFD, so the note stays one
+// short line however long or strange the command.
+std::wstring kvRefusedCommandDetail(const std::string &text);

@@ -55,10 +55,12 @@ inline bool isDrawn(const wxImage &image, int x, int y) {
 }
 
 // A one-shot HTTP server on a loopback port, in a thread of the test: it
-// reads one request up to its blank line and answers 200 with `body`.
+// reads one request up to its blank line and answers 200 with `body`. With a
+// `trickle` (ms), the page never ends: after `body` one more byte ("z")
+// follows every `trickle` ms, up to 300 of them, until the client hangs up.
 class OneShotServer {
  public:
-  explicit OneShotServer(const std::string &body);
+  explicit OneShotServer(const std::string &body, int trickle = 0);
   ~OneShotServer();
   // The port it listens on; 0 when it could not listen.
   int Port() const { return port; }

@@ -13,6 +13,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -105,7 +106,7 @@ wxImage planImage() {
   return copy;
 }
 
-OneShotServer::OneShotServer(const std::string &body) {
+OneShotServer::OneShotServer(const std::string &body, int trickle) {
   listener = socket(AF_INET, SOCK_STREAM, 0);
   if (listener < 0) return;
   sockaddr_in address{};
@@ -116,7 +117,7 @@ OneShotServer::OneShotServer(const std::string &body) {
       getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
     return;
   port = ntohs(address.sin_port);
-  server = std::thread([this, body] {
+  server = std::thread([this, body, trickle] {
     const int client = accept(listener, nullptr, nullptr);
     if (client < 0) return;
     char buffer[4096];
@@ -125,9 +126,14 @@ OneShotServer::OneShotServer(const std::string &body) {
       if (n <= 0) break;
       received.append(buffer, static_cast<size_t>(n));
     }
-    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
-    if (write(client, reply.data(), reply.size()) < 0) received += "(write failed)";
+    const std::string length = trickle ? "" : "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n" + length + "\r\n" + body;
+    if (send(client, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) received += "(write failed)";
+    bool open = true;
+    for (int i = 0; trickle > 0 && open && i < 300; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(trickle));
+      open = send(client, "z", 1, MSG_NOSIGNAL) == 1;
+    }
     close(client);
   });
 }

@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -79,14 +81,37 @@ class Relay {
   // A well-formed frame, as another client would send it.
   bool SendCommand(const std::string &command) { return Write(kvEncodeFrame(kvRelayCommand, command)); }
   // Bytes the relay forwards verbatim to the other clients.
-  bool SendRaw(const std::string &bytes) {
-    std::string frame(1, '\xff');
-    const uint32_t n = static_cast<uint32_t>(bytes.size());
-    for (int i = 0; i < 4; i++) frame += static_cast<char>((n >> (8 * i)) & 0xff);
-    return Write(frame + bytes);
+  bool SendRaw(const std::string &bytes) { return Write(Raw(bytes)); }
+  // The same for more bytes than the sockets hold at once: `wait` runs
+  // whenever the relay cannot take more yet, so that the application, on the
+  // test's own thread, reads meanwhile. False when nothing moves for a
+  // thousand waits.
+  bool SendRawWaiting(const std::string &bytes, const std::function<void()> &wait) {
+    const std::string frame = Raw(bytes);
+    size_t sent = 0;
+    for (int idle = 0; peer_ >= 0 && sent < frame.size() && idle < 1000;) {
+      const ssize_t n = send(peer_, frame.data() + sent, frame.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) {
+        sent += static_cast<size_t>(n);
+        idle = 0;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        wait();
+        idle++;
+      } else {
+        return false;
+      }
+    }
+    return sent == frame.size();
   }
 
  private:
+  // Tag 255, the byte count and the bytes: forwarded verbatim.
+  static std::string Raw(const std::string &bytes) {
+    std::string frame(1, '\xff');
+    const uint32_t n = static_cast<uint32_t>(bytes.size());
+    for (int i = 0; i < 4; i++) frame += static_cast<char>((n >> (8 * i)) & 0xff);
+    return frame + bytes;
+  }
   bool Write(const std::string &bytes) {
     return peer_ >= 0 && send(peer_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
   }

@@ -4,11 +4,15 @@
 // or broken peer, and a lost relay. The test itself plays the second
 // participant over a plain socket.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/menu.h>
+#include <wx/treectrl.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/desk.h"
@@ -18,6 +22,7 @@
 #include "model/settings.h"
 #include "model/transaction.h"
 #include "model/user.h"
+#include "panels/browser_page.h"
 #include "tests/app/app_test.h"
 #include "tests/app/relay_peer.h"
 #include "views/floor_canvas.h"
@@ -233,6 +238,104 @@ TEST(Collaboration, DamagedFramesKeepTheStreamOrDropItWithAMessage) {
     EXPECT_TRUE(menuEnabled(1021));
     EXPECT_FALSE(menuEnabled(1022));
   }
+  desk()->ResetToNew();
+}
+
+// The items of the browser's Collaboration branch: label and picture.
+std::vector<std::pair<std::string, int>> browserUsers() {
+  wxTreeCtrl *tree = desk()->GetBrowserPage()->GetTree();
+  wxTreeItemIdValue cookie;
+  wxTreeItemId branch = tree->GetFirstChild(tree->GetRootItem(), cookie);
+  for (int i = 0; i < 2 && branch.IsOk(); i++) branch = tree->GetNextChild(tree->GetRootItem(), cookie);
+  std::vector<std::pair<std::string, int>> users;
+  if (!branch.IsOk() || tree->GetItemText(branch) != kvApplication::GetText(628)) return users;
+  for (wxTreeItemId item = tree->GetFirstChild(branch, cookie); item.IsOk(); item = tree->GetNextChild(branch, cookie))
+    users.emplace_back(std::string(tree->GetItemText(item).utf8_str()), tree->GetItemImage(item));
+  return users;
+}
+
+// A fresh document connected to the relay, once the relay has taken the
+// greeting: from then on it forwards frames to this client too.
+void connectGreeted(Relay &relay) {
+  desk()->ResetToNew();
+  ASSERT_TRUE(connectTo(relay));
+  ASSERT_TRUE(pumpUntil([&] { return relay.Log().find("190 ") != std::string::npos; }, 5000));
+}
+
+// Another participant announces users through the relay: the attach and
+// update commands are evaluated, with their arguments checked, and the
+// browser's Collaboration branch shows the users; a frame that carries
+// anything more is refused and changes nothing.
+TEST(Collaboration, PeersAnnounceUsersInTheBrowser) {
+  Relay relay;
+  ASSERT_TRUE(relay.Start());
+  ASSERT_TRUE(relay.ConnectPeer());
+  connectGreeted(relay);
+  auto users = browserUsers();
+  const size_t bob = users.size();
+
+  ASSERT_TRUE(relay.SendCommand("(ربط_مستخدم \"Bob\" 0 0 0 0)"));
+  users.emplace_back("Bob", 21);
+  EXPECT_TRUE(pumpUntil([&] { return browserUsers() == users; }, 5000)) << browserUsers().size();
+  // Its state set: the picture of a user with a state.
+  ASSERT_TRUE(relay.SendCommand("(تحديث_مستخدم " + std::to_string(bob) + " 1)"));
+  users.back().second = 22;
+  EXPECT_TRUE(pumpUntil([&] { return browserUsers() == users; }, 5000));
+
+  // A name taken already, and a frame with more in it: no new user.
+  const std::string before = consoleTranscript();
+  ASSERT_TRUE(relay.SendCommand("(ربط_مستخدم \"Bob\" 0 0 0 0)"));
+  ASSERT_TRUE(relay.SendCommand("(ربط_مستخدم \"Eve\" 0 0 0 0)(أمر 5002)"));
+  EXPECT_TRUE(pumpUntil([&] { return consoleTranscript().find(text(1115), before.size()) != std::string::npos; }, 5000));
+  pump(200);
+  EXPECT_EQ(browserUsers(), users);
+  EXPECT_EQ(vlVelor->connected, 1);
+  desk()->ResetToNew();
+}
+
+// Resident memory of this process in MB.
+long residentMB() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// A peer floods the client with refused frames of 1 MB: each leaves one
+// short console line (its first 80 characters and its length), the memory
+// stays as it was and the connection goes on.
+TEST(Collaboration, FloodOfRefusedFramesLeavesOneShortLineEach) {
+  Relay relay;
+  ASSERT_TRUE(relay.Start());
+  ASSERT_TRUE(relay.ConnectPeer());
+  connectGreeted(relay);
+  const std::string prefix = "(حذف ";
+  const std::string command = prefix + std::string(kvRelayMaxPayload - 1 - prefix.size(), 'x');
+  const std::string frame = kvEncodeFrame(kvRelayCommand, command);
+  ASSERT_EQ(frame.size(), 5u + kvRelayMaxPayload);
+  const std::string before = consoleTranscript();
+  const long memory = residentMB();
+  const int frames = 100;
+  for (int i = 0; i < frames; i++) ASSERT_TRUE(relay.SendRawWaiting(frame, [] { pump(5); })) << i;
+  const std::string note = text(1115);
+  auto notes = [&] {
+    int count = 0;
+    for (size_t at = consoleTranscript().find(note, before.size()); at != std::string::npos;
+         at = consoleTranscript().find(note, at + 1))
+      count++;
+    return count;
+  };
+  EXPECT_TRUE(pumpUntil([&] { return notes() == frames; }, 60000)) << notes();
+  const std::string added = consoleTranscript().substr(before.size());
+  size_t lines = 0;
+  for (size_t start = 0, end; (end = added.find('\n', start)) != std::string::npos; start = end + 1, lines++) {
+    const std::string line = added.substr(start, end - start);
+    EXPECT_EQ(line.rfind(note + prefix + std::string(80 - 5, 'x') + "\xE2\x80\xA6 (1048575 ", 0), 0u) << line.substr(0, 200);
+    EXPECT_LT(line.size(), 300u);
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(frames));
+  EXPECT_LT(residentMB() - memory, 64) << "MB more after the flood";
+  EXPECT_EQ(vlVelor->connected, 1);
   desk()->ResetToNew();
 }
 

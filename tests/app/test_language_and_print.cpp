@@ -26,6 +26,7 @@
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "app/shell/command_table.h"
+#include "app/shell/form_post.h"
 #include "editing/action.h"
 #include "geometry/list.h"
 #include "model/document.h"
@@ -582,8 +583,7 @@ TEST(Information, AsksTheServerInTheInterfaceLanguage) {
   ASSERT_NE(server.Port(), 0);
   std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
   std::snprintf(vlDefaultServerPage, sizeof vlDefaultServerPage, "/plugin/index.php");
-  const int kept = kvReportFetchPort;
-  kvReportFetchPort = server.Port();
+  vlFormPostPort = server.Port();
   const std::string report = vlDefaultReport;
   const int language = vlDefaultLanguage;
   vlDefaultLanguage = 3;
@@ -591,7 +591,7 @@ TEST(Information, AsksTheServerInTheInterfaceLanguage) {
   command(55);
   vlDefaultLanguage = language;
   const std::string request = server.Request();
-  kvReportFetchPort = kept;
+  vlFormPostPort = 80;
   EXPECT_EQ(request.rfind("GET /plugin/index.php?_0=1000&_2=3 HTTP/1.", 0), 0u) << request;
   EXPECT_NE(request.find("User-agent: Kettam"), std::string::npos) << request;
   EXPECT_EQ(host()->GetCurrentPage(), desk()->GetReportCanvas());

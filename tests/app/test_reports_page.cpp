@@ -1,8 +1,10 @@
 // The analysis host, the report page and the script editor in the running
 // application: the page commands switch pages, the report commands show the
-// report page with the report, the editor mirrors the document's script,
-// colours comments, marks the error of a failing evaluation and refuses a
-// script larger than the document's buffer.
+// report page with the report, links are fetched from the server (a slow one
+// given up at the deadline), the information tool's reply reaches the report
+// page, the editor mirrors the document's script, colours comments, marks the
+// error of a failing evaluation and refuses a script larger than the
+// document's buffer.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 #include <wx/html/htmlwin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/shell/form_post.h"
 #include "app/shell/refresh.h"
 #include "model/document.h"
 #include "model/settings.h"
@@ -24,6 +28,7 @@
 #include "reports/configuration_canvas.h"
 #include "reports/report_canvas.h"
 #include "tests/app/app_test.h"
+#include "views/floor_canvas.h"
 
 using namespace apptest;
 
@@ -214,14 +219,93 @@ TEST(ReportPage, PlainLinkIsFetchedAndShownNotStored) {
   OneShotServer server("<HTML><BODY>Fetched \xD8\xB5\xD9\x81\xD8\xAD\xD8\xA9</BODY></HTML>");
   ASSERT_NE(server.Port(), 0);
   std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
-  kvReportFetchPort = server.Port();
+  vlFormPostPort = server.Port();
   kvRunCommand(1090);
   const std::string kept = vlDefaultReport;
   desk()->GetReportCanvas()->OnLinkClicked(wxHtmlLinkInfo("/pages/one.html?x=1"));
   const std::string request = server.Request();
-  kvReportFetchPort = 0;
+  vlFormPostPort = 80;
   EXPECT_EQ(request.rfind("GET /pages/one.html?x=1 HTTP/1.0\r\n", 0), 0u) << request;
   EXPECT_NE(request.find("User-agent: Kettam"), std::string::npos) << request;
   EXPECT_NE(shownReport().find("Fetched \xD8\xB5\xD9\x81\xD8\xAD\xD8\xA9"), std::string::npos) << shownReport();
   EXPECT_EQ(std::string(vlDefaultReport), kept);
+}
+
+// A server that sends its page a byte every 0.2 s, each well within the
+// time-out of a read, is given up at the exchange's deadline (2 s here
+// instead of 30): the page shows what came and the status says the server
+// took too long.
+TEST(ReportPage, DrippingServerIsGivenUpAtTheDeadline) {
+  OneShotServer server("<HTML><BODY>Slow page ", 200);
+  ASSERT_NE(server.Port(), 0);
+  std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
+  vlFormPostPort = server.Port();
+  vlFormPostDeadline = 2;
+  const std::string kept = vlDefaultReport;
+  desk()->GetReportCanvas()->OnLinkClicked(wxHtmlLinkInfo("/slow.html"));
+  vlFormPostPort = 80;
+  vlFormPostDeadline = 30;
+  const std::string shown = shownReport();
+  EXPECT_NE(shown.find("Slow page z"), std::string::npos) << shown;
+  EXPECT_LT(std::count(shown.begin(), shown.end(), 'z'), 300);
+  EXPECT_EQ(statusText(1), text(1117) + " ");
+  EXPECT_EQ(std::string(vlDefaultReport), kept);
+}
+
+static void click(int x, int y) {
+  mouse(wxEVT_MOTION, x, y, false);
+  mouse(wxEVT_LEFT_DOWN, x, y, true);
+  mouse(wxEVT_LEFT_UP, x, y, false);
+  pump(100);
+}
+
+// The information tool posts the element's form to the server page: the
+// whole reply becomes the report and the report page gets its body, without
+// coming forward. With no server set nothing is asked and nothing changes.
+TEST(Information, ToolGivesTheReplysBodyToTheReportPage) {
+  const wxSize size = floorCanvas()->GetClientSize();
+  const int y = size.y / 2, x1 = size.x * 3 / 10, x2 = size.x * 7 / 10;
+  const int walls = currentFloorWalls();
+  vlVelor->currentAction = 30;
+  mouse(wxEVT_MOTION, x1, y, false);
+  mouse(wxEVT_LEFT_DOWN, x1, y, true);
+  mouse(wxEVT_MOTION, x2, y, true);
+  mouse(wxEVT_LEFT_UP, x2, y, false);
+  pump(100);
+  ASSERT_EQ(currentFloorWalls(), walls + 1);
+  kvRunCommand(1071);  // the schedule page in front
+  wxWindow *front = host()->GetCurrentPage();
+  ASSERT_NE(front, desk()->GetReportCanvas());
+
+  const int browser = vlDefaultBrowser;
+  std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
+  std::snprintf(vlDefaultServerPage, sizeof vlDefaultServerPage, "/plugin/index.php");
+  {
+    OneShotServer server("<HTML><BODY>Mur porteur \xD8\xAC</BODY></HTML>");
+    ASSERT_NE(server.Port(), 0);
+    vlFormPostPort = server.Port();
+    vlDefaultBrowser = 1;
+    vlVelor->currentAction = 55;
+    click((x1 + x2) / 2, y);
+    const std::string request = server.Request();
+    EXPECT_EQ(request.rfind("POST /plugin/index.php HTTP/1.0\r\n", 0), 0u) << request;
+    EXPECT_EQ(host()->GetCurrentPage(), front) << "the report page is not brought forward";
+    EXPECT_NE(shownReport().find("Mur porteur \xD8\xAC"), std::string::npos) << shownReport();
+    EXPECT_EQ(shownReport().find("200 OK"), std::string::npos) << "the body only: " << shownReport();
+    EXPECT_EQ(std::string(vlDefaultReport).rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+  }
+  {
+    // A server that would answer: a request made all the same would show.
+    OneShotServer server("<HTML><BODY>Asked all the same</BODY></HTML>");
+    vlFormPostPort = server.Port();
+    vlDefaultBrowser = 0;
+    const std::string report = vlDefaultReport, shown = shownReport();
+    click((x1 + x2) / 2, y);
+    EXPECT_EQ(host()->GetCurrentPage(), front);
+    EXPECT_EQ(std::string(vlDefaultReport), report);
+    EXPECT_EQ(shownReport(), shown);
+  }
+  vlFormPostPort = 80;
+  vlDefaultBrowser = browser;
+  vlVelor->currentAction = 50;
 }

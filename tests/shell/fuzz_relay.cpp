@@ -1,5 +1,6 @@
 // Fuzz target: the relay frame decoder on arbitrary bytes, fed in pieces;
-// every accepted command is also checked against the journal's commands.
+// every accepted command is also checked against the commands a peer may
+// send, and a refused one's console note stays short.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (r == kvRelayDecoder::kvCommand) {
         if (command.size() > static_cast<size_t>(kvRelayMaxPayload)) __builtin_trap();
         kvIsJournalCommand(std::wstring(command.begin(), command.end()));
+        if (!kvIsPeerCommand(command) && kvRefusedCommandDetail(command).size() > 2 * kvRefusedShown)
+          __builtin_trap();  // the console note of a refused command stays short
       }
     }
   }

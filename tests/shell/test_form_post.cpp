@@ -73,6 +73,7 @@ class FormPost : public ::testing::Test {
   void TearDown() override {
     vlFormPostPort = 80;
     vlFormPostTimeout = 10;
+    vlFormPostDeadline = 30;
     vlDestroyDocument();
   }
   // The request bytes the server recorded for its n-th connection.
@@ -204,6 +205,45 @@ TEST_F(FormPost, Failures) {
   std::strcpy(vlDefaultServerIP, "127.0.0.1");
   EXPECT_EQ(vlRequestObjectInformation(nullptr), 0);
   EXPECT_EQ(before, vlDefaultReport);
+}
+
+// A reply cut short keeps what came, and the status says why: a server that
+// stops sending (each read may wait 2 s here) or one that sends a byte now
+// and then, each within the time-out, until the exchange's deadline (3 s
+// here). Nothing at all is no reply.
+TEST_F(FormPost, RepliesCutShortKeepWhatCame) {
+  vlFormPostDeadline = 3;
+  const struct {
+    const char *path;
+    int result;
+    const char *body;  // what the kept body begins with
+    std::vector<int> statuses;
+  } cases[] = {
+      {"/page", 1, "<html><body>Wall جدار ", {}},
+      {"/stall", 1, "<html><body>Wall ج", {1118}},
+      {"/drip", 1, "d", {1117}},
+      {"/silent", 0, "", {1118}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    bridge().reset();
+    EXPECT_EQ(vlPostForm("127.0.0.1", c.path, "a=1", reply.get()), c.result);
+    connections++;
+    EXPECT_EQ(std::string(vlReplyBody(reply.get())).rfind(c.body, 0), 0u) << reply.get();
+    EXPECT_EQ(bridge().statusTexts(), c.statuses);
+  }
+  // The dripping page (200 bytes over a minute) was given up after a few.
+  ASSERT_EQ(vlGetPage("127.0.0.1", "/drip", reply.get()), 1);
+  connections++;
+  const size_t kept = std::strlen(vlReplyBody(reply.get()));
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, 200u);
+}
+
+// A path cannot break the request line nor add a header.
+TEST(FormRequest, PathIsKeptOnTheRequestLine) {
+  EXPECT_EQ(vlPageRequest("h", "/a b\r\nX: y?q=é").substr(0, 38), "GET /a%20b%0D%0AX:%20y?q=é HTTP/1.0\r\n");
+  EXPECT_EQ(vlFormRequest("h", "/p\tq", "").rfind("POST /p%09q HTTP/1.0\r\n", 0), 0u);
 }
 
 // ---- The information and record topics over the same server ------------------

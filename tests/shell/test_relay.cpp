@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/shell/relay.h"
+#include "model/interface_text.h"
+#include "model/settings.h"
 
 namespace {
 
@@ -114,6 +116,65 @@ TEST(RelayCommands, OnlyTheJournalsCommandsAreAccepted) {
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
     EXPECT_EQ(kvIsJournalCommand(cases[i].text), cases[i].accepted) << "case " << i;
+}
+
+// The users' announcements are taken with their arguments checked, the
+// same way: nothing else in the frame can ride along.
+TEST(RelayCommands, UserCommandsWithCheckedArguments) {
+  const struct {
+    const char *text;  // UTF-8, as the frame carries it
+    bool accepted;
+  } cases[] = {
+      {"(ربط_مستخدم \"Bob\" 1 0 0 0)", true},
+      {" (ربط_مستخدم \"سامي \\\"الثاني\\\"\" 0 12 -1 3) ", true},
+      {"(ربط_مستخدم \"Bob\" 1 0 0)", false},
+      {"(ربط_مستخدم \"Bob\" 1 0 0 0 0)", false},
+      {"(ربط_مستخدم \"\" 1 0 0 0)", false},
+      {"(ربط_مستخدم \"Bob\\n\" 1 0 0 0)", false},
+      {"(ربط_مستخدم \"Bo\nb\" 1 0 0 0)", false},
+      {"(ربط_مستخدم \"Bob\" 1 0 0 0)(أمر 5002)", false},
+      {"(ربط_مستخدم \"Bob\" 1 0 0 (أمر 5002))", false},
+      {"(ربط_مستخدم \"Bob\" 1.5 0 0 0)", false},
+      {"(ربط_مستخدم Bob 1 0 0 0)", false},
+      {"(ربط_مستخدم \"Bob) (أمر 5002) (\" 1 0 0 0", false},
+      {"(تحديث_مستخدم 0 1)", true},
+      {"(تحديث_مستخدم -3 1)", true},
+      {"(تحديث_مستخدم 0)", false},
+      {"(تحديث_مستخدم 0 x)", false},
+      {"(إعادة)", true},
+      {"(إعادة\xff)", false},
+      {"(define x 1)", false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(kvIsPeerCommand(c.text), c.accepted) << c.text;
+  // A name of 255 bytes fits the user's field; 256 do not.
+  const std::string fits(255, 'a');
+  EXPECT_TRUE(kvIsPeerCommand("(ربط_مستخدم \"" + fits + "\" 1 0 0 0)"));
+  EXPECT_FALSE(kvIsPeerCommand("(ربط_مستخدم \"" + fits + "a\" 1 0 0 0)"));
+  std::string arabic;
+  for (int i = 0; i < 128; i++) arabic += "ج";  // 256 bytes
+  EXPECT_FALSE(kvIsPeerCommand("(ربط_مستخدم \"" + arabic + "\" 1 0 0 0)"));
+}
+
+// A refused command is noted in one short line: its first 80 characters and
+// its length, whatever it holds.
+TEST(RelayCommands, RefusedCommandIsNotedShort) {
+  vlDefaultLanguage = 2;
+  const std::wstring unit = L" " + std::wstring(vlGetText(1119)) + L")";
+  const struct {
+    std::string text;
+    std::wstring detail;
+  } cases[] = {
+      {"(نهاية)", L"(نهاية) (12" + unit},
+      {std::string(80, 'x'), std::wstring(80, L'x') + L" (80" + unit},
+      {std::string(1 << 20, 'x'), std::wstring(80, L'x') + L"\x2026 (1048576" + unit},
+      {std::string(100, '\xff'), std::wstring(80, L'\xFFFD') + L"\x2026 (100" + unit},
+      {"a\nb\rc\x1b", L"a\xFFFD" L"b\xFFFD" L"c\xFFFD (6" + unit},
+  };
+  for (const auto &c : cases) EXPECT_EQ(kvRefusedCommandDetail(c.text), c.detail) << c.text.substr(0, 20);
+  // 81 Arabic letters: 80 shown and the ellipsis.
+  std::string letters;
+  for (int i = 0; i < 81; i++) letters += "ج";
+  EXPECT_EQ(kvRefusedCommandDetail(letters), std::wstring(80, L'ج') + L"\x2026 (162" + unit);
 }
 
 }  // namespace

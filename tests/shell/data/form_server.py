@@ -5,6 +5,10 @@
 #   /big        a reply of 3 MB
 #   /headless   a reply without a blank line after the headers
 #   /silent     reads the request and never answers (keeps the socket open)
+#   /stall      the headers and the start of a page, then nothing more (the
+#               socket kept open)
+#   /drip       the headers, then one byte of the page every 0.3 s for a
+#               minute, each well within the client's time-out
 import socket, sys, threading, time
 
 prefix = sys.argv[1]
@@ -41,6 +45,17 @@ def serve(conn, n):
         conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n" + b"x" * (3 * 1024 * 1024))
     elif path == b"/headless":
         conn.sendall(b"HTTP/1.0 200 OK\r\nContent-type: text/html\r\n")
+    elif path == b"/stall":
+        conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n<html><body>Wall \xd8\xac")
+        time.sleep(30)
+    elif path == b"/drip":
+        conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n")
+        try:
+            for i in range(200):
+                time.sleep(0.3)
+                conn.sendall(b"d")
+        except OSError:
+            pass  # the client gave up: that is what the test wants
     else:
         reply = ("HTTP/1.0 200 OK\r\nContent-type: text/html; charset=utf-8\r\n\r\n"
                  "<html><body>Wall \u062c\u062f\u0627\u0631 " + "y" * 5000 + "</body></html>").encode()
