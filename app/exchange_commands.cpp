@@ -16,6 +16,7 @@
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/transaction.h"
+#include "pages/analysis_canvas.h"
 
 // The filter of texts joined by "|".
 static wxString joinedFilter(std::initializer_list<int> texts) {
@@ -44,12 +45,23 @@ void kvDesk::OnImport(wxCommandEvent &) {
 }
 
 // The view kind a PNG export pictures: the plan or the elevation when its
-// pane is maximised, else the 3-D view.
+// pane is maximised; with the analysis pane maximised, the schedule (0x10) or
+// the chart page in front (8: sun mask, psychrometric, phase-shift or stress
+// chart); in every other case the 3-D view.
 int kvDesk::ExportViewKind() {
   wxAuiPaneInfo &plan = paneManager.GetPane("Floor canvas");
   if (plan.IsOk() && plan.IsMaximized()) return 1;
   wxAuiPaneInfo &elevation = paneManager.GetPane("Elevation canvas");
-  return elevation.IsOk() && elevation.IsMaximized() ? 2 : 4;
+  if (elevation.IsOk() && elevation.IsMaximized()) return 2;
+  wxAuiPaneInfo &analysis = paneManager.GetPane("Analysis canvas");
+  if (analysis.IsOk() && analysis.IsMaximized() && analysisHost) {
+    const wxWindow *page = analysisHost->GetCurrentPage();
+    if (page && page == analysisHost->GetPage(kvAnalysisCanvas::scheduleCanvas)) return 0x10;
+    for (kvAnalysisCanvas::Page chart : {kvAnalysisCanvas::maskPage, kvAnalysisCanvas::psychrometerPage,
+                                         kvAnalysisCanvas::phaseShiftPage, kvAnalysisCanvas::stressPage})
+      if (page && page == analysisHost->GetPage(chart)) return 8;
+  }
+  return 4;
 }
 
 void kvDesk::OnExport(wxCommandEvent &) {

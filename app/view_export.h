@@ -16,8 +16,8 @@ bool kvSavePng(const wxImage &image, const wxString &path);
 // null when the view has nothing to show.
 std::unique_ptr<wxImage> kvViewImage(int viewKind);
 
-// Takes the snapshot of the view of `viewKind` (1 the plan, 4 the 3-D view;
-// the elevation and schedule join when they exist) and saves it as PNG at
-// `path`. False when the view has nothing to show or the file cannot be
+// Takes the snapshot of the view of `viewKind` (1 the plan, 2 the elevation,
+// 4 the 3-D view, 8 the chart page in front of the analysis host, 0x10 the
+// schedule) and saves it as PNG at `path`. False when the view has nothing to show or the file cannot be
 // written; nothing is left half-written then.
 bool kvSaveViewPng(int viewKind, const wxString &path);

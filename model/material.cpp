@@ -10,21 +10,6 @@
 // Half of sqrt(86400 / pi) / 3600: the time lag per metre over sqrt(a).
 static const double timeLagPerMetre = 0.023032943298089033;
 
-int vlAirThicknessClass(double thickness) {
-  // EN ISO 6946 classes unventilated air layers by whole millimetres: below
-  // 5 -> 0, 5..6 -> 1, 7..9 -> 2, 10..14 -> 3, 15..24 -> 4, 25 and more -> 5.
-  // The product is compared, never converted to an integer, so a negative,
-  // huge or not-a-number thickness cannot overflow one; the millionth of a
-  // millimetre absorbs the rounding of values such as 0.007 x 1000.
-  static const double lowerBounds[vlAirThicknessCount - 1] = {5, 7, 10, 15, 25};
-  double millimetres = thickness * 1000 + 1e-6;
-  int thicknessClass = 0;
-  while (thicknessClass < vlAirThicknessCount - 1 &&
-         millimetres >= lowerBounds[thicknessClass])
-    thicknessClass++;
-  return thicknessClass;
-}
-
 Material *vlNewMaterial() {
   Material *material = mmNew<Material>();
   if (!material) return nullptr;
@@ -79,7 +64,7 @@ static bool isAir(const Material *material) {
 }
 
 double vlMaterialResistance(const Material *material, double thickness, int direction) {
-  if (isAir(material)) return vlAirLayerResistance(vlAirThicknessClass(thickness), direction);
+  if (isAir(material)) return vlAirLayerResistance(thickness, direction);
   if (thickness > 0 && material->conductivity > 0) return thickness / material->conductivity;
   return 0;
 }

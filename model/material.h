@@ -26,13 +26,6 @@ struct Material {
 // The surface and air-layer resistance tables (dRsi, dRse, dAirResistance)
 // and their range-checked readers live with the settings (model/settings.h).
 
-// Thickness class of an air layer of `thickness` metres, in whole
-// millimetres as EN ISO 6946 tabulates unventilated air layers: below 5 -> 0,
-// 5..6 -> 1, 7..9 -> 2, 10..14 -> 3, 15..24 -> 4, 25 and more -> 5. A
-// negative or not-a-number thickness is class 0; no value is ever converted
-// to an integer.
-int vlAirThicknessClass(double thickness);
-
 // A material with an empty users list (compare by address, no free function)
 // and the defaults of vlInitMaterial; null when allocation fails.
 Material *vlNewMaterial();
@@ -51,9 +44,9 @@ double vlMaterialDiffusivity(const Material *material);
 // t x 0.023032943298089033 / sqrt(a); 0 when the diffusivity a is not > 0.
 double vlMaterialTimeLag(const Material *material, double thickness);
 // Thermal resistance of `thickness` metres of the material for the heat-flow
-// direction. The document's first material is air: its resistance comes from
-// dAirResistance by thickness class. Otherwise t / lambda when both are > 0,
-// else 0.
+// direction. The document's first material is air: its resistance is that of
+// an unventilated air layer of that thickness (vlAirLayerResistance).
+// Otherwise t / lambda when both are > 0, else 0.
 double vlMaterialResistance(const Material *material, double thickness, int direction);
 // sqrt(lambda rho c).
 double vlMaterialEffusivity(const Material *material);

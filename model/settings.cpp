@@ -103,12 +103,15 @@ const double vlDefaultMeteoValue[vlMeteoRows][vlMeteoMonths] = {
 const double dRsi[vlHeatFlowCount] = {0.13, 0.10, 0.17};
 const double dRse[vlWindClassCount] = {0.08, 0.07, 0.06, 0.05, 0.04, 0.04,
                                        0.03, 0.03, 0.03, 0.02, 0.02};
-// EN ISO 6946, unventilated air layers, by class of thickness (below 5, 5,
-// 7, 10, 15 and 25 mm) and by heat-flow direction in the order of dRsi:
-// horizontal, upward (the lowest resistance), downward (the highest).
+// EN ISO 6946, thermal resistance of unventilated air layers, by thickness
+// (the rows of dAirThickness, in mm) and by heat-flow direction in the order
+// of dRsi: horizontal, upward (the lowest resistance), downward (the highest,
+// still growing up to 300 mm). Values between rows are interpolated.
+const double dAirThickness[vlAirThicknessCount] = {0, 5, 7, 10, 15, 25, 50, 100, 300};
 const double dAirResistance[vlAirThicknessCount][vlHeatFlowCount] = {
     {0, 0, 0},          {0.11, 0.11, 0.11}, {0.13, 0.13, 0.13},
     {0.15, 0.15, 0.15}, {0.17, 0.16, 0.17}, {0.18, 0.16, 0.19},
+    {0.18, 0.16, 0.21}, {0.18, 0.16, 0.22}, {0.18, 0.16, 0.23},
 };
 
 // ---- Structural design --------------------------------------------------------------
@@ -234,9 +237,19 @@ double vlInternalSurfaceResistance(int32_t direction) {
   return dRsi[vlClampIndex(direction, vlHeatFlowCount)];
 }
 
-double vlAirLayerResistance(int32_t thicknessClass, int32_t direction) {
-  return dAirResistance[vlClampIndex(thicknessClass, vlAirThicknessCount)]
-                       [vlClampIndex(direction, vlHeatFlowCount)];
+double vlAirLayerResistance(double thickness, int32_t direction) {
+  const int32_t column = vlClampIndex(direction, vlHeatFlowCount);
+  // Compared, never converted to an integer: a huge, infinite or not-a-number
+  // thickness cannot overflow one.
+  const double millimetres = thickness * 1000;
+  if (!(millimetres > 0)) return 0;
+  for (int row = 1; row < vlAirThicknessCount; row++) {
+    if (millimetres > dAirThickness[row]) continue;
+    const double low = dAirThickness[row - 1], high = dAirThickness[row];
+    const double a = dAirResistance[row - 1][column], b = dAirResistance[row][column];
+    return a + (b - a) * (millimetres - low) / (high - low);
+  }
+  return dAirResistance[vlAirThicknessCount - 1][column];
 }
 
 void vlPaperSize(int32_t format, double *width, double *height) {

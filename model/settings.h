@@ -86,9 +86,10 @@ extern const double vlDefaultMeteoValue[vlMeteoRows][vlMeteoMonths];  // copied 
 
 inline constexpr int vlHeatFlowCount = 3;       // heat-flow directions
 inline constexpr int vlWindClassCount = 11;     // wind-speed classes 0..10
-inline constexpr int vlAirThicknessCount = 6;   // air-layer thickness classes
+inline constexpr int vlAirThicknessCount = 9;   // rows of the air-layer table
 extern const double dRsi[vlHeatFlowCount];       // internal surface resistance by direction
 extern const double dRse[vlWindClassCount];      // external surface resistance by wind class
+extern const double dAirThickness[vlAirThicknessCount];  // air-layer thickness of each row, mm
 extern const double dAirResistance[vlAirThicknessCount][vlHeatFlowCount];
 
 // ---- Structural design --------------------------------------------------------------
@@ -158,8 +159,11 @@ int32_t vlClampIndex(int32_t value, int32_t count);
 double vlExternalSurfaceResistance(int32_t windClass);
 // dRsi for a heat-flow direction, clamped into 0..2.
 double vlInternalSurfaceResistance(int32_t direction);
-// dAirResistance for a thickness class (0..5) and a direction (0..2), clamped.
-double vlAirLayerResistance(int32_t thicknessClass, int32_t direction);
+// Thermal resistance (m2K/W) of an unventilated air layer `thickness` metres
+// thick for a heat-flow direction (clamped into 0..2): linear between the rows
+// of dAirResistance, the last row's value past the thickest row; 0 for a
+// thickness that is not above 0 (not-a-number included).
+double vlAirLayerResistance(double thickness, int32_t direction);
 // Paper size (cm) of a format, clamped into A0..A4: OUT width (long side),
 // OUT height (short side).
 void vlPaperSize(int32_t format, double *width, double *height);

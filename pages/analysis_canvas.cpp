@@ -4,6 +4,7 @@
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
 #include "pages/composite_page.h"
+#include "pages/mask_page.h"
 #include "pages/table_page.h"
 #include "reports/configuration_canvas.h"
 #include "reports/report_canvas.h"
@@ -90,6 +91,7 @@ void kvAnalysisCanvas::UpdatePage(int bit) {
     if (rows[p].bit != bit || !pages[p]->IsShown()) continue;
     if (p == configurationCanvas) GetConfigurationCanvas()->UpdateInspection();
     else if (p == compositePage) static_cast<kvCompositePage *>(pages[p])->Reload();
+    else if (p == maskPage) static_cast<kvMaskPage *>(pages[p])->Redraw();
     else if (kvTablePage *table = dynamic_cast<kvTablePage *>(pages[p])) table->RequestReload();
     else pages[p]->Refresh(p != reportCanvas);
   }

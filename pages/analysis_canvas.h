@@ -36,7 +36,8 @@ class kvAnalysisCanvas : public wxPanel {
   void Reset();
   // Brings the page of one ViewMask bit up to date after a model change, only
   // when it is shown: the report page repaints, the script editor updates its
-  // inspection, the other pages repaint.
+  // inspection, the sun mask renders its diagram again, the tables reload,
+  // the other pages repaint.
   void UpdatePage(int bit);
 
  private:

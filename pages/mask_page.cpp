@@ -285,14 +285,10 @@ bool kvMaskPage::Show(bool show) {
   return wxPanel::Show(show);
 }
 
-void kvMaskPage::Refresh(bool eraseBackground, const wxRect *rect) {
-  stale = true;
-  wxPanel::Refresh(eraseBackground, rect);
-}
-
 void kvMaskPage::OnSize(wxSizeEvent &) {
   // A sash drag sends many size events: mark the diagram stale and redraw it
-  // once the page is idle. A hidden page is redrawn when it is shown.
+  // once, when the page is idle. A hidden page is redrawn when it is shown.
+  // A model change does not wait: the refresh of the views redraws at once.
   if (IsShown()) stale = true;
 }
 
@@ -356,7 +352,7 @@ void kvMaskPage::Redraw() {
   }
   maskWidth = w;
   maskHeight = h;
-  wxPanel::Refresh(true);
+  Refresh(true);
 }
 
 void kvMaskPage::OnPaint(wxPaintEvent &) {

@@ -14,9 +14,8 @@ class kvMaskPage : public wxPanel {
  public:
   kvMaskPage(wxWindow *parent, int id);
   bool Show(bool show = true) override;
-  // A model change: the diagram is recomputed once the page is idle.
-  void Refresh(bool eraseBackground = true, const wxRect *rect = nullptr) override;
-  // Renders the current form now and replaces the kept pixels.
+  // Renders the current form now and replaces the kept pixels. A refresh
+  // of the views for a model change calls it while the page is shown.
   void Redraw();
 
  private:
@@ -24,7 +23,7 @@ class kvMaskPage : public wxPanel {
   void OnMouse(wxMouseEvent &event);
   void OnSize(wxSizeEvent &event);
   void OnIdle(wxIdleEvent &event);
-  bool stale = false;  // a change waits for the idle redraw
+  bool stale = false;  // a size change waits for the idle redraw
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -1,7 +1,11 @@
 // The presentation page (see presentation_canvas.h).
 #include "pages/presentation_canvas.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
+
+#include <cstring>
+#include <vector>
 
 #include "app/bridge.h"
 #include "app/desk.h"
@@ -105,8 +109,13 @@ void kvPresentationCanvas::DrawPage(wxDC &dc, int width, int height) {
   d->viewKind = kind;
 }
 
+static int paintCount = 0;
+
+int kvPresentationCanvas::PaintCount() { return paintCount; }
+
 void kvPresentationCanvas::OnPaint(wxPaintEvent &) {
   wxAutoBufferedPaintDC dc(this);  // a paint handler always makes its DC
+  paintCount++;
   if (!vlVelor || vlVelor->currentAction == 0) return;
   const wxSize size = dc.GetSize();
   DrawPage(dc, size.x, size.y);
@@ -145,14 +154,52 @@ void kvPresentationCanvas::OnWheel(wxMouseEvent &event) {
   if (vlVelor) vlVelor->currentAction = action;
 }
 
+namespace {
+
+// What a pointer hover can change in the page's drawing: the tools' markers
+// and rubber bands, the plus at the pointer and the placement of the sheet.
+struct PageLook {
+  std::vector<kvOverlayShape> overlays;
+  wxPoint plus;
+  Matrix transform;
+  bool operator==(const PageLook &other) const {
+    if (overlays.size() != other.overlays.size() || plus != other.plus ||
+        std::memcmp(&transform, &other.transform, sizeof transform) != 0)
+      return false;
+    for (size_t i = 0; i < overlays.size(); i++) {
+      const kvOverlayShape &a = overlays[i], &b = other.overlays[i];
+      if (a.kind != b.kind || std::memcmp(&a.first, &b.first, sizeof a.first) != 0 ||
+          std::memcmp(&a.second, &b.second, sizeof a.second) != 0)
+        return false;
+    }
+    return true;
+  }
+};
+
+PageLook pageLook() {
+  return PageLook{kvOverlayShapes(0x200), onWindow(vlVelor->pointer),
+                  vlVelor->viewTransforms[vlPresentationTransform][0]};
+}
+
+}  // namespace
+
+void kvPresentationCanvas::Refresh(bool eraseBackground, const wxRect *rect) {
+  // A hover's tool erases its marker and draws it again, each asking for a
+  // repaint; the hover repaints at its end only when the drawing changed.
+  if (hovering) return;
+  wxPanel::Refresh(eraseBackground, rect);
+}
+
 void kvPresentationCanvas::OnMouse(wxMouseEvent &event) {
   event.Skip();
   Document *d = vlVelor;
-  if (!d || d->currentAction == 0) return;
+  // The page answers the pointer only while this application is the active one.
+  if (!d || d->currentAction == 0 || !wxTheApp || !wxTheApp->IsActive()) return;
   const int x = event.GetX(), y = event.GetY();  // y downward, as the page draws
   const int32_t kind = d->viewKind;
   d->viewKind = 0x200;
   const bool inGesture = d->phase == vlPhasePress || d->phase == vlPhaseDrag;
+  const PageLook before = pageLook();
   if (event.LeftDown() || event.ButtonDClick()) {
     vlPointerEvent(x, y, vlPhasePress);
   } else if (event.Dragging() && event.LeftIsDown() && inGesture) {
@@ -170,8 +217,15 @@ void kvPresentationCanvas::OnMouse(wxMouseEvent &event) {
     if (d->phase == vlPhaseDrag) vlPointerEvent(x, y, vlPhaseRelease);
     if (vlVelor) kvDrawSnapMarker(&vlVelor->markerPoint, 4);
   } else {
+    // A hover edits nothing: the repaints its tool asks for wait for the
+    // comparison below.
+    hovering = true;
     vlPointerEvent(x, y, vlPhaseHover);
+    hovering = false;
   }
-  if (vlVelor) vlVelor->viewKind = kind;
-  Refresh(false);
+  if (!vlVelor) return;
+  vlVelor->viewKind = kind;
+  // The page repaints only when what it draws changed; the edits of the other
+  // events have asked for their own repaints already.
+  if (!(pageLook() == before)) Refresh(false);
 }

@@ -131,11 +131,14 @@ bool kvGatherBeamChain(std::vector<kvBeamSpan> *chain) {
 
 namespace {
 
-// One extreme rounded as the scale needs it; f its power of ten.
+// One extreme rounded as the scale needs it; f its power of ten. An extreme
+// that is not a normal number (zero, subnormal, infinite, not a number)
+// counts as zero: scaling a subnormal up to 1 would take f past the largest
+// double.
 double roundedExtreme(double extreme, bool small, double *f) {
   double a = std::fabs(extreme);
   *f = 1;
-  if (!std::isfinite(a) || a == 0) return 0;
+  if (!std::isnormal(a)) return 0;
   if (small) {
     while (a < 1) a *= 10, *f *= 10;
     return std::ceil(a) / *f;
@@ -153,6 +156,10 @@ kvBeamRange kvBeamRangeOf(double minimum, double maximum, bool small) {
   const bool takeMax = rMax > rMin;
   const double r = takeMax ? rMax : rMin, f = takeMax ? fMax : fMin;
   kvBeamRange range;
+  // An extreme whose rounding overflows, or whose scale from -R to R would
+  // (near the largest double), gives no usable scale: the unit scale stands
+  // in, as for a quantity that is zero.
+  if (!std::isfinite(2 * r) || !std::isfinite(f)) return range;
   range.unit = small ? 1 / f : f;
   // Zero everywhere: one unit each way instead of an infinite pixel scale.
   range.range = r > 0 ? r : range.unit;

@@ -30,8 +30,10 @@ struct kvBeamRange {
 // The range of a quantity from its extremes. Small quantities (rotation,
 // deflection) are rounded up in their first significant decimal, large ones
 // (shear, moment) in their leading digit; R is the larger of the two rounded
-// extremes. A quantity that is zero everywhere (or not finite) gets a range of
-// one unit, so its scale stays finite.
+// extremes. A quantity that is zero everywhere gets a range of one unit, so its
+// scale stays finite; extremes that are not normal numbers (subnormal, not
+// finite) count as zero, and extremes whose rounding overflows give the unit
+// scale (range 1, unit 1).
 kvBeamRange kvBeamRangeOf(double minimum, double maximum, bool small);
 
 // Everything one drawing needs besides the chain.

@@ -1,6 +1,7 @@
 // The table pages' cell edits (see grid_edits.h).
 #include "pages/tables/grid_edits.h"
 
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 
@@ -134,7 +135,9 @@ kvCellEdit kvResourceEdit(int row, int column, const std::wstring &text) {
   if (column == 2) e.value = std::max(0, choice(text, {596, 571, 581, 583, 585, 577, 595}));
   if (column != 0) {
     if (!resource) return e;  // the entry row's other cells are read-only
-    return e.value >= 0 ? fire(e, 112, column - 1, k) : refuse(e, 947);
+    // A rate is a finite number of 0 or more: "inf", "1e999" and "nan" are
+    // refused here, so the cell takes its old text back.
+    return e.value >= 0 && std::isfinite(e.value) ? fire(e, 112, column - 1, k) : refuse(e, 947);
   }
   const bool taken = nameTaken<Resource>(d->resources, e.query);
   if (!resource) return taken ? refuse(e, 941) : fire(e, 110, 0, 0);

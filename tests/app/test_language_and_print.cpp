@@ -357,6 +357,42 @@ TEST(PresentationPage, PointerReachesTheTool) {
   command(1071);
 }
 
+// The page repaints after a pointer event only when its drawing changed (the
+// plus at the pointer moved), and takes no pointer while another application
+// is the active one.
+TEST(PresentationPage, RepaintsOnlyForAChangeAndOnlyWhileActive) {
+  wxWindow *page = shownPresentationPage();
+  ASSERT_TRUE(page->IsShownOnScreen());
+  wxTheApp->SetActive(true, page);
+  const wxSize size = page->GetClientSize();
+  command(29);  // the sheet-view tool
+  mouse(page, wxEVT_MOTION, size.x / 3, size.y / 3, false);
+  pump(100);
+  const int painted = kvPresentationCanvas::PaintCount();
+  for (int i = 0; i < 3; i++) mouse(page, wxEVT_MOTION, size.x / 3, size.y / 3, false);
+  pump(100);
+  EXPECT_EQ(kvPresentationCanvas::PaintCount(), painted) << "the pointer stood still";
+  mouse(page, wxEVT_MOTION, size.x / 2, size.y / 2, false);
+  pump(100);
+  EXPECT_GT(kvPresentationCanvas::PaintCount(), painted) << "the plus moved";
+
+  const int views = vlVelor->views ? int(vlVelor->views->count) : 0;
+  const Vector pointer = vlVelor->pointer;
+  wxTheApp->SetActive(false, nullptr);
+  const int x1 = size.x * 3 / 10, y1 = size.y * 3 / 10, x2 = size.x * 6 / 10, y2 = size.y * 6 / 10;
+  mouse(page, wxEVT_MOTION, x1, y1, false);
+  mouse(page, wxEVT_LEFT_DOWN, x1, y1, true);
+  mouse(page, wxEVT_MOTION, x2, y2, true);
+  mouse(page, wxEVT_LEFT_UP, x2, y2, false);
+  wxTheApp->SetActive(true, page);
+  EXPECT_EQ(vlVelor->views ? int(vlVelor->views->count) : 0, views) << "a drag while inactive added a view";
+  EXPECT_EQ(std::memcmp(&pointer, &vlVelor->pointer, sizeof pointer), 0);
+  EXPECT_EQ(vlVelor->phase, vlPhaseHover);
+  vlVelor->currentAction = 50;
+  command(1071);
+  pump(50);
+}
+
 namespace {
 
 // The box of the pixels of colour (r, g, b) in `image`; false when none.

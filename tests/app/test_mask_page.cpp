@@ -1,11 +1,14 @@
 // The sun-mask page in the running application: its command shows the page
-// with the diagram rendered at the page's size, a click switches the form, and
-// the exported picture has the page's size.
+// with the diagram rendered at the page's size, a click switches the form, the
+// exported picture has the page's size, and a wall drawn in the plan masks the
+// sky in the diagram at once.
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/tooltip.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "app/view_export.h"
+#include "editing/transaction.h"
 #include "engineering/solar.h"
 #include "geometry/matrix.h"
 #include "model/document.h"
@@ -22,6 +26,8 @@
 #include "pages/mask_page.h"
 #include "pages/sunpath/sun_diagram.h"
 #include "tests/app/app_test.h"
+#include "views/floor_canvas.h"
+#include "views/plan_scene.h"
 
 using namespace apptest;
 
@@ -96,7 +102,7 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   kvMaskPage *page = dynamic_cast<kvMaskPage *>(maskPage());
   ASSERT_NE(page, nullptr);
   if (kvMaskPolar()) mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);
-  page->Refresh();
+  kvRefreshViews(0x100, 1);
   pump(200);
   ASSERT_FALSE(kvMaskPolar());
   const wxSize size = page->GetClientSize();
@@ -122,7 +128,7 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   const SolarRecord solar = vlDefaultSolar;
   vlDefaultSolar.azimuth = 135;
   vlDefaultSolar.zenith = 45;
-  page->Refresh();
+  kvRefreshViews(0x100, 1);
   pump(200);
   const wxImage withSun = kvMaskImage().Copy();
   vlDefaultSolar = solar;
@@ -147,7 +153,7 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   opening->start = 1, opening->end = 2;
   vlLinkOpening(opening);
   opening->selected = 1;
-  page->Refresh();
+  kvRefreshViews(0x100, 1);
   pump(300);
   const wxImage sector = kvMaskImage().Copy();
   opening->selected = 0;
@@ -170,4 +176,67 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   EXPECT_EQ(sector.GetRed(north.x + 3, north.y), 173);
   mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);  // back to the cylindrical form
   pump(100);
+}
+
+// A wall drawn in the plan while the cylindrical form is shown masks the sky
+// behind it as soon as the tool has placed it: the refresh that follows the
+// edit renders the diagram, without waiting for the event loop to go idle.
+TEST(MaskPage, AWallDrawnWithThePageShownMasksTheSkyAtOnce) {
+  kvRunCommand(1075);
+  pump(200);
+  kvMaskPage *page = dynamic_cast<kvMaskPage *>(maskPage());
+  ASSERT_NE(page, nullptr);
+  if (kvMaskPolar()) mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);
+  pump(200);
+  ASSERT_FALSE(kvMaskPolar());
+  ASSERT_TRUE(floorCanvas()->IsShownOnScreen());
+  // The observation point is the view centre; north is +y.
+  const Vector eye = vlVelor->viewCentre;
+  planImage();  // the plan's matrices of its last paint
+  const wxSize plan = floorCanvas()->GetClientSize();
+  auto window = [&](double x, double y) {
+    double wx = 0, wy = 0, wz = 0;
+    gluProject(x, y, 0, dPlanModelview, dPlanProjection, iPlanViewport, &wx, &wy, &wz);
+    return wxPoint(static_cast<int>(std::lround(wx)), plan.y - 1 - static_cast<int>(std::lround(wy)));
+  };
+  const wxPoint from = window(eye.x - 3, eye.y + 2), to = window(eye.x + 3, eye.y + 2);
+  ASSERT_TRUE(wxRect(plan).Contains(from) && wxRect(plan).Contains(to));
+
+  // Sky points north of the observation point, below the wall's top (56
+  // degrees up) and off the grid lines (every 15 degrees of azimuth, 5 of
+  // altitude): the share of them drawn in the mask's grey. A sun path may
+  // cross a few of them.
+  const wxSize size = page->GetClientSize();
+  auto maskedNorth = [&](const wxImage &image) {
+    int masked = 0, points = 0;
+    for (double azimuth : {3, 7, 11, 349, 353, 357})
+      for (double altitude : {12, 17, 23, 28, 33}) {
+        const int x = static_cast<int>(cylindricalX(azimuth, size.x));
+        const int y = static_cast<int>(cylindricalY(altitude, size.y));
+        masked += image.GetRed(x, y) == 175 && image.GetGreen(x, y) == 175;
+        points++;
+      }
+    return double(masked) / points;
+  };
+  const wxImage before = kvMaskImage().Copy();
+  ASSERT_EQ(before.GetSize(), size);
+  ASSERT_LT(maskedNorth(before), 0.2);
+
+  const int walls = currentFloorWalls();
+  vlVelor->currentAction = 30;
+  mouse(wxEVT_MOTION, from.x, from.y, false);
+  mouse(wxEVT_LEFT_DOWN, from.x, from.y, true);
+  mouse(wxEVT_MOTION, to.x, to.y, true);
+  mouse(wxEVT_LEFT_UP, to.x, to.y, false);
+  ASSERT_EQ(currentFloorWalls(), walls + 1);
+  // No event has been handled since the release.
+  const wxImage after = kvMaskImage().Copy();
+  ASSERT_EQ(after.GetSize(), size);
+  EXPECT_GT(maskedNorth(after), 0.8);
+
+  vlUndo();
+  pump(200);
+  EXPECT_EQ(currentFloorWalls(), walls);
+  EXPECT_LT(maskedNorth(kvMaskImage()), 0.2);
+  vlVelor->currentAction = 50;
 }

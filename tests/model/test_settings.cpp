@@ -82,9 +82,10 @@ TEST(Settings, StoredIndexesAreClampedIntoTheirTables) {
   EXPECT_DOUBLE_EQ(vlInternalSurfaceResistance(2), 0.17);
   EXPECT_DOUBLE_EQ(vlInternalSurfaceResistance(-7), 0.13);
   EXPECT_DOUBLE_EQ(vlInternalSurfaceResistance(3), 0.17);
-  EXPECT_DOUBLE_EQ(vlAirLayerResistance(5, 1), 0.16);
-  EXPECT_DOUBLE_EQ(vlAirLayerResistance(99, 2), 0.19);
-  EXPECT_DOUBLE_EQ(vlAirLayerResistance(-1, -1), 0.0);
+  EXPECT_DOUBLE_EQ(vlAirLayerResistance(0.025, 1), 0.16);
+  EXPECT_DOUBLE_EQ(vlAirLayerResistance(0.3, 99), 0.23) << "direction clamped to downward";
+  EXPECT_DOUBLE_EQ(vlAirLayerResistance(0.025, -1), 0.18) << "direction clamped to horizontal";
+  EXPECT_DOUBLE_EQ(vlAirLayerResistance(-1, 0), 0.0);
   EXPECT_EQ(vlRadiationClassColour(11), 174);
   EXPECT_EQ(vlRadiationClassColour(12), 174);
   EXPECT_EQ(vlRadiationClassColour(-3), 14);

@@ -108,49 +108,106 @@ TEST_F(Thermal, WorkedUValues) {
   EXPECT_NEAR(vlCompositeUValue(composite({{1.0, 2000, 1000, 0, 0.2}}), 0), 2.4390243902439, 1e-12);
 }
 
-// EN ISO 6946, unventilated air layers: classes of whole millimetres and
-// the columns in dRsi's order (horizontal, upward, downward); upward heat
-// flow meets the lowest resistance, downward the highest.
-TEST_F(Thermal, AirLayerResistanceByIsoMillimetres) {
+// EN ISO 6946, unventilated air layers: the table's rows at 0, 5, 7, 10, 15,
+// 25, 50, 100 and 300 mm, linear between them, in dRsi's column order
+// (horizontal, upward, downward). Upward heat flow meets the lowest
+// resistance, which stops growing at 15 mm; horizontal stops at 25 mm;
+// downward grows up to 300 mm. Expected values are the standard's rows and
+// their hand-interpolated values.
+TEST_F(Thermal, AirLayerResistanceFollowsTheIsoTable) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   struct Case {
     double thickness;
     double r[3];
   } cases[] = {
-      {0.0049, {0, 0, 0}},            {0.005, {0.11, 0.11, 0.11}},
-      {0.006, {0.11, 0.11, 0.11}},    {0.007, {0.13, 0.13, 0.13}},
-      {0.0099, {0.13, 0.13, 0.13}},   {0.010, {0.15, 0.15, 0.15}},
-      {0.015, {0.17, 0.16, 0.17}},    {0.020, {0.17, 0.16, 0.17}},
-      {0.0249, {0.17, 0.16, 0.17}},   {0.025, {0.18, 0.16, 0.19}},
-      {0.06, {0.18, 0.16, 0.19}},     {0.25, {0.18, 0.16, 0.19}},
-      {3.0, {0.18, 0.16, 0.19}},      {1e300, {0.18, 0.16, 0.19}},
-      // A negative thickness is the thinnest class, not a huge unsigned one.
-      {-0.3, {0, 0, 0}},              {-1e300, {0, 0, 0}},
-      {std::numeric_limits<double>::quiet_NaN(), {0, 0, 0}},
-      {std::numeric_limits<double>::infinity(), {0.18, 0.16, 0.19}},
+      {0.0025, {0.055, 0.055, 0.055}},  {0.005, {0.11, 0.11, 0.11}},     {0.006, {0.12, 0.12, 0.12}},
+      {0.007, {0.13, 0.13, 0.13}},      {0.010, {0.15, 0.15, 0.15}},     {0.012, {0.158, 0.154, 0.158}},
+      {0.015, {0.17, 0.16, 0.17}},      {0.020, {0.175, 0.16, 0.18}},    {0.025, {0.18, 0.16, 0.19}},
+      {0.035, {0.18, 0.16, 0.198}},     {0.050, {0.18, 0.16, 0.21}},     {0.075, {0.18, 0.16, 0.215}},
+      {0.100, {0.18, 0.16, 0.22}},      {0.200, {0.18, 0.16, 0.225}},    {0.300, {0.18, 0.16, 0.23}},
+      // Past the table's thickest layer its last row holds.
+      {3.0, {0.18, 0.16, 0.23}},        {1e300, {0.18, 0.16, 0.23}},     {inf, {0.18, 0.16, 0.23}},
+      // No layer: nothing, also for thicknesses that are no number at all.
+      {0, {0, 0, 0}},                   {-0.3, {0, 0, 0}},               {-1e300, {0, 0, 0}},
+      {nan, {0, 0, 0}},                 {-inf, {0, 0, 0}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.thickness);
     for (int direction = 0; direction < 3; direction++)
-      EXPECT_DOUBLE_EQ(vlMaterialResistance(air, c.thickness, direction), c.r[direction]);
+      EXPECT_NEAR(vlMaterialResistance(air, c.thickness, direction), c.r[direction], 1e-12) << direction;
   }
   // Only the first material is air: the same record elsewhere is t / lambda.
   Material *other = material(0.03, 1.2, 1000);
   EXPECT_NEAR(vlMaterialResistance(other, 0.06, 0), 2.0, 1e-12);
-  // An air layer inside a composite: 0.25 m in a wall, calm.
-  Composite *cavity = composite({});
-  addLayer(cavity, air, 0.25);
-  EXPECT_NEAR(vlCompositeUValue(cavity, 0), 1 / (0.18 + 0.13 + 0.08), 1e-12);
+}
+
+// U values of constructions by the standard's method, written out by hand:
+// U = 1 / (Rsi + sum of the layers' d / lambda + the air layers' tabulated
+// resistance (interpolated) + Rse), with Rsi 0.13 horizontal, 0.10 upward,
+// 0.17 downward and Rse of the wind class (0.04 at class 4, the standard's
+// conventional value).
+TEST_F(Thermal, UValuesOfConstructionsByTheIsoMethod) {
+  const double AIR = 0;  // a layer of the document's first material
+  struct Layer {
+    double conductivity, thickness;
+  };
+  struct Case {
+    const char *what;
+    std::vector<Layer> layers;
+    int direction, wind;
+    double u;
+  } cases[] = {
+      {"cavity wall, 50 mm cavity",
+       {{0.77, 0.102}, {AIR, 0.050}, {0.19, 0.100}, {0.57, 0.013}}, 0, 4,
+       1 / (0.13 + 0.102 / 0.77 + 0.18 + 0.100 / 0.19 + 0.013 / 0.57 + 0.04)},
+      {"timber-frame wall, 12 mm service gap",
+       {{0.25, 0.0125}, {0.035, 0.140}, {AIR, 0.012}, {0.13, 0.011}}, 0, 4,
+       1 / (0.13 + 0.0125 / 0.25 + 0.140 / 0.035 + 0.158 + 0.011 / 0.13 + 0.04)},
+      {"pitched roof, 100 mm void, heat flow upward",
+       {{0.25, 0.0125}, {AIR, 0.100}, {0.04, 0.200}, {0.13, 0.020}}, 1, 4,
+       1 / (0.10 + 0.0125 / 0.25 + 0.16 + 0.200 / 0.04 + 0.020 / 0.13 + 0.04)},
+      {"suspended floor, 300 mm void, heat flow downward",
+       {{0.13, 0.022}, {AIR, 0.300}, {0.035, 0.100}}, 2, 4,
+       1 / (0.17 + 0.022 / 0.13 + 0.23 + 0.100 / 0.035 + 0.04)},
+      {"slab over a 75 mm void, downward, calm",
+       {{2.0, 0.150}, {AIR, 0.075}}, 2, 0,
+       1 / (0.17 + 0.150 / 2.0 + 0.215 + 0.08)},
+      {"double glazing, 12 mm gap", {{1.0, 0.004}, {AIR, 0.012}, {1.0, 0.004}}, 0, 4,
+       1 / (0.13 + 0.004 + 0.158 + 0.004 + 0.04)},
+      {"brick wall with a 3 mm gap", {{0.77, 0.215}, {AIR, 0.003}}, 0, 2,
+       1 / (0.13 + 0.215 / 0.77 + 0.066 + 0.06)},
+      {"two air layers, 20 and 8 mm", {{AIR, 0.020}, {0.2, 0.015}, {AIR, 0.008}}, 0, 4,
+       1 / (0.13 + 0.175 + 0.015 / 0.2 + (0.13 + 0.02 / 3) + 0.04)},
+      {"flat roof, 35 mm gap, upward, windy",
+       {{1.75, 0.200}, {AIR, 0.035}, {0.03, 0.080}}, 1, 10,
+       1 / (0.10 + 0.200 / 1.75 + 0.16 + 0.080 / 0.03 + 0.02)},
+      {"timber floor on 20 mm battens, downward", {{0.13, 0.025}, {AIR, 0.020}}, 2, 4,
+       1 / (0.17 + 0.025 / 0.13 + 0.18 + 0.04)},
+      {"block wall, 200 mm cavity", {{0.5, 0.100}, {AIR, 0.200}, {0.5, 0.100}}, 0, 4,
+       1 / (0.13 + 0.100 / 0.5 + 0.18 + 0.100 / 0.5 + 0.04)},
+      {"ceiling board with a 6 mm gap, upward", {{0.2, 0.010}, {AIR, 0.006}}, 1, 4,
+       1 / (0.10 + 0.010 / 0.2 + 0.12 + 0.04)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Composite *built = composite({});
+    for (const Layer &l : c.layers)
+      addLayer(built, l.conductivity == AIR ? air : material(l.conductivity, 1000, 1000), l.thickness);
+    vlDefaultWindSpeed = c.wind;
+    EXPECT_NEAR(vlCompositeUValue(built, c.direction), c.u, 0.001);
+  }
 }
 
 // A worked EN ISO 6946 wall, built independently: 20 mm gypsum plaster
-// (lambda 0.40), 100 mm brick (0.77), 20 mm unventilated cavity, 100 mm
-// mineral wool (0.040), 100 mm brick, Rsi 0.13 and Rse by wind class.
+// (lambda 0.40), 100 mm brick (0.77), 20 mm unventilated cavity (0.175,
+// halfway between the 15 and 25 mm rows), 100 mm mineral wool (0.040), 100 mm
+// brick, Rsi 0.13 and Rse by wind class.
 TEST_F(Thermal, WorkedIsoWallUValue) {
   Composite *wall = composite({{0.40, 1200, 1000, 0, 0.02}, {0.77, 1700, 1000, 0, 0.10}});
   addLayer(wall, air, 0.02);
   addLayer(wall, material(0.040, 30, 1000), 0.10);
   addLayer(wall, material(0.77, 1700, 1000), 0.10);
-  const double layers = 0.02 / 0.40 + 0.10 / 0.77 + 0.17 + 0.10 / 0.040 + 0.10 / 0.77;
+  const double layers = 0.02 / 0.40 + 0.10 / 0.77 + 0.175 + 0.10 / 0.040 + 0.10 / 0.77;
   struct Case {
     int wind;
     double rse;
@@ -160,11 +217,11 @@ TEST_F(Thermal, WorkedIsoWallUValue) {
     EXPECT_NEAR(vlCompositeUValue(wall, 0), 1 / (0.13 + layers + c.rse), 0.001) << c.wind;
   }
   vlDefaultWindSpeed = 0;
-  // 1 / (0.13 + 0.05 + 0.12987 + 0.17 + 2.5 + 0.12987 + 0.08) = 1 / 3.18974, calm.
-  EXPECT_NEAR(vlCompositeUValue(wall, 0), 0.3135, 0.001);
-  // A 20 mm cavity in a floor: upward 0.16, downward 0.17, never 0.
-  EXPECT_NEAR(1 / vlCompositeUValue(wall, 1) - 0.10 - 0.08, layers - 0.01, 1e-9);
-  EXPECT_NEAR(1 / vlCompositeUValue(wall, 2) - 0.17 - 0.08, layers, 1e-9);
+  // 1 / (0.13 + 0.05 + 0.12987 + 0.175 + 2.5 + 0.12987 + 0.08) = 1 / 3.19474, calm.
+  EXPECT_NEAR(vlCompositeUValue(wall, 0), 0.3130, 0.001);
+  // The 20 mm cavity in a floor: upward 0.16, downward 0.18, never 0.
+  EXPECT_NEAR(1 / vlCompositeUValue(wall, 1) - 0.10 - 0.08, layers - 0.015, 1e-9);
+  EXPECT_NEAR(1 / vlCompositeUValue(wall, 2) - 0.17 - 0.08, layers + 0.005, 1e-9);
 }
 
 TEST_F(Thermal, DampingAndTimeLag) {

@@ -127,6 +127,14 @@ TEST(BeamRange, RoundsEachExtremeAndKeepsTheLarger) {
       {"all zero", 0, 0, false, 1, 1},
       {"all zero, small", 0, 0, true, 1, 1},
       {"not finite", std::nan(""), INFINITY, false, 1, 1},
+      // Extremes a double can hold but a scale cannot: the unit scale, never a
+      // range of 0 or infinity (nor a title of [0e+00]).
+      {"subnormal, small", -1e-320, 1e-320, true, 1, 1},
+      {"subnormal, large", -1e-320, 0, false, 1, 1},
+      {"subnormal beside a normal extreme", -1e-320, 0.0042, true, 0.005, 0.001},
+      {"rounding overflows, large", -1.7e308, 5, false, 1, 1},
+      {"span from -R to R overflows, small", 1.7e308, 0, true, 1, 1},
+      {"span overflows, large", 1e308, 0, false, 1, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
