@@ -6,6 +6,8 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <chrono>
+
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
@@ -97,6 +99,13 @@ void kvSetProgress(int percent) {
   // Equal values cost nothing; values outside the range are ignored.
   if (percent == gauge->GetValue() || percent > gauge->GetRange() || percent < 0) return;
   gauge->SetValue(percent);
+  // Showing the step costs a repaint of every pane that waits for one (a
+  // plan or a chart can take a tenth of a second each), so it is done at most
+  // every 100 ms and at the last step, not at each of a loop's hundred steps.
+  static auto lastShown = std::chrono::steady_clock::time_point();
+  const auto now = std::chrono::steady_clock::now();
+  if (percent != gauge->GetRange() && percent != 0 && now - lastShown < std::chrono::milliseconds(100)) return;
+  lastShown = now;
   gauge->Update();
   // A layout run shows each new generation on the optimisation page, when
   // that page is in front.
