@@ -499,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_Lost, ThinPart, ::testing::ValuesIn(kThinLost)
 // closed, neither empty where the slivers are thicker than the slack.
 
 struct EqualCase {
-  const char* shape;  // "cube", "cylinder", "sphere"
+  const char* shape;  // "cube", "cylinder", "sphere", "cone"
   double size, turn;
   uint64_t seed;
   double far;
@@ -519,11 +519,12 @@ TEST_P(EqualSolidsTurned, EachMinusTheOtherHaveEqualVolumes) {
   Draw draw(k.seed);
   auto make = [&] {
     const std::string shape = k.shape;
-    Solid* s = shape == "cube" ? kwNewBox(k.size, k.size, k.size, 0)
+    Solid* s = shape == "cube"       ? kwNewBox(k.size, k.size, k.size, 0)
                : shape == "cylinder" ? kwNewCylinder(k.size, k.size / 2, 24)
+               : shape == "cone"     ? kwNewCone(k.size, k.size / 2, 7)
                                      : kwNewSphere(k.size / 2, 16, 8);
     if (shape == "cube") kwTranslateSolid(s, -k.size / 2, -k.size / 2, -k.size / 2);
-    if (shape == "cylinder") kwTranslateSolid(s, 0, 0, -k.size / 2);
+    if (shape == "cylinder" || shape == "cone") kwTranslateSolid(s, 0, 0, -k.size / 2);
     return s;
   };
   Owned a(make()), b(make());
@@ -540,12 +541,32 @@ TEST_P(EqualSolidsTurned, EachMinusTheOtherHaveEqualVolumes) {
   EXPECT_LE(r.vd, bound + r.slack) << Volumes(r);
 }
 
-const EqualCase kEqual[] = {{"cube", 1, 1e-9, 34, 0}, {"sphere", 50, 1e-9, 38, 1e6}};
+const EqualCase kEqual[] = {
+    {"cube", 1, 1e-9, 34, 0}, {"sphere", 50, 1e-9, 38, 1e6}, {"cone", 2, 1e-8, 39, 0}, {"cone", 2, 1e-8, 42, 1e6}};
 INSTANTIATE_TEST_SUITE_P(Seeds, EqualSolidsTurned, ::testing::ValuesIn(kEqual), EqualName);
 const EqualCase kEqualOpen[] = {
     {"cube", 1, 1e-7, 31, 0},      {"cube", 100, 1e-9, 32, 0},   {"cube", 100, 1e-9, 33, 1e6},
     {"cylinder", 1, 1e-7, 35, 0},  {"cylinder", 50, 1e-9, 36, 0}, {"sphere", 1, 1e-7, 37, 0},
+    {"cone", 2, 1e-8, 40, 0},      {"cone", 2, 1e-9, 41, 0},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_Open, EqualSolidsTurned, ::testing::ValuesIn(kEqualOpen), EqualName);
+
+// A 7-sided cone and its copy turned by 6.7e-9 about an axis through the
+// centre of its bounds (an input the fuzz target's chains found): the two
+// differences must hold the same slivers. Today's kernel gives A - B edges
+// shared by more than two faces and a volume of 0.16, a tenth of the cone.
+TEST(EqualSolidsTurnedFixture, DISABLED_ConeMinusItselfTurnedBySevenNanoradians) {
+  Owned cone(kwNewCone(2.1015625, 0.87109375, 7));
+  kwTranslateSolid(cone.get(), -1, -0.625, 0.75);
+  Owned a(kwCopySolid(cone.get())), b(kwCopySolid(a.get()));
+  const double longitude = 95 * 2 * kwPi / 256, z = 12 / 127.5 - 1, r = std::sqrt(1 - z * z);
+  Turn(b.get(), P(r * std::cos(longitude), r * std::sin(longitude), z), std::pow(10.0, -9 + 3 * 70 / 255.0),
+       BoundsCentre(a.get()));
+  Results ab;
+  ASSERT_TRUE(OperationsHold(a.get(), b.get(), &ab));
+  Owned back(kwSubtractSolids(b.get(), a.get()));
+  ASSERT_TRUE(Closed(back.get(), true));
+  EXPECT_NEAR(ab.vd, kwSolidVolume(back.get()), 2 * ab.slack) << Volumes(ab);
+}
 
 }  // namespace
