@@ -1,8 +1,9 @@
 // Benchmarks of the solid booleans on the shapes building models make: a
 // finely tessellated sphere drilled by a cylinder, a wall cut by a door and
 // two windows, boxes along a helix united one by one, a thousand walls with
-// two windows each, and the growth of the cost with the tessellation (a
-// sphere of N x N segments minus a cylinder of N segments).
+// two windows each, the growth of the cost with the tessellation (a sphere
+// of N x N segments minus a cylinder of N segments, N up to 512), and a
+// chain of twenty unions of a cube turned again by a hair before each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -113,7 +114,7 @@ void BM_BooleanSphereMinusCylinderGrowth(benchmark::State& state) {
 }
 BENCHMARK(BM_BooleanSphereMinusCylinderGrowth)
     ->RangeMultiplier(2)
-    ->Range(16, 256)
+    ->Range(16, 512)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
@@ -172,5 +173,38 @@ void BM_BooleanCombChain(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BooleanCombChain)->Unit(benchmark::kMillisecond);
+
+// The hair of step k of the near-coincident chain: angles about x, y and z
+// whose size runs through 1e-9 .. 1e-6 (even in the exponent), in turns that
+// differ from step to step. The same sequence is in manifold_side_by_side.mjs.
+void ChainHair(int k, double angles[3]) {
+  const double golden = 0.6180339887498949;
+  const double size = std::pow(10.0, -9 + 3 * std::fmod(k * golden, 1.0));
+  angles[0] = size * std::cos(k * 1.1);
+  angles[1] = size * std::sin(k * 1.7);
+  angles[2] = size * std::cos(k * 2.3 + 0.5);
+}
+
+// A unit cube turned by a hair about its centre before each of twenty unions
+// with what came before (the turns add up).
+void BM_BooleanNearCoincidentUnionChain(benchmark::State& state) {
+  for (auto _ : state) {
+    Solid* body = kwNewBox(1, 1, 1, 0);
+    Solid* turning = kwNewBox(1, 1, 1, 0);
+    for (int k = 0; k < 20; ++k) {
+      double a[3];
+      ChainHair(k, a);
+      kwTranslateSolid(turning, -0.5, -0.5, -0.5);
+      kwRotateSolid(turning, a[0], a[1], a[2]);
+      kwTranslateSolid(turning, 0.5, 0.5, 0.5);
+      body = Step(body, kwCopySolid(turning), kwUnionSolids);
+    }
+    state.counters["faces"] = body->faces->count;
+    state.counters["closed"] = kwIsSolidClosed(body);
+    kwFreeSolid(body);
+    kwFreeSolid(turning);
+  }
+}
+BENCHMARK(BM_BooleanNearCoincidentUnionChain)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

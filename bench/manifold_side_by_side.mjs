@@ -78,12 +78,37 @@ const cases = {
     return t;
   },
 };
-for (const n of [16, 32, 64, 128, 256])
+for (const n of [16, 32, 64, 128, 256, 512])
   cases[`SphereMinusCylinderGrowth/${n}`] = () => {
     const sphere = uvSphere(1, n, n);
     const drill = Manifold.cylinder(3, 0.3, 0.3, n).translate(0.1, 0.05, -1.5);
     return () => { const r = sphere.subtract(drill); const t = r.numTri(); r.delete(); return t; };
   };
+
+// A unit cube turned by a hair about its centre before each of twenty unions
+// (the hairs of ChainHair in geometry_booleans.cpp, in degrees here).
+function chainHair(k) {
+  const golden = 0.6180339887498949;
+  const size = Math.pow(10, -9 + 3 * ((k * golden) % 1));
+  const deg = 180 / Math.PI;
+  return [size * Math.cos(k * 1.1) * deg, size * Math.sin(k * 1.7) * deg, size * Math.cos(k * 2.3 + 0.5) * deg];
+}
+cases.NearCoincidentUnionChain = () => () => {
+  let body = box(1, 1, 1);
+  let turning = box(1, 1, 1);
+  for (let k = 0; k < 20; ++k) {
+    const centred = turning.translate(-0.5, -0.5, -0.5);
+    const turned = centred.rotate(chainHair(k));
+    const next = turned.translate(0.5, 0.5, 0.5);
+    centred.delete(); turned.delete(); turning.delete();
+    turning = next;
+    const united = body.add(turning);
+    united.numTri();
+    body.delete();
+    body = united;
+  }
+  const t = body.numTri(); body.delete(); turning.delete(); return t;
+};
 
 for (const [name, make] of Object.entries(cases)) {
   const run = make();

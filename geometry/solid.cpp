@@ -236,35 +236,57 @@ void kwTranslateSolid(Solid* solid, double tx, double ty, double tz) {
 
 // ---- Measures ----------------------------------------------------------------
 
+// The volume and the centroid sum the signed tetrahedra that the faces span
+// with a point of the solid (the first corner of its first face), not with the
+// origin. The sum is the same for a closed mesh wherever that point lies, but
+// about the origin every term is of the size of the distance to the origin
+// cubed, and they cancel: a unit cube lying at 1e8 would lose its whole volume
+// to the rounding. Differences of positions near each other are exact, so the
+// terms about a point of the solid are of the solid's own size.
+namespace {
+
+const Vector* referencePoint(const Solid* solid) {
+  const ListNode* first = solid->faces->first;
+  return first ? &static_cast<const Face*>(first->item)->vertices[0]->position : nullptr;
+}
+
+// The face's corners relative to `origin`.
+void relativeCorners(Vector corner[3], const Face* f, const Vector* origin) {
+  for (int i = 0; i < 3; ++i) kwSubtractVectors(&corner[i], &f->vertices[i]->position, origin);
+}
+
+}  // namespace
+
 double kwSolidVolume(const Solid* solid) {
+  const Vector* origin = referencePoint(solid);
+  if (!origin) return 0;
   double sum = 0;
   for (ListNode* n = solid->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    sum += determinant3(f->vertices[0]->position, f->vertices[1]->position,
-                        f->vertices[2]->position);
+    Vector p[3];
+    relativeCorners(p, static_cast<const Face*>(n->item), origin);
+    sum += determinant3(p[0], p[1], p[2]);
   }
   return sum / 6;
 }
 
 void kwSolidCentroid(Vector* out, const Solid* solid) {
+  const Vector* origin = referencePoint(solid);
   double weight = 0, x = 0, y = 0, z = 0;
   for (ListNode* n = solid->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    const Vector& a = f->vertices[0]->position;
-    const Vector& b = f->vertices[1]->position;
-    const Vector& c = f->vertices[2]->position;
-    double d = determinant3(a, b, c);
+    Vector p[3];
+    relativeCorners(p, static_cast<const Face*>(n->item), origin);
+    const double d = determinant3(p[0], p[1], p[2]);
     weight += d;
-    x += d * (a.x + b.x + c.x);
-    y += d * (a.y + b.y + c.y);
-    z += d * (a.z + b.z + c.z);
+    x += d * (p[0].x + p[1].x + p[2].x);
+    y += d * (p[0].y + p[1].y + p[2].y);
+    z += d * (p[0].z + p[1].z + p[2].z);
   }
   // An empty or flat solid has no volume to weigh: its centroid is the origin.
   if (weight == 0 || !std::isfinite(weight)) {
     *out = Vector{0, 0, 0, 1};
     return;
   }
-  *out = Vector{x / (4 * weight), y / (4 * weight), z / (4 * weight), 1};
+  *out = Vector{origin->x + x / (4 * weight), origin->y + y / (4 * weight), origin->z + z / (4 * weight), 1};
 }
 
 double kwSolidArea(const Solid* solid) {

@@ -115,10 +115,13 @@ void kwTranslateSolid(Solid* solid, double tx, double ty, double tz);
 
 // ---- Measures ----------------------------------------------------------------
 
-// Signed volume: sum over the faces of det[a; b; c] / 6. 0 without faces.
+// Signed volume: sum over the faces of det[a - o; b - o; c - o] / 6, with o
+// the first corner of the first face (so that a solid far from the origin
+// keeps its volume). 0 without faces.
 double kwSolidVolume(const Solid* solid);
-// Centroid of the volume into out (w = 1). The origin when the solid has no
-// faces or its signed volume is 0.
+// Centroid of the volume into out (w = 1), its tetrahedra taken about the
+// same point as the volume's. The origin when the solid has no faces or its
+// signed volume is 0.
 void kwSolidCentroid(Vector* out, const Solid* solid);
 // Sum of the face areas.
 double kwSolidArea(const Solid* solid);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "geometry/matrix.h"
 #include "geometry/primitive.h"
@@ -112,6 +113,62 @@ TEST(SolidMeasures, CentroidOfAMovedSolidFollowsIt) {
   EXPECT_NEAR(c.x, 100, 1e-9);
   EXPECT_NEAR(c.y, -50, 1e-9);
   EXPECT_NEAR(c.z, 7, 1e-9);
+}
+
+// Solids far from the origin, as in georeferenced models, keep their volume
+// and centroid. Each solid is checked against the closed form of its mesh:
+// a box l w h; a prism of a regular n-gon of radius r (n/2 r^2 sin(2 pi/n)
+// per unit height; a third of that for the pyramid); the latitude-longitude
+// sphere as a stack of frusta of such n-gons between its rings (its side
+// faces between two rings are planar trapezoids). Moving the solid to T
+// rounds each coordinate by up to half an ulp of T, which moves the volume by
+// at most sqrt(3) * ulp(T) / 2 times the surface area; the tolerance is twice
+// that, plus the rounding of the sum itself.
+double NGonArea(int n, double r) { return n / 2.0 * r * r * std::sin(2 * kwPi / n); }
+
+double SphereVolume(double r, int n, int m) {
+  double v = 0;
+  for (int k = 0; k < m; ++k) {
+    const double p0 = k * kwPi / m, p1 = (k + 1) * kwPi / m;
+    const double a0 = NGonArea(n, r * std::sin(p0)), a1 = NGonArea(n, r * std::sin(p1));
+    v += (r * std::cos(p0) - r * std::cos(p1)) / 3 * (a0 + a1 + std::sqrt(a0 * a1));
+  }
+  return v;
+}
+
+TEST(SolidMeasures, VolumeAndCentroidFarFromTheOrigin) {
+  const struct {
+    const char* name;
+    Solid* (*make)();
+    double volume;
+    Vector centroid;  // as built
+  } solids[] = {
+      {"unit cube", [] { return kwNewBox(1, 1, 1, 0); }, 1, P(0.5, 0.5, 0.5)},
+      {"box 3 x 0.2 x 0.01", [] { return kwNewBox(3, 0.2, 0.01, 0); }, 3 * 0.2 * 0.01, P(1.5, 0.1, 0.005)},
+      {"sphere 24 x 16", [] { return kwNewSphere(1, 24, 16); }, SphereVolume(1, 24, 16), P(0, 0, 0)},
+      {"sphere 7 x 5 of radius 40", [] { return kwNewSphere(40, 7, 5); }, SphereVolume(40, 7, 5), P(0, 0, 0)},
+      {"cylinder 32", [] { return kwNewCylinder(2, 0.5, 32); }, NGonArea(32, 0.5) * 2, P(0, 0, 1)},
+      {"cone 12", [] { return kwNewCone(3, 1, 12); }, NGonArea(12, 1) * 3 / 3, P(0, 0, 0.75)},
+  };
+  for (const auto& k : solids) {
+    for (double far : {0.0, 1e6, 1e7, 1e8, -3e8}) {
+      SolidPtr s(k.make());
+      kwTranslateSolid(s.get(), far, far, far / 2);
+      const double ulp = std::nextafter(std::fabs(far), INFINITY) - std::fabs(far);
+      const double area = kwSolidArea(s.get());
+      const double tolerance = 2 * std::sqrt(3.0) * ulp / 2 * area + 1e-13 * k.volume;
+      const std::string at = std::string(k.name) + " at " + std::to_string(far);
+      EXPECT_NEAR(kwSolidVolume(s.get()), k.volume, tolerance) << at;
+      EXPECT_TRUE(SolidIsSound(s.get())) << at;
+      // The centroid moves with the solid; its own rounding is that of T.
+      Vector c;
+      kwSolidCentroid(&c, s.get());
+      const double place = 4 * ulp + 1e-12;
+      EXPECT_NEAR(c.x, k.centroid.x + far, place) << at;
+      EXPECT_NEAR(c.y, k.centroid.y + far, place) << at;
+      EXPECT_NEAR(c.z, k.centroid.z + far / 2, place) << at;
+    }
+  }
 }
 
 TEST(SolidMeasures, EmptySolidHasNoVolumeAreaOrCentroidAndDefinedBounds) {

@@ -1,0 +1,572 @@
+// Solid booleans on the inputs that break kernels which decide each crossing
+// on its own: chains of unions of solids turned by hairs, single operations
+// on faces lying on or beside each other, parts thinner than the tolerances,
+// and equal solids turned by a hair. Every case is built with the builders
+// and transforms, with random axes from fixed seeds, near and far from the
+// origin. Every result must be closed with every edge used once in each
+// direction, and its volume must meet
+//   vol(A u B) + vol(A n B) = vol(A) + vol(B),  vol(A - B) = vol(A) - vol(A n B)
+// and, where the answer has a closed form, that form.
+//
+// Tolerances. A result's vertices are computed crossings: each lies within a
+// few roundings of its exact place, and two that come within the vertex
+// equality of the solid (kwEpsilon on each axis) become one. With M the
+// largest coordinate magnitude of the operands, a vertex may thus be off by
+// delta = sqrt(3) kwEpsilon + 8 eps M. Moving a vertex by delta changes a
+// volume by at most delta times a third of the area of the faces around it,
+// so a result's volume by at most delta times its area; the union and the
+// intersection together are made of the two operands' surfaces, once each,
+// so their volumes are off by at most delta (area(A) + area(B)) together,
+// and so is the difference. That is the slack of the identities; it is not
+// fitted to any output.
+//
+// Cases that today's kernel does not pass are instantiated under DISABLED_
+// names; each case moves to the enabled list when the kernel passes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/matrix.h"
+#include "geometry/primitive.h"
+#include "geometry/solid_boolean.h"
+#include "tests/geometry/test_solid_support.h"
+
+namespace {
+
+struct FreeSolid {
+  void operator()(Solid* s) const { kwFreeSolid(s); }
+};
+using Owned = std::unique_ptr<Solid, FreeSolid>;
+
+constexpr double kRounding = std::numeric_limits<double>::epsilon();
+
+Vector P(double x, double y, double z) { return Vector{x, y, z, 1}; }
+
+// ---- Placement ----------------------------------------------------------------
+
+// Random directions and hairs from a fixed seed.
+struct Draw {
+  std::mt19937_64 rng;
+  explicit Draw(uint64_t seed) : rng(seed) {}
+  double Uniform(double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(rng() >> 11) / 9007199254740992.0);
+  }
+  Vector Axis() {
+    // Uniform on the sphere: z uniform, longitude uniform.
+    const double z = Uniform(-1, 1), t = Uniform(0, 2 * kwPi), s = std::sqrt(1 - z * z);
+    return Vector{s * std::cos(t), s * std::sin(t), z, 1};
+  }
+  // An angle between 1e-9 and 1e-6, even in its exponent.
+  double Hair() { return std::pow(10.0, Uniform(-9, -6)); }
+};
+
+// Turns the solid by `angle` about the line through `about` along `axis`.
+void Turn(Solid* s, const Vector& axis, double angle, const Vector& about) {
+  Matrix m;
+  kwAxisRotationMatrix(&m, about.x, about.y, about.z, about.x + axis.x, about.y + axis.y, about.z + axis.z, angle);
+  kwTransformSolid(s, &m);
+}
+
+Vector BoundsCentre(const Solid* s) {
+  return P((s->bounds.minimum.x + s->bounds.maximum.x) / 2, (s->bounds.minimum.y + s->bounds.maximum.y) / 2,
+           (s->bounds.minimum.z + s->bounds.maximum.z) / 2);
+}
+
+// ---- Checks -------------------------------------------------------------------
+
+double Reach(const Solid* s) {
+  const Bounds& b = s->bounds;
+  return std::max({std::fabs(b.minimum.x), std::fabs(b.minimum.y), std::fabs(b.minimum.z), std::fabs(b.maximum.x),
+                   std::fabs(b.maximum.y), std::fabs(b.maximum.z)});
+}
+
+// How far a result vertex may lie from its exact place (see the top).
+double VertexSlack(const Solid* a, const Solid* b) {
+  return std::sqrt(3.0) * kwEpsilon + 8 * kRounding * std::max(Reach(a), Reach(b));
+}
+
+// The slack of the volume identities of one operation on a and b.
+double VolumeSlack(const Solid* a, const Solid* b) {
+  return VertexSlack(a, b) * (kwSolidArea(a) + kwSolidArea(b));
+}
+
+// Closed, every edge once each way, positive volume; or no face at all where
+// the operation may leave nothing.
+::testing::AssertionResult Closed(const Solid* s, bool mayBeEmpty = false) {
+  if (!s) return ::testing::AssertionFailure() << "no result";
+  char why[256] = "";
+  const int options = mayBeEmpty ? KW_CHECK_ALLOW_EMPTY : 0;
+  if (kwCheckSolid(s, options, why, sizeof why)) return ::testing::AssertionSuccess();
+  // Tell an open result from one whose edges are merely shared by more than
+  // two faces (parts touching along an edge): both fail.
+  const bool shared = kwCheckSolid(s, options | KW_CHECK_SHARED_EDGES);
+  return ::testing::AssertionFailure() << why << (shared ? " (closed, but edges shared by more than two faces)" : "")
+                                       << " (" << s->faces->count << " faces)";
+}
+
+// Pieces of the solid: faces joined through shared corners.
+int Pieces(const Solid* s) {
+  std::unordered_map<const Coordinate*, const Coordinate*> parent;
+  std::function<const Coordinate*(const Coordinate*)> root = [&](const Coordinate* c) {
+    auto it = parent.find(c);
+    if (it == parent.end() || it->second == c) return parent[c] = c;
+    return it->second = root(it->second);
+  };
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    const Coordinate* r0 = root(f->vertices[0]);
+    for (int i = 1; i < 3; ++i) parent[root(f->vertices[i])] = r0;
+  }
+  int count = 0;
+  for (const auto& [c, p] : parent) count += c == p;
+  return count;
+}
+
+// The sum of the faces' perimeters.
+double Perimeters(const Solid* s) {
+  double sum = 0;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    for (int i = 0; i < 3; ++i) {
+      Vector side;
+      kwSubtractVectors(&side, &f->vertices[(i + 1) % 3]->position, &f->vertices[i]->position);
+      sum += kwVectorLength(&side);
+    }
+  }
+  return sum;
+}
+
+struct Results {
+  Owned u, i, d;
+  double va = 0, vb = 0, vu = 0, vi = 0, vd = 0, slack = 0;
+};
+
+std::string Volumes(const Results& r) {
+  std::ostringstream out;
+  out.precision(12);
+  out << "vol a " << r.va << ", b " << r.vb << ", union " << r.vu << ", intersection " << r.vi << ", a - b " << r.vd
+      << " (slack " << r.slack << ")";
+  return out.str();
+}
+
+// The three operations on a and b, each result closed, the identities met,
+// and each volume within what its operands allow: the intersection no larger
+// than either operand, the union no smaller, the difference between nothing
+// and the first operand.
+::testing::AssertionResult OperationsHold(const Solid* a, const Solid* b, Results* out) {
+  Results& r = *out;
+  r.u.reset(kwUnionSolids(a, b));
+  r.i.reset(kwIntersectSolids(a, b));
+  r.d.reset(kwSubtractSolids(a, b));
+  if (auto c = Closed(r.u.get()); !c) return c << " in the union";
+  if (auto c = Closed(r.i.get(), true); !c) return c << " in the intersection";
+  if (auto c = Closed(r.d.get(), true); !c) return c << " in the difference";
+  r.va = kwSolidVolume(a);
+  r.vb = kwSolidVolume(b);
+  r.vu = kwSolidVolume(r.u.get());
+  r.vi = kwSolidVolume(r.i.get());
+  r.vd = kwSolidVolume(r.d.get());
+  r.slack = VolumeSlack(a, b);
+  const double e = r.slack;
+  if (std::fabs(r.vu + r.vi - r.va - r.vb) > e) return ::testing::AssertionFailure() << "union: " << Volumes(r);
+  if (std::fabs(r.vd - (r.va - r.vi)) > e) return ::testing::AssertionFailure() << "difference: " << Volumes(r);
+  if (r.vi > std::min(r.va, r.vb) + e || r.vu < std::max(r.va, r.vb) - e || r.vd < -e || r.vd > r.va + e)
+    return ::testing::AssertionFailure() << "out of bounds: " << Volumes(r);
+  return ::testing::AssertionSuccess();
+}
+
+// ---- Chains of unions -----------------------------------------------------------
+//
+// Twenty unions, checked at every step. "row": boxes 2 x 1 x 1 in a row, each
+// overlapping the next by a quarter of its length and turned by a hair about
+// a random axis through its centre; the union of k + 1 boxes has volume
+// 2 + 1.5 k, give or take what the turns move: a box turned by t about its
+// centre moves no point by more than t times its half diagonal, so no volume
+// by more than that times its area. "cube": one unit cube turned by a hair
+// again and again, each turn united with what came before; every union lies
+// between the cube and the cube grown by the sum of the turns times its half
+// diagonal on every side.
+
+struct ChainCase {
+  const char* shape;  // "row" or "cube"
+  uint64_t seed;
+  double far;  // all operands moved by (far, far, far / 2)
+};
+
+std::string ChainName(const ::testing::TestParamInfo<ChainCase>& info) {
+  std::ostringstream out;
+  out << info.param.shape << "_seed" << info.param.seed << (info.param.far ? "_far" : "");
+  return out.str();
+}
+
+class UnionChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(UnionChain, ClosedWithTheRightVolumeAtEveryStep) {
+  const ChainCase& k = GetParam();
+  Draw draw(k.seed);
+  const bool row = std::string(k.shape) == "row";
+  const double halfDiagonal = row ? std::sqrt(1.5) : std::sqrt(0.75);
+  const double area = row ? 10 : 6;
+  // The row's boxes are each turned once; the cube is turned again before
+  // every union, so its turns add up.
+  Owned cube(kwNewBox(1, 1, 1, 0));
+  kwTranslateSolid(cube.get(), k.far, k.far, k.far / 2);
+  double turns = 0, moved = 0;
+  auto next = [&](int step) {
+    const double hair = draw.Hair();
+    turns += hair;
+    moved += hair * halfDiagonal * area;
+    if (!row) {
+      Turn(cube.get(), draw.Axis(), hair, BoundsCentre(cube.get()));
+      return kwCopySolid(cube.get());
+    }
+    Solid* s = kwNewBox(2, 1, 1, 0);
+    kwTranslateSolid(s, 1.5 * step, 0, 0);
+    Turn(s, draw.Axis(), hair, BoundsCentre(s));
+    kwTranslateSolid(s, k.far, k.far, k.far / 2);
+    return s;
+  };
+  Owned current(next(0));
+  for (int step = 1; step <= 20; ++step) {
+    Owned other(next(step));
+    Results r;
+    ASSERT_TRUE(OperationsHold(current.get(), other.get(), &r)) << "step " << step;
+    if (row) {
+      EXPECT_NEAR(r.vu, 2 + 1.5 * step, moved + r.slack * step) << "step " << step << ": " << Volumes(r);
+    } else {
+      const double grown = std::pow(1 + 2 * turns * halfDiagonal, 3);
+      EXPECT_GE(r.vu, 1 - r.slack * step) << "step " << step << ": " << Volumes(r);
+      EXPECT_LE(r.vu, grown + r.slack * step) << "step " << step << ": " << Volumes(r);
+    }
+    current = std::move(r.u);
+  }
+}
+
+const ChainCase kChains[] = {{"row", 3, 1e6}};
+INSTANTIATE_TEST_SUITE_P(Hairs, UnionChain, ::testing::ValuesIn(kChains), ChainName);
+const ChainCase kChainsOpen[] = {{"row", 1, 0}, {"row", 2, 0}, {"cube", 1, 0}, {"cube", 2, 0}, {"cube", 3, 1e6}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_Open, UnionChain, ::testing::ValuesIn(kChainsOpen), ChainName);
+
+// ---- Single operations on faces lying on or beside each other ---------------------
+
+double PolygonArea(const std::vector<Vector>& v) {
+  double twice = 0;
+  for (size_t i = 0; i < v.size(); ++i) twice += v[i].x * v[(i + 1) % v.size()].y - v[(i + 1) % v.size()].x * v[i].y;
+  return twice / 2;
+}
+
+// Area of the intersection of two convex polygons (counter-clockwise), by
+// clipping one against each edge of the other.
+double ConvexOverlapArea(std::vector<Vector> poly, const std::vector<Vector>& clip) {
+  for (size_t e = 0; e < clip.size() && !poly.empty(); ++e) {
+    const Vector& p = clip[e];
+    const Vector& q = clip[(e + 1) % clip.size()];
+    auto side = [&](const Vector& v) { return (q.x - p.x) * (v.y - p.y) - (q.y - p.y) * (v.x - p.x); };
+    std::vector<Vector> kept;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const Vector& a = poly[i];
+      const Vector& b = poly[(i + 1) % poly.size()];
+      const double sa = side(a), sb = side(b);
+      if (sa >= 0) kept.push_back(a);
+      if ((sa >= 0) != (sb >= 0)) {
+        const double t = sa / (sa - sb);
+        kept.push_back(P(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0));
+      }
+    }
+    poly = kept;
+  }
+  return PolygonArea(poly);
+}
+
+std::vector<Vector> RegularPolygon(int n, double r) {
+  std::vector<Vector> v;
+  for (int i = 0; i < n; ++i) v.push_back(P(r * std::cos(2 * kwPi * i / n), r * std::sin(2 * kwPi * i / n), 0));
+  return v;
+}
+
+struct SingleCase {
+  const char* name;
+  uint64_t seed;
+  double far;
+};
+
+std::string SingleName(const ::testing::TestParamInfo<SingleCase>& info) {
+  std::ostringstream out;
+  out << info.param.name << "_seed" << info.param.seed << (info.param.far ? "_far" : "");
+  return out.str();
+}
+
+// Both operands turned alike about a random axis and moved by (far, far, far / 2):
+// the answer does not change, the faces stop lying on the axes' planes.
+void Place(Draw& draw, double far, std::initializer_list<Solid*> solids) {
+  const Vector axis = draw.Axis();
+  const double angle = draw.Uniform(0, 2 * kwPi);
+  for (Solid* s : solids) {
+    Turn(s, axis, angle, P(0, 0, 0));
+    kwTranslateSolid(s, far, far, far / 2);
+  }
+}
+
+class BoxMinusTurnedBox : public ::testing::TestWithParam<SingleCase> {};
+class PrismsOnOneAxis : public ::testing::TestWithParam<SingleCase> {};
+class CubeAndSphereParts : public ::testing::TestWithParam<SingleCase> {};
+class CubeMinusHairTurnedCube : public ::testing::TestWithParam<SingleCase> {};
+
+// A box minus the same box turned 45 degrees about its vertical axis and
+// lifted 1e-12: the four corners outside the octagon the two squares share
+// (an octagon of (2 sqrt(2) - 2) s^2), with a sheet of 1e-12 under it that is
+// well inside the slack.
+TEST_P(BoxMinusTurnedBox, LiftedByAHairAndTurnedAQuarterOfARightAngle) {
+  Draw draw(GetParam().seed);
+  const double s = draw.Uniform(0.5, 3), h = draw.Uniform(0.2, 2);
+  Owned a(kwNewBox(s, s, h, 0)), b(kwNewBox(s, s, h, 0));
+  kwTranslateSolid(a.get(), -s / 2, -s / 2, 0);
+  kwTranslateSolid(b.get(), -s / 2, -s / 2, 1e-12);
+  kwRotateSolid(b.get(), 0, 0, kwPi / 4);
+  Place(draw, GetParam().far, {a.get(), b.get()});
+  Results r;
+  ASSERT_TRUE(OperationsHold(a.get(), b.get(), &r));
+  EXPECT_NEAR(r.vd, h * s * s * (3 - 2 * std::sqrt(2.0)), r.slack) << Volumes(r);
+  EXPECT_EQ(Pieces(r.d.get()), 4);
+}
+
+// A 48-sided prism minus a 32-sided one on the same axis, radius and heights:
+// slivers between the two polygons (they share every 22.5 degrees), with tops
+// and bottoms in one plane. Both ways round, against the polygons' overlap.
+TEST_P(PrismsOnOneAxis, ManySidesMinusFewerSidesOfTheSameRadius) {
+  Draw draw(GetParam().seed);
+  const double radius = draw.Uniform(0.3, 2), h = draw.Uniform(0.5, 3);
+  Owned a(kwNewCylinder(h, radius, 48)), b(kwNewCylinder(h, radius, 32));
+  Place(draw, GetParam().far, {a.get(), b.get()});
+  const double overlap = ConvexOverlapArea(RegularPolygon(48, radius), RegularPolygon(32, radius));
+  Results r;
+  ASSERT_TRUE(OperationsHold(a.get(), b.get(), &r));
+  EXPECT_NEAR(r.vi, h * overlap, r.slack) << Volumes(r);
+  EXPECT_NEAR(r.vd, h * (PolygonArea(RegularPolygon(48, radius)) - overlap), r.slack) << Volumes(r);
+  Owned back(kwSubtractSolids(b.get(), a.get()));
+  ASSERT_TRUE(Closed(back.get()));
+  EXPECT_NEAR(kwSolidVolume(back.get()), h * (PolygonArea(RegularPolygon(32, radius)) - overlap), r.slack);
+}
+
+// (cube - sphere) u (cube n sphere) is the cube: the sphere's faces, kept by
+// both parts facing opposite ways, cancel, and the cube's faces join again.
+// The result's area tells whether sheets of the sphere were left inside.
+TEST_P(CubeAndSphereParts, CubeMinusSphereUnitedWithTheirIntersectionIsTheCube) {
+  Draw draw(GetParam().seed);
+  const double side = draw.Uniform(0.5, 2);
+  Owned cube(kwNewBox(side, side, side, 0)), sphere(kwNewSphere(side * draw.Uniform(0.55, 0.8), 24, 16));
+  kwTranslateSolid(cube.get(), -side / 2, -side / 2, -side / 2);
+  Place(draw, GetParam().far, {cube.get(), sphere.get()});
+  Results r;
+  ASSERT_TRUE(OperationsHold(cube.get(), sphere.get(), &r));
+  Owned whole(kwUnionSolids(r.d.get(), r.i.get()));
+  ASSERT_TRUE(Closed(whole.get()));
+  const double slack = VolumeSlack(r.d.get(), r.i.get());
+  EXPECT_NEAR(kwSolidVolume(whole.get()), side * side * side, r.slack + slack);
+  // Moving a corner by the vertex slack changes a face's area by at most that
+  // times its perimeter; sheets left inside would add whole patches.
+  EXPECT_NEAR(kwSolidArea(whole.get()), 6 * side * side, VertexSlack(cube.get(), sphere.get()) * Perimeters(whole.get()));
+}
+
+// A cube minus itself turned by 1e-7 about an oblique axis through its
+// centre: slivers no thicker than the turn times the half diagonal, the same
+// volume both ways round (the two differences are images of each other).
+TEST_P(CubeMinusHairTurnedCube, AboutAnObliqueAxisBothWaysRound) {
+  Draw draw(GetParam().seed);
+  const double side = draw.Uniform(0.5, 2), turn = 1e-7;
+  Owned a(kwNewBox(side, side, side, 0)), b(kwNewBox(side, side, side, 0));
+  Turn(b.get(), draw.Axis(), turn, P(side / 2, side / 2, side / 2));
+  Place(draw, GetParam().far, {a.get(), b.get()});
+  Results r;
+  ASSERT_TRUE(OperationsHold(a.get(), b.get(), &r));
+  Owned back(kwSubtractSolids(b.get(), a.get()));
+  ASSERT_TRUE(Closed(back.get(), true));
+  EXPECT_NEAR(r.vd, kwSolidVolume(back.get()), 2 * r.slack) << Volumes(r);
+  EXPECT_LE(r.vd, 6 * side * side * turn * side * std::sqrt(0.75) + r.slack) << Volumes(r);
+}
+
+const SingleCase kBoxesOpen[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_Open, BoxMinusTurnedBox, ::testing::ValuesIn(kBoxesOpen), SingleName);
+const SingleCase kPrismsOpen[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_Open, PrismsOnOneAxis, ::testing::ValuesIn(kPrismsOpen), SingleName);
+const SingleCase kCubeSphere[] = {{"far", 13, 1e6}, {"far", 14, 1e7}};
+INSTANTIATE_TEST_SUITE_P(Seeds, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphere), SingleName);
+const SingleCase kCubeSphereOpen[] = {{"near", 11, 0}, {"near", 12, 0}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_Open, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphereOpen), SingleName);
+const SingleCase kHairTurned[] = {{"far", 14, 1e7}};
+INSTANTIATE_TEST_SUITE_P(Seeds, CubeMinusHairTurnedCube, ::testing::ValuesIn(kHairTurned), SingleName);
+const SingleCase kHairTurnedOpen[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_Open, CubeMinusHairTurnedCube, ::testing::ValuesIn(kHairTurnedOpen), SingleName);
+
+// ---- Thin parts -------------------------------------------------------------------
+//
+// A bar w x w x 3 (w = 1e-6) through the centre of a sphere of radius 1, along
+// a random axis. The sphere's mesh is convex, so the bar's axis leaves it
+// where it meets the nearest face plane ahead; between those two points lies
+// the chord. The intersection is the bar along the chord, w^2 chord; the
+// difference its two ends, w^2 (3 - chord). A prism cut by a plane has the
+// volume of its cross-section times its length at the section's centre, so
+// the only error of that form is the bend where an end crosses an edge of
+// the mesh, at most w^3 per end for facets at less than 45 degrees to the
+// bar's cross-section; the rounding of the corners (eps times the distance
+// from the origin, against w) adds its share.
+
+// Distance from the centre to the convex solid's surface along the direction.
+double ExitDistance(const Solid* s, const Vector& centre, const Vector& d) {
+  double nearest = INFINITY;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    const double along = f->normal.x * d.x + f->normal.y * d.y + f->normal.z * d.z;
+    if (along <= 0) continue;
+    const Vector& v = f->vertices[0]->position;
+    const double height =
+        f->normal.x * (v.x - centre.x) + f->normal.y * (v.y - centre.y) + f->normal.z * (v.z - centre.z);
+    nearest = std::min(nearest, height / along);
+  }
+  return nearest;
+}
+
+struct ThinCase {
+  int around, rings;
+  uint64_t seed;
+  double far;
+};
+
+std::string ThinName(const ::testing::TestParamInfo<ThinCase>& info) {
+  std::ostringstream out;
+  out << "sphere" << info.param.around << "x" << info.param.rings << "_seed" << info.param.seed
+      << (info.param.far ? "_far" : "");
+  return out.str();
+}
+
+class ThinPart : public ::testing::TestWithParam<ThinCase> {};
+
+TEST_P(ThinPart, BarThroughASphereKeepsItsPiecesWithTheirVolumes) {
+  const ThinCase& k = GetParam();
+  Draw draw(k.seed);
+  const double w = 1e-6;
+  Owned sphere(kwNewSphere(1, k.around, k.rings)), bar(kwNewBox(w, w, 3, 0));
+  kwTranslateSolid(bar.get(), -w / 2, -w / 2, -1.5);
+  // The bar's own axis is z: turn it onto a random direction d, about z x d.
+  Vector d = draw.Axis();
+  while (std::fabs(d.z) > 0.95) d = draw.Axis();
+  Turn(bar.get(), P(-d.y, d.x, 0), std::acos(d.z), P(0, 0, 0));
+  const double chord = ExitDistance(sphere.get(), P(0, 0, 0), d) + ExitDistance(sphere.get(), P(0, 0, 0), P(-d.x, -d.y, -d.z));
+  kwTranslateSolid(sphere.get(), k.far, k.far, k.far / 2);
+  kwTranslateSolid(bar.get(), k.far, k.far, k.far / 2);
+  const double ulp = k.far ? std::nextafter(k.far, INFINITY) - k.far : kRounding;
+  const double tolerance = 2 * w * w * w + 3 * w * w * 8 * ulp / w + 4 * w * w * VertexSlack(bar.get(), sphere.get());
+
+  Owned ends(kwSubtractSolids(bar.get(), sphere.get())), middle(kwIntersectSolids(bar.get(), sphere.get()));
+  ASSERT_TRUE(Closed(ends.get()));
+  ASSERT_TRUE(Closed(middle.get()));
+  EXPECT_NEAR(kwSolidVolume(ends.get()), w * w * (3 - chord), tolerance);
+  EXPECT_NEAR(kwSolidVolume(middle.get()), w * w * chord, tolerance);
+  EXPECT_EQ(Pieces(ends.get()), 2);
+  EXPECT_EQ(Pieces(middle.get()), 1);
+  // The sphere with the bar through it keeps the bar's ends outside it.
+  Owned pierced(kwUnionSolids(sphere.get(), bar.get()));
+  ASSERT_TRUE(Closed(pierced.get()));
+  for (const Vector* end : {&bar->bounds.minimum, &bar->bounds.maximum}) {
+    EXPECT_LE(pierced->bounds.minimum.x, end->x);
+    EXPECT_LE(pierced->bounds.minimum.y, end->y);
+    EXPECT_LE(pierced->bounds.minimum.z, end->z);
+    EXPECT_GE(pierced->bounds.maximum.x, end->x);
+    EXPECT_GE(pierced->bounds.maximum.y, end->y);
+    EXPECT_GE(pierced->bounds.maximum.z, end->z);
+  }
+}
+
+const ThinCase kThinLost[] = {{24, 16, 21, 0}, {24, 16, 22, 0}, {32, 16, 23, 0}, {24, 16, 24, 1e4}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_Lost, ThinPart, ::testing::ValuesIn(kThinLost), ThinName);
+
+// ---- Equal solids turned by a hair -----------------------------------------------
+//
+// A - B and B - A of a solid and its copy turned by a hair about an oblique
+// axis through its centre are images of each other: equal volumes, both
+// closed, neither empty where the slivers are thicker than the slack.
+
+struct EqualCase {
+  const char* shape;  // "cube", "cylinder", "sphere", "cone"
+  double size, turn;
+  uint64_t seed;
+  double far;
+};
+
+std::string EqualName(const ::testing::TestParamInfo<EqualCase>& info) {
+  std::ostringstream out;
+  out << info.param.shape << "_" << info.param.size << "_turn" << -std::lround(std::log10(info.param.turn)) << "_seed"
+      << info.param.seed << (info.param.far ? "_far" : "");
+  return out.str();
+}
+
+class EqualSolidsTurned : public ::testing::TestWithParam<EqualCase> {};
+
+TEST_P(EqualSolidsTurned, EachMinusTheOtherHaveEqualVolumes) {
+  const EqualCase& k = GetParam();
+  Draw draw(k.seed);
+  auto make = [&] {
+    const std::string shape = k.shape;
+    Solid* s = shape == "cube"       ? kwNewBox(k.size, k.size, k.size, 0)
+               : shape == "cylinder" ? kwNewCylinder(k.size, k.size / 2, 24)
+               : shape == "cone"     ? kwNewCone(k.size, k.size / 2, 7)
+                                     : kwNewSphere(k.size / 2, 16, 8);
+    if (shape == "cube") kwTranslateSolid(s, -k.size / 2, -k.size / 2, -k.size / 2);
+    if (shape == "cylinder" || shape == "cone") kwTranslateSolid(s, 0, 0, -k.size / 2);
+    return s;
+  };
+  Owned a(make()), b(make());
+  Turn(b.get(), draw.Axis(), k.turn, P(0, 0, 0));
+  Place(draw, k.far, {a.get(), b.get()});
+  Results r;
+  ASSERT_TRUE(OperationsHold(a.get(), b.get(), &r));
+  Owned back(kwSubtractSolids(b.get(), a.get()));
+  ASSERT_TRUE(Closed(back.get(), true));
+  const double vba = kwSolidVolume(back.get());
+  EXPECT_NEAR(r.vd, vba, 2 * r.slack) << Volumes(r) << ", b - a " << vba;
+  // No point moves by more than the turn times the half diagonal.
+  const double bound = k.turn * k.size * std::sqrt(0.75) * kwSolidArea(a.get());
+  EXPECT_LE(r.vd, bound + r.slack) << Volumes(r);
+}
+
+const EqualCase kEqual[] = {
+    {"cube", 1, 1e-9, 34, 0}, {"sphere", 50, 1e-9, 38, 1e6}, {"cone", 2, 1e-8, 39, 0}, {"cone", 2, 1e-8, 42, 1e6}};
+INSTANTIATE_TEST_SUITE_P(Seeds, EqualSolidsTurned, ::testing::ValuesIn(kEqual), EqualName);
+const EqualCase kEqualOpen[] = {
+    {"cube", 1, 1e-7, 31, 0},      {"cube", 100, 1e-9, 32, 0},   {"cube", 100, 1e-9, 33, 1e6},
+    {"cylinder", 1, 1e-7, 35, 0},  {"cylinder", 50, 1e-9, 36, 0}, {"sphere", 1, 1e-7, 37, 0},
+    {"cone", 2, 1e-8, 40, 0},      {"cone", 2, 1e-9, 41, 0},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_Open, EqualSolidsTurned, ::testing::ValuesIn(kEqualOpen), EqualName);
+
+// A 7-sided cone and its copy turned by 6.7e-9 about an axis through the
+// centre of its bounds (an input the fuzz target's chains found): the two
+// differences must hold the same slivers. Today's kernel gives A - B edges
+// shared by more than two faces and a volume of 0.16, a tenth of the cone.
+TEST(EqualSolidsTurnedFixture, DISABLED_ConeMinusItselfTurnedBySevenNanoradians) {
+  Owned cone(kwNewCone(2.1015625, 0.87109375, 7));
+  kwTranslateSolid(cone.get(), -1, -0.625, 0.75);
+  Owned a(kwCopySolid(cone.get())), b(kwCopySolid(a.get()));
+  const double longitude = 95 * 2 * kwPi / 256, z = 12 / 127.5 - 1, r = std::sqrt(1 - z * z);
+  Turn(b.get(), P(r * std::cos(longitude), r * std::sin(longitude), z), std::pow(10.0, -9 + 3 * 70 / 255.0),
+       BoundsCentre(a.get()));
+  Results ab;
+  ASSERT_TRUE(OperationsHold(a.get(), b.get(), &ab));
+  Owned back(kwSubtractSolids(b.get(), a.get()));
+  ASSERT_TRUE(Closed(back.get(), true));
+  EXPECT_NEAR(ab.vd, kwSolidVolume(back.get()), 2 * ab.slack) << Volumes(ab);
+}
+
+}  // namespace
