@@ -120,7 +120,8 @@ endif()
 
 # The Import and Export commands, in an application of their own.
 add_executable(velor_app_exchange_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_exchange_commands.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_exchange_commands.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_import_messages.cpp)
 target_link_libraries(velor_app_exchange_tests PRIVATE kv_app GTest::gtest)
 if(KV_XVFB_RUN)
   add_test(NAME app_exchange COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_exchange_tests>)

@@ -182,6 +182,83 @@ for p in products:
   EXPECT_EQ(out, "2 2\n12 True 6.0\n12 True 1.0\n");
 }
 
+// web-ifc (the IFC reader of many viewers, from npm) meshes every product;
+// the meshes are closed and hold the solids' volumes, and every product's
+// identifier and owner history are what a strict reader expects.
+TEST_F(IfcExport, ReadByWebIfc) {
+  const char *modules = "/usr/local/lib/kv-node/node_modules";
+  if (access((std::string(modules) + "/web-ifc/package.json").c_str(), R_OK) != 0)
+    GTEST_SKIP() << "web-ifc is not installed (scripts/install-deps.sh installs it)";
+  Solid *box = kwNewBox(2, 1, 3, 0);
+  mmAppendItem(vlVelor->solids, box);
+  Solid *other = kwNewBox(1, 1, 1, 0);
+  kwTranslateSolid(other, 5.25, 0, 0);
+  mmAppendItem(vlVelor->solids, other);
+  const std::string path = file("model.ifc");
+  ASSERT_EQ(vlExportIfc(wide(path).c_str()), 1);
+  const std::string script = file("read.js");
+  write(script, R"JS(
+const fs = require('fs');
+const W = require('web-ifc');
+const alphabet = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$';
+(async () => {
+  const api = new W.IfcAPI();
+  await api.Init();
+  const model = api.OpenModel(new Uint8Array(fs.readFileSync(process.argv[2])));
+  const out = [];
+  for (const type of [W.IFCPROJECT, W.IFCBUILDING, W.IFCRELAGGREGATES, W.IFCBUILDINGELEMENTPROXY,
+                      W.IFCRELCONTAINEDINSPATIALSTRUCTURE]) {
+    const ids = api.GetLineIDsWithType(model, type);
+    for (let i = 0; i < ids.size(); i++) {
+      const line = api.GetLine(model, ids.get(i));
+      const guid = line.GlobalId.value;
+      const valid = guid.length === 22 && '0123'.includes(guid[0]) && [...guid].every(c => alphabet.includes(c));
+      const owner = line.OwnerHistory ? api.GetLineType(model, line.OwnerHistory.value) : 0;
+      if (!valid || owner !== W.IFCOWNERHISTORY) out.push('bad root ' + ids.get(i) + ' ' + guid);
+    }
+  }
+  const volumes = [];
+  api.StreamAllMeshes(model, mesh => {
+    let volume = 0;
+    const edges = new Map();
+    for (let g = 0; g < mesh.geometries.size(); g++) {
+      const placed = mesh.geometries.get(g);
+      const geometry = api.GetGeometry(model, placed.geometryExpressID);
+      const v = api.GetVertexArray(geometry.GetVertexData(), geometry.GetVertexDataSize());
+      const ix = api.GetIndexArray(geometry.GetIndexData(), geometry.GetIndexDataSize());
+      const m = placed.flatTransformation;
+      const p = k => {
+        const x = v[6 * k], y = v[6 * k + 1], z = v[6 * k + 2];
+        return [m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+                m[2] * x + m[6] * y + m[10] * z + m[14]].map(c => Math.round(c * 1e6) / 1e6);
+      };
+      for (let t = 0; t < ix.length; t += 3) {
+        const [a, b, c] = [p(ix[t]), p(ix[t + 1]), p(ix[t + 2])];
+        volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                   a[2] * (b[0] * c[1] - b[1] * c[0])) / 6;
+        for (const [u, w] of [[a, b], [b, c], [c, a]]) {
+          const key = u.join() + '>' + w.join();
+          edges.set(key, (edges.get(key) || 0) + 1);
+        }
+      }
+    }
+    let closed = true;
+    for (const [key, n] of edges) {
+      const [u, w] = key.split('>');
+      if (n !== 1 || edges.get(w + '>' + u) !== 1) closed = false;
+    }
+    volumes.push(api.GetLineType(model, mesh.expressID) === W.IFCBUILDINGELEMENTPROXY && closed
+                     ? Math.abs(volume).toFixed(6) : 'open ' + mesh.expressID);
+  });
+  out.push(volumes.sort().join(' '));
+  console.log(out.join('\n'));
+})();
+)JS");
+  const std::string got = run("NODE_PATH=" + std::string(modules) + " node '" + script + "' '" + path + "' 2>&1");
+  // web-ifc scales the millimetres of the file to metres.
+  EXPECT_EQ(got, "1.000000 6.000000\n");
+}
+
 TEST_F(IfcExport, UnwritableFileAndLineCount) {
   EXPECT_EQ(vlExportIfc(wide(file("no/such/x.ifc")).c_str()), 0);
   EXPECT_EQ(vlImportIfc(wide(file("missing.ifc")).c_str()), 0);
