@@ -124,7 +124,8 @@ struct Reader {
   }
 
   void commit(const Entity &e) {
-    if (e.type != "VERTEX" && e.type != "SEQEND") current = -1;
+    // The polyline VERTEX entities extend stays until the next POLYLINE.
+    if (e.type == "POLYLINE") current = -1;
     if (e.type == "POINT") {
       add({ImportedShape::Sign, {e.points[0]}, {}}, e.farLine);
     } else if (e.type == "LINE") {

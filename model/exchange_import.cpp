@@ -318,20 +318,14 @@ static std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// Parses the whole trimmed text as a finite number of type T.
-template <class T>
-static bool parseWhole(std::string_view text, T *value) {
+bool vlParseDouble(std::string_view text, double *value) {
   text = trimmed(text);
-  T v = 0;
+  double v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
   *value = v;
   return true;
 }
-
-bool vlParseDouble(std::string_view text, double *value) { return parseWhole(text, value); }
-
-bool vlParseFloat(std::string_view text, float *value) { return parseWhole(text, value); }
 
 int vlParseCoordinate(std::string_view text, double *value) {
   if (vlParseDouble(text, value)) return std::fabs(*value) <= vlImportLimit ? 1 : 2;

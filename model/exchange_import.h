@@ -125,8 +125,6 @@ void vlAppendInt(std::string *out, long long value);
 // Parses a whole text (blanks around it allowed, an optional leading '+') as
 // a finite double; false otherwise.
 bool vlParseDouble(std::string_view text, double *value);
-// The same for a single-precision number.
-bool vlParseFloat(std::string_view text, float *value);
 // Parses a whole text as a coordinate: 1 a number within vlImportLimit (OUT
 // `value`; a number too small for a double is 0), 2 a number beyond it (also
 // one too large for a double, an infinity or NaN), 0 not a number.

@@ -112,7 +112,7 @@ bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *s
       notes->farShape(vlTextAtLine, std::to_string(number));
       continue;
     }
-    // Points are single-precision values, as the list is read everywhere.
+    // A point list holds single-precision values.
     const Vector p{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), 1};
     shapes->push_back({ImportedShape::Sign, {p}, {}});
   }
