@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -25,14 +25,9 @@ namespace {
 
 std::string text(int n) { return std::string(kvApplication::GetText(n).utf8_str()); }
 
-std::string scratch(const char *name) {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path f = std::filesystem::temp_directory_path() / ("velor_import_" + std::to_string(getpid()));
-    std::filesystem::remove_all(f);
-    std::filesystem::create_directories(f);
-    return f;
-  }();
-  return (folder / name).string();
+// A file of this process in the test folder; removed by the test.
+std::string scratch(const std::string &name) {
+  return ::testing::TempDir() + "velor_import_" + std::to_string(getpid()) + "_" + name;
 }
 
 void import(const std::string &path) {
@@ -54,22 +49,24 @@ TEST(ImportMessages, WhatWasLeftOutIsSaidInTheInterfaceLanguage) {
   std::ofstream(path) << "0\nSECTION\n2\nENTITIES\n0\nHATCH\n0\nSPLINE\n0\nHATCH\n"
                          "0\nLWPOLYLINE\n70\n1\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n"
                          "0\nPOINT\n10\n1e300\n0\nENDSEC\n0\nEOF\n";
+  const std::string name = path.substr(path.rfind('/') + 1);
   const uint32_t slabs = vlVelor->currentFloor->slabs->count;
   {
     Language english(2);
     import(path);
-    EXPECT_EQ(statusText(1), text(1162) +
-                                 " site.dxf: 3 entities of 2 kinds left out: HATCH, SPLINE; 1 shapes with a "
+    EXPECT_EQ(statusText(1), text(1162) + " " + name +
+                                 ": 3 entities of 2 kinds left out: HATCH, SPLINE; 1 shapes with a "
                                  "coordinate beyond 1e9 m left out, first at line 30");
   }
   EXPECT_EQ(vlVelor->currentFloor->slabs->count, slabs + 1) << "the lightweight polyline comes in";
   {
     Language french(3);
     import(path);
-    EXPECT_EQ(statusText(1), "Attention ! Le fichier n'a pas été importé en entier : site.dxf: 3 entités de 2 "
+    EXPECT_EQ(statusText(1), "Attention ! Le fichier n'a pas été importé en entier : " + name + ": 3 entités de 2 "
                              "types ignorées : HATCH, SPLINE; 1 formes ayant une coordonnée au-delà de 1e9 m "
                              "ignorées, la première à la ligne 30");
   }
+  std::remove(path.c_str());
 }
 
 TEST(ImportMessages, NothingBroughtInIsSaid) {
@@ -79,7 +76,9 @@ TEST(ImportMessages, NothingBroughtInIsSaid) {
   Language english(2);
   import(path);
   EXPECT_EQ(vlVelor->currentFloor->signs->count, signs);
-  EXPECT_EQ(statusText(1), text(1163) + " survey.xyz: no points, lines or polylines in this file");
+  const std::string name = path.substr(path.rfind('/') + 1);
+  EXPECT_EQ(statusText(1), text(1163) + " " + name + ": no points, lines or polylines in this file");
+  std::remove(path.c_str());
 }
 
 }  // namespace
