@@ -83,9 +83,8 @@ void kvDesk::OnDisplayToggle(wxCommandEvent &event) {
       break;
     case 1082: kvRefreshViews(5, 2); break;
     case 1091:
-      // Switching it on runs the simulation once; off forgets a run not begun.
-      if (on) kvRequestFlowSimulation();
-      else kvTakeFlowSimulationRequest();
+      // On, the refresh of the elevation starts a run; off, the view drops
+      // the run under way at its next look at the toggle.
       if (on) showTopic(35);
       else kvUpdateParameters();
       kvRefreshViews(2, 1);

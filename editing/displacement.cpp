@@ -10,6 +10,7 @@
 #include "editing/action.h"
 #include "editing/deletion.h"
 #include "editing/drag_joins.h"
+#include "editing/element_points.h"
 #include "editing/expansion.h"
 #include "editing/rotation.h"
 #include "editing/tool_support.h"
@@ -39,15 +40,6 @@
 #include "model/wall.h"
 
 namespace {
-
-void shift(Vector *p, const Vector *d) {
-  p->x += d->x;
-  p->y += d->y;
-}
-
-void shiftPolyline(Polyline *polyline, const Vector *d) {
-  if (polyline) vlEachItem<Coordinate>(polyline->coordinates, [&](Coordinate *c) { shift(&c->position, d); });
-}
 
 // The signed length of d along the wall's axis (start to end); 0 for a wall
 // of no length.
@@ -88,45 +80,13 @@ int vlModificationInProgress() {
 }
 
 void vlMoveElement(void *element, const Vector *d) {
+  const auto move = [d](Vector p) {
+    p.x += d->x;
+    p.y += d->y;
+    return p;
+  };
   switch (vlObjectType(vlHeader(element))) {
-    case vlTypeBeam: {
-      Beam *b = static_cast<Beam *>(element);
-      Vector s = b->start, e = b->end;
-      shift(&s, d);
-      shift(&e, d);
-      vlDisconnectBeam(b);
-      vlPlaceBeam(b, &s, &e);
-      vlConnectBeam(b);
-      break;
-    }
-    case vlTypeCamera: {
-      Camera *c = static_cast<Camera *>(element);
-      Vector v = c->viewer, t = c->target;
-      shift(&v, d);
-      shift(&t, d);
-      if (!vlPlaceCamera(c, &v, &t)) {
-        c->viewer = v;
-        c->target = t;
-      }
-      break;
-    }
-    case vlTypeColumn: shift(&static_cast<Column *>(element)->position, d); break;
-    case vlTypeDimension: {
-      Dimension *m = static_cast<Dimension *>(element);
-      Vector s = m->start, e = m->end;
-      shift(&s, d);
-      shift(&e, d);
-      vlPlaceDimension(m, &s, &e, m->offset);
-      break;
-    }
-    case vlTypeElevation: {
-      Elevation *e = static_cast<Elevation *>(element);
-      shift(&e->start, d);
-      shift(&e->end, d);
-      break;
-    }
     case vlTypeFloor: static_cast<Floor *>(element)->level += d->z; break;
-    case vlTypeLight: shift(&static_cast<Light *>(element)->position, d); break;
     case vlTypeOpening: {
       Opening *o = static_cast<Opening *>(element);
       if (!o->wall) break;
@@ -135,33 +95,14 @@ void vlMoveElement(void *element, const Vector *d) {
       o->end += s;
       break;
     }
-    case vlTypePath: shiftPolyline(static_cast<Path *>(element)->polyline, d); break;
-    case vlTypeRaster: shiftPolyline(static_cast<Raster *>(element)->rectangle, d); break;
-    case vlTypeSign: shift(&static_cast<Sign *>(element)->position, d); break;
-    case vlTypeText: shift(&static_cast<Text *>(element)->position, d); break;
-    case vlTypeSlab: {
-      Region *r = static_cast<Slab *>(element)->region;
-      if (r) vlEachItem<Polyline>(r->polylines, [&](Polyline *p) { shiftPolyline(p, d); });
-      break;
-    }
     case vlTypeTask: {
       Task *t = static_cast<Task *>(element);
-      shift(&t->start, d);
-      shift(&t->end, d);
+      t->start = move(t->start);
+      t->end = move(t->end);
       break;
     }
-    case vlTypeView: shiftPolyline(static_cast<View *>(element)->rectangle, d); break;
-    case vlTypeWall: {
-      Wall *w = static_cast<Wall *>(element);
-      Vector s = w->start, e = w->end;
-      shift(&s, d);
-      shift(&e, d);
-      vlDetachWall(w);
-      vlPlaceWall(w, &s, &e);
-      vlJoinWall(w);
-      break;
-    }
-    default: break;  // anchors, dependencies and spaces stay
+    case vlTypeView: vlMapPolylinePoints(static_cast<View *>(element)->rectangle, move); break;
+    default: vlMapElementPoints(element, move); break;  // anchors, dependencies and spaces stay
   }
 }
 

@@ -5,6 +5,7 @@
 #include "app/bridge.h"
 #include "editing/action.h"
 #include "editing/displacement.h"
+#include "editing/element_points.h"
 #include "editing/tool_support.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
@@ -38,11 +39,6 @@ Vector transformed(const Vector &p, const Matrix *m) {
   Vector v = p;
   kwTransformVector(&v, m);
   return v;
-}
-
-void transformPolyline(Polyline *polyline, const Matrix *m) {
-  if (polyline)
-    vlEachItem<Coordinate>(polyline->coordinates, [&](Coordinate *c) { kwTransformVector(&c->position, m); });
 }
 
 // T(-centre) x Rz(angle) x T(centre): a turn about the vertical through centre.
@@ -173,57 +169,7 @@ void mirrorCopy(void *copy, void *source, const Matrix *s) {
 }  // namespace
 
 void vlTransformElement(void *element, const Matrix *m) {
-  switch (vlObjectType(vlHeader(element))) {
-    case vlTypeBeam: {
-      Beam *b = static_cast<Beam *>(element);
-      Vector s = transformed(b->start, m), e = transformed(b->end, m);
-      vlDisconnectBeam(b);
-      vlPlaceBeam(b, &s, &e);
-      vlConnectBeam(b);
-      break;
-    }
-    case vlTypeCamera: {
-      Camera *c = static_cast<Camera *>(element);
-      Vector v = transformed(c->viewer, m), t = transformed(c->target, m);
-      if (!vlPlaceCamera(c, &v, &t)) {
-        c->viewer = v;
-        c->target = t;
-      }
-      break;
-    }
-    case vlTypeColumn: kwTransformVector(&static_cast<Column *>(element)->position, m); break;
-    case vlTypeDimension: {
-      Dimension *d = static_cast<Dimension *>(element);
-      Vector s = transformed(d->start, m), e = transformed(d->end, m);
-      vlPlaceDimension(d, &s, &e, d->offset);
-      break;
-    }
-    case vlTypeElevation: {
-      Elevation *e = static_cast<Elevation *>(element);
-      kwTransformVector(&e->start, m);
-      kwTransformVector(&e->end, m);
-      break;
-    }
-    case vlTypeLight: kwTransformVector(&static_cast<Light *>(element)->position, m); break;
-    case vlTypeSign: kwTransformVector(&static_cast<Sign *>(element)->position, m); break;
-    case vlTypeText: kwTransformVector(&static_cast<Text *>(element)->position, m); break;
-    case vlTypePath: transformPolyline(static_cast<Path *>(element)->polyline, m); break;
-    case vlTypeRaster: transformPolyline(static_cast<Raster *>(element)->rectangle, m); break;
-    case vlTypeSlab: {
-      Region *r = static_cast<Slab *>(element)->region;
-      if (r) vlEachItem<Polyline>(r->polylines, [&](Polyline *p) { transformPolyline(p, m); });
-      break;
-    }
-    case vlTypeWall: {
-      Wall *w = static_cast<Wall *>(element);
-      Vector s = transformed(w->start, m), e = transformed(w->end, m);
-      vlDetachWall(w);
-      vlPlaceWall(w, &s, &e);
-      vlJoinWall(w);
-      break;
-    }
-    default: break;
-  }
+  vlMapElementPoints(element, [m](const Vector &p) { return transformed(p, m); });
 }
 
 int vlTurnInProgress() { return rotation.transaction || symmetry.transaction ? 1 : 0; }

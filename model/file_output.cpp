@@ -90,8 +90,14 @@ bool vlSaveBytesTo(const char *path, const unsigned char *data, size_t size) {
     // saver belongs to can still be kept.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // The process's mask is read once: reading it means setting it for an
+    // instant, and a file another thread creates in that instant (the flow
+    // simulation writes its results from a worker) would be made with none.
+    static const mode_t mask = [] {
+      const mode_t m = ::umask(0);
+      ::umask(m);
+      return m;
+    }();
     mode = 0666 & ~mask;
   }
   ok = ::fchmod(fd, mode) == 0 && ok;

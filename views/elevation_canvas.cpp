@@ -6,15 +6,19 @@
 #include <GL/glu.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "app/application.h"
 #include "app/bridge.h"
+#include "app/desk.h"
 #include "app/shell/refresh.h"
 #include "app/view_export.h"
 #include "editing/action.h"
@@ -60,6 +64,24 @@ wxEND_EVENT_TABLE()
 static kvSimulationPicture simulationPicture;
 const kvSimulationPicture &kvLastSimulationPicture() { return simulationPicture; }
 
+// One run of the section flow simulation: what the worker reads (its own
+// copy of the section and the step limit), how it is steered, what it gives
+// back. The worker touches nothing else; the view reads the result only
+// after `finished`.
+struct kvElevationCanvas::FlowJob {
+  std::vector<unsigned char> raster;
+  int width = 0, height = 0, maxSteps = 0;
+  kvFlowControl control;
+  kvFlowRun run;
+  std::vector<unsigned char> picture;
+  std::atomic<bool> finished{false};
+  std::thread worker;
+};
+
+// Escape and the toggle are read, and the gauge moved, this often while a
+// run is under way.
+static constexpr int kvFlowWatchPeriod = 50;  // ms
+
 kvElevationCanvas::kvElevationCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
                                      long style, const wxString &name)
     : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
@@ -67,9 +89,16 @@ kvElevationCanvas::kvElevationCanvas(wxWindow *parent, wxWindowID id, const wxPo
   SetBackgroundColour(*wxWHITE);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
+  flowWatch.SetOwner(this);
+  Bind(wxEVT_TIMER, &kvElevationCanvas::OnFlowWatch, this, flowWatch.GetId());
 }
 
 kvElevationCanvas::~kvElevationCanvas() {
+  flowWatch.Stop();
+  if (flowJob) {
+    flowJob->control.drop = true;
+    flowJob->worker.join();
+  }
   kvFreeCanvasContext(this, context, textCache);
 }
 
@@ -77,12 +106,12 @@ bool kvElevationCanvas::MakeCurrent() { return kvMakeCanvasCurrent(this, context
 
 void kvElevationCanvas::OnSize(wxSizeEvent &event) {
   event.Skip();
-  // A resize does not run the simulation again: runs are long, and a sash
-  // dragged sends many sizes. The kept picture keeps its own size, and the
-  // snapshot uses it only while it matches the view.
+  // A sash dragged sends many sizes: each drops the run under way, and the
+  // watch starts one for the size the view has when that run has ended.
   if (context && GetParent() && GetParent()->IsShown() && MakeCurrent()) {
     const wxSize size = GetClientSize();
     glViewport(0, 0, size.x, size.y);
+    if (iFlowSimulation) RunFlowSimulation();
   }
 }
 
@@ -471,34 +500,84 @@ static wxImage sectionRaster(int width, int height) {
   return bitmap.ConvertToImage();
 }
 
+// A run is made only with the toggle on, over a shown view of at least the
+// solver's smallest size.
+static bool flowRunPossible(const kvElevationCanvas *view) {
+  const wxSize size = view->GetClientSize();
+  return iFlowSimulation && vlVelor && view->IsShownOnScreen() && size.x >= kvFlowMinimumSize &&
+         size.y >= kvFlowMinimumSize;
+}
+
 bool kvElevationCanvas::RunFlowSimulation() {
-  static bool running = false;
+  if (!flowRunPossible(this)) return false;
+  flowPending = true;
+  if (flowJob) {
+    flowJob->control.drop = true;  // the watch starts the new run once this one has ended
+    return true;
+  }
+  StartFlowRun();
+  return true;
+}
+
+void kvElevationCanvas::StartFlowRun() {
+  flowPending = false;
+  if (!flowRunPossible(this)) return;
   const wxSize size = GetClientSize();
-  if (running || !iFlowSimulation || !kvFlowSimulationRequested() || !vlVelor || !IsShownOnScreen() ||
-      size.x < kvFlowMinimumSize || size.y < kvFlowMinimumSize || !MakeCurrent())
-    return false;
-  kvTakeFlowSimulationRequest();
-  running = true;
   // The view matrix as the paint builds it.
   vlSetCurrentElevation(vlVelor->currentElevation);
   kwPrintMatrix(&vlVelor->viewTransforms[vlElevationTransform][0]);
   fflush(stdout);
   wxImage raster = sectionRaster(size.x, size.y);
   kvSavePng(raster, "./test1.png");  // a picture that cannot be written is skipped
+  auto job = std::make_unique<FlowJob>();
+  job->width = size.x;
+  job->height = size.y;
+  job->raster.assign(raster.GetData(), raster.GetData() + (size_t)size.x * size.y * 3);
   // The Time setting is the simulated time: it bounds the steps.
-  const int maxSteps = (int)std::fmin(2e9, std::fmax(1.0, vlDefaultSimulationTime / kvFlowTimeStep));
-  std::vector<unsigned char> pressure = SolveSectionFlow(raster.GetData(), size.x, size.y, maxSteps, nullptr);
-  if (!pressure.empty()) {
-    simulationPicture.width = size.x;
-    simulationPicture.height = size.y;
-    simulationPicture.bytes = pressure;
-    wxImage picture(size.x, size.y, false);
-    std::copy(pressure.begin(), pressure.end(), picture.GetData());
-    kvSavePng(picture, "./test2.png");
+  job->maxSteps = (int)std::fmin(2e9, std::fmax(1.0, vlDefaultSimulationTime / kvFlowTimeStep));
+  // Escape held as the run starts: no step is made.
+  job->control.stop = kvIsKeyDown(1) != 0;
+  FlowJob *j = job.get();
+  job->worker = std::thread([j] {
+    j->picture = SolveSectionFlow(j->raster.data(), j->width, j->height, j->maxSteps, &j->control, &j->run);
+    j->finished.store(true, std::memory_order_release);
+  });
+  flowJob = std::move(job);
+  if (!flowWatch.IsRunning()) flowWatch.Start(kvFlowWatchPeriod);
+}
+
+// The status bar's gauge, set without yielding to the event loop.
+static void showFlowProgress(int percent) {
+  kvDesk *desk = kvGetDesk();
+  wxGauge *gauge = desk ? desk->GetGauge() : nullptr;
+  if (gauge && percent >= 0 && percent <= gauge->GetRange() && gauge->GetValue() != percent) gauge->SetValue(percent);
+}
+
+void kvElevationCanvas::OnFlowWatch(wxTimerEvent &) {
+  if (!iFlowSimulation) flowPending = false;
+  if (flowJob) {
+    FlowJob &job = *flowJob;
+    if (!iFlowSimulation) job.control.drop = true;  // the toggle was switched off
+    else if (!job.control.stop && kvIsKeyDown(1)) job.control.stop = true;
+    if (!job.finished.load(std::memory_order_acquire)) {
+      showFlowProgress(job.control.percent);
+      return;
+    }
+    job.worker.join();
+    const std::unique_ptr<FlowJob> done = std::move(flowJob);
+    showFlowProgress(0);
+    if (!done->run.dropped && !done->picture.empty()) {
+      simulationPicture.width = done->width;
+      simulationPicture.height = done->height;
+      simulationPicture.bytes = done->picture;
+      wxImage picture(done->width, done->height, false);
+      std::copy(done->picture.begin(), done->picture.end(), picture.GetData());
+      kvSavePng(picture, "./test2.png");
+      Refresh(false);
+    }
   }
-  running = false;
-  Refresh(false);
-  return true;
+  if (flowPending) StartFlowRun();
+  if (!flowJob) flowWatch.Stop();
 }
 
 // ---- Pointer ---------------------------------------------------------------

@@ -5,11 +5,15 @@
 // markers, snap marker and drag feedback); its mouse handler turns mouse
 // events into pointer events of the editing engine as view kind 2. With the
 // Simulation toggle on it draws only the section faces and runs the section
-// flow simulation over them when asked (views/scene/flow_solver.h).
+// flow simulation over them at every refresh and size change
+// (views/scene/flow_solver.h), on a worker thread of its own so that the
+// window keeps answering.
 #pragma once
 
 #include <wx/glcanvas.h>
+#include <wx/timer.h>
 
+#include <memory>
 #include <vector>
 
 #include "views/gl_text.h"
@@ -47,12 +51,19 @@ class kvElevationCanvas : public wxGLCanvas {
   // empty view.
   wxImage *Snapshot();
 
-  // Runs the section flow simulation over the section as the view shows it,
-  // writing its files and pictures into the working directory. Runs only
-  // while the Simulation toggle is on, a run has been asked for
-  // (kvRequestFlowSimulation), the view is shown and at least 3 x 3 pixels,
-  // and no run is under way; the request is then taken. True when it ran.
+  // Asks for a run of the section flow simulation over the section as the
+  // view shows it, writing its files and pictures into the working
+  // directory: only while the Simulation toggle is on and the view is shown
+  // and at least 3 x 3 pixels (true then). A run under way is dropped (it
+  // writes nothing more); the new one starts at once, or as soon as the
+  // dropped one has ended, from the view as it is then. The run steps on a
+  // worker thread with its own copy of the section; every 50 ms the view
+  // reads Escape (which stops it, its results written from the last step)
+  // and the toggle (off drops it), and moves the gauge. When it ends the
+  // pressure picture is kept and saved, and the view is repainted.
   bool RunFlowSimulation();
+  // True from the start of a run until the view has taken its end.
+  bool FlowSimulationRunning() const { return flowJob != nullptr; }
 
   void OnPaint(wxPaintEvent &event);
   void OnEraseBackground(wxEraseEvent &) {}
@@ -64,7 +75,15 @@ class kvElevationCanvas : public wxGLCanvas {
 
  private:
   void DrawOverlays(wxDC *dc, int width, int height);
+  void StartFlowRun();
+  void OnFlowWatch(wxTimerEvent &event);
   wxGLContext *context = nullptr;
+  // The run under way (its worker, its control and its result), a run asked
+  // for meanwhile, and the 50 ms watch that runs while either exists.
+  struct FlowJob;
+  std::unique_ptr<FlowJob> flowJob;
+  bool flowPending = false;
+  wxTimer flowWatch;
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -24,11 +24,6 @@ int iRayTraceDisplay = 0;
 int iAnimation = 0;
 int iFlowSimulation = 0;
 
-static bool flowSimulationRequested = false;
-void kvRequestFlowSimulation() { flowSimulationRequested = true; }
-bool kvFlowSimulationRequested() { return flowSimulationRequested; }
-void kvTakeFlowSimulationRequest() { flowSimulationRequested = false; }
-
 const wchar_t *kvModelCall(int language) {
   switch (language) {
     case 1: return L"(\u0645\u062C\u0633\u0645)";
@@ -154,7 +149,9 @@ void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
       if (w.update) w.update(1);
     }
     if (live & 2) {
-      if (iFlowSimulation && flowSimulationRequested && w.runFlowSimulation) w.runFlowSimulation();
+      // While the simulation is on, every refresh of the elevation runs it
+      // again (the view drops a run under way).
+      if (iFlowSimulation && w.runFlowSimulation) w.runFlowSimulation();
       if (w.update) w.update(2);
     }
     if (live & 4) {

@@ -29,15 +29,6 @@ struct kvRefreshWindows {
   std::function<void(int bit)> update;
 };
 
-// The section flow simulation runs only when asked (the Simulation toggle
-// switched on, the simulation's Time setting edited), never on an ordinary
-// refresh: a run is long and every edit refreshes the elevation. A request
-// stays until a refresh with the elevation bit finds the view able to run it
-// (shown, large enough), which takes it.
-void kvRequestFlowSimulation();
-bool kvFlowSimulationRequested();
-void kvTakeFlowSimulationRequest();
-
 // Frees the solids the flags name and makes them again: flag 4 the script's
 // solids (the model procedure of the interface language, placed at the current
 // user's origin), flag 2 the building solids (vlBuildSolids); with either, the

@@ -1,10 +1,9 @@
 # Interface tests: the real application (velor's code with a test entry point)
 # under Xvfb, driven by synthetic events; see tests/app/app_test.h.
 find_program(KV_XVFB_RUN xvfb-run)
-add_executable(velor_app_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
+kv_app_test_program(velor_app_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/app/test_interface.cpp ${CMAKE_CURRENT_SOURCE_DIR}/app/test_startup_failure.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app/test_fixture_document.cpp ${CMAKE_CURRENT_SOURCE_DIR}/app/test_bridge.cpp)
-target_link_libraries(velor_app_tests PRIVATE kv_app GTest::gtest)
 if(KV_XVFB_RUN)
   set(kv_xvfb ${KV_XVFB_RUN} -a -s "-screen 0 1280x1024x24")
   add_test(NAME app_new_document
@@ -37,9 +36,7 @@ endif()
 # The commands of the main window (menus, accelerators, tools pane, document
 # commands and their prompts) in an application of their own, so that the
 # documents they open and discard do not meet the other interface tests.
-add_executable(velor_app_command_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_commands.cpp)
-target_link_libraries(velor_app_command_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_command_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_commands.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_commands COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_command_tests>)
   set_tests_properties(app_commands PROPERTIES
@@ -48,9 +45,7 @@ endif()
 
 # The 3-D view, OpenGL text, snapshots, the plan's overlays and the display
 # toggles, in an application of their own.
-add_executable(velor_app_view_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_model_view.cpp)
-target_link_libraries(velor_app_view_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_view_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_model_view.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_model_view COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_view_tests>)
   set_tests_properties(app_model_view PROPERTIES
@@ -59,9 +54,7 @@ endif()
 
 # The property grid, the model browser and the prompt field, driven through
 # the X server.
-add_executable(velor_app_panel_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_panels.cpp)
-target_link_libraries(velor_app_panel_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_panel_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_panels.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_panels COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_panel_tests>)
   set_tests_properties(app_panels PROPERTIES
@@ -70,9 +63,7 @@ endif()
 
 # The editing tools in the plan (selection, the Delete key, undo), in an
 # application of their own.
-add_executable(velor_app_editing_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_editing_tools.cpp)
-target_link_libraries(velor_app_editing_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_editing_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_editing_tools.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_editing_tools COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_editing_tests>)
   set_tests_properties(app_editing_tools PROPERTIES
@@ -83,9 +74,7 @@ endif()
 # accelerators that choose tools, the console's direction, the tools pane's
 # scrolling and pictures, the status after New and Open; in Arabic and, in an
 # application started in English, in English.
-add_executable(velor_app_first_use_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_first_use.cpp)
-target_link_libraries(velor_app_first_use_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_first_use_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_first_use.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_first_use
     COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_first_use_tests> --gtest_filter=FirstUse.*)
@@ -99,9 +88,7 @@ endif()
 
 # The analysis host, the report page and the script editor in an application
 # of their own (their documents and scripts do not meet the other tests).
-add_executable(velor_app_report_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_reports_page.cpp)
-target_link_libraries(velor_app_report_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_report_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_reports_page.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_reports COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_report_tests>)
   set_tests_properties(app_reports PROPERTIES
@@ -109,9 +96,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # Raster pictures: loading, drawing on the plan, save and open, relinking.
-add_executable(velor_app_raster_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_rasters.cpp)
-target_link_libraries(velor_app_raster_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_raster_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_rasters.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_rasters COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_raster_tests>)
   set_tests_properties(app_rasters PROPERTIES
@@ -119,10 +104,8 @@ if(KV_XVFB_RUN)
 endif()
 
 # The Import and Export commands, in an application of their own.
-add_executable(velor_app_exchange_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_exchange_commands.cpp
+kv_app_test_program(velor_app_exchange_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_exchange_commands.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app/test_import_messages.cpp)
-target_link_libraries(velor_app_exchange_tests PRIVATE kv_app GTest::gtest)
 if(KV_XVFB_RUN)
   add_test(NAME app_exchange COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_exchange_tests>)
   set_tests_properties(app_exchange PROPERTIES
@@ -131,9 +114,7 @@ endif()
 
 # The plan's labels and rulers (dimension texts, ruler numbers, a view far
 # from the model origin), in an application of their own.
-add_executable(velor_app_plan_label_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_plan_labels.cpp)
-target_link_libraries(velor_app_plan_label_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_plan_label_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_plan_labels.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_plan_labels COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_plan_label_tests>)
   set_tests_properties(app_plan_labels PROPERTIES
@@ -141,9 +122,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # The picker and variable pages that take the property grid's place.
-add_executable(velor_app_sub_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_sub_pages.cpp)
-target_link_libraries(velor_app_sub_page_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_sub_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_sub_pages.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_sub_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_sub_page_tests>)
   set_tests_properties(app_sub_pages PROPERTIES
@@ -152,9 +131,7 @@ endif()
 
 # Element topics of the property grid (slab, text, task) edited through the
 # real grid and undone, in an application of their own.
-add_executable(velor_app_element_topic_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_element_topics.cpp)
-target_link_libraries(velor_app_element_topic_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_element_topic_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_element_topics.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_element_topics COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_element_topic_tests>)
   set_tests_properties(app_element_topics PROPERTIES
@@ -162,9 +139,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # The sun-mask page: shown by its command, switched by a click, exported.
-add_executable(velor_app_mask_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_mask_page.cpp)
-target_link_libraries(velor_app_mask_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_mask_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_mask_page.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_mask_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_mask_tests>)
   set_tests_properties(app_mask_page PROPERTIES
@@ -172,9 +147,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # The psychrometer page: the chart at the page's size and the pointer read-out.
-add_executable(velor_app_psychrometer_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_psychrometer_page.cpp)
-target_link_libraries(velor_app_psychrometer_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_psychrometer_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_psychrometer_page.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_psychrometer_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_psychrometer_tests>)
   set_tests_properties(app_psychrometer_page PROPERTIES
@@ -183,9 +156,7 @@ endif()
 
 # The collaboration client against a real relay on loopback (a small python3
 # relay written for the test, started by the test itself).
-add_executable(velor_app_collaboration_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_collaboration.cpp)
-target_link_libraries(velor_app_collaboration_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_collaboration_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_collaboration.cpp)
 target_compile_definitions(velor_app_collaboration_tests PRIVATE
   KV_RELAY_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/app/relay_server.py")
 if(KV_XVFB_RUN)
@@ -196,9 +167,7 @@ endif()
 
 # The construction and structure pages: the composite page's grids, the icon
 # chooser, the beam stress page and the phase-shift page.
-add_executable(velor_app_construction_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_construction_pages.cpp)
-target_link_libraries(velor_app_construction_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_construction_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_construction_pages.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_construction_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_construction_tests>)
   set_tests_properties(app_construction_pages PROPERTIES
@@ -206,9 +175,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # The elevation view: the cut of a wall and the flow simulation's run.
-add_executable(velor_app_elevation_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_elevation_view.cpp)
-target_link_libraries(velor_app_elevation_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_elevation_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_elevation_view.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_elevation_view COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_elevation_tests>)
   set_tests_properties(app_elevation_view PROPERTIES
@@ -217,9 +184,7 @@ endif()
 
 # The language switch and pane layout, the page, information and help
 # commands, the presentation page and the printout.
-add_executable(velor_app_language_print_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_language_and_print.cpp)
-target_link_libraries(velor_app_language_print_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_language_print_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_language_and_print.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_language_print
     COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_language_print_tests> --gtest_filter=-StartupFile.*)
@@ -240,9 +205,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # The selection form's Tag search into the model script editor.
-add_executable(velor_app_tag_search_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_tag_search.cpp)
-target_link_libraries(velor_app_tag_search_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_tag_search_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_tag_search.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_tag_search COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tag_search_tests>)
   set_tests_properties(app_tag_search PROPERTIES
@@ -251,9 +214,7 @@ endif()
 
 # Three application processes editing one document through the loopback
 # relay: their saved documents must be the same bytes.
-add_executable(velor_app_collaboration_group_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_collaboration_group.cpp)
-target_link_libraries(velor_app_collaboration_group_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_collaboration_group_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_collaboration_group.cpp)
 target_compile_definitions(velor_app_collaboration_group_tests PRIVATE
   KV_RELAY_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/app/relay_server.py")
 if(KV_XVFB_RUN)
@@ -263,9 +224,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # The Gantt schedule page: the bars of a plan and a bar's end dragged and undone.
-add_executable(velor_app_schedule_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_schedule_page.cpp)
-target_link_libraries(velor_app_schedule_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_schedule_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_schedule_page.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_schedule_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_schedule_tests>)
   set_tests_properties(app_schedule_page PROPERTIES
@@ -273,9 +232,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # The resource and knowledge-base pages: grid edits through the actions.
-add_executable(velor_app_table_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_table_pages.cpp)
-target_link_libraries(velor_app_table_page_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_table_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_table_pages.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_table_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_table_page_tests>)
   set_tests_properties(app_table_pages PROPERTIES
@@ -283,9 +240,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # The optimisation page: dots of a layout run, read-out, choice and a new run.
-add_executable(velor_app_optimal_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_optimal_page.cpp)
-target_link_libraries(velor_app_optimal_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_optimal_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_optimal_page.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_optimal_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_optimal_tests>)
   set_tests_properties(app_optimal_page PROPERTIES
@@ -293,9 +248,7 @@ if(KV_XVFB_RUN)
 endif()
 
 # The criteria chart: a relation cell stepped with the expansion tool, the wheel's zoom.
-add_executable(velor_app_criteria_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/app_test_main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_criteria_chart.cpp)
-target_link_libraries(velor_app_criteria_tests PRIVATE kv_app GTest::gtest)
+kv_app_test_program(velor_app_criteria_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_criteria_chart.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_criteria_chart COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_criteria_tests>)
   set_tests_properties(app_criteria_chart PROPERTIES

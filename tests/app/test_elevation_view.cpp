@@ -2,16 +2,21 @@
 // line shows as a grey cut with black edges, and the Simulation toggle runs
 // the flow simulation over that cut, writing its files and pictures into the
 // working directory, with the view's PNG export then being the pressure
-// picture.
+// picture; a resize or a refresh runs it again, and during a run the window
+// keeps answering: the gauge moves, a second click on the toggle stops it and
+// the process falls back to idle, Escape ends it with its results.
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
+#include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/uiaction.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -27,6 +32,7 @@
 #include "model/wall.h"
 #include "panels/topics/settings_topics.h"
 #include "tests/app/app_test.h"
+#include "tests/support/scratch_directory.h"
 #include "views/elevation_canvas.h"
 
 using namespace apptest;
@@ -86,6 +92,8 @@ class ElevationView : public ::testing::Test {
     cut.z = 1;  // a metre up the wall
   }
   void TearDown() override {
+    if (iFlowSimulation) desk()->ProcessCommand(1091);
+    EXPECT_TRUE(pumpUntil([] { return !elevation()->FlowSimulationRunning(); }, 10000));
     if (wall) {
       vlUnlinkWall(wall);
       vlFreeWall(wall);
@@ -146,8 +154,7 @@ TEST_F(ElevationView, LevelMarkersAndRulersGoWhileTheSimulationIsOn) {
   for (int y = 0; y < size.y; y++) rulerRows += std::abs(image.GetRed(size.x / 2 - 150, y) - 191) < 12;
   EXPECT_GT(rulerRows, 3);
 
-  iFlowSimulation = 1;  // switched without a request: nothing runs
-  kvTakeFlowSimulationRequest();
+  iFlowSimulation = 1;  // switched without the command, and no refresh: nothing runs
   const wxImage simulated = elevationImage();
   iFlowSimulation = 0;
   vlDefaultGrid = grid;
@@ -186,13 +193,31 @@ TEST_F(ElevationView, TheWheelZoomsAndPutsTheDocumentBack) {
   d->currentAction = 50;
 }
 
-TEST_F(ElevationView, TheSimulationToggleRunsOverTheSectionIntoTheWorkingDirectory) {
-  char cwd[PATH_MAX];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  char pattern[] = "/tmp/kv_flow_app_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  ASSERT_EQ(chdir(pattern), 0);
-  const int32_t time = vlDefaultSimulationTime;
+// Runs each simulation test in a fresh working directory, where the runs
+// write, with the simulation's Time set for it.
+class FlowSimulation : public ElevationView {
+ protected:
+  void SetUp() override {
+    ElevationView::SetUp();
+    here = std::make_unique<ScratchWorkingDirectory>("/tmp/kv_flow_app_");
+    ASSERT_TRUE(here->Ok());
+    time = vlDefaultSimulationTime;
+  }
+  void TearDown() override {
+    ElevationView::TearDown();  // the toggle off and the run ended: nothing more is written here
+    vlDefaultSimulationTime = time;
+    here.reset();
+  }
+  // The kept pressure picture, once a run at `size` has ended.
+  static bool pictureAt(wxSize size) {
+    const kvSimulationPicture &p = kvLastSimulationPicture();
+    return !elevation()->FlowSimulationRunning() && p.width == size.x && p.height == size.y;
+  }
+  std::unique_ptr<ScratchWorkingDirectory> here;
+  int32_t time = 0;
+};
+
+TEST_F(FlowSimulation, TheToggleRunsOverTheSectionAndAResizeOrARefreshRunsAgain) {
   vlDefaultSimulationTime = 1;  // 1000 steps
   const wxSize size = elevation()->GetClientSize();
 
@@ -222,28 +247,90 @@ TEST_F(ElevationView, TheSimulationToggleRunsOverTheSectionIntoTheWorkingDirecto
   ASSERT_TRUE(snapshot.IsOk());
   EXPECT_EQ(std::string((const char *)snapshot.GetData(), size.x * size.y * 3),
             std::string((const char *)pressure.GetData(), size.x * size.y * 3));
-  // At another size the kept picture no longer fits: the view is drawn instead.
+
+  // A resize runs it again: the export is then the new run's picture, of the new size.
+  ASSERT_TRUE(pumpUntil([] { return !elevation()->FlowSimulationRunning(); }, 10000));
+  ASSERT_EQ(unlink("test2.png"), 0);
   elevation()->SetSize(size.x - 40, size.y - 30);
   const wxSize smaller = elevation()->GetClientSize();
   ASSERT_NE(smaller, size);
+  ASSERT_TRUE(pumpUntil([&] { return pictureAt(smaller); }, 120000));
   const wxImage resized = elevationImage();
-  ASSERT_TRUE(resized.IsOk());
+  wxImage saved("test2.png", wxBITMAP_TYPE_PNG);
+  ASSERT_TRUE(resized.IsOk() && saved.IsOk());
   EXPECT_EQ(resized.GetSize(), smaller);
-  EXPECT_GT(resized.GetRed(2, 2), 245);  // the white background, not the pressure colours
-  desk()->SendSizeEvent();
-  pump(200);
-  // An ordinary refresh (an edit) does not run it again.
+  EXPECT_EQ(saved.GetSize(), smaller);
+  EXPECT_EQ(std::string((const char *)resized.GetData(), smaller.x * smaller.y * 3),
+            std::string((const char *)saved.GetData(), smaller.x * smaller.y * 3));
+  EXPECT_NE(readFile("UVP.plt").find("I=" + std::to_string(smaller.x + 1) + ", J="), std::string::npos);
+
+  // So does a refresh of the elevation (an edit).
   ASSERT_EQ(unlink("UVP.plt"), 0);
   kvRefreshViews(2, 2);
-  pump(100);
-  EXPECT_TRUE(readFile("UVP.plt").empty());
+  EXPECT_TRUE(pumpUntil([] { return access("UVP.plt", F_OK) == 0 && !elevation()->FlowSimulationRunning(); }, 120000));
 
   desk()->ProcessCommand(1091);
   EXPECT_EQ(iFlowSimulation, 0);
-  vlDefaultSimulationTime = time;
-  ASSERT_EQ(chdir(cwd), 0);
-  const std::string command = std::string("rm -rf '") + pattern + "'";
-  (void)std::system(command.c_str());
+  desk()->SendSizeEvent();
+  pump(200);
+}
+
+// Seconds of processor time the process has used.
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// A long run: the window handles events meanwhile (bounds far above the
+// 100 ms aimed at, so that a loaded machine does not fail the test), the
+// gauge moves, and a second click on the toggle, posted like a user's, drops
+// the run: nothing is written, the gauge goes back to 0 and the process
+// stops computing.
+TEST_F(FlowSimulation, ALongRunLeavesTheWindowAnsweringAndASecondClickStopsIt) {
+  vlDefaultSimulationTime = 100;  // the default: 100,000 steps, minutes of work
+  desk()->ProcessCommand(1091);
+  ASSERT_TRUE(pumpUntil([] { return elevation()->FlowSimulationRunning(); }, 5000));
+  for (int k = 0; k < 5; k++) {
+    bool handled = false;
+    desk()->CallAfter([&handled] { handled = true; });
+    EXPECT_TRUE(pumpUntil([&] { return handled; }, 1000)) << "posted event " << k;
+  }
+  wxGauge *gauge = desk()->GetGauge();
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_TRUE(pumpUntil([&] { return gauge->GetValue() > 0; }, 60000));
+  EXPECT_TRUE(elevation()->FlowSimulationRunning());
+
+  wxQueueEvent(desk(), new wxCommandEvent(wxEVT_MENU, 1091));
+  EXPECT_TRUE(pumpUntil([] { return iFlowSimulation == 0; }, 1000));
+  EXPECT_TRUE(pumpUntil([] { return !elevation()->FlowSimulationRunning(); }, 5000));
+  EXPECT_EQ(gauge->GetValue(), 0);
+  EXPECT_NE(access("UVP.plt", F_OK), 0);  // the dropped run wrote no results
+  EXPECT_NE(access("test2.png", F_OK), 0);
+  // Idle: over a second of the event loop the process uses well under half a core.
+  const double before = processSeconds();
+  pump(1000);
+  EXPECT_LT(processSeconds() - before, 0.5);
+}
+
+// Escape held during a run ends it, and its results are written from the
+// last step made.
+TEST_F(FlowSimulation, EscapeEndsARunWithItsResults) {
+  vlDefaultSimulationTime = 100;
+  desk()->ProcessCommand(1091);
+  ASSERT_TRUE(pumpUntil([] { return elevation()->FlowSimulationRunning(); }, 5000));
+  pump(300);
+  wxUIActionSimulator keyboard;
+  keyboard.KeyDown(WXK_ESCAPE);
+  const bool ended = pumpUntil([] { return !elevation()->FlowSimulationRunning(); }, 10000);
+  keyboard.KeyUp(WXK_ESCAPE);
+  pump(100);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(iFlowSimulation, 1);  // Escape ends the run, not the simulation
+  EXPECT_EQ(access("UVP.plt", F_OK), 0);
+  EXPECT_EQ(access("test2.png", F_OK), 0);
+  EXPECT_TRUE(pictureAt(elevation()->GetClientSize()));
+  EXPECT_EQ(desk()->GetGauge()->GetValue(), 0);
 }
 
 }  // namespace

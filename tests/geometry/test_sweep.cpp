@@ -66,9 +66,15 @@ TEST(Sweep, ExtrudePolygon) {
   ASSERT_TRUE(Sound(reversedSloped.get()));
 
   EXPECT_EQ(kwExtrudePolygon(PolylinePtr(polygon({{0, 0}, {1, 0}})).get(), 1, &identity), nullptr);
-  // A polygon with a repeated point has no ear to clip there: refused.
-  PolylinePtr repeated(polygon({{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}));
-  EXPECT_EQ(kwExtrudePolygon(repeated.get(), 1, &identity), nullptr);
+  // Caps that cannot be made of proper faces refuse the prism rather than
+  // leave it open: a polygon touching itself at a repeated point, and a
+  // triangle of area 7.5e-11, under the least area a face may have.
+  for (const Points& cap : {Points{{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}},
+                            Points{{0, 0}, {1, 0}, {0.5, 1.5e-10}}}) {
+    PolylinePtr refused(polygon(cap));
+    EXPECT_EQ(kwExtrudePolygon(refused.get(), 1, &identity), nullptr) << cap.size();
+    EXPECT_EQ(kwExtrudeSlopedPolygon(refused.get(), 1, 10), nullptr) << cap.size();
+  }
 }
 
 TEST(Sweep, IsEar) {

@@ -26,6 +26,6 @@ int main(int argc, char **argv) {
   }
   std::fclose(in);
   kvFlowRun run;
-  SolveSectionFlow(rgb.data(), width, height, std::atoi(argv[2]), &run);
+  SolveSectionFlow(rgb.data(), width, height, std::atoi(argv[2]), nullptr, &run);
   return run.steps > 0 ? 0 : 1;
 }

@@ -1,19 +1,24 @@
 // The section flow solver: the uniform stream is an exact steady state, the
-// obstacle comes from the section's dark pixels, the files keep their layout,
-// and a run ends on Escape, on its step limit or at tolerance. The agreement
-// with an independent implementation is check_flow_solver.py.
+// obstacle comes from the section's dark pixels and its walls hold (a channel
+// carries its inflow through every column and develops the parabolic profile
+// of plane Poiseuille flow), the files keep their layout, and a run ends when
+// told to stop, on its step limit or at tolerance, or is dropped. The
+// agreement with an independent implementation is check_flow_solver.py.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/recording_bridge.h"
+#include "tests/support/scratch_directory.h"
 #include "views/scene/flow_solver.h"
 
 namespace {
@@ -25,12 +30,17 @@ std::string readFile(const std::string &path) {
   return s.str();
 }
 
-// A white raster with a dark rectangle of rows r0..r1 and columns c0..c1.
-std::vector<unsigned char> raster(int w, int h, int r0 = -1, int r1 = -1, int c0 = -1, int c1 = -1) {
-  std::vector<unsigned char> rgb((size_t)w * h * 3, 255);
+// Darkens rows r0..r1 and columns c0..c1 of a raster `w` pixels wide.
+void darken(std::vector<unsigned char> &rgb, int w, int r0, int r1, int c0, int c1) {
   for (int r = r0; r >= 0 && r <= r1; r++)
     for (int c = c0; c <= c1; c++)
       for (int k = 0; k < 3; k++) rgb[((size_t)r * w + c) * 3 + k] = 0;
+}
+
+// A white raster with a dark rectangle of rows r0..r1 and columns c0..c1.
+std::vector<unsigned char> raster(int w, int h, int r0 = -1, int r1 = -1, int c0 = -1, int c1 = -1) {
+  std::vector<unsigned char> rgb((size_t)w * h * 3, 255);
+  darken(rgb, w, r0, r1, c0, c1);
   return rgb;
 }
 
@@ -39,21 +49,10 @@ class FlowRun : public ::testing::Test {
  protected:
   void SetUp() override {
     bridge().reset();
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previous = cwd;
-    char pattern[] = "/tmp/kv_flow_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_TRUE(here.Ok());
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous.c_str()), 0);
-    std::string command = "rm -rf '" + folder + "'";
-    (void)std::system(command.c_str());
-    bridge().reset();
-  }
-  std::string previous, folder;
+  void TearDown() override { bridge().reset(); }
+  ScratchWorkingDirectory here{"/tmp/kv_flow_"};
 };
 
 TEST(FlowSolver, UniformStreamIsAnExactSteadyState) {
@@ -84,6 +83,37 @@ TEST(FlowSolver, SolidCellsComeFromTheDarkPixelsWithRowsFlipped) {
     for (int i = 0; i <= g.nx; i++) solid += g.Solid(j, i);
   EXPECT_EQ(solid, 1);
   EXPECT_TRUE(g.Solid(h, 1));  // the top row of the domain, first column after the inflow
+  // Its four faces are walls, the inflow face in front of it included, and
+  // carry no flow in either table.
+  std::vector<std::pair<int, int>> uWalls, vWalls;
+  for (int j = 0; j <= g.ny; j++)
+    for (int i = 0; i < g.nx; i++)
+      if (g.UWall(j, i)) uWalls.push_back({j, i});
+  for (int j = 0; j < g.ny; j++)
+    for (int i = 0; i <= g.nx; i++)
+      if (g.VWall(j, i)) vWalls.push_back({j, i});
+  EXPECT_EQ(uWalls, (std::vector<std::pair<int, int>>{{h, 0}, {h, 1}}));
+  EXPECT_EQ(vWalls, (std::vector<std::pair<int, int>>{{h - 1, 1}, {h, 1}}));
+  EXPECT_EQ(g.u[(size_t)h * g.nx], 0.0);
+  EXPECT_EQ(g.us[(size_t)h * g.nx], 0.0);
+  EXPECT_EQ(g.u[(size_t)(h - 1) * g.nx], 1.0);  // the inflow beside it
+}
+
+// No velocity crosses or lies inside a wall: every face touching a solid cell
+// is 0 in both tables after any number of steps.
+void expectWallsHold(const kvFlowGrid &g) {
+  for (int j = 0; j <= g.ny; j++)
+    for (int i = 0; i < g.nx; i++)
+      if (g.UWall(j, i)) {
+        ASSERT_EQ(g.u[(size_t)j * g.nx + i], 0.0) << "u face " << j << "," << i;
+        ASSERT_EQ(g.us[(size_t)j * g.nx + i], 0.0) << "u* face " << j << "," << i;
+      }
+  for (int j = 0; j < g.ny; j++)
+    for (int i = 0; i <= g.nx; i++)
+      if (g.VWall(j, i)) {
+        ASSERT_EQ(g.v[(size_t)j * (g.nx + 1) + i], 0.0) << "v face " << j << "," << i;
+        ASSERT_EQ(g.vs[(size_t)j * (g.nx + 1) + i], 0.0) << "v* face " << j << "," << i;
+      }
 }
 
 TEST(FlowSolver, TheObstacleChangesTheFlowAndStaysAtRest) {
@@ -94,12 +124,8 @@ TEST(FlowSolver, TheObstacleChangesTheFlowAndStaysAtRest) {
   kvSetFlowMask(b, block.data(), w, h);
   for (int step = 0; step < 50; step++) kvFlowStep(a), kvFlowStep(b);
   EXPECT_NE(a.u, b.u);
-  // A solid cell away from the border keeps its start velocity 0 in both tables.
-  const int j = h - 7, i = 10;
-  ASSERT_TRUE(b.Solid(j, i));
-  EXPECT_EQ(b.u[(size_t)j * b.nx + i], 0.0);
-  EXPECT_EQ(b.us[(size_t)j * b.nx + i], 0.0);
-  EXPECT_EQ(b.v[(size_t)j * (b.nx + 1) + i], 0.0);
+  ASSERT_TRUE(b.Solid(h - 7, 10));
+  expectWallsHold(b);
   // Every step leaves the inflow and outflow at 1 and v at 0 on the border.
   for (int row = 1; row <= b.ny - 1; row++) {
     EXPECT_EQ(b.u[(size_t)row * b.nx], 1.0);
@@ -108,25 +134,68 @@ TEST(FlowSolver, TheObstacleChangesTheFlowAndStaysAtRest) {
   for (int col = 0; col <= b.nx; col++) EXPECT_EQ(b.v[col], 0.0);
 }
 
+// A channel between two dark bands 5 pixels thick, run to the tolerance.
+// Mass: the flux through every column (sum of u dy over the rows) equals the
+// inflow through the open band, within 1 %. Momentum: in the straight channel
+// the profile far from both ends is plane Poiseuille flow of the same flux,
+// u(y) = 6 U y (1 - y) over the band's height, U = 1, within 2 % of its peak.
+TEST(FlowSolver, ChannelsCarryTheirInflowAndDevelopTheParabolicProfile) {
+  const int w = 120, h = 26, band = 5, open = h - 2 * band;
+  struct Case {
+    const char *name;
+    int blockRows, blockFrom, blockTo;  // a block standing on the channel's floor
+    bool developed;
+  } cases[] = {{"straight channel", 0, 0, -1, true}, {"block on the floor", 6, 40, 49, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> rgb = raster(w, h, 0, band - 1, 0, w - 1);
+    darken(rgb, w, h - band, h - 1, 0, w - 1);
+    darken(rgb, w, h - band - c.blockRows, h - band - 1, c.blockFrom, c.blockTo);
+    kvFlowGrid g = kvNewFlowGrid(w, h);
+    kvSetFlowMask(g, rgb.data(), w, h);
+    double error = 1;
+    int steps = 0;
+    while (error > kvFlowTolerance && steps < 100000) error = kvFlowStep(g), steps++;
+    ASSERT_LE(error, kvFlowTolerance) << steps << " steps";
+    expectWallsHold(g);
+
+    const double dy = kvFlowSpacing, inflow = open * dy;
+    for (int i = 0; i < g.nx; i++) {
+      double flux = 0;
+      for (int j = 1; j <= g.ny - 1; j++) flux += g.u[(size_t)j * g.nx + i] * dy;
+      ASSERT_NEAR(flux, inflow, 0.01 * inflow) << "column " << i;
+    }
+    if (!c.developed) continue;
+    // Open rows band + 1 .. band + open; row k's centre at (k + 1/2) / open of the height.
+    for (int i : {w / 2, 3 * w / 4})
+      for (int k = 0; k < open; k++) {
+        const double y = (k + 0.5) / open, poiseuille = 6 * y * (1 - y);
+        EXPECT_NEAR(g.u[(size_t)(band + 1 + k) * g.nx + i], poiseuille, 0.02 * 1.5) << "column " << i << ", row " << k;
+      }
+  }
+}
+
 TEST(FlowSolver, SmallOrHiddenViewsAreNotSimulated) {
   for (auto [w, h] : {std::pair{0, 0}, {2, 40}, {40, 2}, {-5, 10}}) {
     EXPECT_EQ(kvNewFlowGrid(w, h).nx, 0) << w << " x " << h;
     std::vector<unsigned char> rgb(3 * 40 * 40, 255);
     kvFlowRun run;
-    EXPECT_TRUE(SolveSectionFlow(rgb.data(), w, h, 10, &run).empty());
+    EXPECT_TRUE(SolveSectionFlow(rgb.data(), w, h, 10, nullptr, &run).empty());
     EXPECT_EQ(run.steps, 0);
   }
   EXPECT_EQ(kvNewFlowGrid(3, 3).nx, 4);
 }
 
-// With Escape held no step runs: the files hold the start values, byte for
-// byte, and the flat pressure field is painted red, never 0 / 0.
-TEST_F(FlowRun, EscapeBeforeTheFirstStepWritesTheStartFields) {
-  bridge().keys[1] = true;
+// Told to stop (Escape held) before it starts, no step runs: the files hold
+// the start values, byte for byte, and the flat pressure field is painted
+// red, never 0 / 0.
+TEST_F(FlowRun, AStopBeforeTheFirstStepWritesTheStartFields) {
+  kvFlowControl control;
+  control.stop = true;
   std::vector<unsigned char> rgb = raster(3, 3);
   kvFlowRun run;
   testing::internal::CaptureStdout();
-  std::vector<unsigned char> image = SolveSectionFlow(rgb.data(), 3, 3, 0, &run);
+  std::vector<unsigned char> image = SolveSectionFlow(rgb.data(), 3, 3, 0, &control, &run);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(run.stopped);
   EXPECT_EQ(run.steps, 0);
@@ -157,11 +226,12 @@ TEST_F(FlowRun, EscapeBeforeTheFirstStepWritesTheStartFields) {
   }
 }
 
-TEST_F(FlowRun, TheStepLimitEndsARunThatDoesNotConvergeAndMovesTheGauge) {
+TEST_F(FlowRun, TheStepLimitEndsARunThatDoesNotConvergeAndCountsItsPercent) {
   std::vector<unsigned char> rgb = raster(30, 20, 8, 14, 10, 16);
   kvFlowRun run;
+  kvFlowControl control;
   testing::internal::CaptureStdout();
-  std::vector<unsigned char> image = SolveSectionFlow(rgb.data(), 30, 20, 1500, &run);
+  std::vector<unsigned char> image = SolveSectionFlow(rgb.data(), 30, 20, 1500, &control, &run);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(run.capped);
   EXPECT_FALSE(run.converged);
@@ -170,11 +240,8 @@ TEST_F(FlowRun, TheStepLimitEndsARunThatDoesNotConvergeAndMovesTheGauge) {
   EXPECT_NE(out.find("for the step 1, enlapsed"), std::string::npos);
   EXPECT_NE(out.find("for the step 1001, enlapsed"), std::string::npos);
   EXPECT_EQ(out.find("for the step 2,"), std::string::npos);
-  const std::vector<int> &progress = bridge().progress;
-  ASSERT_GE(progress.size(), 3u);
-  EXPECT_EQ(progress.front(), 0);  // after step 1 of 1500: 0 %
-  EXPECT_EQ(progress[progress.size() - 2], 100);
-  EXPECT_EQ(progress.back(), 0);  // the gauge is cleared at the end
+  EXPECT_EQ(control.percent, 100);
+  EXPECT_TRUE(bridge().progress.empty());  // the window's gauge is the caller's
   ASSERT_EQ(image.size(), 30u * 20 * 3);
   // The pressure picture spans the colour scale: some pixel is fully red and some fully blue.
   bool red = false, blue = false;
@@ -185,32 +252,48 @@ TEST_F(FlowRun, TheStepLimitEndsARunThatDoesNotConvergeAndMovesTheGauge) {
   EXPECT_TRUE(red && blue);
 }
 
-TEST_F(FlowRun, EscapeDuringTheRunStopsItAndTheFilesHoldTheLastStep) {
-  std::vector<unsigned char> rgb = raster(12, 10, 4, 6, 4, 6);
-  int calls = 0;
-  bridge().onProgress = [&](int) {
-    if (++calls == 3) bridge().keys[1] = true;
-  };
-  kvFlowRun run;
-  testing::internal::CaptureStdout();
-  SolveSectionFlow(rgb.data(), 12, 10, 100, &run);
-  testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(run.stopped);
-  EXPECT_EQ(run.steps, 3);
-
-  // The same three steps by hand give the same file.
-  kvFlowGrid g = kvNewFlowGrid(12, 10);
-  kvSetFlowMask(g, rgb.data(), 12, 10);
-  for (int k = 0; k < 3; k++) kvFlowStep(g);
-  EXPECT_EQ(readFile("UVP.plt"), kvFlowUvpText(kvFlowNodeValues(g)));
+// Another thread stops one run and drops another part way: the stopped run's
+// file holds the fields of its last step (the same steps by hand give the
+// same file); the dropped one writes nothing and gives no picture.
+TEST_F(FlowRun, AStopFromAnotherThreadKeepsTheLastStepAndADropWritesNothing) {
+  std::vector<unsigned char> rgb = raster(30, 20, 8, 14, 10, 16);
+  for (bool drop : {false, true}) {
+    SCOPED_TRACE(drop ? "dropped" : "stopped");
+    unlink("UVP.plt");
+    kvFlowControl control;
+    std::atomic<bool> ended{false};
+    std::thread steer([&] {
+      while (control.percent < 1 && !ended) std::this_thread::yield();
+      (drop ? control.drop : control.stop) = true;
+    });
+    kvFlowRun run;
+    testing::internal::CaptureStdout();
+    const std::vector<unsigned char> image = SolveSectionFlow(rgb.data(), 30, 20, 100000, &control, &run);
+    testing::internal::GetCapturedStdout();
+    ended = true;
+    steer.join();
+    EXPECT_GE(run.steps, 1000);  // 1 % of the limit
+    EXPECT_LT(run.steps, 100000);
+    EXPECT_EQ(run.stopped, !drop);
+    EXPECT_EQ(run.dropped, drop);
+    if (drop) {
+      EXPECT_TRUE(image.empty());
+      EXPECT_NE(access("UVP.plt", F_OK), 0);
+      continue;
+    }
+    EXPECT_EQ(image.size(), 30u * 20 * 3);
+    kvFlowGrid g = kvNewFlowGrid(30, 20);
+    kvSetFlowMask(g, rgb.data(), 30, 20);
+    for (int k = 0; k < run.steps; k++) kvFlowStep(g);
+    EXPECT_EQ(readFile("UVP.plt"), kvFlowUvpText(kvFlowNodeValues(g)));
+  }
 }
 
 TEST_F(FlowRun, AResultFileThatCannotBeWrittenIsSkippedWithAMessage) {
   ASSERT_EQ(mkdir("Central_U.plt", 0700), 0);  // a folder in the file's place
-  bridge().keys[1] = true;
   std::vector<unsigned char> rgb = raster(5, 4);
   testing::internal::CaptureStdout();
-  std::vector<unsigned char> image = SolveSectionFlow(rgb.data(), 5, 4, 0, nullptr);
+  std::vector<unsigned char> image = SolveSectionFlow(rgb.data(), 5, 4, 3, nullptr, nullptr);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("\nERROR when opening file\n"), std::string::npos);
   EXPECT_NE(out.find("Umin:"), std::string::npos);  // UVP.plt was written
@@ -222,9 +305,9 @@ TEST_F(FlowRun, AResultFileThatCannotBeWrittenIsSkippedWithAMessage) {
 TEST_F(FlowRun, TwoRunsOnTheSameSectionGiveTheSameFiles) {
   std::vector<unsigned char> rgb = raster(16, 12, 3, 8, 5, 9);
   testing::internal::CaptureStdout();
-  SolveSectionFlow(rgb.data(), 16, 12, 40, nullptr);
+  SolveSectionFlow(rgb.data(), 16, 12, 40, nullptr, nullptr);
   const std::string first = readFile("UVP.plt") + readFile("Central_U.plt");
-  SolveSectionFlow(rgb.data(), 16, 12, 40, nullptr);
+  SolveSectionFlow(rgb.data(), 16, 12, 40, nullptr, nullptr);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(readFile("UVP.plt") + readFile("Central_U.plt"), first);
 }

@@ -3,6 +3,7 @@
 // requests that must not recurse, and the radiation pass on an empty model.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/shell/refresh.h"
@@ -156,42 +157,34 @@ TEST_F(Refresh, ModelCallInTheInterfaceLanguage) {
 
 }  // namespace
 
-// The flow simulation is long: an ordinary refresh of the elevation does not
-// run it, only one after a request (the Simulation toggle), and the request
-// stays while the view cannot take it.
-TEST(RefreshFlowSimulation, RunsOnlyWhenAskedAndTheViewTakesTheRequest) {
+// While the simulation is on, every refresh that names the elevation runs it
+// again, before the view is brought up to date; with the toggle off, or a
+// refresh of other windows, nothing runs.
+TEST(RefreshFlowSimulation, EveryElevationRefreshRunsItWhileTheToggleIsOn) {
   init_interpreter();
   ASSERT_EQ(vlCreateDocument(0), 1);
   vlDefaultRefresh = 1;
   const int saved = iFlowSimulation;
-  iFlowSimulation = 1;
-  int runs = 0;
-  bool viewCanRun = false;
+  std::vector<std::string> calls;
   kvRefreshWindows windows;
   windows.present = true;
-  windows.runFlowSimulation = [&] {
-    runs++;
-    if (viewCanRun) kvTakeFlowSimulationRequest();
+  windows.runFlowSimulation = [&] { calls.push_back("run"); };
+  windows.update = [&](int bit) { calls.push_back("update " + std::to_string(bit)); };
+  struct Case {
+    int toggle, mask, flags;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {1, 2, 2, {"run", "update 2"}},  // an edit
+      {1, 2, 1, {"run", "update 2"}},
+      {1, 1, 1, {"update 1"}},         // the plan only
+      {0, 2, 1, {"update 2"}},         // the toggle is off
   };
-  kvTakeFlowSimulationRequest();
-  kvRefreshViewsWith(2, 2, windows);  // an edit
-  EXPECT_EQ(runs, 0);
-  kvRequestFlowSimulation();
-  kvRefreshViewsWith(1, 1, windows);  // the plan only
-  EXPECT_EQ(runs, 0);
-  kvRefreshViewsWith(2, 1, windows);  // the view is hidden: the request stays
-  EXPECT_EQ(runs, 1);
-  EXPECT_TRUE(kvFlowSimulationRequested());
-  viewCanRun = true;
-  kvRefreshViewsWith(2, 1, windows);
-  kvRefreshViewsWith(2, 1, windows);
-  EXPECT_EQ(runs, 2);
-  EXPECT_FALSE(kvFlowSimulationRequested());
-  iFlowSimulation = 0;
-  kvRequestFlowSimulation();
-  kvRefreshViewsWith(2, 1, windows);  // the toggle is off
-  EXPECT_EQ(runs, 2);
-  kvTakeFlowSimulationRequest();
+  for (const Case &c : cases) {
+    iFlowSimulation = c.toggle;
+    calls.clear();
+    kvRefreshViewsWith(c.mask, c.flags, windows);
+    EXPECT_EQ(calls, c.expected) << "toggle " << c.toggle << ", mask " << c.mask << ", flags " << c.flags;
+  }
   iFlowSimulation = saved;
   vlDestroyDocument();
 }

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <utility>
 
-#include "app/bridge.h"
 #include "geometry/bounds.h"
 #include "geometry/numeric.h"
 #include "model/file_output.h"
@@ -26,6 +25,8 @@ kvFlowGrid kvNewFlowGrid(int width, int height) {
   g.ny = height + 1;
   const size_t cells = (size_t)(g.ny + 1) * (g.nx + 1);
   g.mask.assign(cells, 0);
+  g.uWall.assign((size_t)(g.ny + 1) * g.nx, 0);
+  g.vWall.assign((size_t)g.ny * (g.nx + 1), 0);
   g.u.assign((size_t)(g.ny + 1) * g.nx, 0);
   for (int j = 0; j <= g.ny; j++) g.u[(size_t)j * g.nx] = 1;  // the inflow column
   g.us = g.u;  // both tables start equal, so a solid cell reads 0 in either
@@ -45,45 +46,70 @@ void kvSetFlowMask(kvFlowGrid &g, const unsigned char *rgb, int width, int heigh
       const bool dark = px[0] < 128 && px[1] < 128 && px[2] < 128;
       g.mask[(size_t)(height - r) * stride + c + 1] = dark ? 1 : 0;
     }
+  // The one decision about walls: a face touching a solid cell on either side.
+  const int nx = g.nx, ny = g.ny;
+  for (int j = 0; j <= ny; j++)
+    for (int i = 0; i <= nx - 1; i++) {
+      const size_t k = (size_t)j * nx + i;
+      g.uWall[k] = g.Solid(j, i) || g.Solid(j, i + 1);
+      if (g.uWall[k]) g.u[k] = g.us[k] = 0;
+    }
+  for (int j = 0; j <= ny - 1; j++)
+    for (int i = 0; i <= nx; i++) {
+      const size_t k = (size_t)j * (nx + 1) + i;
+      g.vWall[k] = g.Solid(j, i) || g.Solid(j + 1, i);
+      if (g.vWall[k]) g.v[k] = g.vs[k] = 0;
+    }
 }
 
 double kvFlowStep(kvFlowGrid &g) {
   const int nx = g.nx, ny = g.ny, su = nx, sv = nx + 1, sp = nx + 1;
   const double dt = kvFlowTimeStep, dx = kvFlowSpacing, dy = kvFlowSpacing, re = kvFlowReynolds;
-  const unsigned char *mask = g.mask.data();
+  const unsigned char *mask = g.mask.data(), *uWall = g.uWall.data(), *vWall = g.vWall.data();
   const double *u = g.u.data(), *v = g.v.data(), *p = g.p.data();
   double *us = g.us.data(), *vs = g.vs.data(), *ps = g.ps.data();
 
-  // Momentum in x, open cells only.
+  // Momentum in x, on the faces between two open cells. Across a wall
+  // above or below, the neighbour is the mirror value: u is 0 on the wall.
   for (int j = 1; j <= ny - 1; j++)
     for (int i = 1; i <= nx - 2; i++) {
-      if (mask[(size_t)j * sp + i]) continue;
-      const double *uc = u + (size_t)j * su + i;
-      const double c = uc[0], e = uc[1], w = uc[-1], n = uc[su], s = uc[-su];
+      const size_t k = (size_t)j * su + i;
+      if (uWall[k]) continue;
+      const double *uc = u + k;
+      const double c = uc[0], e = uc[1], w = uc[-1];
+      const double n = uWall[k + su] ? -c : uc[su], s = uWall[k - su] ? -c : uc[-su];
       const double *vc = v + (size_t)j * sv + i, *vb = v + (size_t)(j - 1) * sv + i;
       const double *pc = p + (size_t)j * sp + i;
       const double advection = (e * e - w * w) / (2 * dx) + ((c + n) * (vc[0] + vc[1]) - (c + s) * (vb[0] + vb[1])) / (4 * dy);
       const double diffusion = (e - 2 * c + w) / (dx * dx) + (n - 2 * c + s) / (dy * dy);
-      us[(size_t)j * su + i] = c - dt * advection - (dt / dx) * (pc[1] - pc[0]) + (dt / re) * diffusion;
+      us[k] = c - dt * advection - (dt / dx) * (pc[1] - pc[0]) + (dt / re) * diffusion;
     }
-  // Inflow and outflow at speed 1; bottom and top walls moving at speed 1.
-  for (int j = 1; j <= ny - 1; j++) us[(size_t)j * su] = 1, us[(size_t)j * su + nx - 1] = 1;
+  // Inflow and outflow at speed 1 (none through a wall face); bottom and top
+  // borders moving at speed 1.
+  for (int j = 1; j <= ny - 1; j++) {
+    const size_t in = (size_t)j * su, out = in + nx - 1;
+    us[in] = uWall[in] ? 0 : 1;
+    us[out] = uWall[out] ? 0 : 1;
+  }
   for (int i = 0; i <= nx - 1; i++) {
     us[i] = 2 - us[(size_t)su + i];
     us[(size_t)ny * su + i] = 2 - us[(size_t)(ny - 1) * su + i];
   }
 
-  // Momentum in y, open cells only.
+  // Momentum in y, on the faces between two open cells. Across a wall to
+  // the left or right, the neighbour is the mirror value: v is 0 on the wall.
   for (int j = 1; j <= ny - 2; j++)
     for (int i = 1; i <= nx - 1; i++) {
-      if (mask[(size_t)j * sp + i]) continue;
-      const double *vc = v + (size_t)j * sv + i;
-      const double c = vc[0], e = vc[1], w = vc[-1], n = vc[sv], s = vc[-sv];
+      const size_t k = (size_t)j * sv + i;
+      if (vWall[k]) continue;
+      const double *vc = v + k;
+      const double c = vc[0], n = vc[sv], s = vc[-sv];
+      const double e = vWall[k + 1] ? -c : vc[1], w = vWall[k - 1] ? -c : vc[-1];
       const double *uc = u + (size_t)j * su + i, *un = u + (size_t)(j + 1) * su + i;
       const double *pc = p + (size_t)j * sp + i;
       const double advection = ((uc[0] + un[0]) * (c + e) - (uc[-1] + un[-1]) * (c + w)) / (4 * dx) + (n * n - s * s) / (2 * dy);
       const double diffusion = (e - 2 * c + w) / (dx * dx) + (n - 2 * c + s) / (dy * dy);
-      vs[(size_t)j * sv + i] = c - dt * advection - (dt / dy) * (pc[sp] - pc[0]) + (dt / re) * diffusion;
+      vs[k] = c - dt * advection - (dt / dy) * (pc[sp] - pc[0]) + (dt / re) * diffusion;
     }
   for (int j = 1; j <= ny - 2; j++) vs[(size_t)j * sv] = 0, vs[(size_t)j * sv + nx] = 0;
   for (int i = 0; i <= nx; i++) vs[i] = 0, vs[(size_t)(ny - 1) * sv + i] = 0;
@@ -202,7 +228,7 @@ static bool writeResult(const char *name, const std::string &text) {
 }
 
 std::vector<unsigned char> SolveSectionFlow(const unsigned char *rgb, int width, int height, int maxSteps,
-                                           kvFlowRun *run) {
+                                           kvFlowControl *control, kvFlowRun *run) {
   kvFlowRun result;
   kvFlowGrid grid = kvNewFlowGrid(width, height);
   if (grid.nx == 0 || !rgb) {
@@ -213,11 +239,12 @@ std::vector<unsigned char> SolveSectionFlow(const unsigned char *rgb, int width,
   printf("Domaine size width %d, height %d\n", grid.nx, grid.ny);
   fflush(stdout);
 
+  auto dropped = [&] { return control && control->drop.load(std::memory_order_relaxed); };
   const time_t t0 = time(nullptr);
   time_t last = t0;
-  int lastPercent = -1;
   for (int step = 1; result.error > kvFlowTolerance; step++) {
-    if (kvIsKeyDown(1)) {
+    if (dropped()) break;
+    if (control && control->stop.load(std::memory_order_relaxed)) {
       result.stopped = true;
       break;
     }
@@ -233,18 +260,15 @@ std::vector<unsigned char> SolveSectionFlow(const unsigned char *rgb, int width,
       fflush(stdout);
       last = now;
     }
-    // The gauge moves by whole percents of the step limit, so that it costs
-    // nothing next to the steps.
-    if (maxSteps > 0) {
-      const int percent = (int)((long long)step * 100 / maxSteps);
-      if (percent != lastPercent) {
-        lastPercent = percent;
-        kvSetProgress(percent);
-      }
-    }
+    if (control && maxSteps > 0)
+      control->percent.store((int)((long long)step * 100 / maxSteps), std::memory_order_relaxed);
   }
   result.converged = result.error <= kvFlowTolerance;
-  kvSetProgress(0);
+  result.dropped = dropped();
+  if (result.dropped) {
+    if (run) *run = result;
+    return {};
+  }
 
   const kvFlowNodes nodes = kvFlowNodeValues(grid);
   if (writeResult("UVP.plt", kvFlowUvpText(nodes)))

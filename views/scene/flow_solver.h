@@ -9,8 +9,17 @@
 // the horizontal faces, p and the solid mask (ny + 1) x (nx + 1) at the cell
 // centres. Starred arrays are the next step's; a step exchanges them with the
 // current ones. U, V and P are the node values, ny x nx.
+//
+// Walls: a face of the grid that touches a solid cell on either side is a
+// wall face, decided once when the mask is set (uWall, vWall). No flow
+// crosses it: its velocity stays 0 in both tables, whatever the domain's
+// border conditions would give it. A velocity beside a wall that runs along
+// it takes the no-slip condition of a wall at rest: where its stencil
+// reaches across the wall, it reads the mirror value (minus its own), as the
+// domain's top and bottom borders do for their moving walls.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -29,9 +38,13 @@ inline constexpr int kvFlowMinimumSize = 3;
 struct kvFlowGrid {
   int nx = 0, ny = 0;
   std::vector<unsigned char> mask;  // 1 solid, 0 open
+  std::vector<unsigned char> uWall; // (ny + 1) x nx: u face touching a solid cell
+  std::vector<unsigned char> vWall; // ny x (nx + 1): v face touching a solid cell
   std::vector<double> u, us, v, vs, p, ps;
 
   bool Solid(int j, int i) const { return mask[(size_t)j * (nx + 1) + i] != 0; }
+  bool UWall(int j, int i) const { return uWall[(size_t)j * nx + i] != 0; }
+  bool VWall(int j, int i) const { return vWall[(size_t)j * (nx + 1) + i] != 0; }
   // Bytes the arrays hold.
   size_t Bytes() const;
 };
@@ -45,12 +58,13 @@ kvFlowGrid kvNewFlowGrid(int width, int height);
 // top, column c) is cell (j = H - r, i = c + 1), so the grid's rows run up as
 // the picture's run down and the cells on the domain's border stay open. A
 // pixel is dark when each of its red, green and blue bytes is below 128.
-// `rgb` holds W x H x 3 bytes.
+// Then marks the wall faces and sets their velocities to 0 in both tables
+// (an inflow face in front of a wall included). `rgb` holds W x H x 3 bytes.
 void kvSetFlowMask(kvFlowGrid &grid, const unsigned char *rgb, int width, int height);
 
 // One step of the scheme (momentum in x and y, their boundaries, continuity,
 // pressure boundaries, exchange); returns the residual: the sum of |D| over
-// the open cells.
+// the open cells. Wall faces keep 0.
 double kvFlowStep(kvFlowGrid &grid);
 
 // The node values and their ranges, from the current fields.
@@ -75,18 +89,34 @@ struct kvFlowRun {
   int steps = 0;          // steps done
   double error = 1;       // residual of the last step (1 when none ran)
   bool converged = false; // the residual reached the tolerance
-  bool stopped = false;   // Escape was held
+  bool stopped = false;   // asked to stop (Escape held)
   bool capped = false;    // the step limit was reached first
+  bool dropped = false;   // dropped for a newer run: nothing was written
+};
+
+// Steers a run from another thread; the run reads and writes nothing else
+// that is shared, so it may run on a worker thread of its own.
+struct kvFlowControl {
+  // Escape held: the run ends before its next step and writes its results
+  // from the last completed step.
+  std::atomic<bool> stop{false};
+  // A newer run replaces this one: it ends before its next step and writes
+  // nothing.
+  std::atomic<bool> drop{false};
+  // Steps done in whole percents of the step limit (0 without a limit).
+  std::atomic<int> percent{0};
 };
 
 // A whole run in the process's working directory: prints the domain line,
-// steps until the residual is at most the tolerance, Escape is held
-// (kvIsKeyDown(1), asked before every step) or `maxSteps` steps are done
-// (0: no limit), printing a progress line every 1000 steps and moving the
-// gauge (kvSetProgress) as the steps go, then sets the gauge to 0, writes
-// "UVP.plt" and "Central_U.plt" (a file that cannot be written is skipped
-// with "ERROR when opening file" on standard output) and prints the ranges.
-// Returns the pressure picture (empty below the minimum size, when nothing
-// runs and nothing is written). OUT `run` (may be null): how it ended.
+// steps until the residual is at most the tolerance, `control` asks it to
+// stop or to drop (both read before every step), or `maxSteps` steps are done
+// (0: no limit), printing a progress line every 1000 steps and publishing its
+// percent in `control`; then writes "UVP.plt" and "Central_U.plt" (a file
+// that cannot be written is skipped with "ERROR when opening file" on
+// standard output) and prints the ranges. Calls no service of the window:
+// the caller polls Escape and shows the gauge. Returns the pressure picture
+// (empty below the minimum size, when nothing runs and nothing is written,
+// and for a dropped run). `control` may be null. OUT `run` (may be null):
+// how it ended.
 std::vector<unsigned char> SolveSectionFlow(const unsigned char *rgb, int width, int height, int maxSteps,
-                                           kvFlowRun *run);
+                                           kvFlowControl *control, kvFlowRun *run);

@@ -1,6 +1,4 @@
-// The section flow solver: steps per second on grids of 200 x 150 and
-// 800 x 600 cells with a block in the section, and the memory of a run; the
-// elevation's edge lines of a 100k-face model through the kept edge map.
+// The elevation's edge lines of a 100k-face model through the kept edge map.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -9,24 +7,9 @@
 #include "geometry/matrix.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"
-#include "views/scene/flow_solver.h"
 #include "views/scene/section_edges.h"
 
 namespace {
-
-void BM_FlowSolverStep(benchmark::State &state) {
-  const int w = (int)state.range(0), h = (int)state.range(1);
-  std::vector<unsigned char> rgb((size_t)w * h * 3, 255);
-  for (int r = h / 3; r < h * 2 / 3; r++)
-    for (int c = w / 3; c < w / 2; c++)
-      for (int k = 0; k < 3; k++) rgb[((size_t)r * w + c) * 3 + k] = 0;
-  kvFlowGrid grid = kvNewFlowGrid(w, h);
-  kvSetFlowMask(grid, rgb.data(), w, h);
-  for (auto _ : state) benchmark::DoNotOptimize(kvFlowStep(grid));
-  state.counters["steps/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["MB"] = grid.Bytes() / 1e6;
-}
-BENCHMARK(BM_FlowSolverStep)->Args({200, 150})->Args({800, 600})->Unit(benchmark::kMillisecond);
 
 // Spheres until the faces number `triangles`; the lines of every solid as one
 // elevation paint asks for them (the maps are made by the first pass).
