@@ -47,7 +47,7 @@ void ExchangeDxfImport100k(benchmark::State &state) {
   const std::string text = bigDxf();
   for (auto _ : state) {
     std::vector<ImportedShape> shapes;
-    vlReadDxfBytes(text.data(), text.size(), &shapes);
+    vlReadDxfBytes(text.data(), text.size(), &shapes, nullptr);
     vlAddImportedShapes(shapes);
     state.PauseTiming();
     vlInitDocument();

@@ -23,6 +23,7 @@
 #include "model/concept.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"
+#include "model/exchange_import.h"
 #include "model/fact.h"
 #include "model/group.h"
 #include "model/interface_text.h"
@@ -360,8 +361,9 @@ void vlPerformGroupInsertion(Transaction *t) {
   kvRefreshViews(0x1000, 1);
 }
 
-// The rows of the tab-separated file at vlDefaultFileName (a UTF-8 path).
-static bool readImportRows(List *rows) {
+// The rows of the tab-separated file at vlDefaultFileName (a UTF-8 path);
+// OUT `notes`: the cells cut to their size.
+static bool readImportRows(List *rows, ImportNotes *notes) {
   FILE *file = fopen(vlDefaultFileName, "rb");
   if (!file) return false;
   std::string bytes;
@@ -370,7 +372,7 @@ static bool readImportRows(List *rows) {
   while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
   const bool readOk = !ferror(file);
   fclose(file);
-  return readOk && vlReadTsvBytes(bytes.data(), bytes.size(), rows);
+  return readOk && vlReadTsvBytes(bytes.data(), bytes.size(), rows, notes);
 }
 
 int vlImportGroup() {
@@ -379,7 +381,8 @@ int vlImportGroup() {
   Group *group = d->currentGroup;
   List *rows = mmNewList(mmCompareAddresses, freeList);
   if (!rows) return 0;
-  bool fits = group && readImportRows(rows) && rows->count > 0 && rows->count == group->records->count + 1;
+  ImportNotes notes;
+  bool fits = group && readImportRows(rows, &notes) && rows->count > 0 && rows->count == group->records->count + 1;
   if (fits) {
     const uint32_t cells = static_cast<List *>(rows->first->item)->count;
     for (ListNode *n = rows->first; n; n = n->next)
@@ -402,7 +405,10 @@ int vlImportGroup() {
     b.value(row, freeList);
   }
   mmFreeList(rows);
-  return b.commit();
+  const int done = b.commit();
+  // After the commit's own status, so that the cut cells are what is said.
+  if (done) vlShowImportNotes(vlDefaultFileName, notes, false, 0);
+  return done;
 }
 
 void vlPerformGroupImport(Transaction *t) {

@@ -12,8 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <new>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/bridge.h"
 #include "geometry/face_index.h"
@@ -584,14 +587,27 @@ static void hourlyPass(unsigned char* picture, const Document* d) {
   kvSetProgress(0);
 }
 
+bool kwRenderBuffersFit(uint64_t pixels) {
+  const uint64_t perPixel = 3 + sizeof(int) + sizeof(Vector) + sizeof(double);
+  if (pixels > SIZE_MAX / perPixel) return false;
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return true;  // unknown: the allocation decides
+  return pixels * perPixel <= static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
 unsigned char* kwRenderScene(unsigned int width, unsigned int height) {
   Document* d = vlVelor;
   if (width == 0 || height == 0 || width > 65536 || height > 65536) return nullptr;
+  // The pixel count in 64 bits: 65536 x 65537 does not fit iSize, and the
+  // buffers of a count that fits may still be more than the machine holds;
+  // both are refused before anything is allocated or written.
+  const uint64_t pixels = static_cast<uint64_t>(width) * (static_cast<uint64_t>(height) + 1);
+  if (pixels > UINT_MAX || !kwRenderBuffersFit(pixels)) return nullptr;
   iWidth = width;
   iHeight = height + 1;
   iHalfWidth = iWidth / 2;
   iHalfHeight = iHeight / 2;
-  iSize = iWidth * iHeight;
+  iSize = static_cast<unsigned int>(pixels);
   AspectRatio = static_cast<double>(iWidth) / iHeight;
   UInc = iWidth > 1 ? 2.0 / (iWidth - 1) : 0;
   VInc = 2.0 / (iHeight - 1) / AspectRatio;

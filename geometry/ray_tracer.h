@@ -53,8 +53,13 @@ extern RenderObject* Objects;
 // x 3 bytes (red, green, blue; rows from the top), owned by the caller (free
 // with free()); the rows and columns the scan does not reach, and the rows
 // left after Escape, hold the background colour. Null when width or height
-// is 0 or memory is exhausted.
+// is 0 or over 65536, when the pixel count does not fit 32 bits, when the
+// picture and the per-pixel buffers would not fit in the machine's memory
+// (kwRenderBuffersFit), or when an allocation fails.
 unsigned char* kwRenderScene(unsigned int width, unsigned int height);
+// True when the picture and the per-pixel buffers of that many pixels
+// (3 + 4 + 32 + 8 bytes each) fit in the machine's physical memory.
+bool kwRenderBuffersFit(uint64_t pixels);
 // Parameter t at which the line meets the object's plane; -1 when the line
 // is parallel to it (normal . direction exactly 0).
 double kwRayPlaneParameter(const RenderObject* object, const Line* line);

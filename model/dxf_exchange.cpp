@@ -4,7 +4,10 @@
 // and a value line. Outside an ENTITIES section only group-0 pairs matter;
 // inside it each group 0 finishes the entity before it. Every entity starts
 // from clean values (points at the origin, no flags), so a LINE without group
-// 11 ends at the origin instead of at another line's end.
+// 11 ends at the origin instead of at another line's end. A damaged line
+// (a group code or coordinate that is not a number, a line over the limit)
+// ends the reading there: what came before it is kept and the line is noted,
+// as is a file that ends without its EOF.
 #include "model/dxf_exchange.h"
 
 #include <algorithm>
@@ -31,6 +34,7 @@ class LineReader {
   // line over the limit.
   bool next(std::string_view *line) {
     if (at_ >= size_) return false;
+    number++;
     const char *start = data_ + at_;
     const void *lf = std::memchr(start, '\n', size_ - at_);
     size_t length = lf ? static_cast<const char *>(lf) - start : size_ - at_;
@@ -44,6 +48,7 @@ class LineReader {
     return true;
   }
   bool tooLong = false;
+  long number = 0;  // of the last line read, from 1
 
  private:
   const char *data_;
@@ -51,32 +56,56 @@ class LineReader {
   size_t at_ = 0;
 };
 
+// POLYLINE flags (group 70): closed, 3-D polyline, polygon mesh, polyface
+// mesh. Only a closed plain polyline outlines a slab; meshes are not lines.
+constexpr int kClosed = 1, k3dPolyline = 8, kPolygonMesh = 16, kPolyfaceMesh = 64;
+
 struct Entity {
   std::string type;
   Vector points[10];
-  int flags = 0;  // group 70
+  std::vector<Vector> vertices;  // an LWPOLYLINE's 10/20 pairs
+  double elevation = 0;          // group 38
+  int flags = 0;                 // group 70
+  long line = 0;                 // where the entity starts
+  long farLine = 0;              // first line of a coordinate beyond the limit, 0 for none
 
-  void start(std::string_view name) {
+  void start(std::string_view name, long at) {
     type.assign(name);
     for (Vector &p : points) p = Vector{};
+    vertices.clear();
+    elevation = 0;
     flags = 0;
+    line = at;
+    farLine = 0;
   }
 };
 
 struct Reader {
   LineReader lines;
   std::vector<ImportedShape> *shapes;
-  long current = -1;  // index of the shape VERTEX entities extend
+  ImportNotes *notes;
+  long current = -1;        // index of the shape VERTEX entities extend
+  std::vector<bool> far;    // shapes left out for a coordinate beyond the limit
   int code = 0;
   std::string_view value;
-  bool damaged = false;
+  long codeLine = 0;        // line of the current pair's group code
 
-  // Reads one pair; false at the end or when damaged.
+  // Reads one pair; false at the end of the file (the file's end noted when
+  // it cuts a pair) or at a damaged line (noted).
   bool pair() {
-    std::string_view codeLine;
-    if (!lines.next(&codeLine)) return false;
-    if (!vlParseLeadingInt(codeLine, &code) || !lines.next(&value)) {
-      damaged = true;
+    std::string_view text;
+    if (!lines.next(&text)) {
+      if (lines.tooLong) notes->damagedAt = lines.number;
+      return false;
+    }
+    codeLine = lines.number;
+    if (!vlParseLeadingInt(text, &code)) {
+      notes->damagedAt = lines.number;
+      return false;
+    }
+    if (!lines.next(&value)) {
+      if (lines.tooLong) notes->damagedAt = lines.number;
+      else notes->endsAt = lines.number + 1;
       return false;
     }
     return true;
@@ -88,21 +117,62 @@ struct Reader {
     return v;
   }
 
+  void add(ImportedShape shape, long farLine) {
+    shapes->push_back(std::move(shape));
+    far.push_back(farLine != 0);
+    if (farLine) notes->farShape(vlTextAtLine, std::to_string(farLine));
+  }
+
   void commit(const Entity &e) {
+    // The polyline VERTEX entities extend stays until the next POLYLINE.
+    if (e.type == "POLYLINE") current = -1;
     if (e.type == "POINT") {
-      shapes->push_back({ImportedShape::Sign, {e.points[0]}});
+      add({ImportedShape::Sign, {e.points[0]}, {}}, e.farLine);
     } else if (e.type == "LINE") {
-      shapes->push_back({ImportedShape::Path, {e.points[0], e.points[1]}});
+      add({ImportedShape::Path, {e.points[0], e.points[1]}, {}}, e.farLine);
     } else if (e.type == "POLYLINE") {
-      shapes->push_back({e.flags ? ImportedShape::Slab : ImportedShape::Path, {}});
-      current = static_cast<long>(shapes->size()) - 1;
+      if (e.flags & kPolyfaceMesh) {
+        notes->leaveOut("POLYFACE");
+      } else if (e.flags & kPolygonMesh) {
+        notes->leaveOut("POLYMESH");
+      } else {
+        // A 3-D polyline is a path even when closed: it need not be flat.
+        const bool slab = (e.flags & kClosed) && !(e.flags & k3dPolyline);
+        add({slab ? ImportedShape::Slab : ImportedShape::Path, {}, {}}, e.farLine);
+        current = static_cast<long>(shapes->size()) - 1;
+      }
+    } else if (e.type == "LWPOLYLINE") {
+      std::vector<Vector> points = e.vertices;
+      for (Vector &p : points) p.z = e.elevation;
+      add({(e.flags & kClosed) ? ImportedShape::Slab : ImportedShape::Path, std::move(points), {}}, e.farLine);
     } else if (e.type == "VERTEX") {
-      if (current >= 0) (*shapes)[current].points.push_back(e.points[0]);
+      if (current < 0) return;
+      (*shapes)[current].points.push_back(e.points[0]);
+      if (e.farLine && !far[current]) {
+        far[current] = true;
+        notes->farShape(vlTextAtLine, std::to_string(e.farLine));
+      }
+    } else if (e.type != "SEQEND") {
+      notes->leaveOut(e.type);
     }
   }
 
-  // The entity section up to its ENDSEC (1) or the EOF (2); 0 when damaged
-  // or the file ends first.
+  // Reads a coordinate of the entity; false when it is not a number.
+  bool read(Entity *e, double *into) {
+    double d = 0;
+    const int kind = vlParseCoordinate(value, &d);
+    if (kind == 0) {
+      notes->damagedAt = lines.number;
+      return false;
+    }
+    if (kind == 2 && !e->farLine) e->farLine = lines.number;
+    *into = kind == 1 ? d : 0;
+    return true;
+  }
+
+  // The entity section up to its ENDSEC (1) or the EOF (2); 0 when the file
+  // ends or is damaged first (the entity read so far is kept when the file
+  // merely ends).
   int entities() {
     Entity e;
     bool open = false;
@@ -113,46 +183,70 @@ struct Reader {
         const std::string_view n = name(value);
         if (n == "EOF") return 2;
         if (n == "ENDSEC") return 1;
-        e.start(n);
+        e.start(n, codeLine);
         open = true;
         continue;
       }
       if (!open) continue;
-      double d;
-      if ((code >= 10 && code <= 18) || (code >= 20 && code <= 28) || (code >= 30 && code <= 37)) {
-        if (!vlParseDouble(value, &d)) return 0;
+      bool ok = true;
+      if (e.type == "LWPOLYLINE" && (code == 10 || code == 20)) {
+        if (code == 10) e.vertices.push_back(Vector{0, 0, 0, 1});
+        if (!e.vertices.empty()) ok = read(&e, code == 10 ? &e.vertices.back().x : &e.vertices.back().y);
+      } else if ((code >= 10 && code <= 18) || (code >= 20 && code <= 28) || (code >= 30 && code <= 37)) {
         Vector &p = e.points[code % 10];
-        (code < 20 ? p.x : code < 30 ? p.y : p.z) = d;
-      } else if ((code >= 40 && code <= 48) || (code >= 50 && code <= 58)) {
-        if (!vlParseDouble(value, &d)) return 0;
+        ok = read(&e, code < 20 ? &p.x : code < 30 ? &p.y : &p.z);
+      } else if (code == 38) {
+        ok = read(&e, &e.elevation);
       } else if (code == 70) {
-        if (!vlParseLeadingInt(value, &e.flags)) return 0;
+        if (!vlParseLeadingInt(value, &e.flags)) {
+          notes->damagedAt = lines.number;
+          ok = false;
+        }
       }
+      if (!ok) return 0;
     }
+    if (open && notes->damagedAt == 0) commit(e);
     return 0;
   }
 
-  bool read() {
+  void read() {
     while (pair()) {
       if (code != 0) continue;
       const std::string_view n = name(value);
-      if (n == "EOF") return true;
+      if (n == "EOF") return;
       if (n != "SECTION") continue;
       if (!pair()) break;
       if (code != 2 || name(value) != "ENTITIES") continue;
       const int end = entities();
-      if (end == 0) return false;
-      if (end == 2) return true;
+      if (end == 2) return;
+      if (end == 0) break;
     }
-    return false;  // damaged, or no EOF: the file was cut short
+    if (notes->damagedAt == 0 && notes->endsAt == 0) notes->endsAt = lines.number + 1;
+  }
+
+  // Drops the shapes left out for their coordinates.
+  void dropFar() {
+    size_t kept = 0;
+    for (size_t i = 0; i < shapes->size(); i++) {
+      if (far[i]) continue;
+      if (kept != i) (*shapes)[kept] = std::move((*shapes)[i]);
+      kept++;
+    }
+    shapes->resize(kept);
   }
 };
 
 }  // namespace
 
-bool vlReadDxfBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes) {
-  Reader reader{LineReader(data, size), shapes, -1, 0, {}, false};
-  return reader.read();
+bool vlReadDxfBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes, ImportNotes *notes) {
+  static const char kBinary[] = "AutoCAD Binary DXF";
+  if (size >= sizeof kBinary - 1 && std::memcmp(data, kBinary, sizeof kBinary - 1) == 0) return false;
+  ImportNotes own;
+  Reader reader{LineReader(data, size), shapes, notes ? notes : &own, -1, {}, 0, {}, 0};
+  reader.far.assign(shapes->size(), false);
+  reader.read();
+  reader.dropFar();
+  return true;
 }
 
 int vlImportDxf(const wchar_t *path) {

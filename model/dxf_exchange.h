@@ -8,21 +8,29 @@
 #include <vector>
 
 struct ImportedShape;
+struct ImportNotes;
 
 // Longest line the reader accepts, line end excluded.
 constexpr size_t vlDxfLineSize = 2048;
 
 // Reads the DXF text into shapes (file coordinates): POINT a sign, LINE a
-// two-point path, POLYLINE a slab outline when its group 70 is not 0 and a
-// path otherwise, extended by the VERTEX entities after it. Every ENTITIES
-// section is read. Lines end in LF or CR LF. Returns false (OUT `shapes`
-// then holds nothing useful) for a line over vlDxfLineSize bytes, a group code
-// or number that does not parse, or a file that ends before its EOF.
-bool vlReadDxfBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes);
+// two-point path, POLYLINE (and LWPOLYLINE, whose vertices are its 10/20
+// pairs at the height of its group 38) a slab outline when closed (group 70
+// bit 1) and a path otherwise; a POLYLINE is extended by the VERTEX entities
+// after it. A 3-D polyline (bit 8) is a path; polygon and polyface meshes
+// (bits 16, 64) and every other entity type are left out. Every ENTITIES
+// section is read. Lines end in LF or CR LF. OUT `notes` (may be null): the
+// kinds left out with their counts, the shapes left out for a coordinate
+// beyond vlImportLimit, the line where a damaged file stops being read (a
+// line over vlDxfLineSize bytes, a group code, coordinate or flag that is not
+// a number) or where a file without its EOF ends; what comes before is kept.
+// False only for a binary DXF file, which is not read.
+bool vlReadDxfBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes, ImportNotes *notes);
 
-// Imports the file into the current floor (outside the undo history). Returns
-// 1, or 0 with status text 17 and the document as it was when the file cannot
-// be read or is damaged.
+// Imports the file into the current floor (outside the undo history) and
+// tells what was left out (vlShowImportNotes). Returns 1, or 0 with status
+// text 17 and the document as it was when the file cannot be read or is a
+// binary DXF.
 int vlImportDxf(const wchar_t *path);
 
 // The DXF text of Document.solids (LF line ends, numbers with a dot).

@@ -13,6 +13,7 @@
 #include "geometry/region.h"
 #include "model/document.h"
 #include "model/file_output.h"
+#include "model/interface_text.h"
 #include "model/path.h"
 #include "model/settings.h"
 #include "model/sign.h"
@@ -100,20 +101,34 @@ bool addPath(const ImportedShape &shape, const Matrix &m, Made *made) {
   return true;
 }
 
-bool addSlab(const std::vector<Vector> &outline, const Matrix &m, Made *made) {
-  Slab *slab = vlCopySlab(vlVelor->prototypes.slab);
-  if (!slab) return false;
+// Appends a closed ring of the points, placed, to the region.
+bool appendRing(Region *region, const std::vector<Vector> &points, const Matrix &m) {
   Polyline *ring = kwNewPolyline();
-  bool ok = ring && slab->region;
+  bool ok = ring != nullptr;
   if (ok) {
     ring->open = 0;
-    for (const Vector &p : outline) {
+    for (const Vector &p : points) {
       const Vector v = placed(p, m);
       if (!kwAppendPolylinePoint(ring, &v)) { ok = false; break; }
     }
   }
-  if (ok && !mmAppendItem(slab->region->polylines, ring)) ok = false;
-  if (!ok) { kwFreePolyline(ring); vlFreeSlab(slab); return false; }
+  if (ok && !mmAppendItem(region->polylines, ring)) ok = false;
+  if (!ok) kwFreePolyline(ring);
+  return ok;
+}
+
+// A slab whose region is the outline and, after it, the holes (each made
+// counter-clockwise, as every ring of a region is).
+bool addSlab(const std::vector<Vector> &outline, const std::vector<std::vector<Vector>> &holes,
+             const Matrix &m, Made *made) {
+  Slab *slab = vlCopySlab(vlVelor->prototypes.slab);
+  if (!slab) return false;
+  bool ok = slab->region && appendRing(slab->region, outline, m);
+  for (const std::vector<Vector> &hole : holes) {
+    std::vector<Vector> ring = hole;
+    if (ok && vlNormaliseOutline(&ring)) ok = appendRing(slab->region, ring, m);
+  }
+  if (!ok) { vlFreeSlab(slab); return false; }
   if (!vlLinkSlab(slab)) { vlFreeSlab(slab); return false; }
   made->slabs.push_back(slab);
   return true;
@@ -121,7 +136,8 @@ bool addSlab(const std::vector<Vector> &outline, const Matrix &m, Made *made) {
 
 }  // namespace
 
-int vlAddImportedShapes(const std::vector<ImportedShape> &shapes) {
+int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added) {
+  if (added) *added = 0;
   if (!vlVelor) return 0;
   const DocumentPrototypes &proto = vlVelor->prototypes;
   if (!proto.sign || !proto.path || !proto.slab) return 0;
@@ -143,7 +159,7 @@ int vlAddImportedShapes(const std::vector<ImportedShape> &shapes) {
         break;
       case ImportedShape::Slab: {
         std::vector<Vector> outline = shape.points;
-        if (vlNormaliseOutline(&outline)) ok = addSlab(outline, m, &made);
+        if (vlNormaliseOutline(&outline)) ok = addSlab(outline, shape.holes, m, &made);
         break;
       }
     }
@@ -158,17 +174,127 @@ int vlAddImportedShapes(const std::vector<ImportedShape> &shapes) {
     }
   }
   if (long_work) kvSetProgress(0);
+  if (added) *added = made.signs.size() + made.paths.size() + made.slabs.size();
   return 1;
 }
 
 int vlImportShapeFile(const wchar_t *path, ShapeReader read) {
   std::string bytes;
   std::vector<ImportedShape> shapes;
-  if (!vlLoadBytes(path, &bytes) || !read(bytes.data(), bytes.size(), &shapes) || !vlAddImportedShapes(shapes)) {
+  ImportNotes notes;
+  size_t added = 0;
+  if (!vlLoadBytes(path, &bytes) || !read(bytes.data(), bytes.size(), &shapes, &notes) ||
+      !vlAddImportedShapes(shapes, &added)) {
     kvShowStatus(17, "");
     return 0;
   }
+  vlShowImportNotes(path, notes, added == 0, vlTextNoDrawing);
   return 1;
+}
+
+bool vlWithinImportLimit(const Vector &p) {
+  // Written so that NaN fails too.
+  return std::fabs(p.x) <= vlImportLimit && std::fabs(p.y) <= vlImportLimit && std::fabs(p.z) <= vlImportLimit;
+}
+
+// UTF-8 of a wide (UTF-32) text; code points outside Unicode are skipped.
+static std::string utf8(const wchar_t *text) {
+  std::string out;
+  for (; text && *text; text++) {
+    const uint32_t c = static_cast<uint32_t>(*text);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | c >> 6));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      if (c >= 0xD800 && c < 0xE000) continue;
+      out.push_back(static_cast<char>(0xE0 | c >> 12));
+      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x110000) {
+      out.push_back(static_cast<char>(0xF0 | c >> 18));
+      out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// The values are put in by hand rather than by printf, so that a text
+// never acts as a format string.
+std::string vlImportText(int number, std::initializer_list<std::string> values) {
+  const std::string text = utf8(vlGetText(number));
+  std::string out;
+  auto value = values.begin();
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'd' || text[i + 1] == 's')) {
+      if (value != values.end()) out += *value++;
+      i++;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+static std::string number(long long n) {
+  std::string s;
+  vlAppendInt(&s, n);
+  return s;
+}
+
+bool ImportNotes::empty() const {
+  return leftOut.empty() && far == 0 && damagedAt == 0 && endsAt == 0 && badLines == 0 && cutCells == 0 &&
+         openMeshes.empty();
+}
+
+std::string ImportNotes::text() const {
+  std::vector<std::string> parts;
+  if (damagedAt) parts.push_back(vlImportText(vlTextDamagedAt, {number(damagedAt)}));
+  if (endsAt) parts.push_back(vlImportText(vlTextEndsAt, {number(endsAt)}));
+  if (!leftOut.empty()) {
+    long total = 0;
+    std::string kinds;
+    for (const auto &[kind, count] : leftOut) {
+      total += count;
+      kinds += (kinds.empty() ? "" : ", ") + kind;
+    }
+    parts.push_back(vlImportText(vlTextLeftOutKinds,
+                                 {number(total), number(static_cast<long long>(leftOut.size())), kinds}));
+  }
+  if (far) {
+    const std::string place = vlImportText(farPlaceText, {farPlace});
+    parts.push_back(vlImportText(vlTextFarShapes, {number(far), place}));
+  }
+  if (badLines) parts.push_back(vlImportText(vlTextBadPointLines, {number(badLines), number(firstBadLine)}));
+  if (cutCells)
+    parts.push_back(
+        vlImportText(vlTextCutCells, {number(cutCells), number(firstCutRow), number(firstCutColumn)}));
+  if (!openMeshes.empty()) {
+    std::string names;
+    for (const std::string &name : openMeshes) names += (names.empty() ? "" : ", ") + name;
+    parts.push_back(vlImportText(vlTextOpenMeshes, {number(static_cast<long long>(openMeshes.size())), names}));
+  }
+  std::string out;
+  for (const std::string &part : parts) out += (out.empty() ? "" : "; ") + part;
+  return out;
+}
+
+void vlShowImportNotes(const wchar_t *path, const ImportNotes &notes, bool nothingCameIn, int empty) {
+  vlShowImportNotes(utf8(path).c_str(), notes, nothingCameIn, empty);
+}
+
+void vlShowImportNotes(const char *path, const ImportNotes &notes, bool nothingCameIn, int empty) {
+  if (!nothingCameIn && notes.empty()) return;
+  std::string name = path ? path : "";
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  std::string detail = name + ": ";
+  if (nothingCameIn) detail += vlImportText(empty) + (notes.empty() ? "" : "; ");
+  detail += notes.text();
+  kvShowStatus(nothingCameIn ? vlTextImportNothing : vlTextImportPartial, detail.c_str());
 }
 
 void vlAppendFixed(std::string *out, double value, int decimals) {
@@ -192,20 +318,32 @@ static std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// Parses the whole trimmed text as a finite number of type T.
-template <class T>
-static bool parseWhole(std::string_view text, T *value) {
+bool vlParseDouble(std::string_view text, double *value) {
   text = trimmed(text);
-  T v = 0;
+  double v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
   *value = v;
   return true;
 }
 
-bool vlParseDouble(std::string_view text, double *value) { return parseWhole(text, value); }
-
-bool vlParseFloat(std::string_view text, float *value) { return parseWhole(text, value); }
+int vlParseCoordinate(std::string_view text, double *value) {
+  if (vlParseDouble(text, value)) return std::fabs(*value) <= vlImportLimit ? 1 : 2;
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ptr != text.data() + text.size() || text.empty()) return 0;
+  if (r.ec == std::errc()) return 2;  // inf or nan
+  if (r.ec != std::errc::result_out_of_range) return 0;
+  // Out of a double's range: too large (1e999), or too small (1e-999), 0.
+  const size_t e = text.find_first_of("eE");
+  if (e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-') {
+    *value = 0;
+    return 1;
+  }
+  return 2;
+}
 
 bool vlParseLeadingInt(std::string_view text, int *value) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

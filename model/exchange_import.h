@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,72 @@
 struct ImportedShape {
   enum Kind { Sign, Path, Slab } kind = Sign;
   std::vector<Vector> points;  // one for a sign; the vertices in file order otherwise
+  std::vector<std::vector<Vector>> holes;  // a slab's holes, each a closed ring
 };
+
+// The largest coordinate magnitude an import takes, in metres: beyond it the
+// solids made from a shape lose all precision (and overflow to infinities
+// and NaN volumes), so such shapes are left out and said.
+constexpr double vlImportLimit = 1e9;
+
+// True when every coordinate of the point is finite and within vlImportLimit.
+bool vlWithinImportLimit(const Vector &p);
+
+// Interface texts of the import notes.
+enum : int {
+  vlTextImportPartial = 1162,  // "Warning! Not all of the file was imported:"
+  vlTextImportNothing = 1163,  // "Warning! Nothing was imported:"
+  vlTextLeftOutKinds = 1164,   // "%d entities of %d kinds left out: %s"
+  vlTextNoDrawing = 1165,      // "no points, lines or polylines in this file"
+  vlTextFarShapes = 1166,      // "%d shapes with a coordinate beyond 1e9 m left out, first at %s"
+  vlTextAtLine = 1167,         // "line %d"
+  vlTextAtRecord = 1168,       // "record %d"
+  vlTextDamagedAt = 1169,      // "the file is damaged at line %d; ..."
+  vlTextEndsAt = 1170,         // "the file ends at line %d before its end mark; ..."
+  vlTextBadPointLines = 1171,  // "%d lines that are not three numbers left out, first line %d"
+  vlTextCutCells = 1172,       // "%d cells cut to 255 bytes, first at row %d, column %d"
+  vlTextOpenMeshes = 1173,     // "%d meshes that are not closed left out: %s"
+  vlTextNoClosedMesh = 1174,   // "no closed mesh in this file"
+  vlTextAtMesh = 1175,         // "mesh %s"
+};
+
+// What a reader left out of a file or where it stopped, said to the user
+// after the import (vlShowImportNotes). Places (lines, records, meshes) are
+// kept as text numbers with their value, so they are said in the language
+// current when the notes are shown.
+struct ImportNotes {
+  std::map<std::string, long> leftOut;  // entity kinds not taken, by name
+  long far = 0;                         // shapes beyond vlImportLimit
+  int farPlaceText = 0;                 // vlTextAtLine, vlTextAtRecord or vlTextAtMesh
+  std::string farPlace;                 // the first one's line, record or name
+  long damagedAt = 0;                   // line where the file is damaged (reading stopped)
+  long endsAt = 0;                      // line where a file without its end mark ends
+  long badLines = 0, firstBadLine = 0;  // point-list lines that are not points
+  long cutCells = 0, firstCutRow = 0, firstCutColumn = 0;
+  std::vector<std::string> openMeshes;  // names of the meshes that are not closed
+
+  void leaveOut(std::string_view kind) { leftOut[std::string(kind)]++; }
+  // Counts a shape beyond the limit, remembering the place of the first.
+  void farShape(int placeText, std::string place) {
+    if (far++ == 0) farPlaceText = placeText, farPlace = std::move(place);
+  }
+  bool empty() const;
+  // The notes in the current interface language, joined by "; ".
+  std::string text() const;
+};
+
+// Interface text `number` in the current language as UTF-8, its "%d" and "%s"
+// replaced in order by `values` (a translation keeps their order).
+std::string vlImportText(int number, std::initializer_list<std::string> values = {});
+
+// Tells the user what an import of the file at `path` left out: status text
+// vlTextImportNothing when nothing came in (`empty`, the text number that
+// says what the file lacked, comes first then), else vlTextImportPartial
+// when there are notes; no status otherwise. The detail starts with the
+// file's name.
+void vlShowImportNotes(const wchar_t *path, const ImportNotes &notes, bool nothingCameIn, int empty);
+// The same for a UTF-8 path.
+void vlShowImportNotes(const char *path, const ImportNotes &notes, bool nothingCameIn, int empty);
 
 // The placement of imported points: p Rz T, Rz the turn about z by
 // vlDefaultOriginRubberAngle, T the move to the current user's origin point
@@ -32,17 +98,21 @@ bool vlNormaliseOutline(std::vector<Vector> *points);
 
 // Makes every shape an element copied from the current prototypes, its
 // points placed by vlImportMatrix, and links it (outside the undo history).
-// Slab outlines are normalised (a slab whose outline has fewer than three
-// distinct points and a path of no point are skipped). All or nothing:
+// Slab outlines and holes are normalised (a slab whose outline has fewer
+// than three distinct points, a hole of fewer and a path of no point are
+// skipped). All or nothing:
 // returns 1, or 0 with nothing added when an element cannot be made or
-// linked. Shows progress through kvSetProgress on long lists.
-int vlAddImportedShapes(const std::vector<ImportedShape> &shapes);
+// linked. Shows progress through kvSetProgress on long lists. OUT `added`
+// (when not null): the number of elements made.
+int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added = nullptr);
 
-// Reads the whole file with `read` (a reader of bytes into shapes) and adds
-// the shapes with vlAddImportedShapes. Returns 1, or 0 with status text 17
-// and nothing added when the file cannot be read, the reader refuses it or
-// the elements cannot be made.
-using ShapeReader = bool (*)(const char *data, size_t size, std::vector<ImportedShape> *shapes);
+// Reads the whole file with `read` (a reader of bytes into shapes and notes)
+// and adds the shapes with vlAddImportedShapes, then shows the notes
+// (vlShowImportNotes; "no points, lines or polylines" when nothing came in).
+// Returns 1, or 0 with status text 17 and nothing added when the file cannot
+// be read, the reader refuses it or the elements cannot be made.
+using ShapeReader = bool (*)(const char *data, size_t size, std::vector<ImportedShape> *shapes,
+                             ImportNotes *notes);
 int vlImportShapeFile(const wchar_t *path, ShapeReader read);
 
 // ---- Numbers with a dot -----------------------------------------------------
@@ -55,8 +125,10 @@ void vlAppendInt(std::string *out, long long value);
 // Parses a whole text (blanks around it allowed, an optional leading '+') as
 // a finite double; false otherwise.
 bool vlParseDouble(std::string_view text, double *value);
-// The same for a single-precision number.
-bool vlParseFloat(std::string_view text, float *value);
+// Parses a whole text as a coordinate: 1 a number within vlImportLimit (OUT
+// `value`; a number too small for a double is 0), 2 a number beyond it (also
+// one too large for a double, an infinity or NaN), 0 not a number.
+int vlParseCoordinate(std::string_view text, double *value);
 // Parses the leading integer of a text (blanks before it allowed); false when
 // it does not start with one or does not fit an int.
 bool vlParseLeadingInt(std::string_view text, int *value);

@@ -3,8 +3,10 @@
 // Numbering: the fixed prelude uses #100 to #911; solids follow from #1000.
 // Each face takes six numbers (three points, loop, bound, face); each solid
 // then takes six more (shell, brep, shape representation, product shape,
-// proxy, containment). Global identifiers are the first 22 hexadecimal digits
-// of the MD5 of "Component_<n>" or "Container_<n>".
+// proxy, containment). Global identifiers are the 128 bits of the MD5 of
+// "Component_<n>" or "Container_<n>" in IFC's compressed form: 22 characters
+// of its 64-character alphabet, the first carrying the top 2 bits and each
+// further one 6 bits. Every rooted entity refers to the one owner history.
 #include "model/ifc_export.h"
 
 #include <cstdio>
@@ -38,10 +40,10 @@ static const char *const kPrelude =
     "#314= IFCMEASUREWITHUNIT(IFCPLANEANGLEMEASURE(0.017453293),#315);\n"
     "#315= IFCSIUNIT(*,.PLANEANGLEUNIT.,$,.RADIAN.);\n"
     "#400= IFCMATERIAL('S235JRG2 beam material');\n"
-    "#500= IFCBUILDING('2FCZDorxHDT8NI01kdXi8P',$,'Building model',$,$,#511,$,$,.ELEMENT.,$,$,$);\n"
+    "#500= IFCBUILDING('2FCZDorxHDT8NI01kdXi8P',#110,'Building model',$,$,#511,$,$,.ELEMENT.,$,$,$);\n"
     "#511= IFCLOCALPLACEMENT($,#512);\n"
     "#512= IFCAXIS2PLACEMENT3D(#901,$,$);\n"
-    "#519= IFCRELAGGREGATES('2YBqaV_8L15eWJ9DA1sGmT',$,$,$,#100,(#500));\n"
+    "#519= IFCRELAGGREGATES('2YBqaV_8L15eWJ9DA1sGmT',#110,$,$,#100,(#500));\n"
     "#901= IFCCARTESIANPOINT((0.,0.,0.));\n"
     "#902= IFCDIRECTION((1.,0.,0.));\n"
     "#903= IFCDIRECTION((0.,1.,0.));\n"
@@ -60,10 +62,26 @@ static void ref(std::string *out, long long n) {
 
 // The 22-character identifier of "<prefix><n>".
 static std::string globalId(const char *prefix, long long n) {
+  static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
   char text[64], digest[40];
   std::snprintf(text, sizeof text, "%s%lld", prefix, n);
   mmDigestString(text, digest);
-  return std::string(digest, 22);
+  // The 32 hexadecimal digits as 128 bits, most significant first.
+  unsigned char bits[16];
+  for (int i = 0; i < 16; i++) {
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    bits[i] = static_cast<unsigned char>(nibble(digest[2 * i]) << 4 | nibble(digest[2 * i + 1]));
+  }
+  // Character k (k = 0..21) holds bits 6k - 4 .. 6k + 1 of the number read
+  // from the top, the first character only the top two.
+  std::string id(22, '0');
+  for (int k = 0; k < 22; k++) {
+    unsigned value = 0;
+    const int first = k == 0 ? 0 : 6 * k - 4, count = k == 0 ? 2 : 6;
+    for (int b = first; b < first + count; b++) value = value << 1 | (bits[b / 8] >> (7 - b % 8) & 1);
+    id[k] = kAlphabet[value];
+  }
+  return id;
 }
 
 void vlFormatIfc(std::string *out, const std::tm &stamp) {
@@ -73,7 +91,7 @@ void vlFormatIfc(std::string *out, const std::tm &stamp) {
   out->assign("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('IFC2X_PLATFORM'),'2;1');\nFILE_NAME('Kettam.ifc','");
   out->append(time);
   out->append(
-      "',('Kettam'),('Kettam Velor'),'Kettam expoted IFC2x3 file','Kettam expoted IFC2x3 file',"
+      "',('Kettam'),('Kettam Velor'),'Kettam exported IFC2x3 file','Kettam exported IFC2x3 file',"
       "'Kettam exported IFC2x3 file');\nFILE_SCHEMA(('IFC2X3'));\nENDSEC;\nDATA;\n");
   out->append(kPrelude);
   Vector origin;
@@ -125,11 +143,11 @@ void vlFormatIfc(std::string *out, const std::tm &stamp) {
     ref(out, s + 2), out->append(" = IFCSHAPEREPRESENTATION (#202, 'Body', 'Brep', ("), ref(out, s + 1),
         out->append("));\n");
     ref(out, s + 3), out->append(" = IFCPRODUCTDEFINITIONSHAPE ($, $, ("), ref(out, s + 2), out->append("));\n");
-    ref(out, s + 4), out->append(" = IFCBUILDINGELEMENTPROXY ('" + globalId("Component_", s + 5) + "',$,'Component_");
+    ref(out, s + 4), out->append(" = IFCBUILDINGELEMENTPROXY ('" + globalId("Component_", s + 5) + "',#110,'Component_");
     vlAppendInt(out, ordinal);
     out->append("','sample proxy',$,#911,"), ref(out, s + 3), out->append(",$,$);\n");
     ref(out, s + 5), out->append(" = IFCRELCONTAINEDINSPATIALSTRUCTURE ('" + globalId("Container_", s + 6) +
-                                 "',$,'Physical model',$,(");
+                                 "',#110,'Physical model',$,(");
     ref(out, s + 4), out->append("),#500);\n");
     a = s + 6;
   }

@@ -71,31 +71,50 @@ int vlExportStl(const wchar_t *base) {
 
 // ---- Point lists -------------------------------------------------------------------
 
-bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes) {
+bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes, ImportNotes *notes) {
+  ImportNotes own;
+  if (!notes) notes = &own;
   size_t at = 0;
+  long number = 0;
+  bool first = true;  // no line with something on it yet
   while (at < size) {
     const char *start = data + at;
     const void *lf = std::memchr(start, '\n', size - at);
     size_t length = lf ? static_cast<const char *>(lf) - start : size - at;
     at += length + (lf ? 1 : 0);
+    number++;
     if (length > 0 && start[length - 1] == '\r') length--;
-    if (length > vlPointLineSize) return false;
     std::string_view line(start, length);
-    float v[3];
+    double v[3];
     int found = 0;
-    while (found < 3) {
+    bool numbers = length <= vlPointLineSize, beyond = false;
+    while (numbers && found < 3) {
       const size_t from = line.find_first_not_of(" \t");
       if (from == std::string_view::npos) break;
       line.remove_prefix(from);
       size_t to = line.find_first_of(" \t");
       if (to == std::string_view::npos) to = line.size();
-      if (!vlParseFloat(line.substr(0, to), &v[found])) return false;
-      found++;
+      const int kind = vlParseCoordinate(line.substr(0, to), &v[found]);
+      numbers = kind != 0;
+      beyond = beyond || kind == 2;
+      found += numbers;
       line.remove_prefix(to);
     }
-    if (found == 0) continue;  // a blank line
-    if (found < 3) return false;
-    shapes->push_back({ImportedShape::Sign, {Vector{v[0], v[1], v[2], 1}}});
+    if (numbers && found == 0) continue;  // a blank line
+    const bool header = first && found == 0 && length <= vlPointLineSize;
+    first = false;
+    if (header) continue;  // a first line of column names ("X Y Z")
+    if (!numbers || found < 3) {
+      if (notes->badLines++ == 0) notes->firstBadLine = number;
+      continue;
+    }
+    if (beyond) {
+      notes->farShape(vlTextAtLine, std::to_string(number));
+      continue;
+    }
+    // A point list holds single-precision values.
+    const Vector p{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), 1};
+    shapes->push_back({ImportedShape::Sign, {p}, {}});
   }
   return true;
 }
@@ -250,15 +269,29 @@ class Reader3ds {
         size_t after;
         return name(c.body, &mat.name, &after);
       }
-      if (c.id == 0xA020)
+      if (c.id == 0xA020) {
+        // The colour as three bytes (0x0011) or as three floats from 0 to 1
+        // (0x0010, what several writers use); the bytes win when both are
+        // there.
+        bool bytes = false;
         return walk(c.body, [&](const Chunk &colour) {
-          if (colour.id == 0x0011 && colour.body.end - colour.body.begin >= 3) {
+          const size_t room = colour.body.end - colour.body.begin;
+          if (colour.id == 0x0011 && room >= 3 && !bytes) {
             const unsigned char *rgb = data_ + colour.body.begin;
             mat.diffuse = rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+            mat.hasDiffuse = bytes = true;
+          } else if (colour.id == 0x0010 && room >= 12 && !mat.hasDiffuse) {
+            mat.diffuse = 0;
+            for (int k = 0; k < 3; k++) {
+              const float f = real(colour.body.begin + 4 * k);
+              const unsigned byte = f >= 1 ? 255u : f > 0 ? static_cast<unsigned>(f * 255 + 0.5f) : 0u;
+              mat.diffuse |= byte << (16 - 8 * k);
+            }
             mat.hasDiffuse = true;
           }
           return true;
         });
+      }
       return true;
     });
     if (ok) materials_.push_back(mat);
@@ -277,6 +310,13 @@ class Reader3ds {
 bool vlRead3dsBytes(const unsigned char *data, size_t size, std::vector<ImportedMesh> *meshes) {
   Reader3ds reader(data, size);
   return reader.read(meshes);
+}
+
+// True when every vertex of the mesh is within the import limit (NaN is not).
+static bool meshWithinLimit(const ImportedMesh &mesh) {
+  for (size_t i = 0; i + 2 < mesh.vertices.size(); i += 3)
+    if (!vlWithinImportLimit(Vector{mesh.vertices[i], mesh.vertices[i + 1], mesh.vertices[i + 2], 1})) return false;
+  return true;
 }
 
 // The closed solid of a mesh, placed; null when the mesh is not closed.
@@ -331,8 +371,15 @@ int vlImport3ds(const wchar_t *path) {
   size_t faces = 0, done = 0;
   for (const ImportedMesh &m : meshes) faces += m.faces.size();
   const bool long_work = faces >= 30000;
+  ImportNotes notes;
   for (const ImportedMesh &m : meshes) {
-    if (Solid *s = meshSolid(m, place, &failed)) solids.push_back(s);
+    if (!meshWithinLimit(m)) {
+      notes.farShape(vlTextAtMesh, m.name);
+    } else if (Solid *s = meshSolid(m, place, &failed)) {
+      solids.push_back(s);
+    } else if (!failed) {
+      notes.openMeshes.push_back(m.name);
+    }
     if (failed) break;
     done += m.faces.size();
     if (long_work) kvSetProgress(static_cast<int>(done * 100 / faces));
@@ -350,5 +397,6 @@ int vlImport3ds(const wchar_t *path) {
     kvShowStatus(17, "");
     return 0;
   }
+  vlShowImportNotes(path, notes, solids.empty(), vlTextNoClosedMesh);
   return 1;
 }

@@ -8,6 +8,7 @@
 
 struct Solid;
 struct ImportedShape;
+struct ImportNotes;
 
 // ---- STL -----------------------------------------------------------------------
 
@@ -27,12 +28,15 @@ int vlExportStl(const wchar_t *base);
 // Longest point-list line, its line end excluded.
 constexpr size_t vlPointLineSize = 255;
 
-// Reads "x y z" lines into sign shapes; blank lines are skipped. False for a
-// line over vlPointLineSize bytes or one that does not start with three
-// numbers.
-bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes);
-// Imports the file's points as signs of the current floor. Returns 1, or 0
-// with status text 17 and nothing added.
+// Reads "x y z" lines into sign shapes (numbers after the third are
+// ignored); blank lines and a first line without numbers (column names) are
+// skipped. OUT `notes` (may be null): lines that do not start with three
+// numbers or are over vlPointLineSize bytes, and points with a coordinate
+// beyond vlImportLimit, are left out and counted with the first one's line.
+// Always true.
+bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes, ImportNotes *notes);
+// Imports the file's points as signs of the current floor and tells what was
+// left out. Returns 1, or 0 with status text 17 and nothing added.
 int vlImportXyz(const wchar_t *path);
 
 // ---- 3DS -------------------------------------------------------------------------------
@@ -53,6 +57,8 @@ struct ImportedMesh {
 // NUL in the chunk or over 255 bytes.
 bool vlRead3dsBytes(const unsigned char *data, size_t size, std::vector<ImportedMesh> *meshes);
 // Imports each closed mesh as a solid (element id -1, origin 3) placed by the
-// model's orientation and the user's origin; open meshes are dropped.
-// Returns 1, or 0 with status text 17 and nothing added.
+// model's orientation and the user's origin; meshes that are not closed or
+// have a coordinate beyond vlImportLimit (or not a number) are left out and
+// said by name (vlShowImportNotes). Returns 1, or 0 with status text 17 and
+// nothing added.
 int vlImport3ds(const wchar_t *path);

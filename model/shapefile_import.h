@@ -1,16 +1,21 @@
 // Shapefile import through shapelib: points as signs, arcs as paths (every
-// vertex of every part, in order) and polygons as one slab per ring.
+// vertex of every part, in order) and polygons as slabs, one per outer ring
+// with the rings inside it as its holes. The z and measure variants of these
+// types are read alike (x, y and z of each vertex).
 #pragma once
 
 #include <vector>
 
 struct ImportedShape;
+struct ImportNotes;
 
 // Reads the shapefile at the byte path into shapes (file coordinates).
-// Shape types with z or measures and multi-points are skipped. False when
-// shapelib cannot open the file or a record cannot be read.
-bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes);
+// OUT `notes`: multi-point and multi-patch shapes, left out and counted by
+// type; shapes with a coordinate beyond vlImportLimit, left out with the
+// first one's record number (from 1). False when shapelib cannot open the
+// file or a record cannot be read.
+bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes, ImportNotes *notes);
 
-// Imports the shapefile into the current floor.
-// Returns 1, or 0 with status text 17 and nothing added.
+// Imports the shapefile into the current floor and tells what was left out
+// (vlShowImportNotes). Returns 1, or 0 with status text 17 and nothing added.
 int vlImportShapefile(const wchar_t *path);

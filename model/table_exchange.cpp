@@ -10,6 +10,7 @@
 #include "app/bridge.h"
 #include "geometry/list.h"
 #include "model/document.h"
+#include "model/exchange_import.h"
 #include "model/file_output.h"
 #include "model/group.h"
 #include "model/object.h"
@@ -55,10 +56,11 @@ int vlExportTsv(const wchar_t *path) {
 }
 
 // A new cell buffer holding bytes [begin, end) cut to 255 bytes at the start
-// of a UTF-8 character; null when memory runs out.
-static char *newCell(const char *begin, const char *end) {
+// of a UTF-8 character (OUT `cut` then true); null when memory runs out.
+static char *newCell(const char *begin, const char *end, bool *cut) {
   size_t length = static_cast<size_t>(end - begin);
-  if (length > vlTableCellSize - 1) {
+  *cut = length > vlTableCellSize - 1;
+  if (*cut) {
     length = vlTableCellSize - 1;
     while (length > 0 && (static_cast<unsigned char>(begin[length]) & 0xC0) == 0x80) length--;
   }
@@ -73,15 +75,22 @@ static int32_t compareCells(const void *a, const void *b) {
 
 static void freeCell(void *cell) { free(cell); }
 
-// One row of cells from the bytes of a line without its line feed.
-static bool readRow(const char *line, const char *end, List *rows) {
+// One row of cells from the bytes of a line without its line feed; cut
+// cells are counted in `notes` with the first one's row `number` and column
+// (both from 1).
+static bool readRow(const char *line, const char *end, List *rows, long number, ImportNotes *notes) {
   List *row = mmNewList(compareCells, freeCell);
   if (!row) return false;
   const char *cell = line;
   for (;;) {
     const char *tab = static_cast<const char *>(memchr(cell, '\t', static_cast<size_t>(end - cell)));
     const char *cellEnd = tab ? tab : end;
-    char *buffer = newCell(cell, cellEnd);
+    bool cut = false;
+    char *buffer = newCell(cell, cellEnd, &cut);
+    if (cut && notes->cutCells++ == 0) {
+      notes->firstCutRow = number;
+      notes->firstCutColumn = static_cast<long>(row->count) + 1;
+    }
     if (!buffer || !mmAppendItem(row, buffer)) {
       free(buffer);
       mmFreeList(row);
@@ -97,13 +106,16 @@ static bool readRow(const char *line, const char *end, List *rows) {
   return true;
 }
 
-int vlReadTsvBytes(const char *data, size_t size, List *rows) {
+int vlReadTsvBytes(const char *data, size_t size, List *rows, ImportNotes *notes) {
   if (!rows) return 0;
+  ImportNotes own;
+  if (!notes) notes = &own;
+  const uint32_t before = rows->count;
   const char *p = data, *end = data + size;
   while (p < end) {
     const char *feed = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
     const char *lineEnd = feed ? feed : end;
-    if (!readRow(p, lineEnd, rows)) {
+    if (!readRow(p, lineEnd, rows, static_cast<long>(rows->count - before) + 1, notes)) {
       kvShowStatus(17, "");
       return 0;
     }
@@ -118,5 +130,8 @@ int vlReadTsv(const wchar_t *path, List *rows) {
     kvShowStatus(17, "");
     return 0;
   }
-  return vlReadTsvBytes(bytes.data(), bytes.size(), rows);
+  ImportNotes notes;
+  const int result = vlReadTsvBytes(bytes.data(), bytes.size(), rows, &notes);
+  if (result) vlShowImportNotes(path, notes, false, 0);
+  return result;
 }

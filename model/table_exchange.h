@@ -8,6 +8,7 @@
 
 struct List;
 struct Group;
+struct ImportNotes;
 
 // Size of one cell buffer: at most 255 bytes of text and its NUL.
 constexpr size_t vlTableCellSize = 256;
@@ -26,9 +27,12 @@ int vlExportTsv(const wchar_t *path);
 // List of 256-byte cell buffers (compare strcmp, free the standard free).
 // A line's cells are the texts between tabs; only the line feed that ends a
 // line is removed (a CR before it stays in the last cell); a cell longer
-// than 255 bytes is cut there at a UTF-8 character boundary; an empty line
-// is one empty cell. Returns 1, or 0 with status text 17 when the file cannot
-// be opened or memory runs out (the rows read so far stay in `rows`).
+// than 255 bytes is cut there at a UTF-8 character boundary, and the cut
+// cells are said (vlShowImportNotes: how many, the first one's row and
+// column); an empty line is one empty cell. Returns 1, or 0 with status text
+// 17 when the file cannot be opened or memory runs out (the rows read so far
+// stay in `rows`).
 int vlReadTsv(const wchar_t *path, List *rows);
-// The same on bytes in memory (the fuzz target's entry).
-int vlReadTsvBytes(const char *data, size_t size, List *rows);
+// The same on bytes in memory, the cut cells counted in OUT `notes` (may be
+// null) instead of said.
+int vlReadTsvBytes(const char *data, size_t size, List *rows, ImportNotes *notes = nullptr);

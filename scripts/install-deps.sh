@@ -12,7 +12,7 @@ packages=(
   xvfb xauth locales
   python3 python3-numpy
   chromium
-  libshp-dev shapelib python3-ezdxf admesh assimp-utils
+  libshp-dev shapelib python3-ezdxf python3-pyshp admesh assimp-utils
 )
 
 missing=()
@@ -32,4 +32,15 @@ fi
 # Number reading and printing is tested under a French locale (decimal comma).
 if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
   localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 || echo "cannot generate fr_FR.UTF-8; the locale tests will skip"
+fi
+
+# web-ifc (npm) reads the IFC exports back in the tests.
+if [ ! -f /usr/local/lib/kv-node/node_modules/web-ifc/package.json ]; then
+  if ! command -v npm >/dev/null; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends nodejs npm
+  fi
+  npm install --prefix /usr/local/lib/kv-node --no-audit --no-fund web-ifc@0.0.57 ||
+    echo "cannot install web-ifc; its IFC test will skip"
 fi

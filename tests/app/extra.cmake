@@ -104,7 +104,8 @@ if(KV_XVFB_RUN)
 endif()
 
 # The Import and Export commands, in an application of their own.
-kv_app_test_program(velor_app_exchange_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_exchange_commands.cpp)
+kv_app_test_program(velor_app_exchange_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_exchange_commands.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_import_messages.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_exchange COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_exchange_tests>)
   set_tests_properties(app_exchange PROPERTIES

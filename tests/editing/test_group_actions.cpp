@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "model/exchange_import.h"
 #include "model/interface_text.h"
 #include "model/native_file.h"
 #include "table_actions_fixture.h"
@@ -233,6 +234,25 @@ TEST_F(GroupActionsTest, LongTextsAreCutAtACharacterBoundary) {
 // Field names and attributes read from a file are full 256-byte buffers:
 // renaming a field or updating an attribute exchanges whole buffers with
 // them (the sanitizer build catches a shorter one).
+// The import takes a file whose cells are too long, cut, and says so after
+// the status of the edit itself.
+TEST_F(GroupActionsTest, ImportSaysWhichCellsItCut) {
+  const int language = vlDefaultLanguage;
+  vlDefaultLanguage = 2;
+  const int records = static_cast<int>(primary()->records->count);
+  std::string text = table(records, 2);
+  text.insert(text.find('\n') + 1, std::string(300, 'L'));  // the first record's first cell
+  writeFile(text);
+  fire(99);
+  vlDefaultLanguage = language;
+  EXPECT_EQ(texts(vlHeader(primary()->records->first->item)->attributes), "[" + std::string(255, 'L') + "|v11|]");
+  ASSERT_GE(bridge().statuses.size(), 2u);
+  EXPECT_EQ(bridge().statuses[bridge().statuses.size() - 2].text, 907);
+  EXPECT_EQ(bridge().statuses.back().text, vlTextImportPartial);
+  const std::string name = path.substr(path.rfind('/') + 1);
+  EXPECT_EQ(bridge().statuses.back().detail, name + ": 1 cells cut to 255 bytes, first at row 2, column 1");
+}
+
 TEST_F(GroupActionsTest, NamesReadFromAFileTakeALongRename) {
   fire(105, 2, 0, "A");
   fire(107, 0, 0, "b");

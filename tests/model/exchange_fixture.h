@@ -15,10 +15,19 @@
 #include <sstream>
 #include <string>
 
+#include <cmath>
+#include <vector>
+
 #include "geometry/list.h"
+#include "geometry/solid.h"
+#include "model/composite.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"
+#include "model/exchange_import.h"
 #include "model/floor.h"
+#include "model/settings.h"
+#include "model/slab.h"
+#include "model/solid_generation.h"
 #include "tests/support/recording_bridge.h"
 
 struct ElementCounts {
@@ -40,16 +49,59 @@ inline ElementCounts kvCountElements() {
   return c;
 }
 
+// The notes of a read, in English.
+inline std::string kvNotesInEnglish(const ImportNotes &notes) {
+  const int saved = vlDefaultLanguage;
+  vlDefaultLanguage = 2;
+  std::string text = notes.text();
+  vlDefaultLanguage = saved;
+  return text;
+}
+
+// The slabs of the current floor, in order.
+inline std::vector<Slab *> kvFloorSlabs() {
+  std::vector<Slab *> out;
+  for (ListNode *n = vlVelor->currentFloor->slabs->first; n; n = n->next) out.push_back(static_cast<Slab *>(n->item));
+  return out;
+}
+
+// Generates the building solids and gives, per slab of the current floor,
+// the volume of the solids made from it; the test fails for a solid whose
+// volume is not a finite number.
+inline std::vector<double> kvSlabSolidVolumes() {
+  vlRegenerateBuildingSolids();
+  std::vector<double> volumes;
+  for (const Slab *slab : kvFloorSlabs()) {
+    double total = 0;
+    for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
+      const Solid *solid = static_cast<Solid *>(n->item);
+      if (solid->elementId != slab->id) continue;
+      const double v = kwSolidVolume(solid);
+      EXPECT_TRUE(std::isfinite(v)) << "slab " << slab->id;
+      total += v;
+    }
+    volumes.push_back(total);
+  }
+  return volumes;
+}
+
+// Thickness of the slabs the current prototype makes.
+inline double kvSlabThickness() { return vlCompositeThickness(vlVelor->prototypes.slab->composite); }
+
 class ExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(vlCreateDocument(0), 1);
     bridge().reset();
+    // Notes are checked in English.
+    savedLanguage_ = vlDefaultLanguage;
+    vlDefaultLanguage = 2;
     char pattern[] = "/tmp/kv_exchange_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
   }
   void TearDown() override {
+    vlDefaultLanguage = savedLanguage_;
     vlDestroyDocument();
     std::system(("rm -rf '" + folder_ + "'").c_str());
   }
@@ -88,7 +140,11 @@ class ExchangeTest : public ::testing::Test {
     return run("/usr/bin/python3 '" + script + "' 2>&1");
   }
 
+  // The detail of the last status shown, or "" with none.
+  static std::string lastDetail() { return bridge().statuses.empty() ? "" : bridge().statuses.back().detail; }
+
   std::string folder_;
+  int savedLanguage_ = 2;
 };
 
 // Switches the whole process to a French locale (decimal comma) for a scope.

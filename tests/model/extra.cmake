@@ -16,3 +16,10 @@ kv_add_fuzzer(exchange
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_exchange.cpp
   LIBS kv_model
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/exchange)
+
+# The shapefile import through the whole import path (main file and index
+# in one input).
+kv_add_fuzzer(shapefile
+  SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_shapefile.cpp
+  LIBS kv_model
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/shapefile)

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   switch (data[0] % 3) {
     case 0: {
       std::vector<ImportedShape> shapes;
-      vlReadDxfBytes(text, size - 1, &shapes);
+      vlReadDxfBytes(text, size - 1, &shapes, nullptr);
       break;
     }
     case 1: {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     default: {
       std::vector<ImportedShape> shapes;
-      vlReadXyzBytes(text, size - 1, &shapes);
+      vlReadXyzBytes(text, size - 1, &shapes, nullptr);
       break;
     }
   }

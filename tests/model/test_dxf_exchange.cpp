@@ -1,6 +1,7 @@
 // DXF exchange: the reader on hand-made files (line ends, long lines, values
-// reset per entity, several entity sections, damaged input), imports of files
-// written by ezdxf, and exports read back by ezdxf, also under a French
+// reset per entity, polyline kinds, several entity sections, damaged input,
+// coordinates beyond the model, with what it says about them), imports of
+// files written by ezdxf, and exports read back by ezdxf, also under a French
 // locale.
 #include <gtest/gtest.h>
 
@@ -44,53 +45,84 @@ TEST(DxfRead, Cases) {
   const std::vector<std::string> line1 = {"0", "LINE", "8", "0", "10", "1", "20", "2", "30", "3",
                                           "11", "4", "21", "5", "31", "6"};
   const std::vector<std::string> line2 = {"0", "LINE", "10", "7", "20", "8"};  // no end point
+  const std::vector<std::string> point1 = {"0", "POINT", "10", "1"};            // lines 5 to 8
+  const std::vector<std::vector<double>> keptPoint = {{0, 1, 0, 0}};
+  auto polyline = [](const char *flags) {
+    return std::vector<std::string>{"0", "POLYLINE", "70", flags, "0", "VERTEX", "10", "0", "20", "0",
+                                    "0", "VERTEX", "10", "1", "20", "0", "30", "2", "0", "SEQEND"};
+  };
   struct Case {
     const char *name;
     std::string text;
-    bool ok;
     std::vector<std::vector<double>> shapes;  // kind, then x y z per point
+    std::string notes;
   } cases[] = {
-      {"LF line ends", dxf(body({line1})), true, {{1, 1, 2, 3, 4, 5, 6}}},
-      {"CR LF line ends", dxf(body({line1}), "\r\n"), true, {{1, 1, 2, 3, 4, 5, 6}}},
-      {"a short line is read whole", dxf(body({{"0", "POINT", "10", "5", "20", "6"}})), true,
-       {{0, 5, 6, 0}}},
-      {"values reset at each entity", dxf(body({line1, line2})), true,
-       {{1, 1, 2, 3, 4, 5, 6}, {1, 7, 8, 0, 0, 0, 0}}},
+      {"LF line ends", dxf(body({line1})), {{1, 1, 2, 3, 4, 5, 6}}, ""},
+      {"CR LF line ends", dxf(body({line1}), "\r\n"), {{1, 1, 2, 3, 4, 5, 6}}, ""},
+      {"a short line is read whole", dxf(body({{"0", "POINT", "10", "5", "20", "6"}})), {{0, 5, 6, 0}}, ""},
+      {"values reset at each entity", dxf(body({line1, line2})), {{1, 1, 2, 3, 4, 5, 6}, {1, 7, 8, 0, 0, 0, 0}},
+       ""},
       {"group codes padded with blanks", dxf(body({{"  0", "POINT", " 10", "1.5", " 20", "-2e1"}})),
-       true, {{0, 1.5, -20, 0}}},
-      {"a polyline with flag 1 is a slab outline",
-       dxf(body({{"0", "POLYLINE", "70", "1"}, {"0", "VERTEX", "10", "0", "20", "0"},
-                 {"0", "VERTEX", "10", "1", "20", "0"}, {"0", "SEQEND"}})),
-       true, {{2, 0, 0, 0, 1, 0, 0}}},
+       {{0, 1.5, -20, 0}}, ""},
+      {"a polyline with flag 1 is a slab outline", dxf(body({polyline("1")})), {{2, 0, 0, 0, 1, 0, 2}}, ""},
       {"a polyline without flag is a path",
-       dxf(body({{"0", "POLYLINE"}, {"0", "VERTEX", "10", "3"}, {"0", "SEQEND"}})), true,
-       {{1, 3, 0, 0}}},
+       dxf(body({{"0", "POLYLINE"}, {"0", "VERTEX", "10", "3"}, {"0", "SEQEND"}})), {{1, 3, 0, 0}}, ""},
+      {"an open 3-D polyline (flag 8) is a path", dxf(body({polyline("8")})), {{1, 0, 0, 0, 1, 0, 2}}, ""},
+      {"a closed 3-D polyline (flag 9) is a path", dxf(body({polyline("9")})), {{1, 0, 0, 0, 1, 0, 2}}, ""},
+      {"a closed polyline with other bits (flag 129) is a slab", dxf(body({polyline("129")})),
+       {{2, 0, 0, 0, 1, 0, 2}}, ""},
+      {"a polyface mesh is left out with its vertices", dxf(body({polyline("64"), point1})), keptPoint,
+       "1 entities of 1 kinds left out: POLYFACE"},
+      {"a polygon mesh is left out", dxf(body({polyline("16")})), {},
+       "1 entities of 1 kinds left out: POLYMESH"},
+      {"a closed LWPOLYLINE is a slab at its elevation",
+       dxf(body({{"0", "LWPOLYLINE", "90", "3", "70", "1", "38", "2.5", "10", "0", "20", "0", "10", "4", "20",
+                  "0", "42", "0.5", "10", "4", "20", "3"}})),
+       {{2, 0, 0, 2.5, 4, 0, 2.5, 4, 3, 2.5}}, ""},
+      {"an open LWPOLYLINE is a path", dxf(body({{"0", "LWPOLYLINE", "10", "1", "20", "2", "10", "3", "20", "4"}})),
+       {{1, 1, 2, 0, 3, 4, 0}}, ""},
       {"a second entity section is read too",
        dxf({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "0", "ENDSEC", "0", "SECTION",
             "2", "BLOCKS", "0", "POINT", "10", "9", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
             "0", "POINT", "10", "2", "0", "ENDSEC", "0", "EOF"}),
-       true, {{0, 1, 0, 0}, {0, 2, 0, 0}}},
-      {"no entity section imports nothing", dxf({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "EOF"}),
-       true, {}},
-      {"unknown entities are skipped", dxf(body({{"0", "CIRCLE", "10", "1", "40", "2"}})), true, {}},
+       {{0, 1, 0, 0}, {0, 2, 0, 0}}, ""},
+      {"no entity section imports nothing", dxf({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "EOF"}), {},
+       ""},
+      {"other entities are counted by kind",
+       dxf(body({{"0", "CIRCLE", "10", "1", "40", "2"}, {"0", "HATCH"}, {"0", "CIRCLE"}, point1})), keptPoint,
+       "3 entities of 2 kinds left out: CIRCLE, HATCH"},
       {"a line of 2048 bytes is read", dxf(body({{"0", "POINT", "999", std::string(2048, 'c')}})),
-       true, {{0, 0, 0, 0}}},
-      {"a line over 2048 bytes is refused", dxf(body({{"0", "POINT", "999", std::string(2049, 'c')}})),
-       false, {}},
-      {"a coordinate that is not a number is refused", dxf(body({{"0", "POINT", "10", "1,5"}})), false,
-       {}},
-      {"a group code that is not a number is refused", dxf(body({{"0", "POINT", "x", "1"}})), false, {}},
-      {"a file cut short before EOF is refused", dxf({"0", "SECTION", "2", "ENTITIES", "0", "POINT"}),
-       false, {}},
-      {"an empty file is refused", "", false, {}},
-      {"a code line without its value is refused", dxf(body({{"0", "POINT"}})) + "10\n", true,
-       {{0, 0, 0, 0}}},
-      {"infinite coordinates are refused", dxf(body({{"0", "POINT", "10", "1e999"}})), false, {}},
+       {{0, 0, 0, 0}}, ""},
+      {"a line over 2048 bytes stops the reading there",
+       dxf(body({point1, {"0", "POINT", "999", std::string(2049, 'c')}})), keptPoint,
+       "the file is damaged at line 12; what comes before it was imported"},
+      {"a decimal comma stops the reading there", dxf(body({point1, {"0", "POINT", "10", "1,5"}})), keptPoint,
+       "the file is damaged at line 12; what comes before it was imported"},
+      {"a group code that is not a number stops the reading there", dxf(body({point1, {"0", "POINT", "x", "1"}})),
+       keptPoint, "the file is damaged at line 11; what comes before it was imported"},
+      {"a flag that is not a number stops the reading there", dxf(body({point1, {"0", "POLYLINE", "70", "y"}})),
+       keptPoint, "the file is damaged at line 12; what comes before it was imported"},
+      {"a file cut short before EOF keeps what it holds", dxf({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1"}),
+       keptPoint, "the file ends at line 9 before its end mark; what comes before it was imported"},
+      {"a file cut inside a pair", dxf({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "1", "20"}), keptPoint,
+       "the file ends at line 10 before its end mark; what comes before it was imported"},
+      {"an empty file", "", {}, "the file ends at line 1 before its end mark; what comes before it was imported"},
+      {"a code line without its value after EOF", dxf(body({{"0", "POINT"}})) + "10\n", {{0, 0, 0, 0}}, ""},
+      {"a coordinate of 1e9 is taken", dxf(body({{"0", "POINT", "10", "-1e9"}})), {{0, -1e9, 0, 0}}, ""},
+      {"coordinates beyond 1e9 leave their entity out",
+       dxf(body({{"0", "POINT", "10", "1e300"}, point1, {"0", "LINE", "21", "-1e999"}, {"0", "POINT", "30", "nan"}})),
+       keptPoint, "3 shapes with a coordinate beyond 1e9 m left out, first at line 8"},
+      {"a vertex beyond 1e9 leaves its polyline out",
+       dxf(body({{"0", "POLYLINE", "70", "1"}, {"0", "VERTEX", "10", "0"}, {"0", "VERTEX", "20", "2e9"},
+                 {"0", "VERTEX", "10", "3e9"}, {"0", "SEQEND"}, point1})),
+       keptPoint, "1 shapes with a coordinate beyond 1e9 m left out, first at line 16"},
+      {"a value too small for a double is 0", dxf(body({{"0", "POINT", "10", "1e-999"}})), {{0, 0, 0, 0}}, ""},
   };
   for (const Case &c : cases) {
     std::vector<ImportedShape> shapes;
-    EXPECT_EQ(vlReadDxfBytes(c.text.data(), c.text.size(), &shapes), c.ok) << c.name;
-    if (!c.ok) continue;
+    ImportNotes notes;
+    EXPECT_TRUE(vlReadDxfBytes(c.text.data(), c.text.size(), &shapes, &notes)) << c.name;
+    EXPECT_EQ(kvNotesInEnglish(notes), c.notes) << c.name;
     ASSERT_EQ(shapes.size(), c.shapes.size()) << c.name;
     for (size_t i = 0; i < shapes.size(); i++) {
       std::vector<double> got = {static_cast<double>(shapes[i].kind)};
@@ -98,6 +130,10 @@ TEST(DxfRead, Cases) {
       EXPECT_EQ(got, c.shapes[i]) << c.name << " shape " << i;
     }
   }
+  // Binary DXF is not read.
+  const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 21) + std::string(1, '\0') + "rest";
+  std::vector<ImportedShape> shapes;
+  EXPECT_FALSE(vlReadDxfBytes(binary.data(), binary.size(), &shapes, nullptr));
 }
 
 using DxfExchange = ExchangeTest;
@@ -147,14 +183,85 @@ TEST_F(DxfExchange, ImportOfAFileWrittenByEzdxf) {
   EXPECT_NEAR(vlSlabArea(slab), 12, 1e-9) << "the clockwise outline is turned counter-clockwise";
 }
 
-TEST_F(DxfExchange, DamagedOrMissingFileChangesNothing) {
+TEST_F(DxfExchange, DamagedFileKeepsWhatCameBeforeAndSaysWhere) {
   const std::string damaged = file("cut.dxf");
   write(damaged, dxf(body({{"0", "POINT", "10", "1"}, {"0", "LINE", "10", "oops"}})));
+  ASSERT_EQ(vlImportDxf(wide(damaged).c_str()), 1);
+  EXPECT_EQ(vlVelor->currentFloor->signs->count, 1u);
+  EXPECT_EQ(vlVelor->currentFloor->paths->count, 0u);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+  EXPECT_EQ(lastDetail(), "cut.dxf: the file is damaged at line 12; what comes before it was imported");
+  // Unreadable files change nothing: a missing one, a binary DXF.
+  bridge().reset();
+  const std::string binary = file("binary.dxf");
+  write(binary, std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "0\nPOINT\n");
   const ElementCounts before = kvCountElements();
-  EXPECT_EQ(vlImportDxf(wide(damaged).c_str()), 0);
   EXPECT_EQ(vlImportDxf(wide(file("missing.dxf")).c_str()), 0);
+  EXPECT_EQ(vlImportDxf(wide(binary).c_str()), 0);
   EXPECT_TRUE(kvCountElements() == before);
   EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{17, 17}));
+}
+
+// A file as other programs write it (ezdxf, R2000): lightweight polylines,
+// 3-D polylines, a polyface mesh, entities the reader does not take, and a
+// point far beyond what the model holds. Each comes in right or is said.
+TEST_F(DxfExchange, ImportOfAnR2000FileWrittenByEzdxf) {
+  const std::string path = file("plan.dxf");
+  python(
+      "import ezdxf\n"
+      "doc = ezdxf.new('R2000')\n"
+      "m = doc.modelspace()\n"
+      "m.add_lwpolyline([(0, 0), (10, 0), (10, 10), (0, 10)], close=True)\n"
+      "m.add_lwpolyline([(0, 0), (5, 5), (9, 1)], dxfattribs={'elevation': 3})\n"
+      "m.add_polyline3d([(0, 0, 0), (1, 0, 2), (1, 1, 4)])\n"
+      "face = m.add_polyface()\n"
+      "face.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0)])\n"
+      "hatch = m.add_hatch()\n"
+      "hatch.paths.add_polyline_path([(0, 0), (1, 0), (1, 1)])\n"
+      "for i in range(3):\n"
+      "    m.add_spline([(0, 0), (1, i + 1), (2, 0), (3, 1)])\n"
+      "block = doc.blocks.new('B')\n"
+      "block.add_point((0, 0))\n"
+      "m.add_blockref('B', (2, 2))\n"
+      "m.add_point((1e300, 0, 0))\n"
+      "m.add_point((4, 5, 6))\n"
+      "doc.saveas('" + path + "')\n");
+  ASSERT_EQ(vlImportDxf(wide(path).c_str()), 1);
+  const Floor *floor = vlVelor->currentFloor;
+  ASSERT_EQ(floor->signs->count, 1u) << "the far point is left out";
+  const Vector p = static_cast<Sign *>(floor->signs->first->item)->position;
+  EXPECT_EQ(std::vector<double>({p.x, p.y, p.z}), std::vector<double>({4, 5, 6}));
+  ASSERT_EQ(floor->paths->count, 2u);
+  const Polyline *open = static_cast<Path *>(floor->paths->first->item)->polyline;
+  ASSERT_EQ(open->coordinates->count, 3u);
+  EXPECT_EQ(static_cast<Coordinate *>(open->coordinates->first->item)->position.z, 3) << "the elevation";
+  const Polyline *spatial = static_cast<Path *>(floor->paths->last->item)->polyline;
+  ASSERT_EQ(spatial->coordinates->count, 3u) << "the 3-D polyline is a path of its vertices";
+  EXPECT_EQ(static_cast<Coordinate *>(spatial->coordinates->last->item)->position.z, 4);
+  ASSERT_EQ(floor->slabs->count, 1u) << "only the closed polyline is a slab";
+  EXPECT_NEAR(vlSlabArea(kvFloorSlabs()[0]), 100, 1e-9);
+  const std::vector<double> volumes = kvSlabSolidVolumes();
+  ASSERT_EQ(volumes.size(), 1u);
+  EXPECT_NEAR(volumes[0], 100 * kvSlabThickness(), 1e-6);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+  const std::string detail = lastDetail();
+  EXPECT_EQ(detail.substr(0, detail.find(" first at line ")),
+            "plan.dxf: 6 entities of 4 kinds left out: HATCH, INSERT, POLYFACE, SPLINE; "
+            "1 shapes with a coordinate beyond 1e9 m left out,")
+      << detail;
+}
+
+// What this program writes (3DFACEs) brings nothing in, and says so.
+TEST_F(DxfExchange, ImportOfOurOwnExportSaysWhyNothingCameIn) {
+  mmAppendItem(vlVelor->solids, kwNewBox(1, 1, 1, 0));
+  const std::string path = file("ours.dxf");
+  ASSERT_EQ(vlExportDxf(wide(path).c_str()), 1);
+  const ElementCounts before = kvCountElements();
+  ASSERT_EQ(vlImportDxf(wide(path).c_str()), 1);
+  EXPECT_TRUE(kvCountElements() == before);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportNothing});
+  EXPECT_EQ(lastDetail(),
+            "ours.dxf: no points, lines or polylines in this file; 12 entities of 1 kinds left out: 3DFACE");
 }
 
 // Solids for the exports: a red box and a grey one, well away from the origin.
@@ -200,17 +307,6 @@ TEST_F(DxfExchange, EmptyDocumentAndUnwritableFile) {
             "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
   EXPECT_EQ(vlExportDxf(wide(file("no/such/folder.dxf")).c_str()), 0);
   EXPECT_EQ(bridge().statusTexts(), std::vector<int>{26});
-}
-
-TEST_F(DxfExchange, ExportThenImportRoundTripsFaceCorners) {
-  Solid *box = kwNewBox(1, 1, 1, 0);
-  mmAppendItem(vlVelor->solids, box);
-  std::string text;
-  vlFormatDxf(&text);
-  // Our 3DFACEs are not imported (only points, lines and polylines are).
-  std::vector<ImportedShape> shapes;
-  EXPECT_TRUE(vlReadDxfBytes(text.data(), text.size(), &shapes));
-  EXPECT_TRUE(shapes.empty());
 }
 
 }  // namespace

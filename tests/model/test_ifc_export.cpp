@@ -1,7 +1,8 @@
 // IFC export: the layout at a fixed time stamp (numbering, identifiers,
 // millimetres from the user's origin), and a reading of the file by a STEP
-// parser written here in Python that resolves every reference and checks each
-// product's shell is closed, also under a French locale. The import side
+// parser written here in Python that resolves every reference, checks every
+// identifier against the MD5 it is derived from and the owner history, and
+// checks each product's shell is closed, also under a French locale. The import side
 // counts lines.
 #include <gtest/gtest.h>
 
@@ -38,6 +39,30 @@ TEST_F(IfcExport, EmptyDocumentWritesHeaderAndPrelude) {
   EXPECT_EQ(text.find("#1000"), std::string::npos);
 }
 
+// The 32 hexadecimal digits of the 128 bits a compressed IFC identifier
+// holds: its 22 characters are digits of base 64 in the alphabet
+// 0-9, A-Z, a-z, _, $ (so the first, worth 2 bits, is 0 to 3). Empty for a
+// text that is not such an identifier.
+std::string identifierBits(const std::string &id) {
+  static const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$";
+  if (id.size() != 22) return "";
+  unsigned __int128 value = 0;
+  for (size_t i = 0; i < id.size(); i++) {
+    const size_t digit = alphabet.find(id[i]);
+    if (digit == std::string::npos || (i == 0 && digit > 3)) return "";
+    value = value * 64 + digit;
+  }
+  std::string hex(32, '0');
+  for (int i = 31; i >= 0; i--, value >>= 4) hex[i] = "0123456789abcdef"[static_cast<int>(value & 15)];
+  return hex;
+}
+
+// The identifier written after "<prefix>('" in the text.
+std::string identifierAfter(const std::string &text, const std::string &prefix) {
+  const size_t at = text.find(prefix + "('");
+  return at == std::string::npos ? "" : text.substr(at + prefix.size() + 2, 22);
+}
+
 TEST_F(IfcExport, NumberingIdentifiersAndMillimetres) {
   vlVelor->currentUser->origin = Vector{1, 0, 0, 1};
   Solid *box = kwNewBox(1, 1, 1, 0);
@@ -47,23 +72,28 @@ TEST_F(IfcExport, NumberingIdentifiersAndMillimetres) {
   mmAppendItem(vlVelor->solids, kwNewBox(1, 1, 1, 0));
   std::string text;
   vlFormatIfc(&text, stamp());
-  char digest[33];
   EXPECT_NE(text.find("#1000 = IFCCARTESIANPOINT(("), std::string::npos);
   EXPECT_NE(text.find("#1071 = IFCFACE((#1070));\n#1072 = IFCCLOSEDSHELL ((#1005, #1011, "), std::string::npos);
+  const std::string proxy = identifierAfter(text, "#1076 = IFCBUILDINGELEMENTPROXY ");
+  const std::string container = identifierAfter(text, "#1077 = IFCRELCONTAINEDINSPATIALSTRUCTURE ");
   EXPECT_NE(text.find("#1073 = IFCFACETEDBREP (#1072);\n"
                       "#1074 = IFCSHAPEREPRESENTATION (#202, 'Body', 'Brep', (#1073));\n"
                       "#1075 = IFCPRODUCTDEFINITIONSHAPE ($, $, (#1074));\n"
-                      "#1076 = IFCBUILDINGELEMENTPROXY ('" +
-                      std::string(mmDigestString("Component_1077", digest), 22) +
-                      "',$,'Component_1','sample proxy',$,#911,#1075,$,$);\n"
-                      "#1077 = IFCRELCONTAINEDINSPATIALSTRUCTURE ('" +
-                      std::string(mmDigestString("Container_1078", digest), 22) +
-                      "',$,'Physical model',$,(#1076),#500);\n#1078 = IFCCARTESIANPOINT(("),
+                      "#1076 = IFCBUILDINGELEMENTPROXY ('" + proxy +
+                      "',#110,'Component_1','sample proxy',$,#911,#1075,$,$);\n"
+                      "#1077 = IFCRELCONTAINEDINSPATIALSTRUCTURE ('" + container +
+                      "',#110,'Physical model',$,(#1076),#500);\n#1078 = IFCCARTESIANPOINT(("),
             std::string::npos);
+  // The identifiers hold the whole MD5 of the text they are derived from.
+  char digest[33];
+  EXPECT_EQ(identifierBits(proxy), mmDigestString("Component_1077", digest));
+  EXPECT_EQ(identifierBits(container), mmDigestString("Container_1078", digest));
   EXPECT_NE(text.find("'Component_2'"), std::string::npos);
   // The box spans x 0.5..1.5 m; the origin is at x = 1 m.
   EXPECT_NE(text.find("((-500.00, "), std::string::npos);
   EXPECT_NE(text.find("((500.00, "), std::string::npos);
+  EXPECT_NE(text.find("'Kettam exported IFC2x3 file','Kettam exported IFC2x3 file','Kettam exported IFC2x3 file'"),
+            std::string::npos);
 }
 
 TEST_F(IfcExport, ReadByAnIndependentStepParser) {
@@ -100,6 +130,33 @@ def point(n):
     kind, args = entities[n]
     assert kind == 'IFCCARTESIANPOINT'
     return tuple(float(v) for v in re.findall(r'-?\d+\.\d+', args))
+# Every rooted entity: a valid compressed identifier (22 characters of the
+# IFC alphabet, the first 0 to 3), unique, and the file's owner history.
+import hashlib
+alphabet = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$'
+rooted = {'IFCPROJECT', 'IFCBUILDING', 'IFCRELAGGREGATES', 'IFCBUILDINGELEMENTPROXY',
+          'IFCRELCONTAINEDINSPATIALSTRUCTURE'}
+ids = set()
+for number, (kind, args) in entities.items():
+    if kind not in rooted:
+        continue
+    m = re.match(r"\s*'([^']*)'\s*,\s*#(\d+)\s*,", args)
+    assert m, (number, args)
+    guid, owner = m.group(1), int(m.group(2))
+    assert len(guid) == 22 and all(c in alphabet for c in guid) and guid[0] in '0123', guid
+    assert guid not in ids, guid
+    ids.add(guid)
+    assert entities[owner][0] == 'IFCOWNERHISTORY', (number, owner)
+    value = 0
+    for c in guid:
+        value = value * 64 + alphabet.index(c)
+    prefix = {'IFCBUILDINGELEMENTPROXY': 'Component_', 'IFCRELCONTAINEDINSPATIALSTRUCTURE': 'Container_'}.get(kind)
+    if prefix:
+        assert value == int(hashlib.md5((prefix + str(number + 1)).encode()).hexdigest(), 16), guid
+history = [a for k, a in entities.values() if k == 'IFCOWNERHISTORY']
+assert len(history) == 1
+person, application = refs(history[0])[:2]
+assert entities[person][0] == 'IFCPERSONANDORGANIZATION' and entities[application][0] == 'IFCAPPLICATION'
 products = [n for n, (k, a) in entities.items() if k == 'IFCBUILDINGELEMENTPROXY']
 contained = [n for n, (k, a) in entities.items() if k == 'IFCRELCONTAINEDINSPATIALSTRUCTURE']
 print(len(products), len(contained))
@@ -123,6 +180,83 @@ for p in products:
     print(len(faces), closed, round(volume / 1e9, 6))
 )PY");
   EXPECT_EQ(out, "2 2\n12 True 6.0\n12 True 1.0\n");
+}
+
+// web-ifc (the IFC reader of many viewers, from npm) meshes every product;
+// the meshes are closed and hold the solids' volumes, and every product's
+// identifier and owner history are what a strict reader expects.
+TEST_F(IfcExport, ReadByWebIfc) {
+  const char *modules = "/usr/local/lib/kv-node/node_modules";
+  if (access((std::string(modules) + "/web-ifc/package.json").c_str(), R_OK) != 0)
+    GTEST_SKIP() << "web-ifc is not installed (scripts/install-deps.sh installs it)";
+  Solid *box = kwNewBox(2, 1, 3, 0);
+  mmAppendItem(vlVelor->solids, box);
+  Solid *other = kwNewBox(1, 1, 1, 0);
+  kwTranslateSolid(other, 5.25, 0, 0);
+  mmAppendItem(vlVelor->solids, other);
+  const std::string path = file("model.ifc");
+  ASSERT_EQ(vlExportIfc(wide(path).c_str()), 1);
+  const std::string script = file("read.js");
+  write(script, R"JS(
+const fs = require('fs');
+const W = require('web-ifc');
+const alphabet = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_$';
+(async () => {
+  const api = new W.IfcAPI();
+  await api.Init();
+  const model = api.OpenModel(new Uint8Array(fs.readFileSync(process.argv[2])));
+  const out = [];
+  for (const type of [W.IFCPROJECT, W.IFCBUILDING, W.IFCRELAGGREGATES, W.IFCBUILDINGELEMENTPROXY,
+                      W.IFCRELCONTAINEDINSPATIALSTRUCTURE]) {
+    const ids = api.GetLineIDsWithType(model, type);
+    for (let i = 0; i < ids.size(); i++) {
+      const line = api.GetLine(model, ids.get(i));
+      const guid = line.GlobalId.value;
+      const valid = guid.length === 22 && '0123'.includes(guid[0]) && [...guid].every(c => alphabet.includes(c));
+      const owner = line.OwnerHistory ? api.GetLineType(model, line.OwnerHistory.value) : 0;
+      if (!valid || owner !== W.IFCOWNERHISTORY) out.push('bad root ' + ids.get(i) + ' ' + guid);
+    }
+  }
+  const volumes = [];
+  api.StreamAllMeshes(model, mesh => {
+    let volume = 0;
+    const edges = new Map();
+    for (let g = 0; g < mesh.geometries.size(); g++) {
+      const placed = mesh.geometries.get(g);
+      const geometry = api.GetGeometry(model, placed.geometryExpressID);
+      const v = api.GetVertexArray(geometry.GetVertexData(), geometry.GetVertexDataSize());
+      const ix = api.GetIndexArray(geometry.GetIndexData(), geometry.GetIndexDataSize());
+      const m = placed.flatTransformation;
+      const p = k => {
+        const x = v[6 * k], y = v[6 * k + 1], z = v[6 * k + 2];
+        return [m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+                m[2] * x + m[6] * y + m[10] * z + m[14]].map(c => Math.round(c * 1e6) / 1e6);
+      };
+      for (let t = 0; t < ix.length; t += 3) {
+        const [a, b, c] = [p(ix[t]), p(ix[t + 1]), p(ix[t + 2])];
+        volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                   a[2] * (b[0] * c[1] - b[1] * c[0])) / 6;
+        for (const [u, w] of [[a, b], [b, c], [c, a]]) {
+          const key = u.join() + '>' + w.join();
+          edges.set(key, (edges.get(key) || 0) + 1);
+        }
+      }
+    }
+    let closed = true;
+    for (const [key, n] of edges) {
+      const [u, w] = key.split('>');
+      if (n !== 1 || edges.get(w + '>' + u) !== 1) closed = false;
+    }
+    volumes.push(api.GetLineType(model, mesh.expressID) === W.IFCBUILDINGELEMENTPROXY && closed
+                     ? Math.abs(volume).toFixed(6) : 'open ' + mesh.expressID);
+  });
+  out.push(volumes.sort().join(' '));
+  console.log(out.join('\n'));
+})();
+)JS");
+  const std::string got = run("NODE_PATH=" + std::string(modules) + " node '" + script + "' '" + path + "' 2>&1");
+  // web-ifc scales the millimetres of the file to metres.
+  EXPECT_EQ(got, "1.000000 6.000000\n");
 }
 
 TEST_F(IfcExport, UnwritableFileAndLineCount) {

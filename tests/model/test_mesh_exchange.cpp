@@ -72,45 +72,61 @@ TEST(XyzRead, Cases) {
   struct Case {
     const char *name;
     std::string text;
-    bool ok;
     std::vector<double> coordinates;
+    std::string notes;
   } cases[] = {
-      {"one point per line", "1 2 3\n4.5 -5 6e1\n", true, {1, 2, 3, 4.5, -5, 60}},
-      {"tabs, CR LF, no last line end, blank lines", "1\t2\t3\r\n\n  \r\n7 8 9", true, {1, 2, 3, 7, 8, 9}},
-      {"more than three values: the rest is ignored", "1 2 3 4 5\n", true, {1, 2, 3}},
-      {"an empty file", "", true, {}},
-      {"two values are refused", "1 2 3\n1 2\n", false, {}},
-      {"words are refused", "x y z\n", false, {}},
-      {"a decimal comma is refused", "1,5 2 3\n", false, {}},
-      {"a line of 255 bytes is read", "1 2 3" + std::string(250, ' ') + "\n", true, {1, 2, 3}},
-      {"a line over 255 bytes is refused", "1 2 3" + std::string(251, ' ') + "\n", false, {}},
-      {"infinite values are refused", "1e99 0 0\n", false, {}},
+      {"one point per line", "1 2 3\n4.5 -5 6e1\n", {1, 2, 3, 4.5, -5, 60}, ""},
+      {"tabs, CR LF, no last line end, blank lines", "1\t2\t3\r\n\n  \r\n7 8 9", {1, 2, 3, 7, 8, 9}, ""},
+      {"more than three values: the rest is ignored", "1 2 3 4 5\n", {1, 2, 3}, ""},
+      {"an empty file", "", {}, ""},
+      {"a first line of column names is skipped", "\nX Y Z\r\n1 2 3\n", {1, 2, 3}, ""},
+      {"a line of two values is left out with its number", "1 2 3\n1 2\n4 5 6\nx y z\n", {1, 2, 3, 4, 5, 6},
+       "2 lines that are not three numbers left out, first line 2"},
+      {"a decimal comma is not a number", "1 2 3\n1,5 2 3\n", {1, 2, 3},
+       "1 lines that are not three numbers left out, first line 2"},
+      {"a line of 255 bytes is read", "1 2 3" + std::string(250, ' ') + "\n", {1, 2, 3}, ""},
+      {"a line over 255 bytes is left out", "1 2 3" + std::string(251, ' ') + "\n4 5 6\n", {4, 5, 6},
+       "1 lines that are not three numbers left out, first line 1"},
+      {"values beyond 1e9 leave their point out", "1e10 0 0\n1 2 3\n0 -2e9 0\n0 0 1e99\n", {1, 2, 3},
+       "3 shapes with a coordinate beyond 1e9 m left out, first at line 1"},
   };
   for (const Case &c : cases) {
     std::vector<ImportedShape> shapes;
-    EXPECT_EQ(vlReadXyzBytes(c.text.data(), c.text.size(), &shapes), c.ok) << c.name;
-    if (!c.ok) continue;
+    ImportNotes notes;
+    EXPECT_TRUE(vlReadXyzBytes(c.text.data(), c.text.size(), &shapes, &notes)) << c.name;
     std::vector<double> got;
     for (const ImportedShape &s : shapes) got.insert(got.end(), {s.points[0].x, s.points[0].y, s.points[0].z});
     EXPECT_EQ(got, c.coordinates) << c.name;
+    EXPECT_EQ(kvNotesInEnglish(notes), c.notes) << c.name;
   }
 }
 
-TEST_F(MeshExchange, XyzImportPlacesSigns) {
+TEST_F(MeshExchange, XyzImportPlacesSignsAndSaysWhatItLeftOut) {
   vlVelor->currentUser->origin = Vector{10, 0, 0, 1};
   const std::string path = file("survey.xyz");
-  write(path, "1 2 3\n0 0 0\n");
+  write(path, "X Y Z\n1 2 3\n0 0 0\n");
   ASSERT_EQ(vlImportXyz(wide(path).c_str()), 1);
   const List *signs = vlVelor->currentFloor->signs;
   ASSERT_EQ(signs->count, 2u);
   const Vector p = static_cast<Sign *>(signs->first->item)->position;
   EXPECT_EQ(std::vector<double>({p.x, p.y, p.z}), std::vector<double>({11, 2, 3}));
-  // A damaged list adds nothing, not even its good first lines.
-  write(path, "1 2 3\n4 5\n");
-  const ElementCounts before = kvCountElements();
-  EXPECT_EQ(vlImportXyz(wide(path).c_str()), 0);
-  EXPECT_TRUE(kvCountElements() == before);
-  EXPECT_EQ(bridge().statusTexts(), std::vector<int>{17});
+  EXPECT_TRUE(bridge().statuses.empty()) << "a header line is no loss";
+  // A bad line and a far point are left out and said; the rest comes in.
+  write(path, "1 2 3\n4 5\n6 7 8\n1e300 0 0\n");
+  ASSERT_EQ(vlImportXyz(wide(path).c_str()), 1);
+  EXPECT_EQ(signs->count, 4u);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+  EXPECT_EQ(lastDetail(),
+            "survey.xyz: 1 shapes with a coordinate beyond 1e9 m left out, first at line 4; "
+            "1 lines that are not three numbers left out, first line 2");
+  // Nothing to bring in, and a missing file.
+  bridge().reset();
+  write(path, "x y z\n");
+  ASSERT_EQ(vlImportXyz(wide(path).c_str()), 1);
+  EXPECT_EQ(vlImportXyz(wide(file("missing.xyz")).c_str()), 0);
+  EXPECT_EQ(signs->count, 4u);
+  EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{vlTextImportNothing, 17}));
+  EXPECT_EQ(bridge().statuses[0].detail, "survey.xyz: no points, lines or polylines in this file");
 }
 
 // ---- 3DS ----
@@ -197,6 +213,8 @@ TEST_F(MeshExchange, Import3dsColoursAndPlacement) {
                       boxObject("open", 11)));
   ASSERT_EQ(vlImport3ds(wide(path).c_str()), 1);
   ASSERT_EQ(vlVelor->solids->count, 2u) << "the open box is dropped";
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+  EXPECT_EQ(lastDetail(), "things.3ds: 1 meshes that are not closed left out: open");
   const Solid *painted = static_cast<Solid *>(vlVelor->solids->first->item);
   const Solid *plain = static_cast<Solid *>(vlVelor->solids->last->item);
   EXPECT_EQ(std::vector<double>(painted->colour, painted->colour + 4), std::vector<double>({1, 0, 0, 1}));
@@ -207,9 +225,12 @@ TEST_F(MeshExchange, Import3dsColoursAndPlacement) {
   EXPECT_NEAR(painted->bounds.minimum.x, 5, 1e-12);
 }
 
+// assimp writes its colours as floats (chunk 0x0010) and names its meshes
+// after the material; the colour must come in as the byte form does.
 TEST_F(MeshExchange, Import3dsWrittenByAssimp) {
   const std::string obj = file("box.obj"), whole = file("box.3ds"), open = file("open.3ds");
-  std::string text;
+  write(file("box.mtl"), "newmtl blue\nKd 0.0 0.5 1.0\n");
+  std::string text = "mtllib box.mtl\nusemtl blue\n";
   for (const auto &v : kBoxVertices)
     text += "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
   std::string missing = text;
@@ -220,17 +241,54 @@ TEST_F(MeshExchange, Import3dsWrittenByAssimp) {
     if (i != 5) missing += face;
   }
   write(obj, text);
-  run("assimp export '" + obj + "' '" + whole + "' >/dev/null 2>&1");
+  run("cd '" + folder_ + "' && assimp export box.obj box.3ds >/dev/null 2>&1");
   write(obj, missing);
-  run("assimp export '" + obj + "' '" + open + "' >/dev/null 2>&1");
+  run("cd '" + folder_ + "' && assimp export box.obj open.3ds >/dev/null 2>&1");
   ASSERT_EQ(vlImport3ds(wide(open).c_str()), 1);
   EXPECT_EQ(vlVelor->solids->count, 0u) << "a box with a face missing imports nothing";
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportNothing});
+  EXPECT_EQ(lastDetail().rfind("open.3ds: no closed mesh in this file; 1 meshes that are not closed left out: ", 0),
+            0u)
+      << lastDetail();
+  bridge().reset();
   ASSERT_EQ(vlImport3ds(wide(whole).c_str()), 1);
+  EXPECT_TRUE(bridge().statuses.empty());
   ASSERT_EQ(vlVelor->solids->count, 1u);
   const Solid *box = static_cast<Solid *>(vlVelor->solids->first->item);
   EXPECT_EQ(box->faces->count, 12u);
   EXPECT_EQ(box->coordinates->count, 8u);
   EXPECT_NEAR(std::fabs(kwSolidVolume(box)), 1, 1e-6);
+  EXPECT_EQ(std::vector<double>(box->colour, box->colour + 4), std::vector<double>({0, 0x80 / 255.0, 1, 1}));
+}
+
+// Float colours in hand-made files (the byte form wins when both are
+// there), and meshes with a vertex beyond the model or not a number.
+TEST_F(MeshExchange, Import3dsFloatColoursAndFarMeshes) {
+  auto floatMaterial = [](const std::string &name, float r, float g, float b, bool bytesToo) {
+    std::string colour = chunk(0x0010, f32(r) + f32(g) + f32(b));
+    if (bytesToo) colour += chunk(0x0011, "\x01\x02\x03");
+    return chunk(0xAFFF, chunk(0xA000, name + std::string(1, '\0')) + chunk(0xA020, colour));
+  };
+  std::string far = boxObject("far", 12, "f");
+  // The object's first vertex x (after the name, the mesh, vertex list
+  // heads and count) set to 1e20, then NaN in another copy.
+  const size_t x = 6 + 4 + 6 + 6 + 2;
+  std::string nan = boxObject("nan", 12, "f");
+  far.replace(x, 4, f32(1e20f));
+  nan.replace(x, 4, f32(std::nanf("")));
+  const std::string path = file("colours.3ds");
+  write(path, file3ds(floatMaterial("f", 0.0f, 0.5f, 2.0f, false) + floatMaterial("both", 1, 1, 1, true) +
+                      boxObject("floats", 12, "f") + boxObject("bytes", 12, "both") + far + nan));
+  ASSERT_EQ(vlImport3ds(wide(path).c_str()), 1);
+  ASSERT_EQ(vlVelor->solids->count, 2u);
+  const Solid *floats = static_cast<Solid *>(vlVelor->solids->first->item);
+  const Solid *bytes = static_cast<Solid *>(vlVelor->solids->last->item);
+  EXPECT_EQ(std::vector<double>(floats->colour, floats->colour + 3), std::vector<double>({0, 0x80 / 255.0, 1}));
+  EXPECT_EQ(std::vector<double>(bytes->colour, bytes->colour + 3), std::vector<double>({1 / 255.0, 2 / 255.0, 3 / 255.0}));
+  for (ListNode *n = vlVelor->solids->first; n; n = n->next)
+    EXPECT_NEAR(std::fabs(kwSolidVolume(static_cast<Solid *>(n->item))), 1, 1e-9);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+  EXPECT_EQ(lastDetail(), "colours.3ds: 2 shapes with a coordinate beyond 1e9 m left out, first at mesh far");
 }
 
 TEST_F(MeshExchange, Damaged3dsChangesNothing) {

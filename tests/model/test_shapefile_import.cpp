@@ -1,6 +1,7 @@
-// Shapefile import of files written by shapelib's shpcreate and shpadd:
-// points, arcs of several parts, polygons with holes and several rings, and
-// damaged or missing files.
+// Shapefile import of files written by shapelib's shpcreate and shpadd and by
+// pyshp: points, arcs of several parts, polygons with holes, islands and
+// several rings, z and measure types, types not taken, coordinates beyond the
+// model, and damaged or missing files.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/path.h"
+#include "model/exchange_import.h"
 #include "model/shapefile_import.h"
 #include "model/sign.h"
 #include "model/slab.h"
@@ -38,16 +40,86 @@ TEST_F(ShapefileImport, PointsArcsAndPolygons) {
   ASSERT_EQ(floor->paths->count, 1u);
   EXPECT_EQ(static_cast<Path *>(floor->paths->first->item)->polyline->coordinates->count, 5u)
       << "the parts of an arc make one path";
-  ASSERT_EQ(floor->slabs->count, 5u) << "one slab per ring";
-  const double areas[] = {12, 0.5, 0.5, 0.5, 0.5};
+  // The triangle inside the first ring is its hole; the three rings of the
+  // second shape are slabs of their own.
+  ASSERT_EQ(floor->slabs->count, 4u) << "one slab per outer ring";
+  const double areas[] = {12 - 0.5, 0.5, 0.5, 0.5};
+  const uint32_t rings[] = {2, 1, 1, 1};
   int i = 0;
-  for (ListNode *n = floor->slabs->first; n; n = n->next, i++) {
-    const Slab *slab = static_cast<Slab *>(n->item);
-    ASSERT_EQ(slab->region->polylines->count, 1u);
+  for (const Slab *slab : kvFloorSlabs()) {
+    ASSERT_EQ(slab->region->polylines->count, rings[i]) << "slab " << i;
     const Polyline *ring = static_cast<Polyline *>(slab->region->polylines->first->item);
     EXPECT_EQ(ring->coordinates->count, i == 0 ? 4u : 3u) << "no repeated closing point";
     EXPECT_NEAR(vlSlabArea(slab), areas[i], 1e-9) << "slab " << i << " counter-clockwise";
+    i++;
   }
+  EXPECT_TRUE(bridge().statuses.empty());
+}
+
+// Files written by pyshp: polygons with holes and islands (a 10 x 10 square
+// with a 2 x 2 hole is 96 m2, whatever the rings' turning sense), the z and
+// measure variants of every type, types that are not taken, and a record far
+// beyond what the model holds.
+TEST_F(ShapefileImport, HolesZShapesAndWhatIsLeftOutFromPyshp) {
+  python(
+      "import shapefile\n"
+      "square = [(0, 0), (0, 10), (10, 10), (10, 0), (0, 0)]\n"  // clockwise, as ESRI writes outer rings
+      "hole = [(4, 4), (6, 4), (6, 6), (4, 6), (4, 4)]\n"
+      "island = [(4.5, 4.5), (4.5, 5.5), (5.5, 5.5), (5.5, 4.5), (4.5, 4.5)]\n"
+      "with shapefile.Writer('" + file("plain") + "', shapeType=shapefile.POLYGON) as w:\n"
+      "    w.field('name', 'C')\n"
+      "    w.poly([square, hole]); w.record('holed')\n"
+      "    w.poly([square, hole[::-1], island]); w.record('same, hole turned, island')\n"
+      "    w.poly([[(1e300, 0), (1e300, 1), (0, 1), (1e300, 0)]]); w.record('far')\n"
+      "with shapefile.Writer('" + file("z") + "', shapeType=shapefile.POLYGONZ) as w:\n"
+      "    w.field('name', 'C')\n"
+      "    w.polyz([[(0, 0, 3), (0, 2, 3), (2, 2, 3), (2, 0, 3), (0, 0, 3)]]); w.record('z')\n"
+      "with shapefile.Writer('" + file("lines") + "', shapeType=shapefile.POLYLINEZ) as w:\n"
+      "    w.field('name', 'C')\n"
+      "    w.linez([[(0, 0, 1), (5, 0, 2)]]); w.record('l')\n"
+      "with shapefile.Writer('" + file("points") + "', shapeType=shapefile.POINTM) as w:\n"
+      "    w.field('name', 'C')\n"
+      "    w.pointm(7, 8, 99); w.record('p')\n"
+      "with shapefile.Writer('" + file("multi") + "', shapeType=shapefile.MULTIPOINT) as w:\n"
+      "    w.field('name', 'C')\n"
+      "    w.multipoint([(1, 1), (2, 2)]); w.record('a')\n"
+      "    w.multipoint([(3, 3)]); w.record('b')\n");
+  ASSERT_EQ(vlImportShapefile(wide(file("plain.shp")).c_str()), 1);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+  EXPECT_EQ(lastDetail(), "plain.shp: 1 shapes with a coordinate beyond 1e9 m left out, first at record 3");
+  std::vector<Slab *> slabs = kvFloorSlabs();
+  ASSERT_EQ(slabs.size(), 3u) << "two holed squares and the island";
+  const double areas[] = {96, 96, 1};
+  const uint32_t rings[] = {2, 2, 1};
+  std::vector<double> volumes = kvSlabSolidVolumes();
+  for (size_t i = 0; i < slabs.size(); i++) {
+    EXPECT_EQ(slabs[i]->region->polylines->count, rings[i]) << "slab " << i;
+    EXPECT_NEAR(vlSlabArea(slabs[i]), areas[i], 1e-9) << "slab " << i;
+    EXPECT_NEAR(volumes[i], areas[i] * kvSlabThickness(), 1e-6) << "slab " << i;
+  }
+  bridge().reset();
+  for (const char *name : {"z.shp", "lines.shp", "points.shp"}) ASSERT_EQ(vlImportShapefile(wide(file(name)).c_str()), 1);
+  EXPECT_TRUE(bridge().statuses.empty());
+  slabs = kvFloorSlabs();
+  ASSERT_EQ(slabs.size(), 4u);
+  const Polyline *outline = static_cast<Polyline *>(slabs[3]->region->polylines->first->item);
+  EXPECT_EQ(static_cast<Coordinate *>(outline->coordinates->first->item)->position.z, 3);
+  EXPECT_NEAR(vlSlabArea(slabs[3]), 4, 1e-9);
+  const Floor *floor = vlVelor->currentFloor;
+  ASSERT_EQ(floor->paths->count, 1u);
+  const Polyline *line = static_cast<Path *>(floor->paths->first->item)->polyline;
+  ASSERT_EQ(line->coordinates->count, 2u);
+  EXPECT_EQ(static_cast<Coordinate *>(line->coordinates->last->item)->position.z, 2);
+  ASSERT_EQ(floor->signs->count, 1u);
+  const Vector p = static_cast<Sign *>(floor->signs->first->item)->position;
+  EXPECT_EQ(std::vector<double>({p.x, p.y, p.z}), std::vector<double>({7, 8, 0})) << "a measure is no height";
+  // Multi-points are not taken: nothing came in, and the file says why.
+  const ElementCounts before = kvCountElements();
+  ASSERT_EQ(vlImportShapefile(wide(file("multi.shp")).c_str()), 1);
+  EXPECT_TRUE(kvCountElements() == before);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportNothing});
+  EXPECT_EQ(lastDetail(),
+            "multi.shp: no points, lines or polylines in this file; 2 entities of 1 kinds left out: MultiPoint");
 }
 
 TEST_F(ShapefileImport, DamagedOrMissingFilesChangeNothing) {

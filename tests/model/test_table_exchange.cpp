@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "geometry/list.h"
+#include "model/exchange_import.h"
+#include "model/settings.h"
 #include "model/table_exchange.h"
 #include "tests/model/document_fixture.h"
 #include "tests/support/recording_bridge.h"
@@ -66,6 +68,34 @@ TEST(TsvRead, LinesIntoCells) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(readBytes(c.bytes), c.rows);
   }
+}
+
+// Cells cut to their 255 bytes are said: how many, and where the first is.
+TEST(TsvRead, CutCellsAreCountedAndSaid) {
+  const std::string path = ::testing::TempDir() + "kv_cut_cells_" + std::to_string(::getpid()) + ".csv";
+  std::ofstream(path, std::ios::binary) << "a\tb\nx\t" + std::string(300, 'y') + "\t" + std::string(256, 'z') +
+                                               "\n" + std::string(255, 'w') + "\n" + std::string(999, 'v') + "\n";
+  const int language = vlDefaultLanguage;
+  vlDefaultLanguage = 2;
+  bridge().reset();
+  List *rows = mmNewList(mmCompareAddresses, mmFreeList);
+  EXPECT_EQ(vlReadTsv(std::wstring(path.begin(), path.end()).c_str(), rows), 1);
+  EXPECT_EQ(rows->count, 4u);
+  mmFreeList(rows);
+  vlDefaultLanguage = language;
+  unlink(path.c_str());
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+  const std::string name = path.substr(path.rfind('/') + 1);
+  EXPECT_EQ(bridge().statuses[0].detail, name + ": 3 cells cut to 255 bytes, first at row 2, column 2");
+  // Nothing cut, nothing said.
+  bridge().reset();
+  ImportNotes notes;
+  rows = mmNewList(mmCompareAddresses, mmFreeList);
+  const std::string fits = std::string(255, 'w') + "\n";
+  EXPECT_EQ(vlReadTsvBytes(fits.data(), fits.size(), rows, &notes), 1);
+  mmFreeList(rows);
+  EXPECT_TRUE(notes.empty());
+  EXPECT_TRUE(bridge().statuses.empty());
 }
 
 TEST(TsvRead, MissingFileSaysSo) {

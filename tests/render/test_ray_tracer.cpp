@@ -166,6 +166,21 @@ TEST_F(RayTracerTest, OddWidthAndEvenHeightLeaveTheUnreachedPixelsBackground) {
   EXPECT_FALSE(isBackground(picture.at(7, 4)));  // the ground near the bottom
 }
 
+// Sizes whose pixel count wraps 32 bits or whose buffers no machine of ours
+// holds are refused before anything is written; the next render still works.
+TEST_F(RayTracerTest, SizesBeyondTheBuffersAreRefused) {
+  look(Vector{10, 0, 2, 1}, Vector{0, 0, 0, 1}, 60);
+  struct Case {
+    unsigned width, height;
+  } cases[] = {{65536, 65536}, {65536, 65535}, {60000, 60000}, {65537, 1}, {0, 10}};
+  for (const Case &c : cases) EXPECT_EQ(kwRenderScene(c.width, c.height), nullptr) << c.width << " x " << c.height;
+  EXPECT_FALSE(kwRenderBuffersFit(uint64_t{1} << 62)) << "more bytes than an address holds";
+  EXPECT_TRUE(kwRenderBuffersFit(uint64_t{1000} * 1000));
+  Picture picture;
+  render(&picture, 9, 8);
+  EXPECT_FALSE(isBackground(picture.at(7, 4)));
+}
+
 TEST_F(RayTracerTest, DegenerateCamerasStillGiveAPicture) {
   addBox(-0.5, -0.5, 0, 1);
   struct Case {
