@@ -543,7 +543,8 @@ TEST(Printout, PlanPrintsItsPictureAndAnEmptyViewFails) {
   vlVelor->viewKind = 1;
 }
 
-// Review with no maximised pane opens nothing; with the plan maximised the
+// Review and Print with no maximised pane open nothing and say in the status
+// bar, in each language, which panes they print; with the plan maximised the
 // preview frame opens at 600 x 650 and the plan keeps its transform.
 TEST(Printout, ReviewOpensThePreviewOfTheMaximisedPlan) {
   auto previews = [] {
@@ -551,8 +552,17 @@ TEST(Printout, ReviewOpensThePreviewOfTheMaximisedPlan) {
     for (wxWindow *w : wxTopLevelWindows) n += dynamic_cast<wxPreviewFrame *>(w) != nullptr;
     return n;
   };
-  command(5013);
-  EXPECT_EQ(previews(), 0);
+  for (int language : {1, 2, 3, 4}) {
+    switchTo(language);
+    for (int id : {5013, 5010}) {
+      desk()->GetStatusBar()->SetStatusText("", 1);
+      command(id);
+      EXPECT_EQ(previews(), 0);
+      EXPECT_NE(text(1176), "");
+      EXPECT_EQ(statusText(1).find(text(1176)), 0u) << language << " " << id << ": " << statusText(1);
+    }
+  }
+  switchTo(1);
 
   const Matrix plan = vlVelor->viewTransforms[vlPlanTransform][0];
   panes().MaximizePane(panes().GetPane("Floor canvas"));
