@@ -33,17 +33,27 @@ wxString kvLabelWithKeyHint(int text, int command) {
 
 // wxGTK gives an item of a stock identifier (New, Open, Save, Quit, ...) the
 // toolkit's own shortcut when its label names none, so Ctrl+N would run New in
-// every language. The item keeps no shortcut of the toolkit.
+// every language. The item keeps no shortcut of the toolkit. Its accelerator
+// label forgets the dropped shortcut as well: a label that still follows a
+// shortcut no group binds writes "-/-" beside the item.
 static void dropToolkitKeys(wxMenuItem *item) {
   static auto *closures = kvGtkFunction<kvGtkList *(void *)>("gtk_widget_list_accel_closures");
   static auto *groupOf = kvGtkFunction<void *(void *)>("gtk_accel_group_from_accel_closure");
   static auto *disconnect = kvGtkFunction<int(void *, void *)>("gtk_accel_group_disconnect");
   static auto *freeList = kvGtkFunction<void(kvGtkList *)>("g_list_free");
+  static auto *childOf = kvGtkFunction<void *(void *)>("gtk_bin_get_child");
+  static auto *accelLabelType = kvGtkFunction<unsigned long()>("gtk_accel_label_get_type");
+  static auto *isA = kvGtkFunction<int(void *, unsigned long)>("g_type_check_instance_is_a");
+  static auto *setClosure = kvGtkFunction<void(void *, void *)>("gtk_accel_label_set_accel_closure");
   if (!closures || !groupOf || !disconnect || !freeList || !item->GetMenuItem()) return;
   kvGtkList *list = closures(item->GetMenuItem());
+  bool dropped = false;
   for (kvGtkList *node = list; node; node = node->next)
-    if (void *group = groupOf(node->data)) disconnect(group, node->data);
+    if (void *group = groupOf(node->data)) dropped = disconnect(group, node->data) || dropped;
   freeList(list);
+  if (!dropped || !childOf || !accelLabelType || !isA || !setClosure) return;
+  void *label = childOf(item->GetMenuItem());
+  if (label && isA(label, accelLabelType())) setClosure(label, nullptr);
 }
 
 static void appendItems(wxMenu *menu, const kvMenu &table) {

@@ -109,6 +109,14 @@ int kvDesk::PrintViewKind() {
   return 0;
 }
 
+// The view that Review and Print put on paper; with no pane maximised the
+// status bar says which panes they print, and 0 is returned.
+static int printedViewKind(kvDesk *desk) {
+  const int kind = desk->PrintViewKind();
+  if (!kind) kvShowStatus(1176, "");
+  return kind;
+}
+
 // True when the view of `kind` has something to put on paper: the
 // presentation always, the plan or the elevation when it shows a picture.
 // Otherwise the user is told, and no empty page is offered as the print.
@@ -120,7 +128,7 @@ static bool printable(wxWindow *parent, int kind) {
 
 void kvDesk::OnPreview(wxCommandEvent &) {
   Document *d = vlVelor;
-  const int kind = PrintViewKind();
+  const int kind = printedViewKind(this);
   if (!d || !kind || !printable(this, kind)) return;
   d->viewKind = kind;  // the printout reads it at every page it renders
   wxPrintDialogData data(presentationPrintData());
@@ -141,7 +149,7 @@ void kvDesk::OnPreview(wxCommandEvent &) {
 
 void kvDesk::OnPrint(wxCommandEvent &) {
   Document *d = vlVelor;
-  const int kind = PrintViewKind();
+  const int kind = printedViewKind(this);
   if (!d || !kind || !printable(this, kind)) return;
   d->viewKind = kind;
   wxPrintDialogData data(presentationPrintData());

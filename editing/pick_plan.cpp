@@ -414,6 +414,26 @@ void pickOriginRubber(Pick &k, const Vector &origin) {
   }
 }
 
+// The wall of the current floor whose drawn body (its four corners, in plan)
+// holds P, the last such wall when several overlap; null when none does.
+Wall *wallUnder(const Pick &k) {
+  Wall *found = nullptr;
+  if (!k.d->currentFloor) return found;
+  forward<Wall>(k.d->currentFloor->walls, [&](Wall *wall) {
+    // Inside a convex outline: P on the same side of all four edges.
+    int left = 0, right = 0;
+    for (int i = 0; i < 4; i++) {
+      const Vector &a = wall->corners[i], &b = wall->corners[(i + 1) % 4];
+      const double cross = (b.x - a.x) * (k.p.y - a.y) - (b.y - a.y) * (k.p.x - a.x);
+      left += cross >= 0;
+      right += cross <= 0;
+    }
+    if (left == 4 || right == 4) found = wall;
+    return true;
+  });
+  return found;
+}
+
 // 13. The snap grid through the user's origin.
 double snap(double c, double step, double origin) {
   if (step == 0 || !std::isfinite(step)) return c;
@@ -488,6 +508,24 @@ void vlPickPlan(Vector *pointer) {
   Vector origin;
   if (d->currentUser) origin = d->currentUser->origin;
   pickOriginRubber(k, origin);
+  // The opening tool takes the wall under the pointer, on the wall's body
+  // away from its axis too, before anything but a wall or an opening is
+  // picked or the grid moves the pointer off the wall: the pointer goes to
+  // the foot on the axis, where the opening is measured.
+  if (d->currentAction == 16 && typeOf(d->picked) != vlTypeWall && typeOf(d->picked) != vlTypeOpening) {
+    if (Wall *wall = wallUnder(k)) {
+      Line axis;
+      axis.point = wall->start;
+      kwSubtractVectors(&axis.direction, &wall->end, &wall->start);
+      Vector foot;
+      double along = 0;
+      kwProjectOnLine(&axis, &k.p, &foot, &along);
+      setResult(k, foot);
+      d->picked = wall;
+      d->hitKind = 2;
+      d->hitIndex = -1;
+    }
+  }
   if (d->hitKind == -1 && !d->picked) {
     pointer->x = snap(pointer->x, d->snapStep.x, origin.x);
     pointer->y = snap(pointer->y, d->snapStep.y, origin.y);

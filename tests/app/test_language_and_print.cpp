@@ -25,6 +25,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/gtk_calls.h"
 #include "app/shell/command_table.h"
 #include "app/shell/form_post.h"
 #include "editing/action.h"
@@ -147,6 +148,47 @@ TEST(Language, EveryLanguageRebuildsTheWholeInterface) {
     typeConsoleLine("(1 2)");  // a note of the interpreter
     EXPECT_NE(consoleTranscript().find(text(1082)), std::string::npos) << consoleTranscript();
   }
+}
+
+// The width the toolkit gives the accelerator beside the label of menu item
+// `id` (0 when it writes none), measured as the menu lays the label out.
+int toolkitAcceleratorWidth(wxMenuItem *item) {
+  static auto *childOf = kvGtkFunction<void *(void *)>("gtk_bin_get_child");
+  static auto *accelLabelType = kvGtkFunction<unsigned long()>("gtk_accel_label_get_type");
+  static auto *isA = kvGtkFunction<int(void *, unsigned long)>("g_type_check_instance_is_a");
+  static auto *measure = kvGtkFunction<void(void *, int *, int *)>("gtk_widget_get_preferred_width");
+  static auto *accelWidth = kvGtkFunction<unsigned(void *)>("gtk_accel_label_get_accel_width");
+  if (!childOf || !accelLabelType || !isA || !measure || !accelWidth || !item->GetMenuItem()) return -1;
+  void *label = childOf(item->GetMenuItem());
+  if (!label || !isA(label, accelLabelType())) return 0;
+  int least = 0, natural = 0;
+  measure(label, &least, &natural);
+  return int(accelWidth(label));
+}
+
+// No item writes a toolkit accelerator beside its label (a stock item whose
+// shortcut was dropped wrote "-/-"): the key, where the language binds one,
+// is in the label itself, in Arabic and English alike.
+TEST(Language, MenuItemsShowTheirKeyOrNothing) {
+  for (int language : {1, 2}) {
+    switchTo(language);
+    SCOPED_TRACE(language);
+    wxMenuBar *bar = desk()->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    for (int m = 0; m < kvMenuCount; m++)
+      for (int i = 0; i < kvMenus[m].count; i++) {
+        const kvMenuItem &item = kvMenus[m].items[i];
+        if (item.kind == kvItemSeparator) continue;
+        wxMenuItem *shown = bar->FindItem(item.id);
+        ASSERT_NE(shown, nullptr) << item.id;
+        EXPECT_EQ(toolkitAcceleratorWidth(shown), 0) << item.id << " " << shown->GetItemLabel().utf8_str();
+      }
+    // New shows the key of this language after its label.
+    const std::string label(bar->FindItem(wxID_NEW)->GetItemLabel().utf8_str());
+    const std::string key = language == 1 ? "^D" : "^N";
+    EXPECT_EQ(label.substr(label.size() - key.size()), key) << label;
+  }
+  switchTo(1);
 }
 
 // The windows retired by a switch live, hidden, until the next switch; the
@@ -538,7 +580,8 @@ TEST(Printout, PlanPrintsItsPictureAndAnEmptyViewFails) {
   vlVelor->viewKind = 1;
 }
 
-// Review with no maximised pane opens nothing; with the plan maximised the
+// Review and Print with no maximised pane open nothing and say in the status
+// bar, in each language, which panes they print; with the plan maximised the
 // preview frame opens at 600 x 650 and the plan keeps its transform.
 TEST(Printout, ReviewOpensThePreviewOfTheMaximisedPlan) {
   auto previews = [] {
@@ -546,8 +589,17 @@ TEST(Printout, ReviewOpensThePreviewOfTheMaximisedPlan) {
     for (wxWindow *w : wxTopLevelWindows) n += dynamic_cast<wxPreviewFrame *>(w) != nullptr;
     return n;
   };
-  command(5013);
-  EXPECT_EQ(previews(), 0);
+  for (int language : {1, 2, 3, 4}) {
+    switchTo(language);
+    for (int id : {5013, 5010}) {
+      desk()->GetStatusBar()->SetStatusText("", 1);
+      command(id);
+      EXPECT_EQ(previews(), 0);
+      EXPECT_NE(text(1176), "");
+      EXPECT_EQ(statusText(1).find(text(1176)), 0u) << language << " " << id << ": " << statusText(1);
+    }
+  }
+  switchTo(1);
 
   const Matrix plan = vlVelor->viewTransforms[vlPlanTransform][0];
   panes().MaximizePane(panes().GetPane("Floor canvas"));

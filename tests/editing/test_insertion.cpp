@@ -211,6 +211,35 @@ TEST_F(InsertionTest, OpeningGoesIntoThePointedWallAndSwapsItsSides) {
   expectSound();
 }
 
+// A press on the wall's body away from its axis (farther than the pick
+// tolerance, nearer to a grid point beside the wall) still puts the opening
+// into that wall, measured at the foot on the axis; a press beside the body
+// is refused as before.
+TEST_F(InsertionTest, OpeningPressOnTheWallsBodyPicksTheWall) {
+  draw(30, 1, 1, 9, 1);
+  Wall *wall = firstOf<Wall>(floor()->walls);
+  ASSERT_NE(wall, nullptr);
+  // A wall 0.8 m thick, centred on its axis.
+  const double y = wall->start.y;
+  const Vector corners[4] = {{1, y - 0.4, 0, 1}, {9, y - 0.4, 0, 1}, {9, y + 0.4, 0, 1}, {1, y + 0.4, 0, 1}};
+  for (int i = 0; i < 4; i++) wall->corners[i] = corners[i];
+  doc()->currentAction = 16;
+  press(4.2, 1.3);  // the grid would take this to (4, 1.5), off the wall
+  drag(6.2, 0.7);
+  release(6.2, 0.7);
+  ASSERT_EQ(wall->openings->count, 1u) << lastStatus();
+  Opening *opening = firstOf<Opening>(wall->openings);
+  EXPECT_NEAR(opening->start, 3.2, 1e-9);
+  EXPECT_NEAR(opening->end, 5.2, 1e-9);
+  EXPECT_EQ(lastStatus(), 229);
+  expectSound();
+
+  draw(16, 4, 1.7, 5, 1.7);  // beside the body
+  EXPECT_EQ(wall->openings->count, 1u);
+  std::vector<int> texts = bridge().statusTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), 233), texts.end());
+}
+
 TEST_F(InsertionTest, OpeningIsRefusedOffAnyWallAndStaysPutOffItsWall) {
   draw(16, 20, 20, 22, 20);
   EXPECT_EQ(doc()->transactions->count, 0u);

@@ -23,3 +23,14 @@ kv_add_fuzzer(shapefile
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_shapefile.cpp
   LIBS kv_model
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/shapefile)
+# The glyphs of the interface texts in the installed fonts, as fontconfig
+# finds them (the library the toolkit's text layout asks).
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(KV_FONTCONFIG IMPORTED_TARGET fontconfig)
+endif()
+if(KV_FONTCONFIG_FOUND)
+  add_executable(tests_interface_glyphs ${CMAKE_CURRENT_LIST_DIR}/interface_glyphs.cpp)
+  target_link_libraries(tests_interface_glyphs PRIVATE kv_model kv_test_bridge kv_test_evaluate PkgConfig::KV_FONTCONFIG GTest::gtest_main)
+  gtest_discover_tests(tests_interface_glyphs)
+endif()
