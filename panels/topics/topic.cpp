@@ -389,7 +389,7 @@ static const TopicEntry kTopics[] = {
     {19, 206, kvBuildPathTopic, {19}},
     {22, 293, kvBuildSymbolTopic, {22, 81, 82}},
     {26, 364, kvBuildTextTopic, {26, 93, 94, 95}},
-    {25, 330, kvBuildTaskTopic, {25, 89, 90, 91, 92, 109}},
+    {25, 330, kvBuildTaskTopic, {25}},
     {9, 354, kvBuildDependencyTopic, {9}},
     {13, 417, kvBuildFloorTopic, {13, 71, 72}},
     {12, 428, kvBuildElevationTopic, {12}},
