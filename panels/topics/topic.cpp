@@ -541,7 +541,7 @@ kvEditResult kvApplyTopicEdit(const kvTopic &topic, int row, const std::wstring 
              d->parameterTopic == topic.number) {
     result = topic.rows[(size_t)row - 1].apply(kvStrip(typed));
   }
-  if (vlVelor) vlVelor->currentAction = saved;
+  if (vlVelor) vlVelor->currentAction = topic.restoreAction >= 0 ? topic.restoreAction : saved;
   return result;
 }
 

@@ -68,6 +68,9 @@ struct kvTopic {
   int32_t attributeCount = 0;
   int32_t firstAttributeRow = -1;  // grid row of the first attribute value, -1 without
   int32_t labelWidth = 100;  // column 0 in pixels (25 for the legend)
+  // The action an edit leaves current; -1 for the one current before it. A
+  // topic shown by a display toggle under another tool stays shown this way.
+  int32_t restoreAction = -1;
 };
 
 // ---- The shared choice lists, built at every rebuild --------------------------------
