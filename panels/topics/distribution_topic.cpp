@@ -105,8 +105,9 @@ ObjectHeader *kvBuildDistributionTopic(kvTopic &topic, const kvChoiceLists &) {
   kvTopicRow style = sizeRow(799, &vlDefaultDistributionStyle, INT32_MIN, INT32_MAX);
   style.kind = kvCellKind::IconChoice;
   auto styles = std::make_shared<std::vector<std::wstring>>();
-  for (int i = 0; i < 10; i++) styles->push_back(kvFormatInteger(i));
+  for (int i = 0; i < kvDistributionStyleCount; i++) styles->push_back(kvFormatInteger(i));
   style.choices = styles;
+  style.pictures = kvDistributionStylePicture;
   style.height = 48;
   rows.push_back(style);
 
