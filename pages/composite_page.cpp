@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "app/application.h"
@@ -112,22 +111,10 @@ wxArrayString materialNames() {
   return names;
 }
 
-// A chooser over a picture table, labelled "0" .. "count - 1". The pictures
-// are made once: every reload gives each material row two new choosers.
-kvIconChooserEditor *chooser(const char *const *(*picture)(int), int pictures) {
-  static std::map<const char *const *(*)(int), std::vector<wxBitmap>> made;
-  std::vector<wxBitmap> &bitmaps = made[picture];
-  if (bitmaps.empty())
-    for (int i = 0; i < pictures; ++i) bitmaps.push_back(wxBitmap(picture(i)));
-  kvIconChooserEditor *editor = new kvIconChooserEditor;
-  for (int i = 0; i < pictures; ++i) editor->Add(wxString::Format("%d", i), bitmaps[i]);
-  return editor;
-}
-
 // The chooser's cell: its label for the stored value, empty when the value
 // has no picture.
 void pictureCell(wxGrid *grid, int row, int col, double value, const char *const *(*picture)(int), int pictures) {
-  grid->SetCellEditor(row, col, chooser(picture, pictures));
+  grid->SetCellEditor(row, col, kvNewIconChooser(picture, pictures));
   grid->SetCellRenderer(row, col, new kvIconChooserRenderer);
   const int index = kvPictureIndex(value, pictures);
   grid->SetCellValue(row, col, index >= 0 ? wxString::Format("%d", index) : wxString());

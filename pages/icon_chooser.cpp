@@ -5,6 +5,8 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
+#include <map>
+
 void kvIconChooserEditor::Add(const wxString &label, const wxBitmap &picture) {
   labels.push_back(label);
   icons.push_back(picture);
@@ -95,14 +97,34 @@ wxString kvIconChooserEditor::GetValue() const {
   return labels.empty() ? wxString() : labels[0];
 }
 
-void kvIconChooserRenderer::Draw(wxGrid &grid, wxGridCellAttr &, wxDC &dc, const wxRect &rect, int row, int col,
-                                 bool) {
+kvIconChooserEditor *kvNewIconChooser(const char *const *(*picture)(int), int count) {
+  static std::map<const char *const *(*)(int), std::vector<wxBitmap>> made;
+  std::vector<wxBitmap> &bitmaps = made[picture];
+  if (bitmaps.empty())
+    for (int i = 0; i < count; ++i) {
+      const char *const *xpm = picture(i);
+      bitmaps.push_back(xpm ? wxBitmap(xpm) : wxBitmap());
+    }
+  kvIconChooserEditor *editor = new kvIconChooserEditor;
+  for (int i = 0; i < count && size_t(i) < bitmaps.size(); ++i) editor->Add(wxString::Format("%d", i), bitmaps[i]);
+  return editor;
+}
+
+void kvIconChooserRenderer::Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rect, int row,
+                                 int col, bool) {
   dc.SetBrush(*wxWHITE_BRUSH);
   dc.DrawRectangle(rect);
+  const wxString label = grid.GetCellValue(row, col);
   wxGridCellEditor *editor = grid.GetCellEditor(row, col);
   const kvIconChooserEditor *chooser = dynamic_cast<const kvIconChooserEditor *>(editor);
-  const wxBitmap *picture = chooser ? chooser->Picture(chooser->IndexOf(grid.GetCellValue(row, col))) : nullptr;
-  if (picture) dc.DrawBitmap(*picture, rect.x + (rect.width - picture->GetWidth()) / 2, rect.y, true);
+  const wxBitmap *picture = chooser ? chooser->Picture(chooser->IndexOf(label)) : nullptr;
+  if (picture) {
+    dc.DrawBitmap(*picture, rect.x + (rect.width - picture->GetWidth()) / 2, rect.y, true);
+  } else if (!label.empty()) {
+    dc.SetTextForeground(attr.GetTextColour());
+    dc.SetFont(attr.GetFont());
+    dc.DrawText(label, rect.x + 2, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+  }
   if (editor) editor->DecRef();
 }
 

@@ -45,10 +45,16 @@ class kvIconChooserEditor : public wxGridCellEditor {
   wxString startValue, endValue;
 };
 
+// A new chooser over a table of XPM pictures: `count` items labelled "0",
+// "1", ... with pictures picture(0), picture(1), ... The bitmaps of a table
+// are made once and shared by every chooser over it.
+kvIconChooserEditor *kvNewIconChooser(const char *const *(*picture)(int), int count);
+
 class kvIconChooserRenderer : public wxGridCellRenderer {
  public:
   // The picture of the cell's label, centred across the cell and touching its
-  // top; a white cell when the label or the cell's editor has no picture.
+  // top. A label without a picture (a value read from a file outside the
+  // list) is shown as its text on the white cell.
   void Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rect, int row, int col,
             bool isSelected) override;
   wxSize GetBestSize(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, int row, int col) override;

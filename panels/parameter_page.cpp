@@ -11,7 +11,7 @@
 #include "model/document.h"
 #include "model/palette.h"
 #include "model/settings.h"
-#include "panels/style_renderer.h"
+#include "pages/icon_chooser.h"
 
 static const wxColour kGrey(192, 192, 192);
 static const wxColour kTitle(173, 170, 173);
@@ -95,19 +95,21 @@ void kvParameterPage::FillRow(int r, const kvTopicRow &row) {
     case kvCellKind::Number:
       grid->SetCellEditor(r, 1, new wxGridCellFloatEditor(-1, row.precision));
       break;
-    case kvCellKind::Choice:
-    case kvCellKind::IconChoice: {
+    case kvCellKind::Choice: {
       wxArrayString entries;
       if (row.choices)
         for (const std::wstring &entry : *row.choices) entries.Add(entry);
       grid->SetCellEditor(r, 1, new wxGridCellChoiceEditor(entries, false));
-      if (row.kind == kvCellKind::IconChoice) {
-        grid->SetCellRenderer(r, 1, new kvStyleRenderer());
-        grid->SetRowMinimalHeight(r, row.height);
-        grid->SetRowSize(r, row.height);
-      }
       break;
     }
+    case kvCellKind::IconChoice:
+      // The list of pictures opens below the cell; the cell shows the picture
+      // of its label.
+      grid->SetCellEditor(r, 1, kvNewIconChooser(row.pictures, row.choices ? (int)row.choices->size() : 0));
+      grid->SetCellRenderer(r, 1, new kvIconChooserRenderer);
+      grid->SetRowMinimalHeight(r, row.height);
+      grid->SetRowSize(r, row.height);
+      break;
     default:
       break;
   }

@@ -225,7 +225,9 @@ std::string vlEscapeValue(const std::string &value) {
   std::string out;
   out.reserve(value.size());
   for (unsigned char c : value) {
-    if (c <= 0x20 || c == 0x7F || std::strchr("&=+%#?", c)) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~';
+    if (!unreserved) {
       out += '%';
       out += hex[c >> 4];
       out += hex[c & 15];
@@ -258,12 +260,12 @@ std::string vlRecordForm(const std::vector<std::string> &shown) {
   const List *lines = vlVelor ? vlVelor->recordLines : nullptr;
   std::pair<std::string, std::string> first;
   if (lines && lines->first && lines->first->item) first = vlSplitRecordLine(static_cast<const char *>(lines->first->item));
-  std::string form = "__0=1" + user + "&__1=0&__2=1&__3=" + first.first + "&__4=" + first.second + "&__5=" +
-                     std::to_string(vlDefaultLanguage);
+  std::string form = "__0=1" + vlEscapeValue(user) + "&__1=0&__2=1&__3=" + vlEscapeValue(first.first) +
+                     "&__4=" + vlEscapeValue(first.second) + "&__5=" + std::to_string(vlDefaultLanguage);
   size_t i = 1;
   for (ListNode *n = lines && lines->first ? lines->first->next : nullptr; n; n = n->next, i++) {
     std::string value = i < shown.size() ? shown[i] : n->item ? vlSplitRecordLine(static_cast<const char *>(n->item)).second : "";
-    form += "&_" + std::to_string(i) + "=" + value;
+    form += "&_" + std::to_string(i) + "=" + vlEscapeValue(value);
   }
   return form;
 }

@@ -2,8 +2,8 @@
 // url-encoded form over a plain TCP socket, the reply read until the server
 // closes; the page GET of the information requests over the same exchange.
 // Every exchange has an overall deadline besides the time-out of each socket
-// operation. The server page reads the fields exactly as they are sent (no
-// percent-encoding), so the wire format is kept as it is. No wxWidgets here.
+// operation. The record form and the information query percent-encode their
+// values (vlEscapeValue). No wxWidgets here.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -52,9 +52,9 @@ std::string vlPageRequest(const char *host, const char *path);
 // the same exchange as vlPostForm, with the same result and failures.
 int vlGetPage(const char *host, const char *path, char *reply);
 
-// A field value made safe for a query or a form: control bytes, space, DEL
-// and & = + % # ? become %XX; every other byte (UTF-8 included) stays as it is,
-// so plain values reach the server exactly as typed.
+// A field value percent-encoded for a query or a form: every byte outside
+// the unreserved letters, digits and - . _ ~ becomes %XX (UTF-8 byte by byte,
+// "é" as %C3%A9), so no value can end a field or the request line.
 std::string vlEscapeValue(const std::string &value);
 
 // The information form of an element: __0 the character 1 and the current
@@ -71,7 +71,7 @@ std::pair<std::string, std::string> vlSplitRecordLine(const char *line);
 // above, __1 0, __2 1, __3 and __4 the key and value of the first line, __5
 // the language, then for each further line i the field _i with the value
 // shown in row i of the property grid (`shown[i]`; the line's own value when
-// the grid shows fewer rows).
+// the grid shows fewer rows). Every value is percent-encoded (vlEscapeValue).
 std::string vlRecordForm(const std::vector<std::string> &shown);
 
 // The body of a reply: the text after its first "\r\n\r\n" (the empty text

@@ -2,8 +2,10 @@
 // panels/topics/browser_model.h.
 #include "panels/topics/browser_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/shell/console.h"
 #include "geometry/list.h"
@@ -53,16 +55,21 @@ std::wstring kvBrowserLabel(const Document *d, int32_t kind, const void *object,
     kvUtf8ToWide(static_cast<const User *>(object)->name, name);
     return name;
   }
-  char text[128];
+  // The suffix is sized from its text: a floor at level 1e300 has 300 digits.
+  std::vector<char> text;
+  auto format = [&text](const char *f, auto... values) {
+    text.resize((size_t)std::max(std::snprintf(nullptr, 0, f, values...), 0) + 1);
+    std::snprintf(text.data(), text.size(), f, values...);
+  };
   if (kind == kvBrowserFloor) {
     const double z = d->currentUser ? d->currentUser->origin.z : 0;
     // The Arabic comma (U+060C) separates the number from the level.
-    std::snprintf(text, sizeof text, " [%d\xD8\x8C %3.2f]", number, static_cast<const Floor *>(object)->level - z);
+    format(" [%d\xD8\x8C %3.2f]", number, static_cast<const Floor *>(object)->level - z);
   } else {
-    std::snprintf(text, sizeof text, "_%d", number);
+    format("_%d", number);
   }
   std::wstring suffix;
-  kvUtf8ToWide(text, suffix);
+  kvUtf8ToWide(text.data(), suffix);
   return nameOf(object) + suffix;
 }
 

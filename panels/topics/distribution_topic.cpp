@@ -69,10 +69,7 @@ bool replaceText(char **setting, const std::wstring &text) {
   return true;
 }
 
-void refresh() {
-  if (vlVelor) vlVelor->currentAction = 11;
-  kvRefreshViews(0x201, 1);
-}
+void refresh() { kvRefreshViews(0x201, 1); }
 
 kvTopicRow textRow(int label, char **setting) {
   kvTopicRow row;
@@ -94,6 +91,9 @@ kvTopicRow sizeRow(int label, int32_t *setting, int minimum, int maximum) {
 }  // namespace
 
 ObjectHeader *kvBuildDistributionTopic(kvTopic &topic, const kvChoiceLists &) {
+  // Shown by the distribution toggle while another tool is current, the
+  // topic stays after every change: the change cycle leaves action 11.
+  topic.restoreAction = 11;
   auto &rows = topic.rows;
   rows.push_back(textRow(821, &vlDefaultDistributionTitle));
   rows.push_back(textRow(790, &vlDefaultDistributionSource));
@@ -105,8 +105,9 @@ ObjectHeader *kvBuildDistributionTopic(kvTopic &topic, const kvChoiceLists &) {
   kvTopicRow style = sizeRow(799, &vlDefaultDistributionStyle, INT32_MIN, INT32_MAX);
   style.kind = kvCellKind::IconChoice;
   auto styles = std::make_shared<std::vector<std::wstring>>();
-  for (int i = 0; i < 10; i++) styles->push_back(kvFormatInteger(i));
+  for (int i = 0; i < kvDistributionStyleCount; i++) styles->push_back(kvFormatInteger(i));
   style.choices = styles;
+  style.pictures = kvDistributionStylePicture;
   style.height = 48;
   rows.push_back(style);
 

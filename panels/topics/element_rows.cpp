@@ -32,13 +32,15 @@ kvTopicRow kvTextFieldRow(const std::wstring &label, const char *value, size_t s
   return row;
 }
 
-kvTopicRow kvStyleRow(int32_t value, int count, int height, std::function<void(int32_t)> store, int32_t action) {
+kvTopicRow kvStyleRow(int32_t value, kvPictureTable pictures, int count, int height,
+                      std::function<void(int32_t)> store, int32_t action) {
   kvTopicRow row;
   row.label = kvText(799);
   row.kind = kvCellKind::IconChoice;
   auto labels = std::make_shared<std::vector<std::wstring>>();
   for (int i = 0; i < count; i++) labels->push_back(kvFormatInteger(i));
   row.choices = labels;
+  row.pictures = pictures;
   // A style read from a file outside the pictures shows as it is, never as
   // an index into them.
   row.value = kvFormatInteger(value);

@@ -90,7 +90,7 @@ kvEditResult applyRecord(int r, const std::wstring &typed) {
   int i = 1;
   for (ListNode *n = d->recordLines->first ? d->recordLines->first->next : nullptr; n; n = n->next, i++) {
     if (i == r) edited = n;
-    shown.push_back(vlEscapeValue(i == r ? value : vlSplitRecordLine(static_cast<const char *>(n->item)).second));
+    shown.push_back(i == r ? value : vlSplitRecordLine(static_cast<const char *>(n->item)).second);
   }
   if (!edited) return kvEditIgnored;
   // The rewritten line is sized from its text.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
 
 #include "app/bridge.h"
 #include "editing/action.h"
@@ -77,7 +78,13 @@ int kvPaletteShownIndex(kvPalettePage page, bool showing) {
 
 double kvVariableFromText(const std::wstring &text) {
   double value = 0;
-  if (!kvParseNumber(text, -1e300, 1e300, &value)) value = 0;
+  if (!kvParseNumber(text, -HUGE_VAL, HUGE_VAL, &value)) {
+    // Not a finite decimal number: an infinity spelled out or a number beyond
+    // a double ("inf", "1e999") reads as its signed infinity, which the clamp
+    // below makes 1 or 0; anything else (NaN, hex) reads 0.
+    const double spelled = std::wcstod(kvStrip(text).c_str(), nullptr);
+    value = std::isinf(spelled) ? spelled : 0;
+  }
   if (value < 0) value = 0;
   if (value > 1) value = 1;
   return value;

@@ -40,7 +40,8 @@ int kvPaletteShownIndex(kvPalettePage page, bool showing);
 // The id of variable i's slider and text field.
 constexpr int kvVariableFirstId = 3501;
 
-// A typed value: its leading number (0 without one) clamped to [0, 1].
+// A typed value: its leading number (0 without one) clamped to [0, 1]; an
+// infinity or a number beyond a double gives 0 or 1 by its sign.
 double kvVariableFromText(const std::wstring &text);
 // The slider position of a value: value x 100 truncated toward zero.
 int kvVariableSliderPosition(double value);

@@ -13,7 +13,6 @@
 #include "panels/topics/topic.h"
 
 static constexpr double kMaxLength = 10000;
-static constexpr int kSymbolStyles = 16;
 
 ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists) {
   Document *d = vlVelor;
@@ -24,7 +23,8 @@ ObjectHeader *kvBuildSymbolTopic(kvTopic &topic, const kvChoiceLists &lists) {
   topic.rows.push_back(kvNumberRow(kvText(688), sign->position.z, 3, -kMaxLength, kMaxLength, 81,
                                    [](double v) { vlVelor->prototypes.sign->position.z = v; }));
   topic.rows.push_back(
-      kvStyleRow(sign->style, kSymbolStyles, 26, [](int32_t v) { vlVelor->prototypes.sign->style = v; }, 82));
+      kvStyleRow(sign->style, kvSymbolStyleIcons, kvSymbolStyleCount, 26,
+                 [](int32_t v) { vlVelor->prototypes.sign->style = v; }, 82));
   return sign;
 }
 

@@ -389,7 +389,7 @@ static const TopicEntry kTopics[] = {
     {19, 206, kvBuildPathTopic, {19}},
     {22, 293, kvBuildSymbolTopic, {22, 81, 82}},
     {26, 364, kvBuildTextTopic, {26, 93, 94, 95}},
-    {25, 330, kvBuildTaskTopic, {25, 89, 90, 91, 92, 109}},
+    {25, 330, kvBuildTaskTopic, {25}},
     {9, 354, kvBuildDependencyTopic, {9}},
     {13, 417, kvBuildFloorTopic, {13, 71, 72}},
     {12, 428, kvBuildElevationTopic, {12}},
@@ -541,7 +541,7 @@ kvEditResult kvApplyTopicEdit(const kvTopic &topic, int row, const std::wstring 
              d->parameterTopic == topic.number) {
     result = topic.rows[(size_t)row - 1].apply(kvStrip(typed));
   }
-  if (vlVelor) vlVelor->currentAction = saved;
+  if (vlVelor) vlVelor->currentAction = topic.restoreAction >= 0 ? topic.restoreAction : saved;
   return result;
 }
 

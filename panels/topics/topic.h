@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "panels/topics/style_pictures.h"
+
 struct Document;
 struct ObjectHeader;
 struct Vector;
@@ -50,6 +52,7 @@ struct kvTopicRow {
   std::wstring value;       // the text the value cell shows
   int precision = 0;        // Number: the editor's decimals (0, 1 or 3)
   kvChoiceList choices;     // Choice and IconChoice entries
+  kvPictureTable pictures = nullptr;  // IconChoice: the picture of entry i is pictures(i)
   bool alarm = false;       // LabelFlagged: true shows the value in red
   bool reserved = false;    // attribute label in blue (a built-in group name)
   int height = 0;           // row height in pixels; 0 for the default
@@ -68,6 +71,9 @@ struct kvTopic {
   int32_t attributeCount = 0;
   int32_t firstAttributeRow = -1;  // grid row of the first attribute value, -1 without
   int32_t labelWidth = 100;  // column 0 in pixels (25 for the legend)
+  // The action an edit leaves current; -1 for the one current before it. A
+  // topic shown by a display toggle under another tool stays shown this way.
+  int32_t restoreAction = -1;
 };
 
 // ---- The shared choice lists, built at every rebuild --------------------------------
@@ -135,10 +141,11 @@ kvTopicRow kvTransmittanceRow(const ObjectHeader *element, double u);
 kvTopicRow kvTextFieldRow(const std::wstring &label, const char *value, size_t size,
                           std::function<char *()> prototypeField, int32_t action);
 
-// The style row (text 799): `count` pictures labelled "0", "1", ...; a typed
-// index among them goes through `store`, then `action` fires; anything else
-// is refused with text 1105 and the range.
-kvTopicRow kvStyleRow(int32_t value, int count, int height, std::function<void(int32_t)> store, int32_t action);
+// The style row (text 799): `count` pictures of `pictures` labelled "0",
+// "1", ...; a chosen index among them goes through `store`, then `action`
+// fires; anything else is refused with text 1105 and the range.
+kvTopicRow kvStyleRow(int32_t value, kvPictureTable pictures, int count, int height,
+                      std::function<void(int32_t)> store, int32_t action);
 
 // ---- File attributes -------------------------------------------------------------------
 

@@ -79,7 +79,8 @@ ObjectHeader *kvBuildOpeningTopic(kvTopic &topic, const kvChoiceLists &lists) {
   topic.rows.push_back(kvNumberRow(degrees(610), opening->angle, 3, -360, 360, 78,
                                    [](double v) { vlVelor->prototypes.opening->angle = v; }));
   topic.rows.push_back(
-      kvStyleRow(opening->style, 3, 64, [](int32_t v) { vlVelor->prototypes.opening->style = v; }, 79));
+      kvStyleRow(opening->style, kvOpeningStylePicture, kvOpeningStyleCount, 64,
+                 [](int32_t v) { vlVelor->prototypes.opening->style = v; }, 79));
   topic.rows.push_back(hingeRow(lists, opening));
   topic.rows.push_back(kvLabelRow(metres(705), kvFormatReal(opening->end - opening->start)));
   topic.rows.push_back(kvTransmittanceRow(opening, vlOpeningUValue(opening, 0)));

@@ -1,16 +1,23 @@
 // The property grid, the model browser and the prompt field in the running
 // application, driven through the X server: the wall tool's height typed into
 // its cell before a wall is drawn; a selected wall's construction changed in
-// the grid and undone with the accelerator; the browser's branches and a topic
+// the grid and undone with the accelerator; a picture clicked in the list of
+// each Style cell, stored and shown; the browser's branches and a topic
 // entry that runs its procedure; the prompt field's colours.
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
+#include <wx/dcmemory.h>
+#include <wx/listctrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "app/application.h"
 #include "app/bridge.h"
@@ -23,10 +30,15 @@
 #include "model/material.h"
 #include "model/object.h"
 #include "model/settings.h"
+#include "model/opening.h"
+#include "model/sign.h"
 #include "model/wall.h"
+#include "pages/icon_chooser.h"
 #include "panels/browser_page.h"
 #include "panels/parameter_page.h"
 #include "panels/prompt.h"
+#include "panels/topics/distribution_topic.h"
+#include "panels/topics/style_pictures.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
 
@@ -80,6 +92,38 @@ Composite *addComposite(const char *name, double thickness) {
   mmAppendItem(layer->material->users, layer);
   mmAppendItem(c->layers, layer);
   return c;
+}
+
+// The style cell of row `row` as the grid paints it, rows from the top.
+wxImage paintedCell(int row, wxRect *rect) {
+  *rect = grid()->CellToRect(row, 1);
+  wxBitmap bitmap(rect->GetRight() + 1, rect->GetBottom() + 1);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxRED_BRUSH);
+    dc.Clear();
+    grid()->DrawCell(dc, wxGridCellCoords(row, 1));
+  }
+  return bitmap.ConvertToImage();
+}
+
+// How many opaque pixels of `xpm` the cell shows at the picture's place
+// (centred across the cell, touching its top), and how many it has.
+std::pair<int, int> pictureShown(const wxImage &cell, const wxRect &rect, const char *const *xpm) {
+  const wxImage picture = wxBitmap(xpm).ConvertToImage();
+  const int x0 = rect.x + (rect.width - picture.GetWidth()) / 2, y0 = rect.y;
+  int opaque = 0, same = 0;
+  for (int y = 0; y < picture.GetHeight(); y++)
+    for (int x = 0; x < picture.GetWidth(); x++) {
+      if (picture.HasMask() && picture.GetRed(x, y) == picture.GetMaskRed() &&
+          picture.GetGreen(x, y) == picture.GetMaskGreen() && picture.GetBlue(x, y) == picture.GetMaskBlue())
+        continue;
+      opaque++;
+      same += std::abs(cell.GetRed(x0 + x, y0 + y) - picture.GetRed(x, y)) < 8 &&
+              std::abs(cell.GetGreen(x0 + x, y0 + y) - picture.GetGreen(x, y)) < 8 &&
+              std::abs(cell.GetBlue(x0 + x, y0 + y) - picture.GetBlue(x, y)) < 8;
+    }
+  return {same, opaque};
 }
 
 }  // namespace
@@ -160,6 +204,75 @@ TEST(Panels, CompositeOfASelectedWallChangedAndUndone) {
   ASSERT_TRUE(pumpUntil([&] { return wall->composite == old; }, 2000)) << statusText(1);
   ASSERT_TRUE(pumpUntil([&] { return cell(7) == oldWidth; }, 2000)) << cell(7);
   vlUnselectAll();
+}
+
+// The Style cells of the symbol, opening and distribution topics: the cell's
+// editor is the list of pictures; a picture clicked in it is stored as its
+// index and the rebuilt cell shows that picture.
+TEST(Panels, StyleCellsChooseAndShowTheirPictures) {
+  const struct {
+    int action, row, count, height;
+    kvPictureTable pictures;
+    std::function<int()> stored;
+  } cases[] = {
+      {22, 4, 16, 26, kvSymbolStyleIcons, [] { return (int)vlVelor->prototypes.sign->style; }},
+      {16, 8, 3, 64, kvOpeningStylePicture, [] { return (int)vlVelor->prototypes.opening->style; }},
+      {11, 7, 10, 48, kvDistributionStylePicture, [] { return (int)vlDefaultDistributionStyle; }},
+  };
+  vlUnselectAll();
+  vlVelor->picked = nullptr;
+  for (const auto &c : cases) {
+    SCOPED_TRACE("action " + std::to_string(c.action));
+    vlVelor->currentAction = c.action;
+    kvUpdateParameters();
+    pump(100);
+    ASSERT_EQ(vlVelor->parameterTopic, c.action);
+    EXPECT_EQ(grid()->GetRowSize(c.row), c.height);
+    wxGridCellEditor *editor = grid()->GetCellEditor(c.row, 1);
+    auto *chooser = dynamic_cast<kvIconChooserEditor *>(editor);
+    editor->DecRef();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->Count(), size_t(c.count));
+    const int before = c.stored(), chosen = (before + c.count - 1) % c.count;
+    EXPECT_EQ(cell(c.row), std::to_string(before));
+    wxRect rect;
+    auto [shown, opaque] = pictureShown(paintedCell(c.row, &rect), rect, c.pictures(before));
+    EXPECT_GT(opaque, 0);
+    EXPECT_EQ(shown, opaque) << "the cell shows the picture of its style";
+
+    // Open the list, click the picture, leave the cell.
+    grid()->SetFocus();
+    grid()->SetGridCursor(c.row, 1);
+    grid()->MakeCellVisible(c.row, 1);
+    grid()->EnableCellEditControl();
+    pump(200);
+    auto *list = wxDynamicCast(chooser->GetControl(), wxListCtrl);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsShown());
+    EXPECT_EQ(list->GetItemCount(), c.count);
+    EXPECT_EQ(list->GetSize().y, 150);
+    list->EnsureVisible(chosen);
+    pump(100);
+    wxRect item;
+    ASSERT_TRUE(list->GetItemRect(chosen, item, wxLIST_RECT_ICON));
+    {
+      wxUIActionSimulator sim;
+      sim.MouseMove(list->ClientToScreen(item.GetPosition() + wxPoint(item.width / 2, item.height / 2)));
+      pump(100);
+      sim.MouseClick();
+      pump(200);
+    }
+    ASSERT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), chosen);
+    grid()->SaveEditControlValue();  // EndEdit and ApplyEdit, then the change event
+    grid()->DisableCellEditControl();
+    ASSERT_TRUE(pumpUntil([&] { return c.stored() == chosen; }, 2000)) << c.stored();
+    ASSERT_TRUE(pumpUntil([&] { return cell(c.row) == std::to_string(chosen); }, 2000)) << cell(c.row);
+    EXPECT_EQ(vlVelor->currentAction, c.action);
+    std::tie(shown, opaque) = pictureShown(paintedCell(c.row, &rect), rect, c.pictures(chosen));
+    EXPECT_GT(opaque, 0);
+    EXPECT_EQ(shown, opaque) << "the cell shows the chosen picture";
+    EXPECT_LT(pictureShown(paintedCell(c.row, &rect), rect, c.pictures(before)).first, opaque);
+  }
 }
 
 TEST(Panels, BrowserBranchesAndTopicEntries) {

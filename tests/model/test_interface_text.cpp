@@ -131,6 +131,8 @@ TEST_F(InterfaceText, PicksTheTableOfTheCurrentLanguage)
     EXPECT_EQ(std::wstring(vlGetText(815)), L"Thermal resistance");
     EXPECT_EQ(std::wstring(vlGetText(0)), L"Kettam Velor - ");
     EXPECT_EQ(std::wstring(vlGetText(11)), L"&New\t^N");
+    EXPECT_EQ(std::wstring(vlGetText(19)), L"Merge a file");
+    EXPECT_EQ(std::wstring(vlGetText(755)), L"Psychrometer");
     vlDefaultLanguage = 1;
     EXPECT_NE(std::wstring(vlGetText(815)), L"Thermal resistance");
 }

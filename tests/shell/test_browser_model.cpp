@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "model/camera.h"
 #include "model/elevation.h"
@@ -50,6 +51,13 @@ TEST_F(BrowserModel, FloorsAreNumberedFromTheOneNearestLevelZero) {
   doc()->currentUser->origin.z = 1;
   floorsAt({4});
   EXPECT_EQ(floorLabels(), (std::vector<std::wstring>{L"L4 [0\x060C 3.00]"}));
+  // A level of 301 digits keeps all of them and the closing bracket.
+  doc()->currentUser->origin.z = 0;
+  floorsAt({1e300});
+  char level[400];
+  std::snprintf(level, sizeof level, "%.2f", 1e300);
+  ASSERT_EQ(std::strlen(level), 304u);
+  EXPECT_EQ(floorLabels(), (std::vector<std::wstring>{L"L1e+300 [0\x060C " + std::wstring(level, level + 304) + L"]"}));
 }
 
 TEST_F(BrowserModel, CurrentItemsHaveTheSecondPicture) {

@@ -27,8 +27,12 @@ class DistributionTopicTest : public EditingTest {
     doc()->currentAction = 11;
     return kvBuildTopic();
   }
+  // An edit as the grid makes it after the distribution toggle showed the
+  // topic and left another tool (the opening tool) current: every change
+  // leaves action 11, so that the rebuild shows the topic again.
   kvEditResult edit(int row, const std::wstring &typed) {
     kvTopic topic = build();
+    doc()->currentAction = 16;
     bridge().refreshes.clear();
     bool rebuild = false;
     const kvEditResult result = kvApplyTopicEdit(topic, row, typed, &rebuild);

@@ -178,6 +178,12 @@ TEST_F(FormPost, RecordForm) {
     mmAppendItem(vlVelor->recordLines, copy);
   }
   EXPECT_EQ(vlRecordForm({"12", "31"}), "__0=1Ann&__1=0&__2=1&__3=room&__4=12&__5=2&_1=31&_2=office");
+  // Every byte outside the unreserved letters, digits and - . _ ~ is
+  // percent-encoded, in every field: UTF-8 byte by byte, separators, '+'.
+  std::strcpy(vlVelor->currentUser->name, "Zoë A&B");
+  std::strcpy(static_cast<char *>(vlVelor->recordLines->first->item), "r=1	A+B");
+  EXPECT_EQ(vlRecordForm({"", "café/1", "a-b.c_d~e"}),
+            "__0=1Zo%C3%AB%20A%26B&__1=0&__2=1&__3=r%3D1&__4=A%2BB&__5=2&_1=caf%C3%A9%2F1&_2=a-b.c_d~e");
 }
 
 TEST_F(FormPost, LongReplyIsCut) {
@@ -324,7 +330,7 @@ TEST_F(FormPost, InformationTopicGetsThePage) {
   EXPECT_EQ(topic.rows[0].apply(L"a b&c=d+e%f#\r\nX: y?ج"), kvEditApplied);
   std::string sent = request(connections++);
   EXPECT_EQ(sent.substr(0, sent.find("\r\n")),
-            "GET /page?_0=1001&_2=3&_3=a%20b%26c%3Dd%2Be%25f%23%0D%0AX:%20y%3Fج HTTP/1.0");
+            "GET /page?_0=1001&_2=3&_3=a%20b%26c%3Dd%2Be%25f%23%0D%0AX%3A%20y%3F%D8%AC HTTP/1.0");
   EXPECT_EQ(sent.find("\r\nX:"), std::string::npos);
   // The form stays with its labels and empty values.
   EXPECT_EQ(labels(topicOf(55)), (std::vector<std::wstring>{L"Name", L"City"}));
@@ -354,7 +360,9 @@ TEST_F(FormPost, RecordTopicPostsTheForm) {
   std::wstring longValue(300, L'ج');
   EXPECT_EQ(after.rows[0].apply(longValue), kvEditApplied);
   sent = request(connections++);
-  EXPECT_NE(sent.find("&_1=" + kvWideToUtf8String(longValue) + "&_2=31"), std::string::npos);
+  std::string encoded;
+  for (int i = 0; i < 300; i++) encoded += "%D8%AC";
+  EXPECT_NE(sent.find("&_1=" + encoded + "&_2=31"), std::string::npos);
   EXPECT_EQ(topicOf(56).rows[0].value, longValue);
 }
 

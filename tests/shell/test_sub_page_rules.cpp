@@ -81,7 +81,9 @@ TEST_F(SubPageTest, TypedVariablesAreClamped) {
     int position;
     const wchar_t *text;
   } cases[] = {{L"0.5", 0.5, 50, L"0.50"}, {L"2", 1, 100, L"1.00"}, {L"-1", 0, 0, L"0.00"},
-               {L"abc", 0, 0, L"0.00"},    {L"0.29", 0.29, 28, L"0.29"}, {L"inf", 0, 0, L"0.00"}};
+               {L"abc", 0, 0, L"0.00"},    {L"0.29", 0.29, 28, L"0.29"}, {L"inf", 1, 100, L"1.00"},
+               {L"1e999", 1, 100, L"1.00"}, {L" Infinity", 1, 100, L"1.00"}, {L"-inf", 0, 0, L"0.00"},
+               {L"-1e999x", 0, 0, L"0.00"}, {L"nan", 0, 0, L"0.00"}, {L"1e-999", 0, 0, L"0.00"}};
   for (const auto &c : cases) {
     const double v = kvVariableFromText(c.typed);
     EXPECT_DOUBLE_EQ(v, c.value) << c.typed;

@@ -49,6 +49,18 @@ TEST_F(TaskTopicTest, RowsOfTheRootLeafAndParentTasks) {
   EXPECT_EQ(build(9).rows.size(), 1u);
 }
 
+// The setters' own actions are current only inside one apply: a rebuild then
+// shows the Selection title alone, the task and slab setters as any other.
+TEST_F(TaskTopicTest, SetterActionsShowTheSelectionTitleAlone) {
+  for (int action : {83, 84, 85, 89, 90, 91, 92, 109}) {
+    const kvTopic topic = build(action);
+    EXPECT_EQ(topic.number, 0) << action;
+    EXPECT_EQ(topic.title, L"Selection") << action;
+    EXPECT_TRUE(topic.rows.empty()) << action;
+    EXPECT_EQ(doc()->parameterTopic, 0) << action;
+  }
+}
+
 struct TaskCase {
   int row;
   const wchar_t *typed;
