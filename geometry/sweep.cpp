@@ -4,6 +4,7 @@
 #include "geometry/sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
+#include "geometry/triangulate.h"
 
 namespace {
 
@@ -92,29 +94,23 @@ bool isEar(const std::vector<Vector>& p, int u, int v, int w, int count, const i
   return true;
 }
 
-// Ear clipping of the polygon; ear(i, j, k) receives the polygon indexes of
-// each clipped triangle, counter-clockwise in x-y. False when it gives up
-// (2c corners in a row that are not ears, c the vertices left).
-template <class F>
-bool clipEars(const Polyline* polygon, F ear) {
+// The triangles of the polygon's cap as polygon indexes, counter-clockwise in
+// x-y (a clockwise polygon is read backwards). False under 3 points or when a
+// triangle would not be a proper face, turned over or flat: the polygon
+// touches or crosses itself.
+bool capTriangles(const Polyline* polygon, std::vector<std::array<uint32_t, 3>>* out) {
   std::vector<Vector> p = positions(polygon);
-  int n = static_cast<int>(p.size());
+  const size_t n = p.size();
   if (n < 3) return false;
-  std::vector<int> V(static_cast<size_t>(n));
-  bool ccw = kwPolygonArea(polygon) > 0;
-  for (int i = 0; i < n; ++i) V[static_cast<size_t>(i)] = ccw ? i : n - 1 - i;
-  int c = n, tries = 2 * c, v = c - 1;
-  while (c > 2) {
-    if (tries-- <= 0) return false;
-    int u = v < c ? v : 0;
-    v = u + 1 < c ? u + 1 : 0;
-    int w = v + 1 < c ? v + 1 : 0;
-    if (isEar(p, u, v, w, c, V.data())) {
-      ear(V[static_cast<size_t>(u)], V[static_cast<size_t>(v)], V[static_cast<size_t>(w)]);
-      V.erase(V.begin() + v);
-      --c;
-      tries = 2 * c;
-    }
+  const bool ccw = kwPolygonArea(polygon) > 0;
+  std::vector<std::vector<uint32_t>> loop(1);
+  for (size_t i = 0; i < n; ++i) loop[0].push_back(static_cast<uint32_t>(ccw ? i : n - 1 - i));
+  if (!kwTriangulateLoops(p.data(), n, loop, Vector{0, 0, 1, 0}, out)) return false;
+  for (const auto& t : *out) {
+    const Vector& a = p[t[0]];
+    const Vector& b = p[t[1]];
+    const Vector& c = p[t[2]];
+    if (!((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0)) return false;
   }
   return true;
 }
@@ -164,8 +160,8 @@ void prismVertices(SweepBuilder& b, const std::vector<Vector>& p, double h, cons
 }
 
 // The side faces between the tops (0..n-1) and the bottoms (n..2n-1). The caps
-// follow the polygon's orientation through the ear clipping; the sides do too,
-// so that a clockwise polygon still gives outward faces everywhere.
+// follow the polygon's orientation through capTriangles; the sides do too, so
+// that a clockwise polygon still gives outward faces everywhere.
 void prismSides(SweepBuilder& b, size_t n, bool clockwise) {
   for (size_t i = 0; i < n; ++i) {
     size_t j = (i + 1) % n;
@@ -179,11 +175,18 @@ void prismSides(SweepBuilder& b, size_t n, bool clockwise) {
   }
 }
 
+// The top cap as the polygon runs, the bottom one reversed. False when the
+// cap cannot be triangulated or a face of it was refused (it would leave the
+// solid open).
 bool prismCaps(SweepBuilder& b, const Polyline* polygon, size_t n) {
-  return clipEars(polygon, [&](int u, int v, int w) {
-    b.face(static_cast<size_t>(u), static_cast<size_t>(v), static_cast<size_t>(w));
-    b.face(n + static_cast<size_t>(w), n + static_cast<size_t>(v), n + static_cast<size_t>(u));
-  });
+  std::vector<std::array<uint32_t, 3>> cap;
+  if (!capTriangles(polygon, &cap)) return false;
+  bool all = true;
+  for (const auto& t : cap) {
+    all = b.face(t[0], t[1], t[2]) && all;
+    all = b.face(n + t[2], n + t[1], n + t[0]) && all;
+  }
+  return all;
 }
 
 }  // namespace
@@ -274,12 +277,11 @@ Solid* kwNewLoft(const Region* region) {
     }
   }
   size_t top = (profiles.size() - 1) * c;
-  bool capped = clipEars(profiles.front(), [&](int u, int v, int w) {
-    b.face(static_cast<size_t>(u), static_cast<size_t>(w), static_cast<size_t>(v));
-  });
-  capped = capped && clipEars(profiles.back(), [&](int u, int v, int w) {
-    b.face(top + static_cast<size_t>(u), top + static_cast<size_t>(v), top + static_cast<size_t>(w));
-  });
+  std::vector<std::array<uint32_t, 3>> bottom, upper;
+  if (!capTriangles(profiles.front(), &bottom) || !capTriangles(profiles.back(), &upper)) return nullptr;
+  bool capped = true;
+  for (const auto& t : bottom) capped = b.face(t[0], t[2], t[1]) && capped;
+  for (const auto& t : upper) capped = b.face(top + t[0], top + t[1], top + t[2]) && capped;
   if (!capped) return nullptr;
   return b.finish();
 }

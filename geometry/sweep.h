@@ -2,8 +2,8 @@
 // sloped base), the extrusion of a region with holes, the loft through stacked
 // profiles, the solid of revolution and the torus, the shell of a curved patch
 // and the terrain block on it; the half sphere, dome, half cylinder and arch
-// composed with the solid booleans. Polygon caps are triangulated by ear
-// clipping. Every builder returns a new Solid owned by the caller (kwFreeSolid),
+// composed with the solid booleans. Polygon caps are triangulated by the
+// kernel's triangulator (triangulate.h). Every builder returns a new Solid owned by the caller (kwFreeSolid),
 // or null as stated; the conventions of primitive.h hold (sizes raised to their
 // floors, resolution counts through kwClampResolution).
 #pragma once

@@ -1,0 +1,754 @@
+// Ear clipping of planar loops with holes bridged to their boundary (see
+// triangulate.h).
+//
+// Notation: a node is one occurrence of a caller's vertex in a cycle. A vertex
+// may occur in several nodes: the two ends of a bridge to a hole, a hole that
+// touches its boundary, a loop through one vertex twice. Every cut removes one
+// node b of a cycle a -> b -> c and emits the triangle (a, b, c); the chord
+// a -> c takes the place of the two edges. So whatever corners are cut, the
+// triangles hold each cycle edge once in its direction and each chord twice,
+// once each way: the guarantees hold by construction. The geometric tests
+// (exact orientation signs in the face's plane) only choose which corner is
+// cut, so that valid input gets a proper triangulation; when no corner passes
+// them, the corner that does the least harm is cut regardless (`rescue`).
+#include "geometry/triangulate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "geometry/predicates.h"
+
+namespace {
+
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+// Cycles of more nodes than this are searched through a z-order index.
+constexpr size_t kIndexedFrom = 64;
+
+struct Node {
+  double x = 0, y = 0;  // position in the face's plane
+  uint32_t vertex = 0;  // the caller's index
+  uint32_t prev = kNone, next = kNone;
+  uint32_t z = 0;       // place in z-order
+  bool live = true;     // not cut yet
+  bool reflex = false;  // its corner does not turn counter-clockwise
+  bool listed = false;  // in the z-order index
+};
+
+using Triangles = std::vector<std::array<uint32_t, 3>>;
+
+bool samePlace(const Node& a, const Node& b) { return a.x == b.x && a.y == b.y; }
+
+// Sign of the turn a -> b -> c: +1 counter-clockwise, -1 clockwise, 0 when
+// collinear; exact. The filter's bound is the usual one for the 2-D
+// determinant of rounded differences; what it cannot tell goes to the
+// kernel's exact 3-D sign, the points lifted to z = 0 and a fourth point
+// above a (its side of the plane is the sign of the turn).
+int orient(const Node& a, const Node& b, const Node& c) {
+  const double left = (b.x - a.x) * (c.y - a.y), right = (b.y - a.y) * (c.x - a.x);
+  const double det = left - right;
+  const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right));
+  if (det > bound) return 1;
+  if (-det > bound) return -1;
+  const Vector p{a.x, a.y, 0, 1}, q{b.x, b.y, 0, 1}, r{c.x, c.y, 0, 1}, s{a.x, a.y, 1, 1};
+  return kwOrient3d(&p, &q, &r, &s);
+}
+
+// Where the direction o -> d lies, turning counter-clockwise from o -> r:
+// 0 along r, 1 within the first half turn, 2 opposite r (or d at o), 3 in the
+// second half turn.
+int halfTurn(const Node& o, const Node& r, const Node& d) {
+  const int s = orient(o, r, d);
+  if (s != 0) return s > 0 ? 1 : 3;
+  return (r.x - o.x) * (d.x - o.x) + (r.y - o.y) * (d.y - o.y) > 0 ? 0 : 2;
+}
+
+// -1, 0 or +1 as the angle of o -> d1 is less than, equal to or more than
+// that of o -> d2, both measured counter-clockwise from o -> r.
+int compareAngles(const Node& o, const Node& r, const Node& d1, const Node& d2) {
+  const int h1 = halfTurn(o, r, d1), h2 = halfTurn(o, r, d2);
+  if (h1 != h2) return h1 < h2 ? -1 : 1;
+  if (h1 == 0 || h1 == 2) return 0;
+  return -orient(o, d1, d2);
+}
+
+uint64_t edgeKey(uint32_t u, uint32_t v) {
+  return u < v ? (uint64_t{u} << 32) | v : (uint64_t{v} << 32) | u;
+}
+
+struct State {
+  std::vector<Node> nodes;
+  Triangles triangles;
+  // When a vertex occurs in more than one node (bridges, touching loops), a
+  // chord could join two vertices that some edge already joins, and that
+  // edge would then be used more than twice: every edge made so far is kept
+  // here, and a cut whose chord is among them is avoided.
+  bool guarded = false;
+  std::unordered_set<uint64_t> edges;
+
+  bool chordFree(uint32_t a, uint32_t c) const {
+    return !guarded || !edges.count(edgeKey(nodes[a].vertex, nodes[c].vertex));
+  }
+
+  Node& operator[](uint32_t i) { return nodes[i]; }
+  const Node& operator[](uint32_t i) const { return nodes[i]; }
+
+  // Whether the direction a -> b lies strictly inside the polygon's angle at
+  // a (the polygon on the left of its edges: from a -> next counter-clockwise
+  // to a -> prev).
+  bool locallyInside(uint32_t a, uint32_t b) const {
+    const Node& A = nodes[a];
+    const Node& N = nodes[A.next];
+    return halfTurn(A, N, nodes[b]) != 0 && compareAngles(A, N, nodes[b], nodes[A.prev]) < 0;
+  }
+
+  void unlink(uint32_t i) {
+    Node& n = nodes[i];
+    nodes[n.prev].next = n.next;
+    nodes[n.next].prev = n.prev;
+  }
+
+  void cut(uint32_t b) {
+    const Node& B = nodes[b];
+    const uint32_t a = B.prev, c = B.next;
+    triangles.push_back({nodes[a].vertex, B.vertex, nodes[c].vertex});
+    if (guarded) edges.insert(edgeKey(nodes[a].vertex, nodes[c].vertex));
+    unlink(b);
+    nodes[b].live = false;
+    if (nodes[b].listed) ++stale;
+    updateCorner(a);
+    updateCorner(c);
+  }
+
+  uint32_t copyOf(uint32_t i) {
+    Node n = nodes[i];
+    n.listed = false;
+    nodes.push_back(n);
+    return static_cast<uint32_t>(nodes.size() - 1);
+  }
+
+  size_t cycleSize(uint32_t start) const {
+    size_t count = 0;
+    uint32_t p = start;
+    do {
+      ++count;
+      p = nodes[p].next;
+    } while (p != start);
+    return count;
+  }
+
+  // The cycle's node of least x (least y on a tie).
+  uint32_t leftmost(uint32_t start) const {
+    uint32_t best = start, p = start;
+    do {
+      const Node& P = nodes[p];
+      if (P.x < nodes[best].x || (P.x == nodes[best].x && P.y < nodes[best].y)) best = p;
+      p = P.next;
+    } while (p != start);
+    return best;
+  }
+
+  // Whether node p keeps the triangle a, b, c (counter-clockwise) from being
+  // cut: it lies inside or on it. Nodes at a corner's place do not: in a
+  // polygon that touches itself there, their angles lie beside the corner's.
+  bool blocks(uint32_t p, const Node& a, const Node& b, const Node& c, double minX, double minY,
+              double maxX, double maxY) const {
+    const Node& P = nodes[p];
+    if (P.x < minX || P.x > maxX || P.y < minY || P.y > maxY) return false;
+    if (samePlace(P, a) || samePlace(P, b) || samePlace(P, c)) return false;
+    return orient(a, b, P) >= 0 && orient(b, c, P) >= 0 && orient(c, a, P) >= 0;
+  }
+
+  // Whether the corner at b can be cut as a proper triangle: it turns
+  // counter-clockwise, its chord lies inside the polygon's angles at both
+  // ends, and no other node lies inside or on the triangle. Only corners that
+  // do not turn counter-clockwise are looked for: in a polygon that does not
+  // cross itself, a triangle with a node inside has one of those inside.
+  bool isEar(uint32_t b, bool indexed) const {
+    const Node& B = nodes[b];
+    const uint32_t a = B.prev, c = B.next;
+    const Node& A = nodes[a];
+    const Node& C = nodes[c];
+    if (orient(A, B, C) <= 0) return false;
+    if (!locallyInside(a, c) || !locallyInside(c, a) || !chordFree(a, c)) return false;
+    const double minX = std::min({A.x, B.x, C.x}), maxX = std::max({A.x, B.x, C.x});
+    const double minY = std::min({A.y, B.y, C.y}), maxY = std::max({A.y, B.y, C.y});
+    auto blocking = [&](uint32_t p) {
+      return nodes[p].reflex && nodes[p].live && p != a && p != c && blocks(p, A, B, C, minX, minY, maxX, maxY);
+    };
+    if (!indexed) {
+      for (uint32_t p = C.next; p != a; p = nodes[p].next)
+        if (blocking(p)) return false;
+      return true;
+    }
+    const uint32_t lowZ = zOrder(minX, minY), highZ = zOrder(maxX, maxY);
+    auto entry = std::lower_bound(zIndex.begin(), zIndex.end(), std::pair<uint32_t, uint32_t>{lowZ, 0});
+    while (entry != zIndex.end() && entry->first <= highZ) {
+      if (zWithin(entry->first, lowZ, highZ)) {
+        if (blocking(entry->second)) return false;
+        ++entry;
+        continue;
+      }
+      // Past the box: on to the next code inside it.
+      const uint32_t next = zNextWithin(entry->first, lowZ, highZ);
+      if (next <= entry->first) break;
+      entry = std::lower_bound(entry + 1, zIndex.end(), std::pair<uint32_t, uint32_t>{next, 0});
+    }
+    for (uint32_t p : zExtra)
+      if (blocking(p)) return false;
+    return true;
+  }
+
+  // When no corner of the cycle is an ear (loops crossing by rounding,
+  // needles, repeated places): cuts the corner that harms least and returns
+  // the node after it. Best a corner of no area that folds back or closes an
+  // edge of no length (it only removes a degeneracy), then the smallest
+  // convex corner whose chord lies inside, then a straight corner, then any
+  // other; a corner whose two neighbours are one vertex (its triangle would
+  // repeat a vertex) or already joined by an edge only when nothing else is
+  // left.
+  uint32_t rescue(uint32_t start) {
+    uint32_t best = start;
+    int bestRank = 5;
+    double bestArea = std::numeric_limits<double>::infinity();
+    uint32_t b = start;
+    do {
+      const Node& B = nodes[b];
+      const Node& A = nodes[B.prev];
+      const Node& C = nodes[B.next];
+      int rank = 4;
+      double area = 0;
+      if (A.vertex != C.vertex && chordFree(B.prev, B.next)) {
+        const int turn = orient(A, B, C);
+        if (turn == 0) {
+          rank = (A.x - B.x) * (C.x - B.x) + (A.y - B.y) * (C.y - B.y) >= 0 ? 0 : 2;
+        } else if (turn > 0 && locallyInside(B.prev, B.next) && locallyInside(B.next, B.prev)) {
+          rank = 1;
+          area = std::fabs((B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x));
+        } else {
+          rank = 3;
+        }
+      }
+      if (rank < bestRank || (rank == bestRank && area < bestArea)) {
+        best = b;
+        bestRank = rank;
+        bestArea = area;
+        if (rank == 0) break;
+      }
+      b = B.next;
+    } while (b != start);
+    const uint32_t after = nodes[best].next;
+    cut(best);
+    return after;
+  }
+
+  // Cuts the cycle through `ear` down to nothing.
+  void clip(uint32_t ear, bool indexed) {
+    uint32_t stop = ear;
+    while (nodes[ear].prev != nodes[ear].next) {
+      const uint32_t next = nodes[ear].next;
+      if (nodes[next].next == nodes[ear].prev) {  // the last triangle
+        cut(ear);
+        return;
+      }
+      if (indexed && (stale > zIndex.size() / 2 + 64 || zExtra.size() > 64)) compact();
+      if (isEar(ear, indexed)) {
+        cut(ear);
+        // Going on past the next corner leaves fewer slivers.
+        ear = nodes[next].next;
+        stop = ear;
+        continue;
+      }
+      ear = next;
+      if (ear == stop) {
+        ear = rescue(ear);
+        stop = ear;
+      }
+    }
+  }
+
+  // ---- z-order index ----
+  double zMinX = 0, zMinY = 0, zScale = 0;
+
+  uint32_t zOrder(double x, double y) const {
+    auto spread = [](double t) {
+      uint32_t v = static_cast<uint32_t>(std::clamp(t, 0.0, 65535.0));
+      v = (v | (v << 8)) & 0x00FF00FFu;
+      v = (v | (v << 4)) & 0x0F0F0F0Fu;
+      v = (v | (v << 2)) & 0x33333333u;
+      v = (v | (v << 1)) & 0x55555555u;
+      return v;
+    };
+    return spread((x - zMinX) * zScale) | (spread((y - zMinY) * zScale) << 1);
+  }
+
+  // Whether code z lies in the box whose corners have codes low and high:
+  // each axis's bits, masked out of the codes, compare as the axis does.
+  static bool zWithin(uint32_t z, uint32_t low, uint32_t high) {
+    for (uint32_t axis : {0x55555555u, 0xAAAAAAAAu})
+      if ((z & axis) < (low & axis) || (z & axis) > (high & axis)) return false;
+    return true;
+  }
+
+  // The least code above z (which lies between low and high but outside
+  // their box) inside the box, by the bits of the three codes from the top
+  // (Tropf and Herzog's BIGMIN).
+  static uint32_t zNextWithin(uint32_t z, uint32_t low, uint32_t high) {
+    uint32_t best = 0;
+    for (int bit = 31; bit >= 0; --bit) {
+      const uint32_t mask = 1u << bit;
+      const uint32_t below = (bit % 2 ? 0xAAAAAAAAu : 0x55555555u) & (mask - 1);  // this axis, lower bits
+      const int state = (z & mask ? 4 : 0) | (low & mask ? 2 : 0) | (high & mask ? 1 : 0);
+      if (state == 1) {
+        best = (low | mask) & ~below;
+        high = (high & ~mask) | below;
+      } else if (state == 3) {
+        return low;
+      } else if (state == 4) {
+        return best;
+      } else if (state == 5) {
+        low = (low | mask) & ~below;
+      }
+    }
+    return best;
+  }
+
+  // The z-order index: the corners that do not turn counter-clockwise, by
+  // their place on a 2^16 grid of the cycle's bounds. A cut only makes its
+  // neighbours' corners turn more counter-clockwise, so entries mostly go
+  // stale; corners that turn the other way after a rescue are kept apart in
+  // zExtra until the next compaction.
+  std::vector<std::pair<uint32_t, uint32_t>> zIndex;  // (z, node)
+  std::vector<uint32_t> zExtra;
+  size_t stale = 0;  // entries of cut nodes or of corners now counter-clockwise
+  bool indexing = false;
+
+  void updateCorner(uint32_t i) {
+    Node& n = nodes[i];
+    const bool reflex = orient(nodes[n.prev], n, nodes[n.next]) <= 0;
+    if (reflex == n.reflex) return;
+    n.reflex = reflex;
+    if (!reflex) {
+      if (n.listed) ++stale;
+    } else if (indexing && !n.listed) {
+      n.z = zOrder(n.x, n.y);
+      n.listed = true;
+      zExtra.push_back(i);
+    }
+  }
+
+  void compact() {
+    std::vector<std::pair<uint32_t, uint32_t>> kept;
+    kept.reserve(zIndex.size() - std::min(stale, zIndex.size()) + zExtra.size());
+    for (const auto& entry : zIndex) {
+      Node& n = nodes[entry.second];
+      if (n.live && n.reflex)
+        kept.push_back(entry);
+      else
+        n.listed = false;
+    }
+    for (uint32_t i : zExtra) {
+      Node& n = nodes[i];
+      if (n.live && n.reflex)
+        kept.push_back({n.z, i});
+      else
+        n.listed = false;
+    }
+    std::sort(kept.begin(), kept.end());
+    zIndex.swap(kept);
+    zExtra.clear();
+    stale = 0;
+  }
+
+  // Marks the cycle's corners and, when `indexed`, lists those that do not
+  // turn counter-clockwise in z-order.
+  void prepare(uint32_t start, bool indexed) {
+    zIndex.clear();
+    zExtra.clear();
+    stale = 0;
+    indexing = indexed;
+    double minX = nodes[start].x, maxX = minX, minY = nodes[start].y, maxY = minY;
+    uint32_t p = start;
+    do {
+      Node& P = nodes[p];
+      P.reflex = orient(nodes[P.prev], P, nodes[P.next]) <= 0;
+      minX = std::min(minX, P.x);
+      maxX = std::max(maxX, P.x);
+      minY = std::min(minY, P.y);
+      maxY = std::max(maxY, P.y);
+      p = P.next;
+    } while (p != start);
+    if (!indexed) return;
+    const double size = std::max(maxX - minX, maxY - minY);
+    zMinX = minX;
+    zMinY = minY;
+    zScale = size > 0 && std::isfinite(size) ? 65535 / size : 0;
+    p = start;
+    do {
+      Node& P = nodes[p];
+      if (P.reflex) {
+        P.z = zOrder(P.x, P.y);
+        P.listed = true;
+        zIndex.push_back({P.z, p});
+      }
+      p = P.next;
+    } while (p != start);
+    std::sort(zIndex.begin(), zIndex.end());
+  }
+
+  // ---- holes ----
+
+  // Joins the hole through h into the cycle through m at a vertex they share
+  // (a hole that touches the cycle there): m's successor becomes h's and h's
+  // successor m's, so every edge stays as it was. True when the hole's angle
+  // there lies within the cycle's, which keeps the joined polygon from
+  // crossing itself.
+  bool pinch(uint32_t m, uint32_t h) {
+    const Node& M = nodes[m];
+    const Node& H = nodes[h];
+    if (M.vertex != H.vertex) return false;
+    const Node& out = nodes[M.next];
+    // Counter-clockwise from m -> next: the hole's angle, from h -> prev to
+    // h -> next, then m -> prev.
+    if (compareAngles(M, out, nodes[H.prev], nodes[H.next]) > 0) return false;
+    if (compareAngles(M, out, nodes[H.next], nodes[M.prev]) > 0) return false;
+    const uint32_t mn = M.next, hn = H.next;
+    nodes[m].next = hn;
+    nodes[hn].prev = m;
+    nodes[h].next = mn;
+    nodes[mn].prev = h;
+    return true;
+  }
+
+  // Joins the hole through h into the cycle through m by a bridge m -> h,
+  // back h' -> m': the cycle goes m, h, round the hole, h', m', m's old next.
+  void bridge(uint32_t m, uint32_t h) {
+    const uint32_t m2 = copyOf(m), h2 = copyOf(h);
+    const uint32_t mn = nodes[m].next, hp = nodes[h].prev;
+    nodes[m].next = h;
+    nodes[h].prev = m;
+    nodes[m2].next = mn;
+    nodes[mn].prev = m2;
+    nodes[h2].next = m2;
+    nodes[m2].prev = h2;
+    nodes[hp].next = h2;
+    nodes[h2].prev = hp;
+    edges.insert(edgeKey(nodes[m].vertex, nodes[h].vertex));
+  }
+
+  // The node of the cycle through `outer` that the hole's leftmost node h
+  // sees along the ray to the left: the nearer end of the nearest edge the
+  // ray meets, or the node inside the triangle (h, hit, that end) nearest in
+  // angle to the ray. kNone when the ray meets no edge.
+  uint32_t bridgeEnd(uint32_t h, uint32_t outer) const {
+    const Node& H = nodes[h];
+    double hitX = -std::numeric_limits<double>::infinity();
+    uint32_t m = kNone;
+    uint32_t p = outer;
+    do {
+      const Node& P = nodes[p];
+      const Node& N = nodes[P.next];
+      // The cycle runs with its inside on the left: the edges the ray leaves
+      // through run downwards.
+      if (P.y >= H.y && N.y <= H.y && N.y != P.y) {
+        const double x = P.x + (H.y - P.y) * (N.x - P.x) / (N.y - P.y);
+        if (x <= H.x && x > hitX) {
+          hitX = x;
+          m = P.x < N.x ? p : P.next;
+        }
+      }
+      p = P.next;
+    } while (p != outer);
+    if (m == kNone) return kNone;
+    const Node hit{hitX, H.y};
+    const Node M = nodes[m];
+    uint32_t best = m;
+    double bestTan = std::numeric_limits<double>::infinity();
+    p = m;
+    do {
+      const Node& P = nodes[p];
+      if (H.x >= P.x && P.x >= M.x && H.x != P.x) {
+        const int s1 = orient(H, hit, P), s2 = orient(hit, M, P), s3 = orient(M, H, P);
+        const bool inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+        if (inside && locallyInside(p, h)) {
+          const double tan = std::fabs(H.y - P.y) / (H.x - P.x);
+          if (tan < bestTan || (tan == bestTan && P.x > nodes[best].x)) {
+            best = p;
+            bestTan = tan;
+          }
+        }
+      }
+      p = P.next;
+    } while (p != m);
+    return best;
+  }
+
+  // The node of the cycle through `outer` nearest to h, at another place
+  // when there is one.
+  uint32_t nearest(uint32_t h, uint32_t outer) const {
+    const Node& H = nodes[h];
+    uint32_t best = kNone;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    uint32_t p = outer;
+    do {
+      const Node& P = nodes[p];
+      double d = (P.x - H.x) * (P.x - H.x) + (P.y - H.y) * (P.y - H.y);
+      if (samePlace(P, H)) d = std::numeric_limits<double>::max();
+      if (best == kNone || d < bestDistance) {
+        best = p;
+        bestDistance = d;
+      }
+      p = P.next;
+    } while (p != outer);
+    return best;
+  }
+};
+
+struct Loop {
+  uint32_t first = 0;  // its first node
+  double area = 0;     // signed, in the face's plane
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  int parent = -1;     // the boundary it is a hole of; -1 for a boundary
+};
+
+// Winding number of the cycle through `start` about point q; `on` is set
+// when q lies on one of its edges.
+int windingNumber(const State& s, uint32_t start, const Node& q, bool* on) {
+  int w = 0;
+  uint32_t p = start;
+  do {
+    const Node& P = s[p];
+    const Node& N = s[P.next];
+    const int side = orient(P, N, q);
+    if (side == 0 && std::min(P.x, N.x) <= q.x && q.x <= std::max(P.x, N.x) &&
+        std::min(P.y, N.y) <= q.y && q.y <= std::max(P.y, N.y))
+      *on = true;
+    if (P.y <= q.y) {
+      if (N.y > q.y && side > 0) ++w;
+    } else if (N.y <= q.y && side < 0) {
+      --w;
+    }
+    p = P.next;
+  } while (p != start);
+  return w;
+}
+
+double segmentDistance2(const Node& a, const Node& b, const Node& q) {
+  const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = a.x + t * dx - q.x, ey = a.y + t * dy - q.y;
+  return ex * ex + ey * ey;
+}
+
+// The face's normal: the caller's when usable, else the loops' own (Newell's
+// sum over their edges), else +z.
+Vector faceNormal(const Vector* points, const std::vector<std::vector<uint32_t>>& loops, const Vector& given) {
+  auto usable = [](const Vector& n) {
+    return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z) && (n.x != 0 || n.y != 0 || n.z != 0);
+  };
+  if (usable(given)) return given;
+  Vector n{0, 0, 0, 0};
+  const Vector& o = points[loops[0][0]];
+  for (const auto& loop : loops)
+    for (size_t i = 0; i < loop.size(); ++i) {
+      const Vector& p = points[loop[i]];
+      const Vector& q = points[loop[(i + 1) % loop.size()]];
+      const double py = p.y - o.y, pz = p.z - o.z, px = p.x - o.x;
+      const double qy = q.y - o.y, qz = q.z - o.z, qx = q.x - o.x;
+      n.x += (py - qy) * (pz + qz);
+      n.y += (pz - qz) * (px + qx);
+      n.z += (px - qx) * (py + qy);
+    }
+  return usable(n) ? n : Vector{0, 0, 1, 0};
+}
+
+}  // namespace
+
+bool kwTriangulateLoops(const Vector* points, size_t pointCount,
+                        const std::vector<std::vector<uint32_t>>& loops, const Vector& normal,
+                        std::vector<std::array<uint32_t, 3>>* out) {
+  if (!out || (!points && pointCount)) return false;
+  size_t total = 0;
+  for (const auto& loop : loops) {
+    if (loop.size() < 3) return false;
+    for (uint32_t i : loop)
+      if (i >= pointCount) return false;
+    total += loop.size();
+  }
+  if (loops.empty()) return true;
+
+  // The plane: the two axes across the normal's largest component, in the
+  // order that keeps counter-clockwise about the normal counter-clockwise.
+  const Vector n = faceNormal(points, loops, normal);
+  const double an[3] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
+  const int drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
+  const double along = drop == 0 ? n.x : drop == 1 ? n.y : n.z;
+  double mirror = along < 0 ? -1 : 1;
+  auto planar = [&](const Vector& p, double* u, double* v) {
+    *u = drop == 0 ? p.y : (drop == 1 ? p.z : p.x);
+    *v = drop == 0 ? p.z : (drop == 1 ? p.x : p.y);
+    if (!std::isfinite(*u)) *u = 0;  // keeps the signs defined; the cuts stay whole
+    if (!std::isfinite(*v)) *v = 0;
+  };
+
+  State s;
+  s.nodes.reserve(total + 2 * loops.size());
+  std::vector<Loop> info(loops.size());
+  double sum = 0;
+  for (size_t k = 0; k < loops.size(); ++k) {
+    const auto& loop = loops[k];
+    const uint32_t first = static_cast<uint32_t>(s.nodes.size());
+    for (size_t i = 0; i < loop.size(); ++i) {
+      Node node;
+      planar(points[loop[i]], &node.x, &node.y);
+      node.x *= mirror;
+      node.vertex = loop[i];
+      node.prev = i ? first + static_cast<uint32_t>(i) - 1 : first + static_cast<uint32_t>(loop.size()) - 1;
+      node.next = i + 1 < loop.size() ? first + static_cast<uint32_t>(i) + 1 : first;
+      s.nodes.push_back(node);
+    }
+    Loop& l = info[k];
+    l.first = first;
+    const Node& o = s[first];
+    l.minX = l.maxX = o.x;
+    l.minY = l.maxY = o.y;
+    for (size_t i = 0; i < loop.size(); ++i) {
+      const Node& p = s[first + static_cast<uint32_t>(i)];
+      const Node& q = s[p.next];
+      l.area += ((p.x - o.x) * (q.y - o.y) - (q.x - o.x) * (p.y - o.y)) / 2;
+      l.minX = std::min(l.minX, p.x);
+      l.maxX = std::max(l.maxX, p.x);
+      l.minY = std::min(l.minY, p.y);
+      l.maxY = std::max(l.maxY, p.y);
+    }
+    sum += l.area;
+  }
+  // Loops that run clockwise about the normal on the whole (a face given
+  // reversed) are worked in the mirror image: their triangles then follow the
+  // loops, clockwise about the normal.
+  if (sum < 0) {
+    for (Node& node : s.nodes) node.x = -node.x;
+    for (Loop& l : info) {
+      l.area = -l.area;
+      std::swap(l.minX, l.maxX);
+      l.minX = -l.minX;
+      l.maxX = -l.maxX;
+    }
+  }
+
+  // Boundaries are the loops of positive area (the first loop when none is);
+  // every other loop is a hole of the smallest boundary around it, or of the
+  // nearest boundary when rounding put it outside all of them.
+  std::vector<size_t> boundaries;
+  for (size_t k = 0; k < info.size(); ++k)
+    if (info[k].area > 0) boundaries.push_back(k);
+  if (boundaries.empty()) boundaries.push_back(0);
+  for (size_t k = 0; k < info.size(); ++k) {
+    if (std::find(boundaries.begin(), boundaries.end(), k) != boundaries.end()) continue;
+    Loop& hole = info[k];
+    double smallest = std::numeric_limits<double>::infinity();
+    for (size_t b : boundaries) {
+      const Loop& boundary = info[b];
+      if (hole.minX < boundary.minX || hole.maxX > boundary.maxX || hole.minY < boundary.minY ||
+          hole.maxY > boundary.maxY || !(boundary.area < smallest))
+        continue;
+      // The first of the hole's nodes that is not on the boundary decides.
+      bool inside = true;
+      uint32_t p = hole.first;
+      do {
+        bool on = false;
+        const int w = windingNumber(s, boundary.first, s[p], &on);
+        if (!on) {
+          inside = w != 0;
+          break;
+        }
+        p = s[p].next;
+      } while (p != hole.first);
+      if (inside) {
+        hole.parent = static_cast<int>(b);
+        smallest = boundary.area;
+      }
+    }
+    if (hole.parent >= 0) continue;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (size_t b : boundaries) {
+      uint32_t p = info[b].first;
+      do {
+        const double d = segmentDistance2(s[p], s[s[p].next], s[hole.first]);
+        if (hole.parent < 0 || d < nearest) {
+          nearest = d;
+          hole.parent = static_cast<int>(b);
+        }
+        p = s[p].next;
+      } while (p != info[b].first);
+    }
+  }
+
+  // Holes are bridged by copies of two vertices; loops may share vertices.
+  bool repeated = boundaries.size() < info.size();
+  if (!repeated) {
+    std::vector<uint32_t> all;
+    all.reserve(total);
+    for (const auto& loop : loops) all.insert(all.end(), loop.begin(), loop.end());
+    std::sort(all.begin(), all.end());
+    repeated = std::adjacent_find(all.begin(), all.end()) != all.end();
+  }
+  if (repeated) {
+    s.guarded = true;
+    s.edges.reserve(2 * total);
+    for (const auto& loop : loops)
+      for (size_t i = 0; i < loop.size(); ++i) s.edges.insert(edgeKey(loop[i], loop[(i + 1) % loop.size()]));
+  }
+
+  for (size_t b : boundaries) {
+    const uint32_t outer = info[b].first;
+    std::vector<uint32_t> holes;
+    for (size_t k = 0; k < info.size(); ++k)
+      if (info[k].parent == static_cast<int>(b)) holes.push_back(s.leftmost(info[k].first));
+    if (!holes.empty()) {
+      // Left to right, so that each bridge meets the holes joined before it
+      // as part of the boundary.
+      std::sort(holes.begin(), holes.end(), [&](uint32_t i, uint32_t j) {
+        return s[i].x < s[j].x || (s[i].x == s[j].x && (s[i].y < s[j].y || (s[i].y == s[j].y && i < j)));
+      });
+      // Vertices of the joined cycle, for holes that touch it.
+      std::unordered_map<uint32_t, uint32_t> places;
+      std::vector<uint32_t> hole;
+      uint32_t p = outer;
+      do {
+        places.emplace(s[p].vertex, p);
+        p = s[p].next;
+      } while (p != outer);
+      for (uint32_t h : holes) {
+        hole.clear();
+        p = h;
+        do {
+          hole.push_back(p);
+          p = s[p].next;
+        } while (p != h);
+        bool joined = false;
+        for (uint32_t q : hole) {
+          auto found = places.find(s[q].vertex);
+          if (found != places.end() && s.pinch(found->second, q)) {
+            joined = true;
+            break;
+          }
+        }
+        if (!joined) {
+          uint32_t m = s.bridgeEnd(h, outer);
+          if (m == kNone) m = s.nearest(h, outer);
+          s.bridge(m, h);
+        }
+        for (uint32_t q : hole) places.emplace(s[q].vertex, q);
+      }
+    }
+    const bool indexed = s.cycleSize(outer) >= kIndexedFrom;
+    s.prepare(outer, indexed);
+    s.clip(outer, indexed);
+  }
+  out->insert(out->end(), s.triangles.begin(), s.triangles.end());
+  return true;
+}

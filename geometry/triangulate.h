@@ -1,0 +1,38 @@
+// Triangulation of planar faces given as loops of vertex indices: the one
+// triangulator of the kernel, used by the booleans for the faces they cut and
+// by the sweeps for the caps of extrusions. It works on the indices alone (no
+// vertex is made, merged or dropped), so the topology the caller decided
+// survives whatever the rounding did to the positions.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/vector.h"
+
+// Triangulates one planar face given as closed loops of vertex indices into `points`
+// (outer boundaries counter-clockwise about `normal`, holes clockwise; the caller need
+// not know which loop is which: nesting is decided here from the loops' signed areas
+// and containment, and a loop whose rounded positions put it outside every boundary is
+// still attached to the nearest one).
+// Guarantees, whatever the positions (collinear runs, zero-area loops, loops that
+// overlap or cross by rounding): every vertex of every loop is used, none is added,
+// merged or dropped; every loop edge appears in exactly one output triangle with the
+// loop's direction; every other edge of the output appears exactly twice, once each way.
+// So the triangles' boundary is exactly the loops, and a closed surface built from
+// such faces stays closed. Triangles are counter-clockwise about `normal` where the
+// geometry allows. Returns false only when a loop has fewer than 3 vertices or an index
+// is out of range (then `out` is unchanged).
+//   points, pointCount: the positions the indices refer to.
+//   loops: the face's loops, each a cycle of indices (the last joins the first).
+//   normal: the face's normal; when zero or not finite, the loops' own normal is used.
+//   out: OUT: the triangles are appended, each three indices in winding order.
+// The triangles are near n log n to find on ordinary input (ear clipping over a
+// z-order index, holes bridged to their boundary); on degenerate input (loops
+// crossing, needles, repeated positions) some corners are cut without the
+// geometric checks, which keeps the guarantees and costs up to n per such cut.
+bool kwTriangulateLoops(const Vector* points, size_t pointCount,
+                        const std::vector<std::vector<uint32_t>>& loops, const Vector& normal,
+                        std::vector<std::array<uint32_t, 3>>* out);

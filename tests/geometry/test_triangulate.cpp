@@ -1,0 +1,386 @@
+// The triangulator of planar loops: on every face of a table (valid polygons
+// with holes, and the degenerate ones rounding makes: needles, repeated
+// places, loops crossing by 1e-12) the triangles' edges must be the loops'
+// edges once each in their direction and every other edge once each way, no
+// vertex left out or made up; where the face is valid the triangles must also
+// cover it once, none turned over.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/matrix.h"
+#include "geometry/sweep.h"
+#include "geometry/triangulate.h"
+#include "tests/geometry/test_polyline_support.h"
+#include "tests/geometry/test_solid_support.h"
+
+namespace {
+
+using Loops = std::vector<std::vector<uint32_t>>;
+using Triangles = std::vector<std::array<uint32_t, 3>>;
+
+// A face under construction in the plane z = 0, normal +z.
+struct LoopFace {
+  std::string name;
+  std::vector<Vector> points;
+  Loops loops;
+  Vector normal{0, 0, 1, 0};
+  bool valid = true;  // a face the triangles can cover exactly once
+
+  uint32_t point(double x, double y) {
+    points.push_back(Vector{x, y, 0, 1});
+    return static_cast<uint32_t>(points.size() - 1);
+  }
+  // A loop through new points, in the order given.
+  LoopFace& loop(const Points& ring) {
+    std::vector<uint32_t> l;
+    for (auto [x, y] : ring) l.push_back(point(x, y));
+    loops.push_back(l);
+    return *this;
+  }
+  LoopFace& loopOf(const std::vector<uint32_t>& indices) {
+    loops.push_back(indices);
+    return *this;
+  }
+};
+
+Points reversed(Points p) { return Points(p.rbegin(), p.rend()); }
+Points square(double x0, double y0, double x1, double y1) { return Rectangle(x0, y0, x1, y1); }
+
+Points circle(double cx, double cy, double r, int n, double noise = 0, unsigned seed = 1) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> jitter(1 - noise, 1 + noise);
+  Points p;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * kwPi * i / n, radius = r * (noise > 0 ? jitter(random) : 1);
+    p.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+  }
+  return p;
+}
+
+Points star(double r, double inner, int tips) {
+  Points p;
+  for (int i = 0; i < 2 * tips; ++i) {
+    const double a = kwPi * i / tips, radius = i % 2 ? inner : r;
+    p.push_back({radius * std::cos(a), radius * std::sin(a)});
+  }
+  return p;
+}
+
+// Twice the signed area of a, b, c about the unit normal n.
+double twiceArea(const Vector& a, const Vector& b, const Vector& c, const Vector& n) {
+  Vector u, v, w;
+  kwSubtractVectors(&u, &b, &a);
+  kwSubtractVectors(&v, &c, &a);
+  kwCrossVectors(&w, &u, &v);
+  return kwDotVectors(&w, &n);
+}
+
+// The guarantees on the triangles of a face; with `valid` also that they
+// cover the face once: none turned over and their areas summing to the loops'.
+::testing::AssertionResult Triangulates(const LoopFace& f, const Triangles& triangles) {
+  std::set<uint32_t> used, looped;
+  std::map<std::pair<uint32_t, uint32_t>, int> edges, loopEdges;
+  for (const auto& loop : f.loops)
+    for (size_t i = 0; i < loop.size(); ++i) {
+      looped.insert(loop[i]);
+      ++loopEdges[{loop[i], loop[(i + 1) % loop.size()]}];
+    }
+  for (const auto& t : triangles)
+    for (int k = 0; k < 3; ++k) {
+      used.insert(t[k]);
+      ++edges[{t[k], t[(k + 1) % 3]}];
+      if (!looped.count(t[k])) return ::testing::AssertionFailure() << "vertex " << t[k] << " made up";
+    }
+  if (used != looped) return ::testing::AssertionFailure() << "a loop vertex is left out";
+  auto count = [](const auto& map, std::pair<uint32_t, uint32_t> key) {
+    auto found = map.find(key);
+    return found == map.end() ? 0 : found->second;
+  };
+  for (const auto& [edge, n] : edges) {
+    const std::pair<uint32_t, uint32_t> back{edge.second, edge.first};
+    const bool onLoop = count(loopEdges, edge) || count(loopEdges, back);
+    const int wanted = onLoop ? count(loopEdges, edge) : 1;
+    if (n != wanted || (!onLoop && count(edges, back) != 1))
+      return ::testing::AssertionFailure() << "edge " << edge.first << "-" << edge.second << " used " << n
+                                           << " times, its reverse " << count(edges, back);
+  }
+  for (const auto& [edge, n] : loopEdges)
+    if (count(edges, edge) != n)
+      return ::testing::AssertionFailure() << "loop edge " << edge.first << "-" << edge.second << " missing";
+
+  Vector n;
+  kwNormaliseVector(&n, &f.normal);
+  const Vector& o = f.points[f.loops[0][0]];
+  double loopsArea = 0, signedSum = 0, absoluteSum = 0, scale = 0;
+  for (const auto& loop : f.loops)
+    for (size_t i = 0; i < loop.size(); ++i) {
+      loopsArea += twiceArea(o, f.points[loop[i]], f.points[loop[(i + 1) % loop.size()]], n) / 2;
+      scale = std::max(scale, kwDistance(&o, &f.points[loop[i]]));
+    }
+  for (const auto& t : triangles) {
+    const double a = twiceArea(f.points[t[0]], f.points[t[1]], f.points[t[2]], n) / 2;
+    signedSum += a;
+    absoluteSum += std::fabs(a);
+  }
+  const double tolerance = 1e-9 * scale * scale + 1e-12;
+  if (std::fabs(signedSum - loopsArea) > tolerance)
+    return ::testing::AssertionFailure() << "area " << signedSum << " for loops of " << loopsArea;
+  if (f.valid && std::fabs(absoluteSum - std::fabs(loopsArea)) > tolerance)
+    return ::testing::AssertionFailure() << "triangles overlap: " << absoluteSum << " covered for " << loopsArea;
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<LoopFace> faces() {
+  std::vector<LoopFace> table;
+  auto add = [&](const std::string& name) -> LoopFace& {
+    table.push_back(LoopFace{});
+    table.back().name = name;
+    return table.back();
+  };
+  add("triangle").loop({{0, 0}, {1, 0}, {0, 1}});
+  add("convex").loop(circle(0, 0, 1, 12));
+  {
+    Points comb{{0, 0}, {20, 0}, {20, 3}};
+    for (int k = 9; k >= 0; --k) {
+      comb.push_back({2.0 * k + 1.5, 3});
+      comb.push_back({2.0 * k + 1, 1});
+      comb.push_back({2.0 * k + 0.5, 3});
+    }
+    comb.push_back({0, 3});
+    add("concave comb").loop(comb);
+  }
+  {
+    // A strip wound three times round the centre.
+    Points outside, inside;
+    for (int i = 0; i <= 300; ++i) {
+      const double a = 6 * kwPi * i / 300, r = 1 + 0.5 * a;
+      outside.push_back({(r + 0.4) * std::cos(a), (r + 0.4) * std::sin(a)});
+      inside.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    add("spiral").loop([&] {
+      Points p = inside;
+      for (auto it = outside.rbegin(); it != outside.rend(); ++it) p.push_back(*it);
+      return reversed(p);
+    }());
+  }
+  add("star").loop(star(10, 3, 40));
+  {
+    LoopFace& f = add("several holes, listed first");
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) f.loop(reversed(square(1 + 3 * i, 1 + 3 * j, 2 + 3 * i, 2 + 3 * j)));
+    f.loop(reversed(circle(6.5, 6.5, 0.3, 7)));
+    f.loop(square(0, 0, 10, 10));
+  }
+  add("island in a hole").loop(square(0, 0, 10, 10)).loop(reversed(square(2, 2, 8, 8))).loop(square(4, 4, 6, 6));
+  {
+    LoopFace& f = add("hole touching the boundary at a shared vertex");
+    f.loop(square(0, 0, 4, 4));
+    const uint32_t corner = f.loops[0][0];
+    f.loopOf({corner, f.point(1, 2), f.point(2, 1)});
+  }
+  {
+    LoopFace& f = add("hole touching the boundary at a vertex of the same place");
+    f.loop(square(0, 0, 4, 4)).loop({{0, 0}, {1, 2}, {2, 1}});
+  }
+  {
+    LoopFace& f = add("two holes sharing a vertex");
+    f.loop(square(0, 0, 6, 6));
+    const uint32_t middle = f.point(3, 3);
+    f.loopOf({middle, f.point(2, 1), f.point(1, 2)});
+    f.loopOf({middle, f.point(4, 5), f.point(5, 4)});
+  }
+  {
+    Points runs;  // five points on every side of a square
+    for (int side = 0; side < 4; ++side)
+      for (int k = 0; k < 5; ++k) {
+        const double t = k / 5.0;
+        const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+        runs.push_back({corners[side][0] + t * (corners[side + 1][0] - corners[side][0]),
+                        corners[side][1] + t * (corners[side + 1][1] - corners[side][1])});
+      }
+    add("collinear runs").loop(runs).loop(reversed({{0.2, 0.2}, {0.4, 0.2}, {0.6, 0.2}, {0.6, 0.4}, {0.2, 0.4}}));
+  }
+  {
+    LoopFace& f = add("a hole's edge along the boundary's edge");
+    f.valid = false;
+    f.loop({{0, 0}, {2, 0}, {2, 2}, {0, 2}}).loop(reversed({{2, 0.5}, {2, 1.5}, {1, 1}}));
+  }
+  {
+    LoopFace& f = add("zero-area needle loop");
+    f.valid = false;
+    f.loop({{0, 0}, {1, 0}, {2, 0}, {1, 0}});
+  }
+  {
+    LoopFace& f = add("needle inside a square");
+    f.valid = false;
+    f.loop(square(0, 0, 4, 4)).loop({{1, 1}, {2, 2}, {3, 3}, {2, 2}});
+  }
+  {
+    LoopFace& f = add("two loops overlapping by 1e-12");
+    f.valid = false;
+    f.loop(square(0, 0, 1, 1)).loop(square(1 - 1e-12, 0, 2, 1));
+  }
+  {
+    LoopFace& f = add("hole crossing its boundary by 1e-12");
+    f.valid = false;
+    f.loop(square(0, 0, 4, 4)).loop(reversed(square(1, -1e-12, 2, 1)));
+  }
+  {
+    LoopFace& f = add("hole just outside its boundary");
+    f.valid = false;
+    f.loop(square(0, 0, 4, 4)).loop(reversed(square(4 + 1e-12, 1, 5, 2)));
+  }
+  {
+    LoopFace& f = add("repeated places in a row");
+    f.loop({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {1, 1}, {0, 1}});
+  }
+  {
+    LoopFace& f = add("outline touching itself");  // two triangles meeting at (1, 1)
+    f.loop({{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}});
+    f.valid = false;
+  }
+  {
+    LoopFace& f = add("loop through one vertex twice");
+    f.loop({{0, 0}, {4, 0}, {4, 4}});
+    const uint32_t pinch = f.loops[0][2];
+    f.loops[0] = {f.loops[0][0], f.loops[0][1], pinch, f.point(2, 4), f.point(0, 4), pinch};
+    f.valid = false;
+  }
+  {
+    LoopFace& f = add("bow tie crossing itself");
+    f.valid = false;
+    f.loop({{0, 0}, {2, 2}, {2, 0}, {0, 2}});
+  }
+  {
+    LoopFace& f = add("given clockwise about its normal");
+    f.loop(reversed(square(0, 0, 2, 1))).loop(square(0.5, 0.25, 1, 0.75));
+  }
+  add("noisy circle with holes")
+      .loop(circle(0, 0, 10, 500, 0.05))
+      .loop(reversed(circle(-4, 0, 2, 60, 0.1, 2)))
+      .loop(reversed(circle(4, 0, 2, 60, 0.1, 3)))
+      .loop(reversed(circle(0, 5, 1, 30, 0.1, 4)));
+  return table;
+}
+
+// The face turned about an oblique axis and moved far from the origin, its
+// normal turned with it.
+LoopFace placed(LoopFace f) {
+  Matrix m, step;
+  kwRotationMatrix(&m, 0.7, -0.4, 1.9);
+  kwTranslationMatrix(&step, 3e5, -2e5, 1e5);
+  kwMultiplyMatrices(&m, &m, &step);
+  for (Vector& p : f.points) kwTransformVector(&p, &m);
+  Vector origin{0, 0, 0, 1}, tip = f.normal;
+  tip.w = 1;
+  kwTransformVector(&origin, &m);
+  kwTransformVector(&tip, &m);
+  kwSubtractVectors(&f.normal, &tip, &origin);
+  f.name += ", turned and far";
+  return f;
+}
+
+}  // namespace
+
+TEST(Triangulate, TableOfFaces) {
+  for (const LoopFace& flat : faces())
+    for (const LoopFace& f : {flat, placed(flat)}) {
+      Triangles triangles;
+      ASSERT_TRUE(kwTriangulateLoops(f.points.data(), f.points.size(), f.loops, f.normal, &triangles)) << f.name;
+      EXPECT_TRUE(Triangulates(f, triangles)) << f.name;
+    }
+}
+
+// Loops of random points in any order: nothing about them is valid, and the
+// edges must still come out right.
+TEST(Triangulate, RandomLoopsKeepTheirEdges) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    LoopFace f;
+    f.valid = false;
+    std::uniform_real_distribution<double> coordinate(-1, 1);
+    std::uniform_int_distribution<int> grid(0, 3);  // many repeated places and collinear runs
+    const int loops = 1 + round % 4;
+    for (int l = 0; l < loops; ++l) {
+      Points ring;
+      const int size = 3 + static_cast<int>(random() % 12);
+      for (int k = 0; k < size; ++k)
+        ring.push_back(round % 2 ? std::pair{coordinate(random), coordinate(random)}
+                                 : std::pair{double(grid(random)), double(grid(random))});
+      f.loop(ring);
+    }
+    Triangles triangles;
+    ASSERT_TRUE(kwTriangulateLoops(f.points.data(), f.points.size(), f.loops, f.normal, &triangles));
+    EXPECT_TRUE(Triangulates(f, triangles)) << "round " << round;
+  }
+}
+
+// Star-shaped outlines with random radii and a few square holes placed where
+// they fit: valid faces of every shape the noise makes.
+TEST(Triangulate, RandomValidFaces) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 100; ++round) {
+    std::uniform_real_distribution<double> radius(4, 10);
+    Points outline;
+    const int n = 8 + static_cast<int>(random() % 200);
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * kwPi * i / n, r = radius(random);
+      outline.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    LoopFace f;
+    f.loop(outline);
+    // Holes within the radius every outline keeps.
+    const int holes = static_cast<int>(random() % 4);
+    for (int h = 0; h < holes; ++h) {
+      const double x = -2.5 + 2 * h;
+      f.loop(reversed(square(x, -0.5, x + 1, 0.5)));
+    }
+    Triangles triangles;
+    ASSERT_TRUE(kwTriangulateLoops(f.points.data(), f.points.size(), f.loops, f.normal, &triangles));
+    EXPECT_TRUE(Triangulates(f, triangles)) << "round " << round;
+  }
+}
+
+TEST(Triangulate, RefusesLoopsItCannotRead) {
+  LoopFace f;
+  f.loop(square(0, 0, 1, 1));
+  Triangles triangles{{7, 8, 9}};
+  const Triangles before = triangles;
+  struct Case {
+    const char* name;
+    Loops loops;
+  } cases[] = {
+      {"a loop of two vertices", {{0, 1, 2, 3}, {0, 1}}},
+      {"an index out of range", {{0, 1, 2, 4}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(kwTriangulateLoops(f.points.data(), f.points.size(), c.loops, f.normal, &triangles)) << c.name;
+    EXPECT_EQ(triangles, before) << c.name;
+  }
+  // A zero or unusable normal falls back to the loops' own.
+  for (Vector normal : {Vector{0, 0, 0, 0}, Vector{std::nan(""), 0, 1, 0}}) {
+    Triangles t;
+    ASSERT_TRUE(kwTriangulateLoops(f.points.data(), f.points.size(), f.loops, normal, &t));
+    EXPECT_TRUE(Triangulates(f, t));
+  }
+}
+
+// The slab of a long outline: a closed prism of the outline's area times
+// its height.
+TEST(Triangulate, ExtrusionOfALongOutline) {
+  Points outline = circle(0, 0, 50, 20000, 0.02);
+  PolylinePtr polygon(NewOutline(outline));
+  Matrix identity;
+  SolidPtr prism(kwExtrudePolygon(polygon.get(), 0.3, &identity));
+  ASSERT_TRUE(SolidIsSound(prism.get()));
+  EXPECT_NEAR(kwSolidVolume(prism.get()), 0.3 * kwPolygonArea(polygon.get()), 1e-6);
+  EXPECT_EQ(prism->faces->count, 4u * 20000 - 4);
+}
