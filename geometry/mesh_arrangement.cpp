@@ -24,6 +24,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <map>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -1898,41 +1899,259 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
   tris.resize(kept);
 }
 
+// An edge used by more than one face each way, where the faces' pieces were
+// triangulated along the same chord (two faces' loops through the same two
+// points), or points at one position were made one: where two of its faces,
+// one running along it each way, lie in one plane on either side of it (a
+// chord of one face, or pieces of two faces lying on each other), the
+// diagonal of the quadrilateral they make is turned to join their other
+// corners instead, when no face uses that pair yet. The two faces keep
+// their border and, in one plane, their area and volume; the edge is used
+// once less each way. Quadrilaterals that are convex are turned first.
+void turnSharedChords(CombinedSolids* out) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  auto key = [](uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; };
+  // Directed uses of each edge, by the triangles' numbers.
+  thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
+  uses.clear();
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    for (int k = 0; k < 3; ++k) uses.push_back({key(tris[i][k], tris[i][(k + 1) % 3]), i});
+  std::sort(uses.begin(), uses.end());
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> shared;
+  shared.clear();
+  for (size_t i = 0; i + 1 < uses.size(); ++i)
+    if (uses[i].first == uses[i + 1].first && (i == 0 || uses[i - 1].first != uses[i].first))
+      shared.push_back({static_cast<uint32_t>(uses[i].first >> 32), static_cast<uint32_t>(uses[i].first)});
+  if (shared.empty()) return;
+  std::map<uint64_t, std::vector<uint32_t>> by;  // directed edge -> triangles
+  for (const auto& [k, t] : uses) by[k].push_back(t);
+  auto third = [&](uint32_t t, uint32_t a, uint32_t b) {
+    for (uint32_t x : tris[t])
+      if (x != a && x != b) return x;
+    return a;
+  };
+  auto forget = [&](uint32_t t) {
+    for (int k = 0; k < 3; ++k) {
+      auto& l = by[key(tris[t][k], tris[t][(k + 1) % 3])];
+      l.erase(std::find(l.begin(), l.end(), t));
+    }
+  };
+  auto note = [&](uint32_t t) {
+    for (int k = 0; k < 3; ++k) by[key(tris[t][k], tris[t][(k + 1) % 3])].push_back(t);
+  };
+  auto usedEither = [&](uint32_t a, uint32_t b) {
+    auto x = by.find(key(a, b)), y = by.find(key(b, a));
+    return (x != by.end() && !x->second.empty()) || (y != by.end() && !y->second.empty());
+  };
+  auto sub = [&](uint32_t a, uint32_t b) {
+    return Vector{points[a].x - points[b].x, points[a].y - points[b].y, points[a].z - points[b].z, 0};
+  };
+  auto crossOf = [](const Vector& a, const Vector& b) {
+    return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+  };
+  auto dotOf = [](const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  for (const auto& [u, v] : shared) {
+    for (bool convexOnly : {true, false}) {
+      bool turned = true;
+      while (turned && by[key(u, v)].size() > 1 && by[key(v, u)].size() > 1) {
+        turned = false;
+        for (uint32_t t1 : by[key(u, v)]) {
+          for (uint32_t t2 : by[key(v, u)]) {
+            const uint32_t a = third(t1, u, v), b = third(t2, v, u);
+            if (a == b || usedEither(a, b)) continue;
+            // In one plane (or one face a needle along the edge): the
+            // tetrahedron of the four corners, which the turn adds to the
+            // volume, of no volume to the rounding.
+            const Vector du = sub(v, u), da = sub(a, u), db = sub(b, u);
+            const double size = std::max({dotOf(du, du), dotOf(da, da), dotOf(db, db)});
+            if (std::fabs(dotOf(crossOf(du, da), db)) > 1e-12 * size * std::sqrt(size)) continue;
+            const Vector n1 = crossOf(du, da);
+            // Convex: a and b on either side of the line uv, u and v on either side of ab.
+            const Vector nab1 = crossOf(sub(b, a), sub(u, a)), nab2 = crossOf(sub(b, a), sub(v, a));
+            const bool convex = dotOf(nab1, nab2) < 0 && dotOf(n1, crossOf(du, db)) < 0;
+            if (convexOnly && !convex) continue;
+            forget(t1);
+            forget(t2);
+            tris[t1] = {u, b, a};
+            tris[t2] = {b, v, a};
+            note(t1);
+            note(t2);
+            turned = true;
+            break;
+          }
+          if (turned) break;
+        }
+      }
+    }
+  }
+}
+
+// The parts of the result: triangles joined across their edges. Where an
+// edge is used by one face each way the two are joined. Where it is used by
+// more (two parts touching along it, or a part of no thickness lying on
+// another), the faces around it are taken in their order about the edge,
+// and each face running along it backwards is joined to the next one
+// counter-clockwise about the edge's direction, which runs along it
+// forwards: the two bound one wedge of the part's inside between them. So
+// each part is closed on its own, used once each way at every edge, and a
+// part of no volume touching another along an edge can go without opening
+// it. Where the faces about an edge do not alternate so (their rounded
+// positions out of order), all of them are joined. Gives the parts as the
+// root of each triangle in `part`.
+void findParts(const CombinedSolids& c, std::vector<uint32_t>& part) {
+  const auto& tris = c.triangles;
+  const std::vector<Vector>& points = c.points;
+  part.resize(tris.size());
+  for (uint32_t i = 0; i < part.size(); ++i) part[i] = i;
+  auto root = [&](uint32_t t) {
+    while (part[t] != t) t = part[t] = part[part[t]];
+    return t;
+  };
+  auto join = [&](uint32_t s, uint32_t t) {
+    s = root(s), t = root(t);
+    if (s != t) part[std::max(s, t)] = std::min(s, t);
+  };
+  struct Use {
+    uint32_t low, high, triangle;
+    bool forward;  // runs from low to high
+    bool operator<(const Use& o) const {
+      return low != o.low ? low < o.low : high != o.high ? high < o.high : triangle < o.triangle;
+    }
+  };
+  thread_local std::vector<Use> uses;
+  uses.clear();
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t a = tris[i][k], b = tris[i][(k + 1) % 3];
+      uses.push_back({std::min(a, b), std::max(a, b), i, a < b});
+    }
+  std::sort(uses.begin(), uses.end());
+  struct Around {
+    double angle;
+    uint32_t triangle;
+    bool forward;
+  };
+  thread_local std::vector<Around> around;
+  for (size_t i = 0; i < uses.size();) {
+    size_t j = i;
+    while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
+    if (j - i == 2) {
+      join(uses[i].triangle, uses[i + 1].triangle);
+    } else if (j - i > 2) {
+      // The faces' third corners about the edge from low to high.
+      const Vector &u = points[uses[i].low], &v = points[uses[i].high];
+      const double d[3] = {v.x - u.x, v.y - u.y, v.z - u.z};
+      const int axis = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2]) ? 0
+                       : std::fabs(d[1]) <= std::fabs(d[2])                                     ? 1
+                                                                                                : 2;
+      double e1[3] = {0, 0, 0};
+      e1[axis] = 1;
+      // e1 made square to d, e2 = d x e1.
+      const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], de = d[axis] / dd;
+      for (int k = 0; k < 3; ++k) e1[k] -= de * d[k];
+      const double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2], d[0] * e1[1] - d[1] * e1[0]};
+      around.clear();
+      int balance = 0;
+      for (size_t k = i; k < j; ++k) {
+        const auto& t = tris[uses[k].triangle];
+        uint32_t w = t[0];
+        for (uint32_t x : t)
+          if (x != uses[k].low && x != uses[k].high) w = x;
+        const double r[3] = {points[w].x - u.x, points[w].y - u.y, points[w].z - u.z};
+        const double x = r[0] * e1[0] + r[1] * e1[1] + r[2] * e1[2], y = r[0] * e2[0] + r[1] * e2[1] + r[2] * e2[2];
+        around.push_back({std::atan2(y, x), uses[k].triangle, uses[k].forward});
+        balance += uses[k].forward ? 1 : -1;
+      }
+      std::sort(around.begin(), around.end(),
+                [](const Around& p, const Around& q) { return p.angle < q.angle || (p.angle == q.angle && p.triangle < q.triangle); });
+      // Faces about the edge at one angle to the rounding (two surfaces lying
+      // on each other) are in no telling order: each such cluster is put in
+      // the order that joins its faces to each other first, so that a sheet
+      // of no thickness folded or doubled there closes up on its own. The
+      // sequence starts after a gap, so that no cluster wraps round.
+      const size_t n = around.size();
+      constexpr double kSameAngle = 1e-9;
+      auto gap = [&](size_t k) {  // between k and the next one round
+        const double next = k + 1 < n ? around[k + 1].angle : around[0].angle + 2 * kwPi;
+        return next - around[k].angle;
+      };
+      size_t startAt = 0;
+      for (size_t k = 0; k < n; ++k)
+        if (gap(k) > kSameAngle) {
+          startAt = (k + 1) % n;
+          break;
+        }
+      std::rotate(around.begin(), around.begin() + startAt, around.end());
+      thread_local std::vector<Around> cluster;
+      for (size_t k = 0; k < n;) {
+        size_t l = k + 1;
+        while (l < n && around[l].angle - around[l - 1].angle <= kSameAngle &&
+               around[l].angle - around[l - 1].angle >= -kSameAngle)
+          ++l;
+        if (l - k > 1) {
+          // Forwards left over first (joined to a face before the cluster),
+          // then back and forward alternating, then backs left over.
+          cluster.assign(around.begin() + k, around.begin() + l);
+          size_t backs = 0;
+          for (const Around& a : cluster) backs += a.forward ? 0 : 1;
+          const size_t forwards = cluster.size() - backs;
+          const size_t pairs = std::min(backs, forwards);
+          size_t nextBack = 0, nextForward = 0, at = k;
+          auto take = [&](bool forward) {
+            size_t& from = forward ? nextForward : nextBack;
+            while (cluster[from].forward != forward) ++from;
+            around[at++] = cluster[from++];
+          };
+          for (size_t x = pairs; x < forwards; ++x) take(true);
+          for (size_t x = 0; x < pairs; ++x) take(false), take(true);
+          for (size_t x = pairs; x < backs; ++x) take(false);
+        }
+        k = l;
+      }
+      bool alternate = balance == 0;
+      for (size_t k = 0; k + 1 < n && alternate; ++k) alternate = around[k].forward != around[k + 1].forward;
+      if (!alternate) {
+        for (size_t k = i + 1; k < j; ++k) join(uses[i].triangle, uses[k].triangle);
+      } else {
+        for (size_t k = 0; k < n; ++k)
+          if (!around[k].forward) join(around[k].triangle, around[(k + 1) % n].triangle);
+      }
+    } else if (j - i == 1) {
+      // An edge used once: not closed (not expected); nothing to join.
+    }
+    i = j;
+  }
+  for (uint32_t i = 0; i < part.size(); ++i) root(i);
+}
+
 // A closed part of the result whose volume is within the rounding of its
 // points' positions from zero: pieces of two surfaces that lie on each
 // other only to the rounding of earlier cut points (an operand made by an
 // earlier operation on the other one), taken as crossing by that rounding,
-// or turned over where such an operand crosses itself. Such a part encloses
-// nothing the coordinates can tell from nothing, and goes whole, so what is
-// left stays closed. The bound is the part's area times a few units in the
-// last place of its coordinates (how far rounding moves its faces), plus
-// the rounding of the signed tetrahedra summed about a corner of the part;
-// a thin part that is really there (1e-6 across) has a volume far above it.
+// or turned over where such an operand crosses itself, or a wedge of no
+// thickness where two faces of one solid fold a hair across a face of the
+// other. Such a part encloses nothing the coordinates can tell from
+// nothing, and goes whole (parts as findParts joins them: one touching
+// another along an edge goes on its own), so what is left stays closed. The
+// bound is the part's area times a few units in the last place of its
+// coordinates (how far rounding moves its faces), plus the rounding of the
+// signed tetrahedra summed about a corner of the part; a thin part that is
+// really there (1e-6 across) has a volume far above it.
 void dropPartsOfNoVolume(CombinedSolids* out) {
   auto& tris = out->triangles;
   if (tris.empty()) return;
   const std::vector<Vector>& points = out->points;
-  thread_local std::vector<uint32_t> parent;
-  parent.resize(points.size());
-  for (const auto& t : tris)
-    for (uint32_t v : t) parent[v] = v;
-  auto root = [&](uint32_t v) {
-    while (parent[v] != v) v = parent[v] = parent[parent[v]];
-    return v;
-  };
-  for (const auto& t : tris) {
-    const uint32_t x = root(t[0]), y = root(t[1]), z = root(t[2]);
-    parent[y] = x;
-    parent[root(z)] = x;
-  }
+  thread_local std::vector<uint32_t> part;
+  findParts(*out, part);
   struct Part {
     double volume = 0, bound = 0;
   };
   thread_local FlatMap<Part> parts(64);
   parts.reset(64);
-  for (const auto& t : tris) {
-    const uint32_t part = root(t[0]);
-    const Vector& o = points[part];
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const auto& t = tris[i];
+    const Vector& o = points[tris[part[i]][0]];
     const double a[3] = {points[t[0]].x - o.x, points[t[0]].y - o.y, points[t[0]].z - o.z};
     const double b[3] = {points[t[1]].x - o.x, points[t[1]].y - o.y, points[t[1]].z - o.z};
     const double c[3] = {points[t[2]].x - o.x, points[t[2]].y - o.y, points[t[2]].z - o.z};
@@ -1948,15 +2167,15 @@ void dropPartsOfNoVolume(CombinedSolids* out) {
     double scale = 0;
     for (uint32_t v : t)
       scale = std::max({scale, std::fabs(points[v].x), std::fabs(points[v].y), std::fabs(points[v].z)});
-    Part& p = parts[part];
+    Part& p = parts[part[i]];
     p.volume += volume;
     p.bound += 1e-15 * permanent + 6 * (4 * DBL_EPSILON * scale) * area;
   }
   size_t kept = 0;
-  for (const auto& t : tris) {
-    const Part* p = parts.find(root(t[0]));
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const Part* p = parts.find(part[i]);
     if (std::fabs(p->volume) <= p->bound) continue;
-    tris[kept++] = t;
+    tris[kept++] = tris[i];
   }
   tris.resize(kept);
 }
@@ -2034,6 +2253,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   }
   collapseZeroLengthEdges(out);
   collapseZeroLengthEdges(out);
+  turnSharedChords(out);
   dropPartsOfNoVolume(out);
   rememberRoom(r);
   return true;

@@ -651,3 +651,41 @@ TEST(BooleanCombined, ClosedByConstructionWithTheVolumesOfTheClosedForms) {
   for (const auto& t : u.triangles)
     EXPECT_FALSE(u.points[t[0]].x == 1 && u.points[t[1]].x == 1 && u.points[t[2]].x == 1) << "sheet in the union";
 }
+
+// A box and a prism on one base, turned together by k x 15 degrees: the
+// turn leaves the base a hair out of one plane, the two solids split it
+// along different diagonals, and their faces there cross by that hair. The
+// pieces of two faces were triangulated along the same chord (or their
+// points rounded onto one), so one edge was used by four faces; each
+// result must use every edge once each way and keep the volumes' identities.
+TEST(BooleanCombined, FacesOnOneTurnedBaseMeetAlongEachEdgeOnce) {
+  for (int k : {3, 10, 14, 19, 22}) {
+    const double angle = k * kwPi / 12;
+    SolidPtr box(kwNewBox(0.25, 0.25, 0.25, 0)), prism(kwNewPrism(0.25, 0.25, 2.2421875, 0.3));
+    for (Solid* s : {box.get(), prism.get()}) {
+      kwRotateSolid(s, angle, angle, angle);
+      kwTranslateSolid(s, -1, -1, -1);
+    }
+    const struct {
+      const Solid *a, *b;
+      Combination op;
+    } cases[] = {{box.get(), prism.get(), kUnion},
+                 {box.get(), prism.get(), kIntersection},
+                 {box.get(), prism.get(), kDifference},
+                 {prism.get(), box.get(), kDifference}};
+    double volume[4];
+    for (int i = 0; i < 4; ++i) {
+      CombinedSolids c;
+      ASSERT_TRUE(kwCombineSolids(cases[i].a, cases[i].b, cases[i].op.grow, cases[i].op.first, cases[i].op.second,
+                                  cases[i].op.both, &c));
+      const CombinedShape shape = Shape(c);
+      EXPECT_EQ(shape.unbalanced, 0) << "turned " << k << " x 15 degrees, case " << i;
+      EXPECT_EQ(shape.shared, 0) << "turned " << k << " x 15 degrees, case " << i;
+      volume[i] = shape.volume;
+    }
+    const double a = kwSolidVolume(box.get()), b = kwSolidVolume(prism.get());
+    EXPECT_NEAR(volume[0] + volume[1], a + b, 1e-12) << "turned " << k << " x 15 degrees";
+    EXPECT_NEAR(volume[2], a - volume[1], 1e-12) << "turned " << k << " x 15 degrees";
+    EXPECT_NEAR(volume[3], b - volume[1], 1e-12) << "turned " << k << " x 15 degrees";
+  }
+}
