@@ -1951,7 +1951,11 @@ void turnSharedChords(CombinedSolids* out) {
     return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
   };
   auto dotOf = [](const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-  for (const auto& [u, v] : shared) {
+  // Turns diagonals at edge u-v while it is used more than once each way;
+  // with `ontoUsed` also onto a pair of corners already joined, which then
+  // goes to `next` when it is now used more than once.
+  auto turnAt = [&](uint32_t u, uint32_t v, bool ontoUsed, std::vector<std::pair<uint32_t, uint32_t>>* next) {
+    size_t turns = 0;
     for (bool convexOnly : {true, false}) {
       bool turned = true;
       while (turned && by[key(u, v)].size() > 1 && by[key(v, u)].size() > 1) {
@@ -1959,7 +1963,7 @@ void turnSharedChords(CombinedSolids* out) {
         for (uint32_t t1 : by[key(u, v)]) {
           for (uint32_t t2 : by[key(v, u)]) {
             const uint32_t a = third(t1, u, v), b = third(t2, v, u);
-            if (a == b || usedEither(a, b)) continue;
+            if (a == b || (!ontoUsed && usedEither(a, b))) continue;
             // In one plane (or one face a needle along the edge): the
             // tetrahedron of the four corners, which the turn adds to the
             // volume, of no volume to the rounding.
@@ -1977,6 +1981,8 @@ void turnSharedChords(CombinedSolids* out) {
             tris[t2] = {b, v, a};
             note(t1);
             note(t2);
+            ++turns;
+            if (next && by[key(a, b)].size() > 1 && by[key(b, a)].size() > 1) next->push_back({a, b});
             turned = true;
             break;
           }
@@ -1984,6 +1990,34 @@ void turnSharedChords(CombinedSolids* out) {
         }
       }
     }
+    return turns;
+  };
+  auto sharedCount = [&] {
+    size_t n = 0;
+    for (const auto& [k, l] : by) n += l.size() > 1;
+    return n;
+  };
+  for (const auto& [u, v] : shared) turnAt(u, v, false, nullptr);
+  // Where the other corners are joined already, turning onto them moves the
+  // sharing to that pair, which may then be turned in its turn: tried within
+  // a bound, and kept only when fewer edges are shared in the end.
+  const size_t before = sharedCount();
+  if (before == 0) return;
+  const std::vector<std::array<uint32_t, 3>> kept = tris;
+  const auto keptBy = by;
+  std::vector<std::pair<uint32_t, uint32_t>> work;
+  for (const auto& [k, l] : by)
+    if (l.size() > 1 && static_cast<uint32_t>(k >> 32) < static_cast<uint32_t>(k)) work.push_back({static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k)});
+  size_t budget = 8 * work.size() + 16;
+  while (!work.empty() && budget > 0) {
+    const auto [u, v] = work.back();
+    work.pop_back();
+    const size_t turns = turnAt(u, v, true, &work);
+    budget = turns >= budget ? 0 : budget - std::max<size_t>(turns, 1);
+  }
+  if (sharedCount() >= before) {
+    tris = kept;
+    by = keptBy;
   }
 }
 

@@ -659,7 +659,7 @@ TEST(BooleanCombined, ClosedByConstructionWithTheVolumesOfTheClosedForms) {
 // points rounded onto one), so one edge was used by four faces; each
 // result must use every edge once each way and keep the volumes' identities.
 TEST(BooleanCombined, FacesOnOneTurnedBaseMeetAlongEachEdgeOnce) {
-  for (int k : {3, 10, 14, 19, 22}) {
+  for (int k : {3, 8, 10, 14, 19, 22}) {
     const double angle = k * kwPi / 12;
     SolidPtr box(kwNewBox(0.25, 0.25, 0.25, 0)), prism(kwNewPrism(0.25, 0.25, 2.2421875, 0.3));
     for (Solid* s : {box.get(), prism.get()}) {
