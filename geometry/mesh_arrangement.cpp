@@ -1934,7 +1934,8 @@ void turnSharedChords(CombinedSolids* out) {
   auto forget = [&](uint32_t t) {
     for (int k = 0; k < 3; ++k) {
       auto& l = by[key(tris[t][k], tris[t][(k + 1) % 3])];
-      l.erase(std::find(l.begin(), l.end(), t));
+      const auto at = std::find(l.begin(), l.end(), t);
+      if (at != l.end()) l.erase(at);
     }
   };
   auto note = [&](uint32_t t) {
@@ -1963,7 +1964,7 @@ void turnSharedChords(CombinedSolids* out) {
         for (uint32_t t1 : by[key(u, v)]) {
           for (uint32_t t2 : by[key(v, u)]) {
             const uint32_t a = third(t1, u, v), b = third(t2, v, u);
-            if (a == b || (!ontoUsed && usedEither(a, b))) continue;
+            if (t1 == t2 || a == b || a == u || b == u || (!ontoUsed && usedEither(a, b))) continue;
             // In one plane (or one face a needle along the edge): the
             // tetrahedron of the four corners, which the turn adds to the
             // volume, of no volume to the rounding.
@@ -1997,12 +1998,25 @@ void turnSharedChords(CombinedSolids* out) {
     for (const auto& [k, l] : by) n += l.size() > 1;
     return n;
   };
+  // Every turn keeps each edge used as often one way as the other; should
+  // one not (a face of the output repeating a corner), all are undone.
+  const std::vector<std::array<uint32_t, 3>> original = tris;
+  auto balanced = [&] {
+    for (const auto& [k, l] : by) {
+      const auto back = by.find((k << 32) | (k >> 32));
+      if (l.size() != (back == by.end() ? 0 : back->second.size())) return false;
+    }
+    return true;
+  };
   for (const auto& [u, v] : shared) turnAt(u, v, false, nullptr);
   // Where the other corners are joined already, turning onto them moves the
   // sharing to that pair, which may then be turned in its turn: tried within
   // a bound, and kept only when fewer edges are shared in the end.
   const size_t before = sharedCount();
-  if (before == 0) return;
+  if (before == 0) {
+    if (!balanced()) tris = original;
+    return;
+  }
   const std::vector<std::array<uint32_t, 3>> kept = tris;
   const auto keptBy = by;
   std::vector<std::pair<uint32_t, uint32_t>> work;
@@ -2019,6 +2033,7 @@ void turnSharedChords(CombinedSolids* out) {
     tris = kept;
     by = keptBy;
   }
+  if (!balanced()) tris = original;
 }
 
 // The parts of the result: triangles joined across their edges. Where an
