@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
+#include <map>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -31,6 +33,7 @@
 #include "geometry/predicates.h"
 #include "geometry/solid.h"
 #include "geometry/solid_boolean.h"
+#include "geometry/triangulate.h"
 
 namespace {
 
@@ -157,11 +160,23 @@ struct Arrangement {
   FlatMap<int8_t> sides[2]{FlatMap<int8_t>(256), FlatMap<int8_t>(256)};
   int side(int xs, uint32_t point, uint32_t g, const std::array<uint32_t, 3>& face) {
     auto [at, added] = sides[xs].emplace(kwPairKey(point, g), 0);
-    if (added)
-      *at = static_cast<int8_t>(kwOrient3dMoved(&points[face[0]], &points[face[1]], &points[face[2]], &points[point],
-                                                direction(face[0]), direction(face[1]), direction(face[2]),
-                                                direction(point), xs == 0 ? 7 : 8));
+    if (added) *at = static_cast<int8_t>(orient(face[0], face[1], face[2], point, xs == 0 ? 7 : 8));
     return *at;
+  }
+
+  // With `decided`, no sign is ever 0: what the motion leaves undecided
+  // the points' numbers decide (kwOrient3dDecided). The number of a point
+  // of its own (`far`, -1) is one no point of the solids has.
+  bool decided = false;
+  static constexpr uint64_t kFarNumber = uint64_t{1} << 40;
+  int orient(int64_t p, int64_t q, int64_t r, int64_t s, int moved, const Vector* far = nullptr) {
+    auto at = [&](int64_t i) { return i >= 0 ? &points[i] : far; };
+    auto along = [&](int64_t i) { return i >= 0 ? direction(i) : nullptr; };
+    if (!decided)
+      return kwOrient3dMoved(at(p), at(q), at(r), at(s), along(p), along(q), along(r), along(s), moved);
+    auto number = [](int64_t i) { return i >= 0 ? static_cast<uint64_t>(i) : kFarNumber; };
+    const uint64_t index[4] = {number(p), number(q), number(r), number(s)};
+    return kwOrient3dDecided(at(p), at(q), at(r), at(s), along(p), along(q), along(r), along(s), moved, index);
   }
 
   // Whether the segment u-w of solid `xs` crosses face g (corners `face`)
@@ -169,24 +184,17 @@ struct Arrangement {
   // given by number (-1: a point of its own, `far`, that stays).
   bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, uint32_t g, const std::array<uint32_t, 3>& face,
                           const Vector* far = nullptr) {
-    const Vector& u = points[iu];
-    const Vector& w = iw >= 0 ? points[iw] : *far;
-    const Vector& b0 = points[face[0]];
-    const Vector& b1 = points[face[1]];
-    const Vector& b2 = points[face[2]];
-    const Vector *du = direction(iu), *dw = iw >= 0 ? direction(iw) : nullptr;
-    const Vector *d0 = direction(face[0]), *d1 = direction(face[1]), *d2 = direction(face[2]);
     const int su = side(xs, static_cast<uint32_t>(iu), g, face);
     const int sw = iw >= 0 ? side(xs, static_cast<uint32_t>(iw), g, face)
-                           : kwOrient3dMoved(&b0, &b1, &b2, &w, d0, d1, d2, nullptr, xs == 0 ? 7 : 8);
+                           : orient(face[0], face[1], face[2], -1, xs == 0 ? 7 : 8, far);
     if (su == 0 || sw == 0 || su == sw) return false;
     // The line u-w passes inside the face when it turns the same way about
     // each of the face's edges.
     const int edgeMoved = xs == 0 ? 12 : 3;
-    const int t0 = kwOrient3dMoved(&u, &w, &b0, &b1, du, dw, d0, d1, edgeMoved);
-    const int t1 = kwOrient3dMoved(&u, &w, &b1, &b2, du, dw, d1, d2, edgeMoved);
+    const int t0 = orient(iu, iw, face[0], face[1], edgeMoved, far);
+    const int t1 = orient(iu, iw, face[1], face[2], edgeMoved, far);
     if (t0 == 0 || t1 != t0) return false;
-    const int t2 = kwOrient3dMoved(&u, &w, &b2, &b0, du, dw, d2, d0, edgeMoved);
+    const int t2 = orient(iu, iw, face[2], face[0], edgeMoved, far);
     return t2 == t0;
   }
 
@@ -263,6 +271,41 @@ struct Arrangement {
     mesh[0].segments[f].push_back({found[0], found[1]});
     mesh[0].segmentFaces[f].push_back(g);
     mesh[1].segments[g].push_back({found[0], found[1]});
+    mesh[1].segmentFaces[g].push_back(f);
+  }
+
+  // The segment where face f of the first solid meets face g of the second,
+  // stored in both faces from its start to its end along n_f x n_g (the
+  // normals of f and g). An edge of f that enters the second solid (from the
+  // front of g to its back, going round f) ends the segment; an edge of g
+  // that enters the first solid starts it. The two crossings must be one
+  // start and one end: anything else is counted as unpaired.
+  void pairFaces(uint32_t f, uint32_t g) {
+    const uint32_t none = UINT32_MAX;
+    uint32_t ends[2] = {none, none};  // start, end
+    int count = 0;
+    bool clash = false;
+    for (int xs = 0; xs < 2; ++xs) {
+      const uint32_t own = xs == 0 ? f : g, other = xs == 0 ? g : f;
+      const Mesh& m = mesh[xs];
+      for (int i = 0; i < 3; ++i) {
+        const int64_t p = crossing(xs, m.faceEdges[own][i], other);
+        if (p < 0) continue;
+        ++count;
+        const bool entering = side(xs, m.faces[own][i], other, mesh[1 - xs].faces[other]) > 0;
+        uint32_t& slot = ends[(xs == 0) == entering ? 1 : 0];
+        if (slot != none) clash = true;
+        slot = static_cast<uint32_t>(p);
+      }
+    }
+    if (count == 0) return;
+    if (count != 2 || clash) {
+      ++unpaired;
+      return;
+    }
+    mesh[0].segments[f].push_back({ends[0], ends[1]});
+    mesh[0].segmentFaces[f].push_back(g);
+    mesh[1].segments[g].push_back({ends[0], ends[1]});
     mesh[1].segmentFaces[g].push_back(f);
   }
 };
@@ -1373,66 +1416,27 @@ bool pointInside(Arrangement& r, int xs, uint32_t point) {
 
 namespace {
 
-struct EdgeUse {
-  uint32_t region = 0;
-  int uses = 0;
-};
-
-// Work space of the cutting and classifying of each solid, one per thread,
-// cleared but not freed between operations.
-struct ClassifyWork {
-  Regions regions;
-  FlatMap<bool> cuts;
-  FlatMap<EdgeUse> byEdge;
-  std::vector<std::pair<uint32_t, uint32_t>> seeds;
-  std::vector<int32_t> status;
-  std::vector<uint32_t> queue;
-};
-
-}  // namespace
-
-bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out, int motion) {
-  out->points.clear();
-  out->triangles.clear();
-  out->unpaired = 0;
-  if (!a || !b) return false;
-  const bool touches = (motion & KW_CUT_WHERE_CURVES_TOUCH) != 0;
-  const bool throughCrossings = touches || (motion & KW_CUT_THROUGH_CROSSINGS) != 0;
-  motion &= ~(KW_CUT_THROUGH_CROSSINGS | KW_CUT_WHERE_CURVES_TOUCH);
-  Arrangement r(out->points);
-  // The maps of decided crossings and sides start with the room the last
-  // operation on this thread filled: in a chain of like operations they
-  // then fill without being rehashed as they grow.
-  thread_local size_t lastCrossings[2] = {0, 0}, lastSides[2] = {0, 0};
-  for (int xs = 0; xs < 2; ++xs) {
-    r.crossings[xs].reserve(lastCrossings[xs]);
-    r.sides[xs].reserve(lastSides[xs]);
-  }
-  readMesh(a, 0, out->points, r.mesh[0]);
-  r.secondFirst = static_cast<uint32_t>(out->points.size());
-  readMesh(b, r.secondFirst, out->points, r.mesh[1]);
-  const uint32_t firstCrossing = static_cast<uint32_t>(out->points.size());
-  r.secondEnd = firstCrossing;
-  // The directions in which the second solid's vertices move. Across every
-  // face: outwards across each face around the vertex, so that the moved
-  // solid's faces all lie outside (grown) or inside (shrunk) the solid's
-  // own, and a solid united with its copy takes the copy whole. The sum of
-  // the unit normals of the faces around a vertex does that where the faces
-  // around it are alike; where a large face and a small one meet at a sharp
-  // edge the sum can still point inwards across the small one, and the
-  // direction is then turned, a face at a time, until it points out across
-  // each (as far as the faces around the vertex allow: at a saddle no
-  // direction may). Along the area normal: the sum of the faces' area
-  // vectors, which large faces rule; a second way of deciding the places
-  // the first leaves unsound (see the booleans' other cuts).
-  r.directions.assign(firstCrossing - r.secondFirst, Vector{0, 0, 0, 0});
+// The directions in which the second solid's vertices move. Across every
+// face: outwards across each face around the vertex, so that the moved
+// solid's faces all lie outside (grown) or inside (shrunk) the solid's
+// own, and a solid united with its copy takes the copy whole. The sum of
+// the unit normals of the faces around a vertex does that where the faces
+// around it are alike; where a large face and a small one meet at a sharp
+// edge the sum can still point inwards across the small one, and the
+// direction is then turned, a face at a time, until it points out across
+// each (as far as the faces around the vertex allow: at a saddle no
+// direction may). Along the area normal: the sum of the faces' area
+// vectors, which large faces rule; a second way of deciding the places
+// the first leaves unsound (see the booleans' other cuts).
+void setDirections(Arrangement& r, int grow, int motion) {
+  r.directions.assign(r.secondEnd - r.secondFirst, Vector{0, 0, 0, 0});
   // Kept from operation to operation on this thread, like the maps above.
   thread_local std::vector<Vector> normals;
   normals.clear();
   for (const auto& face : r.mesh[1].faces) {
     Vector ab, ac, n;
-    kwSubtractVectors(&ab, &out->points[face[1]], &out->points[face[0]]);
-    kwSubtractVectors(&ac, &out->points[face[2]], &out->points[face[0]]);
+    kwSubtractVectors(&ab, &r.points[face[1]], &r.points[face[0]]);
+    kwSubtractVectors(&ac, &r.points[face[2]], &r.points[face[0]]);
     kwCrossVectors(&n, &ab, &ac);
     const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     if (length > 0 && motion == KW_MOVE_ACROSS_EVERY_FACE) n = Vector{n.x / length, n.y / length, n.z / length, 0};
@@ -1471,34 +1475,67 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
     }
     d.w = 0;
   }
-  // 1. Crossings and segments of every face pair whose boxes meet.
-  std::vector<uint32_t> candidates;
-  if (kwBoundsIntersect(&r.mesh[0].bounds, &r.mesh[1].bounds))
-    for (uint32_t f = 0; f < r.mesh[0].faces.size(); ++f) {
-      const Face* face = r.mesh[0].source[f];
-      if (!kwBoundsIntersect(&face->bounds, &r.mesh[1].bounds)) continue;
-      candidates.clear();
-      r.mesh[1].facesMeeting(&face->bounds, candidates);
-      for (uint32_t g : candidates) r.intersectFaces(f, g);
-    }
-  out->unpaired = r.unpaired;
-  if (throughCrossings) cutThroughCrossings(r, touches);
-  // One order along each edge, shared by the faces on both sides: by the
-  // computed parameters where they clearly differ, else by the exact test.
+}
+
+// The maps of decided crossings and sides start with the room the last
+// operation on this thread filled: in a chain of like operations they then
+// fill without being rehashed as they grow.
+thread_local size_t lastCrossings[2] = {0, 0}, lastSides[2] = {0, 0};
+
+void rememberRoom(const Arrangement& r) {
+  for (int xs = 0; xs < 2; ++xs) {
+    lastCrossings[xs] = r.crossings[xs].size();
+    lastSides[xs] = r.sides[xs].size();
+  }
+}
+
+// Reads both solids into the arrangement (their points first, the first
+// solid's then the second's) and sets the second solid's motion.
+void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow, int motion) {
+  for (int xs = 0; xs < 2; ++xs) {
+    r.crossings[xs].reserve(lastCrossings[xs]);
+    r.sides[xs].reserve(lastSides[xs]);
+  }
+  readMesh(a, 0, r.points, r.mesh[0]);
+  r.secondFirst = static_cast<uint32_t>(r.points.size());
+  readMesh(b, r.secondFirst, r.points, r.mesh[1]);
+  r.secondEnd = static_cast<uint32_t>(r.points.size());
+  setDirections(r, grow, motion);
+}
+
+// Calls visit(f, g) for every face f of the first solid and g of the
+// second whose boxes meet.
+template <typename Visit>
+void eachFacePair(Arrangement& r, const Visit& visit) {
+  if (!kwBoundsIntersect(&r.mesh[0].bounds, &r.mesh[1].bounds)) return;
+  thread_local std::vector<uint32_t> candidates;
+  for (uint32_t f = 0; f < r.mesh[0].faces.size(); ++f) {
+    const Face* face = r.mesh[0].source[f];
+    if (!kwBoundsIntersect(&face->bounds, &r.mesh[1].bounds)) continue;
+    candidates.clear();
+    r.mesh[1].facesMeeting(&face->bounds, candidates);
+    for (uint32_t g : candidates) visit(f, g);
+  }
+}
+
+// One order of the crossings along each edge, shared by the faces on both
+// sides: by the computed parameters where they clearly differ, else by the
+// exact test.
+void orderCrossings(Arrangement& r) {
   for (int xs = 0; xs < 2; ++xs) {
     Mesh& m = r.mesh[xs];
     const Mesh& other = r.mesh[1 - xs];
     for (uint32_t e = 0; e < m.edges.size(); ++e) {
       auto& on = m.edgePoints[e];
       if (on.size() < 2) continue;
-      const Vector& u = out->points[m.edges[e][0]];
-      const Vector& w = out->points[m.edges[e][1]];
+      const Vector& u = r.points[m.edges[e][0]];
+      const Vector& w = r.points[m.edges[e][1]];
       auto before = [&](const Mesh::EdgePoint& x, const Mesh::EdgePoint& y) {
         if (x.reliable && y.reliable && std::fabs(x.t - y.t) > 1e-6) return x.t < y.t;
-        const Vector* fx[3] = {&out->points[other.faces[x.face][0]], &out->points[other.faces[x.face][1]],
-                               &out->points[other.faces[x.face][2]]};
-        const Vector* fy[3] = {&out->points[other.faces[y.face][0]], &out->points[other.faces[y.face][1]],
-                               &out->points[other.faces[y.face][2]]};
+        const Vector* fx[3] = {&r.points[other.faces[x.face][0]], &r.points[other.faces[x.face][1]],
+                               &r.points[other.faces[x.face][2]]};
+        const Vector* fy[3] = {&r.points[other.faces[y.face][0]], &r.points[other.faces[y.face][1]],
+                               &r.points[other.faces[y.face][2]]};
         const Vector* de[2] = {r.direction(m.edges[e][0]), r.direction(m.edges[e][1])};
         const Vector* dx[3] = {r.direction(other.faces[x.face][0]), r.direction(other.faces[x.face][1]),
                                r.direction(other.faces[x.face][2])};
@@ -1514,6 +1551,42 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
         for (size_t j = i; j > 0 && before(on[j], on[j - 1]); --j) std::swap(on[j], on[j - 1]);
     }
   }
+}
+
+struct EdgeUse {
+  uint32_t region = 0;
+  int uses = 0;
+};
+
+// Work space of the cutting and classifying of each solid, one per thread,
+// cleared but not freed between operations.
+struct ClassifyWork {
+  Regions regions;
+  FlatMap<bool> cuts;
+  FlatMap<EdgeUse> byEdge;
+  std::vector<std::pair<uint32_t, uint32_t>> seeds;
+  std::vector<int32_t> status;
+  std::vector<uint32_t> queue;
+};
+
+}  // namespace
+
+bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out, int motion) {
+  out->points.clear();
+  out->triangles.clear();
+  out->unpaired = 0;
+  if (!a || !b) return false;
+  const bool touches = (motion & KW_CUT_WHERE_CURVES_TOUCH) != 0;
+  const bool throughCrossings = touches || (motion & KW_CUT_THROUGH_CROSSINGS) != 0;
+  motion &= ~(KW_CUT_THROUGH_CROSSINGS | KW_CUT_WHERE_CURVES_TOUCH);
+  Arrangement r(out->points);
+  readSolids(r, a, b, grow, motion);
+  const uint32_t firstCrossing = r.secondEnd;
+  // 1. Crossings and segments of every face pair whose boxes meet.
+  eachFacePair(r, [&](uint32_t f, uint32_t g) { r.intersectFaces(f, g); });
+  out->unpaired = r.unpaired;
+  if (throughCrossings) cutThroughCrossings(r, touches);
+  orderCrossings(r);
   // 2 and 3, one solid at a time. The status spreads from region to region
   // across the edges of their loops, changing where a segment is crossed.
   thread_local ClassifyWork work;
@@ -1591,9 +1664,646 @@ bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* o
         out->triangles.push_back(tri);
       }
   }
-  for (int xs = 0; xs < 2; ++xs) {
-    lastCrossings[xs] = r.crossings[xs].size();
-    lastSides[xs] = r.sides[xs].size();
+  rememberRoom(r);
+  return true;
+}
+
+// ---- Combining by winding numbers ---------------------------------------------------
+
+namespace {
+
+// The winding number about point `point` of solid `xs` of the other solid:
+// the faces crossed by a segment from the point to a point beyond the other
+// solid, each counted +1 where the segment leaves through it (the point
+// behind the face) and -1 where it enters.
+int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
+  const Vector& p = r.points[point];
+  Mesh& y = r.mesh[1 - xs];
+  if (y.faces.empty()) return 0;
+  const Bounds& box = y.bounds;
+  if (p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y ||
+      p.z < box.minimum.z || p.z > box.maximum.z)
+    return 0;
+  const Vector far{box.maximum.x + 1 + std::fabs(box.maximum.x), p.y, p.z, 1};
+  Bounds along;
+  along.minimum = p;
+  along.maximum = far;
+  thread_local std::vector<uint32_t> candidates;
+  candidates.clear();
+  y.facesMeeting(&along, candidates);
+  int32_t winding = 0;
+  for (uint32_t g : candidates)
+    if (r.segmentCrossesFace(point, -1, xs, g, y.faces[g], &far)) winding += r.side(xs, point, g, y.faces[g]) < 0 ? 1 : -1;
+  return winding;
+}
+
+// Work space of the combination, one per thread, cleared but not freed.
+struct CombineWork {
+  std::vector<int32_t> winding;
+  std::vector<uint8_t> reached;
+  std::vector<uint32_t> queue;
+  std::vector<uint32_t> adjacencyStart, adjacency;
+  std::vector<std::pair<uint32_t, uint32_t>> edges;  // directed edges of one face
+  std::vector<uint8_t> used;
+  std::vector<int32_t> onPath;  // per point: its place on the path being walked, -1 when off it
+  std::vector<uint32_t> path;
+  std::vector<std::vector<uint32_t>> loops;
+};
+
+// The winding numbers of the other solid about each vertex of solid xs
+// (indexed from the solid's first point): one exact count per connected
+// part, then carried along the edges, changing by one at each crossing.
+void windings(Arrangement& r, int xs, CombineWork& work) {
+  const Mesh& m = r.mesh[xs];
+  const uint32_t first = m.offset, end = xs == 0 ? r.secondFirst : r.secondEnd;
+  const uint32_t n = end - first;
+  work.winding.assign(n, 0);
+  work.reached.assign(n, 0);
+  work.adjacencyStart.assign(n + 1, 0);
+  for (const auto& e : m.edges) {
+    ++work.adjacencyStart[e[0] - first + 1];
+    ++work.adjacencyStart[e[1] - first + 1];
   }
+  for (uint32_t v = 0; v < n; ++v) work.adjacencyStart[v + 1] += work.adjacencyStart[v];
+  work.adjacency.resize(2 * m.edges.size());
+  {
+    std::vector<uint32_t>& fill = work.queue;
+    fill.assign(work.adjacencyStart.begin(), work.adjacencyStart.end() - 1);
+    for (uint32_t e = 0; e < m.edges.size(); ++e) {
+      work.adjacency[fill[m.edges[e][0] - first]++] = e;
+      work.adjacency[fill[m.edges[e][1] - first]++] = e;
+    }
+  }
+  auto change = [&](uint32_t e) {
+    int32_t sum = 0;
+    for (const Mesh::EdgePoint& p : m.edgePoints[e]) sum += p.sign > 0 ? 1 : -1;
+    return sum;
+  };
+  for (uint32_t seed = 0; seed < n; ++seed) {
+    if (work.reached[seed] || work.adjacencyStart[seed] == work.adjacencyStart[seed + 1]) continue;
+    work.reached[seed] = 1;
+    work.winding[seed] = pointWinding(r, xs, first + seed);
+    work.queue.assign(1, seed);
+    while (!work.queue.empty()) {
+      const uint32_t v = work.queue.back();
+      work.queue.pop_back();
+      for (uint32_t k = work.adjacencyStart[v]; k < work.adjacencyStart[v + 1]; ++k) {
+        const uint32_t e = work.adjacency[k];
+        const bool fromLower = m.edges[e][0] - first == v;
+        const uint32_t w = (fromLower ? m.edges[e][1] : m.edges[e][0]) - first;
+        if (work.reached[w]) continue;
+        work.reached[w] = 1;
+        work.winding[w] = work.winding[v] + (fromLower ? change(e) : -change(e));
+        work.queue.push_back(w);
+      }
+    }
+  }
+}
+
+// Links a face's directed edges into loops: from each vertex the walk goes
+// on along an unused edge leaving it, and a loop is closed wherever the walk
+// comes back to a vertex already on it. False when the walk stops at a
+// vertex with no unused edge leaving it (the face's edges do not close).
+bool linkLoops(CombineWork& work, size_t pointCount) {
+  auto& edges = work.edges;
+  std::sort(edges.begin(), edges.end());
+  work.used.assign(edges.size(), 0);
+  if (work.onPath.size() < pointCount) work.onPath.resize(pointCount, -1);
+  work.loops.clear();
+  bool closed = true;
+  auto leaving = [&](uint32_t v) -> int64_t {
+    auto it = std::lower_bound(edges.begin(), edges.end(), std::pair<uint32_t, uint32_t>{v, 0});
+    for (; it != edges.end() && it->first == v; ++it)
+      if (!work.used[it - edges.begin()]) return it - edges.begin();
+    return -1;
+  };
+  auto clearPath = [&] {
+    for (uint32_t v : work.path) work.onPath[v] = -1;
+    work.path.clear();
+  };
+  for (size_t start = 0; start < edges.size(); ++start) {
+    if (work.used[start]) continue;
+    work.used[start] = 1;
+    work.path.assign(1, edges[start].first);
+    work.onPath[edges[start].first] = 0;
+    uint32_t at = edges[start].second;
+    while (true) {
+      const int32_t place = work.onPath[at];
+      if (place >= 0) {
+        // A loop from `at` round to it again.
+        std::vector<uint32_t> loop(work.path.begin() + place, work.path.end());
+        for (uint32_t v : loop) work.onPath[v] = -1;
+        work.path.resize(place);
+        if (loop.size() >= 3) work.loops.push_back(std::move(loop));
+        if (work.path.empty()) break;
+        work.path.push_back(at);
+        work.onPath[at] = static_cast<int32_t>(place);
+      } else {
+        work.onPath[at] = static_cast<int32_t>(work.path.size());
+        work.path.push_back(at);
+      }
+      const int64_t next = leaving(at);
+      if (next < 0) {
+        closed = false;
+        clearPath();
+        break;
+      }
+      work.used[next] = 1;
+      at = edges[next].second;
+    }
+  }
+  return closed;
+}
+
+// Faces of no thickness where the operands' surfaces lie on each other:
+// the motion that decides such places leaves pieces between a surface and
+// its moved copy, whose points round onto one position. Points at exactly
+// one position become one vertex (no tolerance: only what the rounding put
+// together), faces that then repeat a vertex go, and two faces on the same
+// three vertices facing opposite ways cancel. Each step keeps every edge
+// used as often one way as the other.
+void collapseZeroLengthEdges(CombinedSolids* out) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  thread_local std::vector<uint32_t> parent, used;
+  parent.resize(points.size());
+  for (uint32_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto root = [&](uint32_t v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  used.clear();
+  for (const auto& t : tris) used.insert(used.end(), t.begin(), t.end());
+  auto before = [&](uint32_t i, uint32_t j) {
+    const Vector &p = points[i], &q = points[j];
+    if (p.x != q.x) return p.x < q.x;
+    if (p.y != q.y) return p.y < q.y;
+    if (p.z != q.z) return p.z < q.z;
+    return i < j;
+  };
+  std::sort(used.begin(), used.end(), before);
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  bool any = false;
+  for (size_t i = 1; i < used.size(); ++i) {
+    const Vector &p = points[used[i - 1]], &q = points[used[i]];
+    if (p.x != q.x || p.y != q.y || p.z != q.z) continue;
+    parent[used[i]] = root(used[i - 1]);
+    any = true;
+  }
+  if (!any) return;
+  size_t kept = 0;
+  for (const auto& t : tris) {
+    const std::array<uint32_t, 3> u{root(t[0]), root(t[1]), root(t[2])};
+    if (u[0] == u[1] || u[1] == u[2] || u[2] == u[0]) continue;
+    tris[kept++] = u;
+  }
+  tris.resize(kept);
+  // Opposite faces on the same vertices: each kept face is listed by its
+  // corners in ascending order, with the parity of the turn that sorts them.
+  struct Keyed {
+    std::array<uint32_t, 3> sorted;
+    int parity;
+    uint32_t index;
+    bool operator<(const Keyed& o) const { return sorted < o.sorted || (sorted == o.sorted && index < o.index); }
+  };
+  thread_local std::vector<Keyed> keyed;
+  keyed.clear();
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    std::array<uint32_t, 3> t = tris[i];
+    int parity = 1;
+    if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
+    if (t[1] > t[2]) std::swap(t[1], t[2]), parity = -parity;
+    if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
+    keyed.push_back({t, parity, i});
+  }
+  std::sort(keyed.begin(), keyed.end());
+  thread_local std::vector<uint8_t> cancelled;
+  cancelled.assign(tris.size(), 0);
+  for (size_t i = 0; i < keyed.size();) {
+    size_t j = i;
+    while (j < keyed.size() && keyed[j].sorted == keyed[i].sorted) ++j;
+    // Pair the faces of each parity with those of the other, in order.
+    size_t p = i, n = i;
+    while (true) {
+      while (p < j && keyed[p].parity < 0) ++p;
+      while (n < j && keyed[n].parity > 0) ++n;
+      if (p >= j || n >= j) break;
+      cancelled[keyed[p++].index] = 1;
+      cancelled[keyed[n++].index] = 1;
+    }
+    i = j;
+  }
+  kept = 0;
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    if (!cancelled[i]) tris[kept++] = tris[i];
+  tris.resize(kept);
+}
+
+// An edge used by more than one face each way, where the faces' pieces were
+// triangulated along the same chord (two faces' loops through the same two
+// points), or points at one position were made one: where two of its faces,
+// one running along it each way, lie in one plane on either side of it (a
+// chord of one face, or pieces of two faces lying on each other), the
+// diagonal of the quadrilateral they make is turned to join their other
+// corners instead, when no face uses that pair yet. The two faces keep
+// their border and, in one plane, their area and volume; the edge is used
+// once less each way. Quadrilaterals that are convex are turned first.
+void turnSharedChords(CombinedSolids* out) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  auto key = [](uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; };
+  // Directed uses of each edge, by the triangles' numbers.
+  thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
+  uses.clear();
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    for (int k = 0; k < 3; ++k) uses.push_back({key(tris[i][k], tris[i][(k + 1) % 3]), i});
+  std::sort(uses.begin(), uses.end());
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> shared;
+  shared.clear();
+  for (size_t i = 0; i + 1 < uses.size(); ++i)
+    if (uses[i].first == uses[i + 1].first && (i == 0 || uses[i - 1].first != uses[i].first))
+      shared.push_back({static_cast<uint32_t>(uses[i].first >> 32), static_cast<uint32_t>(uses[i].first)});
+  if (shared.empty()) return;
+  std::map<uint64_t, std::vector<uint32_t>> by;  // directed edge -> triangles
+  for (const auto& [k, t] : uses) by[k].push_back(t);
+  auto third = [&](uint32_t t, uint32_t a, uint32_t b) {
+    for (uint32_t x : tris[t])
+      if (x != a && x != b) return x;
+    return a;
+  };
+  auto forget = [&](uint32_t t) {
+    for (int k = 0; k < 3; ++k) {
+      auto& l = by[key(tris[t][k], tris[t][(k + 1) % 3])];
+      const auto at = std::find(l.begin(), l.end(), t);
+      if (at != l.end()) l.erase(at);
+    }
+  };
+  auto note = [&](uint32_t t) {
+    for (int k = 0; k < 3; ++k) by[key(tris[t][k], tris[t][(k + 1) % 3])].push_back(t);
+  };
+  auto usedEither = [&](uint32_t a, uint32_t b) {
+    auto x = by.find(key(a, b)), y = by.find(key(b, a));
+    return (x != by.end() && !x->second.empty()) || (y != by.end() && !y->second.empty());
+  };
+  auto sub = [&](uint32_t a, uint32_t b) {
+    return Vector{points[a].x - points[b].x, points[a].y - points[b].y, points[a].z - points[b].z, 0};
+  };
+  auto crossOf = [](const Vector& a, const Vector& b) {
+    return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+  };
+  auto dotOf = [](const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  // Turns diagonals at edge u-v while it is used more than once each way;
+  // with `ontoUsed` also onto a pair of corners already joined, which then
+  // goes to `next` when it is now used more than once.
+  auto turnAt = [&](uint32_t u, uint32_t v, bool ontoUsed, std::vector<std::pair<uint32_t, uint32_t>>* next) {
+    size_t turns = 0;
+    for (bool convexOnly : {true, false}) {
+      bool turned = true;
+      while (turned && by[key(u, v)].size() > 1 && by[key(v, u)].size() > 1) {
+        turned = false;
+        for (uint32_t t1 : by[key(u, v)]) {
+          for (uint32_t t2 : by[key(v, u)]) {
+            const uint32_t a = third(t1, u, v), b = third(t2, v, u);
+            if (t1 == t2 || a == b || a == u || b == u || (!ontoUsed && usedEither(a, b))) continue;
+            // In one plane (or one face a needle along the edge): the
+            // tetrahedron of the four corners, which the turn adds to the
+            // volume, of no volume to the rounding.
+            const Vector du = sub(v, u), da = sub(a, u), db = sub(b, u);
+            const double size = std::max({dotOf(du, du), dotOf(da, da), dotOf(db, db)});
+            if (std::fabs(dotOf(crossOf(du, da), db)) > 1e-12 * size * std::sqrt(size)) continue;
+            const Vector n1 = crossOf(du, da);
+            // Convex: a and b on either side of the line uv, u and v on either side of ab.
+            const Vector nab1 = crossOf(sub(b, a), sub(u, a)), nab2 = crossOf(sub(b, a), sub(v, a));
+            const bool convex = dotOf(nab1, nab2) < 0 && dotOf(n1, crossOf(du, db)) < 0;
+            if (convexOnly && !convex) continue;
+            forget(t1);
+            forget(t2);
+            tris[t1] = {u, b, a};
+            tris[t2] = {b, v, a};
+            note(t1);
+            note(t2);
+            ++turns;
+            if (next && by[key(a, b)].size() > 1 && by[key(b, a)].size() > 1) next->push_back({a, b});
+            turned = true;
+            break;
+          }
+          if (turned) break;
+        }
+      }
+    }
+    return turns;
+  };
+  auto sharedCount = [&] {
+    size_t n = 0;
+    for (const auto& [k, l] : by) n += l.size() > 1;
+    return n;
+  };
+  // Every turn keeps each edge used as often one way as the other; should
+  // one not (a face of the output repeating a corner), all are undone.
+  const std::vector<std::array<uint32_t, 3>> original = tris;
+  auto balanced = [&] {
+    for (const auto& [k, l] : by) {
+      const auto back = by.find((k << 32) | (k >> 32));
+      if (l.size() != (back == by.end() ? 0 : back->second.size())) return false;
+    }
+    return true;
+  };
+  for (const auto& [u, v] : shared) turnAt(u, v, false, nullptr);
+  // Where the other corners are joined already, turning onto them moves the
+  // sharing to that pair, which may then be turned in its turn: tried within
+  // a bound, and kept only when fewer edges are shared in the end.
+  const size_t before = sharedCount();
+  if (before == 0) {
+    if (!balanced()) tris = original;
+    return;
+  }
+  const std::vector<std::array<uint32_t, 3>> kept = tris;
+  const auto keptBy = by;
+  std::vector<std::pair<uint32_t, uint32_t>> work;
+  for (const auto& [k, l] : by)
+    if (l.size() > 1 && static_cast<uint32_t>(k >> 32) < static_cast<uint32_t>(k)) work.push_back({static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k)});
+  size_t budget = 8 * work.size() + 16;
+  while (!work.empty() && budget > 0) {
+    const auto [u, v] = work.back();
+    work.pop_back();
+    const size_t turns = turnAt(u, v, true, &work);
+    budget = turns >= budget ? 0 : budget - std::max<size_t>(turns, 1);
+  }
+  if (sharedCount() >= before) {
+    tris = kept;
+    by = keptBy;
+  }
+  if (!balanced()) tris = original;
+}
+
+// The parts of the result: triangles joined across their edges. Where an
+// edge is used by one face each way the two are joined. Where it is used by
+// more (two parts touching along it, or a part of no thickness lying on
+// another), the faces around it are taken in their order about the edge,
+// and each face running along it backwards is joined to the next one
+// counter-clockwise about the edge's direction, which runs along it
+// forwards: the two bound one wedge of the part's inside between them. So
+// each part is closed on its own, used once each way at every edge, and a
+// part of no volume touching another along an edge can go without opening
+// it. Where the faces about an edge do not alternate so (their rounded
+// positions out of order), all of them are joined. Gives the parts as the
+// root of each triangle in `part`.
+void findParts(const CombinedSolids& c, std::vector<uint32_t>& part) {
+  const auto& tris = c.triangles;
+  const std::vector<Vector>& points = c.points;
+  part.resize(tris.size());
+  for (uint32_t i = 0; i < part.size(); ++i) part[i] = i;
+  auto root = [&](uint32_t t) {
+    while (part[t] != t) t = part[t] = part[part[t]];
+    return t;
+  };
+  auto join = [&](uint32_t s, uint32_t t) {
+    s = root(s), t = root(t);
+    if (s != t) part[std::max(s, t)] = std::min(s, t);
+  };
+  struct Use {
+    uint32_t low, high, triangle;
+    bool forward;  // runs from low to high
+    bool operator<(const Use& o) const {
+      return low != o.low ? low < o.low : high != o.high ? high < o.high : triangle < o.triangle;
+    }
+  };
+  thread_local std::vector<Use> uses;
+  uses.clear();
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t a = tris[i][k], b = tris[i][(k + 1) % 3];
+      uses.push_back({std::min(a, b), std::max(a, b), i, a < b});
+    }
+  std::sort(uses.begin(), uses.end());
+  struct Around {
+    double angle;
+    uint32_t triangle;
+    bool forward;
+  };
+  thread_local std::vector<Around> around;
+  for (size_t i = 0; i < uses.size();) {
+    size_t j = i;
+    while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
+    if (j - i == 2) {
+      join(uses[i].triangle, uses[i + 1].triangle);
+    } else if (j - i > 2) {
+      // The faces' third corners about the edge from low to high.
+      const Vector &u = points[uses[i].low], &v = points[uses[i].high];
+      const double d[3] = {v.x - u.x, v.y - u.y, v.z - u.z};
+      const int axis = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2]) ? 0
+                       : std::fabs(d[1]) <= std::fabs(d[2])                                     ? 1
+                                                                                                : 2;
+      double e1[3] = {0, 0, 0};
+      e1[axis] = 1;
+      // e1 made square to d, e2 = d x e1.
+      const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], de = d[axis] / dd;
+      for (int k = 0; k < 3; ++k) e1[k] -= de * d[k];
+      const double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2], d[0] * e1[1] - d[1] * e1[0]};
+      around.clear();
+      int balance = 0;
+      for (size_t k = i; k < j; ++k) {
+        const auto& t = tris[uses[k].triangle];
+        uint32_t w = t[0];
+        for (uint32_t x : t)
+          if (x != uses[k].low && x != uses[k].high) w = x;
+        const double r[3] = {points[w].x - u.x, points[w].y - u.y, points[w].z - u.z};
+        const double x = r[0] * e1[0] + r[1] * e1[1] + r[2] * e1[2], y = r[0] * e2[0] + r[1] * e2[1] + r[2] * e2[2];
+        around.push_back({std::atan2(y, x), uses[k].triangle, uses[k].forward});
+        balance += uses[k].forward ? 1 : -1;
+      }
+      std::sort(around.begin(), around.end(),
+                [](const Around& p, const Around& q) { return p.angle < q.angle || (p.angle == q.angle && p.triangle < q.triangle); });
+      // Faces about the edge at one angle to the rounding (two surfaces lying
+      // on each other) are in no telling order: each such cluster is put in
+      // the order that joins its faces to each other first, so that a sheet
+      // of no thickness folded or doubled there closes up on its own. The
+      // sequence starts after a gap, so that no cluster wraps round.
+      const size_t n = around.size();
+      constexpr double kSameAngle = 1e-9;
+      auto gap = [&](size_t k) {  // between k and the next one round
+        const double next = k + 1 < n ? around[k + 1].angle : around[0].angle + 2 * kwPi;
+        return next - around[k].angle;
+      };
+      size_t startAt = 0;
+      for (size_t k = 0; k < n; ++k)
+        if (gap(k) > kSameAngle) {
+          startAt = (k + 1) % n;
+          break;
+        }
+      std::rotate(around.begin(), around.begin() + startAt, around.end());
+      thread_local std::vector<Around> cluster;
+      for (size_t k = 0; k < n;) {
+        size_t l = k + 1;
+        while (l < n && around[l].angle - around[l - 1].angle <= kSameAngle &&
+               around[l].angle - around[l - 1].angle >= -kSameAngle)
+          ++l;
+        if (l - k > 1) {
+          // Forwards left over first (joined to a face before the cluster),
+          // then back and forward alternating, then backs left over.
+          cluster.assign(around.begin() + k, around.begin() + l);
+          size_t backs = 0;
+          for (const Around& a : cluster) backs += a.forward ? 0 : 1;
+          const size_t forwards = cluster.size() - backs;
+          const size_t pairs = std::min(backs, forwards);
+          size_t nextBack = 0, nextForward = 0, at = k;
+          auto take = [&](bool forward) {
+            size_t& from = forward ? nextForward : nextBack;
+            while (cluster[from].forward != forward) ++from;
+            around[at++] = cluster[from++];
+          };
+          for (size_t x = pairs; x < forwards; ++x) take(true);
+          for (size_t x = 0; x < pairs; ++x) take(false), take(true);
+          for (size_t x = pairs; x < backs; ++x) take(false);
+        }
+        k = l;
+      }
+      bool alternate = balance == 0;
+      for (size_t k = 0; k + 1 < n && alternate; ++k) alternate = around[k].forward != around[k + 1].forward;
+      if (!alternate) {
+        for (size_t k = i + 1; k < j; ++k) join(uses[i].triangle, uses[k].triangle);
+      } else {
+        for (size_t k = 0; k < n; ++k)
+          if (!around[k].forward) join(around[k].triangle, around[(k + 1) % n].triangle);
+      }
+    } else if (j - i == 1) {
+      // An edge used once: not closed (not expected); nothing to join.
+    }
+    i = j;
+  }
+  for (uint32_t i = 0; i < part.size(); ++i) root(i);
+}
+
+// A closed part of the result whose volume is within the rounding of its
+// points' positions from zero: pieces of two surfaces that lie on each
+// other only to the rounding of earlier cut points (an operand made by an
+// earlier operation on the other one), taken as crossing by that rounding,
+// or turned over where such an operand crosses itself, or a wedge of no
+// thickness where two faces of one solid fold a hair across a face of the
+// other. Such a part encloses nothing the coordinates can tell from
+// nothing, and goes whole (parts as findParts joins them: one touching
+// another along an edge goes on its own), so what is left stays closed. The
+// bound is the part's area times a few units in the last place of its
+// coordinates (how far rounding moves its faces), plus the rounding of the
+// signed tetrahedra summed about a corner of the part; a thin part that is
+// really there (1e-6 across) has a volume far above it.
+void dropPartsOfNoVolume(CombinedSolids* out) {
+  auto& tris = out->triangles;
+  if (tris.empty()) return;
+  const std::vector<Vector>& points = out->points;
+  thread_local std::vector<uint32_t> part;
+  findParts(*out, part);
+  struct Part {
+    double volume = 0, bound = 0;
+  };
+  thread_local FlatMap<Part> parts(64);
+  parts.reset(64);
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const auto& t = tris[i];
+    const Vector& o = points[tris[part[i]][0]];
+    const double a[3] = {points[t[0]].x - o.x, points[t[0]].y - o.y, points[t[0]].z - o.z};
+    const double b[3] = {points[t[1]].x - o.x, points[t[1]].y - o.y, points[t[1]].z - o.z};
+    const double c[3] = {points[t[2]].x - o.x, points[t[2]].y - o.y, points[t[2]].z - o.z};
+    const double volume = a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+                          a[2] * (b[0] * c[1] - b[1] * c[0]);
+    const double permanent = std::fabs(a[0]) * (std::fabs(b[1] * c[2]) + std::fabs(b[2] * c[1])) +
+                             std::fabs(a[1]) * (std::fabs(b[2] * c[0]) + std::fabs(b[0] * c[2])) +
+                             std::fabs(a[2]) * (std::fabs(b[0] * c[1]) + std::fabs(b[1] * c[0]));
+    const double cross[3] = {(b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]),
+                             (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]),
+                             (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])};
+    const double area = 0.5 * std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
+    double scale = 0;
+    for (uint32_t v : t)
+      scale = std::max({scale, std::fabs(points[v].x), std::fabs(points[v].y), std::fabs(points[v].z)});
+    Part& p = parts[part[i]];
+    p.volume += volume;
+    p.bound += 1e-15 * permanent + 6 * (4 * DBL_EPSILON * scale) * area;
+  }
+  size_t kept = 0;
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const Part* p = parts.find(part[i]);
+    if (std::fabs(p->volume) <= p->bound) continue;
+    tris[kept++] = tris[i];
+  }
+  tris.resize(kept);
+}
+
+}  // namespace
+
+bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
+                     CombinedSolids* out) {
+  out->points.clear();
+  out->triangles.clear();
+  out->unpaired = 0;
+  out->unclosed = 0;
+  if (!a || !b) return false;
+  Arrangement r(out->points);
+  r.decided = true;
+  readSolids(r, a, b, grow, KW_MOVE_ACROSS_EVERY_FACE);
+  // 1. The segments of every face pair whose boxes meet, with their crossings.
+  eachFacePair(r, [&](uint32_t f, uint32_t g) { r.pairFaces(f, g); });
+  out->unpaired = r.unpaired;
+  orderCrossings(r);
+  // 2. Each face's pieces, as directed edges kept as often as the face's
+  // multiplicity there says, linked into loops and triangulated.
+  thread_local CombineWork work;
+  const int own[2] = {first, second};
+  for (int xs = 0; xs < 2; ++xs) {
+    const Mesh& m = r.mesh[xs];
+    windings(r, xs, work);
+    const uint32_t base = m.offset;
+    auto multiplicity = [&](int32_t w) { return own[xs] + both * w; };
+    // A face whose pieces are all kept reversed is triangulated about its
+    // reversed normal.
+    const bool reversed = own[xs] + both < 0 || own[xs] < 0;
+    for (uint32_t f = 0; f < m.faces.size(); ++f) {
+      const auto& corners = m.faces[f];
+      bool cut = !m.segments[f].empty();
+      for (int i = 0; i < 3 && !cut; ++i) cut = !m.edgePoints[m.faceEdges[f][i]].empty();
+      if (!cut) {
+        const int k = multiplicity(work.winding[corners[0] - base]);
+        for (int copy = 0; copy < std::abs(k); ++copy)
+          out->triangles.push_back(k > 0 ? corners : std::array<uint32_t, 3>{corners[0], corners[2], corners[1]});
+        continue;
+      }
+      work.edges.clear();
+      auto keep = [&](uint32_t from, uint32_t to, int k) {
+        for (int copy = 0; copy < std::abs(k); ++copy) work.edges.push_back(k > 0 ? std::pair{from, to} : std::pair{to, from});
+      };
+      for (int i = 0; i < 3; ++i) {
+        const uint32_t e = m.faceEdges[f][i];
+        const bool forward = corners[i] == m.edges[e][0];
+        uint32_t from = m.edges[e][0];
+        int32_t w = work.winding[from - base];
+        for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
+          const int k = multiplicity(w);
+          forward ? keep(from, p.point, k) : keep(p.point, from, k);
+          from = p.point;
+          w += p.sign > 0 ? 1 : -1;
+        }
+        const int k = multiplicity(w);
+        forward ? keep(from, m.edges[e][1], k) : keep(m.edges[e][1], from, k);
+      }
+      for (const auto& s : m.segments[f]) xs == 0 ? keep(s[0], s[1], both) : keep(s[1], s[0], both);
+      if (work.edges.empty()) continue;
+      if (!linkLoops(work, out->points.size())) ++out->unclosed;
+      if (work.loops.empty()) continue;
+      Vector ab, ac, normal;
+      kwSubtractVectors(&ab, &out->points[corners[1]], &out->points[corners[0]]);
+      kwSubtractVectors(&ac, &out->points[corners[2]], &out->points[corners[0]]);
+      kwCrossVectors(&normal, &ab, &ac);
+      if (reversed) normal = Vector{-normal.x, -normal.y, -normal.z, 0};
+      // The loops' edges, and no other, are the border of the triangles,
+      // whatever the positions: the face stays joined to its neighbours.
+      if (!kwTriangulateLoops(out->points.data(), out->points.size(), work.loops, normal, &out->triangles))
+        ++out->unclosed;
+    }
+  }
+  collapseZeroLengthEdges(out);
+  collapseZeroLengthEdges(out);
+  turnSharedChords(out);
+  dropPartsOfNoVolume(out);
+  rememberRoom(r);
   return true;
 }

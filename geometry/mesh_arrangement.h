@@ -11,6 +11,7 @@
 // computed points, and the pieces of both surfaces meet edge to edge.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -64,3 +65,36 @@ constexpr int KW_CUT_WHERE_CURVES_TOUCH = 4;
 // cross are cut through). False when an operand is missing.
 bool kwArrangeSolids(const Solid* a, const Solid* b, int grow, ArrangedSolids* out,
                      int motion = KW_MOVE_ACROSS_EVERY_FACE);
+
+// The surface of a boolean combination of two closed solids, its topology
+// decided once from exact signs and positions computed only afterwards.
+//
+// Each solid's winding number (how many times its surface wraps around a
+// point) is wa or wb. The result bounds the region where
+//   first * wa + second * wb + both * wa * wb
+// is 1 (union 1, 1, -1; difference 1, 0, -1; intersection 0, 0, 1): every
+// piece of a face of a is kept `first + both * wb` times (reversed where
+// negative), of b `second + both * wa` times, and every segment where a face
+// of a crosses a face of b is an edge of both pieces. Every decision (does
+// this edge cross that face, which side of it is this vertex on) is an exact
+// sign that is never 0 (b moved by the infinitely small motion of
+// kwArrangeSolids, `grow` as there, then the points' numbers deciding any
+// tie), made once and shared by every face that uses it; the winding numbers
+// follow from one exact count per connected part, carried along the edges
+// through the signed crossings. So each face's pieces close into loops by
+// their topology alone, and the loops are triangulated keeping every
+// vertex and edge: every edge of the result is used once each way, whatever
+// the rounding of the crossing points, for any closed operands (also ones
+// that cross themselves).
+struct CombinedSolids {
+  // The vertices of the first solid, then those of the second, then the
+  // crossing points; some are used by no triangle.
+  std::vector<Vector> points;
+  std::vector<std::array<uint32_t, 3>> triangles;  // counter-clockwise seen from outside
+  // Face pairs whose crossings do not pair up, and faces whose pieces do
+  // not close into loops: 0 for closed operands (a check of the design).
+  size_t unpaired = 0;
+  size_t unclosed = 0;
+};
+bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
+                     CombinedSolids* out);

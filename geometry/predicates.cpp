@@ -6,9 +6,11 @@
 // error, and takes the exact path only when the bound cannot tell the sign.
 #include "geometry/predicates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -556,3 +558,87 @@ bool kwCrossingPoint(const Vector* u, const Vector* w, const Vector* a, const Ve
   return true;
 }
 
+
+namespace {
+
+// Exact determinant of a square matrix of doubles (n at most 4), by
+// expansion along the first row.
+Expansion exactDeterminant(const double* m, int n, int stride, const int* rows, const int* columns) {
+  if (n == 1) return Expansion{m[rows[0] * stride + columns[0]]};
+  Expansion sum{0.0};
+  int rest[4];
+  for (int j = 0; j < n; ++j) {
+    const double entry = m[rows[0] * stride + columns[j]];
+    if (entry == 0) continue;
+    for (int k = 0, at = 0; k < n; ++k)
+      if (k != j) rest[at++] = columns[k];
+    Expansion minor = multiply(Expansion{entry}, exactDeterminant(m, n - 1, stride, rows + 1, rest));
+    sum = add(sum, j % 2 ? negate(minor) : minor);
+  }
+  return sum;
+}
+
+// The ways of moving the rows of a 4 x 4 orientation matrix (x, y, z, 1)
+// by the simulated motion: row r (rank of its point's index) moves along
+// axis c by eta^(2^(3 r + c)), so each set of (row, axis) pairs with
+// distinct rows and axes is one power of eta, written as the bits 3 r + c.
+// Listed by that power, smallest (most significant) first.
+struct Motions {
+  std::vector<uint16_t> masks;
+  Motions() {
+    for (int choice = 0; choice < 256; ++choice) {
+      uint16_t mask = 0;
+      int used = 0;
+      bool valid = true;
+      for (int r = 0; r < 4; ++r) {
+        const int c = (choice >> (2 * r)) & 3;
+        if (c == 3) continue;
+        if (used & (1 << c)) valid = false;
+        used |= 1 << c;
+        mask |= static_cast<uint16_t>(1u << (3 * r + c));
+      }
+      if (valid && mask != 0) masks.push_back(mask);
+    }
+    std::sort(masks.begin(), masks.end());
+  }
+};
+
+}  // namespace
+
+int kwOrient3dSimulated(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const uint64_t index[4]) {
+  const int sign = kwOrient3d(p, q, r, s);
+  if (sign != 0) return sign;
+  static const Motions motions;
+  const Vector* point[4] = {p, q, r, s};
+  int order[4] = {0, 1, 2, 3};
+  int parity = 1;
+  for (int i = 1; i < 4; ++i)
+    for (int j = i; j > 0 && index[order[j]] < index[order[j - 1]]; --j) {
+      std::swap(order[j], order[j - 1]);
+      parity = -parity;
+    }
+  // orient(p, q, r, s) = -det of the rows (point, 1) in the given order.
+  for (const uint16_t mask : motions.masks) {
+    double m[16];
+    for (int row = 0; row < 4; ++row) {
+      const Vector& v = *point[order[row]];
+      double* at = m + 4 * row;
+      const int moved = (mask >> (3 * row)) & 7;
+      if (moved) {
+        at[0] = moved == 1, at[1] = moved == 2, at[2] = moved == 4, at[3] = 0;
+      } else {
+        at[0] = v.x, at[1] = v.y, at[2] = v.z, at[3] = 1;
+      }
+    }
+    const int rows[4] = {0, 1, 2, 3}, columns[4] = {0, 1, 2, 3};
+    const int d = signOf(exactDeterminant(m, 4, 4, rows, columns));
+    if (d != 0) return -parity * d;
+  }
+  return 0;  // not reached: a full set of three motions leaves a determinant of +-1
+}
+
+int kwOrient3dDecided(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
+                      const Vector* dq, const Vector* dr, const Vector* ds, int moved, const uint64_t index[4]) {
+  const int sign = kwOrient3dMoved(p, q, r, s, dp, dq, dr, ds, moved);
+  return sign != 0 ? sign : kwOrient3dSimulated(p, q, r, s, index);
+}

@@ -4,6 +4,8 @@
 // disagree, whatever the rounding of the positions.
 #pragma once
 
+#include <cstdint>
+
 #include "geometry/vector.h"
 
 // Sign of the determinant [q - p, r - p, s - p]: +1 when s lies on the side
@@ -27,6 +29,21 @@ int kwOrient3dPerturbed(const Vector* p, const Vector* q, const Vector* r, const
 // only then, for what that leaves undecided, by the motion above.
 int kwOrient3dMoved(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
                     const Vector* dq, const Vector* dr, const Vector* ds, int moved);
+
+// The same sign, never 0: where the motions above leave it undecided (four
+// points of which those of one solid lie in a plane whatever the motion, as
+// the corners of a face of no area, or edges running side by side), each
+// point is moved once more by its own infinitely small amount, smaller for a
+// higher `index` and different on each axis (simulation of simplicity), and
+// that decides. Indices are the points' numbers in one numbering shared by
+// every call of one operation, all four different.
+int kwOrient3dDecided(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const Vector* dp,
+                      const Vector* dq, const Vector* dr, const Vector* ds, int moved, const uint64_t index[4]);
+
+// Only the last step of kwOrient3dDecided: the sign of the orientation with
+// each point moved by its own amount by index; never 0 for four different
+// indices.
+int kwOrient3dSimulated(const Vector* p, const Vector* q, const Vector* r, const Vector* s, const uint64_t index[4]);
 
 // The term of that moved orientation which decides its sign: `order` 0 for
 // the determinant itself, 1 .. 3 for the powers of the points' own motion,

@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "geometry/face.h"
+#include "geometry/list.h"
+#include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
 #include "tests/geometry/test_solid_support.h"
@@ -538,3 +542,150 @@ TEST(BooleanChains, ResultDoesNotDependOnEarlierOperations) {
 }
 
 }  // namespace
+
+// ---- The surface combined by winding numbers --------------------------------------
+
+namespace {
+
+// What a combined surface is: how many of its directed edges are used other
+// than once with one use the other way (0 for a sound closed surface), how
+// many are used as often each way but more than once (edges shared by more
+// than two faces), and its volume summed about its first point.
+struct CombinedShape {
+  int unbalanced = 0, shared = 0;
+  double volume = 0;
+};
+
+CombinedShape Shape(const CombinedSolids& c) {
+  CombinedShape shape;
+  std::map<std::pair<uint32_t, uint32_t>, int> uses;
+  for (const auto& t : c.triangles)
+    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
+  for (const auto& [edge, count] : uses) {
+    auto back = uses.find({edge.second, edge.first});
+    const int reverse = back == uses.end() ? 0 : back->second;
+    if (count != reverse) ++shape.unbalanced;
+    else if (count > 1) ++shape.shared;
+  }
+  if (c.triangles.empty()) return shape;
+  const Vector& o = c.points[c.triangles[0][0]];
+  for (const auto& t : c.triangles) {
+    Vector p[3];
+    for (int k = 0; k < 3; ++k)
+      p[k] = Vector{c.points[t[k]].x - o.x, c.points[t[k]].y - o.y, c.points[t[k]].z - o.z, 0};
+    shape.volume += (p[0].x * (p[1].y * p[2].z - p[1].z * p[2].y) - p[0].y * (p[1].x * p[2].z - p[1].z * p[2].x) +
+                     p[0].z * (p[1].x * p[2].y - p[1].y * p[2].x)) / 6;
+  }
+  return shape;
+}
+
+// The three operations as the combination's coefficients.
+struct Combination {
+  const char* name;
+  int grow, first, second, both;
+};
+const Combination kUnion{"union", 1, 1, 1, -1}, kDifference{"difference", 1, 1, 0, -1},
+    kIntersection{"intersection", -1, 0, 0, 1};
+
+}  // namespace
+
+// Closed, sheet-free results with the volumes of their closed forms, for the
+// classic cases where surfaces lie on each other (shared faces, identical and
+// nested solids), a curved case, and an operand that is two overlapping
+// boxes in one mesh (a surface crossing itself): there the combination
+// counts the overlap twice (its winding number is 2) and still closes.
+TEST(BooleanCombined, ClosedByConstructionWithTheVolumesOfTheClosedForms) {
+  SolidPtr sphere(kwNewSphere(1, 16, 12)), cylinder(kwNewCylinder(3, 0.4, 12));
+  kwTranslateSolid(cylinder.get(), 0.1, 0.2, -1.5);
+  SolidPtr pair(Cube());
+  {
+    SolidPtr other(Cube(0.5, 0.25, 0.125));
+    for (ListNode* n = other->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      kwAddFace(pair.get(), kwAddCoordinate(pair.get(), f->vertices[0], 0), kwAddCoordinate(pair.get(), f->vertices[1], 0),
+                kwAddCoordinate(pair.get(), f->vertices[2], 0));
+    }
+  }
+  SolidPtr big(Cube(-1, -1, -1, 4));
+  const double sphereVolume = kwSolidVolume(sphere.get()), cylinderVolume = kwSolidVolume(cylinder.get());
+  struct Case {
+    const char* name;
+    const Solid *a, *b;
+    double unite, intersect, subtract;  // volumes; NAN where only the identities are checked
+  };
+  SolidPtr unit(Cube()), offset(Cube(0.5, 0.5, 0.5)), beside(Cube(1, 0, 0)), same(Cube()), inner(Cube(0.25, 0.25, 0.25, 0.5));
+  const Case cases[] = {
+      {"overlapping", unit.get(), offset.get(), 1.875, 0.125, 0.875},
+      {"sharing a face", unit.get(), beside.get(), 2, 0, 1},
+      {"identical", unit.get(), same.get(), 1, 1, 0},
+      {"nested", unit.get(), inner.get(), 1, 0.125, 0.875},
+      {"inside out", inner.get(), unit.get(), 1, 0.125, 0},
+      {"sphere and cylinder", sphere.get(), cylinder.get(), NAN, NAN, NAN},
+      {"overlapping boxes in one mesh", pair.get(), big.get(), 64, 2, 0},
+  };
+  for (const Case& k : cases) {
+    double volume[3];
+    int i = 0;
+    for (const Combination& op : {kUnion, kIntersection, kDifference}) {
+      CombinedSolids c;
+      ASSERT_TRUE(kwCombineSolids(k.a, k.b, op.grow, op.first, op.second, op.both, &c));
+      const CombinedShape shape = Shape(c);
+      EXPECT_EQ(c.unpaired, 0u) << k.name << ", " << op.name;
+      EXPECT_EQ(c.unclosed, 0u) << k.name << ", " << op.name;
+      EXPECT_EQ(shape.unbalanced, 0) << k.name << ", " << op.name;
+      EXPECT_EQ(shape.shared, 0) << k.name << ", " << op.name;
+      volume[i++] = shape.volume;
+    }
+    const double expected[3] = {k.unite, k.intersect, k.subtract};
+    for (int j = 0; j < 3; ++j)
+      if (!std::isnan(expected[j])) EXPECT_NEAR(volume[j], expected[j], 1e-12) << k.name << ", operation " << j;
+    if (std::isnan(k.unite)) {
+      EXPECT_NEAR(volume[0] + volume[1], sphereVolume + cylinderVolume, 1e-12) << k.name;
+      EXPECT_NEAR(volume[2], sphereVolume - volume[1], 1e-12) << k.name;
+      EXPECT_GT(volume[1], 0.5 * cylinderVolume) << k.name;
+    }
+  }
+  // No face of the union of cubes sharing a face lies in the shared plane.
+  CombinedSolids u;
+  kwCombineSolids(unit.get(), beside.get(), 1, 1, 1, -1, &u);
+  for (const auto& t : u.triangles)
+    EXPECT_FALSE(u.points[t[0]].x == 1 && u.points[t[1]].x == 1 && u.points[t[2]].x == 1) << "sheet in the union";
+}
+
+// A box and a prism on one base, turned together by k x 15 degrees: the
+// turn leaves the base a hair out of one plane, the two solids split it
+// along different diagonals, and their faces there cross by that hair. The
+// pieces of two faces were triangulated along the same chord (or their
+// points rounded onto one), so one edge was used by four faces; each
+// result must use every edge once each way and keep the volumes' identities.
+TEST(BooleanCombined, FacesOnOneTurnedBaseMeetAlongEachEdgeOnce) {
+  for (int k : {3, 8, 10, 14, 19, 22}) {
+    const double angle = k * kwPi / 12;
+    SolidPtr box(kwNewBox(0.25, 0.25, 0.25, 0)), prism(kwNewPrism(0.25, 0.25, 2.2421875, 0.3));
+    for (Solid* s : {box.get(), prism.get()}) {
+      kwRotateSolid(s, angle, angle, angle);
+      kwTranslateSolid(s, -1, -1, -1);
+    }
+    const struct {
+      const Solid *a, *b;
+      Combination op;
+    } cases[] = {{box.get(), prism.get(), kUnion},
+                 {box.get(), prism.get(), kIntersection},
+                 {box.get(), prism.get(), kDifference},
+                 {prism.get(), box.get(), kDifference}};
+    double volume[4];
+    for (int i = 0; i < 4; ++i) {
+      CombinedSolids c;
+      ASSERT_TRUE(kwCombineSolids(cases[i].a, cases[i].b, cases[i].op.grow, cases[i].op.first, cases[i].op.second,
+                                  cases[i].op.both, &c));
+      const CombinedShape shape = Shape(c);
+      EXPECT_EQ(shape.unbalanced, 0) << "turned " << k << " x 15 degrees, case " << i;
+      EXPECT_EQ(shape.shared, 0) << "turned " << k << " x 15 degrees, case " << i;
+      volume[i] = shape.volume;
+    }
+    const double a = kwSolidVolume(box.get()), b = kwSolidVolume(prism.get());
+    EXPECT_NEAR(volume[0] + volume[1], a + b, 1e-12) << "turned " << k << " x 15 degrees";
+    EXPECT_NEAR(volume[2], a - volume[1], 1e-12) << "turned " << k << " x 15 degrees";
+    EXPECT_NEAR(volume[3], b - volume[1], 1e-12) << "turned " << k << " x 15 degrees";
+  }
+}

@@ -222,3 +222,81 @@ TEST(Predicates, CrossingPointIsTheExactOneRounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether segment u-w crosses triangle a-b-c, every sign decided by the
+// simulated motion of the points (numbered as given): 0 when it does not,
+// else the side of u against the triangle (+1 in front, where its normal
+// points).
+int SimulatedCrossing(const Vector* pts[5], const uint64_t id[5]) {
+  // pts: u, w, a, b, c.
+  auto orient = [&](int i, int j, int k, int l) {
+    const uint64_t index[4] = {id[i], id[j], id[k], id[l]};
+    return kwOrient3dSimulated(pts[i], pts[j], pts[k], pts[l], index);
+  };
+  const int side = orient(2, 3, 4, 0);
+  if (side == orient(2, 3, 4, 1)) return 0;
+  const int t0 = orient(0, 1, 2, 3), t1 = orient(0, 1, 3, 4), t2 = orient(0, 1, 4, 2);
+  return t0 == t1 && t1 == t2 ? side : 0;
+}
+
+}  // namespace
+
+TEST(Predicates, SimulatedSignsNeverTieAndSwapWithThePoints) {
+  // Degenerate sets: four points in a plane, three on a line, two at one place.
+  const Vector sets[][4] = {{{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}},
+                            {{0, 0, 0, 1}, {1, 1, 1, 1}, {2, 2, 2, 1}, {0, 1, 0, 1}},
+                            {{0, 0, 0, 1}, {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}},
+                            {{0.1, 0.2, 0.3, 1}, {0.1, 0.2, 0.3, 1}, {0.1, 0.2, 0.3, 1}, {0.1, 0.2, 0.3, 1}}};
+  const uint64_t numbers[][4] = {{0, 1, 2, 3}, {7, 3, 11, 5}, {40, 2, 9, 1}};
+  for (const auto& set : sets)
+    for (const auto& id : numbers) {
+      const int sign = kwOrient3dSimulated(&set[0], &set[1], &set[2], &set[3], id);
+      EXPECT_NE(sign, 0);
+      // An odd permutation of the points with their numbers reverses the sign,
+      // an even one keeps it.
+      const uint64_t swapped[4] = {id[1], id[0], id[2], id[3]};
+      EXPECT_EQ(kwOrient3dSimulated(&set[1], &set[0], &set[2], &set[3], swapped), -sign);
+      const uint64_t turned[4] = {id[1], id[2], id[0], id[3]};
+      EXPECT_EQ(kwOrient3dSimulated(&set[1], &set[2], &set[0], &set[3], turned), sign);
+    }
+  // Where the plain sign is decided, it is that sign.
+  const Vector p{0, 0, 0, 1}, q{1, 0, 0, 1}, r{0, 1, 0, 1}, s{0, 0, 1, 1};
+  const uint64_t id[4] = {3, 2, 1, 0};
+  EXPECT_EQ(kwOrient3dSimulated(&p, &q, &r, &s, id), kwOrient3d(&p, &q, &r, &s));
+}
+
+TEST(Predicates, SegmentThroughSharedEdgeOrVertexCrossesTheFanOnce) {
+  // A flat fan of faces around a centre o, and segments that pass exactly
+  // through o or through a spoke: with every sign decided by the simulated
+  // motion, the fan is crossed once counted with the sides (the faces'
+  // normals point up), as by any segment passing near o. With faces of some
+  // area only, exactly one face is crossed. A face of no area (spokes 4 and
+  // 5 along one line) is part of the fan: it may be crossed too, the other
+  // way, with one more face of the fan.
+  const Vector o{0, 0, 0, 1};
+  const Vector rim[] = {{2, 0, 0, 1}, {1, 2, 0, 1}, {-1, 2, 0, 1}, {-2, 0, 0, 1}, {-1, -1, 0, 1}, {-2, -2, 0, 1},
+                        {1, -2, 0, 1}};
+  const int n = static_cast<int>(std::size(rim));
+  const Vector segments[][2] = {{{0, 0, -1, 1}, {0, 0, 1, 1}},      // through o
+                                {{1, 0, 1, 1}, {1, 0, -1, 1}},      // through spoke 0
+                                {{0.3, -1, -2, 1}, {-0.3, 1, 2, 1}},  // through o, slanted
+                                {{-0.5, -0.5, 1, 1}, {-0.5, -0.5, -3, 1}}};  // through spokes 4 and 5
+  const uint64_t orders[][2] = {{100, 101}, {0, 1}, {5, 50}};
+  for (const auto& seg : segments)
+    for (const auto& ends : orders) {
+      int signedCount = 0, crossedWithArea = 0;
+      for (int i = 0; i < n; ++i) {
+        const Vector* pts[5] = {&seg[0], &seg[1], &o, &rim[i], &rim[(i + 1) % n]};
+        const uint64_t id[5] = {ends[0], ends[1], 10, static_cast<uint64_t>(20 + i),
+                                static_cast<uint64_t>(20 + (i + 1) % n)};
+        const int crossing = SimulatedCrossing(pts, id);
+        signedCount += crossing;
+        if (crossing != 0 && i != 4) ++crossedWithArea;
+      }
+      const int expected = seg[0].z > 0 ? 1 : -1;
+      EXPECT_EQ(signedCount, expected) << seg[0].x << " " << seg[0].y << " ids " << ends[0];
+      EXPECT_LE(crossedWithArea, 2);
+    }
+}
