@@ -58,4 +58,5 @@ TEST(InterfaceGlyphs, EveryCharacterOfEveryLanguageHasAGlyph) {
     EXPECT_EQ(missing, "") << language.name;
   }
   FcCharSetDestroy(covered);
+  FcFini();  // the library's configuration, which it keeps until then
 }
