@@ -31,6 +31,10 @@ void mouse(wxEventType type, int x, int y, bool leftDown);
 // The same for another window (the 3-D view).
 void mouse(wxWindow *window, wxEventType type, int x, int y, bool leftDown);
 
+// A wall drawn in the plan with the wall tool, pressed at (x1, y) and
+// released at (x2, y).
+void drawWall(int x1, int x2, int y);
+
 // Status-bar field `field` as UTF-8.
 std::string statusText(int field);
 

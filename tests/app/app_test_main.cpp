@@ -63,6 +63,15 @@ void mouse(wxWindow *canvas, wxEventType type, int x, int y, bool leftDown) {
   canvas->GetEventHandler()->ProcessEvent(event);
 }
 
+void drawWall(int x1, int x2, int y) {
+  vlVelor->currentAction = 30;
+  mouse(wxEVT_MOTION, x1, y, false);
+  mouse(wxEVT_LEFT_DOWN, x1, y, true);
+  mouse(wxEVT_MOTION, x2, y, true);
+  mouse(wxEVT_LEFT_UP, x2, y, false);
+  pump(100);
+}
+
 std::string statusText(int field) {
   return std::string(desk()->GetStatusBar()->GetStatusText(field).utf8_str());
 }

@@ -60,15 +60,6 @@ void click(int x, int y) {
   pump(100);
 }
 
-void drawWall(int x1, int x2, int y) {
-  vlVelor->currentAction = 30;
-  mouse(wxEVT_MOTION, x1, y, false);
-  mouse(wxEVT_LEFT_DOWN, x1, y, true);
-  mouse(wxEVT_MOTION, x2, y, true);
-  mouse(wxEVT_LEFT_UP, x2, y, false);
-  pump(100);
-}
-
 bool connectTo(Relay &relay) {
   kvRelayPort = relay.port();
   std::strcpy(vlDefaultServerIP, "127.0.0.1");

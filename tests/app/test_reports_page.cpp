@@ -266,12 +266,7 @@ TEST(Information, ToolGivesTheReplysBodyToTheReportPage) {
   const wxSize size = floorCanvas()->GetClientSize();
   const int y = size.y / 2, x1 = size.x * 3 / 10, x2 = size.x * 7 / 10;
   const int walls = currentFloorWalls();
-  vlVelor->currentAction = 30;
-  mouse(wxEVT_MOTION, x1, y, false);
-  mouse(wxEVT_LEFT_DOWN, x1, y, true);
-  mouse(wxEVT_MOTION, x2, y, true);
-  mouse(wxEVT_LEFT_UP, x2, y, false);
-  pump(100);
+  drawWall(x1, x2, y);
   ASSERT_EQ(currentFloorWalls(), walls + 1);
   kvRunCommand(1071);  // the schedule page in front
   wxWindow *front = host()->GetCurrentPage();
