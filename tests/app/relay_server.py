@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A small collaboration relay for the interface tests.
 
-Listens on 127.0.0.1 (a free port, printed on the first line of stdout),
+Listens on 127.0.0.1 (the port given as argv[2], or a free one; the port is
+printed on the first line of stdout),
 forwards every 191 frame to every client, the sender included, and appends
 each 190 and 191 frame it reads to the log file named by argv[1] as
 "<tag> <hex of the whole frame>". A test client playing a hostile peer may
@@ -73,7 +74,7 @@ def serve(conn):
 def main():
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    server.bind(("127.0.0.1", 0))
+    server.bind(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) > 2 else 0))
     server.listen(8)
     print(server.getsockname()[1], flush=True)
     while True:

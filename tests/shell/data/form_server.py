@@ -1,5 +1,5 @@
-# A server page for the form-post tests: listens on a free loopback port,
-# prints it, and for each connection records the raw request bytes in
+# A server page for the form-post tests: listens on a loopback port (argv[2],
+# or a free one), prints it, and for each connection records the raw request bytes in
 # <prefix>.<n> and answers by the request path:
 #   /page       a short HTML reply, sent in many small pieces
 #   /big        a reply of 3 MB
@@ -14,7 +14,7 @@ import socket, sys, threading, time
 prefix = sys.argv[1]
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-server.bind(("127.0.0.1", 0))
+server.bind(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) > 2 else 0))
 server.listen(8)
 sys.stdout.write("%d\n" % server.getsockname()[1])
 sys.stdout.flush()
