@@ -207,7 +207,7 @@ TEST(PsychroChart, ZonesLegendAndRecommendations) {
       const std::wstring heading = L"[" + std::wstring(vlGetText(rules[i][0])) + L"]";
       const std::wstring text = vlGetText(rules[i][1]);
       const Label* h = list.find(heading);
-      const Label* t = startingWith(list, text.substr(0, 6));
+      const Label* t = startingWith(list, text.substr(0, 12));
       ASSERT_NE(h, nullptr) << i;
       ASSERT_NE(t, nullptr) << i;
       EXPECT_GT(h->y, lastY - (i == 0 ? 1000 : 0)) << i;
