@@ -32,6 +32,8 @@ void kvDcChartPainter::SetPictureBrush(const char *const *xpm) {
 
 void kvDcChartPainter::SetNoPen() { dc.SetPen(*wxTRANSPARENT_PEN); }
 
+void kvDcChartPainter::SetNoBrush() { dc.SetBrush(*wxTRANSPARENT_BRUSH); }
+
 void kvDcChartPainter::SetTextColour(unsigned char r, unsigned char g, unsigned char b) {
   dc.SetTextForeground(wxColour(r, g, b));
 }

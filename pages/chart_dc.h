@@ -14,6 +14,7 @@ class kvDcChartPainter : public kvChartPainter {
   void SetHatchBrush(unsigned char r, unsigned char g, unsigned char b) override;
   void SetPictureBrush(const char *const *xpm) override;
   void SetNoPen() override;
+  void SetNoBrush() override;
   void SetTextColour(unsigned char r, unsigned char g, unsigned char b) override;
   void Line(int x1, int y1, int x2, int y2) override;
   void Rectangle(int x, int y, int width, int height) override;

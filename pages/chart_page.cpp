@@ -9,6 +9,7 @@
 #include "app/desk.h"
 #include "model/settings.h"
 #include "pages/chart_dc.h"
+#include "pages/charts/chart_fonts.h"
 
 wxBEGIN_EVENT_TABLE(kvChartPage, wxPanel)
   EVT_PAINT(kvChartPage::OnPaint)
@@ -34,7 +35,9 @@ bool kvChartPage::InsidePlot(const wxMouseEvent &event) const {
 
 int kvChartPrecision() { return vlDefaultPrecision < 0 ? 0 : vlDefaultPrecision > 20 ? 20 : vlDefaultPrecision; }
 
-wxFont kvChartFont() { return wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL); }
+wxFont kvChartFont() {
+  return wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, kvChartFontFamily);
+}
 
 void kvDrawChartInto(wxDC &dc, void (*draw)()) {
   kvDesk *desk = kvGetDesk();

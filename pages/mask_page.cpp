@@ -27,6 +27,9 @@
 #include "model/palette.h"
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
+#include "pages/chart_page.h"
+#include "pages/chart_dc.h"
+#include "pages/sunpath/sun_chart.h"
 #include "pages/sunpath/sun_diagram.h"
 
 namespace {
@@ -56,42 +59,6 @@ bool modelIndex(FaceIndex *index) {
 }
 
 wxString decimals(const char *format) { return wxString::Format(format, static_cast<int>(vlDefaultPrecision)); }
-
-wxColour monthColour(int n) {
-  unsigned char r = 0, g = 0, b = 0;
-  vlPaletteColour(aiMonthColour[n], &r, &g, &b);
-  return wxColour(r, g, b);
-}
-
-wxString monthLabel(int n) {
-  switch (n) {
-    case 2: return kvApplication::GetText(854);
-    case 5: return kvApplication::GetText(856);
-    case 8: return kvApplication::GetText(853);
-    case 11: return kvApplication::GetText(857);
-    default: return wxString::Format("21/%d", n + 1);
-  }
-}
-
-void drawSun(wxDC &dc, int x, int y) {
-  dc.DrawCircle(x, y, 5);
-  const int rays[8][4] = {{5, 0, 10, 0},   {4, 4, 8, 8},     {0, 5, 0, 10},  {-4, 4, -8, 8},
-                          {-5, 0, -10, 0}, {-4, -4, -8, -8}, {0, -5, 0, -10}, {4, -4, 8, -8}};
-  for (const auto &r : rays) dc.DrawLine(x + r[0], y + r[1], x + r[2], y + r[3]);
-}
-
-void drawLegend(wxDC &dc, int n, int w, int h) {
-  const int ly = h - 300 + 20 * n;
-  const wxString text = wxString(L"\u06D421 ") + kvApplication::GetText(453 + n);
-  if (vlDefaultLanguage == 1) {
-    const int tw = dc.GetTextExtent(text).x;
-    dc.DrawLine(w - 50, ly, w - 60, ly + 10);
-    dc.DrawText(text, w - 70 - tw, ly);
-  } else {
-    dc.DrawLine(50, ly, 60, ly + 10);
-    dc.DrawText(text, 70, ly);
-  }
-}
 
 // The one selected opening (other selected elements do not matter), or null.
 const Opening *selectedOpening() {
@@ -129,143 +96,50 @@ wxBitmap maskBackground(const SunMask &mask, int w, int h) {
   return wxBitmap(image);
 }
 
-void drawCylindrical(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths, const SunMask &mask) {
-  wxPen frame(*wxBLACK, 2), dash(wxColour(192, 192, 192), 1, wxPENSTYLE_SHORT_DASH), grid(wxColour(192, 192, 192), 1);
-  dc.SetPen(frame);
-  dc.DrawLine(30, h - 30, w - 30, h - 30);
-  dc.DrawLine(w - 30, h - 30, w - 30, 30);
-  dc.DrawLine(30, h - 30, 30, 30);
-  dc.DrawLine(30, 30, w - 30, 30);
-  wxString title = kvApplication::GetText(719);
-  if (sunPlotUsable(w, h)) {
-    const wxString azimuthTitle = kvApplication::GetText(615) + kvApplication::GetText(572);
-    const wxSize te = dc.GetTextExtent(azimuthTitle);
-    if (vlDefaultLanguage >= 1 && vlDefaultLanguage <= 4)
-      dc.DrawText(azimuthTitle, (w - 30) - te.x + (vlDefaultLanguage <= 2 ? 25 : 35), (h - 30) + te.y / 2);
-    dc.DrawRotatedText(kvApplication::GetText(840) + kvApplication::GetText(572), w, 30, -90);
-    auto X = [w](double a) { return static_cast<int>(cylindricalX(a, w)); };
-    auto Y = [h](double e) { return static_cast<int>(cylindricalY(e, h)); };
-    for (int j = 15; j < 360; j += 15) {
-      const bool compass = j % 45 == 0;
-      const wxString label = compass ? kvApplication::GetText(491 + j / 45) : wxString::Format("%d", j);
-      dc.SetPen(compass ? grid : dash);
-      dc.DrawLine(X(j), h - 30, X(j), 30);
-      dc.DrawText(label, X(j) - dc.GetTextExtent(label).x / 2, h - 30);
-    }
-    for (int k = 5; k < 90; k += 5) {
-      dc.SetPen(k % 30 == 0 ? grid : dash);
-      dc.DrawLine(30, Y(k), X(360) + 2, Y(k));
-      const wxString label = wxString::Format("%d", k);
-      dc.DrawText(label, X(360) + 2, Y(k) - dc.GetTextExtent(label).y / 2);
-    }
-    dc.SetClippingRegion(30, 30, w - 60, h - 60);
-    for (int n = 0; n < 12; n++) {
-      const MonthPath &path = paths[n];
-      dc.SetPen(wxPen(monthColour(n), 2));
-      for (const SunPosition &s : path.steps) {
-        const int x = X(s.azimuth), y = Y(s.altitude);
-        if (!(y < h - 30)) continue;
-        const bool fullHour = s.minute == 0;
-        dc.DrawCircle(x, y, fullHour ? 4 : 2);
-        if (fullHour && (s.hour == 9 || s.hour == 12 || s.hour == 15))
-          dc.DrawText(wxString::Format("%d", s.hour), x + 5, y);
-      }
-      if (path.hasSunrise) {
-        const wxString label = monthLabel(n);
-        const int hl = dc.GetTextExtent(label).y;
-        if (n <= 5) dc.DrawRotatedText(label, X(path.sunrise.azimuth) - hl - 5, (h - 30) - 10, 90);
-        else dc.DrawRotatedText(label, X(path.sunset.azimuth), (h - 30) - 10, 90);
-      }
-      drawLegend(dc, n, w, h);
-    }
-    // The present sun as the site's own computation left it in vlDefaultSolar
-    // (the polar form computes it again with the diagrams' inputs).
-    const double sunX = cylindricalX(vlDefaultSolar.azimuth, w), sunY = cylindricalY(90 - vlDefaultSolar.zenith, h);
-    if (std::isfinite(sunX) && std::isfinite(sunY) && std::fabs(sunX) < 1e6 && std::fabs(sunY) < 1e6)
-      drawSun(dc, static_cast<int>(sunX), static_cast<int>(sunY));
-    dc.DestroyClippingRegion();
-    title += wxString::Format(decimals(" %%.%df"), maskedSkyShare(mask)) + "%";
-    const SunCount count = countShadedSuns(paths, mask);
-    if (count.drawn) title += wxString::Format(decimals(" | %%.%df"), count.share()) + "%";
-  }
-  dc.DrawText(title, w / 2 - dc.GetTextExtent(title).x / 2, 10);
+std::vector<MonthPath> monthPaths() {
+  std::vector<MonthPath> paths;
+  const SunSite site = documentSite();
+  // Rise and set come from the document's year table (days 0..11 are the 21st
+  // of each month), the 5-minute steps from the diagrams' own inputs.
+  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n, vlVelor ? vlVelor->solarTable.records[n] : nullptr));
+  return paths;
 }
 
-// The horizon circle with its azimuth ticks and labels and the zenith rings.
-void drawPolarDome(wxDC &dc, int w, int h, bool masked) {
-  wxPen dash(wxColour(192, 192, 192), 1, wxPENSTYLE_SHORT_DASH), grid(wxColour(192, 192, 192), 1);
-  const int R = polarRadius(w, h), cx = w / 2, cy = h / 2;
-  if (masked) dc.SetPen(wxPen(wxColour(175, 175, 175), 1));
-  dc.DrawCircle(cx, cy, R + 5);
-  dc.SetPen(grid);
-  dc.DrawCircle(cx, cy, R);
-  const double pi = 3.14159265358979323846;
-  for (int A = 0; A < 360; A += 5) {
-    const double s = std::sin(A * pi / 180), c = std::cos(A * pi / 180);
-    auto at = [&](double r) { return wxPoint(cx + static_cast<int>(r * s), cy - static_cast<int>(r * c)); };
-    dc.DrawLine(at(R), at(R + 5));
-    if (A % 15) continue;
-    dc.DrawLine(at(R + 5), at(R + 10));
-    const wxString label = A % 45 == 0 ? kvApplication::GetText(491 + A / 45) : wxString::Format(L"%d\u00B0", A);
-    const wxSize te = dc.GetTextExtent(label);
-    const wxPoint p = at(R + 15);
-    const int shift = (A == 0 || A == 180) ? te.x / 2 : (A < 180 ? 0 : te.x);
-    dc.DrawText(label, p.x - shift, p.y - te.y / 2);
-  }
-  dc.DrawLine(cx, cy, cx, cy + R);
-  for (int k = 5; k < 90; k += 5) {
-    dc.SetPen(k % 30 == 0 ? grid : dash);
-    const int r = static_cast<int>(k * (R / 9.0) / 10);
-    dc.DrawCircle(cx, cy, r);
-    const wxString label = wxString::Format(L"%d\u00B0", 90 - k);
-    dc.DrawText(label, cx + 10, cy + r - dc.GetTextExtent(label).y / 2);
-  }
-}
-
-void drawPolar(wxDC &dc, int w, int h, const std::vector<MonthPath> &paths, bool masked) {
-  dc.SetPen(wxPen(*wxBLACK, 2));
-  dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  const wxString title = kvApplication::GetText(719);
-  dc.DrawText(title, w / 2 - dc.GetTextExtent(title).x / 2, 10);
-  dc.DrawRectangle(30, 30, w - 60, h - 60);
-  const int R = polarRadius(w, h), cx = w / 2, cy = h / 2;
-  // Without room for the dome (R <= 0) the title, frame, rise and set points
-  // and legend are still drawn.
-  if (R > 0) drawPolarDome(dc, w, h, masked);
-  dc.SetBrush(*wxWHITE_BRUSH);
-  for (int n = 0; n < 12; n++) {
-    const MonthPath &path = paths[n];
-    dc.SetPen(wxPen(monthColour(n), 2));
-    const wxString label = monthLabel(n);
-    const wxSize te = dc.GetTextExtent(label);
-    if (path.hasSunrise) {
-      const PixelPoint p = polarPoint(path.sunrise.azimuth, 90 - path.sunrise.altitude, w, h);
-      dc.DrawCircle(p.x, p.y, 2);
-      if (n <= 5) dc.DrawText(label, p.x - te.x - 10, p.y - te.y / 2);
-    }
-    for (const SunPosition &s : path.steps) {
-      const PixelPoint p = polarPoint(s.azimuth, 90 - s.altitude, w, h);
-      if (std::hypot(p.x - cx, p.y - cy) >= R) continue;
-      const bool fullHour = s.minute == 0;
-      dc.DrawCircle(p.x, p.y, fullHour ? 4 : 2);
-      if (fullHour && (s.hour == 9 || s.hour == 12 || s.hour == 15))
-        dc.DrawText(wxString::Format("%d", s.hour), p.x + 5, p.y);
-    }
-    if (path.hasSunrise) {
-      const PixelPoint p = polarPoint(path.sunset.azimuth, 90 - path.sunset.altitude, w, h);
-      dc.DrawCircle(p.x, p.y, 2);
-      if (n >= 6) dc.DrawText(label, p.x + 10, p.y - te.y / 2);
-    }
-    drawLegend(dc, n, w, h);
-  }
-  SunPosition sun;
-  if (presentSun(&sun)) {
-    const PixelPoint p = polarPoint(sun.azimuth, 90 - sun.altitude, w, h);
-    drawSun(dc, p.x, p.y);
+// The current form's lines and texts over the mask already painted.
+void drawDiagram(kvChartPainter &painter, int w, int h, const std::vector<MonthPath> &paths, const SunMask &mask,
+                 bool hasModel) {
+  kvSunChartInput input;
+  input.width = w;
+  input.height = h;
+  input.language = vlDefaultLanguage;
+  input.precision = vlDefaultPrecision;
+  input.paths = &paths;
+  input.mask = &mask;
+  input.masked = hasModel && polarRadius(w, h) > 0;
+  for (int n = 0; n < 12; n++)
+    vlPaletteColour(aiMonthColour[n], &input.monthColour[n][0], &input.monthColour[n][1], &input.monthColour[n][2]);
+  if (bMaskPolar) {
+    // The present sun computed again with the diagrams' inputs.
+    SunPosition sun;
+    input.hasSun = presentSun(&sun);
+    input.sunAzimuth = sun.azimuth, input.sunAltitude = sun.altitude;
+    kvDrawPolarSunChart(painter, input);
+  } else {
+    // The present sun as the site's own computation left it in vlDefaultSolar.
+    input.hasSun = true;
+    input.sunAzimuth = vlDefaultSolar.azimuth, input.sunAltitude = 90 - vlDefaultSolar.zenith;
+    kvDrawCylindricalSunChart(painter, input);
   }
 }
 
 }  // namespace
+
+void kvDrawSunDiagramWith(kvChartPainter &painter, int width, int height, bool polar) {
+  const bool saved = bMaskPolar;
+  bMaskPolar = polar;
+  drawDiagram(painter, width, height, monthPaths(), SunMask(width, height), false);
+  bMaskPolar = saved;
+}
 
 wxBEGIN_EVENT_TABLE(kvMaskPage, wxPanel)
   EVT_PAINT(kvMaskPage::OnPaint)
@@ -301,11 +175,7 @@ void kvMaskPage::Redraw() {
   renderCount++;
   const wxSize size = GetClientSize();
   const int w = std::max(size.x, 1), h = std::max(size.y, 1);
-  std::vector<MonthPath> paths;
-  const SunSite site = documentSite();
-  // Rise and set come from the document's year table (days 0..11 are the 21st
-  // of each month), the 5-minute steps from the diagrams' own inputs.
-  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n, vlVelor ? vlVelor->solarTable.records[n] : nullptr));
+  const std::vector<MonthPath> paths = monthPaths();
   // Both forms store the cylindrical mapping; the read-out inverts it.
   if (vlVelor) sunPathTransform(w, h, vlVelor->viewTransforms[vlSunPathTransform]);
   FaceIndex index;
@@ -321,13 +191,14 @@ void kvMaskPage::Redraw() {
   wxBitmap bitmap = maskBackground(mask, w, h);
   {
     wxMemoryDC dc(bitmap);
-    dc.SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc.SetFont(kvChartFont());
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.SetTextForeground(*wxBLACK);
     kvDesk *desk = kvGetDesk();
     if (desk) desk->SetDrawingDC(&dc);
-    if (bMaskPolar) drawPolar(dc, w, h, paths, hasModel && polarRadius(w, h) > 0);
-    else drawCylindrical(dc, w, h, paths, mask);
+    kvDcChartPainter painter(dc);
+    drawDiagram(painter, w, h, paths, mask, hasModel);
+    dc.DestroyClippingRegion();
     if (bMaskPolar && opening) {
       // The opening's view as five outlines, tilted 15 to 75 degrees.
       dc.SetPen(wxPen(wxColour(192, 192, 192), 1));

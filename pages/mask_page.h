@@ -9,6 +9,7 @@
 #include <vector>
 
 class wxImage;
+class kvChartPainter;
 
 class kvMaskPage : public wxPanel {
  public:
@@ -34,3 +35,8 @@ wxImage kvMaskImage();
 bool kvMaskPolar();
 // How many diagrams have been rendered since start (each casts its rays).
 int kvMaskRenderCount();
+
+// The lines and texts of the diagram of the document's site (without the
+// model's mask) at width x height in the polar or cylindrical form, through
+// any painter (for the tests of what the diagram writes).
+void kvDrawSunDiagramWith(kvChartPainter &painter, int width, int height, bool polar);

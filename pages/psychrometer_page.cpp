@@ -20,11 +20,22 @@
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
 #include "pages/chart_dc.h"
+#include "pages/chart_page.h"
 #include "pages/psychrometrics/psychro_chart.h"
 
 namespace {
 
 const int aiMonthColour[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
+
+kvPsychroFrame lastFrame;
+// True while the status bar shows this page's read-out.
+bool readOutShown = false;
+
+void clearReadOut() {
+  kvDesk *desk = kvGetDesk();
+  if (readOutShown && desk && desk->GetStatusBar()) desk->GetStatusBar()->SetStatusText(wxString(), 2);
+  readOutShown = false;
+}
 
 std::wstring documentName() {
   if (!vlVelor) return std::wstring();
@@ -37,30 +48,40 @@ std::wstring documentName() {
 }
 
 void drawInto(wxDC &dc) {
-  kvPsychroChartInput input;
   const wxSize size = dc.GetSize();
-  input.width = size.x;
-  input.height = size.y;
-  input.altitude = vlDefaultAltitude;
-  input.meteo = vlDefaultMeteo;
-  input.documentName = documentName();
-  input.language = vlDefaultLanguage;
-  for (int i = 0; i < 12; ++i)
-    vlPaletteColour(aiMonthColour[i], &input.monthColour[i][0], &input.monthColour[i][1], &input.monthColour[i][2]);
   const wxPen pen = dc.GetPen();
   const wxBrush brush = dc.GetBrush();
   const wxColour text = dc.GetTextForeground();
   kvDcChartPainter painter(dc);
-  kvDrawPsychroChart(painter, input);
+  kvDrawPsychrometerWith(painter, size.x, size.y);
   dc.DestroyClippingRegion();
   dc.SetPen(pen);
   dc.SetBrush(brush);
   dc.SetTextForeground(text);
 }
 
-wxFont chartFont() { return wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL); }
-
 }  // namespace
+
+const kvPsychroFrame &kvLastPsychroFrame() { return lastFrame; }
+
+kvPsychroFrame kvDrawPsychrometerWith(kvChartPainter &painter, int width, int height) {
+  kvPsychroChartInput input;
+  input.width = width;
+  input.height = height;
+  input.altitude = vlDefaultAltitude;
+  input.meteo = vlDefaultMeteo;
+  input.documentName = documentName();
+  input.language = vlDefaultLanguage;
+  for (int i = 0; i < 12; ++i)
+    vlPaletteColour(aiMonthColour[i], &input.monthColour[i][0], &input.monthColour[i][1], &input.monthColour[i][2]);
+  lastFrame = kvDrawPsychroChart(painter, input);
+  return lastFrame;
+}
+
+bool kvPsychrometerPage::Show(bool show) {
+  if (!show) clearReadOut();
+  return wxPanel::Show(show);
+}
 
 wxBEGIN_EVENT_TABLE(kvPsychrometerPage, wxPanel)
   EVT_PAINT(kvPsychrometerPage::OnPaint)
@@ -86,7 +107,7 @@ wxImage kvPsychrometerImage(int width, int height) {
   wxMemoryDC dc(bitmap);
   dc.SetBackground(*wxWHITE_BRUSH);
   dc.Clear();
-  dc.SetFont(chartFont());
+  dc.SetFont(kvChartFont());
   kvDesk *desk = kvGetDesk();
   if (desk) desk->SetDrawingDC(&dc);
   kvDrawPsychrometricChart();
@@ -99,7 +120,7 @@ wxImage kvPsychrometerImage(int width, int height) {
 void kvPsychrometerPage::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
   dc.Clear();
-  dc.SetFont(chartFont());
+  dc.SetFont(kvChartFont());
   kvDesk *desk = kvGetDesk();
   if (!desk) return;
   desk->SetDrawingDC(&dc);
@@ -113,12 +134,12 @@ void kvPsychrometerPage::OnSize(wxSizeEvent &event) {
 }
 
 void kvPsychrometerPage::OnMouse(wxMouseEvent &event) {
-  const wxSize size = GetClientSize();
-  const kvPsychroFrame frame = kvMakePsychroFrame(size.x, size.y);
   double t = 0, w = 0;
-  // In the margin, or on a chart too small to have a scale, there is no air state.
-  if (!kvPsychroPixelToAir(frame, event.GetX(), event.GetY(), &t, &w)) {
+  // Off the plot of the last drawing, or when the pointer leaves the page,
+  // there is no air state: the read-out leaves the status bar.
+  if (event.Leaving() || !kvPsychroPixelToAir(lastFrame, event.GetX(), event.GetY(), &t, &w)) {
     wxToolTip::Enable(false);
+    clearReadOut();
     return;
   }
   // The air state through the inverse of the mapping the last drawing of the
@@ -129,13 +150,24 @@ void kvPsychrometerPage::OnMouse(wxMouseEvent &event) {
     if (std::isfinite(p.x) && std::isfinite(p.y)) t = p.x, w = p.y;
   }
   const double pressure = kvStationPressure(vlDefaultAltitude);
-  const kvAirState air = kvReadAirState(t, w, pressure);
+  const kvAirState air = kvReadAirStateOnChart(t, w, pressure);
   if (vlVelor) {
     const int32_t kind = vlVelor->viewKind;
     vlVelor->viewKind = 0x80;
     const Vector point{air.t, air.w, air.rh, 1};
     kvShowPointerInfo(&point);
     vlVelor->viewKind = kind;
+    readOutShown = true;
+    // Above the saturation curve the relative humidity has no value: "-".
+    kvDesk *desk = kvGetDesk();
+    if (!std::isfinite(air.rh) && desk && desk->GetStatusBar()) {
+      const wxString value = wxString::Format(wxString::Format("%%.%df", kvChartPrecision()), air.t) +
+                             kvApplication::GetText(573) + kvApplication::GetText(1090) +
+                             wxString::Format(wxString::Format("%%.%df", kvChartPrecision()), air.w) +
+                             kvApplication::GetText(574) + kvApplication::GetText(1090) + "-" +
+                             kvApplication::GetText(569);
+      desk->GetStatusBar()->SetStatusText(value, 2);
+    }
   }
   struct Line {
     int label;
@@ -147,7 +179,8 @@ void kvPsychrometerPage::OnMouse(wxMouseEvent &event) {
   wxString tip;
   for (int i = 0; i < 6; ++i) {
     if (i) tip += "\n";
-    // The dew point of dry air (w = 0) has no finite value: shown as "-".
+    // Values with no meaning at the point (the dew point of dry air, the
+    // relative humidity and dew point above saturation) are shown as "-".
     const wxString value = std::isfinite(lines[i].value) ? wxString::Format(": %.2f", lines[i].value) : ": -";
     tip += kvApplication::GetText(lines[i].label) + value + kvApplication::GetText(lines[i].unit);
   }

@@ -9,6 +9,8 @@ class wxImage;
 class kvPsychrometerPage : public wxPanel {
  public:
   kvPsychrometerPage(wxWindow *parent, int id);
+  // Hiding the page (another page shown) takes its read-out off the status bar.
+  bool Show(bool show = true) override;
 
  private:
   void OnPaint(wxPaintEvent &event);
@@ -22,3 +24,11 @@ class kvPsychrometerPage : public wxPanel {
 void kvDrawPsychrometricChart();
 // The chart drawn off screen at width x height on white (the image export).
 wxImage kvPsychrometerImage(int width, int height);
+// The plot of the last drawing (page or export), which the read-out inverts;
+// not plottable before the first drawing.
+struct kvPsychroFrame;
+const kvPsychroFrame &kvLastPsychroFrame();
+// The chart of the document's site and climate at width x height through any
+// painter (the page's, the export's, a test's recorder).
+class kvChartPainter;
+kvPsychroFrame kvDrawPsychrometerWith(kvChartPainter &painter, int width, int height);

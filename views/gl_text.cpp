@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "pages/charts/chart_fonts.h"
+
 void TextGLDrawable::render() const {
   glPushMatrix();
   glTranslated(x, y, 0);
@@ -28,7 +30,7 @@ void TextGLDrawable::render() const {
 
 wxFont kvGLTextFont(int pointSize) {
   return wxFont(pointSize > 0 ? pointSize : 8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                false, "DejaVu Sans");
+                false, kvLabelFontFamily);
 }
 
 // The opacity of an image's pixels (255 minus the red byte), rows reversed

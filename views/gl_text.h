@@ -73,8 +73,8 @@ class wxGLString : public wxString {
   kvTextureHolder *texture = nullptr;
 };
 
-// The label font: `pointSize` points of the DejaVu Sans face (which also
-// covers Arabic), normal style and weight.
+// The label font: `pointSize` points of the labels' face (kvLabelFontFamily,
+// whose fallback chain covers Arabic), normal style and weight.
 wxFont kvGLTextFont(int pointSize);
 
 // The textures of one view's labels, kept between paints. Labels are packed

@@ -2,6 +2,7 @@
 // view transforms and the drawing through the charts' painter.
 #include "pages/beams/beam_chart.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cwchar>
@@ -17,6 +18,7 @@
 #include "model/settings.h"
 #include "model/transaction.h"
 #include "pages/charts/chart_axis.h"
+#include "pages/charts/chart_text.h"
 #include "views/scene/model_scene.h"
 
 // ---- The kept analysis ----------------------------------------------------------------
@@ -223,11 +225,15 @@ kvBeamPlot kvDrawBeamChart(kvChartPainter &painter, const std::vector<kvBeamSpan
   painter.SetPen(0, 0, 0, 1, false);
   painter.SetTextColour(0, 0, 0);
 
+  // The titles first; a scale label that would cover a text already drawn
+  // is left out.
+  kvChartTextPlacer placer(painter);
+  const kvChartRect page{0, 0, W, H};
   std::wstring title = kvChartText(797);
   if (input.language == 1) title += L"\u06D4";
   int tw = 0, th = 0;
   painter.TextSize(title, &tw, &th);
-  painter.Text(title, W / 2 - tw / 2, 10, 0);
+  placer.Draw(title, W / 2 - tw / 2, 10, 0);
   if (!chain) return plot;
 
   uint32_t N = 0;
@@ -270,11 +276,7 @@ kvBeamPlot kvDrawBeamChart(kvChartPainter &painter, const std::vector<kvBeamSpan
   // Length title and scale: a grid line and label every metre, a tick every
   // ten centimetres, the ends left out.
   painter.SetTextColour(0, 0, 0);
-  if (input.language >= 1 && input.language <= 4) {
-    const std::wstring length = kvChartText(705) + kvChartText(581);
-    painter.TextSize(length, &tw, &th);
-    painter.Text(length, (W - 30) - tw + (input.language <= 2 ? 25 : 35), (H - 30) + th / 2, 0);
-  }
+  kvDrawBottomScaleTitle(placer, painter, kvChartText(705) + kvChartText(581), W - 30, H - 30, W, input.language);
   for (uint32_t s = 10; s < N; s += 10) {
     const int x = sPixel(s);
     if (s % 100 == 0) {
@@ -282,7 +284,7 @@ kvBeamPlot kvDrawBeamChart(kvChartPainter &painter, const std::vector<kvBeamSpan
       painter.Line(x, H - 30, x, 30);
       const std::wstring label = kvChartLabel(0.01 * s, 0);
       painter.TextSize(label, &tw, &th);
-      painter.Text(label, x - tw / 2, H - 30, 0);
+      placer.DrawIfFree(label, x - tw / 2, H - 30, 0, page);
     } else {
       painter.SetPen(0, 0, 0, 1, false);
       painter.Line(x, H - 30, x, H - 25);
@@ -307,7 +309,12 @@ kvBeamPlot kvDrawBeamChart(kvChartPainter &painter, const std::vector<kvBeamSpan
     if (input.language == 1) name = arabicExponent(name);
     painter.TextSize(name, &tw, &th);
     const bool upper = scale.quantity == kvBeamRotation || scale.quantity == kvBeamShear;
-    painter.Text(name, scale.right ? W : 15, upper ? 30 : H - 30 - tw, -90);
+    // Reading downwards along the drawing's edge (the left one at least a
+    // line's height in, so that the text stays on the drawing).
+    // On a short drawing the lower scale's title yields to the upper one.
+    const int x = scale.right ? W : std::max(15, th);
+    if (upper) placer.Draw(name, x, 30, -90);
+    else placer.DrawIfFree(name, x, H - 30 - tw, -90, page);
     if (scale.dashed) painter.SetPen(grey, grey, grey, 1, true);
     else painter.SetPen(grey, grey, grey, 1, false);
     for (double v : kvChartTicks(-r.range, r.range, r.unit)) {
@@ -323,7 +330,7 @@ kvBeamPlot kvDrawBeamChart(kvChartPainter &painter, const std::vector<kvBeamSpan
       if (v < 0) continue;
       const std::wstring label = kvChartLabel(v / r.unit, 0);
       painter.TextSize(label, &tw, &th);
-      painter.Text(label, scale.right ? W - 28 : 30 - tw - 2, height - th / 2, 0);
+      placer.DrawIfFree(label, scale.right ? W - 28 : 30 - tw - 2, height - th / 2, 0, page);
     }
   }
 

@@ -24,6 +24,8 @@ class kvChartPainter {
   }
   // No outline for the following rectangles, polygons and discs.
   virtual void SetNoPen() {}
+  // No fill: the following rectangles, polygons and discs are outlines only.
+  virtual void SetNoBrush() {}
   virtual void SetTextColour(unsigned char r, unsigned char g, unsigned char b) = 0;
   virtual void Line(int x1, int y1, int x2, int y2) = 0;
   // Filled with the brush and outlined with the pen.

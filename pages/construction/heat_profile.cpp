@@ -13,6 +13,7 @@
 #include "model/material.h"
 #include "model/settings.h"
 #include "pages/charts/chart_axis.h"
+#include "pages/charts/chart_text.h"
 #include "pages/construction/pictures.h"
 
 namespace {
@@ -102,10 +103,19 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
     painter.Rectangle(x, y, w, h);
   };
 
+  // The titles and the two air temperatures first; a face's temperature that
+  // would cover a text already written (thin layers side by side) is left out.
+  kvChartTextPlacer placer(painter);
+  const kvChartRect page{0, 0, W, H};
   black();
+  // The title on as many lines as the width needs.
   const std::wstring title = kvChartText(686) + number(L" %.2f", profile.flow) + kvChartText(600);
-  painter.TextSize(title, &tw, &th);
-  painter.Text(title, W / 2 - tw / 2, 0, 0);
+  int titleY = 0;
+  for (const std::wstring &line : kvWrapChartText(painter, title, W - 4)) {
+    painter.TextSize(line, &tw, &th);
+    placer.Draw(line, std::max(0, W / 2 - tw / 2), titleY, 0);
+    titleY += th;
+  }
 
   if (d == 0) {
     const double s = T > 0 ? ((3 * W) / 4) / T : (3 * W) / 4;
@@ -115,20 +125,22 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
     int x = x0;
     double y = H / 3;
     const std::wstring insideText = kvChartText(514), outsideText = kvChartText(515);
+    // Each name with its temperature on the line below (a line of the font's height).
+    const int below = H / 2 + std::max(15, kvChartLineHeight(painter) + 1);
     painter.TextSize(insideText, &tw, &th);
-    painter.Text(insideText, inside(x0 / 2, tw, W), H / 2, 0);
+    placer.Draw(insideText, inside(x0 / 2, tw, W), H / 2, 0);
     painter.TextSize(degrees(ti), &tw, &th);
-    painter.Text(degrees(ti), inside(x0 / 2, tw, W), H / 2 + 15, 0);
+    placer.Draw(degrees(ti), inside(x0 / 2, tw, W), below, 0);
     painter.TextSize(outsideText, &tw, &th);
-    painter.Text(outsideText, inside(W - x0 / 2, tw, W), H / 2, 0);
+    placer.Draw(outsideText, inside(W - x0 / 2, tw, W), H / 2, 0);
     painter.TextSize(degrees(te), &tw, &th);
-    painter.Text(degrees(te), inside(W - x0 / 2, tw, W), H / 2 + 15, 0);
+    placer.Draw(degrees(te), inside(W - x0 / 2, tw, W), below, 0);
     facePen();
     painter.Line(x0, 20, x0, H - 20);
     double theta = profile.faces[0];
     red();
     painter.TextSize(degrees(theta), &tw, &th);
-    painter.Text(degrees(theta), x0 - th, H, 90);
+    placer.DrawIfFree(degrees(theta), x0 - th, H, 90, page);
     redPen();
     circle(x0, kvChartTruncate(y));
     for (size_t i = 0; i < layers.size(); ++i) {
@@ -141,7 +153,7 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
       theta = profile.faces[i + 1];
       red();
       painter.TextSize(degrees(theta), &tw, &th);
-      painter.Text(degrees(theta), x - th, H, 90);
+      placer.DrawIfFree(degrees(theta), x - th, H, 90, page);
       const double yp = y;
       y += (thetaPrevious - theta) * k;
       redPen();
@@ -162,15 +174,15 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
   const std::wstring bottomText = kvChartText(d == 1 ? 514 : 515) + number(L"  %.1f", bottom) + kvChartText(572);
   black();
   painter.TextSize(topText, &tw, &th);
-  painter.Text(topText, W / 2 - tw / 2, 20, 0);
+  placer.Draw(topText, W / 2 - tw / 2, std::max(20, titleY), 0);
   painter.TextSize(bottomText, &tw, &th);
-  painter.Text(bottomText, W / 2 - tw / 2, H - th, 0);
+  placer.Draw(bottomText, W / 2 - tw / 2, H - th, 0);
   facePen();
   painter.Line(10, y0, W - 10, y0);
   double theta = profile.faces[0];
   red();
   painter.TextSize(degrees(theta), &tw, &th);
-  painter.Text(degrees(theta), W - tw, y0 - th, 0);
+  placer.DrawIfFree(degrees(theta), W - tw, y0 - th, 0, page);
   redPen();
   circle(kvChartTruncate(x), y0);
   for (size_t i = 0; i < layers.size(); ++i) {
@@ -183,7 +195,7 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
     theta = profile.faces[i + 1];
     red();
     painter.TextSize(degrees(theta), &tw, &th);
-    painter.Text(degrees(theta), W - tw, y - th, 0);
+    placer.DrawIfFree(degrees(theta), W - tw, y - th, 0, page);
     const double xp = x;
     x -= (thetaPrevious - theta) * k;
     redPen();

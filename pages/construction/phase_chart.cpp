@@ -12,6 +12,7 @@
 #include "model/interface_text.h"
 #include "model/material.h"
 #include "pages/charts/chart_axis.h"
+#include "pages/charts/chart_text.h"
 
 namespace {
 
@@ -39,10 +40,14 @@ kvPhaseChartResult kvDrawPhaseChart(kvChartPainter &painter, const kvPhaseChartI
   kvPhaseChartResult result;
   const int W = input.width, H = input.height;
   painter.SetTextColour(0, 0, 0);
+  // The titles first; a scale label or a name that would cover a text
+  // already drawn is left out.
+  kvChartTextPlacer placer(painter);
+  const kvChartRect page{0, 0, W, H};
   const std::wstring title = kvChartText(739);
   int tw = 0, th = 0;
   painter.TextSize(title, &tw, &th);
-  painter.Text(title, W / 2 - tw / 2, 10, 0);
+  placer.Draw(title, W / 2 - tw / 2, 10, 0);
 
   // Thickness 0..500 mm across, time 0..900 min upward; a zero factor is 1.
   double sx = (W - 60) / 500.0, sy = (H - 60) / 900.0;
@@ -65,12 +70,8 @@ kvPhaseChartResult kvDrawPhaseChart(kvChartPainter &painter, const kvPhaseChartI
   painter.Line(30, H - 30, 30, 30);
   painter.Line(30, 30, W - 30, 30);
 
-  if (input.language >= 1 && input.language <= 4) {
-    const std::wstring thickness = kvChartText(818) + kvChartText(588);
-    painter.TextSize(thickness, &tw, &th);
-    painter.Text(thickness, (W - 30) - tw + (input.language <= 2 ? 25 : 35), (H - 30) + th / 2, 0);
-  }
-  painter.Text(kvChartText(819) + kvChartText(575), W, 30, -90);
+  kvDrawBottomScaleTitle(placer, painter, kvChartText(818) + kvChartText(588), W - 30, H - 30, W, input.language);
+  kvDrawRightScaleTitle(placer, painter, kvChartText(819) + kvChartText(575), W, 30);
 
   // A grid line every 50 mm, and every half hour (solid and labelled on the
   // whole hours); the frame's own lines are left out.
@@ -80,7 +81,7 @@ kvPhaseChartResult kvDrawPhaseChart(kvChartPainter &painter, const kvPhaseChartI
     painter.Line(x, H - 30, x, 30);
     const std::wstring label = kvChartLabel(t, 0);
     painter.TextSize(label, &tw, &th);
-    painter.Text(label, x - tw / 2, H - 30, 0);
+    placer.DrawIfFree(label, x - tw / 2, H - 30, 0, page);
   }
   for (double T : kvChartTicks(1, 899, 30)) {
     const int y = kvChartTruncate(map(m, 0, T).y);
@@ -90,7 +91,7 @@ kvPhaseChartResult kvDrawPhaseChart(kvChartPainter &painter, const kvPhaseChartI
     if (!hour) continue;
     const std::wstring label = kvChartLabel(T / 60, 0);
     painter.TextSize(label, &tw, &th);
-    painter.Text(label, W - 28, y - th / 2, 0);
+    placer.DrawIfFree(label, W - 28, y - th / 2, 0, page);
   }
 
   painter.Clip(30, 30, W - 60, H - 60);
@@ -118,10 +119,12 @@ kvPhaseChartResult kvDrawPhaseChart(kvChartPainter &painter, const kvPhaseChartI
       const double k = (corner.y - p1.y) / dy;
       const Pixel cross{p1.x + k * dx, corner.y};
       painter.Disc(kvChartTruncate(cross.x), kvChartTruncate(cross.y), 3);
-      painter.Text(name, kvChartTruncate(cross.x - std::cos(alpha) * tw) - 30, kvChartTruncate(cross.y + std::sin(-alpha) * tw), degrees);
+      placer.DrawIfFree(name, kvChartTruncate(cross.x - std::cos(alpha) * tw) - 30,
+                        kvChartTruncate(cross.y + std::sin(-alpha) * tw), degrees, page);
     } else {
       painter.Disc(kvChartTruncate(p2.x), kvChartTruncate(p2.y), 3);
-      painter.Text(name, kvChartTruncate(p2.x - std::cos(alpha) * tw) - 10, kvChartTruncate(p2.y + std::sin(-alpha) * tw) - th, degrees);
+      placer.DrawIfFree(name, kvChartTruncate(p2.x - std::cos(alpha) * tw) - 10,
+                        kvChartTruncate(p2.y + std::sin(-alpha) * tw) - th, degrees, page);
     }
   }
   painter.SetPen(cc[0], cc[1], cc[2], 2, false);
@@ -134,7 +137,7 @@ kvPhaseChartResult kvDrawPhaseChart(kvChartPainter &painter, const kvPhaseChartI
     painter.Rectangle(kvChartTruncate(p.x) - 5, kvChartTruncate(p.y) - 5, 10, 10);
     const std::wstring name = wide(composite->name);
     painter.TextSize(name, &tw, &th);
-    painter.Text(name, kvChartTruncate(p.x) - tw / 2, kvChartTruncate(p.y) - th / 2 - 15, 0);
+    placer.DrawIfFree(name, kvChartTruncate(p.x) - tw / 2, kvChartTruncate(p.y) - th / 2 - 15, 0, page);
   }
   if (result.drawn == 0) kvShowStatus(740, "");
   painter.Unclip();

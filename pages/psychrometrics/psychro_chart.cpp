@@ -2,13 +2,16 @@
 // dew-point scale and the monthly climate lines, drawn through kvChartPainter.
 #include "pages/psychrometrics/psychro_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 #include "geometry/matrix.h"
 #include "model/document.h"
 #include "model/interface_text.h"
+#include "pages/charts/chart_text.h"
 
 namespace {
 
@@ -38,14 +41,17 @@ std::wstring formatInt(const wchar_t* pattern, int value) {
   return buffer;
 }
 
-// One family of curves over the working table's whole degrees -10..55:
-// humidity(c, t) gives curve c's humidity at t; label(c, p1, p2, xr, yt) draws
-// the curve's label at the first segment where it qualifies and says so.
+// One family of curves over the working table's whole degrees -10..55, from
+// curve first to curve last (either way): humidity(c, t) gives curve c's
+// humidity at t; label(c, p1, p2, xr, yt) draws the curve's label at the
+// first segment where it qualifies and says so. Earlier curves' labels take
+// their places first.
 template <class Humidity, class Label>
 void drawFamily(kvChartPainter& painter, const kvPsychroFrame& f, int first, int last, Humidity humidity,
                 Label label) {
   const int xr = static_cast<int>(f.x(55)), yt = static_cast<int>(f.y(50));
-  for (int c = first; c <= last; ++c) {
+  const int direction = first <= last ? 1 : -1;
+  for (int c = first; c != last + direction; c += direction) {
     bool labelled = false;
     kvPixel p1;
     bool has1 = pointOf(f, -10, humidity(c, -10.0), &p1);
@@ -67,15 +73,17 @@ void drawFamily(kvChartPainter& painter, const kvPsychroFrame& f, int first, int
 // label follows the segment's direction and stands where the line enters
 // through the left edge (offset left) or through the top edge (offset top,
 // from the crossing of the segment with the top edge when crossing is true).
+// A label that would cover another text, or leave the plot, is left out and
+// the line keeps looking for a place further on.
 struct SlopedLabel {
-  kvChartPainter& painter;
+  kvChartTextPlacer& placer;
+  kvChartRect plot;
   int leftDx, leftDy, topDx, topDy;
   bool crossing;
   bool operator()(const std::wstring& text, kvPixel p1, kvPixel p2, int yt) const {
     const double angle = -std::atan2(p2.y - p1.y, p2.x - p1.x) * 180 / 3.14159265358979323846;
-    if (p1.x == 30 && p1.y >= yt) {
-      painter.Text(text, p1.x + leftDx, p1.y + leftDy, angle);
-      return true;
+    if (p1.x == plot.left && p1.y >= yt) {
+      return placer.DrawIfFree(text, p1.x + leftDx, p1.y + leftDy, angle, plot);
     }
     if (p1.y <= yt && p2.y >= yt) {
       int x = p2.x;
@@ -83,18 +91,54 @@ struct SlopedLabel {
         if (p2.y == p1.y) return false;
         if (!toPixel(p1.x + double(yt - p1.y) * (p2.x - p1.x) / (p2.y - p1.y), &x)) return false;
       }
-      painter.Text(text, x + topDx, yt + topDy, angle);
-      return true;
+      return placer.DrawIfFree(text, x + topDx, yt + topDy, angle, plot);
     }
     return false;
   }
 };
 
 
+
+// The zone marks: "[*]" for the comfort zone and "[1]" to "[9]", each at its
+// zone's point, moved down or up by a line where it would cover another mark.
+// A mark that finds no free place inside the plot is left out.
+struct ZoneMark {
+  std::wstring text;
+  int x = 0, y = 0;
+  bool placed = false;
+};
+std::vector<ZoneMark> placeZoneMarks(kvChartTextPlacer& placer, const kvBioclimaticZones& z, int W, int step,
+                                     const kvChartRect& plot) {
+  const int at[10][2] = {{(z.tl.x + z.br.x) / 2, (z.tl.y + z.br.y) / 2},
+                         {(z.bl.x + z.hl.x) / 2, (z.tl.y + z.bl.y) / 2},
+                         {(z.bl.x + z.m4.x) / 2, (z.m14.y + z.m4.y) / 2},
+                         {(z.m14.x + z.m4.x + z.v14.x + z.v4.x) / 4, (z.v14.y + z.v4.y) / 2},
+                         {(z.e0.x + z.eb.x) / 2, (z.eb.y + z.bl.y) / 2},
+                         {(z.e0.x + z.i0.x) / 2, (z.bl.y + z.e0.y) / 2},
+                         {(z.a90l.x + z.a4.x) / 2, (z.a90l.y + z.a90r.y) / 2},
+                         {z.hl.x / 2, (z.bl.y + z.eb.y) / 2},
+                         {(z.v4.x + W) / 2, (z.bl.y + z.e0.y) / 2},
+                         {z.i0.x, z.a90r.y}};
+  std::vector<ZoneMark> marks(10);
+  for (int n = 0; n < 10; ++n) {
+    ZoneMark& m = marks[n];
+    m.text = n ? formatInt(L"[%d]", n) : std::wstring(L"[*]");
+    for (int shift : {0, step, -step, 2 * step, -2 * step}) {
+      const kvTextBox box = placer.Measure(m.text, at[n][0], at[n][1] + shift, 0);
+      if (box.inside(plot) && placer.Free(box)) {
+        placer.Reserve(box);
+        m.x = at[n][0], m.y = at[n][1] + shift, m.placed = true;
+        break;
+      }
+    }
+  }
+  return marks;
+}
+
 // The comfort zone and the strategy zones' outlines with their marks; drawn
 // while the chart is clipped to its frame. Segments whose construction had no
 // crossing are left out.
-void drawZoneOutlines(kvChartPainter& painter, const kvBioclimaticZones& z, int W) {
+void drawZoneOutlines(kvChartPainter& painter, const kvBioclimaticZones& z, const std::vector<ZoneMark>& marks) {
   // Each outline is a run of connected segments.
   auto path = [&](std::initializer_list<kvPixel> points) {
     const kvPixel* previous = nullptr;
@@ -103,77 +147,158 @@ void drawZoneOutlines(kvChartPainter& painter, const kvBioclimaticZones& z, int 
       previous = &p;
     }
   };
-  auto mark = [&](int n, int x, int y) {
-    painter.Text(n ? formatInt(L"[%d]", n) : std::wstring(L"[*]"), x, y, 0);
-  };
   painter.SetTextColour(0, 0, 0);
   painter.SetPen(0, 0, 0, 3, false);
   path({z.tl, z.tr, z.br, z.bl, z.tl});
-  mark(0, (z.tl.x + z.br.x) / 2, (z.tl.y + z.br.y) / 2);
-
   painter.SetPen(0, 0, 0, 3, true);
   path({z.bl, kvPixel{z.hl.x, z.bl.y}, z.hl});
   if (z.hasS12) path({z.tl, z.s12, z.hl});
-  mark(1, (z.bl.x + z.hl.x) / 2, (z.tl.y + z.bl.y) / 2);
-
   if (z.hasR14) path({z.tl, z.r14, z.m14});
   path({z.m14, z.m4, z.br});
-  mark(2, (z.bl.x + z.m4.x) / 2, (z.m14.y + z.m4.y) / 2);
-
   path({z.m14, z.v14, z.v4, z.m4});
-  mark(3, (z.m14.x + z.m4.x + z.v14.x + z.v4.x) / 4, (z.v14.y + z.v4.y) / 2);
-
   path({z.tl, z.a90l, z.a90r, z.a12, z.a4});
-  mark(6, (z.a90l.x + z.a4.x) / 2, (z.a90l.y + z.a90r.y) / 2);
-
   if (z.hasEX) path({z.tr, z.ex, z.e0});
   if (z.hasEB) path({z.bl, z.eb});
-  mark(4, (z.e0.x + z.eb.x) / 2, (z.eb.y + z.bl.y) / 2);
-
   path({z.v14, kvPixel{z.i0.x, z.v14.y}, z.i0});
-  mark(5, (z.e0.x + z.i0.x) / 2, (z.bl.y + z.e0.y) / 2);
-
-  mark(7, z.hl.x / 2, (z.bl.y + z.eb.y) / 2);
-  mark(8, (z.v4.x + W) / 2, (z.bl.y + z.e0.y) / 2);
-  mark(9, z.i0.x, z.a90r.y);
+  for (const ZoneMark& m : marks)
+    if (m.placed) painter.Text(m.text, m.x, m.y, 0);
 }
 
-// Text with its left edge at x, or in Arabic its right edge at x.
-void alignedText(kvChartPainter& painter, const std::wstring& text, int x, int y, bool rightAligned) {
-  int tw = 0, th = 0;
-  if (rightAligned) painter.TextSize(text, &tw, &th);
-  painter.Text(text, rightAligned ? x - tw : x, y, 0);
-}
+// One row of the side column: a heading, an indented line, a zone's mark and
+// name, or a row of month samples.
+struct ColumnRow {
+  enum Kind { heading, item, zone, months, gap } kind = gap;
+  std::wstring text, mark;
+  int firstMonth = 0, monthCount = 0;
+};
 
-// The zones' legend: the mark and the name of each zone, one line of 20 pixels each.
-void drawZoneLegend(kvChartPainter& painter, int W, bool arabic) {
-  painter.SetTextColour(0, 0, 0);
-  for (int m = 0; m <= 9; ++m) {
-    const int y = 60 + 20 * m;
-    const std::wstring mark = m ? formatInt(L"[%d]", m) : std::wstring(L"[*]");
-    alignedText(painter, mark, arabic ? W - 95 : 95, y, arabic);
-    alignedText(painter, vlGetText(858 + m), arabic ? W - 120 : 120, y, arabic);
-  }
-}
+// The side column right of the chart, in reading order: the Mahoney
+// recommendations under their group headings, the zones' legend and the
+// months' legend; long texts wrapped at blanks to the column's width.
+struct SideColumn {
+  int left = 0, right = 0;  // the column's pixels; empty when right <= left
+  std::vector<ColumnRow> rows;
+};
 
-// The Mahoney recommendations that apply, under their group headings.
-void drawMahoneyList(kvChartPainter& painter, const kvMahoneyResult& r, int W, bool arabic) {
-  if (!r.valid) return;
-  painter.SetTextColour(0, 0, 0);
-  const int x0 = arabic ? 350 : 500;
-  const int edge = arabic ? W - x0 : x0, indent = arabic ? -20 : 20;
-  int y = 60, lastHeading = 0;
-  for (int n = 1; n <= 17; ++n) {
-    if (!r.recommend[n - 1]) continue;
-    const int heading = kvMahoneyHeading(n);
-    if (heading != lastHeading) {
-      alignedText(painter, L"[" + std::wstring(vlGetText(heading)) + L"]", edge, y, arabic);
-      lastHeading = heading;
-      y += 20;
+SideColumn layOutColumn(kvChartPainter& painter, const kvPsychroChartInput& in, int width) {
+  SideColumn c;
+  auto textWidth = [&](const std::wstring& s) {
+    int w = 0, h = 0;
+    painter.TextSize(s, &w, &h);
+    return w;
+  };
+  const int indent = 20, markWidth = textWidth(L"[*]") + 8;
+  auto wrapped = [&](ColumnRow::Kind kind, const std::wstring& text, int room, const std::wstring& mark = L"") {
+    bool first = true;
+    for (const std::wstring& line : kvWrapChartText(painter, text, room)) {
+      ColumnRow r;
+      r.kind = kind;
+      r.text = line;
+      if (first) r.mark = mark;
+      first = false;
+      c.rows.push_back(r);
     }
-    alignedText(painter, vlGetText(878 + n - 1), edge + indent, y, arabic);
-    y += 20;
+  };
+  if (in.meteo) {
+    const kvMahoneyResult r = kvComputeMahoney(*reinterpret_cast<const kvClimateTable*>(in.meteo));
+    int lastHeading = 0;
+    for (int n = 1; r.valid && n <= 17; ++n) {
+      if (!r.recommend[n - 1]) continue;
+      const int heading = kvMahoneyHeading(n);
+      if (heading != lastHeading) {
+        wrapped(ColumnRow::heading, L"[" + std::wstring(vlGetText(heading)) + L"]", width);
+        lastHeading = heading;
+      }
+      wrapped(ColumnRow::item, vlGetText(878 + n - 1), width - indent);
+    }
+    if (!c.rows.empty()) c.rows.push_back(ColumnRow{});
   }
+  for (int m = 0; m <= 9; ++m)
+    wrapped(ColumnRow::zone, vlGetText(858 + m), width - markWidth, m ? formatInt(L"[%d]", m) : L"[*]");
+  c.rows.push_back(ColumnRow{});
+  // The months side by side, as many to a row as the width holds.
+  int widest = 0;
+  for (int i = 0; i < 12; ++i) widest = std::max(widest, textWidth(vlGetText(453 + i)));
+  const int perRow = std::max(1, (width + 8) / (widest + 20 + 8));
+  for (int i = 0; i < 12; i += perRow) {
+    ColumnRow r;
+    r.kind = ColumnRow::months;
+    r.firstMonth = i;
+    r.monthCount = std::min(perRow, 12 - i);
+    c.rows.push_back(r);
+  }
+  return c;
+}
+
+// The column's natural width: its widest text unwrapped, within [min, max].
+int columnWidth(kvChartPainter& painter, const kvPsychroChartInput& in, int least, int most) {
+  const SideColumn wide = layOutColumn(painter, in, 1 << 20);
+  int markWidth = 0, h = 0;
+  painter.TextSize(L"[*]", &markWidth, &h);
+  markWidth += 8;
+  int widest = least;
+  for (const ColumnRow& r : wide.rows) {
+    int w = 0, h = 0;
+    painter.TextSize(r.text, &w, &h);
+    const int extra = r.kind == ColumnRow::item ? 20 : r.kind == ColumnRow::zone ? markWidth : 0;
+    widest = std::max(widest, w + extra);
+  }
+  return std::min(widest, most);
+}
+
+// Draws the column from y = top down to bottom, one line of step pixels per
+// row; left-aligned, or in Arabic right-aligned against the column's right
+// edge. Rows past the bottom are left out and the last row shown says so
+// with an ellipsis.
+void drawColumn(kvChartTextPlacer& placer, kvChartPainter& painter, const SideColumn& c, int top, int bottom,
+                int step, bool arabic, const unsigned char (*monthColour)[3]) {
+  painter.SetTextColour(0, 0, 0);
+  const int rowsRoom = std::max(0, (bottom - top) / step);
+  int shown = static_cast<int>(c.rows.size());
+  while (shown > 0 && c.rows[shown - 1].kind == ColumnRow::gap) --shown;
+  const bool cut = shown > rowsRoom;
+  if (cut) shown = rowsRoom > 0 ? rowsRoom - 1 : 0;
+  // A text with its start (left, or right in Arabic) at offset from the
+  // column's start edge.
+  auto put = [&](const std::wstring& text, int offset, int y) {
+    int w = 0, h = 0;
+    painter.TextSize(text, &w, &h);
+    placer.Draw(text, arabic ? c.right - offset - w : c.left + offset, y, 0);
+  };
+  for (int i = 0; i < shown; ++i) {
+    const ColumnRow& r = c.rows[i];
+    const int y = top + step * i;
+    switch (r.kind) {
+      case ColumnRow::heading: put(r.text, 0, y); break;
+      case ColumnRow::item: put(r.text, 20, y); break;
+      case ColumnRow::zone: {
+        if (!r.mark.empty()) put(r.mark, 0, y);
+        int w = 0, h = 0;
+        painter.TextSize(L"[*]", &w, &h);
+        put(r.text, w + 8, y);
+        break;
+      }
+      case ColumnRow::months: {
+        int widest = 0;
+        for (int m = 0; m < 12; ++m) {
+          int w = 0, h = 0;
+          painter.TextSize(vlGetText(453 + m), &w, &h);
+          widest = std::max(widest, w);
+        }
+        for (int k = 0; k < r.monthCount; ++k) {
+          const int m = r.firstMonth + k, offset = k * (widest + 20 + 8);
+          const unsigned char* colour = monthColour[m];
+          painter.SetPen(colour[0], colour[1], colour[2], 3, false);
+          const int x0 = arabic ? c.right - offset : c.left + offset, dx = arabic ? -10 : 10;
+          painter.Line(x0, y + 2, x0 + dx, y + 12);
+          put(vlGetText(453 + m), offset + 20, y);
+        }
+        break;
+      }
+      case ColumnRow::gap: break;
+    }
+  }
+  if (cut && rowsRoom > 0) put(L"\u2026", 0, top + step * shown);
 }
 
 }  // namespace
@@ -181,34 +306,62 @@ void drawMahoneyList(kvChartPainter& painter, const kvMahoneyResult& r, int W, b
 kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartInput& in) {
   const double pressure = kvStationPressure(in.altitude);
   const bool havePressure = std::isfinite(pressure) && pressure > 0;
+  const bool arabic = in.language == 1;
   const int W = in.width, H = in.height;
   int tw = 0, th = 0;
+  auto textWidth = [&](const std::wstring& s) {
+    int w = 0, h = 0;
+    painter.TextSize(s, &w, &h);
+    return w;
+  };
+  // Every distance between texts follows the font's own measure.
+  const int lh = kvChartLineHeight(painter), step = lh + 4;
+  kvChartTextPlacer placer(painter);
+  const kvChartRect page{0, 0, W, H};
 
-  // Title: "Bioclimatic recommendations [name]".
-  std::wstring title = std::wstring(vlGetText(616)) + L" [" + in.documentName + L"]";
-  if (in.language == 1) title += L"\u06D4";
+  // Title: "Bioclimatic recommendations [name]"; a document never saved has
+  // no name, and its title no empty brackets.
+  std::wstring title = vlGetText(616);
+  if (!in.documentName.empty()) title += L" [" + in.documentName + L"]";
+  if (arabic) title += L"\u06D4";
   painter.SetPen(0, 0, 0, 1, false);
   painter.SetTextColour(0, 0, 0);
   painter.TextSize(title, &tw, &th);
-  painter.Text(title, W / 2 - tw / 2, 10, 0);
+  placer.Draw(title, W / 2 - tw / 2, 10, 0);
 
-  const kvPsychroFrame f = kvMakePsychroFrame(W, H);
-  const int XL = 30, XR = f.plottable ? static_cast<int>(f.x(55)) : W - 30;
-  const int YB = H - 30, YT = f.plottable ? static_cast<int>(f.y(50)) : 30;
+  // The layout: the dew-point scale and its title left of the plot, the
+  // temperatures and their title below it, the humidities and their title
+  // right of it, then the side column; the plot takes what is left.
+  const std::wstring bottomTitle = std::wstring(vlGetText(608)) + vlGetText(573);
+  const std::wstring rightTitle = std::wstring(vlGetText(602)) + vlGetText(574);
+  const std::wstring leftTitle = std::wstring(vlGetText(652)) + vlGetText(573);
+  const int dewWidth = textWidth(L"-10"), humidityWidth = textWidth(L"45");
+  const int YT = 10 + lh + 8, YB = H - (lh + 2 + lh + 4);
+  const int XL = 6 + lh + 4 + dewWidth + 2;
+  const int rightScale = 2 + humidityWidth + 4 + lh;  // labels and title right of the plot
+  // The column takes at most two fifths of the width; a drawing too narrow
+  // for a column of 20 characters keeps the whole width for the plot (the
+  // column shows when the page is larger).
+  int column = columnWidth(painter, in, 0, std::max(0, W * 2 / 5 - 20));
+  if (column < 20 * textWidth(L"0")) column = 0;
+  const int columnLeft = column ? W - 10 - column : W;
+  const int XR = columnLeft - (column ? 12 : 4) - rightScale;
 
+  const kvPsychroFrame f = kvMakePsychroFrameIn(W, H, XL, YT, XR, YB);
   painter.SetPen(0, 0, 0, 2, false);
   painter.Line(XL, YB, XR, YB);
   painter.Line(XR, YB, XR, YT);
   painter.Line(XL, YB, XL, YT);
   painter.Line(XL, YT, XR, YT);
   if (!f.plottable) return f;
+  const kvChartRect plot{XL, YT, XR - XL, YB - YT};
 
   // The pixel mapping as the psychrometric pair of the document's view
-  // transforms: translated by (10 + 30 / sx, -(H - 30) / sy), scaled by
+  // transforms: translated by (10 + left / sx, -bottom / sy), scaled by
   // (sx, sy), then flipped; the page's read-out uses the inverse.
   if (vlVelor) {
     Matrix translate, scale, flip, m, inverse;
-    kwTranslationMatrix(&translate, 10 + 30 / f.sx, -(H - 30) / f.sy, 0);
+    kwTranslationMatrix(&translate, 10 + XL / f.sx, -YB / f.sy, 0);
     kwScaleMatrix(&scale, f.sx, f.sy, 1);
     kwScaleMatrix(&flip, 1, -1, 1);
     kwMultiplyMatrices(&m, &translate, &scale);
@@ -219,15 +372,23 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
     }
   }
 
-  // Axis titles.
-  std::wstring bottom = std::wstring(vlGetText(608)) + vlGetText(573);
-  painter.TextSize(bottom, &tw, &th);
-  if (in.language >= 1 && in.language <= 4)
-    painter.Text(bottom, XR - tw + (in.language <= 2 ? 25 : 35), YB + th / 2, 0);
-  painter.Text(std::wstring(vlGetText(602)) + vlGetText(574), XR + 30, YT, -90);
-  painter.Text(std::wstring(vlGetText(652)) + vlGetText(573), XL - 15, YT, -90);
+  // Axis titles: below the temperature labels, ending under the plot's
+  // right edge; the humidity title right of its labels and the dew-point
+  // title left of its labels, both reading downwards.
+  if (in.language >= 1 && in.language <= 4) placer.Draw(bottomTitle, XR - textWidth(bottomTitle), YB + lh + 2, 0);
+  placer.Draw(rightTitle, XR + rightScale, YT, -90);
+  placer.Draw(leftTitle, 6 + lh, YT, -90);
 
-  // Temperature ticks and grid.
+  // The side column, from the plot's top down to the page's bottom.
+  if (column > 0) {
+    SideColumn side = layOutColumn(painter, in, column);
+    side.left = columnLeft;
+    side.right = columnLeft + column;
+    drawColumn(placer, painter, side, YT, H - 4, step, arabic, in.monthColour);
+  }
+
+  // Temperature ticks and grid; a label that would touch its neighbour is
+  // left out (the grid line stays).
   for (int t = -9; t <= 54; ++t) {
     const int x = static_cast<int>(f.x(t));
     if (t % 5 != 0) {
@@ -237,8 +398,7 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
       painter.SetPen(kGrey, kGrey, kGrey, 1, true);
       painter.Line(x, YB, x, YT);
       const std::wstring label = formatInt(L"%d", t);
-      painter.TextSize(label, &tw, &th);
-      painter.Text(label, x - tw / 2, YB, 0);
+      placer.DrawIfFree(label, x - textWidth(label) / 2, YB, 0, page);
     }
   }
   // Humidity ticks and grid.
@@ -251,43 +411,41 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
       painter.SetPen(kGrey, kGrey, kGrey, 1, true);
       painter.Line(XL, y, XR + 2, y);
       const std::wstring label = formatInt(L"%d", w);
-      painter.TextSize(label, &tw, &th);
-      painter.Text(label, XR + 2, y - th / 2, 0);
+      placer.DrawIfFree(label, XR + 2, y - lh / 2, 0, page);
     }
+  }
+
+  // The zones come before the curves' labels, so that their marks keep
+  // their places.
+  kvBioclimaticZones zones;
+  std::vector<ZoneMark> marks;
+  if (havePressure && in.meteo) {
+    zones = kvComputeBioclimaticZones(f, pressure, *reinterpret_cast<const kvClimateTable*>(in.meteo));
+    if (zones.valid) marks = placeZoneMarks(placer, zones, W, step, plot);
   }
 
   painter.Clip(XL, YT, XR - XL + 1, YB - YT + 1);
   painter.SetPen(kGrey, kGrey, kGrey, 1, false);
   painter.SetTextColour(kGrey, kGrey, kGrey);
-  const SlopedLabel enthalpyLabel{painter, 5, 5, 5, 5, false};
-  const SlopedLabel volumeLabel{painter, 15, -5, 20, 0, true};
-  const SlopedLabel wetBulbLabel{painter, 5, 5, 5, 5, true};
+  const SlopedLabel enthalpyLabel{placer, plot, 5, 5, 5, 5, false};
+  const SlopedLabel volumeLabel{placer, plot, 15, -5, 20, 0, true};
+  const SlopedLabel wetBulbLabel{placer, plot, 5, 5, 5, 5, true};
   if (havePressure) {
-    // Relative humidity 10 % to 100 % (the last is the saturation curve),
-    // labelled where the curve leaves through the top or reaches the right edge.
+    // Relative humidity 100 % (the saturation curve, labelled first) down to
+    // 10 %, labelled where the curve leaves through the top or reaches the
+    // right edge.
     drawFamily(
-        painter, f, 1, 10, [&](int c, double t) { return kvHumidityAtRH(10.0 * c, t, pressure); },
+        painter, f, 10, 1, [&](int c, double t) { return kvHumidityAtRH(10.0 * c, t, pressure); },
         [&](int c, kvPixel p1, kvPixel p2, int xr, int yt) {
           const std::wstring label = formatInt(L"%d %%", 10 * c);
-          int lw = 0, lh = 0;
-          painter.TextSize(label, &lw, &lh);
-          if (p1.y >= yt && p2.y <= yt) {
-            painter.Text(label, p1.x - lw, yt, 0);
-            return true;
-          }
-          if (p2.x == xr) {
-            painter.Text(label, p2.x - lw, p2.y - lh / 2, 0);
-            return true;
-          }
+          const int lw = textWidth(label);
+          if (p1.y >= yt && p2.y <= yt) return placer.DrawIfFree(label, p1.x - lw, yt, 0, plot);
+          if (p2.x == xr) return placer.DrawIfFree(label, p2.x - lw, p2.y - lh / 2, 0, plot);
           return false;
         });
-    if (in.meteo) {
-      const kvBioclimaticZones zones =
-          kvComputeBioclimaticZones(f, pressure, *reinterpret_cast<const kvClimateTable*>(in.meteo));
-      if (zones.valid) drawZoneOutlines(painter, zones, W);
-      painter.SetPen(kGrey, kGrey, kGrey, 1, false);
-      painter.SetTextColour(kGrey, kGrey, kGrey);
-    }
+    if (zones.valid) drawZoneOutlines(painter, zones, marks);
+    painter.SetPen(kGrey, kGrey, kGrey, 1, false);
+    painter.SetTextColour(kGrey, kGrey, kGrey);
   }
   // Enthalpy 0 to 150 kJ/kg.
   drawFamily(
@@ -317,7 +475,8 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   painter.Unclip();
 
   // Dew-point scale left of the frame, for the dew points whose saturation
-  // humidity is within the chart.
+  // humidity is within the chart; where the lines crowd at low dew points
+  // only the labels with room are written.
   painter.SetPen(kGrey, kGrey, kGrey, 1, false);
   painter.SetTextColour(0, 0, 0);
   if (havePressure)
@@ -327,14 +486,11 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
       if (!(w >= 0 && w <= 50) || !toPixel(f.y(w), &y)) continue;
       painter.Line(XL, y, XR, y);
       const std::wstring label = formatInt(L"%d", td);
-      painter.TextSize(label, &tw, &th);
-      painter.Text(label, XL - tw - 2, y - th / 2, 0);
+      placer.DrawIfFree(label, XL - textWidth(label) - 2, y - lh / 2, 0, page);
     }
 
-  drawZoneLegend(painter, W, in.language == 1);
-
   // Monthly climate lines: maximum temperature with minimum humidity to
-  // minimum temperature with maximum humidity, and the month legend.
+  // minimum temperature with maximum humidity (their legend is in the column).
   for (int i = 0; i < 12; ++i) {
     const unsigned char* c = in.monthColour[i];
     painter.SetPen(c[0], c[1], c[2], 3, false);
@@ -346,20 +502,6 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
           pointOf(f, tmin, kvHumidityAtRH(rhmax, tmin, pressure), &b))
         painter.Line(a.x, a.y, b.x, b.y);
     }
-    const int y = 280 + 20 * i;
-    const std::wstring name = vlGetText(453 + i);
-    painter.TextSize(name, &tw, &th);
-    if (in.language == 1) {
-      painter.Line(W - 100, y, W - 110, y + 10);
-      painter.Text(name, W - 120 - tw, y, 0);
-    } else {
-      painter.Line(100, y, 110, y + 10);
-      painter.Text(name, 120, y, 0);
-    }
   }
-
-  if (in.meteo)
-    drawMahoneyList(painter, kvComputeMahoney(*reinterpret_cast<const kvClimateTable*>(in.meteo)), W,
-                    in.language == 1);
   return f;
 }

@@ -41,21 +41,32 @@ kvAirState kvReadAirState(double t, double w, double p) {
 }
 
 kvPsychroFrame kvMakePsychroFrame(int width, int height) {
+  return kvMakePsychroFrameIn(width, height, 30, 30, width - 30, height - 30);
+}
+
+kvPsychroFrame kvMakePsychroFrameIn(int width, int height, int left, int top, int right, int bottom) {
   kvPsychroFrame f;
   f.width = width;
   f.height = height;
-  f.sx = (width - 60) / 65.0;
-  f.sy = (height - 60) / 50.0;
-  f.plottable = width > 60 && height > 60;
+  f.left = left, f.top = top, f.right = right, f.bottom = bottom;
+  f.sx = (right - left) / 65.0;
+  f.sy = (bottom - top) / 50.0;
+  f.plottable = right > left && bottom > top;
   return f;
 }
 
 bool kvPsychroPixelToAir(const kvPsychroFrame& frame, int x, int y, double* t, double* w) {
   if (!frame.plottable) return false;
-  if (x < 30 || x > frame.width - 30 || y < 30 || y > frame.height - 30) return false;
-  *t = (x - 30) / frame.sx - 10;
-  *w = ((frame.height - 30) - y) / frame.sy;
+  if (x < frame.left || x > frame.right || y < frame.top || y > frame.bottom) return false;
+  *t = (x - frame.left) / frame.sx - 10;
+  *w = (frame.bottom - y) / frame.sy;
   return true;
+}
+
+kvAirState kvReadAirStateOnChart(double t, double w, double p) {
+  kvAirState s = kvReadAirState(t, w, p);
+  if (!(w <= kvHumidityAtRH(100, t, p))) s.rh = s.td = NAN;
+  return s;
 }
 
 kvWarmestMonth kvFindWarmestMonth(const kvClimateTable& meteo) {

@@ -27,22 +27,32 @@ struct kvAirState {
   double t, w, rh, h, v, td;
 };
 kvAirState kvReadAirState(double t, double w, double p);
+// The read-out of a point of the chart: as kvReadAirState, but above the
+// saturation curve (no air holds that much vapour at t) the relative humidity
+// and the dew point, which would read over 100 % and above t, are NaN; the
+// enthalpy and specific volume follow their lines, which the chart draws
+// there too.
+kvAirState kvReadAirStateOnChart(double t, double w, double p);
 
-// The chart's frame: t from -10 to 55 across, w from 0 to 50 up, inset 30
-// pixels from every edge of a W x H drawing.
+// The chart's frame: t from -10 to 55 across, w from 0 to 50 up, over the
+// plot rectangle [left, right] x [top, bottom] of a W x H drawing.
 struct kvPsychroFrame {
   int width = 0, height = 0;
+  int left = 30, top = 30, right = 0, bottom = 0;
   double sx = 0, sy = 0;
-  // False when the drawing is 60 pixels wide or tall or less: the scale is
-  // then zero or negative and cannot be inverted, so only the frame and the
-  // title are drawn and the pointer gets no read-out.
+  // False when the plot has no width or no height: the scale is then zero or
+  // negative and cannot be inverted, so only the frame and the title are
+  // drawn and the pointer gets no read-out.
   bool plottable = false;
-  double x(double t) const { return 30 + sx * (t + 10); }
-  double y(double w) const { return (height - 30) - sy * w; }
+  double x(double t) const { return left + sx * (t + 10); }
+  double y(double w) const { return bottom - sy * w; }
 };
+// The plot inset 30 pixels from every edge of the drawing.
 kvPsychroFrame kvMakePsychroFrame(int width, int height);
+// The plot over the given rectangle of a width x height drawing.
+kvPsychroFrame kvMakePsychroFrameIn(int width, int height, int left, int top, int right, int bottom);
 // Air temperature and humidity under the pixel (x, y); false (and nothing
-// written) when the frame is not plottable or the pixel is in the margin.
+// written) when the frame is not plottable or the pixel is off the plot.
 bool kvPsychroPixelToAir(const kvPsychroFrame& frame, int x, int y, double* t, double* w);
 
 struct kvPixel {

@@ -254,3 +254,15 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_criteria_chart PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The charts' texts at the chart size of two windows, 1600 x 1000 and 1024 x
+# 700 (the main window fills the screen), in the four languages.
+kv_app_test_program(velor_app_chart_text_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_chart_texts.cpp)
+if(KV_XVFB_RUN)
+  foreach(screen 1600x1000 1024x700)
+    add_test(NAME app_chart_texts_${screen}
+      COMMAND ${KV_XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:velor_app_chart_text_tests>)
+    set_tests_properties(app_chart_texts_${screen} PROPERTIES
+      TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+  endforeach()
+endif()

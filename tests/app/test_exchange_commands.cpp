@@ -32,6 +32,7 @@
 #include "pages/analysis_canvas.h"
 #include "pages/planning/gantt_chart.h"
 #include "pages/psychrometer_page.h"
+#include "pages/psychrometrics/psychrometrics.h"
 #include "tests/app/app_test.h"
 
 using namespace apptest;
@@ -173,8 +174,10 @@ TEST(ExchangeCommands, ExportWithTheAnalysisPaneMaximisedWritesTheChartInFront) 
   const wxImage drawn = kvPsychrometerImage(size.x, size.y);
   ASSERT_EQ(drawn.GetSize(), size);
   EXPECT_EQ(std::memcmp(image.GetData(), drawn.GetData(), size_t(size.x) * size.y * 3), 0);
+  const int left = kvLastPsychroFrame().left;
   int dark = 0;
-  for (int y = size.y / 2; y < size.y / 2 + 20; y++) dark += image.GetRed(30, y) < 100 || image.GetRed(29, y) < 100;
+  for (int y = size.y / 2; y < size.y / 2 + 20; y++)
+    dark += image.GetRed(left, y) < 100 || image.GetRed(left - 1, y) < 100;
   EXPECT_GE(dark, 15);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "engineering/solar.h"
@@ -35,7 +36,8 @@ TEST(PsychrometerPage, ShowsTheChartAndReadsTheAirStateUnderThePointer) {
   EXPECT_EQ(image.GetSize(), size);
 
   // The saturation curve is drawn in light grey where its air states map.
-  const kvPsychroFrame frame = kvMakePsychroFrame(size.x, size.y);
+  const kvPsychroFrame frame = kvLastPsychroFrame();
+  ASSERT_TRUE(frame.plottable);
   const double p = kvStationPressure(vlDefaultAltitude);
   int onCurve = 0;
   for (double t : {-7.0, 2.0, 12.0, 22.0, 27.0}) {
@@ -52,7 +54,7 @@ TEST(PsychrometerPage, ShowsTheChartAndReadsTheAirStateUnderThePointer) {
   // The frame's left edge is black (where no scale line crosses it).
   int dark = 0;
   for (int y = size.y / 2; y < size.y / 2 + 20; y++)
-    dark += image.GetRed(30, y) < 100 || image.GetRed(29, y) < 100;
+    dark += image.GetRed(frame.left, y) < 100 || image.GetRed(frame.left - 1, y) < 100;
   EXPECT_GE(dark, 15);
 
   // The pointer over 20 C, 7.2072 g/kg (50 % at sea level) reads the state.
@@ -72,10 +74,59 @@ TEST(PsychrometerPage, ShowsTheChartAndReadsTheAirStateUnderThePointer) {
   const std::string status = statusText(2);
   EXPECT_NE(status.find("(%)"), std::string::npos) << "status bar: " << status;
   EXPECT_NE(status.find(rh.substr(2)), std::string::npos) << "status bar: " << status;
-  // The margin gives no read-out: the tooltip text stays that of the last state.
+  // The margin gives no read-out: the tooltip text stays that of the last
+  // state, and the status bar no longer shows it.
   mouse(page(), wxEVT_MOTION, 5, 5, false);
   pump(50);
   EXPECT_EQ(std::string(page()->GetToolTip()->GetTip().utf8_str()), tip);
+  EXPECT_EQ(statusText(2), "");
+  wxToolTip::Enable(true);
+}
+
+// Above the saturation curve no air holds the vapour under the pointer: the
+// relative humidity and the dew point read "-" (they would read over 100 %
+// and above the air temperature). The read-out leaves the status bar when
+// the pointer leaves the page and when another page is shown.
+TEST(PsychrometerPage, ReadOutAboveSaturationAndLeavingThePage) {
+  kvRunCommand(1079);
+  pump(200);
+  const kvPsychroFrame frame = kvLastPsychroFrame();
+  ASSERT_TRUE(frame.plottable);
+  const double p = kvStationPressure(vlDefaultAltitude);
+  // 20 C at three times its saturation humidity (RH 290 % by the formula).
+  const double w = 3 * kvHumidityAtRH(100, 20, p);
+  ASSERT_LT(w, 50);
+  const int x = static_cast<int>(frame.x(20)), y = static_cast<int>(frame.y(w));
+  mouse(page(), wxEVT_MOTION, x, y, false);
+  pump(50);
+  ASSERT_NE(page()->GetToolTip(), nullptr);
+  const std::string tip(page()->GetToolTip()->GetTip().utf8_str());
+  const std::string rh = std::string(kvApplication::GetText(765).utf8_str()) + ": -";
+  const std::string dew = std::string(kvApplication::GetText(652).utf8_str()) + ": -";
+  EXPECT_NE(tip.find(rh), std::string::npos) << tip;
+  EXPECT_NE(tip.find(dew), std::string::npos) << tip;
+  EXPECT_EQ(tip.find("289"), std::string::npos) << tip;
+  const std::string status = statusText(2);
+  const std::string noHumidity = "-" + std::string(kvApplication::GetText(569).utf8_str());  // "- (%)"
+  EXPECT_NE(status.find(noHumidity), std::string::npos) << status;
+  EXPECT_EQ(status.find("nan"), std::string::npos) << status;
+  // Below the curve the values come back.
+  mouse(page(), wxEVT_MOTION, x, static_cast<int>(frame.y(kvHumidityAtRH(50, 20, p))), false);
+  pump(50);
+  EXPECT_NE(statusText(2).find("(%)"), std::string::npos);
+  EXPECT_EQ(statusText(2).find(noHumidity), std::string::npos) << statusText(2);
+  // Leaving the page takes it off the status bar.
+  mouse(page(), wxEVT_LEAVE_WINDOW, x, y, false);
+  pump(50);
+  EXPECT_EQ(statusText(2), "");
+  // So does showing another page (the sun mask).
+  mouse(page(), wxEVT_MOTION, x, y, false);
+  pump(50);
+  EXPECT_NE(statusText(2), "");
+  kvRunCommand(1075);
+  pump(200);
+  EXPECT_FALSE(page()->IsShown());
+  EXPECT_EQ(statusText(2), "");
   wxToolTip::Enable(true);
 }
 
@@ -91,20 +142,26 @@ bool darkNear(const wxImage &image, int x, int y) {
   return false;
 }
 
-// Dark pixels in the row band of one line of the recommendation list.
-bool listLineDrawn(const wxImage &image, int line) {
-  for (int y = 60 + 20 * line; y < 60 + 20 * line + 14; y++)
-    for (int x = 500; x < 560 && x < image.GetWidth(); x++)
-      if (darkNear(image, x, y)) return true;
-  return false;
+// The lines of text in the column right of the plot: runs of pixel rows
+// with ink between blank rows.
+int columnLines(const wxImage &image, int left) {
+  int lines = 0;
+  bool inked = false;
+  for (int y = 0; y < image.GetHeight(); y++) {
+    bool any = false;
+    for (int x = left; x < image.GetWidth() && !any; x++)
+      any = image.GetRed(x, y) < 80 && image.GetGreen(x, y) < 80 && image.GetBlue(x, y) < 80;
+    lines += any && !inked;
+    inked = any;
+  }
+  return lines;
 }
 
 }  // namespace
 
 TEST(PsychrometerPage, DrawsTheComfortZoneAndTheRecommendationsOfTheClimate) {
-  // The picture of the chart as the page or the export draws it, wide enough
-  // for the list's column at 500 pixels.
-  const wxSize size(900, 600);
+  // The picture of the chart as the page or the export draws it.
+  const wxSize size(1100, 700);
   double saved[vlMeteoRows][vlMeteoMonths];
   std::memcpy(saved, vlDefaultMeteo, sizeof saved);
   // Every month from 10 C at 90 % to 20 C at 50 %, no rain: 12 lines of
@@ -114,7 +171,7 @@ TEST(PsychrometerPage, DrawsTheComfortZoneAndTheRecommendationsOfTheClimate) {
     for (int r = 4; r < vlMeteoRows; r++) vlDefaultMeteo[r][i] = 0;
   }
   const wxImage image = kvPsychrometerImage(size.x, size.y);
-  const kvPsychroFrame frame = kvMakePsychroFrame(size.x, size.y);
+  const kvPsychroFrame frame = kvLastPsychroFrame();
   const kvBioclimaticZones zones =
       kvComputeBioclimaticZones(frame, kvStationPressure(vlDefaultAltitude), vlDefaultMeteo);
   ASSERT_TRUE(zones.valid);
@@ -129,8 +186,10 @@ TEST(PsychrometerPage, DrawsTheComfortZoneAndTheRecommendationsOfTheClimate) {
     }
     EXPECT_GE(dark, 4) << "side " << side;
   }
-  for (int line = 0; line < 12; line++) EXPECT_TRUE(listLineDrawn(image, line)) << "line " << line;
-  EXPECT_FALSE(listLineDrawn(image, 12));
+  // The recommendations (12 lines or more when wrapped) and the legends
+  // stand in their own column right of the plot and its humidity scale.
+  const int column = frame.right + 40;
+  EXPECT_GE(columnLines(image, column), 12);
 
   // A hot desert year adds the outdoor-sleeping group: 14 lines.
   const double tmax[12] = {20, 23, 27, 33, 39, 42, 43, 43, 40, 34, 27, 22};
@@ -140,6 +199,6 @@ TEST(PsychrometerPage, DrawsTheComfortZoneAndTheRecommendationsOfTheClimate) {
     vlDefaultMeteo[2][i] = 10, vlDefaultMeteo[3][i] = 30;
   }
   const wxImage desert = kvPsychrometerImage(size.x, size.y);
-  for (int line = 0; line < 14; line++) EXPECT_TRUE(listLineDrawn(desert, line)) << "line " << line;
+  EXPECT_GE(columnLines(desert, column), 14);
   std::memcpy(vlDefaultMeteo, saved, sizeof saved);
 }

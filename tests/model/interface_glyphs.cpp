@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/interface_text.h"
+#include "pages/charts/chart_fonts.h"
 
 namespace {
 
@@ -40,23 +41,31 @@ FcCharSet *coverage(const char *family) {
 }  // namespace
 
 TEST(InterfaceGlyphs, EveryCharacterOfEveryLanguageHasAGlyph) {
-  // The face of the views' labels and of the charts.
-  FcCharSet *covered = coverage("DejaVu Sans");
   const struct {
     const char *name;
     const wchar_t *const *table;
   } languages[] = {{"Arabic", aStringAr}, {"English", aStringEn}, {"French", aStringFr}, {"Spanish", aStringSp}};
-  for (const auto &language : languages) {
-    std::string missing;
-    for (int n = 0; n < vlTextCount; n++)
-      for (const wchar_t *c = language.table[n]; *c; c++)
-        if (isDrawn(*c) && !FcCharSetHasChar(covered, FcChar32(*c))) {
-          char where[48];
-          std::snprintf(where, sizeof where, " U+%04X in text %d;", unsigned(*c), n);
-          missing += where;
-        }
-    EXPECT_EQ(missing, "") << language.name;
+  // The faces the charts and the views' labels ask for by name.
+  for (const char *family : {kvChartFontFamily, kvLabelFontFamily}) {
+    SCOPED_TRACE(family);
+    FcCharSet *covered = coverage(family);
+    for (const auto &language : languages) {
+      std::string missing;
+      for (int n = 0; n < vlTextCount; n++)
+        for (const wchar_t *c = language.table[n]; *c; c++)
+          if (isDrawn(*c) && !FcCharSetHasChar(covered, FcChar32(*c))) {
+            char where[48];
+            std::snprintf(where, sizeof where, " U+%04X in text %d;", unsigned(*c), n);
+            missing += where;
+          }
+      EXPECT_EQ(missing, "") << language.name;
+    }
+    // What the charts add to the texts: the Arabic full stop of the titles and
+    // the month legend, the degree sign of the scales, the ellipsis of a list
+    // cut short.
+    for (wchar_t c : {L'\u06D4', L'\u00B0', L'\u2026'})
+      EXPECT_TRUE(FcCharSetHasChar(covered, FcChar32(c))) << "U+" << std::hex << unsigned(c);
+    FcCharSetDestroy(covered);
   }
-  FcCharSetDestroy(covered);
   FcFini();  // the library's configuration, which it keeps until then
 }

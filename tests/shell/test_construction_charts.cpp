@@ -12,6 +12,7 @@
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/document.h"
+#include "model/interface_text.h"
 #include "model/layer.h"
 #include "model/material.h"
 #include "model/settings.h"
@@ -120,8 +121,12 @@ TEST_F(ConstructionChartTest, CompositesAsSquaresAndWarningWithoutMarks) {
   }
   EXPECT_EQ(vertical, 9);
   EXPECT_EQ(horizontal, 29);
-  for (const wchar_t *label : {L"1", L"14", L"50", L"450"}) EXPECT_NE(empty.find(label), nullptr) << label;
+  for (const wchar_t *label : {L"1", L"14", L"50", L"400"}) EXPECT_NE(empty.find(label), nullptr) << label;
   EXPECT_EQ(empty.find(L"15"), nullptr);
+  // 450 would stand under the thickness title, which ends at the right edge:
+  // the label gives way.
+  EXPECT_EQ(empty.find(L"450"), nullptr);
+  EXPECT_NE(empty.find(std::wstring(vlGetText(818)) + vlGetText(588)), nullptr);
 
   bridge().reset();
   Composite *wall = newComposite({{0.2, 1.0, 1000}});

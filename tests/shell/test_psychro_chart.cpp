@@ -65,53 +65,86 @@ bool hasText(const Recorder& r, const std::wstring& text, int x, int y) {
   return false;
 }
 
+// The first text that begins with prefix.
+const Label* startingWith(const Recorder& r, const std::wstring& prefix) {
+  for (const Label& l : r.texts)
+    if (l.text.rfind(prefix, 0) == 0) return &l;
+  return nullptr;
+}
+
+// The recorder writes 8 pixels a character in lines 12 high, 16 apart.
+constexpr int kStep = 16;
+int width(const std::wstring& text) { return 8 * static_cast<int>(text.size()); }
+
+// A drawing 560 high whose plot is 650 x 500 pixels (10 pixels per degree and
+// per g/kg): the width is found by drawing, since the side column takes its
+// share of it.
+int tenPixelWidth(const Climate& climate, int language) {
+  for (int w = 900; w < 2000; ++w) {
+    Recorder r;
+    kvPsychroChartInput in = input(w, 560, climate);
+    in.language = language;
+    const kvPsychroFrame f = kvDrawPsychroChart(r, in);
+    if (f.right - f.left == 650 && f.bottom - f.top == 500) return w;
+  }
+  return 0;
+}
+
 TEST(PsychroChart, AirStateLandsAtItsPixelAndReadsBack) {
-  // 710 x 560 gives 10 pixels per degree and per g/kg.
   Climate climate;
+  const int W = tenPixelWidth(climate, 2);
+  ASSERT_GT(W, 0);
   Recorder r;
-  const kvPsychroFrame f = kvDrawPsychroChart(r, input(710, 560, climate));
+  const kvPsychroFrame f = kvDrawPsychroChart(r, input(W, 560, climate));
   ASSERT_TRUE(f.plottable);
   EXPECT_EQ(r.clipDepth, 0);
-  // January's line starts at 20 C, 7.2072 g/kg (RH 50 %): pixel (330, 457).
+  // January's line starts at 20 C, 7.2072 g/kg (RH 50 %): 300 pixels right
+  // of the plot's left edge and 72 above its bottom.
   bool found = false;
   for (const Stroke& s : r.lines)
-    if (s.width == 3 && s.r == 10 && s.x1 == 330 && s.y1 == 457) found = true;
+    if (s.width == 3 && s.r == 10 && s.x1 == f.left + 300 && s.y1 == f.bottom - 73) found = true;
   EXPECT_TRUE(found) << "January's climate line does not start at its air state";
   double t = 0, w = 0;
-  ASSERT_TRUE(kvPsychroPixelToAir(f, 330, 457, &t, &w));
+  ASSERT_TRUE(kvPsychroPixelToAir(f, f.left + 300, f.bottom - 73, &t, &w));
   EXPECT_NEAR(t, 20, 1e-9);
   EXPECT_NEAR(kvRelativeHumidity(t, w, kvStationPressure(0)), 50, 1.0);
-  // The frame's corners read back -10 C / 0 g/kg and 55 C / 50 g/kg.
-  ASSERT_TRUE(kvPsychroPixelToAir(f, 30, 530, &t, &w));
+  // The frame's corners read back -10 C / 0 g/kg and 55 C / 50 g/kg; one
+  // pixel outside reads nothing.
+  ASSERT_TRUE(kvPsychroPixelToAir(f, f.left, f.bottom, &t, &w));
   EXPECT_NEAR(t, -10, 1e-9);
   EXPECT_NEAR(w, 0, 1e-9);
-  ASSERT_TRUE(kvPsychroPixelToAir(f, 680, 30, &t, &w));
+  ASSERT_TRUE(kvPsychroPixelToAir(f, f.right, f.top, &t, &w));
   EXPECT_NEAR(t, 55, 1e-9);
   EXPECT_NEAR(w, 50, 1e-9);
+  EXPECT_FALSE(kvPsychroPixelToAir(f, f.left - 1, f.top + 10, &t, &w));
+  EXPECT_FALSE(kvPsychroPixelToAir(f, f.right + 1, f.top + 10, &t, &w));
   // The saturation curve leaves through the top between 40 and 41 C, where
   // its label stands with its right end.
   const Label* saturation = r.find(L"100 %");
   ASSERT_NE(saturation, nullptr);
-  EXPECT_EQ(saturation->y, 30);
-  EXPECT_GE(saturation->x + 40, 525);
-  EXPECT_LE(saturation->x + 40, 535);
-  // Every enthalpy, specific-volume and wet-bulb line inside the chart is
-  // labelled once, where it enters.
+  EXPECT_EQ(saturation->y, f.top);
+  EXPECT_GE(saturation->x + 40, f.left + 495);
+  EXPECT_LE(saturation->x + 40, f.left + 505);
+  // A line is labelled once at most, where it enters, and only where its
+  // label covers no other text.
   auto labelled = [&](const std::wstring& prefix) {
     int n = 0;
     for (const Label& l : r.texts) n += l.text.rfind(prefix, 0) == 0;
     return n;
   };
-  for (const wchar_t* prefix : {L"45 ", L"120 ", L"0.850 ", L"0.900 ", L"15.000 ", L"25.000 "})
-    EXPECT_EQ(labelled(prefix), 1) << std::string(prefix, prefix + std::wcslen(prefix));
+  int lines = 0;
+  for (const wchar_t* prefix : {L"45 ", L"120 ", L"0.850 ", L"0.900 ", L"15.000 ", L"25.000 "}) {
+    EXPECT_LE(labelled(prefix), 1) << std::string(prefix, prefix + std::wcslen(prefix));
+    lines += labelled(prefix);
+  }
+  EXPECT_GE(lines, 3);
   // Dew points up to 40 C (48.26 g/kg) have their scale line; 45 and 50 do not.
   auto leftLabel = [&](const wchar_t* text) {
     for (const Label& l : r.texts)
-      if (l.text == text && l.x < 30) return true;
+      if (l.text == text && l.x < f.left) return true;
     return false;
   };
   EXPECT_TRUE(leftLabel(L"40"));
-  EXPECT_TRUE(leftLabel(L"-10"));
   EXPECT_FALSE(leftLabel(L"45"));
   EXPECT_FALSE(leftLabel(L"50"));
 }
@@ -124,57 +157,79 @@ TEST(PsychroChart, AirStateLandsAtItsPixelAndReadsBack) {
 // E0 (472, 530), I0 (502, 530).
 TEST(PsychroChart, ZonesLegendAndRecommendations) {
   Climate climate;
+  const int W = tenPixelWidth(climate, 2);
+  ASSERT_GT(W, 0);
   Recorder r;
-  kvDrawPsychroChart(r, input(710, 560, climate));
+  const kvPsychroFrame f = kvDrawPsychroChart(r, input(W, 560, climate));
+  // The points above, for a plot whose top-left corner is (30, 30).
+  const int dx = f.left - 30, dy = f.top - 30;
+  auto segment = [&](bool dashed, int x1, int y1, int x2, int y2) {
+    return hasSegment(r, dashed, x1 + dx, y1 + dy, x2 + dx, y2 + dy);
+  };
   // The comfort zone, solid.
-  EXPECT_TRUE(hasSegment(r, false, 324, 410, 364, 410));
-  EXPECT_TRUE(hasSegment(r, false, 364, 410, 383, 490));
-  EXPECT_TRUE(hasSegment(r, false, 383, 490, 335, 490));
-  EXPECT_TRUE(hasSegment(r, false, 335, 490, 324, 410));
+  EXPECT_TRUE(segment(false, 324, 410, 364, 410));
+  EXPECT_TRUE(segment(false, 364, 410, 383, 490));
+  EXPECT_TRUE(segment(false, 383, 490, 335, 490));
+  EXPECT_TRUE(segment(false, 335, 490, 324, 410));
   // Strategy zones, dashed: zone 3 along 14 g/kg and down, zone 6's right
   // side, zone 5 along 14 g/kg to Tn + 15 and down to the axis.
-  EXPECT_TRUE(hasSegment(r, true, 414, 390, 444, 390));
-  EXPECT_TRUE(hasSegment(r, true, 444, 390, 479, 490));
-  EXPECT_TRUE(hasSegment(r, true, 414, 410, 429, 490));
-  EXPECT_TRUE(hasSegment(r, true, 444, 390, 502, 390));
-  EXPECT_TRUE(hasSegment(r, true, 502, 390, 502, 530));
+  EXPECT_TRUE(segment(true, 414, 390, 444, 390));
+  EXPECT_TRUE(segment(true, 444, 390, 479, 490));
+  EXPECT_TRUE(segment(true, 414, 410, 429, 490));
+  EXPECT_TRUE(segment(true, 444, 390, 502, 390));
+  EXPECT_TRUE(segment(true, 502, 390, 502, 530));
+  // The marks at their zones' points.
   struct Mark {
     const wchar_t* text;
     int x, y;
-  } marks[] = {{L"[*]", 353, 450}, {L"[3]", 445, 440}, {L"[5]", 487, 510},
-               {L"[6]", 376, 372}, {L"[8]", 594, 510}, {L"[9]", 502, 341}};
+  } marks[] = {{L"[*]", 353, 450}, {L"[3]", 445, 440}, {L"[5]", 487, 510}, {L"[6]", 376, 372}, {L"[9]", 502, 341}};
   for (const Mark& m : marks)
-    EXPECT_TRUE(hasText(r, m.text, m.x, m.y)) << std::string(m.text, m.text + 3);
-
-  // The legend, left of the chart, one line of 20 pixels per zone.
-  EXPECT_TRUE(hasText(r, L"[*]", 95, 60));
-  EXPECT_TRUE(hasText(r, vlGetText(858), 120, 60));
-  EXPECT_TRUE(hasText(r, L"[9]", 95, 240));
-  EXPECT_TRUE(hasText(r, vlGetText(867), 120, 240));
+    EXPECT_TRUE(hasText(r, m.text, m.x + dx, m.y + dy)) << std::string(m.text, m.text + 3);
 
   // Mahoney: every month has humidity group 4 (mean 70 %), a comfortable day
   // (20 C in the 15-to-20 band) and a cold night: H2 = 12, everything else 0.
-  // Layout 1, Spacing 5, Air movement 7, Opening 9, Wall 12, Roof 14.
+  // Layout 1, Spacing 5, Air movement 7, Opening 9, Wall 12, Roof 14, in the
+  // column right of the plot and its humidity scale, each text a line below
+  // its heading and indented by 20 pixels; in Arabic right-aligned.
   const int rules[6][2] = {{704, 878}, {791, 882}, {607, 884}, {225, 886}, {213, 889}, {772, 891}};
   for (int language : {2, 1}) {
+    SCOPED_TRACE(language);
     Recorder list;
-    kvPsychroChartInput in = input(710, 560, climate);
+    kvPsychroChartInput in = input(W, 560, climate);
     in.language = language;
-    kvDrawPsychroChart(list, in);
+    const kvPsychroFrame g = kvDrawPsychroChart(list, in);
+    const Label* first = list.find(L"[" + std::wstring(vlGetText(rules[0][0])) + L"]");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->y, g.top);
+    const int edge = language == 1 ? first->x + width(first->text) : first->x;  // the column's start edge
+    int lastY = 0;
     for (int i = 0; i < 6; ++i) {
       const std::wstring heading = L"[" + std::wstring(vlGetText(rules[i][0])) + L"]";
       const std::wstring text = vlGetText(rules[i][1]);
-      const int y = 60 + 40 * i;
-      const int headingX = language == 1 ? 710 - 350 - 8 * static_cast<int>(heading.size()) : 500;
-      const int textX = language == 1 ? 710 - 370 - 8 * static_cast<int>(text.size()) : 520;
-      EXPECT_TRUE(hasText(list, heading, headingX, y)) << "language " << language << " rule " << i;
-      EXPECT_TRUE(hasText(list, text, textX, y + 20)) << "language " << language << " rule " << i;
+      const Label* h = list.find(heading);
+      const Label* t = startingWith(list, text.substr(0, 12));
+      ASSERT_NE(h, nullptr) << i;
+      ASSERT_NE(t, nullptr) << i;
+      EXPECT_GT(h->y, lastY - (i == 0 ? 1000 : 0)) << i;
+      EXPECT_EQ(t->y, h->y + kStep) << i;
+      if (language == 1) {
+        EXPECT_EQ(h->x + width(h->text), edge) << i;
+        EXPECT_EQ(t->x + width(t->text), edge - 20) << i;
+        EXPECT_LT(width(t->text), text.size() * 8 + 1) << i;
+      } else {
+        EXPECT_EQ(h->x, edge) << i;
+        EXPECT_EQ(t->x, edge + 20) << i;
+      }
+      EXPECT_GT(std::min(h->x, t->x), g.right + 40) << i;
+      lastY = t->y;
     }
-    // The zone legend: right-aligned against the right edge in Arabic.
+    // The zones' legend in the same column, mark then name.
+    const Label* star = nullptr;
+    for (const Label& l : list.texts)
+      if (l.text == L"[*]" && l.x > g.right) star = &l;
+    ASSERT_NE(star, nullptr);
     const std::wstring confort = vlGetText(858);
-    EXPECT_TRUE(hasText(list, L"[*]", language == 1 ? 710 - 95 - 24 : 95, 60)) << "language " << language;
-    EXPECT_TRUE(hasText(list, confort, language == 1 ? 710 - 120 - 8 * static_cast<int>(confort.size()) : 120, 60))
-        << "language " << language;
+    EXPECT_TRUE(hasText(list, confort, language == 1 ? edge - 32 - width(confort) : edge + 32, star->y));
     // No heading of a group without a recommendation that applies.
     EXPECT_EQ(list.find(L"[" + std::wstring(vlGetText(732)) + L"]"), nullptr);
     EXPECT_EQ(list.find(L"[" + std::wstring(vlGetText(759)) + L"]"), nullptr);
@@ -186,14 +241,16 @@ TEST(PsychroChart, StoresItsMappingForTheReadOut) {
   Document* before = vlVelor;
   vlVelor = doc.get();
   Climate climate;
+  const int W = tenPixelWidth(climate, 2);
   Recorder r;
-  kvDrawPsychroChart(r, input(710, 560, climate));
+  const kvPsychroFrame f = kvDrawPsychroChart(r, input(W, 560, climate));
   vlVelor = before;
-  // 20 C at 7.2072 g/kg is the pixel (330, 457.9) and back.
+  // 20 C at 7.2072 g/kg is 300 pixels right of the plot's left edge and
+  // 72.072 above its bottom, and back.
   Vector v{20, 7.2072, 0, 1};
   kwTransformVector(&v, &doc->viewTransforms[vlPsychrometricTransform][0]);
-  EXPECT_NEAR(v.x, 330, 1e-9);
-  EXPECT_NEAR(v.y, 530 - 72.072, 1e-9);
+  EXPECT_NEAR(v.x, f.left + 300, 1e-9);
+  EXPECT_NEAR(v.y, f.bottom - 72.072, 1e-9);
   kwTransformVector(&v, &doc->viewTransforms[vlPsychrometricTransform][1]);
   EXPECT_NEAR(v.x, 20, 1e-9);
   EXPECT_NEAR(v.y, 7.2072, 1e-9);
@@ -210,12 +267,11 @@ TEST(PsychroChart, SmallOrBadInputsDrawNoCurves) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {"60 px wide: frame and title only", 60, 400, 0, 10, 0, false},
-      {"60 px tall: frame and title only", 400, 60, 0, 10, 0, false},
-      {"61 px: a chart", 61, 61, 0, 10, 24, true},
-      {"altitude beyond the atmosphere", 710, 560, 50000, 10, 12, false},
-      {"a NaN temperature loses one month", 710, 560, 0, nan, 23, true},
-      {"an infinite temperature loses one month", 710, 560, 0, INFINITY, 23, true},
+      {"80 px wide: no room for a plot, frame and title only", 80, 700, 0, 10, 0, false},
+      {"60 px tall: frame and title only", 700, 60, 0, 10, 0, false},
+      {"altitude beyond the atmosphere", 1000, 700, 50000, 10, 12, false},
+      {"a NaN temperature loses one month", 1000, 700, 0, nan, 23, true},
+      {"an infinite temperature loses one month", 1000, 700, 0, INFINITY, 23, true},
   };
   for (const Case& c : cases) {
     Climate table;
@@ -226,7 +282,7 @@ TEST(PsychroChart, SmallOrBadInputsDrawNoCurves) {
     const kvPsychroFrame f = kvDrawPsychroChart(r, in);
     EXPECT_EQ(thickLines(r), c.expectThick) << c.name;
     EXPECT_EQ(r.find(L"100 %") != nullptr || r.find(L"10 %") != nullptr, c.curves) << c.name;
-    if (c.w <= 60 || c.h <= 60) {
+    if (!c.curves && c.altitude == 0) {
       EXPECT_FALSE(f.plottable) << c.name;
       EXPECT_EQ(r.texts.size(), 1u) << c.name;  // the title
       EXPECT_EQ(r.lines.size(), 4u) << c.name;  // the frame

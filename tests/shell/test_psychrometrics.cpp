@@ -31,6 +31,43 @@ TEST(Psychrometrics, ReferenceAirState) {
   EXPECT_NEAR(kvWetBulbHumidity(15, 15, p), kvHumidityAtRH(100, 15, p), 1e-9);
 }
 
+// The read-out of a point of the chart against moist-air physics written
+// here: the saturation pressure of water after Alduchov and Eskridge (hPa),
+// the mixing ratio w = 622 e / (p - e) g/kg. Below the saturation curve the
+// relative humidity and the dew point agree with it; above the curve no air
+// holds that vapour, so neither has a value (the chart reads "-").
+TEST(Psychrometrics, ReadOutHasNoHumidityOrDewPointAboveSaturation) {
+  const double pressureHPa = 1013.25, p = kvStationPressure(0);
+  auto saturation = [](double t) { return 6.1094 * std::exp(17.625 * t / (t + 243.04)); };
+  auto mixing = [&](double e) { return 622 * e / (pressureHPa - e); };
+  const struct {
+    double t, share;  // air temperature, vapour pressure as a share of saturation
+  } cases[] = {{-5, 0.5}, {20, 0.3}, {20, 0.98}, {35, 0.6}, {20, 1.05}, {20, 2.9}, {5, 1.5}, {40, 1.2}};
+  for (const auto &c : cases) {
+    const double e = c.share * saturation(c.t), w = mixing(e);
+    const kvAirState s = kvReadAirStateOnChart(c.t, w, p);
+    EXPECT_DOUBLE_EQ(s.t, c.t);
+    EXPECT_DOUBLE_EQ(s.w, w);
+    // The enthalpy and specific volume follow their lines on either side.
+    EXPECT_NEAR(s.h, 1.006 * c.t + w / 1000 * (2501 + 1.86 * c.t), 0.02 * std::fabs(s.h) + 0.5) << c.t;
+    EXPECT_TRUE(std::isfinite(s.v)) << c.t;
+    if (c.share <= 1) {
+      EXPECT_NEAR(s.rh, 100 * c.share, 1.0) << c.t << " " << c.share;
+      // The dew point: the temperature whose saturation pressure is e.
+      const double l = std::log(e / 6.1094), dew = 243.04 * l / (17.625 - l);
+      EXPECT_NEAR(s.td, dew, 0.3) << c.t << " " << c.share;
+      EXPECT_LE(s.td, c.t + 1e-9);
+    } else {
+      EXPECT_TRUE(std::isnan(s.rh)) << c.t << " " << c.share << ": " << s.rh;
+      EXPECT_TRUE(std::isnan(s.td)) << c.t << " " << c.share << ": " << s.td;
+    }
+  }
+  // On the curve itself the air is saturated: 100 % and a dew point of t.
+  const double wSaturated = kvHumidityAtRH(100, 25, p);
+  EXPECT_NEAR(kvReadAirStateOnChart(25, wSaturated, p).rh, 100, 1e-9);
+  EXPECT_NEAR(kvReadAirStateOnChart(25, wSaturated, p).td, 25, 1e-9);
+}
+
 TEST(Psychrometrics, PressureBeyondTheAtmosphereIsNotANumber) {
   EXPECT_LT(kvStationPressure(3000), kvStationPressure(0));
   EXPECT_TRUE(std::isfinite(kvStationPressure(44000)));

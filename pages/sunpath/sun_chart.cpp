@@ -1,0 +1,261 @@
+// The cylindrical and polar sun-path diagrams through the charts' painter.
+#include "pages/sunpath/sun_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <string>
+
+#include "model/interface_text.h"
+#include "pages/charts/chart_text.h"
+
+namespace {
+
+const unsigned char grey = 192;
+
+std::wstring formatted(const wchar_t *pattern, double value) {
+  wchar_t buffer[64];
+  std::swprintf(buffer, 64, pattern, value);
+  return buffer;
+}
+
+std::wstring number(int value) { return std::to_wstring(value); }
+
+// The label of a month's path: the equinoxes and solstices by name, the
+// other months as their 21st.
+std::wstring monthLabel(int n) {
+  switch (n) {
+    case 2: return vlGetText(854);
+    case 5: return vlGetText(856);
+    case 8: return vlGetText(853);
+    case 11: return vlGetText(857);
+    default: return L"21/" + number(n + 1);
+  }
+}
+
+std::wstring legendText(int n) { return L"\u06D421 " + std::wstring(vlGetText(453 + n)); }
+
+void monthPen(kvChartPainter &painter, const kvSunChartInput &in, int n) {
+  painter.SetPen(in.monthColour[n][0], in.monthColour[n][1], in.monthColour[n][2], 2, false);
+}
+
+void drawSun(kvChartPainter &painter, int x, int y) {
+  painter.Disc(x, y, 5);
+  const int rays[8][4] = {{5, 0, 10, 0},   {4, 4, 8, 8},     {0, 5, 0, 10},  {-4, 4, -8, 8},
+                          {-5, 0, -10, 0}, {-4, -4, -8, -8}, {0, -5, 0, -10}, {4, -4, 8, -8}};
+  for (const auto &r : rays) painter.Line(x + r[0], y + r[1], x + r[2], y + r[3]);
+}
+
+// The months' legend: a stroke in the month's colour and "21 <month>" per
+// row, rows of the font's height from the top of area down, then in a
+// further column; in Arabic from the right edge leftwards, right-aligned. A
+// row goes to the next place that covers no text and stays out of avoid; a
+// month for which area has no such place is left out.
+void drawLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
+                const kvChartRect &area, const kvTextBox *avoid) {
+  const bool arabic = in.language == 1;
+  const int step = kvChartLineHeight(painter) + 4;
+  int widest = 0;
+  for (int n = 0; n < 12; n++) {
+    int w = 0, h = 0;
+    painter.TextSize(legendText(n), &w, &h);
+    widest = std::max(widest, w);
+  }
+  const int columnWidth = widest + 20 + 10;
+  int column = 0, row = 0;
+  for (int n = 0; n < 12; n++) {
+    const std::wstring text = legendText(n);
+    for (;; row++) {
+      int y = area.top + 4 + step * row;
+      if (y + step > area.bottom()) {
+        column++, row = 0;
+        y = area.top + 4;
+      }
+      const int edge = arabic ? area.right() - 10 - columnWidth * column : area.left + 10 + columnWidth * column;
+      if (arabic ? edge - columnWidth < area.left : edge + columnWidth > area.right()) return;
+      int tw = 0, th = 0;
+      painter.TextSize(text, &tw, &th);
+      const int x = arabic ? edge - 20 - tw : edge + 20;
+      kvTextBox box = kvTextBoxAt(x, y, tw, th, 0);
+      box.left = std::min(box.left, arabic ? edge - 10 : edge);
+      box.right = std::max(box.right, arabic ? edge : edge + 10);
+      if (!box.inside(area) || !placer.Free(box) || (avoid && avoid->overlaps(box))) continue;
+      monthPen(painter, in, n);
+      painter.Line(edge, y, arabic ? edge - 10 : edge + 10, y + 10);
+      placer.Reserve(box);
+      painter.Text(text, x, y, 0);
+      row++;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
+  const int w = in.width, h = in.height;
+  kvChartTextPlacer placer(painter);
+  const kvChartRect page{0, 0, w, h}, plot{30, 30, w - 60, h - 60};
+  painter.SetTextColour(0, 0, 0);
+  painter.SetPen(0, 0, 0, 2, false);
+  painter.Line(30, h - 30, w - 30, h - 30);
+  painter.Line(w - 30, h - 30, w - 30, 30);
+  painter.Line(30, h - 30, 30, 30);
+  painter.Line(30, 30, w - 30, 30);
+  // The title with the masked shares of the sky and of the sun positions.
+  std::wstring title = vlGetText(719);
+  const bool usable = sunPlotUsable(w, h) && in.paths && in.paths->size() >= 12;
+  if (usable && in.mask) {
+    const std::wstring decimals = L" %." + number(std::clamp(in.precision, 0, 20)) + L"f";
+    title += formatted(decimals.c_str(), maskedSkyShare(*in.mask)) + L"%";
+    const SunCount count = countShadedSuns(*in.paths, *in.mask);
+    if (count.drawn) title += formatted((L" |" + decimals).c_str(), count.share()) + L"%";
+  }
+  int tw = 0, th = 0;
+  painter.TextSize(title, &tw, &th);
+  placer.Draw(title, w / 2 - tw / 2, 10, 0);
+  if (!usable) return;
+
+  auto X = [w](double a) { return static_cast<int>(cylindricalX(a, w)); };
+  auto Y = [h](double e) { return static_cast<int>(cylindricalY(e, h)); };
+  kvDrawBottomScaleTitle(placer, painter, std::wstring(vlGetText(615)) + vlGetText(572), w - 30, h - 30, w,
+                         in.language);
+  kvDrawRightScaleTitle(placer, painter, std::wstring(vlGetText(840)) + vlGetText(572), w, 30);
+  drawLegend(placer, painter, in, plot, nullptr);
+
+  // Azimuths every 15 degrees (the compass points by name) and altitudes
+  // every 5; a label that would cover another text is left out.
+  for (int j = 15; j < 360; j += 15) {
+    const bool compass = j % 45 == 0;
+    const std::wstring label = compass ? std::wstring(vlGetText(491 + j / 45)) : number(j);
+    painter.SetPen(grey, grey, grey, 1, !compass);
+    painter.Line(X(j), h - 30, X(j), 30);
+    painter.TextSize(label, &tw, &th);
+    placer.DrawIfFree(label, X(j) - tw / 2, h - 30, 0, page);
+  }
+  for (int k = 5; k < 90; k += 5) {
+    painter.SetPen(grey, grey, grey, 1, k % 30 != 0);
+    painter.Line(30, Y(k), X(360) + 2, Y(k));
+    const std::wstring label = number(k);
+    painter.TextSize(label, &tw, &th);
+    placer.DrawIfFree(label, X(360) + 2, Y(k) - th / 2, 0, page);
+  }
+
+  painter.Clip(30, 30, w - 60, h - 60);
+  painter.SetBrush(255, 255, 255);
+  for (int n = 0; n < 12; n++) {
+    const MonthPath &path = (*in.paths)[n];
+    monthPen(painter, in, n);
+    for (const SunPosition &s : path.steps) {
+      const int x = X(s.azimuth), y = Y(s.altitude);
+      if (!(y < h - 30)) continue;
+      const bool fullHour = s.minute == 0;
+      painter.Disc(x, y, fullHour ? 4 : 2);
+      if (fullHour && (s.hour == 9 || s.hour == 12 || s.hour == 15))
+        placer.DrawIfFree(number(s.hour), x + 5, y, 0, plot);
+    }
+    if (path.hasSunrise) {
+      // On the horizon, reading upwards: left of the sunrise for January to
+      // June, right of the sunset for July to December.
+      const std::wstring label = monthLabel(n);
+      painter.TextSize(label, &tw, &th);
+      if (n <= 5) placer.DrawIfFree(label, X(path.sunrise.azimuth) - th - 5, (h - 30) - 10, 90, plot);
+      else placer.DrawIfFree(label, X(path.sunset.azimuth), (h - 30) - 10, 90, plot);
+    }
+  }
+  if (in.hasSun) {
+    const double sunX = cylindricalX(in.sunAzimuth, w), sunY = cylindricalY(in.sunAltitude, h);
+    if (std::isfinite(sunX) && std::isfinite(sunY) && std::fabs(sunX) < 1e6 && std::fabs(sunY) < 1e6)
+      drawSun(painter, static_cast<int>(sunX), static_cast<int>(sunY));
+  }
+  painter.Unclip();
+}
+
+void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
+  const int w = in.width, h = in.height;
+  kvChartTextPlacer placer(painter);
+  const kvChartRect page{0, 0, w, h}, plot{30, 30, w - 60, h - 60};
+  painter.SetTextColour(0, 0, 0);
+  painter.SetPen(0, 0, 0, 2, false);
+  painter.SetNoBrush();
+  const std::wstring title = vlGetText(719);
+  int tw = 0, th = 0;
+  painter.TextSize(title, &tw, &th);
+  placer.Draw(title, w / 2 - tw / 2, 10, 0);
+  painter.Rectangle(30, 30, w - 60, h - 60);
+  const int R = polarRadius(w, h), cx = w / 2, cy = h / 2;
+  const double pi = 3.14159265358979323846;
+  // The dome and the ring of its azimuth labels, which the legend keeps out of.
+  int widestAzimuth = 0;
+  for (int A = 0; A < 360; A += 45) {
+    painter.TextSize(vlGetText(491 + A / 45), &tw, &th);
+    widestAzimuth = std::max(widestAzimuth, tw);
+  }
+  const int reach = R + 15 + widestAzimuth;
+  const kvTextBox dome{cx - reach, cy - R - 15 - th, cx + reach, cy + R + 15 + th};
+  if (R > 0) {
+    if (in.masked) painter.SetPen(175, 175, 175, 1, false);
+    painter.Disc(cx, cy, R + 5);
+    painter.SetPen(grey, grey, grey, 1, false);
+    painter.Disc(cx, cy, R);
+    for (int A = 0; A < 360; A += 5) {
+      const double s = std::sin(A * pi / 180), c = std::cos(A * pi / 180);
+      auto at = [&](double r, int *x, int *y) {
+        *x = cx + static_cast<int>(r * s);
+        *y = cy - static_cast<int>(r * c);
+      };
+      int x1, y1, x2, y2;
+      at(R, &x1, &y1);
+      at(R + 5, &x2, &y2);
+      painter.Line(x1, y1, x2, y2);
+      if (A % 15) continue;
+      at(R + 10, &x1, &y1);
+      painter.Line(x2, y2, x1, y1);
+      const std::wstring label = A % 45 == 0 ? std::wstring(vlGetText(491 + A / 45)) : number(A) + L"\u00B0";
+      painter.TextSize(label, &tw, &th);
+      int px, py;
+      at(R + 15, &px, &py);
+      const int shift = (A == 0 || A == 180) ? tw / 2 : (A < 180 ? 0 : tw);
+      placer.DrawIfFree(label, px - shift, py - th / 2, 0, page);
+    }
+    painter.Line(cx, cy, cx, cy + R);
+    for (int k = 5; k < 90; k += 5) {
+      painter.SetPen(grey, grey, grey, 1, k % 30 != 0);
+      const int r = static_cast<int>(k * (R / 9.0) / 10);
+      painter.Disc(cx, cy, r);
+      const std::wstring label = number(90 - k) + L"\u00B0";
+      painter.TextSize(label, &tw, &th);
+      placer.DrawIfFree(label, cx + 10, cy + r - th / 2, 0, plot);
+    }
+  }
+  drawLegend(placer, painter, in, plot, R > 0 ? &dome : nullptr);
+  painter.SetBrush(255, 255, 255);
+  for (int n = 0; in.paths && n < static_cast<int>(in.paths->size()) && n < 12; n++) {
+    const MonthPath &path = (*in.paths)[n];
+    monthPen(painter, in, n);
+    const std::wstring label = monthLabel(n);
+    painter.TextSize(label, &tw, &th);
+    if (path.hasSunrise) {
+      const PixelPoint p = polarPoint(path.sunrise.azimuth, 90 - path.sunrise.altitude, w, h);
+      painter.Disc(p.x, p.y, 2);
+      if (n <= 5) placer.DrawIfFree(label, p.x - tw - 10, p.y - th / 2, 0, page);
+    }
+    for (const SunPosition &s : path.steps) {
+      const PixelPoint p = polarPoint(s.azimuth, 90 - s.altitude, w, h);
+      if (std::hypot(p.x - cx, p.y - cy) >= R) continue;
+      const bool fullHour = s.minute == 0;
+      painter.Disc(p.x, p.y, fullHour ? 4 : 2);
+      if (fullHour && (s.hour == 9 || s.hour == 12 || s.hour == 15))
+        placer.DrawIfFree(number(s.hour), p.x + 5, p.y, 0, page);
+    }
+    if (path.hasSunrise) {
+      const PixelPoint p = polarPoint(path.sunset.azimuth, 90 - path.sunset.altitude, w, h);
+      painter.Disc(p.x, p.y, 2);
+      if (n >= 6) placer.DrawIfFree(label, p.x + 10, p.y - th / 2, 0, page);
+    }
+  }
+  if (in.hasSun) {
+    const PixelPoint p = polarPoint(in.sunAzimuth, 90 - in.sunAltitude, w, h);
+    drawSun(painter, p.x, p.y);
+  }
+}

@@ -1,0 +1,26 @@
+// The two sun-path diagrams of the sun-mask page drawn through the charts'
+// painter: the frame, scales, month paths, legend, present sun and title over
+// the mask the page has already painted. Texts never cover one another: the
+// titles and the legend come first, and a scale label, month label or hour
+// that would cover one of them is left out.
+#pragma once
+
+#include <vector>
+
+#include "pages/charts/chart_painter.h"
+#include "pages/sunpath/sun_diagram.h"
+
+struct kvSunChartInput {
+  int width = 0, height = 0;
+  int language = 2;   // 1 Arabic (legend right-aligned at the right edge), 2 to 4
+  int precision = 2;  // decimals of the title's shares
+  const std::vector<MonthPath> *paths = nullptr;  // the 12 months, January first
+  const SunMask *mask = nullptr;                  // cylindrical: the shares of the title
+  bool masked = false;                            // polar: the mask pass ran (grey outer circle)
+  bool hasSun = false;                            // the present sun, azimuth and altitude
+  double sunAzimuth = 0, sunAltitude = 0;
+  unsigned char monthColour[12][3] = {};
+};
+
+void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &input);
+void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &input);
