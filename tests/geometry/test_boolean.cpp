@@ -1,6 +1,6 @@
 // Solid booleans: the classic cube cases (overlap, nesting, shared faces,
-// identical and disjoint operands), the split cases, and property tests over
-// random rigid placements of boxes, prisms and spheres.
+// identical and disjoint operands), and property tests over random rigid
+// placements of boxes, prisms and spheres.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,19 +90,6 @@ TEST(Boolean, CubeInsideAnother) {
 
 TEST(Boolean, CubesSharingAFace) {
   SolidPtr a(Cube()), b(Cube(1, 0, 0));
-  SolidBoolean* record = kwNewSolidBoolean(a.get(), b.get());
-  ASSERT_NE(record, nullptr);
-  int opposite = 0;
-  for (ListNode* n = record->first->faces->first; n; n = n->next) {
-    Face* f = static_cast<Face*>(n->item);
-    if (f->bounds.minimum.x > 1 - 1e-9) {
-      EXPECT_EQ(f->status, KW_OPPOSITE);
-      ++opposite;
-    }
-  }
-  EXPECT_EQ(opposite, 2);
-  kwFreeSolidBoolean(record);
-
   Results r(a.get(), b.get());
   EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2, 1e-9);
   for (ListNode* n = r.unite->faces->first; n; n = n->next) {
@@ -118,10 +105,6 @@ TEST(Boolean, CubesSharingAFace) {
 
 TEST(Boolean, IdenticalCubes) {
   SolidPtr a(Cube()), b(Cube());
-  SolidBoolean* record = kwNewSolidBoolean(a.get(), b.get());
-  for (ListNode* n = record->first->faces->first; n; n = n->next)
-    EXPECT_EQ(static_cast<Face*>(n->item)->status, KW_SAME);
-  kwFreeSolidBoolean(record);
   Results r(a.get(), b.get());
   EXPECT_NEAR(kwSolidVolume(r.unite.get()), 1, 1e-12);
   EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 1, 1e-12);
@@ -145,11 +128,27 @@ TEST(Boolean, CubesSharingAnEdge) {
   SolidPtr a(Cube()), b(Cube(1, 1, 0));
   Results r(a.get(), b.get());
   EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2, 1e-12);
-  // The two bodies meet along one edge: four faces use it, two each way.
-  EXPECT_TRUE(SolidIsSound(r.unite.get(), KW_CHECK_SHARED_EDGES));
+  // The two bodies meet along one edge: each has its own copy of it, so
+  // every edge is used once each way.
+  EXPECT_TRUE(SolidIsSound(r.unite.get()));
   EXPECT_NEAR(kwSolidVolume(r.subtract.get()), 1, 1e-12);
   EXPECT_TRUE(SolidIsSound(r.subtract.get()));
   EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 0, 1e-12);
+}
+
+// One body meeting itself along an edge: two cubes touching along an edge,
+// joined by a slab lying on both their tops. The faces about the edge are
+// all of one part, and about both ends of the edge they are one fan; the
+// body is still closed with every edge used once each way, with its volume.
+TEST(Boolean, BodyMeetingItselfAlongAnEdgeUsesEveryEdgeOnceEachWay) {
+  SolidPtr a(Cube()), b(Cube(1, 1, 0)), slab(kwNewBox(2, 2, 0.5, 0));
+  kwTranslateSolid(slab.get(), 0, 0, 1);
+  SolidPtr cubes(kwUnionSolids(a.get(), b.get()));
+  for (bool cubesFirst : {true, false}) {
+    SolidPtr body(cubesFirst ? kwUnionSolids(cubes.get(), slab.get()) : kwUnionSolids(slab.get(), cubes.get()));
+    EXPECT_TRUE(SolidIsSound(body.get())) << cubesFirst;
+    EXPECT_NEAR(kwSolidVolume(body.get()), 4, 1e-12) << cubesFirst;
+  }
 }
 
 // Two cubes touching along an edge, whose shared edge pierces the top of a
@@ -170,8 +169,7 @@ TEST(Boolean, EdgeSharedByTwoPartsPiercesAFace) {
     EXPECT_NEAR(kwSolidVolume(r.intersect.get()), common, 1e-9) << cubesFirst;
     EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2 + boxVolume - common, 1e-9) << cubesFirst;
     EXPECT_NEAR(kwSolidVolume(r.subtract.get()), (cubesFirst ? 2 : boxVolume) - common, 1e-9) << cubesFirst;
-    for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
-      EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES)) << cubesFirst;
+    for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()}) EXPECT_TRUE(SolidIsSound(s)) << cubesFirst;
   }
 }
 
@@ -244,7 +242,7 @@ TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
   kwTranslateSolid(box.get(), 0.625, -1, -1);
   Results r(both.get(), box.get());
   for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
-    EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES | kEmptyOk));
+    EXPECT_TRUE(SolidIsSound(s, kEmptyOk));
   const double va = kwSolidVolume(both.get()), vb = kwSolidVolume(box.get());
   const double vi = kwSolidVolume(r.intersect.get());
   EXPECT_NEAR(kwSolidVolume(r.unite.get()) + vi, va + vb, 1e-9);
@@ -313,64 +311,7 @@ TEST(Boolean, PrismAndBoxMeetingInPlanesOfEachOther) {
   EXPECT_NEAR(kwSolidVolume(r.unite.get()), kwSolidVolume(prism.get()) + 0.25 - common, 1e-9);
   EXPECT_NEAR(kwSolidVolume(r.subtract.get()), kwSolidVolume(prism.get()) - common, 1e-9);
   for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
-    EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES));
-}
-
-// ---- Split cases ---------------------------------------------------------------------
-
-TEST(BooleanSplit, FaceTouchingAtOneVertexIsNotSplit) {
-  // The other face only touches f at f's vertex (0, 0, 0): no split, and the
-  // vertex is marked as lying on the boundary.
-  SolidPtr s(kwNewSolid()), t(kwNewSolid());
-  Vector p[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
-  Coordinate* c[3];
-  for (int i = 0; i < 3; ++i) c[i] = kwAddCoordinate(s.get(), &p[i], 0);
-  Face* f = kwAddFace(s.get(), c[0], c[1], c[2]);
-  Vector q[3] = {{0, 0, 0, 1}, {-1, -1, 1, 1}, {-1, -1, -1, 1}};
-  Coordinate* d[3];
-  for (int i = 0; i < 3; ++i) d[i] = kwAddCoordinate(t.get(), &q[i], 0);
-  kwAddFace(t.get(), d[0], d[1], d[2]);
-  kwComputeBounds(&s->bounds, s->coordinates);
-  kwComputeBounds(&t->bounds, t->coordinates);
-  kwSplitFaces(s.get(), t.get());
-  ASSERT_EQ(s->faces->count, 1u);
-  EXPECT_EQ(NthFace(s.get(), 0), f);
-}
-
-TEST(BooleanSplit, CrossingCutsTheFaceIntoPiecesOfTheSameArea) {
-  // A triangle crossed by a vertical wall in every way the table names.
-  struct Case {
-    const char* name;
-    double x0, y0, x1, y1;  // the wall's trace in z = 0, from (x0, y0) to (x1, y1)
-    size_t pieces;
-  } cases[] = {
-      {"edge to edge", 0.5, -1, 0.5, 2, 3},
-      {"vertex to edge", 0, 0, 2, 2, 2},
-      {"edge to inside", 0.25, -1, 0.25, 0.3, 4},
-      {"inside to inside", 0.2, 0.2, 0.3, 0.4, 5},
-      {"vertex to inside", 0, 0, 0.3, 0.3, 3},
-  };
-  for (const Case& k : cases) {
-    SolidPtr s(kwNewSolid()), t(kwNewSolid());
-    Vector p[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
-    Coordinate* c[3];
-    for (int i = 0; i < 3; ++i) c[i] = kwAddCoordinate(s.get(), &p[i], 0);
-    kwAddFace(s.get(), c[0], c[1], c[2]);
-    // One vertical triangle whose section with z = 0 is the trace: its lower
-    // corner below the trace's middle, its upper corners mirrored through the ends.
-    const double mx = (k.x0 + k.x1) / 2, my = (k.y0 + k.y1) / 2;
-    Vector w[3] = {{mx, my, -1, 1}, {2 * k.x0 - mx, 2 * k.y0 - my, 1, 1}, {2 * k.x1 - mx, 2 * k.y1 - my, 1, 1}};
-    Coordinate* d[3];
-    for (int i = 0; i < 3; ++i) d[i] = kwAddCoordinate(t.get(), &w[i], 0);
-    kwAddFace(t.get(), d[0], d[1], d[2]);
-    kwComputeBounds(&s->bounds, s->coordinates);
-    kwComputeBounds(&t->bounds, t->coordinates);
-    kwSplitFaces(s.get(), t.get());
-    EXPECT_EQ(s->faces->count, k.pieces) << k.name;
-    EXPECT_NEAR(kwSolidArea(s.get()), 0.5, 1e-12) << k.name;
-    for (ListNode* n = s->faces->first; n; n = n->next)
-      EXPECT_NEAR(static_cast<Face*>(n->item)->normal.z, 1, 1e-9) << k.name;
-  }
+    EXPECT_TRUE(SolidIsSound(s));
 }
 
 // ---- Properties over random placements ------------------------------------------------
@@ -657,10 +598,8 @@ TEST(BooleanCombined, ClosedByConstructionWithTheVolumesOfTheClosedForms) {
 // along different diagonals, and their faces there cross by that hair. The
 // pieces of two faces were triangulated along the same chord (or their
 // points rounded onto one), so one edge was used by four faces; each
-// result must use every edge as often each way and keep the volumes'
-// identities, and (not yet at every turn with the triangulator's choice of
-// chords) use every edge once each way.
-void CheckFacesOnOneTurnedBase(bool everyEdgeOnce) {
+// result must keep the volumes' identities and use every edge once each way.
+TEST(BooleanCombined, FacesOnOneTurnedBaseMeetAlongEachEdgeOnceAndKeepTheVolumes) {
   for (int k : {3, 8, 10, 14, 19, 22}) {
     const double angle = k * kwPi / 12;
     SolidPtr box(kwNewBox(0.25, 0.25, 0.25, 0)), prism(kwNewPrism(0.25, 0.25, 2.2421875, 0.3));
@@ -682,7 +621,7 @@ void CheckFacesOnOneTurnedBase(bool everyEdgeOnce) {
                                   cases[i].op.both, &c));
       const CombinedShape shape = Shape(c);
       EXPECT_EQ(shape.unbalanced, 0) << "turned " << k << " x 15 degrees, case " << i;
-      if (everyEdgeOnce) EXPECT_EQ(shape.shared, 0) << "turned " << k << " x 15 degrees, case " << i;
+      EXPECT_EQ(shape.shared, 0) << "turned " << k << " x 15 degrees, case " << i;
       volume[i] = shape.volume;
     }
     const double a = kwSolidVolume(box.get()), b = kwSolidVolume(prism.get());
@@ -691,6 +630,3 @@ void CheckFacesOnOneTurnedBase(bool everyEdgeOnce) {
     EXPECT_NEAR(volume[3], b - volume[1], 1e-12) << "turned " << k << " x 15 degrees";
   }
 }
-
-TEST(BooleanCombined, FacesOnOneTurnedBaseBalanceEachEdgeAndKeepTheVolumes) { CheckFacesOnOneTurnedBase(false); }
-TEST(BooleanCombined, DISABLED_FacesOnOneTurnedBaseMeetAlongEachEdgeOnce) { CheckFacesOnOneTurnedBase(true); }
