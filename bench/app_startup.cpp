@@ -6,11 +6,13 @@
 // ends the program.
 //
 // Output, one line: "startup_ms=<n> shown_ms=<n> init_ms=<n> rss_kb=<n>
-// base_rss_kb=<n> init_rss_kb=<n>"
+// base_ms=<n> toolkit_ms=<n> base_rss_kb=<n> init_rss_kb=<n>"
 //   startup_ms  process start to the end of the last of the views' first paints
 //   shown_ms    process start to the main window shown (the splash closed)
 //   init_ms     process start to the end of the application's OnInit
 //   rss_kb      resident set size when the main window is painted
+//   base_ms     process start to the application object (libraries loaded)
+//   toolkit_ms  process start to the start of OnInit (GTK and X set up)
 //   base_rss_kb resident set size when the application object is made (the
 //               libraries loaded, nothing of the program's own made yet)
 //   init_rss_kb resident set size at the end of OnInit (main window built)
@@ -63,9 +65,10 @@ long residentKilobytes() {
 
 class kvStartupBench : public kvApplication {
  public:
-  kvStartupBench() : baseRss(residentKilobytes()) {}
+  kvStartupBench() : baseMs(sinceProcessStart()), baseRss(residentKilobytes()) {}
 
   bool OnInit() override {
+    toolkitMs = sinceProcessStart();
     const bool ok = kvApplication::OnInit();
     initMs = sinceProcessStart();
     initRss = residentKilobytes();
@@ -97,15 +100,17 @@ class kvStartupBench : public kvApplication {
 
  private:
   void Report() {
-    std::printf("startup_ms=%.0f shown_ms=%.0f init_ms=%.0f rss_kb=%ld base_rss_kb=%ld init_rss_kb=%ld\n",
-                sinceProcessStart(), shownMs, initMs, residentKilobytes(), baseRss, initRss);
+    std::printf(
+        "startup_ms=%.0f shown_ms=%.0f init_ms=%.0f rss_kb=%ld base_ms=%.0f toolkit_ms=%.0f base_rss_kb=%ld "
+        "init_rss_kb=%ld\n",
+        sinceProcessStart(), shownMs, initMs, residentKilobytes(), baseMs, toolkitMs, baseRss, initRss);
     std::fflush(stdout);
     result = 0;
     if (kvDesk *desk = GetDesk()) desk->Destroy();
     ExitMainLoop();
   }
 
-  double initMs = 0, shownMs = 0;
+  double baseMs = 0, toolkitMs = 0, initMs = 0, shownMs = 0;
   long baseRss = 0, initRss = 0;
   size_t waiting = 0;
   std::set<wxWindow *> painted;

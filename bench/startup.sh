@@ -19,6 +19,6 @@ exec xvfb-run -a -s "-screen 0 1600x1000x24" sh -c '
     i=$((i + 1))
   done
   median() { sed -n "s/.*$1=\([0-9]*\).*/\1/p" /tmp/kv_startup.$$ | sort -n | awk "{ v[NR] = \$1 } END { print v[int((NR + 1) / 2)] }"; }
-  echo "median: startup_ms=$(median startup_ms) shown_ms=$(median shown_ms) init_ms=$(median init_ms) rss_kb=$(median " rss_kb") base_rss_kb=$(median base_rss_kb) init_rss_kb=$(median init_rss_kb)"
+  echo "median: startup_ms=$(median startup_ms) shown_ms=$(median shown_ms) init_ms=$(median init_ms) rss_kb=$(median " rss_kb") base_ms=$(median base_ms) toolkit_ms=$(median toolkit_ms) base_rss_kb=$(median base_rss_kb) init_rss_kb=$(median init_rss_kb)"
   rm -f /tmp/kv_startup.$$
 ' sh "$program" "$runs"

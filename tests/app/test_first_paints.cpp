@@ -83,6 +83,26 @@ void showAnalysisPane() {
 
 }  // namespace
 
+// Start-up makes only the analysis page on screen; a page command makes its
+// page the first time, at the host's size, and shows it. (Run first: the
+// later tests show pages.)
+TEST(StartUp, OnlyThePageOnScreenIsMade) {
+  kvAnalysisCanvas *host = desk()->GetAnalysisHost();
+  ASSERT_NE(host->GetCurrentPage(), nullptr);
+  for (int p = 0; p < kvAnalysisCanvas::pageCount; p++) {
+    const auto page = kvAnalysisCanvas::Page(p);
+    if (host->PageIfMade(page) != host->GetCurrentPage()) EXPECT_EQ(host->PageIfMade(page), nullptr) << p;
+  }
+  showAnalysisPane();
+  desk()->ProcessCommand(1080);  // the resource page
+  wxWindow *made = host->PageIfMade(kvAnalysisCanvas::resourcePage);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(host->GetCurrentPage(), made);
+  EXPECT_TRUE(made->IsShown());
+  EXPECT_EQ(made->GetSize(), host->GetClientSize());
+  EXPECT_EQ(made->GetId(), kvAnalysisCanvas::PageId(kvAnalysisCanvas::resourcePage));
+}
+
 // The first Render-on of the run, on a new document with one wall: while the
 // tracer works, the 3-D view shows the rows traced so far (the sky at the
 // top), not a white view; once traced it shows the picture that a second
