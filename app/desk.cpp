@@ -151,7 +151,7 @@ void kvDesk::SaveInterfaceMode() {
   // the host's pane is hidden.
   if (analysisHost)
     for (int p = 0; p < kvAnalysisCanvas::pageCount; p++) {
-      const wxWindow *page = analysisHost->GetPage(kvAnalysisCanvas::Page(p));
+      const wxWindow *page = analysisHost->PageIfMade(kvAnalysisCanvas::Page(p));
       if (page && page->IsShown()) mode |= kvAnalysisCanvas::PageBit(kvAnalysisCanvas::Page(p));
     }
   vlDefaultInterfaceMode = mode;

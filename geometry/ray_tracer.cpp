@@ -48,6 +48,7 @@ Vector* psPositionBuffer = nullptr;
 double* pdDepthBuffer = nullptr;
 OctreeNode* psGlobalOct = nullptr;
 List* psOctreeLst = nullptr;
+const unsigned char* pucRenderPicture = nullptr;
 RenderObject* Objects = nullptr;
 
 // The smallest ray parameter that counts as a hit, and the value that
@@ -636,6 +637,12 @@ unsigned char* kwRenderScene(unsigned int width, unsigned int height) {
     psPositionBuffer[p] = none;
     pdDepthBuffer[p] = DBL_MAX;
   }
+
+  // Shown as it fills in, until the render returns it (or gives up).
+  struct Showing {
+    explicit Showing(const unsigned char* picture) { pucRenderPicture = picture; }
+    ~Showing() { pucRenderPicture = nullptr; }
+  } showing(picture);
 
   const Camera* camera = vlDefaultWalk != 0 ? &vlDefaultCamera : (d ? d->currentCamera : nullptr);
   Matrix projection;

@@ -49,6 +49,11 @@ extern OctreeNode* psGlobalOct;
 extern List* psOctreeLst;
 extern RenderObject* Objects;
 
+// The picture kwRenderScene is making, while it runs (null otherwise):
+// iWidth x iHeight x 3 bytes, rows from the top, every pixel the background
+// until the scan reaches it. A view may show it between progress reports.
+extern const unsigned char* pucRenderPicture;
+
 // Renders the document at width x height pixels. Returns width x (height + 1)
 // x 3 bytes (red, green, blue; rows from the top), owned by the caller (free
 // with free()); the rows and columns the scan does not reach, and the rows

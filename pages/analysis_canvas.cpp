@@ -55,40 +55,53 @@ kvAnalysisCanvas::kvAnalysisCanvas(wxWindow *parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
   SetBackgroundColour(*wxWHITE);
   for (int p = 0; p < pageCount; p++) {
-    wxWindow *page = rows[p].create(this, rows[p].id);
-    pages[p] = page;
-    if (vlDefaultInterfaceMode & rows[p].bit) {
-      page->Show();
-      currentPage = page;
-    } else {
-      page->Hide();
-    }
+    if (!(vlDefaultInterfaceMode & rows[p].bit)) continue;
+    MakePage(Page(p))->Show();
+    currentPage = pages[p];
   }
 }
 
-kvReportCanvas *kvAnalysisCanvas::GetReportCanvas() const {
-  return static_cast<kvReportCanvas *>(pages[reportCanvas]);
+wxWindow *kvAnalysisCanvas::MakePage(Page page) {
+  wxWindow *made = rows[page].create(this, rows[page].id);
+  made->Hide();
+  const wxSize size = GetClientSize();
+  made->SetSize(0, 0, size.x, size.y);
+  pages[page] = made;
+  // A page made after the host's reset starts as a reset would leave it.
+  if (page == reportCanvas) static_cast<kvReportCanvas *>(made)->ShowNoReport();
+  return made;
 }
 
-kvConfigurationCanvas *kvAnalysisCanvas::GetConfigurationCanvas() const {
-  return static_cast<kvConfigurationCanvas *>(pages[configurationCanvas]);
+wxWindow *kvAnalysisCanvas::GetPage(Page page) {
+  if (page < 0 || page >= pageCount) return nullptr;
+  return pages[page] ? pages[page] : MakePage(page);
+}
+
+kvReportCanvas *kvAnalysisCanvas::GetReportCanvas() {
+  return static_cast<kvReportCanvas *>(GetPage(reportCanvas));
+}
+
+kvConfigurationCanvas *kvAnalysisCanvas::GetConfigurationCanvas() {
+  return static_cast<kvConfigurationCanvas *>(GetPage(configurationCanvas));
 }
 
 void kvAnalysisCanvas::ShowPage(Page page) {
-  if (page < 0 || page >= pageCount) return;
+  wxWindow *shown = GetPage(page);
+  if (!shown) return;
   if (currentPage) currentPage->Hide();
-  currentPage = pages[page];
+  currentPage = shown;
   currentPage->Show();
 }
 
 void kvAnalysisCanvas::Reset() {
-  GetReportCanvas()->ShowNoReport();
-  GetConfigurationCanvas()->Reload();
+  // Pages not made yet load what they show when they are made.
+  if (pages[reportCanvas]) GetReportCanvas()->ShowNoReport();
+  if (pages[configurationCanvas]) GetConfigurationCanvas()->Reload();
 }
 
 void kvAnalysisCanvas::UpdatePage(int bit) {
   for (int p = 0; p < pageCount; p++) {
-    if (rows[p].bit != bit || !pages[p]->IsShown()) continue;
+    if (rows[p].bit != bit || !pages[p] || !pages[p]->IsShown()) continue;
     if (p == configurationCanvas) GetConfigurationCanvas()->UpdateInspection();
     else if (p == compositePage) static_cast<kvCompositePage *>(pages[p])->Reload();
     else if (p == maskPage) static_cast<kvMaskPage *>(pages[p])->Redraw();
@@ -99,5 +112,6 @@ void kvAnalysisCanvas::UpdatePage(int bit) {
 
 void kvAnalysisCanvas::OnSize(wxSizeEvent &) {
   const wxSize size = GetClientSize();
-  for (Page p : sizeOrder) pages[p]->SetSize(0, 0, size.x, size.y);
+  for (Page p : sizeOrder)
+    if (pages[p]) pages[p]->SetSize(0, 0, size.x, size.y);
 }

@@ -1,7 +1,9 @@
-// kvAnalysisCanvas: the panel of the "Analysis canvas" pane. It creates the
-// fourteen analysis pages as its children in a fixed order, shows those whose
-// ViewMask bit is set in vlDefaultInterfaceMode (the last of them becomes the
-// current page), keeps every page, shown or hidden, at its whole client size
+// kvAnalysisCanvas: the panel of the "Analysis canvas" pane. It holds the
+// fourteen analysis pages as its children: those whose ViewMask bit is set in
+// vlDefaultInterfaceMode are made and shown with the host (the last of them
+// becomes the current page); every other page is made the first time it is
+// asked for, so that start-up and a language switch pay only for the pages on
+// screen. It keeps every page made, shown or hidden, at its whole client size
 // and records the page made visible last. It draws nothing itself.
 #pragma once
 
@@ -23,9 +25,12 @@ class kvAnalysisCanvas : public wxPanel {
 
   kvAnalysisCanvas(wxWindow *parent, wxWindowID id);
 
-  wxWindow *GetPage(Page page) const { return pages[page]; }
-  kvReportCanvas *GetReportCanvas() const;
-  kvConfigurationCanvas *GetConfigurationCanvas() const;
+  // The page, made (hidden) when it does not exist yet.
+  wxWindow *GetPage(Page page);
+  // The page when it has been made; null before.
+  wxWindow *PageIfMade(Page page) const { return page >= 0 && page < pageCount ? pages[page] : nullptr; }
+  kvReportCanvas *GetReportCanvas();
+  kvConfigurationCanvas *GetConfigurationCanvas();
   wxWindow *GetCurrentPage() const { return currentPage; }
   void SetCurrentPage(wxWindow *page) { currentPage = page; }
 
@@ -42,6 +47,8 @@ class kvAnalysisCanvas : public wxPanel {
 
  private:
   void OnSize(wxSizeEvent &event);
+  // Makes page `page` at the host's client size, hidden.
+  wxWindow *MakePage(Page page);
 
   wxWindow *pages[pageCount] = {};
   wxWindow *currentPage = nullptr;

@@ -4,6 +4,8 @@
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +47,44 @@ kvPresentationCanvas::kvPresentationCanvas(wxWindow *parent, wxWindowID id)
   // The paint clears the ground itself, as the buffered device context needs.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);  // a sheet is never mirrored
+  // Each time the page comes into view its first paint looks for the sheet.
+  Bind(wxEVT_SHOW, [this](wxShowEvent &event) {
+    event.Skip();
+    if (event.IsShown()) placeSheet = true;
+  });
+}
+
+bool kvPlaceSheetInView(int width, int height) {
+  Document *d = vlVelor;
+  if (!d || width <= 0 || height <= 0) return false;
+  Matrix *pair = d->viewTransforms[vlPresentationTransform];
+  double w = 0, h = 0;
+  vlPaperSize(vlDefaultPresentationFormat, &w, &h);
+  if (vlDefaultPresentationOrientation == 1) std::swap(w, h);
+  if (!(w > 0 && h > 0)) return false;
+  // The sheet and its shadow (a fiftieth of the sheet's width across and
+  // down) in window pixels.
+  Vector o{0, 0, 0, 1}, p{w, h, 0, 1};
+  kwTransformVector(&o, &pair[0]);
+  kwTransformVector(&p, &pair[0]);
+  const double shadow = std::fabs(p.x - o.x) / 50;
+  const double left = std::min(o.x, p.x), right = std::max(o.x, p.x) + shadow;
+  const double top = std::min(o.y, p.y), bottom = std::max(o.y, p.y) + shadow;
+  if (!std::isfinite(left + right + top + bottom)) return false;
+  if (right > 0 && left < width && bottom > 0 && top < height) return false;  // some of it shows
+  // Fitted with a margin of a twentieth of the page, centred, y upward.
+  const double margin = std::min(width, height) / 20.0;
+  const double scale = std::min((width - 2 * margin) / (w + w / 50), (height - 2 * margin) / (h + w / 50));
+  if (!(scale > 0)) return false;
+  Matrix fitted;
+  kwScaleMatrix(&fitted, scale, -scale, 1);
+  fitted.m[3][0] = (width - scale * (w + w / 50)) / 2;
+  fitted.m[3][1] = (height - scale * (h + w / 50)) / 2 + scale * h;
+  Matrix inverse;
+  if (!kwInvertMatrix(&inverse, &fitted)) return false;
+  pair[0] = fitted;
+  pair[1] = inverse;
+  return true;
 }
 
 void kvPresentationCanvas::OnEraseBackground(wxEraseEvent &) {}
@@ -118,6 +158,13 @@ void kvPresentationCanvas::OnPaint(wxPaintEvent &) {
   paintCount++;
   if (!vlVelor || vlVelor->currentAction == 0) return;
   const wxSize size = dc.GetSize();
+  // A sheet wholly outside the page would leave it an empty grey ground: a
+  // new document's placement puts an A0 sheet below a page of less than 590
+  // pixels. A sheet the user left partly in view stays where it is.
+  if (placeSheet && size.x > 0 && size.y > 0) {
+    placeSheet = false;
+    kvPlaceSheetInView(size.x, size.y);
+  }
   DrawPage(dc, size.x, size.y);
 }
 

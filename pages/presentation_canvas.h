@@ -12,6 +12,13 @@
 
 class wxDC;
 
+// Brings the sheet into a page of width x height pixels when the
+// presentation matrix puts all of it, shadow included, outside: the sheet
+// is then fitted into the page, centred, with a margin. True when the matrix
+// (and its inverse) changed. The page runs it at its first paint after
+// being shown.
+bool kvPlaceSheetInView(int width, int height);
+
 class kvPresentationCanvas : public wxPanel {
  public:
   kvPresentationCanvas(wxWindow *parent, wxWindowID id);
@@ -32,7 +39,8 @@ class kvPresentationCanvas : public wxPanel {
   void OnEraseBackground(wxEraseEvent &event);
   void OnWheel(wxMouseEvent &event);
 
-  bool hovering = false;  // a hover is being handed to the tool
+  bool hovering = false;    // a hover is being handed to the tool
+  bool placeSheet = true;   // the next paint brings a sheet out of view into it
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -9,10 +9,12 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/gtk_calls.h"
 #include "app/shell/console.h"
 #include "app/shell/refresh.h"
 #include "geometry/vector.h"
 #include "model/document.h"
+#include "pages/analysis_canvas.h"
 #include "reports/script_text/script_text.h"
 
 wxBEGIN_EVENT_TABLE(kvConfigurationCtrl, wxRichTextCtrl)
@@ -34,6 +36,13 @@ kvConfigurationCtrl::kvConfigurationCtrl(wxWindow *parent, wxWindowID id)
                      wxRE_MULTILINE | wxVSCROLL | wxHSCROLL | wxALWAYS_SHOW_SB | wxWANTS_CHARS, wxDefaultValidator,
                      "text") {
   SetBackgroundColour(wxColour(192, 192, 192));
+  // Both scroll bars stay on screen, as the style asks: GTK's overlay
+  // scrolling would hide them until the pointer moves over the editor, and
+  // an empty script would then show as a plain grey page with no sign of a
+  // text area.
+  AlwaysShowScrollbars(true, true);
+  if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
+    overlay(GetHandle(), 0);
 }
 
 std::wstring kvConfigurationCtrl::Text() const { return GetValue().ToStdWstring(); }
@@ -188,15 +197,24 @@ void kvConfigurationCanvas::FindNext(const wxString &text) {
   editor->SetCaretPosition(end);
 }
 
+// The editor when the analysis host has made it (it is made when first shown).
+static kvConfigurationCanvas *madeEditorPage() {
+  kvDesk *desk = kvGetDesk();
+  kvAnalysisCanvas *host = desk ? desk->GetAnalysisHost() : nullptr;
+  return host ? static_cast<kvConfigurationCanvas *>(host->PageIfMade(kvAnalysisCanvas::configurationCanvas)) : nullptr;
+}
+
 // The selection topic's Tag search: a hidden editor is not searched.
 void kvFindInScript(const wchar_t *text) {
-  kvDesk *desk = kvGetDesk();
-  kvConfigurationCanvas *page = desk ? desk->GetConfigurationCanvas() : nullptr;
+  kvConfigurationCanvas *page = madeEditorPage();
   if (page && text && *text && page->IsShownOnScreen()) page->FindNext(wxString(text));
 }
 
 // The interpreter's reader and evaluator mark their error positions here.
 void kvShowScriptPosition(long offset) {
+  // Marks are made only with Inspection on; the editor is then made, so that
+  // the mark waits for the user in a page not shown yet.
+  if (vlDefaultInspection != 1) return;
   kvDesk *desk = kvGetDesk();
   kvConfigurationCanvas *page = desk ? desk->GetConfigurationCanvas() : nullptr;
   if (page && offset >= 0) page->MarkErrorPosition(static_cast<unsigned long>(offset));

@@ -15,6 +15,7 @@
 #include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
+#include "geometry/ray_tracer.h"
 #include "geometry/solid.h"
 #include "model/camera.h"
 #include "model/document.h"
@@ -83,10 +84,19 @@ void kvModelCanvas::ResetView() {
 }
 
 void kvModelCanvas::RayTrace() {
+  // A size or pointer event delivered by the tracer's progress report does
+  // not start a second trace inside the first (the tracer's state is one);
+  // the view shows the picture at the size it was traced at.
+  if (tracing) return;
   const wxSize size = GetClientSize();
   kvTracedPicture traced;
+  // While the tracer works, the view shows the rows it has done (see OnPaint).
+  tracing = true;
+  sinceTracedRows.Start(1000);  // counts from a second: the first paint shows the picture begun
+  Refresh(false);
   const bool ok = iAnimation ? kvTraceAnimationFrames(size.x, size.y, &traced.pixels)
                              : kvTraceStill(size.x, size.y, &traced.pixels);
+  tracing = false;
   if (!ok) return;
   traced.width = size.x;
   traced.height = size.y;
@@ -274,14 +284,23 @@ void kvModelCanvas::DrawHeliodon() {
 
 // The traced picture at the size it was traced at, its first row at the top
 // of the view; the rest of the view (all of it without a picture) white.
+// During a trace, the picture being made: the rows done so far over the
+// background, so that the first trace shows its progress, not a white view.
 void kvModelCanvas::DrawTracedPicture(int width, int height) {
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!pucRayTraceImage.Valid()) return;
-  const int pw = pucRayTraceImage.width, ph = pucRayTraceImage.height;
+  const unsigned char *pixels = nullptr;
+  int pw = 0, ph = 0;
+  if (tracing && pucRenderPicture && iWidth > 0 && iHeight > 1) {
+    pixels = pucRenderPicture, pw = (int)iWidth, ph = (int)iHeight - 1;  // its extra row is not shown
+  } else if (pucRayTraceImage.Valid()) {
+    pixels = pucRayTraceImage.pixels.data(), pw = pucRayTraceImage.width, ph = pucRayTraceImage.height;
+  } else {
+    return;
+  }
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
-  GLuint name = kvMakeTexture(GL_RGB, pw, ph, pucRayTraceImage.pixels.data());
+  GLuint name = kvMakeTexture(GL_RGB, pw, ph, pixels);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -379,6 +398,16 @@ bool kvModelCanvas::DrawView() {
 
 void kvModelCanvas::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
+  if (tracing) {
+    // The paints that the tracer's progress reports let through show the
+    // rows traced so far (drawing a picture touches nothing the tracer
+    // reads), at most a few times a second: each costs the upload of the
+    // whole picture, and between them the view keeps what it showed.
+    if (sinceTracedRows.Time() < 400) return;
+    sinceTracedRows.Start();
+    if (DrawView()) SwapBuffers();
+    return;
+  }
   if (kvMayPaintNow(this) && DrawView()) SwapBuffers();
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <wx/glcanvas.h>
+#include <wx/stopwatch.h>
 
 #include <vector>
 
@@ -42,7 +43,11 @@ class kvModelCanvas : public wxGLCanvas {
   // Computes the ray-traced picture for the view's size into pucRayTraceImage
   // (with Animation on, the walk-through with its frame files; the picture
   // is then the last frame). A trace that gives nothing keeps the picture.
+  // While it runs, the view shows the rows traced so far at each progress
+  // report; a trace asked for during a trace is not run.
   void RayTrace();
+  // True while RayTrace runs.
+  bool Tracing() const { return tracing; }
 
   // The scene into the current context (viewport set): clear, projection,
   // lights, camera, rasters, solids, grid, heliodon.
@@ -86,5 +91,7 @@ class kvModelCanvas : public wxGLCanvas {
   double sceneModelview[16] = {}, sceneProjection[16] = {};
   int sceneViewport[4] = {};
   bool sceneValid = false;
+  bool tracing = false;          // RayTrace is running
+  wxStopWatch sinceTracedRows;   // since the view last showed the rows traced
   wxDECLARE_EVENT_TABLE();
 };

@@ -1,0 +1,120 @@
+// Start-up of the application, run under an X server (see startup.sh): the
+// time from the start of the process to the first painted main window, and
+// the resident memory at that moment. It is velor itself (the same
+// application object and splash) with an entry point that watches the three
+// views' first paints after the splash has closed, prints the figures and
+// ends the program.
+//
+// Output, one line: "startup_ms=<n> shown_ms=<n> init_ms=<n> rss_kb=<n>
+// base_ms=<n> toolkit_ms=<n> base_rss_kb=<n> init_rss_kb=<n>"
+//   startup_ms  process start to the end of the last of the views' first paints
+//   shown_ms    process start to the main window shown (the splash closed)
+//   init_ms     process start to the end of the application's OnInit
+//   rss_kb      resident set size when the main window is painted
+//   base_ms     process start to the application object (libraries loaded)
+//   toolkit_ms  process start to the start of OnInit (GTK and X set up)
+//   base_rss_kb resident set size when the application object is made (the
+//               libraries loaded, nothing of the program's own made yet)
+//   init_rss_kb resident set size at the end of OnInit (main window built)
+#include <time.h>
+#include <unistd.h>
+#include <wx/app.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/application.h"
+#include "app/desk.h"
+#include "views/elevation_canvas.h"
+#include "views/floor_canvas.h"
+#include "views/model_canvas.h"
+
+namespace {
+
+// Milliseconds since the process started, from the kernel's record of its
+// start (clock ticks since boot) and the boot-time clock.
+double sinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The fields after the command name (which may hold spaces) in parentheses.
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long long startTicks = 0;
+  for (int i = 3; i <= 22 && rest >> field; i++)
+    if (i == 22) startTicks = std::strtoull(field.c_str(), nullptr, 10);
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (now.tv_sec + now.tv_nsec / 1e9 - startTicks / ticks) * 1000;
+}
+
+long residentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+}  // namespace
+
+class kvStartupBench : public kvApplication {
+ public:
+  kvStartupBench() : baseMs(sinceProcessStart()), baseRss(residentKilobytes()) {}
+
+  bool OnInit() override {
+    toolkitMs = sinceProcessStart();
+    const bool ok = kvApplication::OnInit();
+    initMs = sinceProcessStart();
+    initRss = residentKilobytes();
+    return ok;
+  }
+
+  void OnStarted() override {
+    shownMs = sinceProcessStart();
+    kvDesk *desk = GetDesk();
+    wxWindow *views[] = {desk->GetFloorCanvas(), desk->GetElevationCanvas(), desk->GetModelCanvas()};
+    for (wxWindow *view : views) {
+      if (!view || !view->IsShown()) continue;
+      waiting++;
+      view->Bind(wxEVT_PAINT, [this, view](wxPaintEvent &event) {
+        event.Skip();  // the view's own paint runs after this
+        if (painted.count(view)) return;
+        painted.insert(view);
+        // Taken once the paint is over, from the event loop.
+        if (painted.size() == waiting) CallAfter([this] { Report(); });
+      });
+    }
+    if (!waiting) Report();
+  }
+
+  int OnRun() override {
+    kvApplication::OnRun();
+    return result;
+  }
+
+ private:
+  void Report() {
+    std::printf(
+        "startup_ms=%.0f shown_ms=%.0f init_ms=%.0f rss_kb=%ld base_ms=%.0f toolkit_ms=%.0f base_rss_kb=%ld "
+        "init_rss_kb=%ld\n",
+        sinceProcessStart(), shownMs, initMs, residentKilobytes(), baseMs, toolkitMs, baseRss, initRss);
+    std::fflush(stdout);
+    result = 0;
+    if (kvDesk *desk = GetDesk()) desk->Destroy();
+    ExitMainLoop();
+  }
+
+  double baseMs = 0, toolkitMs = 0, initMs = 0, shownMs = 0;
+  long baseRss = 0, initRss = 0;
+  size_t waiting = 0;
+  std::set<wxWindow *> painted;
+  int result = 1;
+};
+
+wxIMPLEMENT_APP(kvStartupBench);

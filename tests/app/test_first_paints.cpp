@@ -1,0 +1,234 @@
+// What a new user sees first, read back from the X server as it is on screen:
+// the 3-D view while the first Render-on traces its picture, the presentation
+// page and the script editor of a new document.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "app/desk.h"
+#include "app/gtk_calls.h"
+#include "app/shell/refresh.h"
+#include "geometry/matrix.h"
+#include "geometry/ray_tracer.h"
+#include "model/document.h"
+#include "model/transaction.h"
+#include "model/settings.h"
+#include "pages/analysis_canvas.h"
+#include "pages/presentation_canvas.h"
+#include "reports/configuration_canvas.h"
+#include "tests/app/app_test.h"
+#include "views/floor_canvas.h"
+#include "views/model_canvas.h"
+
+using namespace apptest;
+
+namespace {
+
+// The window's client area as the X server holds it (what is on screen),
+// read through the application's own connection so that every drawing it
+// sent before is in the picture.
+wxImage onScreen(wxWindow *window) {
+  auto display = kvGtkFunction<Display *()>("gdk_x11_get_default_xdisplay");
+  Display *x = display ? display() : nullptr;
+  if (!x) return wxImage();
+  const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
+  const wxSize size = window->GetClientSize();
+  if (size.x <= 0 || size.y <= 0) return wxImage();
+  XImage *shot = XGetImage(x, DefaultRootWindow(x), at.x, at.y, size.x, size.y, AllPlanes, ZPixmap);
+  if (!shot) return wxImage();
+  wxImage image(size.x, size.y, false);
+  for (int row = 0; row < size.y; row++)
+    for (int column = 0; column < size.x; column++) {
+      const unsigned long pixel = XGetPixel(shot, column, row);
+      image.SetRGB(column, row, (pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255);
+    }
+  XDestroyImage(shot);
+  return image;
+}
+
+// Share of the image's pixels for which `test` holds.
+double share(const wxImage &image, const std::function<bool(int, int, int)> &test) {
+  if (!image.IsOk()) return 0;
+  long n = 0;
+  for (int y = 0; y < image.GetHeight(); y++)
+    for (int x = 0; x < image.GetWidth(); x++)
+      if (test(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))) n++;
+  return double(n) / (double(image.GetWidth()) * image.GetHeight());
+}
+
+bool white(int r, int g, int b) { return r > 245 && g > 245 && b > 245; }
+
+void freshDocument() {
+  wxCommandEvent none;
+  if (vlDocumentModified()) {
+    wxTEST_DIALOG(desk()->OnNew(none), wxExpectModal<wxMessageDialog>(wxID_NO));
+  } else {
+    desk()->OnNew(none);
+  }
+  pump(200);
+}
+
+// The analysis pane in view, beside the 3-D view.
+void showAnalysisPane() {
+  desk()->ProcessCommand(1034);
+  pump(300);
+}
+
+}  // namespace
+
+// Start-up makes only the analysis page on screen; a page command makes its
+// page the first time, at the host's size, and shows it. (Run first: the
+// later tests show pages.)
+TEST(StartUp, OnlyThePageOnScreenIsMade) {
+  kvAnalysisCanvas *host = desk()->GetAnalysisHost();
+  ASSERT_NE(host->GetCurrentPage(), nullptr);
+  for (int p = 0; p < kvAnalysisCanvas::pageCount; p++) {
+    const auto page = kvAnalysisCanvas::Page(p);
+    if (host->PageIfMade(page) != host->GetCurrentPage()) EXPECT_EQ(host->PageIfMade(page), nullptr) << p;
+  }
+  showAnalysisPane();
+  desk()->ProcessCommand(1080);  // the resource page
+  wxWindow *made = host->PageIfMade(kvAnalysisCanvas::resourcePage);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(host->GetCurrentPage(), made);
+  EXPECT_TRUE(made->IsShown());
+  EXPECT_EQ(made->GetSize(), host->GetClientSize());
+  EXPECT_EQ(made->GetId(), kvAnalysisCanvas::PageId(kvAnalysisCanvas::resourcePage));
+}
+
+// The first Render-on of the run, on a new document with one wall: while the
+// tracer works, the 3-D view shows the rows traced so far (the sky at the
+// top), not a white view; once traced it shows the picture that a second
+// Render-on would show at once.
+TEST(FirstRender, ViewShowsTheTraceAsItGoesThenThePicture) {
+  freshDocument();
+  desk()->ProcessCommand(1033);
+  kvModelCanvas *view = desk()->GetModelCanvas();
+  ASSERT_TRUE(pumpUntil([view] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }, 3000));
+  const wxSize plan = floorCanvas()->GetClientSize();
+  drawWall(plan.x * 3 / 10, plan.x * 6 / 10, plan.y / 2);
+  ASSERT_EQ(currentFloorWalls(), 1);
+  pucRayTraceImage = kvTracedPicture();  // no picture of an earlier trace to fall back on
+
+  // Looked at from the view's paints during the trace (the first of them
+  // draws, and the screen then holds what the earlier ones drew), again
+  // whenever the tracer has reported another tenth of its work.
+  wxImage during;
+  int tracingPaints = 0, lookedAt = -100;
+  auto afterPaint = [&](wxPaintEvent &event) {
+    event.Skip();
+    if (!view->Tracing() || tracingPaints++ == 0) return;
+    const int done = desk()->GetGauge()->GetValue();
+    if (done < lookedAt + 10) return;
+    lookedAt = done;
+    during = onScreen(view);
+  };
+  view->Bind(wxEVT_PAINT, afterPaint);
+  desk()->ProcessCommand(1081);  // Render on: traces before it returns
+  view->Unbind(wxEVT_PAINT, afterPaint);
+  ASSERT_EQ(iRayTraceDisplay, 1);
+  pump(300);
+  const wxImage after = onScreen(view);
+
+  ASSERT_TRUE(during.IsOk()) << "the view was not painted during the trace";
+  EXPECT_LT(share(during, white), 0.5) << "the view was white while the first picture was traced";
+  // The top rows are traced first: the background of the sky, as in the picture.
+  ASSERT_TRUE(pucRayTraceImage.Valid());
+  const unsigned char *sky = pucRayTraceImage.pixels.data();
+  EXPECT_NEAR(during.GetRed(10, 2), sky[0], 12);
+  EXPECT_NEAR(during.GetGreen(10, 2), sky[1], 12);
+  EXPECT_NEAR(during.GetBlue(10, 2), sky[2], 12);
+
+  // Afterwards the screen shows the traced picture itself.
+  ASSERT_TRUE(after.IsOk());
+  ASSERT_EQ(after.GetWidth(), pucRayTraceImage.width);
+  long differing = 0;
+  for (int y = 0; y < after.GetHeight() && y < pucRayTraceImage.height; y += 7)
+    for (int x = 0; x < after.GetWidth(); x += 7) {
+      const unsigned char *p = &pucRayTraceImage.pixels[3 * ((size_t)y * pucRayTraceImage.width + x)];
+      if (std::abs(after.GetRed(x, y) - p[0]) + std::abs(after.GetGreen(x, y) - p[1]) +
+              std::abs(after.GetBlue(x, y) - p[2]) > 30)
+        differing++;
+    }
+  EXPECT_EQ(differing, 0) << "the screen does not show the traced picture";
+  desk()->ProcessCommand(1081);
+  pump(100);
+}
+
+// A new document's presentation page shows its sheet: the default placement
+// puts an A0 sheet below a page of less than 590 pixels, which is brought
+// into view with its shadow. A sheet the user leaves partly in view stays.
+TEST(FirstSight, PresentationPageShowsTheSheet) {
+  freshDocument();
+  showAnalysisPane();
+  desk()->ProcessCommand(1078);
+  wxWindow *page = desk()->GetPresentationCanvas();
+  ASSERT_TRUE(pumpUntil([page] { return page->IsShownOnScreen(); }, 3000));
+  ASSERT_LT(page->GetClientSize().y, 590) << "the pane is too tall for the sheet to start out of view";
+  pump(300);
+  const wxImage shown = onScreen(page);
+  EXPECT_GT(share(shown, white), 0.3) << "no sheet on the page";
+  const double shadow = share(shown, [](int r, int g, int b) { return r == 108 && g == 108 && b == 108; });
+  EXPECT_GT(shadow, 0.002) << "no shadow beside the sheet";
+  // The sheet lies whole inside the page: no white on its outer rows and columns.
+  const int w = shown.GetWidth(), h = shown.GetHeight();
+  for (int x = 0; x < w; x += 5) {
+    EXPECT_FALSE(white(shown.GetRed(x, 0), shown.GetGreen(x, 0), shown.GetBlue(x, 0))) << x;
+    EXPECT_FALSE(white(shown.GetRed(x, h - 1), shown.GetGreen(x, h - 1), shown.GetBlue(x, h - 1))) << x;
+  }
+
+  // Panned so that only a corner shows: shown again, the page keeps it there.
+  Matrix &m = vlVelor->viewTransforms[vlPresentationTransform][0];
+  m.m[3][0] = w - 20;
+  const Matrix panned = m;
+  desk()->ProcessCommand(1072);
+  desk()->ProcessCommand(1078);
+  pump(300);
+  EXPECT_EQ(std::memcmp(&m, &panned, sizeof m), 0);
+  EXPECT_FALSE(kvPlaceSheetInView(w, h));
+  // Wholly out of view: brought back, with a matching inverse.
+  m.m[3][0] = w + 50;
+  ASSERT_TRUE(kvPlaceSheetInView(w, h));
+  Matrix product;
+  kwMultiplyMatrices(&product, &vlVelor->viewTransforms[vlPresentationTransform][0],
+                     &vlVelor->viewTransforms[vlPresentationTransform][1]);
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) EXPECT_NEAR(product.m[i][j], i == j ? 1 : 0, 1e-9);
+}
+
+// The script editor of a new document is an empty grey text area with both
+// scroll bars on screen, not a plain grey page.
+TEST(FirstSight, ScriptEditorShowsItsScrollBars) {
+  freshDocument();
+  showAnalysisPane();
+  desk()->ProcessCommand(1072);
+  kvConfigurationCtrl *editor = desk()->GetConfigurationCanvas()->GetEditor();
+  ASSERT_TRUE(pumpUntil([editor] { return editor->IsShownOnScreen(); }, 3000));
+  pump(300);
+  EXPECT_TRUE(editor->GetValue().empty());
+  wxWindow *page = desk()->GetConfigurationCanvas();
+  const wxImage shown = onScreen(page);
+  ASSERT_TRUE(shown.IsOk());
+  const int w = shown.GetWidth(), h = shown.GetHeight();
+  auto grey = [&](int x, int y) {
+    return shown.GetRed(x, y) == 192 && shown.GetGreen(x, y) == 192 && shown.GetBlue(x, y) == 192;
+  };
+  // The text area itself is the light grey ground.
+  EXPECT_TRUE(grey(w / 3, h / 3));
+  // A band along the right edge and one along the bottom hold the scroll
+  // bars: not all light grey.
+  int rightBand = 0, bottomBand = 0;
+  for (int y = h / 4; y < h * 3 / 4; y++)
+    for (int x = w - 12; x < w - 2; x++) rightBand += !grey(x, y);
+  for (int x = w / 4; x < w * 3 / 4; x++)
+    for (int y = h - 12; y < h - 2; y++) bottomBand += !grey(x, y);
+  EXPECT_GT(rightBand, 0) << "no vertical scroll bar";
+  EXPECT_GT(bottomBand, 0) << "no horizontal scroll bar";
+}
