@@ -9,10 +9,10 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
-#include "app/shell/console.h"
 #include "app/shell/refresh.h"
 #include "geometry/vector.h"
 #include "model/document.h"
+#include "model/text_conversion.h"
 #include "reports/script_text/script_text.h"
 
 wxBEGIN_EVENT_TABLE(kvConfigurationCtrl, wxRichTextCtrl)
