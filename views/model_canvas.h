@@ -7,11 +7,9 @@
 // to GL once per regeneration (a display list), not at every paint.
 #pragma once
 
-#include <wx/glcanvas.h>
-
 #include <vector>
 
-#include "views/gl_text.h"
+#include "views/gl_canvas.h"
 
 class wxImage;
 struct Solid;
@@ -26,14 +24,11 @@ struct kvTracedPicture {
 };
 extern kvTracedPicture pucRayTraceImage;
 
-class kvModelCanvas : public wxGLCanvas {
+class kvModelCanvas : public kvGLCanvas {
  public:
   kvModelCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size, long style,
                 const wxString &name);
   ~kvModelCanvas() override;
-
-  // Makes the canvas's GL context current; false when it has none.
-  bool MakeCurrent();
 
   // Walk camera placed at the current camera (in walk mode), rotations 0,
   // zoom 1.
@@ -61,16 +56,13 @@ class kvModelCanvas : public wxGLCanvas {
   // The caller deletes it.
   wxImage *Snapshot();
 
-  void OnPaint(wxPaintEvent &event);
-  void OnEraseBackground(wxEraseEvent &) {}
-  void OnSize(wxSizeEvent &event);
-  void OnMouse(wxMouseEvent &event);
-
-  // Labels' textures, kept between paints.
-  kvGLTextCache textCache;
-
   // How many times the solids were sent to GL (once per regeneration).
   unsigned SolidsSent() const { return solidsSent; }
+
+ protected:
+  bool DrawFrame() override { return DrawView(); }
+  void PointerEvent(wxMouseEvent &event) override;
+  void Resized() override;
 
  private:
   void SendSolids();
@@ -78,7 +70,6 @@ class kvModelCanvas : public wxGLCanvas {
   // The twelve radiation classes with their ranges, labels measured once.
   void DrawRadiationLegend(int width, int height);
 
-  wxGLContext *context = nullptr;
   unsigned int solidsList = 0;       // display list of every solid's triangles
   std::vector<size_t> solidsKey;     // what the list was made from
   unsigned solidsSent = 0;
@@ -86,5 +77,4 @@ class kvModelCanvas : public wxGLCanvas {
   double sceneModelview[16] = {}, sceneProjection[16] = {};
   int sceneViewport[4] = {};
   bool sceneValid = false;
-  wxDECLARE_EVENT_TABLE();
 };
