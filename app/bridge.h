@@ -6,6 +6,10 @@
 
 #include <cstddef>
 
+// kvWideToUtf8, which the core calls with the bridge, is one of the text
+// conversions that need no window: it is defined with them.
+#include "model/text_conversion.h"
+
 struct Vector;
 struct Raster;
 struct ObjectHeader;
@@ -65,11 +69,6 @@ int kvIsKeyDown(int key);
 
 // Sets the progress gauge to 0..100 and lets the window update.
 void kvSetProgress(int percent);
-
-// Converts a wide (UTF-32) text to UTF-8 into `out` of `size` bytes, always
-// NUL-terminated, cut at a character boundary when it does not fit.
-// Returns 1 when the whole text fitted, 0 when it was cut.
-int kvWideToUtf8(char *out, size_t size, const wchar_t *text);
 
 // Loads the image file named by the raster into its pixel buffers.
 void kvLoadRaster(Raster *raster);

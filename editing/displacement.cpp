@@ -52,18 +52,52 @@ double alongWall(const Wall *wall, const Vector *d) {
 
 void *firstOf(const List *list) { return list && list->first ? list->first->item : nullptr; }
 
+// The live move of the two moving tools between press and release: each
+// drag moves the elements by the pointer's step since the last pointer event,
+// their wall joins following.
+struct LiveMove {
+  Vector last;
+  DragJoins joins;
+
+  void start(const Vector &pointer) {
+    joins.clear();
+    last = pointer;
+  }
+  void step(List *elements, const Vector &pointer) {
+    Vector d;
+    kwSubtractVectors(&d, &pointer, &last);
+    vlEachItem<ObjectHeader>(elements, [&](ObjectHeader *e) { joins.move(e, &d); });
+    last = pointer;
+  }
+  void end() {
+    joins.clear();
+    last = Vector();
+  }
+};
+
 // The tools' state between press and release.
 struct Displacement {
   List *moved = nullptr;
-  Vector last;
-  DragJoins joins;
+  LiveMove move;
 } displacement;
 
 struct Duplication {
   Transaction *transaction = nullptr;
-  Vector last;
-  DragJoins joins;
+  LiveMove move;
 } duplication;
+
+// Puts every floor among the moved elements back in its place by level;
+// true when there was one.
+bool resortMovedFloors(List *elements) {
+  bool floors = false;
+  vlEachItem<ObjectHeader>(elements, [&](ObjectHeader *e) {
+    if (vlObjectType(e) == vlTypeFloor) {
+      vlResortFloor(e);
+      floors = true;
+    }
+  });
+  return floors;
+}
 
 }  // namespace
 
@@ -136,7 +170,7 @@ int vlDisplaceTool() {
     case vlPhaseHover: kvShowStatus(73, ""); break;
     case vlPhasePress: {
       if (s.moved) mmFreeList(s.moved);
-      s.joins.clear();
+      s.move.start(doc->pointer);
       s.moved = mmNewList(mmCompareAddresses, nullptr);
       if (!s.moved) break;
       vlCollectSelection(s.moved);
@@ -146,16 +180,12 @@ int vlDisplaceTool() {
         kvShowStatus(64, "");
         break;
       }
-      s.last = doc->pointer;
       kvShowStatus(74, "");
       break;
     }
     case vlPhaseDrag: {
       if (!s.moved) break;
-      Vector d;
-      kwSubtractVectors(&d, &doc->pointer, &s.last);
-      vlEachItem<ObjectHeader>(s.moved, [&](ObjectHeader *e) { s.joins.move(e, &d); });
-      s.last = doc->pointer;
+      s.move.step(s.moved, doc->pointer);
       kvShowPointerInfo(&doc->drag);
       break;
     }
@@ -163,20 +193,12 @@ int vlDisplaceTool() {
       if (!s.moved) break;
       List *moved = s.moved;
       s.moved = nullptr;
-      s.joins.clear();
-      s.last = Vector();
+      s.move.end();
       if (kwVectorLength(&doc->drag) == 0) {
         mmFreeList(moved);
         break;
       }
-      bool floors = false;
-      vlEachItem<ObjectHeader>(moved, [&](ObjectHeader *e) {
-        if (vlObjectType(e) == vlTypeFloor) {
-          vlResortFloor(e);
-          floors = true;
-        }
-      });
-      if (floors) kvEvaluateText("(\xd9\x85\xd8\xac\xd8\xb3\xd9\x85)", 0);
+      if (resortMovedFloors(moved)) kvEvaluateText("(\xd9\x85\xd8\xac\xd8\xb3\xd9\x85)", 0);
       if (doc->connected) {
         mmFreeList(moved);
         break;
@@ -270,6 +292,25 @@ void *vlCopyElement(void *e) {
   }
 }
 
+Transaction *vlCommitCopies(List *sources, int32_t type) {
+  Transaction *t = vlNewTransaction();
+  if (!t) return nullptr;
+  t->type = type;
+  for (ListNode *n = sources->first; n;) {
+    ListNode *next = n->next;
+    void *copy = vlCopyElement(n->item);
+    if (!copy) {
+      mmRemoveNode(sources, n);  // a kind that is not copied (or no memory)
+    } else if (!mmAppendItem(t->objects, copy)) {
+      t->done = 0;  // undone: the transaction frees its copies
+      vlFreeTransaction(t);
+      return nullptr;
+    }
+    n = next;
+  }
+  return vlCommitTransaction(t) ? t : nullptr;
+}
+
 int vlDuplicateTool() {
   Document *doc = vlVelor;
   Duplication &s = duplication;
@@ -277,49 +318,24 @@ int vlDuplicateTool() {
     case vlPhaseHover: kvShowStatus(106, ""); break;
     case vlPhasePress: {
       s.transaction = nullptr;
-      s.joins.clear();
+      s.move.start(doc->pointer);
       if (doc->connected) break;
-      Transaction *t = vlNewTransaction();
-      if (!t) break;
-      t->type = 39;
       List *sources = mmNewList(mmCompareAddresses, nullptr);
-      if (!sources) {
-        vlFreeTransaction(t);
-        break;
-      }
+      if (!sources) break;
       vlCollectSelection(sources);
       Task *root = static_cast<Task *>(firstOf(doc->tasks));
       if (root && mmFindItem(sources, root)) {
         mmRemoveItem(sources, root);
         root->selected = 0;
       }
-      bool ok = true;
-      vlEachItem<ObjectHeader>(sources, [&](ObjectHeader *e) {
-        if (!ok) return;
-        void *copy = vlCopyElement(e);
-        if (!copy) return;  // a kind that is not duplicated (or no memory: it is skipped)
-        if (!mmAppendItem(t->objects, copy)) {
-          ok = false;
-          t->done = 0;  // undone: the transaction frees its copies
-        }
-      });
+      s.transaction = vlCommitCopies(sources, 39);
       mmFreeList(sources);
-      if (!ok) {
-        vlFreeTransaction(t);
-        break;
-      }
-      s.last = doc->pointer;
-      if (!vlCommitTransaction(t)) break;
-      s.transaction = t;
       break;
     }
     case vlPhaseDrag: {
       Transaction *t = s.transaction;
       if (!t || !t->objects->count) break;
-      Vector d;
-      kwSubtractVectors(&d, &doc->pointer, &s.last);
-      vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) { s.joins.move(e, &d); });
-      s.last = doc->pointer;
+      s.move.step(t->objects, doc->pointer);
       kvShowStatus(107, "");
       kvShowPointerInfo(&doc->pointer);
       break;
@@ -327,12 +343,9 @@ int vlDuplicateTool() {
     case vlPhaseRelease: {
       Transaction *t = s.transaction;
       s.transaction = nullptr;
-      s.last = Vector();
-      s.joins.clear();
+      s.move.end();
       if (!t || !t->objects->count) break;
-      vlEachItem<ObjectHeader>(t->objects, [&](ObjectHeader *e) {
-        if (vlObjectType(e) == vlTypeFloor) vlResortFloor(e);
-      });
+      resortMovedFloors(t->objects);
       kvRefreshViews(0x317, 2);
       break;
     }

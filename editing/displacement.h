@@ -4,6 +4,9 @@
 // Both move what vlCollectSelection gathers for the current view kind.
 #pragma once
 
+#include <cstdint>
+
+struct List;
 struct Transaction;
 struct Vector;
 
@@ -31,6 +34,13 @@ void vlResortFloor(void *floor);
 // its openings, a floor with its elements); null for anchors, dependencies,
 // spaces and views, and when memory ran out.
 void *vlCopyElement(void *element);
+
+// A transaction of `type` whose objects are copies (vlCopyElement) of the
+// sources, in their order, committed (done, the copies linked); a source
+// that is not copied leaves `sources`, so that copies and sources stay one to
+// one. Null when memory ran out or the commit failed (nothing is then left
+// in the history).
+Transaction *vlCommitCopies(List *sources, int32_t type);
 
 // Links (done) or unlinks (undone) every copy of objects, with the current
 // camera, elevation and floor moved off an unlinked copy. On failure every

@@ -273,32 +273,11 @@ int vlSymmetryTool() {
         break;
       }
       List *sources = mmNewList(mmCompareAddresses, nullptr);
-      Transaction *t = vlNewTransaction();
-      if (!sources || !t) {
-        if (sources) mmFreeList(sources);
-        if (t) vlFreeTransaction(t);
-        break;
-      }
-      t->type = 49;
+      if (!sources) break;
       vlCollectSelectedOfTypes(sources, mirroredKinds);
-      // Copies and sources correspond one to one: a source that cannot be
-      // copied leaves the list.
-      bool ok = true;
-      for (ListNode *n = sources->first; n && ok;) {
-        ListNode *next = n->next;
-        void *copy = vlCopyElement(n->item);
-        if (!copy)
-          mmRemoveNode(sources, n);
-        else if (!mmAppendItem(t->objects, copy))
-          ok = false;
-        n = next;
-      }
-      if (!ok) {
-        mmFreeList(sources);
-        vlFreeTransaction(t);  // undone: it frees its copies
-        break;
-      }
-      if (!vlCommitTransaction(t)) {
+      // Copies and sources correspond one to one.
+      Transaction *t = vlCommitCopies(sources, 49);
+      if (!t) {
         mmFreeList(sources);
         break;
       }

@@ -41,6 +41,7 @@
 #include "model/slab.h"
 #include "model/space.h"
 #include "model/text.h"
+#include "model/text_conversion.h"
 #include "model/view.h"
 #include "model/wall.h"
 
@@ -268,14 +269,9 @@ void selectInRectangle(Document *d) {
 // A UTF-8 text as wide characters in upper case, at most 256 of them.
 std::wstring upperWide(const char *text) {
   std::wstring out;
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
-  while (*s && out.size() < 256) {
-    unsigned c = *s++;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra) c &= 0x3F >> extra;
-    for (; extra > 0 && (*s & 0xC0) == 0x80; extra--) c = (c << 6) | (*s++ & 0x3F);
-    out.push_back(static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))));
-  }
+  kvUtf8ToWide(text, out);
+  if (out.size() > 256) out.resize(256);
+  for (wchar_t &c : out) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
   return out;
 }
 

@@ -33,6 +33,7 @@
 #include "model/rule.h"
 #include "model/settings.h"
 #include "model/table_exchange.h"
+#include "model/text_conversion.h"
 #include "model/transaction.h"
 
 namespace {
@@ -736,30 +737,6 @@ int vlUpdateAttribute() {
   return 1;
 }
 
-// A wide (UTF-32) interface text in UTF-8, as field names are stored.
-static std::string utf8(const wchar_t *text) {
-  std::string out;
-  for (; text && *text; text++) {
-    const uint32_t c = static_cast<uint32_t>(*text);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // 1 when the field of the record's attribute text is the procedure field,
 // whose text the building solids are generated from.
 static bool isProcedureField(ObjectHeader *record, const char *text) {
@@ -768,7 +745,7 @@ static bool isProcedureField(ObjectHeader *record, const char *text) {
   for (ListNode *n = record->attributes->first; n && n->item != text; n = n->next) index++;
   const char *field = at<char>(record->group->fieldNames, index);
   if (!field) return false;
-  return utf8(vlGetText(745)) == field;
+  return kvWideToUtf8String(vlGetText(745)) == field;
 }
 
 void vlPerformAttributeUpdate(Transaction *t) {

@@ -18,6 +18,7 @@
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/text_conversion.h"
 #include "model/user.h"
 
 void vlImportMatrix(Matrix *m) {
@@ -197,35 +198,10 @@ bool vlWithinImportLimit(const Vector &p) {
   return std::fabs(p.x) <= vlImportLimit && std::fabs(p.y) <= vlImportLimit && std::fabs(p.z) <= vlImportLimit;
 }
 
-// UTF-8 of a wide (UTF-32) text; code points outside Unicode are skipped.
-static std::string utf8(const wchar_t *text) {
-  std::string out;
-  for (; text && *text; text++) {
-    const uint32_t c = static_cast<uint32_t>(*text);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | c >> 6));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      if (c >= 0xD800 && c < 0xE000) continue;
-      out.push_back(static_cast<char>(0xE0 | c >> 12));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x110000) {
-      out.push_back(static_cast<char>(0xF0 | c >> 18));
-      out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 // The values are put in by hand rather than by printf, so that a text
 // never acts as a format string.
 std::string vlImportText(int number, std::initializer_list<std::string> values) {
-  const std::string text = utf8(vlGetText(number));
+  const std::string text = kvWideToUtf8String(vlGetText(number));
   std::string out;
   auto value = values.begin();
   for (size_t i = 0; i < text.size(); i++) {
@@ -283,7 +259,7 @@ std::string ImportNotes::text() const {
 }
 
 void vlShowImportNotes(const wchar_t *path, const ImportNotes &notes, bool nothingCameIn, int empty) {
-  vlShowImportNotes(utf8(path).c_str(), notes, nothingCameIn, empty);
+  vlShowImportNotes(kvWideToUtf8String(path ? path : L"").c_str(), notes, nothingCameIn, empty);
 }
 
 void vlShowImportNotes(const char *path, const ImportNotes &notes, bool nothingCameIn, int empty) {

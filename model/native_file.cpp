@@ -63,6 +63,7 @@
 #include "model/slab.h"
 #include "model/space.h"
 #include "model/text.h"
+#include "model/text_conversion.h"
 #include "model/transaction.h"
 #include "model/user.h"
 #include "model/view.h"
@@ -769,10 +770,7 @@ class Reader {
     const char *s = bytes(&n);
     if (!build_ || !field) return;
     if (!s) n = 0;
-    if (n > size - 1) {
-      n = size - 1;
-      while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n--;
-    }
+    n = kvUtf8CutLength(s, n, size - 1);
     if (n) std::memcpy(field, s, n);
     field[n] = 0;
   }

@@ -33,6 +33,7 @@
 #include "model/slab.h"
 #include "model/space.h"
 #include "model/text.h"
+#include "model/text_conversion.h"
 #include "model/wall.h"
 
 // ---- Type codes ----------------------------------------------------------------
@@ -64,12 +65,7 @@ int32_t vlObjectTypeAction(int32_t type) {
 // Copies a UTF-8 text into a 256-byte attribute buffer; a text too long is cut
 // before the character that would not fit, never inside one.
 static void copyAttribute(char *buffer, const char *value) {
-  size_t length = value ? strlen(value) : 0;
-  if (length > static_cast<size_t>(vlAttributeSize - 1)) {
-    length = vlAttributeSize - 1;
-    // Back off over continuation bytes to the start of the cut character.
-    while (length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80) length--;
-  }
+  const size_t length = value ? kvUtf8CutLength(value, strlen(value), vlAttributeSize - 1) : 0;
   if (length) memcpy(buffer, value, length);
   buffer[length] = '\0';
 }
@@ -539,48 +535,11 @@ const char *vlZoneName(const ObjectHeader *element, const char *floorName) {
   return elementName(containingZone(floor, element, true));
 }
 
-// Converts a wide text to UTF-8 in `out` of `size` bytes, cut before a
-// character that does not fit; characters outside Unicode are skipped.
-static void wideToUtf8(char *out, size_t size, const wchar_t *text) {
-  size_t used = 0;
-  for (; text && *text; text++) {
-    uint32_t c = static_cast<uint32_t>(*text);
-    unsigned char bytes[4];
-    size_t n;
-    if (c < 0x80) {
-      bytes[0] = static_cast<unsigned char>(c);
-      n = 1;
-    } else if (c < 0x800) {
-      bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-      bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      n = 2;
-    } else if (c < 0x10000) {
-      if (c >= 0xD800 && c < 0xE000) continue;
-      bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-      bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      n = 3;
-    } else if (c < 0x110000) {
-      bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
-      bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-      bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      n = 4;
-    } else {
-      continue;
-    }
-    if (used + n >= size) break;
-    memcpy(out + used, bytes, n);
-    used += n;
-  }
-  if (size) out[used] = '\0';
-}
-
 double vlZoneResistance(const ObjectHeader *element, const char *floorName) {
   const Slab *zone = containingZone(floorNamed(floorName), element, false);
   if (!zone) return 0;
   char field[vlAttributeSize];
-  wideToUtf8(field, sizeof field, vlGetText(815));
+  kvWideToUtf8(field, sizeof field, vlGetText(815));
   const char *value = vlGetAttribute(zone, field);
   return value ? strtod(value, nullptr) : 0;
 }

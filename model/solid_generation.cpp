@@ -49,6 +49,7 @@
 #include "model/sign.h"
 #include "model/slab.h"
 #include "model/space.h"
+#include "model/text_conversion.h"
 #include "model/wall.h"
 
 namespace {
@@ -766,40 +767,7 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
 
 }  // namespace
 
-void vlProcedureFieldName(char *out, size_t size) {
-  if (!out || size == 0) return;
-  const wchar_t *text = vlGetText(745);
-  size_t n = 0;
-  for (; *text; text++) {
-    // UTF-8 of one code point; a character that does not fit ends the name.
-    uint32_t c = static_cast<uint32_t>(*text);
-    unsigned char bytes[4];
-    size_t k;
-    if (c < 0x80) {
-      bytes[0] = static_cast<unsigned char>(c);
-      k = 1;
-    } else if (c < 0x800) {
-      bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-      bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      k = 2;
-    } else if (c < 0x10000) {
-      bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-      bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      k = 3;
-    } else {
-      bytes[0] = static_cast<unsigned char>(0xF0 | ((c >> 18) & 0x07));
-      bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-      bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      k = 4;
-    }
-    if (n + k >= size) break;
-    std::memcpy(out + n, bytes, k);
-    n += k;
-  }
-  out[n] = 0;
-}
+void vlProcedureFieldName(char *out, size_t size) { kvWideToUtf8(out, size, vlGetText(745)); }
 
 void vlBuildSolids() {
   Document *d = vlVelor;

@@ -14,6 +14,7 @@
 #include "model/file_output.h"
 #include "model/group.h"
 #include "model/object.h"
+#include "model/text_conversion.h"
 
 static void appendLine(std::string *text, const List *values) {
   for (ListNode *node = values->first; node; node = node->next) {
@@ -58,12 +59,9 @@ int vlExportTsv(const wchar_t *path) {
 // A new cell buffer holding bytes [begin, end) cut to 255 bytes at the start
 // of a UTF-8 character (OUT `cut` then true); null when memory runs out.
 static char *newCell(const char *begin, const char *end, bool *cut) {
-  size_t length = static_cast<size_t>(end - begin);
-  *cut = length > vlTableCellSize - 1;
-  if (*cut) {
-    length = vlTableCellSize - 1;
-    while (length > 0 && (static_cast<unsigned char>(begin[length]) & 0xC0) == 0x80) length--;
-  }
+  const size_t whole = static_cast<size_t>(end - begin);
+  *cut = whole > vlTableCellSize - 1;
+  const size_t length = kvUtf8CutLength(begin, whole, vlTableCellSize - 1);
   char *cell = static_cast<char *>(calloc(vlTableCellSize, 1));
   if (cell && length) memcpy(cell, begin, length);
   return cell;

@@ -6,7 +6,6 @@
 // expansion tools act.
 #include <GL/gl.h>
 #include <wx/dcclient.h>
-#include <wx/glcanvas.h>
 
 #include <cmath>
 
@@ -19,7 +18,6 @@
 #include "views/canvas_pointer.h"
 #include "views/gl_canvas.h"
 #include "views/gl_routines.h"
-#include "views/gl_text.h"
 
 namespace {
 
@@ -27,41 +25,15 @@ void loadCriteriaMatrices(int w, int h) {
   kvLoadChartMatrices(w, h, vlVelor ? vlVelor->viewTransforms[vlCriteriaTransform][0] : Matrix{});
 }
 
-class kvCriteriaCanvas : public wxGLCanvas {
+class kvCriteriaCanvas : public kvGLCanvas {
  public:
   kvCriteriaCanvas(wxWindow *parent, wxWindowID id)
-      : wxGLCanvas(parent, kvCanvasAttributes(), id, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE,
-                   "GLCanvas") {
-    context = kvNewCanvasContext(this);
-    SetBackgroundColour(*wxWHITE);
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
+      : kvGLCanvas(parent, id, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas") {
     textCache.capacity = 4096;
-    Bind(wxEVT_PAINT, [this](wxPaintEvent &) {
-      wxPaintDC dc(this);
-      if (kvMayPaintNow(this) && Draw()) SwapBuffers();
-    });
-    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent &) {});
-    Bind(wxEVT_SIZE, [this](wxSizeEvent &) {
-      if (context && GetParent() && GetParent()->IsShown() && MakeCurrent()) {
-        const wxSize size = GetClientSize();
-        glViewport(0, 0, size.x, size.y);
-      }
-    });
-    for (const wxEventTypeTag<wxMouseEvent> &type :
-         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK,
-          wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
-          wxEVT_MOUSEWHEEL})
-      Bind(type, &kvCriteriaCanvas::OnMouse, this);
-  }
-  ~kvCriteriaCanvas() override {
-    kvFreeCanvasContext(this, context, textCache);
   }
 
  private:
-  bool MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
-
-  bool Draw() {
+  bool DrawFrame() override {
     if (!MakeCurrent()) return false;
     const wxSize size = GetClientSize();
     const int w = size.x, h = size.y;
@@ -140,17 +112,13 @@ class kvCriteriaCanvas : public wxGLCanvas {
     return true;
   }
 
-  void OnMouse(wxMouseEvent &event) {
-    event.Skip();
-    if (!MakeCurrent()) return;
+  void PointerEvent(wxMouseEvent &event) override {
     const wxSize size = GetClientSize();
     glViewport(0, 0, size.x, size.y);
     loadCriteriaMatrices(size.x, size.y);
     kvForwardCanvasMouse(this, event, 0x800000, kvPlanPan);
   }
 
-  wxGLContext *context = nullptr;
-  kvGLTextCache textCache;
   double unitsPerPixel = 0;
 };
 

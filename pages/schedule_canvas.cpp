@@ -23,51 +23,15 @@
 #include "views/gl_canvas.h"
 #include "views/gl_routines.h"
 
-wxBEGIN_EVENT_TABLE(kvScheduleCanvas, wxGLCanvas)
-  EVT_PAINT(kvScheduleCanvas::OnPaint)
-  EVT_ERASE_BACKGROUND(kvScheduleCanvas::OnEraseBackground)
-  EVT_LEFT_DOWN(kvScheduleCanvas::OnMouse)
-  EVT_LEFT_UP(kvScheduleCanvas::OnMouse)
-  EVT_MIDDLE_DOWN(kvScheduleCanvas::OnMouse)
-  EVT_MIDDLE_UP(kvScheduleCanvas::OnMouse)
-  EVT_RIGHT_DOWN(kvScheduleCanvas::OnMouse)
-  EVT_RIGHT_UP(kvScheduleCanvas::OnMouse)
-  EVT_MOTION(kvScheduleCanvas::OnMouse)
-  EVT_LEFT_DCLICK(kvScheduleCanvas::OnMouse)
-  EVT_MIDDLE_DCLICK(kvScheduleCanvas::OnMouse)
-  EVT_RIGHT_DCLICK(kvScheduleCanvas::OnMouse)
-  EVT_LEAVE_WINDOW(kvScheduleCanvas::OnMouse)
-  EVT_ENTER_WINDOW(kvScheduleCanvas::OnMouse)
-  EVT_MOUSEWHEEL(kvScheduleCanvas::OnMouse)
-  EVT_SIZE(kvScheduleCanvas::OnSize)
-wxEND_EVENT_TABLE()
-
 wxWindow *kvNewScheduleCanvas(wxWindow *parent, int id) {
   return new kvScheduleCanvas(parent, id, wxDefaultPosition, wxDefaultSize, 0x10001, "GLCanvas");
 }
 
 kvScheduleCanvas::kvScheduleCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
                                    long style, const wxString &name)
-    : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
-  context = kvNewCanvasContext(this);
-  SetBackgroundColour(*wxWHITE);
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
+    : kvGLCanvas(parent, id, position, size, style, name) {
   // Every bar has two labels: keep them all between paints of a large plan.
   textCache.capacity = 65536;
-}
-
-kvScheduleCanvas::~kvScheduleCanvas() {
-  kvFreeCanvasContext(this, context, textCache);
-}
-
-bool kvScheduleCanvas::MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
-
-void kvScheduleCanvas::OnSize(wxSizeEvent &) {
-  if (context && GetParent() && GetParent()->IsShown() && MakeCurrent()) {
-    const wxSize size = GetClientSize();
-    glViewport(0, 0, size.x, size.y);
-  }
 }
 
 // The schedule's projection and model-view for a w x h viewport.
@@ -169,22 +133,9 @@ bool kvScheduleCanvas::Draw() {
   return true;
 }
 
-void kvScheduleCanvas::OnPaint(wxPaintEvent &) {
-  wxPaintDC dc(this);
-  if (kvMayPaintNow(this) && Draw()) SwapBuffers();
-}
+wxImage *kvScheduleCanvas::Snapshot() { return SnapshotFrame(); }
 
-wxImage *kvScheduleCanvas::Snapshot() {
-  if (!Draw()) return nullptr;
-  const wxSize size = GetClientSize();
-  wxImage *image = kvReadBackBuffer(size.x, size.y);
-  SwapBuffers();
-  return image;
-}
-
-void kvScheduleCanvas::OnMouse(wxMouseEvent &event) {
-  event.Skip();
-  if (!MakeCurrent()) return;
+void kvScheduleCanvas::PointerEvent(wxMouseEvent &event) {
   // The core un-projects under the chart's matrices, whatever was loaded last.
   const wxSize size = GetClientSize();
   glViewport(0, 0, size.x, size.y);

@@ -5,17 +5,14 @@
 // where the schedule picker and the planning tools act.
 #pragma once
 
-#include <wx/glcanvas.h>
-
-#include "views/gl_text.h"
+#include "views/gl_canvas.h"
 
 class wxImage;
 
-class kvScheduleCanvas : public wxGLCanvas {
+class kvScheduleCanvas : public kvGLCanvas {
  public:
   kvScheduleCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size, long style,
                    const wxString &name);
-  ~kvScheduleCanvas() override;
 
   // Clears to white and loads the schedule's projection and model-view for
   // the current viewport (render mode; picking is the editing engine's).
@@ -28,13 +25,6 @@ class kvScheduleCanvas : public wxGLCanvas {
   bool Draw();
 
  private:
-  bool MakeCurrent();
-  void OnPaint(wxPaintEvent &event);
-  void OnEraseBackground(wxEraseEvent &) {}
-  void OnMouse(wxMouseEvent &event);
-  void OnSize(wxSizeEvent &event);
-
-  wxGLContext *context = nullptr;
-  kvGLTextCache textCache;
-  wxDECLARE_EVENT_TABLE();
+  bool DrawFrame() override { return Draw(); }
+  void PointerEvent(wxMouseEvent &event) override;
 };

@@ -14,6 +14,7 @@
 #include "app/shell/refresh.h"
 #include "geometry/vector.h"
 #include "model/document.h"
+#include "model/text_conversion.h"
 #include "pages/analysis_canvas.h"
 #include "reports/script_text/script_text.h"
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/bridge.h"
 #include "engineering/layout.h"
@@ -17,6 +18,7 @@
 #include "model/document.h"
 #include "model/legend.h"
 #include "model/settings.h"
+#include "model/text_conversion.h"
 #include "model/user.h"
 #include "script/primitives.h"
 #include "script/solid_arguments.h"
@@ -51,21 +53,12 @@ int saturated_int(double value) { return static_cast<int>(truncate_count(value))
 
 // A malloc'ed "first\tsecond" of at most 255 bytes, cut at a UTF-8 boundary.
 char *tab_line(const char *first, const char *second) {
-  char line[256];
-  std::snprintf(line, sizeof line, "%s\t%s", first, second);
-  size_t n = std::strlen(line);
-  // snprintf cuts at a byte: step back over a cut multi-byte character.
-  if (n == sizeof line - 1) {
-    size_t end = n;
-    while (end > 0 && (static_cast<unsigned char>(line[end - 1]) & 0xC0) == 0x80) end--;
-    if (end > 0 && static_cast<unsigned char>(line[end - 1]) >= 0xC0) {
-      unsigned char lead = static_cast<unsigned char>(line[end - 1]);
-      size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-      if (n - (end - 1) < need) line[end - 1] = 0;
-    }
-  }
-  char *copy = static_cast<char *>(mmAllocate(std::strlen(line) + 1));
-  if (copy) std::strcpy(copy, line);
+  const std::string whole = std::string(first) + '\t' + second;
+  const size_t n = kvUtf8CutLength(whole.data(), whole.size(), 255);
+  char *copy = static_cast<char *>(mmAllocate(n + 1));
+  if (!copy) return nullptr;
+  std::memcpy(copy, whole.data(), n);
+  copy[n] = 0;
   return copy;
 }
 

@@ -42,25 +42,6 @@
 #include "views/scene/rulers.h"
 #include "views/scene/section_edges.h"
 
-wxBEGIN_EVENT_TABLE(kvElevationCanvas, wxGLCanvas)
-  EVT_PAINT(kvElevationCanvas::OnPaint)
-  EVT_ERASE_BACKGROUND(kvElevationCanvas::OnEraseBackground)
-  EVT_LEFT_DOWN(kvElevationCanvas::OnMouse)
-  EVT_LEFT_UP(kvElevationCanvas::OnMouse)
-  EVT_MIDDLE_DOWN(kvElevationCanvas::OnMouse)
-  EVT_MIDDLE_UP(kvElevationCanvas::OnMouse)
-  EVT_RIGHT_DOWN(kvElevationCanvas::OnMouse)
-  EVT_RIGHT_UP(kvElevationCanvas::OnMouse)
-  EVT_MOTION(kvElevationCanvas::OnMouse)
-  EVT_LEFT_DCLICK(kvElevationCanvas::OnMouse)
-  EVT_MIDDLE_DCLICK(kvElevationCanvas::OnMouse)
-  EVT_RIGHT_DCLICK(kvElevationCanvas::OnMouse)
-  EVT_LEAVE_WINDOW(kvElevationCanvas::OnMouse)
-  EVT_ENTER_WINDOW(kvElevationCanvas::OnMouse)
-  EVT_MOUSEWHEEL(kvElevationCanvas::OnMouse)
-  EVT_SIZE(kvElevationCanvas::OnSize)
-wxEND_EVENT_TABLE()
-
 static kvSimulationPicture simulationPicture;
 const kvSimulationPicture &kvLastSimulationPicture() { return simulationPicture; }
 
@@ -84,11 +65,7 @@ static constexpr int kvFlowWatchPeriod = 50;  // ms
 
 kvElevationCanvas::kvElevationCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
                                      long style, const wxString &name)
-    : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
-  context = kvNewCanvasContext(this);
-  SetBackgroundColour(*wxWHITE);
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
+    : kvGLCanvas(parent, id, position, size, style, name) {
   flowWatch.SetOwner(this);
   Bind(wxEVT_TIMER, &kvElevationCanvas::OnFlowWatch, this, flowWatch.GetId());
 }
@@ -99,20 +76,10 @@ kvElevationCanvas::~kvElevationCanvas() {
     flowJob->control.drop = true;
     flowJob->worker.join();
   }
-  kvFreeCanvasContext(this, context, textCache);
 }
 
-bool kvElevationCanvas::MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
-
-void kvElevationCanvas::OnSize(wxSizeEvent &event) {
-  event.Skip();
-  // A sash dragged sends many sizes: each drops the run under way, and the
-  // watch starts one for the size the view has when that run has ended.
-  if (context && GetParent() && GetParent()->IsShown() && MakeCurrent()) {
-    const wxSize size = GetClientSize();
-    glViewport(0, 0, size.x, size.y);
-    if (iFlowSimulation) RunFlowSimulation();
-  }
+void kvElevationCanvas::Resized() {
+  if (iFlowSimulation) RunFlowSimulation();
 }
 
 // ---- Scene -----------------------------------------------------------------
@@ -443,11 +410,6 @@ bool kvElevationCanvas::DrawElevation() {
   return true;
 }
 
-void kvElevationCanvas::OnPaint(wxPaintEvent &) {
-  wxPaintDC dc(this);
-  if (kvMayPaintNow(this) && DrawElevation()) SwapBuffers();
-}
-
 wxImage *kvElevationCanvas::Snapshot() {
   const wxSize size = GetClientSize();
   if (iFlowSimulation && simulationPicture.width == size.x && simulationPicture.height == size.y &&
@@ -456,10 +418,7 @@ wxImage *kvElevationCanvas::Snapshot() {
     std::copy(simulationPicture.bytes.begin(), simulationPicture.bytes.end(), image->GetData());
     return image;
   }
-  if (!DrawElevation()) return nullptr;
-  wxImage *image = kvReadBackBuffer(size.x, size.y);
-  SwapBuffers();
-  return image;
+  return SnapshotFrame();
 }
 
 // ---- Simulation ------------------------------------------------------------
@@ -588,7 +547,4 @@ static Vector elevationPan(const Vector &span, bool control, bool shift, int rot
   return Vector{span.x * 0.1 * across, span.y * 0.1 * across, span.z * 0.1 * up, 0};
 }
 
-void kvElevationCanvas::OnMouse(wxMouseEvent &event) {
-  event.Skip();
-  if (MakeCurrent()) kvForwardCanvasMouse(this, event, 2, elevationPan);
-}
+void kvElevationCanvas::PointerEvent(wxMouseEvent &event) { kvForwardCanvasMouse(this, event, 2, elevationPan); }

@@ -10,26 +10,21 @@
 // window keeps answering.
 #pragma once
 
-#include <wx/glcanvas.h>
 #include <wx/timer.h>
 
 #include <memory>
 #include <vector>
 
-#include "views/gl_text.h"
+#include "views/gl_canvas.h"
 
 class wxImage;
 struct Solid;
 
-class kvElevationCanvas : public wxGLCanvas {
+class kvElevationCanvas : public kvGLCanvas {
  public:
   kvElevationCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size, long style,
                     const wxString &name);
   ~kvElevationCanvas() override;
-
-  // Makes the canvas's GL context current; false when it has none or the
-  // canvas is not shown.
-  bool MakeCurrent();
 
   // The scene into the current GL buffer; the canvas's context must be current.
   static void Render();
@@ -65,26 +60,23 @@ class kvElevationCanvas : public wxGLCanvas {
   // True from the start of a run until the view has taken its end.
   bool FlowSimulationRunning() const { return flowJob != nullptr; }
 
-  void OnPaint(wxPaintEvent &event);
-  void OnEraseBackground(wxEraseEvent &) {}
-  void OnSize(wxSizeEvent &event);
-  void OnMouse(wxMouseEvent &event);
-
-  // Labels' textures, kept between paints.
-  kvGLTextCache textCache;
+ protected:
+  bool DrawFrame() override { return DrawElevation(); }
+  void PointerEvent(wxMouseEvent &event) override;
+  // A sash dragged sends many sizes: each drops the run under way, and the
+  // watch starts one for the size the view has when that run has ended.
+  void Resized() override;
 
  private:
   void DrawOverlays(wxDC *dc, int width, int height);
   void StartFlowRun();
   void OnFlowWatch(wxTimerEvent &event);
-  wxGLContext *context = nullptr;
   // The run under way (its worker, its control and its result), a run asked
   // for meanwhile, and the 50 ms watch that runs while either exists.
   struct FlowJob;
   std::unique_ptr<FlowJob> flowJob;
   bool flowPending = false;
   wxTimer flowWatch;
-  wxDECLARE_EVENT_TABLE();
 };
 
 // The last simulation run's pressure picture (W x H x 3 RGB bytes, rows from

@@ -26,30 +26,9 @@
 #include "views/plan_scene.h"
 #include "views/scene/overlays.h"
 
-wxBEGIN_EVENT_TABLE(kvFloorCanvas, wxGLCanvas)
-  EVT_PAINT(kvFloorCanvas::OnPaint)
-  EVT_ERASE_BACKGROUND(kvFloorCanvas::OnEraseBackground)
-  EVT_LEFT_DOWN(kvFloorCanvas::OnMouse)
-  EVT_LEFT_UP(kvFloorCanvas::OnMouse)
-  EVT_MIDDLE_DOWN(kvFloorCanvas::OnMouse)
-  EVT_MIDDLE_UP(kvFloorCanvas::OnMouse)
-  EVT_RIGHT_DOWN(kvFloorCanvas::OnMouse)
-  EVT_RIGHT_UP(kvFloorCanvas::OnMouse)
-  EVT_MOTION(kvFloorCanvas::OnMouse)
-  EVT_LEFT_DCLICK(kvFloorCanvas::OnMouse)
-  EVT_MIDDLE_DCLICK(kvFloorCanvas::OnMouse)
-  EVT_RIGHT_DCLICK(kvFloorCanvas::OnMouse)
-  EVT_LEAVE_WINDOW(kvFloorCanvas::OnMouse)
-  EVT_ENTER_WINDOW(kvFloorCanvas::OnMouse)
-  EVT_MOUSEWHEEL(kvFloorCanvas::OnMouse)
-  EVT_SIZE(kvFloorCanvas::OnSize)
-wxEND_EVENT_TABLE()
-
 kvFloorCanvas::kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
                              long style, const wxString &name)
-    : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
-  context = kvNewCanvasContext(this);
-  SetBackgroundColour(*wxWHITE);
+    : kvGLCanvas(parent, id, position, size, style, name) {
   // The Delete key deletes the selection, as the delete tool's release does,
   // and gives the tool in hand back.
   Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent &event) {
@@ -68,24 +47,6 @@ kvFloorCanvas::kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &pos
     }
     Refresh(false);
   });
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
-}
-
-kvFloorCanvas::~kvFloorCanvas() {
-  // The label textures go with the context; free them while it can still be
-  // made current.
-  kvFreeCanvasContext(this, context, textCache);
-}
-
-bool kvFloorCanvas::MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
-
-void kvFloorCanvas::OnSize(wxSizeEvent &event) {
-  event.Skip();
-  if (context && GetParent() && GetParent()->IsShown() && MakeCurrent()) {
-    wxSize size = GetClientSize();
-    glViewport(0, 0, size.x, size.y);
-  }
 }
 
 // The label layer of the paint under way (see GetLabelDC).
@@ -255,19 +216,6 @@ bool kvFloorCanvas::DrawPlan() {
   return true;
 }
 
-void kvFloorCanvas::OnPaint(wxPaintEvent &) {
-  wxPaintDC dc(this);
-  if (kvMayPaintNow(this) && DrawPlan()) SwapBuffers();
-}
+wxImage *kvFloorCanvas::Snapshot() { return SnapshotFrame(); }
 
-wxImage *kvFloorCanvas::Snapshot() {
-  if (!DrawPlan()) return nullptr;
-  wxImage *image = kvReadBackBuffer(iPlanViewport[2], iPlanViewport[3]);
-  SwapBuffers();
-  return image;
-}
-
-void kvFloorCanvas::OnMouse(wxMouseEvent &event) {
-  event.Skip();
-  if (MakeCurrent()) kvForwardCanvasMouse(this, event, 1, kvPlanPan);
-}
+void kvFloorCanvas::PointerEvent(wxMouseEvent &event) { kvForwardCanvasMouse(this, event, 1, kvPlanPan); }

@@ -5,9 +5,7 @@
 // views/plan_scene.cpp, views/plan_renderers.cpp and views/wall_renderers.cpp.
 #pragma once
 
-#include <wx/glcanvas.h>
-
-#include "views/gl_text.h"
+#include "views/gl_canvas.h"
 
 class wxDC;
 class wxImage;
@@ -22,14 +20,10 @@ struct Wall;
 struct Beam;
 struct Opening;
 
-class kvFloorCanvas : public wxGLCanvas {
+class kvFloorCanvas : public kvGLCanvas {
  public:
   kvFloorCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size, long style,
                 const wxString &name);
-  ~kvFloorCanvas() override;
-
-  // Makes the canvas's GL context current; false when it has none.
-  bool MakeCurrent();
 
   // The image of the plan as the next paint shows it (rows from the top), read
   // from the back buffer; null without a GL context or with an empty view.
@@ -61,16 +55,7 @@ class kvFloorCanvas : public wxGLCanvas {
   // false when nothing was drawn (no context, an empty view).
   bool DrawPlan();
 
-  void OnPaint(wxPaintEvent &event);
-  void OnEraseBackground(wxEraseEvent &) {}
-  void OnSize(wxSizeEvent &event);
-  void OnMouse(wxMouseEvent &event);
-
-  // Labels' textures, kept between paints (kvDrawGLText uses it while the
-  // plan paints).
-  kvGLTextCache textCache;
-
- private:
-  wxGLContext *context = nullptr;
-  wxDECLARE_EVENT_TABLE();
+ protected:
+  bool DrawFrame() override { return DrawPlan(); }
+  void PointerEvent(wxMouseEvent &event) override;
 };

@@ -1,28 +1,92 @@
-// The OpenGL canvases' attributes and contexts (see gl_canvas.h).
+// The OpenGL canvases' shared window, context and event handling (see
+// gl_canvas.h).
 #include "views/gl_canvas.h"
 
 #include <GL/gl.h>
+#include <wx/dcclient.h>
 #include <wx/image.h>
 
 #include <cstring>
 #include <vector>
 
 #include "app/progress.h"
-#include "views/gl_text.h"
+#include "model/settings.h"
 
-wxGLAttributes kvCanvasAttributes() {
+static wxGLAttributes canvasAttributes() {
   wxGLAttributes attributes;
   attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
   return attributes;
 }
 
-wxGLContext *kvNewCanvasContext(wxGLCanvas *canvas) {
-  wxGLContext *context = new wxGLContext(canvas);
+kvGLCanvas::kvGLCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size, long style,
+                       const wxString &name)
+    : wxGLCanvas(parent, canvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
+  context = new wxGLContext(this);
   if (!context->IsOK()) {
     delete context;
-    return nullptr;
+    context = nullptr;
   }
-  return context;
+  SetBackgroundColour(*wxWHITE);
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  // The pictures are laid out left to right whatever the language.
+  if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
+
+  Bind(wxEVT_PAINT, [this](wxPaintEvent &) {
+    wxPaintDC dc(this);
+    PaintFrame();
+  });
+  Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent &) {});
+  Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
+    event.Skip();
+    if (context && GetParent() && GetParent()->IsShown() && MakeCurrent()) {
+      const wxSize client = GetClientSize();
+      glViewport(0, 0, client.x, client.y);
+      Resized();
+    }
+  });
+  for (const wxEventTypeTag<wxMouseEvent> &type :
+       {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK,
+        wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
+        wxEVT_MOUSEWHEEL})
+    Bind(type, [this](wxMouseEvent &event) {
+      event.Skip();
+      if (MakeCurrent()) PointerEvent(event);
+    });
+}
+
+kvGLCanvas::~kvGLCanvas() { ReleaseContext(); }
+
+void kvGLCanvas::PaintFrame() {
+  // While long work lets events through (a file being read), the model may
+  // be half made: paint again once the work has returned to the event loop.
+  if (kvIsYieldingForProgress()) {
+    CallAfter([this] { Refresh(false); });
+    return;
+  }
+  if (DrawFrame()) SwapBuffers();
+}
+
+bool kvGLCanvas::MakeCurrent() { return context && IsShownOnScreen() && context->SetCurrent(*this); }
+
+void kvGLCanvas::ReleaseContext(const std::function<void()> &release) {
+  if (!context) return;
+  // A canvas that was never shown (a page of the analysis host never brought
+  // to the front) has no window to make the context current with: it made no
+  // textures either.
+  if (GetXWindow() != 0 && context->SetCurrent(*this)) {
+    textCache.Clear();
+    if (release) release();
+  }
+  delete context;
+  context = nullptr;
+}
+
+wxImage *kvGLCanvas::SnapshotFrame() {
+  if (!DrawFrame()) return nullptr;
+  const wxSize size = GetClientSize();
+  wxImage *image = kvReadBackBuffer(size.x, size.y);
+  SwapBuffers();
+  return image;
 }
 
 wxImage *kvReadBackBuffer(int width, int height) {
@@ -36,21 +100,4 @@ wxImage *kvReadBackBuffer(int width, int height) {
     std::memcpy(data + (size_t)row * width * 3, pixels.data() + (size_t)(height - 1 - row) * width * 3,
                 (size_t)width * 3);
   return image;
-}
-
-bool kvCanvasHasWindow(wxGLCanvas *canvas) { return canvas && canvas->GetXWindow() != 0; }
-
-bool kvMakeCanvasCurrent(wxGLCanvas *canvas, wxGLContext *context) {
-  return context && canvas->IsShownOnScreen() && context->SetCurrent(*canvas);
-}
-
-void kvFreeCanvasContext(wxGLCanvas *canvas, wxGLContext *context, kvGLTextCache &cache) {
-  if (context && kvCanvasHasWindow(canvas) && context->SetCurrent(*canvas)) cache.Clear();
-  delete context;
-}
-
-bool kvMayPaintNow(wxGLCanvas *canvas) {
-  if (!kvIsYieldingForProgress()) return true;
-  canvas->CallAfter([canvas] { canvas->Refresh(false); });
-  return false;
 }

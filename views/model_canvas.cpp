@@ -31,46 +31,18 @@
 
 kvTracedPicture pucRayTraceImage;
 
-wxBEGIN_EVENT_TABLE(kvModelCanvas, wxGLCanvas)
-  EVT_PAINT(kvModelCanvas::OnPaint)
-  EVT_ERASE_BACKGROUND(kvModelCanvas::OnEraseBackground)
-  EVT_LEFT_DOWN(kvModelCanvas::OnMouse)
-  EVT_LEFT_UP(kvModelCanvas::OnMouse)
-  EVT_MIDDLE_DOWN(kvModelCanvas::OnMouse)
-  EVT_MIDDLE_UP(kvModelCanvas::OnMouse)
-  EVT_RIGHT_DOWN(kvModelCanvas::OnMouse)
-  EVT_RIGHT_UP(kvModelCanvas::OnMouse)
-  EVT_MOTION(kvModelCanvas::OnMouse)
-  EVT_LEFT_DCLICK(kvModelCanvas::OnMouse)
-  EVT_MIDDLE_DCLICK(kvModelCanvas::OnMouse)
-  EVT_RIGHT_DCLICK(kvModelCanvas::OnMouse)
-  EVT_LEAVE_WINDOW(kvModelCanvas::OnMouse)
-  EVT_ENTER_WINDOW(kvModelCanvas::OnMouse)
-  EVT_MOUSEWHEEL(kvModelCanvas::OnMouse)
-  EVT_SIZE(kvModelCanvas::OnSize)
-wxEND_EVENT_TABLE()
-
 kvModelCanvas::kvModelCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
                              long style, const wxString &name)
-    : wxGLCanvas(parent, kvCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
-  context = kvNewCanvasContext(this);
-  SetBackgroundColour(*wxWHITE);
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
+    : kvGLCanvas(parent, id, position, size, style, name) {
   ResetView();
-  if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
 
 kvModelCanvas::~kvModelCanvas() {
-  // The textures and the display list go with the context; free them while
-  // it can still be made current.
-  if (context && kvCanvasHasWindow(this) && context->SetCurrent(*this)) {
-    textCache.Clear();
+  // The display list goes with the context, as the label textures do.
+  ReleaseContext([this] {
     if (solidsList) glDeleteLists(solidsList, 1);
-  }
-  delete context;
+  });
 }
-
-bool kvModelCanvas::MakeCurrent() { return kvMakeCanvasCurrent(this, context); }
 
 void kvModelCanvas::ResetView() {
   Document *d = vlVelor;
@@ -90,7 +62,7 @@ void kvModelCanvas::RayTrace() {
   if (tracing) return;
   const wxSize size = GetClientSize();
   kvTracedPicture traced;
-  // While the tracer works, the view shows the rows it has done (see OnPaint).
+  // While the tracer works, the view shows the rows it has done (see PaintFrame).
   tracing = true;
   sinceTracedRows.Start(1000);  // counts from a second: the first paint shows the picture begun
   Refresh(false);
@@ -396,8 +368,7 @@ bool kvModelCanvas::DrawView() {
   return true;
 }
 
-void kvModelCanvas::OnPaint(wxPaintEvent &) {
-  wxPaintDC dc(this);
+void kvModelCanvas::PaintFrame() {
   if (tracing) {
     // The paints that the tracer's progress reports let through show the
     // rows traced so far (drawing a picture touches nothing the tracer
@@ -408,14 +379,10 @@ void kvModelCanvas::OnPaint(wxPaintEvent &) {
     if (DrawView()) SwapBuffers();
     return;
   }
-  if (kvMayPaintNow(this) && DrawView()) SwapBuffers();
+  kvGLCanvas::PaintFrame();
 }
 
-void kvModelCanvas::OnSize(wxSizeEvent &event) {
-  event.Skip();
-  if (!context || !GetParent() || !GetParent()->IsShown() || !MakeCurrent()) return;
-  const wxSize size = GetClientSize();
-  glViewport(0, 0, size.x, size.y);
+void kvModelCanvas::Resized() {
   if (iRayTraceDisplay) RayTrace();
 }
 
@@ -432,20 +399,14 @@ wxImage *kvModelCanvas::Snapshot() {
     std::memset(image->GetData(), 255, (size_t)size.x * size.y * 3);
     return image;
   }
-  if (!DrawView()) return nullptr;
-  const wxSize size = GetClientSize();
-  wxImage *image = kvReadBackBuffer(size.x, size.y);
-  SwapBuffers();
-  return image;
+  return SnapshotFrame();
 }
 
 // Drag state, kept between pointer events.
 static bool dragging = false;
 static double lastX = 0, lastY = 0;
 
-void kvModelCanvas::OnMouse(wxMouseEvent &event) {
-  event.Skip();
-  if (!MakeCurrent()) return;
+void kvModelCanvas::PointerEvent(wxMouseEvent &event) {
   Document *d = vlVelor;
   if (!d || d->currentAction == 0) return;
   const int32_t viewKind = d->viewKind;

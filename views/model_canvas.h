@@ -7,12 +7,11 @@
 // to GL once per regeneration (a display list), not at every paint.
 #pragma once
 
-#include <wx/glcanvas.h>
 #include <wx/stopwatch.h>
 
 #include <vector>
 
-#include "views/gl_text.h"
+#include "views/gl_canvas.h"
 
 class wxImage;
 struct Solid;
@@ -27,14 +26,11 @@ struct kvTracedPicture {
 };
 extern kvTracedPicture pucRayTraceImage;
 
-class kvModelCanvas : public wxGLCanvas {
+class kvModelCanvas : public kvGLCanvas {
  public:
   kvModelCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size, long style,
                 const wxString &name);
   ~kvModelCanvas() override;
-
-  // Makes the canvas's GL context current; false when it has none.
-  bool MakeCurrent();
 
   // Walk camera placed at the current camera (in walk mode), rotations 0,
   // zoom 1.
@@ -66,16 +62,14 @@ class kvModelCanvas : public wxGLCanvas {
   // The caller deletes it.
   wxImage *Snapshot();
 
-  void OnPaint(wxPaintEvent &event);
-  void OnEraseBackground(wxEraseEvent &) {}
-  void OnSize(wxSizeEvent &event);
-  void OnMouse(wxMouseEvent &event);
-
-  // Labels' textures, kept between paints.
-  kvGLTextCache textCache;
-
   // How many times the solids were sent to GL (once per regeneration).
   unsigned SolidsSent() const { return solidsSent; }
+
+ protected:
+  bool DrawFrame() override { return DrawView(); }
+  void PaintFrame() override;
+  void PointerEvent(wxMouseEvent &event) override;
+  void Resized() override;
 
  private:
   void SendSolids();
@@ -83,7 +77,6 @@ class kvModelCanvas : public wxGLCanvas {
   // The twelve radiation classes with their ranges, labels measured once.
   void DrawRadiationLegend(int width, int height);
 
-  wxGLContext *context = nullptr;
   unsigned int solidsList = 0;       // display list of every solid's triangles
   std::vector<size_t> solidsKey;     // what the list was made from
   unsigned solidsSent = 0;
@@ -93,5 +86,4 @@ class kvModelCanvas : public wxGLCanvas {
   bool sceneValid = false;
   bool tracing = false;          // RayTrace is running
   wxStopWatch sinceTracedRows;   // since the view last showed the rows traced
-  wxDECLARE_EVENT_TABLE();
 };

@@ -1,23 +1,18 @@
-// Script text evaluation and console. kvEvaluateText and kvWideToUtf8 are
-// declared with the bridge (app/bridge.h) and defined in console.cpp. Here:
-// the console transcript, the text that kvWriteConsole appends to, one line per
-// call (the interface text of the given number in the current language, the
-// detail, a line break), and the UTF-8 form of wide texts. The console page of
-// the application shows the transcript; the headless runner prints it.
+// Script text evaluation and console. kvEvaluateText is declared with the
+// bridge (app/bridge.h) and defined in console.cpp. Here: the console
+// transcript, the text that kvWriteConsole appends to, one line per call (the
+// interface text of the given number in the current language, the detail, a
+// line break). The console page of the application shows the transcript; the
+// headless runner prints it. The conversions between wide texts and UTF-8 are
+// model/text_conversion.h.
 #pragma once
 
 #include <string>
 
+#include "model/text_conversion.h"
+
 // One console line: interface text `text`, then `detail`, then a line feed.
 std::wstring kvConsoleLine(int text, const wchar_t *detail);
-
-// The UTF-8 form of a wide text, whole (for texts that have no fixed field).
-// Code points that are not characters become U+FFFD.
-std::string kvWideToUtf8String(const std::wstring &text);
-
-// The UTF-8 text as wide characters; false (and `out` empty) when it is not
-// valid UTF-8.
-bool kvUtf8ToWide(const char *text, std::wstring &out);
 
 class kvConsoleTranscript {
  public:

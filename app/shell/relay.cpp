@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/shell/console.h"
 #include "model/interface_text.h"
+#include "model/text_conversion.h"
 #include "reports/html/report_frame.h"
 
 int kvRelayPort = 3000;

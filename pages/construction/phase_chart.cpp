@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/interface_text.h"
 #include "model/material.h"
+#include "model/text_conversion.h"
 #include "pages/charts/chart_axis.h"
 #include "pages/charts/chart_text.h"
 

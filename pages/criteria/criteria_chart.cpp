@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell/console.h"
 #include "geometry/list.h"
 #include "model/palette.h"
 #include "model/space.h"
+#include "model/text_conversion.h"
 #include "panels/topics/topic.h"
 
 void kvRelationColour(int value, double *r, double *g, double *b) {
@@ -57,9 +57,7 @@ kvCriteriaScene kvBuildCriteriaScene(const kvGanttView &view, const List *spaces
       s.strokes.push_back({p[k][0], p[k][1], p[(k + 1) % 5][0], p[(k + 1) % 5][1], 1, r, g, b, false});
     s.strokes.push_back({sx, p[0][1], sx, p[4][1], 1, r, g, b, false});
     if (pointSize >= 1 && visible(p[0][0], p[0][1])) {
-      std::wstring name;
-      if (!kvUtf8ToWide(std::string(space->name, strnlen(space->name, sizeof space->name)).c_str(), name))
-        name.clear();
+      const std::wstring name = kvFieldText(space->name, sizeof space->name);
       wchar_t area[64];
       std::swprintf(area, 64, L" <%.2f>", std::isfinite(space->area) ? space->area : 0.0);
       s.labels.push_back({-1, kvStrip(name) + area, cut(p[0][0] + (p[1][0] - p[0][0]) / 10),

@@ -18,8 +18,8 @@
 #include "engineering/dependency.h"
 #include "engineering/planning.h"
 #include "engineering/task.h"
-#include "app/shell/console.h"
 #include "geometry/list.h"
+#include "model/text_conversion.h"
 
 // ---- Calendar -------------------------------------------------------------------
 

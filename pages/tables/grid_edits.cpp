@@ -6,7 +6,6 @@
 #include <cwchar>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "editing/action.h"
 #include "engineering/assignment.h"
 #include "engineering/resource.h"
@@ -20,6 +19,7 @@
 #include "model/object.h"
 #include "model/rule.h"
 #include "model/settings.h"
+#include "model/text_conversion.h"
 #include "pages/planning/gantt_chart.h"
 #include "panels/topics/topic.h"
 
@@ -104,7 +104,7 @@ std::wstring kvTaskLabel(const Task *task, const std::string &number) {
                          ? static_cast<const char *>(task->attributes->first->item)
                          : nullptr;
   std::wstring tail;
-  if (name) kvUtf8ToWide(std::string(name, strnlen(name, 256)).c_str(), tail);
+  if (name) tail = kvFieldText(name, 256);
   else tail = vlGetText(1091);
   return wide + tail;
 }

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "geometry/vector.h"
 #include "model/anchor.h"
 #include "model/document.h"
 #include "model/object.h"
 #include "model/raster.h"
+#include "model/text_conversion.h"
 #include "panels/topics/topic.h"
 
 static constexpr double kMaxLength = 1e7;  // site coordinates may be large

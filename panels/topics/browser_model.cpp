@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/shell/console.h"
 #include "geometry/list.h"
 #include "model/camera.h"
 #include "model/document.h"
 #include "model/elevation.h"
 #include "model/floor.h"
 #include "model/object.h"
+#include "model/text_conversion.h"
 #include "model/user.h"
 
 static const List *branchList(const Document *d, int32_t kind) {

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/settings.h"
+#include "model/text_conversion.h"
 #include "panels/topics/settings_topics.h"
 #include "panels/topics/topic.h"
 

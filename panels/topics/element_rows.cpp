@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "model/document.h"
+#include "model/text_conversion.h"
 #include "panels/topics/topic.h"
 
 kvTopicRow kvTextFieldRow(const std::wstring &label, const char *value, size_t size,
@@ -16,9 +16,7 @@ kvTopicRow kvTextFieldRow(const std::wstring &label, const char *value, size_t s
   row.kind = kvCellKind::Text;
   // A text read from a file may lack its terminator: show what the field
   // holds with one, its first size - 1 bytes.
-  std::vector<char> copy(value, value + (size ? size - 1 : 0));
-  copy.push_back(0);
-  kvUtf8ToWide(copy.data(), row.value);
+  row.value = kvFieldText(value, size ? size - 1 : 0);
   row.apply = [size, prototypeField, action](const std::wstring &typed) {
     std::vector<char> text(size);
     if (!vlVelor || !kvWideToUtf8(text.data(), size, kvStrip(typed).c_str())) {

@@ -7,9 +7,9 @@
 #include <cwctype>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "geometry/list.h"
 #include "model/legend.h"
+#include "model/text_conversion.h"
 
 long kvLegendRowIndex(const std::wstring &cell) {
   size_t i = 0;

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/legend.h"
 #include "model/object.h"
 #include "model/palette.h"
+#include "model/text_conversion.h"
 #include "panels/topics/topic.h"
 
 // The palette index of the text before a line's tab: its leading integer, 0

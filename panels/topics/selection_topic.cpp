@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/object.h"
 #include "model/settings.h"
 #include "model/slab.h"
+#include "model/text_conversion.h"
 #include "panels/topics/selection_topic.h"
 #include "panels/topics/topic.h"
 

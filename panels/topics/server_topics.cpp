@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "app/shell/form_post.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/report_buffer.h"
 #include "model/settings.h"
+#include "model/text_conversion.h"
 #include "panels/topics/topic.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "engineering/concrete.h"
 #include "engineering/solar.h"
 #include "engineering/sun_exposure.h"
@@ -21,6 +20,7 @@
 #include "model/object.h"
 #include "model/settings.h"
 #include "model/sign.h"
+#include "model/text_conversion.h"
 #include "model/user.h"
 #include "panels/topics/topic.h"
 #include "views/scene/traced_frames.h"

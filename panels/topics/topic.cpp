@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "editing/action.h"
 #include "engineering/planning.h"
 #include "engineering/task.h"
@@ -31,6 +30,7 @@
 #include "model/interface_text.h"
 #include "model/object.h"
 #include "model/settings.h"
+#include "model/text_conversion.h"
 
 std::wstring kvText(int n) { return vlGetText(n); }
 

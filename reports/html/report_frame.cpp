@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/shell/console.h"
 #include "geometry/list.h"
 #include "model/interface_text.h"
 #include "model/object.h"
 #include "model/settings.h"
+#include "model/text_conversion.h"
 
 void kvAppendHtmlEntities(std::wstring &out, const std::wstring &text) {
   for (wchar_t c : text) {
@@ -39,33 +39,6 @@ std::wstring kvReportText(int n) { return vlGetText(n); }
 std::wstring kvEncodedText(int n) { return kvEncodeHtmlEntities(vlGetText(n)); }
 
 const wchar_t *kvReportFontSize() { return vlDefaultLanguage == 1 ? L"4" : L"2"; }
-
-std::wstring kvFieldText(const char *field, size_t size) {
-  std::wstring out;
-  if (!field) return out;
-  const size_t length = strnlen(field, size);
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(field);
-  for (size_t i = 0; i < length;) {
-    const unsigned char b = s[i];
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    uint32_t code = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool valid = extra >= 0 && i + static_cast<size_t>(extra) < length;
-    for (int k = 1; valid && k <= extra; k++) {
-      if ((s[i + k] & 0xC0) != 0x80) valid = false;
-      else code = (code << 6) | (s[i + k] & 0x3F);
-    }
-    static const uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
-    if (valid && (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
-    if (!valid) {
-      out += L'\xFFFD';
-      i++;
-      continue;
-    }
-    out += static_cast<wchar_t>(code);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
 
 std::wstring kvElementName(const ObjectHeader *element) {
   if (!element || !element->attributes || !element->attributes->first) return std::wstring();

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "model/text_conversion.h"
+
 struct ObjectHeader;
 
 // Every character of `text` as a decimal character reference "&#%d;" of its
@@ -28,9 +30,6 @@ const wchar_t *kvReportFontSize();
 // when the element has none. The 256-byte field is read only up to its size;
 // bytes that are not UTF-8 become U+FFFD.
 std::wstring kvElementName(const ObjectHeader *element);
-// A NUL-terminated UTF-8 field of `size` bytes as a wide text, read at most
-// `size` bytes (the same decoding).
-std::wstring kvFieldText(const char *field, size_t size);
 
 // Envelope: "<HTML DIR='RTL'><BODY>" in Arabic, "<HTML><BODY>" otherwise, then
 // the UTF-8 META element.

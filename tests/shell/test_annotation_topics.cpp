@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include "app/shell/console.h"
 #include "editing/property_setters.h"
 #include "model/dimension.h"
 #include "model/document.h"
@@ -15,6 +14,7 @@
 #include "model/legend.h"
 #include "model/sign.h"
 #include "model/text.h"
+#include "model/text_conversion.h"
 #include "tests/shell/element_topic_fixture.h"
 
 namespace {
@@ -42,6 +42,10 @@ TEST_F(AnnotationTopicTest, SymbolAndTextToolsShowTheirRows) {
   // A string read without its terminator shows its 255 first bytes.
   std::memset(doc()->prototypes.text->string, 'a', sizeof doc()->prototypes.text->string);
   EXPECT_EQ(build(26).rows[4].value, std::wstring(255, L'a'));
+  // A string that is not UTF-8 (written by another program) shows whole, its
+  // bad byte marked, rather than as an empty row.
+  std::strcpy(doc()->prototypes.text->string, "caf\xE9 au lait");
+  EXPECT_EQ(build(26).rows[4].value, L"caf\uFFFD au lait");
 }
 
 struct AnnotationCase {

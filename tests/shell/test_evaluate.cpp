@@ -1,8 +1,7 @@
-// The evaluation driver and the UTF-8 conversions: re-entrant evaluation, the
-// end of the text as a delimiter, echo, invalid input, bounded conversion.
+// The evaluation driver and the console: re-entrant evaluation, the end of the
+// text as a delimiter, echo, invalid input, the transcript's lines.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "app/bridge.h"
@@ -112,49 +111,6 @@ TEST_F(Driver, ANestedTextPastTheNestingBoundAbandonsOnlyItsExpression) {
   define_variable(intern_symbol(L"nested-runaway"), make_primitive(nestedRunawayProc), the_global_environment);
   kvEvaluateText("(_ (nested-runaway) 1) inner-after", 1);
   EXPECT_EQ(lines(), (Lines{"1084:", "1091:(", "1088:", "1091: ", "1091:1.00", "1091:)", "1091:7.00"}));
-}
-
-struct Utf8Case {
-  const wchar_t *text;
-  size_t size;
-  const char *expected;
-  int whole;
-};
-
-class WideToUtf8 : public ::testing::TestWithParam<Utf8Case> {};
-
-TEST_P(WideToUtf8, CutsAtACharacterBoundary) {
-  const Utf8Case &c = GetParam();
-  char out[64];
-  std::memset(out, 'X', sizeof out);
-  EXPECT_EQ(kvWideToUtf8(out, c.size, c.text), c.whole);
-  EXPECT_STREQ(out, c.expected);
-}
-
-const Utf8Case utf8Cases[] = {
-    {L"abc", 4, "abc", 1},
-    {L"abc", 3, "ab", 0},
-    {L"\u00E9t\u00E9", 6, "\xC3\xA9t\xC3\xA9", 1},
-    {L"\u00E9t\u00E9", 5, "\xC3\xA9t", 0},   // no half of é
-    {L"\u062C\u062F", 4, "\xD8\xAC", 0},       // room for one Arabic letter and the NUL
-    {L"\U0001F600", 4, "", 0},
-    {L"\U0001F600", 5, "\xF0\x9F\x98\x80", 1},
-    {L"", 1, "", 1},
-};
-INSTANTIATE_TEST_SUITE_P(Cases, WideToUtf8, ::testing::ValuesIn(utf8Cases));
-
-TEST(WideToUtf8Limits, LongTextsFitA256ByteField) {
-  std::wstring text(999, L'\u062C');
-  char field[256];
-  EXPECT_EQ(kvWideToUtf8(field, sizeof field, text.c_str()), 0);
-  EXPECT_EQ(std::strlen(field), 254u);  // 127 two-byte letters
-  char none[1];
-  EXPECT_EQ(kvWideToUtf8(none, 0, L"a"), 0);
-  EXPECT_EQ(kvWideToUtf8(none, 1, L"a"), 0);
-  EXPECT_EQ(none[0], 0);
-  wchar_t bad[] = {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(-1), 0};
-  EXPECT_EQ(kvWideToUtf8(field, sizeof field, bad), 1);
-  EXPECT_STREQ(field, "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(ConsoleTranscript, LinesCarryTheInterfaceTextAndTheDetail) {

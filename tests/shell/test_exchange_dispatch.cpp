@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/bridge.h"
-#include "app/shell/console.h"
 #include "app/shell/exchange_dispatch.h"
 #include "geometry/list.h"
 #include "geometry/primitive.h"
@@ -19,6 +18,7 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
+#include "model/text_conversion.h"
 #include "script/cells.h"
 #include "tests/support/recording_bridge.h"
 

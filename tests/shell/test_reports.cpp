@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/console.h"
 #include "engineering/planning.h"
 #include "engineering/task.h"
 #include "geometry/list.h"
@@ -23,6 +22,7 @@
 #include "model/report_export.h"
 #include "model/settings.h"
 #include "model/slab.h"
+#include "model/text_conversion.h"
 #include "model/wall.h"
 #include "reports/html/components_report.h"
 #include "reports/html/element_report.h"

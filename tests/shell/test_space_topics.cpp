@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/shell/console.h"
 #include "model/floor.h"
 #include "model/space.h"
+#include "model/text_conversion.h"
 #include "tests/shell/element_topic_fixture.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell/console.h"
 #include "engineering/layout.h"
 #include "engineering/solar.h"
 #include "geometry/list.h"
@@ -26,6 +25,7 @@
 #include "model/settings.h"
 #include "model/slab.h"
 #include "model/space.h"
+#include "model/text_conversion.h"
 #include "model/user.h"
 #include "panels/topics/distribution_topic.h"
 #include "views/scene/distribution.h"
