@@ -3,6 +3,7 @@
 // pictures of the toolbars and of the tools pane.
 #include <wx/aui/auibar.h>
 #include <wx/dcmemory.h>
+#include <wx/gdicmn.h>
 #include <wx/settings.h>
 
 #include <functional>
@@ -101,7 +102,9 @@ bool kvDesk::FitToolbars() {
   // the overflow menu.
   const int margins = 24;
   const int needed = genericToolbar->GetBestSize().x + displayToolbar->GetBestSize().x + margins;
-  const int row = needed <= GetClientSize().x ? 0 : 1;
+  // A window not shown yet opens at the size of the screen's work area.
+  const int width = IsShown() ? GetClientSize().x : wxGetClientDisplayRect().width;
+  const int row = needed <= width ? 0 : 1;
   if (display.dock_row == row) return false;
   display.Row(row).Position(row == 0 ? 1 : 0);
   return true;
