@@ -8,17 +8,22 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/sysopt.h>
+#include <wx/translation.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/gtk_calls.h"
 #include "app/splash_page.h"
 #include "app/startup.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/interface_text.h"
+#include "model/settings.h"
 #include "script/cells.h"
 
 kvApplication *kvGetApplication() { return dynamic_cast<kvApplication *>(wxApp::GetInstance()); }
@@ -43,6 +48,37 @@ static void setLocale() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+void kvApplyInterfaceLanguage() {
+  static const struct {
+    const char *code;  // gettext's language name
+    wxLanguage language;
+  } languages[5] = {{"en", wxLANGUAGE_ENGLISH},
+                    {"ar", wxLANGUAGE_ARABIC},
+                    {"en", wxLANGUAGE_ENGLISH},
+                    {"fr", wxLANGUAGE_FRENCH},
+                    {"es", wxLANGUAGE_SPANISH}};
+  const int n = vlDefaultLanguage >= 1 && vlDefaultLanguage <= 4 ? vlDefaultLanguage : 2;
+  // GTK's own dialogs (file chooser, page setup) take their texts from
+  // gettext, which follows LANGUAGE unless the messages locale is "C". Only
+  // the messages category changes: character classes and numbers keep theirs.
+  setenv("LANGUAGE", languages[n].code, 1);
+  const char *messages = std::setlocale(LC_MESSAGES, nullptr);
+  const std::string current = messages ? messages : "C";
+  if (current == "C" || current == "POSIX") std::setlocale(LC_MESSAGES, "C.UTF-8");
+  else std::setlocale(LC_MESSAGES, current.c_str());  // forgets the texts looked up in the last language
+  // The toolkit's own texts from its catalogue of the language, where Debian
+  // has one; the catalogues are read when added, so each language gets a
+  // fresh set.
+  auto *translations = new wxTranslations;
+  translations->SetLanguage(languages[n].language);
+  translations->AddStdCatalog();
+  wxTranslations::Set(translations);
+  // Windows made from now on, dialogs included, run right to left in Arabic.
+  static auto *setDirection = kvGtkFunction<void(int)>("gtk_widget_set_default_direction");
+  const int leftToRight = 1, rightToLeft = 2;
+  if (setDirection) setDirection(n == 1 ? rightToLeft : leftToRight);
+}
+
 bool kvApplication::OnInit() {
   setLocale();
   wxSystemOptions::SetOption("no-maskblt", 1);
@@ -57,6 +93,7 @@ bool kvApplication::OnInit() {
   vlCreateDocument(0);
   kvLoadTemplate(GetProgramFolder());
   setLocale();
+  kvApplyInterfaceLanguage();
 
   // The splash comes up before the main window is built, in the template's
   // language, and its second runs while the window is built behind it: the

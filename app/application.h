@@ -38,3 +38,7 @@ kvApplication *kvGetApplication();
 // The main window, or null while the application has none (the default
 // template is read before it exists, and tests of the core have no app).
 kvDesk *kvGetDesk();
+
+// Gives the toolkit the interface language (vlDefaultLanguage): the texts of
+// its own dialogs and the direction of the windows made after the call.
+void kvApplyInterfaceLanguage();

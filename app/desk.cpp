@@ -11,8 +11,12 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/application.h"
 #include "app/bridge.h"
+#include "app/shell/command_table.h"
 #include "app/startup.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"
@@ -29,7 +33,38 @@ wxBEGIN_EVENT_TABLE(kvDesk, wxFrame)
   EVT_CLOSE(kvDesk::OnClose)
 wxEND_EVENT_TABLE()
 
-int kvToolButtonWidth() { return vlDefaultLanguage == 1 ? 85 : 130; }
+// The room a tools-pane button needs besides its picture's text: the icon
+// column (25 pixels before the text, 30 after it in Arabic), 2 pixels after
+// the text, and the toolkit's padding and border around the picture (up to 20
+// pixels in the common themes until the pane's narrower padding applies).
+static constexpr int kToolTextMargin[2] = {25 + 2 + 22, 30 + 2 + 22};
+
+// 85 pixels in Arabic and 130 in the other languages, or wider when the
+// longest tools-pane label of the language, measured in the font the buttons
+// draw with, needs more; the toggles' labels count too. Measured once per
+// language.
+int kvToolButtonWidth() {
+  const bool arabic = vlDefaultLanguage == 1;
+  const int base = arabic ? 85 : 130;
+  static int measured[5] = {};
+  const int language = vlDefaultLanguage >= 0 && vlDefaultLanguage <= 4 ? vlDefaultLanguage : 0;
+  if (!wxTheApp) return base;
+  if (measured[language] == 0) {
+    wxBitmap scratch(8, 8);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(*wxNORMAL_FONT);
+    int width = base;
+    for (const kvToolGroup &group : kvToolGroups) {
+      const wxString toggle = wxStripMenuCodes(kvApplication::GetText(group.label));
+      width = std::max(width, dc.GetTextExtent(toggle).x + 24);
+      for (int b = 0; b < group.count; b++)
+        width = std::max(width, dc.GetTextExtent(kvApplication::GetText(group.buttons[b].label)).x +
+                                    kToolTextMargin[arabic ? 1 : 0]);
+    }
+    measured[language] = width;
+  }
+  return measured[language];
+}
 
 // The window's icon: a small plan, two walls meeting at a corner.
 static wxIcon windowIcon() {
@@ -57,6 +92,12 @@ kvDesk::kvDesk()
   BindDisplayCommands();
   BindCollaboration();
   BuildInterface();
+  // The status fields and the toolbars' rows follow the window's width.
+  Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
+    event.Skip();
+    FitStatusFields();
+    if (FitToolbars()) paneManager.Update();
+  });
 }
 
 kvDesk::~kvDesk() {
@@ -94,6 +135,7 @@ void kvDesk::BuildInterface() {
   const int widths[5] = {kvToolButtonWidth(), -1, 320, 230, 230};
   bar->SetFieldsCount(5, widths);
   SetStatusBar(bar);
+  FitStatusFields();
   bar->SetStatusText(kvApplication::GetText(1), 1);
   wxString zero = fixed(0);
   bar->SetStatusText(kvApplication::GetText(1056) + zero + kvApplication::GetText(1090) +
@@ -107,6 +149,7 @@ void kvDesk::BuildInterface() {
 
   // Panes whose windows are not built yet are empty panels of the same place.
   BuildToolbars();
+  FitToolbars();
   toolsPane = BuildToolsPane();
   AddPane(toolsPane, "Tools pane", 201, wxAUI_DOCK_LEFT, 0, 0, kvToolsPaneWidth(), false, 0x80000);
   floorCanvas = new kvFloorCanvas(this, 1200, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas");
@@ -133,6 +176,34 @@ void kvDesk::BuildInterface() {
   ShowConnectionState(vlVelor && vlVelor->connected);
   if (vlVelor) vlVelor->currentAction = 50;  // the Selection command
   kvUpdateParameters();
+}
+
+void kvDesk::FitStatusFields() {
+  wxStatusBar *bar = GetStatusBar();
+  if (!bar || bar->GetFieldsCount() != 5) return;
+  // Fields 2 to 4 are 320, 230 and 230 pixels wide while field 1 keeps room
+  // for the greeting; in a narrower window they give up width, each down to
+  // what its read-out needs with large numbers, before field 1 is cut.
+  const int wide[3] = {320, 230, 230};
+  const wxString big = fixed(-8888.0);
+  const wxString samples[3] = {
+      kvApplication::GetText(1056) + big + kvApplication::GetText(1090) + kvApplication::GetText(1057) + big +
+          kvApplication::GetText(1090) + kvApplication::GetText(1058) + big,
+      kvApplication::GetText(656) + ": " + fixed(88888.0), kvApplication::GetText(775) + " 1/10000"};
+  const int margin = 24;  // the field's border and the text's inset on both sides
+  int narrow[3], slack = 0;
+  for (int i = 0; i < 3; i++) {
+    narrow[i] = std::min(wide[i], bar->GetTextExtent(samples[i]).x + margin);
+    slack += wide[i] - narrow[i];
+  }
+  const int grip = 24;
+  const int greeting = bar->GetTextExtent(kvApplication::GetText(1)).x + margin;
+  const int room = GetClientSize().x - kvToolButtonWidth() - grip - (wide[0] + wide[1] + wide[2]);
+  const int missing = std::max(0, greeting - room);
+  const double give = slack > 0 ? std::min(1.0, double(missing) / slack) : 0.0;
+  int widths[5] = {kvToolButtonWidth(), -1, 0, 0, 0};
+  for (int i = 0; i < 3; i++) widths[i + 2] = wide[i] - int(std::ceil((wide[i] - narrow[i]) * give));
+  bar->SetStatusWidths(5, widths);
 }
 
 void kvDesk::SaveInterfaceMode() {
@@ -209,6 +280,7 @@ void kvDesk::DetachPanes() {
 
 void kvDesk::RebuildInterface() {
   DetachPanes();
+  kvApplyInterfaceLanguage();  // the new windows' direction and the toolkit's texts
   Iconize(true);
   BuildInterface();
   Iconize(false);
@@ -218,9 +290,21 @@ void kvDesk::RebuildInterface() {
 void kvDesk::OnLanguage(wxCommandEvent &event) {
   const int language = event.GetId() - 1092;
   if (language < 1 || language > 4) return;
+  // The user's tool and the scale read-out of the view the pointer was last
+  // in stay as they were: only the texts change language. The scale's value
+  // ("1/121", "x2.00") is the same in every language.
+  const int action = vlVelor ? vlVelor->currentAction : 50;
+  wxString scale;
+  const bool scaleShown = GetStatusBar() && GetStatusBar()->GetFieldsCount() > 4 &&
+                          GetStatusBar()->GetStatusText(4).StartsWith(kvApplication::GetText(775) + " ", &scale);
   vlDefaultLanguage = language;
   SaveInterfaceMode();
   RebuildInterface();
+  if (vlVelor && action != vlVelor->currentAction) {
+    vlVelor->currentAction = action;
+    kvUpdateParameters();
+  }
+  if (scaleShown) SetStatusText(kvApplication::GetText(775) + " " + scale, 4);
 }
 
 void kvDesk::UpdateTitle() {

@@ -49,6 +49,12 @@ class kvDesk : public wxFrame {
 
   // Makes the whole interface anew in the current language and pane layout.
   void BuildInterface();
+  // Sets the status fields' widths for the window's width: fields 2 to 4
+  // narrow down to their measured read-outs before field 1 cuts the greeting.
+  void FitStatusFields();
+  // Docks the display toolbar beside the generic one when both fit the
+  // window's width, else on the row below; true when it moved.
+  bool FitToolbars();
   // Rewrites vlDefaultInterfaceMode from the windows' own shown flags: the
   // panes shown and the analysis host's current page.
   void SaveInterfaceMode();

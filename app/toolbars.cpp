@@ -3,6 +3,7 @@
 // pictures of the toolbars and of the tools pane.
 #include <wx/aui/auibar.h>
 #include <wx/dcmemory.h>
+#include <wx/gdicmn.h>
 #include <wx/settings.h>
 
 #include <functional>
@@ -90,4 +91,21 @@ wxAuiToolBar *kvDesk::MakeToolbar(const kvToolbarTool *tools, int count, const c
 void kvDesk::BuildToolbars() {
   genericToolbar = MakeToolbar(kvGenericTools, kvGenericToolCount, "Generic toolbar", 10);
   displayToolbar = MakeToolbar(kvDisplayTools, kvDisplayToolCount, "Display toolbar", 150);
+}
+
+bool kvDesk::FitToolbars() {
+  if (!genericToolbar || !displayToolbar) return false;
+  wxAuiPaneInfo &display = paneManager.GetPane(displayToolbar);
+  if (!display.IsOk()) return false;
+  // Both toolbars with their grips and the dock's margins on one row, or the
+  // display toolbar on a row of its own so that none of its tools goes into
+  // the overflow menu.
+  const int margins = 24;
+  const int needed = genericToolbar->GetBestSize().x + displayToolbar->GetBestSize().x + margins;
+  // A window not shown yet opens at the size of the screen's work area.
+  const int width = IsShown() ? GetClientSize().x : wxGetClientDisplayRect().width;
+  const int row = needed <= width ? 0 : 1;
+  if (display.dock_row == row) return false;
+  display.Row(row).Position(row == 0 ? 1 : 0);
+  return true;
 }

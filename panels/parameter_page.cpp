@@ -3,6 +3,7 @@
 #include "panels/parameter_page.h"
 #include "panels/sub_pages.h"
 
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
@@ -145,13 +146,27 @@ void kvParameterPage::Rebuild() {
   grid->AppendRows((int)topic.rows.size());
   for (size_t i = 0; i < topic.rows.size(); i++) FillRow((int)i + 1, topic.rows[i]);
   const int width = grid->GetClientSize().x;
-  grid->SetColSize(0, topic.labelWidth);
-  grid->SetColSize(1, std::max(width - topic.labelWidth, 10));
+  const int labelWidth = LabelColumnWidth();
+  grid->SetColSize(0, labelWidth);
+  grid->SetColSize(1, std::max(width - labelWidth, 10));
   if (topic.labelWidth == 100)
     for (int r = 0; r < grid->GetNumberRows(); r++) grid->SetReadOnly(r, 0);
   grid->Show();
   grid->EndBatch();
   Layout();
+}
+
+int kvParameterPage::LabelColumnWidth() const {
+  // The legend's narrow swatch column stays as the topic sets it; elsewhere
+  // the label column is widened to the longest label in the grid's font.
+  if (topic.labelWidth != 100) return topic.labelWidth;
+  wxClientDC dc(grid->GetGridWindow());
+  dc.SetFont(grid->GetDefaultCellFont());
+  const int inset = 8;  // the cell's text inset on both sides and the grid line
+  int width = topic.labelWidth;
+  for (const kvTopicRow &row : topic.rows)
+    if (row.kind != kvCellKind::AttributeTitle) width = std::max(width, dc.GetTextExtent(row.label).x + inset);
+  return width;
 }
 
 void kvParameterPage::OnParameterChanged(wxGridEvent &event) {

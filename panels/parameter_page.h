@@ -33,6 +33,8 @@ class kvParameterPage : public wxPanel {
  private:
   void Rebuild();
   void FillRow(int gridRow, const kvTopicRow &row);
+  // Width of column 0 for the current topic: its labels whole.
+  int LabelColumnWidth() const;
   void OnParameterChanged(wxGridEvent &event);
   void OnParameterSelected(wxGridEvent &event);
   void OnSize(wxSizeEvent &event);

@@ -276,3 +276,14 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_first_paints PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
 endif()
+
+# The panes, status bar and toolbars as a new user reads them, in the four
+# languages at 1600 x 1000 and 1024 x 700 (a screen large enough for both),
+# and what a language switch keeps.
+kv_app_test_program(velor_app_pane_layout_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_pane_layout.cpp)
+if(KV_XVFB_RUN)
+  add_test(NAME app_pane_layout
+    COMMAND ${KV_XVFB_RUN} -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:velor_app_pane_layout_tests>)
+  set_tests_properties(app_pane_layout PROPERTIES
+    TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

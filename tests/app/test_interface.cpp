@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/shell/refresh.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/floor.h"
@@ -190,7 +191,12 @@ TEST(PlanView, SelfCrossingSlabIsFilledAndOutOfRangeIndexesAreClamped) {
   opening->start = 0, opening->end = 0.5;
   vlLinkOpening(opening);
 
+  // The fill is read on a plan without the grid's and the heliodon's lines
+  // and labels, which may pass over the slab in a narrow plan.
+  const int grid = vlDefaultGrid, heliodon = vlDefaultHeliodon;
+  vlDefaultGrid = vlDefaultHeliodon = 0;
   wxImage image = planImage();
+  vlDefaultGrid = grid, vlDefaultHeliodon = heliodon;
   ASSERT_TRUE(image.IsOk());
   unsigned char r, g, b;
   vlPaletteColour(vlPaletteSize - 1, &r, &g, &b);

@@ -171,8 +171,9 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   }
   ASSERT_GE(candidates, 6);
   EXPECT_GE(outlined, candidates - 1);
-  // Due north, outside the sector, the sky is tinted turquoise.
-  const PixelPoint north = polarPoint(0, 45, size.x, size.y);
+  // Due north, outside the sector, the sky is tinted turquoise (read between
+  // the dashed altitude circles of 45 and 50 degrees, not on one).
+  const PixelPoint north = polarPoint(0, 47.5, size.x, size.y);
   EXPECT_EQ(sector.GetRed(north.x + 3, north.y), 173);
   mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);  // back to the cylindrical form
   pump(100);

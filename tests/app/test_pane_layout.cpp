@@ -1,0 +1,245 @@
+// What a user reads in the panes of the main window, in the four languages
+// and at a large and a small window: the tools pane's labels, the property
+// grid's label column, the composite page's headers, the status bar's
+// greeting and the display toolbar's tools are whole; a language switch keeps
+// the tool and the plan's scale; the toolkit's own dialogs speak the language.
+// Texts are measured in the font the window draws them with and compared
+// with the room the window gives them.
+#include <gtest/gtest.h>
+#include <libintl.h>
+#include <wx/aui/auibar.h>
+#include <wx/bmpbuttn.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/grid.h>
+#include <wx/statusbr.h>
+#include <wx/tglbtn.h>
+#include <wx/translation.h>
+#include <wx/uiaction.h>
+
+#include <string>
+
+#include "app/application.h"
+#include "app/bridge.h"
+#include "app/desk.h"
+#include "app/gtk_calls.h"
+#include "app/shell/command_table.h"
+#include "model/document.h"
+#include "model/settings.h"
+#include "pages/analysis_canvas.h"
+#include "pages/composite_page.h"
+#include "panels/parameter_page.h"
+#include "tests/app/app_test.h"
+#include "views/floor_canvas.h"
+
+using namespace apptest;
+
+namespace {
+
+const int kLanguages[] = {1, 2, 3, 4};
+const char *const kLanguageNames[] = {"", "Arabic", "English", "French", "Spanish"};
+const wxSize kWindowSizes[] = {{1600, 1000}, {1024, 700}};
+
+std::string utf8(const wxString &s) { return std::string(s.utf8_str()); }
+
+void switchTo(int language) {
+  if (vlDefaultLanguage != language) kvRunCommand(1092 + language);
+  pump(150);
+  ASSERT_EQ(vlDefaultLanguage, language);
+}
+
+void resize(const wxSize &size) {
+  desk()->Maximize(false);
+  desk()->SetSize(size);
+  pump(300);
+}
+
+// Width of `text` in the normal font, as the tools pane's pictures draw it.
+int normalWidth(const wxString &text) {
+  wxBitmap scratch(8, 8);
+  wxMemoryDC dc(scratch);
+  dc.SetFont(*wxNORMAL_FONT);
+  return dc.GetTextExtent(text).x;
+}
+
+// Width of `text` in a grid's cell font.
+int cellWidth(wxGrid *grid, const wxString &text) {
+  wxClientDC dc(grid->GetGridWindow());
+  dc.SetFont(grid->GetDefaultCellFont());
+  return dc.GetMultiLineTextExtent(text).x;
+}
+
+// The allocated width of what a button shows inside its padding.
+int contentWidth(wxWindow *button) {
+  static auto *child = kvGtkFunction<void *(void *)>("gtk_bin_get_child");
+  static auto *width = kvGtkFunction<int(void *)>("gtk_widget_get_allocated_width");
+  return width(child(button->GetHandle()));
+}
+
+class EachLanguageAndSize : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    resize(kWindowSizes[0]);
+    switchTo(1);
+  }
+};
+
+}  // namespace
+
+// Each button's picture holds its label after the icon (before it in
+// Arabic), the button shows the picture whole, the pane shows the buttons
+// whole, and each group's toggle holds its label.
+TEST_F(EachLanguageAndSize, ToolsPaneLabelsAreWhole) {
+  for (const wxSize &size : kWindowSizes)
+    for (int language : kLanguages) {
+      switchTo(language);
+      resize(size);
+      SCOPED_TRACE(std::string(kLanguageNames[language]) + " at " + std::to_string(size.x));
+      wxWindow *pane = desk()->GetToolsPane();
+      ASSERT_TRUE(pane && pane->IsShownOnScreen());
+      const int textStart = language == 1 ? 30 : 25;  // the icon's column
+      for (const kvToolGroup &g : kvToolGroups) {
+        auto *toggle = dynamic_cast<wxToggleButton *>(pane->FindWindow(g.id));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_LE(normalWidth(toggle->GetLabelText()), contentWidth(toggle)) << utf8(toggle->GetLabelText());
+        for (int b = 0; b < g.count; b++) {
+          auto *button = dynamic_cast<wxBitmapButton *>(pane->FindWindow(g.buttons[b].id));
+          ASSERT_NE(button, nullptr) << g.buttons[b].id;
+          const wxString label = kvApplication::GetText(g.buttons[b].label);
+          const int picture = button->GetBitmap().GetWidth();
+          EXPECT_LE(normalWidth(label), picture - textStart) << utf8(label);
+          EXPECT_GE(contentWidth(button), picture) << utf8(label);
+          EXPECT_LE(button->GetRect().GetRight(), pane->GetClientSize().x) << utf8(label);
+        }
+      }
+    }
+}
+
+// The label column of the property grid holds every label of the topics of
+// the element tools and of the settings tools.
+TEST_F(EachLanguageAndSize, PropertyGridLabelsAreWhole) {
+  const int tools[] = {50, 30, 16, 6, 8, 23, 24, 26, 33, 32, 34};
+  resize(kWindowSizes[0]);
+  for (int language : kLanguages) {
+    switchTo(language);
+    kvParameterPage *page = desk()->GetParameterPage();
+    ASSERT_NE(page, nullptr);
+    for (int tool : tools) {
+      kvRunCommand(tool);
+      pump(50);
+      wxGrid *grid = page->GetGrid();
+      if (!grid->IsShown()) continue;
+      SCOPED_TRACE(std::string(kLanguageNames[language]) + ", tool " + std::to_string(tool));
+      const kvTopic &topic = page->GetTopic();
+      for (size_t r = 0; r < topic.rows.size(); r++)
+        if (topic.rows[r].kind != kvCellKind::AttributeTitle) {
+          const wxString label = grid->GetCellValue(int(r) + 1, 0);
+          EXPECT_LE(cellWidth(grid, label) + 4, grid->GetColSize(0)) << utf8(label);
+        }
+    }
+    kvRunCommand(50);
+  }
+}
+
+// The composite page's three grids, in the small window where their columns
+// are narrowest: every header fits its column.
+TEST_F(EachLanguageAndSize, CompositeHeadersAreWhole) {
+  resize(kWindowSizes[1]);
+  for (int language : kLanguages) {
+    switchTo(language);
+    kvRunCommand(1076);
+    pump(200);
+    auto *page = dynamic_cast<kvCompositePage *>(desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::compositePage));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->IsShown());
+    for (wxGrid *grid : {page->GetCompositeGrid(), page->GetLayerGrid(), page->GetMaterialGrid()})
+      for (int c = 0; c < grid->GetNumberCols(); c++) {
+        const wxString header = grid->GetCellValue(0, c);
+        EXPECT_FALSE(header.empty()) << kLanguageNames[language] << " column " << c;
+        EXPECT_LE(cellWidth(grid, header) + 4, grid->GetColSize(c)) << kLanguageNames[language] << ": " << utf8(header);
+      }
+  }
+}
+
+// At 1024 x 700 the greeting in status field 1 is not cut, and every tool of
+// both toolbars is on the bar, none in the overflow menu.
+TEST_F(EachLanguageAndSize, SmallWindowShowsGreetingAndEveryTool) {
+  for (int language : kLanguages) {
+    switchTo(language);
+    resize(kWindowSizes[1]);
+    SCOPED_TRACE(kLanguageNames[language]);
+    wxStatusBar *bar = desk()->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(statusText(1), utf8(kvApplication::GetText(1)));
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(1, field));
+    EXPECT_LE(bar->GetTextExtent(kvApplication::GetText(1)).x + 8, field.width);
+    EXPECT_FALSE(bar->GetField(1).IsEllipsized());
+    for (wxAuiToolBar *toolbar : {desk()->GetGenericToolbar(), desk()->GetDisplayToolbar()}) {
+      ASSERT_NE(toolbar, nullptr);
+      for (int i = 0; i < int(toolbar->GetToolCount()); i++)
+        EXPECT_TRUE(toolbar->GetToolFitsByIndex(i)) << "tool " << toolbar->FindToolByIndex(i)->GetId();
+    }
+  }
+}
+
+// The user's tool (here the compass, a settings topic) and the plan's scale
+// after a zoom stay through a language switch.
+TEST(LanguageSwitch, KeepsTheToolAndTheScale) {
+  switchTo(1);
+  // The X pointer rests on the status bar, so that no view reports the
+  // pointer (and its own scale) while the test moves it over the plan.
+  wxStatusBar *bar = desk()->GetStatusBar();
+  wxUIActionSimulator().MouseMove(bar->ClientToScreen(wxPoint(bar->GetClientSize().x / 2, 4)));
+  pump(50);
+  drawWall(200, 500, 300);
+  kvRunCommand(54);  // fits the drawing: a scale other than the start's
+  const wxSize plan = floorCanvas()->GetClientSize();
+  mouse(wxEVT_MOTION, plan.x / 2, plan.y / 2, false);
+  pump(50);
+  const std::string arabicScale = statusText(4);
+  const std::string label = utf8(kvApplication::GetText(775));
+  ASSERT_EQ(arabicScale.rfind(label, 0), 0u) << arabicScale;
+  const std::string value = arabicScale.substr(label.size());
+  ASSERT_NE(value, " 1/100");
+  kvRunCommand(33);
+  pump(50);
+  const int topic = desk()->GetParameterPage()->GetTopic().number;
+
+  switchTo(2);
+  EXPECT_EQ(vlVelor->currentAction, 33);
+  EXPECT_EQ(desk()->GetParameterPage()->GetTopic().number, topic);
+  EXPECT_EQ(statusText(4), utf8(kvApplication::GetText(775)) + value);
+  switchTo(1);
+  EXPECT_EQ(desk()->GetParameterPage()->GetTopic().number, topic);
+  kvRunCommand(50);
+}
+
+// The toolkit's own texts and direction follow the interface language: GTK's
+// dialogs (file chooser, page setup) translate through its gettext domain,
+// wxWidgets' through its catalogue (Debian has French and Spanish ones), and
+// windows made in Arabic run right to left.
+TEST(LanguageSwitch, ToolkitSpeaksTheInterfaceLanguage) {
+  static auto *direction = kvGtkFunction<int()>("gtk_widget_get_default_direction");
+  ASSERT_NE(direction, nullptr);
+  const int leftToRight = 1, rightToLeft = 2;
+  const struct {
+    int language;
+    const char *gtkCancel;  // GTK's "_Cancel" in the language
+    const char *wxCancel;   // wxWidgets' "Cancel"
+    int direction;
+  } cases[] = {
+      {1, "\xd8\xa3_\xd9\x84\xd8\xba\xd9\x90", "Cancel", rightToLeft},
+      {2, "_Cancel", "Cancel", leftToRight},
+      {3, "A_nnuler", "Annuler", leftToRight},
+      {4, "_Cancelar", "Cancelar", leftToRight},
+  };
+  for (const auto &c : cases) {
+    switchTo(c.language);
+    SCOPED_TRACE(kLanguageNames[c.language]);
+    EXPECT_STREQ(dgettext("gtk30", "_Cancel"), c.gtkCancel);
+    EXPECT_EQ(utf8(wxGetTranslation("Cancel")), c.wxCancel);
+    EXPECT_EQ(direction(), c.direction);
+  }
+  switchTo(1);
+}
