@@ -24,7 +24,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <map>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -1899,186 +1898,47 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
   tris.resize(kept);
 }
 
-// An edge used by more than one face each way, where the faces' pieces were
-// triangulated along the same chord (two faces' loops through the same two
-// points), or points at one position were made one: where two of its faces,
-// one running along it each way, lie in one plane on either side of it (a
-// chord of one face, or pieces of two faces lying on each other), the
-// diagonal of the quadrilateral they make is turned to join their other
-// corners instead, when no face uses that pair yet. The two faces keep
-// their border and, in one plane, their area and volume; the edge is used
-// once less each way. Quadrilaterals that are convex are turned first.
-void turnSharedChords(CombinedSolids* out) {
-  auto& tris = out->triangles;
-  const std::vector<Vector>& points = out->points;
-  auto key = [](uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; };
-  // Directed uses of each edge, by the triangles' numbers.
-  thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
-  uses.clear();
-  for (uint32_t i = 0; i < tris.size(); ++i)
-    for (int k = 0; k < 3; ++k) uses.push_back({key(tris[i][k], tris[i][(k + 1) % 3]), i});
-  std::sort(uses.begin(), uses.end());
-  thread_local std::vector<std::pair<uint32_t, uint32_t>> shared;
-  shared.clear();
-  for (size_t i = 0; i + 1 < uses.size(); ++i)
-    if (uses[i].first == uses[i + 1].first && (i == 0 || uses[i - 1].first != uses[i].first))
-      shared.push_back({static_cast<uint32_t>(uses[i].first >> 32), static_cast<uint32_t>(uses[i].first)});
-  if (shared.empty()) return;
-  std::map<uint64_t, std::vector<uint32_t>> by;  // directed edge -> triangles
-  for (const auto& [k, t] : uses) by[k].push_back(t);
-  auto third = [&](uint32_t t, uint32_t a, uint32_t b) {
-    for (uint32_t x : tris[t])
-      if (x != a && x != b) return x;
-    return a;
-  };
-  auto forget = [&](uint32_t t) {
-    for (int k = 0; k < 3; ++k) {
-      auto& l = by[key(tris[t][k], tris[t][(k + 1) % 3])];
-      const auto at = std::find(l.begin(), l.end(), t);
-      if (at != l.end()) l.erase(at);
-    }
-  };
-  auto note = [&](uint32_t t) {
-    for (int k = 0; k < 3; ++k) by[key(tris[t][k], tris[t][(k + 1) % 3])].push_back(t);
-  };
-  auto usedEither = [&](uint32_t a, uint32_t b) {
-    auto x = by.find(key(a, b)), y = by.find(key(b, a));
-    return (x != by.end() && !x->second.empty()) || (y != by.end() && !y->second.empty());
-  };
-  auto sub = [&](uint32_t a, uint32_t b) {
-    return Vector{points[a].x - points[b].x, points[a].y - points[b].y, points[a].z - points[b].z, 0};
-  };
-  auto crossOf = [](const Vector& a, const Vector& b) {
-    return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
-  };
-  auto dotOf = [](const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-  // Turns diagonals at edge u-v while it is used more than once each way;
-  // with `ontoUsed` also onto a pair of corners already joined, which then
-  // goes to `next` when it is now used more than once.
-  auto turnAt = [&](uint32_t u, uint32_t v, bool ontoUsed, std::vector<std::pair<uint32_t, uint32_t>>* next) {
-    size_t turns = 0;
-    for (bool convexOnly : {true, false}) {
-      bool turned = true;
-      while (turned && by[key(u, v)].size() > 1 && by[key(v, u)].size() > 1) {
-        turned = false;
-        for (uint32_t t1 : by[key(u, v)]) {
-          for (uint32_t t2 : by[key(v, u)]) {
-            const uint32_t a = third(t1, u, v), b = third(t2, v, u);
-            if (t1 == t2 || a == b || a == u || b == u || (!ontoUsed && usedEither(a, b))) continue;
-            // In one plane (or one face a needle along the edge): the
-            // tetrahedron of the four corners, which the turn adds to the
-            // volume, of no volume to the rounding.
-            const Vector du = sub(v, u), da = sub(a, u), db = sub(b, u);
-            const double size = std::max({dotOf(du, du), dotOf(da, da), dotOf(db, db)});
-            if (std::fabs(dotOf(crossOf(du, da), db)) > 1e-12 * size * std::sqrt(size)) continue;
-            const Vector n1 = crossOf(du, da);
-            // Convex: a and b on either side of the line uv, u and v on either side of ab.
-            const Vector nab1 = crossOf(sub(b, a), sub(u, a)), nab2 = crossOf(sub(b, a), sub(v, a));
-            const bool convex = dotOf(nab1, nab2) < 0 && dotOf(n1, crossOf(du, db)) < 0;
-            if (convexOnly && !convex) continue;
-            forget(t1);
-            forget(t2);
-            tris[t1] = {u, b, a};
-            tris[t2] = {b, v, a};
-            note(t1);
-            note(t2);
-            ++turns;
-            if (next && by[key(a, b)].size() > 1 && by[key(b, a)].size() > 1) next->push_back({a, b});
-            turned = true;
-            break;
-          }
-          if (turned) break;
-        }
-      }
-    }
-    return turns;
-  };
-  auto sharedCount = [&] {
-    size_t n = 0;
-    for (const auto& [k, l] : by) n += l.size() > 1;
-    return n;
-  };
-  // Every turn keeps each edge used as often one way as the other; should
-  // one not (a face of the output repeating a corner), all are undone.
-  const std::vector<std::array<uint32_t, 3>> original = tris;
-  auto balanced = [&] {
-    for (const auto& [k, l] : by) {
-      const auto back = by.find((k << 32) | (k >> 32));
-      if (l.size() != (back == by.end() ? 0 : back->second.size())) return false;
-    }
-    return true;
-  };
-  for (const auto& [u, v] : shared) turnAt(u, v, false, nullptr);
-  // Where the other corners are joined already, turning onto them moves the
-  // sharing to that pair, which may then be turned in its turn: tried within
-  // a bound, and kept only when fewer edges are shared in the end.
-  const size_t before = sharedCount();
-  if (before == 0) {
-    if (!balanced()) tris = original;
-    return;
-  }
-  const std::vector<std::array<uint32_t, 3>> kept = tris;
-  const auto keptBy = by;
-  std::vector<std::pair<uint32_t, uint32_t>> work;
-  for (const auto& [k, l] : by)
-    if (l.size() > 1 && static_cast<uint32_t>(k >> 32) < static_cast<uint32_t>(k)) work.push_back({static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k)});
-  size_t budget = 8 * work.size() + 16;
-  while (!work.empty() && budget > 0) {
-    const auto [u, v] = work.back();
-    work.pop_back();
-    const size_t turns = turnAt(u, v, true, &work);
-    budget = turns >= budget ? 0 : budget - std::max<size_t>(turns, 1);
-  }
-  if (sharedCount() >= before) {
-    tris = kept;
-    by = keptBy;
-  }
-  if (!balanced()) tris = original;
-}
-
-// The parts of the result: triangles joined across their edges. Where an
-// edge is used by one face each way the two are joined. Where it is used by
-// more (two parts touching along it, or a part of no thickness lying on
-// another), the faces around it are taken in their order about the edge,
-// and each face running along it backwards is joined to the next one
+// The faces along each edge of the result, paired: each directed use of an
+// edge (corner k of triangle t, running from corner k to corner k + 1, numbered
+// 3 t + k) gets the use that runs along the edge the other way on the same
+// side of the solid's inside. Where an edge is used by one face each way the
+// two are partners. Where it is used by more (two parts touching along it,
+// a part of no thickness lying on another, two faces' pieces triangulated
+// along one chord), the faces around it are taken in their order about the
+// edge, and each face running along it backwards is paired with the next one
 // counter-clockwise about the edge's direction, which runs along it
-// forwards: the two bound one wedge of the part's inside between them. So
-// each part is closed on its own, used once each way at every edge, and a
-// part of no volume touching another along an edge can go without opening
-// it. Where the faces about an edge do not alternate so (their rounded
-// positions out of order), all of them are joined. Gives the parts as the
-// root of each triangle in `part`.
-void findParts(const CombinedSolids& c, std::vector<uint32_t>& part) {
+// forwards: the two bound one wedge of the inside between them. Where the
+// faces about an edge do not alternate so (their rounded positions out of
+// order), they are paired in the order listed. A use with no partner (an
+// edge used more often one way than the other: not expected) gets kNoPartner.
+constexpr uint32_t kNoPartner = UINT32_MAX;
+
+void pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   const auto& tris = c.triangles;
   const std::vector<Vector>& points = c.points;
-  part.resize(tris.size());
-  for (uint32_t i = 0; i < part.size(); ++i) part[i] = i;
-  auto root = [&](uint32_t t) {
-    while (part[t] != t) t = part[t] = part[part[t]];
-    return t;
-  };
-  auto join = [&](uint32_t s, uint32_t t) {
-    s = root(s), t = root(t);
-    if (s != t) part[std::max(s, t)] = std::min(s, t);
-  };
+  partner.assign(3 * tris.size(), kNoPartner);
   struct Use {
-    uint32_t low, high, triangle;
+    uint32_t low, high, use;
     bool forward;  // runs from low to high
     bool operator<(const Use& o) const {
-      return low != o.low ? low < o.low : high != o.high ? high < o.high : triangle < o.triangle;
+      return low != o.low ? low < o.low : high != o.high ? high < o.high : use < o.use;
     }
   };
   thread_local std::vector<Use> uses;
   uses.clear();
   for (uint32_t i = 0; i < tris.size(); ++i)
-    for (int k = 0; k < 3; ++k) {
+    for (uint32_t k = 0; k < 3; ++k) {
       const uint32_t a = tris[i][k], b = tris[i][(k + 1) % 3];
-      uses.push_back({std::min(a, b), std::max(a, b), i, a < b});
+      uses.push_back({std::min(a, b), std::max(a, b), 3 * i + k, a < b});
     }
   std::sort(uses.begin(), uses.end());
+  auto pair = [&](uint32_t x, uint32_t y) {
+    partner[x] = y;
+    partner[y] = x;
+  };
   struct Around {
     double angle;
-    uint32_t triangle;
+    uint32_t use;
     bool forward;
   };
   thread_local std::vector<Around> around;
@@ -2086,7 +1946,7 @@ void findParts(const CombinedSolids& c, std::vector<uint32_t>& part) {
     size_t j = i;
     while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
     if (j - i == 2) {
-      join(uses[i].triangle, uses[i + 1].triangle);
+      if (uses[i].forward != uses[i + 1].forward) pair(uses[i].use, uses[i + 1].use);
     } else if (j - i > 2) {
       // The faces' third corners about the edge from low to high.
       const Vector &u = points[uses[i].low], &v = points[uses[i].high];
@@ -2097,26 +1957,24 @@ void findParts(const CombinedSolids& c, std::vector<uint32_t>& part) {
       double e1[3] = {0, 0, 0};
       e1[axis] = 1;
       // e1 made square to d, e2 = d x e1.
-      const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], de = d[axis] / dd;
+      const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], de = dd > 0 ? d[axis] / dd : 0;
       for (int k = 0; k < 3; ++k) e1[k] -= de * d[k];
       const double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2], d[0] * e1[1] - d[1] * e1[0]};
       around.clear();
       int balance = 0;
       for (size_t k = i; k < j; ++k) {
-        const auto& t = tris[uses[k].triangle];
-        uint32_t w = t[0];
-        for (uint32_t x : t)
-          if (x != uses[k].low && x != uses[k].high) w = x;
+        const uint32_t t = uses[k].use / 3;
+        const uint32_t w = tris[t][(uses[k].use % 3 + 2) % 3];
         const double r[3] = {points[w].x - u.x, points[w].y - u.y, points[w].z - u.z};
         const double x = r[0] * e1[0] + r[1] * e1[1] + r[2] * e1[2], y = r[0] * e2[0] + r[1] * e2[1] + r[2] * e2[2];
-        around.push_back({std::atan2(y, x), uses[k].triangle, uses[k].forward});
+        around.push_back({std::atan2(y, x), uses[k].use, uses[k].forward});
         balance += uses[k].forward ? 1 : -1;
       }
       std::sort(around.begin(), around.end(),
-                [](const Around& p, const Around& q) { return p.angle < q.angle || (p.angle == q.angle && p.triangle < q.triangle); });
+                [](const Around& p, const Around& q) { return p.angle < q.angle || (p.angle == q.angle && p.use < q.use); });
       // Faces about the edge at one angle to the rounding (two surfaces lying
       // on each other) are in no telling order: each such cluster is put in
-      // the order that joins its faces to each other first, so that a sheet
+      // the order that pairs its faces with each other first, so that a sheet
       // of no thickness folded or doubled there closes up on its own. The
       // sequence starts after a gap, so that no cluster wraps round.
       const size_t n = around.size();
@@ -2139,7 +1997,7 @@ void findParts(const CombinedSolids& c, std::vector<uint32_t>& part) {
                around[l].angle - around[l - 1].angle >= -kSameAngle)
           ++l;
         if (l - k > 1) {
-          // Forwards left over first (joined to a face before the cluster),
+          // Forwards left over first (paired with a face before the cluster),
           // then back and forward alternating, then backs left over.
           cluster.assign(around.begin() + k, around.begin() + l);
           size_t backs = 0;
@@ -2160,18 +2018,70 @@ void findParts(const CombinedSolids& c, std::vector<uint32_t>& part) {
       }
       bool alternate = balance == 0;
       for (size_t k = 0; k + 1 < n && alternate; ++k) alternate = around[k].forward != around[k + 1].forward;
-      if (!alternate) {
-        for (size_t k = i + 1; k < j; ++k) join(uses[i].triangle, uses[k].triangle);
-      } else {
+      if (alternate) {
         for (size_t k = 0; k < n; ++k)
-          if (!around[k].forward) join(around[k].triangle, around[(k + 1) % n].triangle);
+          if (!around[k].forward) pair(around[k].use, around[(k + 1) % n].use);
+      } else {
+        size_t f = i, b = i;
+        while (true) {
+          while (f < j && !uses[f].forward) ++f;
+          while (b < j && uses[b].forward) ++b;
+          if (f >= j || b >= j) break;
+          pair(uses[f++].use, uses[b++].use);
+        }
       }
-    } else if (j - i == 1) {
-      // An edge used once: not closed (not expected); nothing to join.
     }
     i = j;
   }
-  for (uint32_t i = 0; i < part.size(); ++i) root(i);
+}
+
+// Gives each vertex one copy per fan of faces about it that the pairing
+// joins (two faces paired along an edge share its two ends): where two parts
+// touch along an edge or at a point, or a sheet of no thickness lies on a
+// part, each gets its own copy of the points there, at the same position. So
+// every edge of the result is used once each way (as the pairing went), and
+// the parts come apart by their topology. The new copies are added at the
+// end of the points.
+void splitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner) {
+  auto& tris = out->triangles;
+  thread_local std::vector<uint32_t> corner;  // union-find over the corners 3 t + k
+  corner.resize(3 * tris.size());
+  for (uint32_t i = 0; i < corner.size(); ++i) corner[i] = i;
+  auto root = [&](uint32_t x) {
+    while (corner[x] != x) x = corner[x] = corner[corner[x]];
+    return x;
+  };
+  auto join = [&](uint32_t x, uint32_t y) {
+    x = root(x), y = root(y);
+    if (x != y) corner[std::max(x, y)] = std::min(x, y);
+  };
+  auto next = [](uint32_t use) { return use - use % 3 + (use % 3 + 1) % 3; };
+  for (uint32_t use = 0; use < partner.size(); ++use) {
+    const uint32_t other = partner[use];
+    if (other == kNoPartner || other < use) continue;
+    // use runs a -> b, other b -> a: the corners at a are use and next(other).
+    join(use, next(other));
+    join(next(use), other);
+  }
+  // The first fan about a vertex keeps it; each other one gets a copy.
+  thread_local std::vector<uint32_t> copyOf;  // per root corner
+  thread_local std::vector<uint8_t> taken;    // per vertex
+  copyOf.assign(corner.size(), kNoPartner);
+  taken.assign(out->points.size(), 0);
+  for (uint32_t x = 0; x < corner.size(); ++x) {
+    const uint32_t r = root(x);
+    uint32_t& v = tris[x / 3][x % 3];
+    if (copyOf[r] == kNoPartner) {
+      if (!taken[v]) {
+        taken[v] = 1;
+        copyOf[r] = v;
+      } else {
+        copyOf[r] = static_cast<uint32_t>(out->points.size());
+        out->points.push_back(out->points[v]);
+      }
+    }
+    v = copyOf[r];
+  }
 }
 
 // A closed part of the result whose volume is within the rounding of its
@@ -2181,18 +2091,29 @@ void findParts(const CombinedSolids& c, std::vector<uint32_t>& part) {
 // or turned over where such an operand crosses itself, or a wedge of no
 // thickness where two faces of one solid fold a hair across a face of the
 // other. Such a part encloses nothing the coordinates can tell from
-// nothing, and goes whole (parts as findParts joins them: one touching
+// nothing, and goes whole (parts as the pairing joins them: one touching
 // another along an edge goes on its own), so what is left stays closed. The
 // bound is the part's area times a few units in the last place of its
 // coordinates (how far rounding moves its faces), plus the rounding of the
 // signed tetrahedra summed about a corner of the part; a thin part that is
 // really there (1e-6 across) has a volume far above it.
-void dropPartsOfNoVolume(CombinedSolids* out) {
+void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner) {
   auto& tris = out->triangles;
   if (tris.empty()) return;
   const std::vector<Vector>& points = out->points;
   thread_local std::vector<uint32_t> part;
-  findParts(*out, part);
+  part.resize(tris.size());
+  for (uint32_t i = 0; i < part.size(); ++i) part[i] = i;
+  auto root = [&](uint32_t t) {
+    while (part[t] != t) t = part[t] = part[part[t]];
+    return t;
+  };
+  for (uint32_t use = 0; use < partner.size(); ++use)
+    if (partner[use] != kNoPartner) {
+      const uint32_t s = root(use / 3), t = root(partner[use] / 3);
+      if (s != t) part[std::max(s, t)] = std::min(s, t);
+    }
+  for (uint32_t i = 0; i < part.size(); ++i) root(i);
   struct Part {
     double volume = 0, bound = 0;
   };
@@ -2302,8 +2223,10 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   }
   collapseZeroLengthEdges(out);
   collapseZeroLengthEdges(out);
-  turnSharedChords(out);
-  dropPartsOfNoVolume(out);
+  thread_local std::vector<uint32_t> partner;
+  pairEdgeUses(*out, partner);
+  splitSharedVertices(out, partner);
+  dropPartsOfNoVolume(out, partner);
   rememberRoom(r);
   return true;
 }

@@ -657,10 +657,8 @@ TEST(BooleanCombined, ClosedByConstructionWithTheVolumesOfTheClosedForms) {
 // along different diagonals, and their faces there cross by that hair. The
 // pieces of two faces were triangulated along the same chord (or their
 // points rounded onto one), so one edge was used by four faces; each
-// result must use every edge as often each way and keep the volumes'
-// identities, and (not yet at every turn with the triangulator's choice of
-// chords) use every edge once each way.
-void CheckFacesOnOneTurnedBase(bool everyEdgeOnce) {
+// result must keep the volumes' identities and use every edge once each way.
+TEST(BooleanCombined, FacesOnOneTurnedBaseMeetAlongEachEdgeOnceAndKeepTheVolumes) {
   for (int k : {3, 8, 10, 14, 19, 22}) {
     const double angle = k * kwPi / 12;
     SolidPtr box(kwNewBox(0.25, 0.25, 0.25, 0)), prism(kwNewPrism(0.25, 0.25, 2.2421875, 0.3));
@@ -682,7 +680,7 @@ void CheckFacesOnOneTurnedBase(bool everyEdgeOnce) {
                                   cases[i].op.both, &c));
       const CombinedShape shape = Shape(c);
       EXPECT_EQ(shape.unbalanced, 0) << "turned " << k << " x 15 degrees, case " << i;
-      if (everyEdgeOnce) EXPECT_EQ(shape.shared, 0) << "turned " << k << " x 15 degrees, case " << i;
+      EXPECT_EQ(shape.shared, 0) << "turned " << k << " x 15 degrees, case " << i;
       volume[i] = shape.volume;
     }
     const double a = kwSolidVolume(box.get()), b = kwSolidVolume(prism.get());
@@ -691,6 +689,3 @@ void CheckFacesOnOneTurnedBase(bool everyEdgeOnce) {
     EXPECT_NEAR(volume[3], b - volume[1], 1e-12) << "turned " << k << " x 15 degrees";
   }
 }
-
-TEST(BooleanCombined, FacesOnOneTurnedBaseBalanceEachEdgeAndKeepTheVolumes) { CheckFacesOnOneTurnedBase(false); }
-TEST(BooleanCombined, DISABLED_FacesOnOneTurnedBaseMeetAlongEachEdgeOnce) { CheckFacesOnOneTurnedBase(true); }
