@@ -16,9 +16,9 @@
 // prefix are read as before, so the saved corpus replays unchanged.
 //
 // With the environment variable KV_FUZZ_COMBINE set to 1 (read once, at the
-// first input; 2 allows two faults already known, see CombineMode), every operation runs through kwCombineSolids directly instead
-// of the public operations, and each result is held to the combined surface's
-// own promise: every edge used exactly once in each direction, no triangle
+// first input; 2 allows a fault already known, see CombineMode), every
+// operation runs through kwCombineSolids directly instead of the public
+// operations, and each result is held to the combined surface's own promise: every edge used exactly once in each direction, no triangle
 // whose corners lie exactly on one line, no unpaired crossing or unclosed
 // loop, no negative volume, the two identities within a slack of the
 // operands' size, and, where the second operand is the first turned by a
@@ -109,8 +109,8 @@ void Check(const Solid* s, const char* what, int step) {
 // ---- The combined surface, checked directly --------------------------------
 
 // 0 the public operations, 1 the combined surface held to every check, 2 the
-// combined surface allowed edges used as often each way more than once and
-// triangles of no area (faults already known, so that a run finds others).
+// combined surface allowed triangles of no area (a fault already known, so
+// that a run finds others).
 int CombineMode() {
   static const int mode = [] {
     const char* v = std::getenv("KV_FUZZ_COMBINE");
@@ -161,7 +161,7 @@ void CheckCombined(const CombinedSolids& c, const char* what, int step) {
     const uint64_t reverse = (key << 32) | (key >> 32);
     auto back = edges.find(reverse);
     const int backUses = back == edges.end() ? 0 : back->second;
-    if (CombineMode() == 1 ? uses != 1 || backUses != 1 : uses != backUses) {
+    if (uses != 1 || backUses != 1) {
       const Vector& p = c.points[key >> 32];
       std::snprintf(detail, sizeof detail, "edge from (%.17g, %.17g, %.17g) used %d times and %d times back", p.x,
                     p.y, p.z, uses, backUses);
