@@ -61,16 +61,16 @@ void kwFaceCentroid(Vector* out, const Face* face) {
           (a->z + b->z + c->z) * third, 1};
 }
 
-// The area of the triangle with sides u and v from a corner, by their angle.
-static double areaByAngle(const Vector* u, const Vector* v) {
-  return kwVectorLength(u) * kwVectorLength(v) * sin(kwAngleBetween(u, v)) / 2;
-}
-
+// |u| |v| sin(angle) / 2, with |u| |v| sin(angle) taken as the length of
+// u x v: the same value, but exact to the rounding also for a triangle of
+// nearly no area, where the angle read back from its cosine is off by about
+// 1e-8 and would give a needle of area 1e-18 an area of 1e-9.
 double kwFaceArea(const Face* face) {
-  Vector u, v;
+  Vector u, v, n;
   kwSubtractVectors(&u, &face->vertices[1]->position, &face->vertices[0]->position);
   kwSubtractVectors(&v, &face->vertices[2]->position, &face->vertices[0]->position);
-  return areaByAngle(&u, &v);
+  kwCrossVectors(&n, &u, &v);
+  return kwVectorLength(&n) / 2;
 }
 
 bool kwTriangleAreaExceeds(const Vector* a, const Vector* b, const Vector* c, double least, double* crossArea) {
@@ -80,12 +80,8 @@ bool kwTriangleAreaExceeds(const Vector* a, const Vector* b, const Vector* c, do
   kwCrossVectors(&n, &u, &v);
   const double area = kwVectorLength(&n) / 2;
   if (crossArea) *crossArea = area;
-  // kwFaceArea differs from this by at most |u| |v| sin(angle error) / 2;
-  // 1e-7 |u| |v| is well beyond that.
-  const double margin = 1e-7 * kwVectorLength(&u) * kwVectorLength(&v);
-  if (area > least + margin) return true;
-  if (area < least - margin) return false;
-  return areaByAngle(&u, &v) > least;
+  // kwFaceArea's own measure; a NaN area is not above any bound.
+  return area > least;
 }
 
 bool kwFaceAreaExceeds(const Face* face, double least) {

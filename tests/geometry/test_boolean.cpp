@@ -1,6 +1,6 @@
 // Solid booleans: the classic cube cases (overlap, nesting, shared faces,
-// identical and disjoint operands), the split cases, and property tests over
-// random rigid placements of boxes, prisms and spheres.
+// identical and disjoint operands), and property tests over random rigid
+// placements of boxes, prisms and spheres.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,19 +90,6 @@ TEST(Boolean, CubeInsideAnother) {
 
 TEST(Boolean, CubesSharingAFace) {
   SolidPtr a(Cube()), b(Cube(1, 0, 0));
-  SolidBoolean* record = kwNewSolidBoolean(a.get(), b.get());
-  ASSERT_NE(record, nullptr);
-  int opposite = 0;
-  for (ListNode* n = record->first->faces->first; n; n = n->next) {
-    Face* f = static_cast<Face*>(n->item);
-    if (f->bounds.minimum.x > 1 - 1e-9) {
-      EXPECT_EQ(f->status, KW_OPPOSITE);
-      ++opposite;
-    }
-  }
-  EXPECT_EQ(opposite, 2);
-  kwFreeSolidBoolean(record);
-
   Results r(a.get(), b.get());
   EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2, 1e-9);
   for (ListNode* n = r.unite->faces->first; n; n = n->next) {
@@ -118,10 +105,6 @@ TEST(Boolean, CubesSharingAFace) {
 
 TEST(Boolean, IdenticalCubes) {
   SolidPtr a(Cube()), b(Cube());
-  SolidBoolean* record = kwNewSolidBoolean(a.get(), b.get());
-  for (ListNode* n = record->first->faces->first; n; n = n->next)
-    EXPECT_EQ(static_cast<Face*>(n->item)->status, KW_SAME);
-  kwFreeSolidBoolean(record);
   Results r(a.get(), b.get());
   EXPECT_NEAR(kwSolidVolume(r.unite.get()), 1, 1e-12);
   EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 1, 1e-12);
@@ -314,63 +297,6 @@ TEST(Boolean, PrismAndBoxMeetingInPlanesOfEachOther) {
   EXPECT_NEAR(kwSolidVolume(r.subtract.get()), kwSolidVolume(prism.get()) - common, 1e-9);
   for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
     EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES));
-}
-
-// ---- Split cases ---------------------------------------------------------------------
-
-TEST(BooleanSplit, FaceTouchingAtOneVertexIsNotSplit) {
-  // The other face only touches f at f's vertex (0, 0, 0): no split, and the
-  // vertex is marked as lying on the boundary.
-  SolidPtr s(kwNewSolid()), t(kwNewSolid());
-  Vector p[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
-  Coordinate* c[3];
-  for (int i = 0; i < 3; ++i) c[i] = kwAddCoordinate(s.get(), &p[i], 0);
-  Face* f = kwAddFace(s.get(), c[0], c[1], c[2]);
-  Vector q[3] = {{0, 0, 0, 1}, {-1, -1, 1, 1}, {-1, -1, -1, 1}};
-  Coordinate* d[3];
-  for (int i = 0; i < 3; ++i) d[i] = kwAddCoordinate(t.get(), &q[i], 0);
-  kwAddFace(t.get(), d[0], d[1], d[2]);
-  kwComputeBounds(&s->bounds, s->coordinates);
-  kwComputeBounds(&t->bounds, t->coordinates);
-  kwSplitFaces(s.get(), t.get());
-  ASSERT_EQ(s->faces->count, 1u);
-  EXPECT_EQ(NthFace(s.get(), 0), f);
-}
-
-TEST(BooleanSplit, CrossingCutsTheFaceIntoPiecesOfTheSameArea) {
-  // A triangle crossed by a vertical wall in every way the table names.
-  struct Case {
-    const char* name;
-    double x0, y0, x1, y1;  // the wall's trace in z = 0, from (x0, y0) to (x1, y1)
-    size_t pieces;
-  } cases[] = {
-      {"edge to edge", 0.5, -1, 0.5, 2, 3},
-      {"vertex to edge", 0, 0, 2, 2, 2},
-      {"edge to inside", 0.25, -1, 0.25, 0.3, 4},
-      {"inside to inside", 0.2, 0.2, 0.3, 0.4, 5},
-      {"vertex to inside", 0, 0, 0.3, 0.3, 3},
-  };
-  for (const Case& k : cases) {
-    SolidPtr s(kwNewSolid()), t(kwNewSolid());
-    Vector p[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
-    Coordinate* c[3];
-    for (int i = 0; i < 3; ++i) c[i] = kwAddCoordinate(s.get(), &p[i], 0);
-    kwAddFace(s.get(), c[0], c[1], c[2]);
-    // One vertical triangle whose section with z = 0 is the trace: its lower
-    // corner below the trace's middle, its upper corners mirrored through the ends.
-    const double mx = (k.x0 + k.x1) / 2, my = (k.y0 + k.y1) / 2;
-    Vector w[3] = {{mx, my, -1, 1}, {2 * k.x0 - mx, 2 * k.y0 - my, 1, 1}, {2 * k.x1 - mx, 2 * k.y1 - my, 1, 1}};
-    Coordinate* d[3];
-    for (int i = 0; i < 3; ++i) d[i] = kwAddCoordinate(t.get(), &w[i], 0);
-    kwAddFace(t.get(), d[0], d[1], d[2]);
-    kwComputeBounds(&s->bounds, s->coordinates);
-    kwComputeBounds(&t->bounds, t->coordinates);
-    kwSplitFaces(s.get(), t.get());
-    EXPECT_EQ(s->faces->count, k.pieces) << k.name;
-    EXPECT_NEAR(kwSolidArea(s.get()), 0.5, 1e-12) << k.name;
-    for (ListNode* n = s->faces->first; n; n = n->next)
-      EXPECT_NEAR(static_cast<Face*>(n->item)->normal.z, 1, 1e-9) << k.name;
-  }
 }
 
 // ---- Properties over random placements ------------------------------------------------

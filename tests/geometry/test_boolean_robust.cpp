@@ -254,10 +254,9 @@ TEST_P(UnionChain, ClosedWithTheRightVolumeAtEveryStep) {
   }
 }
 
-const ChainCase kChains[] = {{"row", 3, 1e6}};
+const ChainCase kChains[] = {{"row", 1, 0},  {"row", 2, 0},  {"row", 3, 1e6},
+                             {"cube", 1, 0}, {"cube", 2, 0}, {"cube", 3, 1e6}};
 INSTANTIATE_TEST_SUITE_P(Hairs, UnionChain, ::testing::ValuesIn(kChains), ChainName);
-const ChainCase kChainsOpen[] = {{"row", 1, 0}, {"row", 2, 0}, {"cube", 1, 0}, {"cube", 2, 0}, {"cube", 3, 1e6}};
-INSTANTIATE_TEST_SUITE_P(DISABLED_Open, UnionChain, ::testing::ValuesIn(kChainsOpen), ChainName);
 
 // ---- Single operations on faces lying on or beside each other ---------------------
 
@@ -399,16 +398,12 @@ TEST_P(CubeMinusHairTurnedCube, AboutAnObliqueAxisBothWaysRound) {
 
 const SingleCase kBoxesOpen[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
 INSTANTIATE_TEST_SUITE_P(DISABLED_Open, BoxMinusTurnedBox, ::testing::ValuesIn(kBoxesOpen), SingleName);
-const SingleCase kPrismsOpen[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
-INSTANTIATE_TEST_SUITE_P(DISABLED_Open, PrismsOnOneAxis, ::testing::ValuesIn(kPrismsOpen), SingleName);
-const SingleCase kCubeSphere[] = {{"far", 13, 1e6}, {"far", 14, 1e7}};
+const SingleCase kPrisms[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
+INSTANTIATE_TEST_SUITE_P(Seeds, PrismsOnOneAxis, ::testing::ValuesIn(kPrisms), SingleName);
+const SingleCase kCubeSphere[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
 INSTANTIATE_TEST_SUITE_P(Seeds, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphere), SingleName);
-const SingleCase kCubeSphereOpen[] = {{"near", 11, 0}, {"near", 12, 0}};
-INSTANTIATE_TEST_SUITE_P(DISABLED_Open, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphereOpen), SingleName);
-const SingleCase kHairTurned[] = {{"far", 14, 1e7}};
+const SingleCase kHairTurned[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
 INSTANTIATE_TEST_SUITE_P(Seeds, CubeMinusHairTurnedCube, ::testing::ValuesIn(kHairTurned), SingleName);
-const SingleCase kHairTurnedOpen[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}};
-INSTANTIATE_TEST_SUITE_P(DISABLED_Open, CubeMinusHairTurnedCube, ::testing::ValuesIn(kHairTurnedOpen), SingleName);
 
 // ---- Thin parts -------------------------------------------------------------------
 //
@@ -542,20 +537,19 @@ TEST_P(EqualSolidsTurned, EachMinusTheOtherHaveEqualVolumes) {
 }
 
 const EqualCase kEqual[] = {
-    {"cube", 1, 1e-9, 34, 0}, {"sphere", 50, 1e-9, 38, 1e6}, {"cone", 2, 1e-8, 39, 0}, {"cone", 2, 1e-8, 42, 1e6}};
-INSTANTIATE_TEST_SUITE_P(Seeds, EqualSolidsTurned, ::testing::ValuesIn(kEqual), EqualName);
-const EqualCase kEqualOpen[] = {
-    {"cube", 1, 1e-7, 31, 0},      {"cube", 100, 1e-9, 32, 0},   {"cube", 100, 1e-9, 33, 1e6},
-    {"cylinder", 1, 1e-7, 35, 0},  {"cylinder", 50, 1e-9, 36, 0}, {"sphere", 1, 1e-7, 37, 0},
-    {"cone", 2, 1e-8, 40, 0},      {"cone", 2, 1e-9, 41, 0},
+    {"cube", 1, 1e-9, 34, 0},     {"sphere", 50, 1e-9, 38, 1e6}, {"cone", 2, 1e-8, 39, 0},
+    {"cone", 2, 1e-8, 42, 1e6},   {"cube", 1, 1e-7, 31, 0},      {"cube", 100, 1e-9, 32, 0},
+    {"cube", 100, 1e-9, 33, 1e6}, {"cylinder", 1, 1e-7, 35, 0},  {"cylinder", 50, 1e-9, 36, 0},
+    {"sphere", 1, 1e-7, 37, 0},   {"cone", 2, 1e-8, 40, 0},      {"cone", 2, 1e-9, 41, 0},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_Open, EqualSolidsTurned, ::testing::ValuesIn(kEqualOpen), EqualName);
+INSTANTIATE_TEST_SUITE_P(Seeds, EqualSolidsTurned, ::testing::ValuesIn(kEqual), EqualName);
 
 // A 7-sided cone and its copy turned by 6.7e-9 about an axis through the
 // centre of its bounds (an input the fuzz target's chains found): the two
-// differences must hold the same slivers. Today's kernel gives A - B edges
-// shared by more than two faces and a volume of 0.16, a tenth of the cone.
-TEST(EqualSolidsTurnedFixture, DISABLED_ConeMinusItselfTurnedBySevenNanoradians) {
+// differences must hold the same slivers (a kernel that mended its seams
+// gave A - B edges shared by more than two faces and a volume of 0.16, a
+// tenth of the cone).
+TEST(EqualSolidsTurnedFixture, ConeMinusItselfTurnedBySevenNanoradians) {
   Owned cone(kwNewCone(2.1015625, 0.87109375, 7));
   kwTranslateSolid(cone.get(), -1, -0.625, 0.75);
   Owned a(kwCopySolid(cone.get())), b(kwCopySolid(a.get()));

@@ -59,6 +59,12 @@ TEST(Face, NewFaceHasNormalBoundsAndZeroMarks) {
 TEST(Face, Measures) {
   Triangle t({0, 0, 0, 1}, {4, 0, 0, 1}, {0, 3, 0, 1});
   EXPECT_NEAR(kwFaceArea(t.face), 6, 1e-12);
+  // A needle's area to the rounding, not to the precision of its angle
+  // (about 1e-8 read back from the cosine, which would give it 1e-9).
+  for (double width : {1e-12, 1e-17}) {
+    Triangle needle({0, 0, 0, 1}, {1, 0, 0, 1}, {0.5, width, 0, 1});
+    EXPECT_NEAR(kwFaceArea(needle.face), width / 2, 1e-3 * width) << width;
+  }
   EXPECT_NEAR(kwFacePerimeter(t.face), 12, 1e-12);
   Vector centroid;
   kwFaceCentroid(&centroid, t.face);
