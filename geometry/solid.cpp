@@ -127,16 +127,36 @@ Solid* kwCopySolid(const Solid* source) {
   copy->texture = source->texture;
   copy->textureScale = source->textureScale;
   copy->material = source->material;
+  // Each face is copied as it stands, on copies of its own Coordinates: a
+  // face or vertex is neither refused nor merged by position, so the copy
+  // has the source's topology. (A boolean's result may hold a needle of no
+  // area, or two vertices at one position where a part meets itself; going
+  // through kwAddFace and kwAddCoordinate would drop the one and merge the
+  // others, and open a closed solid.)
+  std::unordered_map<const Coordinate*, Coordinate*> copied;
+  auto copyOf = [&](const Coordinate* from) -> Coordinate* {
+    auto [at, added] = copied.emplace(from, nullptr);
+    if (!added) return at->second;
+    Coordinate* to = kwNewCoordinate();
+    if (!to) return nullptr;
+    to->position = from->position;
+    if (!mmAppendItem(copy->coordinates, to)) {
+      kwFreeCoordinate(to);
+      return nullptr;
+    }
+    return at->second = to;
+  };
   for (ListNode* n = source->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
-    Coordinate* c = kwAddCoordinate(copy, f->vertices[2], 0);
-    Coordinate* b = kwAddCoordinate(copy, f->vertices[1], 0);
-    Coordinate* a = kwAddCoordinate(copy, f->vertices[0], 0);
-    if (!a || !b || !c) {
+    Coordinate* c = copyOf(f->vertices[2]);
+    Coordinate* b = c ? copyOf(f->vertices[1]) : nullptr;
+    Coordinate* a = b ? copyOf(f->vertices[0]) : nullptr;
+    Face* face = a ? kwNewFace(copy, a, b, c) : nullptr;
+    if (!face || !mmAppendItem(copy->faces, face)) {
+      if (face) kwFreeFace(face);
       kwFreeSolid(copy);
       return nullptr;
     }
-    kwAddFace(copy, a, b, c);
   }
   copy->bounds = source->bounds;
   copy->inverse = source->inverse;

@@ -73,10 +73,10 @@ Solid* kwNewSolid();
 // never the material. Null is ignored. Takes void* so that a list of solids
 // can use it as its free function.
 void kwFreeSolid(void* solid);
-// A copy that shares no record with the source: identity fields, colour,
-// texture and material copied, then for each face (in order) its vertices
-// added third, second, first with status 0 and the face added; last the bounds
-// and inverse copied. Coordinates used by no face are dropped. Null on failure.
+// A copy that shares no record with the source: identity fields, colour, texture, material; then each face
+// (in order) copied as it stands, never refused, on copies of its Coordinates (third, second, first; each once,
+// status 0, never merged by position); last the bounds and inverse. Coordinates used by no face are dropped.
+// Null on failure.
 Solid* kwCopySolid(const Solid* solid);
 
 // ---- Filling ---------------------------------------------------------------

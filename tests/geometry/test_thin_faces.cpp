@@ -1,7 +1,8 @@
 // Thin faces: a face is refused only when it has no area at all (two corners
 // at one vertex, a corner not finite, or the three exactly in line), so thin
 // solids that are really there keep every face and stay closed, near the
-// origin and far from it.
+// origin and far from it; and a copy keeps even a face of no area that a
+// surface holds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -108,6 +109,33 @@ TEST(ThinSolids, KeepTheirEndsAndTheirVolume) {
       EXPECT_NEAR(kwSolidVolume(s.get()), shape.volume, relative * shape.volume) << name;
     }
   }
+}
+
+// A closed tetrahedron whose edge A-B is split at its midpoint M on one side
+// only, the other side closed by the needle A, B, M of no area: the kind of
+// surface a boolean leaves where a crossing lies exactly on an edge. Its copy
+// must keep every face, the needle too, or it opens.
+TEST(SolidCopy, KeepsANeedleAndTheSurfaceClosed) {
+  SolidPtr s(kwNewSolid());
+  const Vector at[5] = {P(0, 0, 0), P(2, 0, 0), P(0, 2, 0), P(0, 0, 2), P(1, 0, 0)};  // A B C D M
+  Coordinate* c[5];
+  for (int i = 0; i < 5; ++i) {
+    c[i] = kwNewCoordinate();
+    c[i]->position = at[i];
+    mmAppendItem(s->coordinates, c[i]);
+  }
+  enum { A, B, C, D, M };
+  const int faces[6][3] = {{A, C, B}, {A, M, D}, {M, B, D}, {A, D, C}, {B, C, D}, {A, B, M}};
+  for (const auto& f : faces) mmAppendItem(s->faces, kwNewFace(s.get(), c[f[0]], c[f[1]], c[f[2]]));
+  kwComputeBounds(&s->bounds, s->coordinates);
+  ASSERT_TRUE(SolidIsSound(s.get()));
+
+  SolidPtr copy(kwCopySolid(s.get()));
+  ASSERT_NE(copy.get(), nullptr);
+  EXPECT_EQ(copy->faces->count, 6u);
+  EXPECT_EQ(copy->coordinates->count, 5u);
+  EXPECT_TRUE(SolidIsSound(copy.get()));
+  EXPECT_NEAR(kwSolidVolume(copy.get()), 8.0 / 6, 1e-15);
 }
 
 }  // namespace
