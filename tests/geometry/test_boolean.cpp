@@ -128,11 +128,27 @@ TEST(Boolean, CubesSharingAnEdge) {
   SolidPtr a(Cube()), b(Cube(1, 1, 0));
   Results r(a.get(), b.get());
   EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2, 1e-12);
-  // The two bodies meet along one edge: four faces use it, two each way.
-  EXPECT_TRUE(SolidIsSound(r.unite.get(), KW_CHECK_SHARED_EDGES));
+  // The two bodies meet along one edge: each has its own copy of it, so
+  // every edge is used once each way.
+  EXPECT_TRUE(SolidIsSound(r.unite.get()));
   EXPECT_NEAR(kwSolidVolume(r.subtract.get()), 1, 1e-12);
   EXPECT_TRUE(SolidIsSound(r.subtract.get()));
   EXPECT_NEAR(kwSolidVolume(r.intersect.get()), 0, 1e-12);
+}
+
+// One body meeting itself along an edge: two cubes touching along an edge,
+// joined by a slab lying on both their tops. The faces about the edge are
+// all of one part, and about both ends of the edge they are one fan; the
+// body is still closed with every edge used once each way, with its volume.
+TEST(Boolean, BodyMeetingItselfAlongAnEdgeUsesEveryEdgeOnceEachWay) {
+  SolidPtr a(Cube()), b(Cube(1, 1, 0)), slab(kwNewBox(2, 2, 0.5, 0));
+  kwTranslateSolid(slab.get(), 0, 0, 1);
+  SolidPtr cubes(kwUnionSolids(a.get(), b.get()));
+  for (bool cubesFirst : {true, false}) {
+    SolidPtr body(cubesFirst ? kwUnionSolids(cubes.get(), slab.get()) : kwUnionSolids(slab.get(), cubes.get()));
+    EXPECT_TRUE(SolidIsSound(body.get())) << cubesFirst;
+    EXPECT_NEAR(kwSolidVolume(body.get()), 4, 1e-12) << cubesFirst;
+  }
 }
 
 // Two cubes touching along an edge, whose shared edge pierces the top of a
@@ -153,8 +169,7 @@ TEST(Boolean, EdgeSharedByTwoPartsPiercesAFace) {
     EXPECT_NEAR(kwSolidVolume(r.intersect.get()), common, 1e-9) << cubesFirst;
     EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2 + boxVolume - common, 1e-9) << cubesFirst;
     EXPECT_NEAR(kwSolidVolume(r.subtract.get()), (cubesFirst ? 2 : boxVolume) - common, 1e-9) << cubesFirst;
-    for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
-      EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES)) << cubesFirst;
+    for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()}) EXPECT_TRUE(SolidIsSound(s)) << cubesFirst;
   }
 }
 
@@ -227,7 +242,7 @@ TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
   kwTranslateSolid(box.get(), 0.625, -1, -1);
   Results r(both.get(), box.get());
   for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
-    EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES | kEmptyOk));
+    EXPECT_TRUE(SolidIsSound(s, kEmptyOk));
   const double va = kwSolidVolume(both.get()), vb = kwSolidVolume(box.get());
   const double vi = kwSolidVolume(r.intersect.get());
   EXPECT_NEAR(kwSolidVolume(r.unite.get()) + vi, va + vb, 1e-9);
@@ -296,7 +311,7 @@ TEST(Boolean, PrismAndBoxMeetingInPlanesOfEachOther) {
   EXPECT_NEAR(kwSolidVolume(r.unite.get()), kwSolidVolume(prism.get()) + 0.25 - common, 1e-9);
   EXPECT_NEAR(kwSolidVolume(r.subtract.get()), kwSolidVolume(prism.get()) - common, 1e-9);
   for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
-    EXPECT_TRUE(SolidIsSound(s, KW_CHECK_SHARED_EDGES));
+    EXPECT_TRUE(SolidIsSound(s));
 }
 
 // ---- Properties over random placements ------------------------------------------------

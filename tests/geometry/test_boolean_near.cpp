@@ -20,7 +20,7 @@
 
 namespace {
 
-const int kCheck = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
+const int kCheck = KW_CHECK_ALLOW_EMPTY;
 
 // Closure of all four results and the two identities (each way), within a
 // tolerance relative to the operands' volumes.
@@ -795,7 +795,7 @@ TEST(BooleanChains, NoClosedResultRestsOnAGuessThatLeftNothing) {
   }
   SolidPtr u(kwUnionSolids(body.get(), tool.get())), i(kwIntersectSolids(body.get(), tool.get())),
       d(kwSubtractSolids(body.get(), tool.get()));
-  const int closed = KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES;
+  const int closed = KW_CHECK_ALLOW_EMPTY;
   const bool hasU = kwCheckSolid(u.get(), closed), hasI = kwCheckSolid(i.get(), closed),
              hasD = kwCheckSolid(d.get(), closed);
   const double va = kwSolidVolume(body.get()), vb = kwSolidVolume(tool.get());
