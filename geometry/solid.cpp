@@ -11,6 +11,7 @@
 
 #include "geometry/face.h"
 #include "geometry/list.h"
+#include "geometry/predicates.h"
 #include "geometry/spatial_hash.h"
 
 // The vertex index of a solid: a spatial hash over the coordinate list, kept
@@ -81,6 +82,8 @@ std::unordered_map<EdgeKey, int, EdgeKeyHash> countDirectedEdges(const Solid* so
   return edges;
 }
 
+bool finite(const Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 void describe(char* problem, size_t size, const char* format, double a = 0, double b = 0,
               double c = 0) {
   if (problem && size > 0) std::snprintf(problem, size, format, a, b, c);
@@ -124,16 +127,36 @@ Solid* kwCopySolid(const Solid* source) {
   copy->texture = source->texture;
   copy->textureScale = source->textureScale;
   copy->material = source->material;
+  // Each face is copied as it stands, on copies of its own Coordinates: a
+  // face or vertex is neither refused nor merged by position, so the copy
+  // has the source's topology. (A boolean's result may hold a needle of no
+  // area, or two vertices at one position where a part meets itself; going
+  // through kwAddFace and kwAddCoordinate would drop the one and merge the
+  // others, and open a closed solid.)
+  std::unordered_map<const Coordinate*, Coordinate*> copied;
+  auto copyOf = [&](const Coordinate* from) -> Coordinate* {
+    auto [at, added] = copied.emplace(from, nullptr);
+    if (!added) return at->second;
+    Coordinate* to = kwNewCoordinate();
+    if (!to) return nullptr;
+    to->position = from->position;
+    if (!mmAppendItem(copy->coordinates, to)) {
+      kwFreeCoordinate(to);
+      return nullptr;
+    }
+    return at->second = to;
+  };
   for (ListNode* n = source->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
-    Coordinate* c = kwAddCoordinate(copy, f->vertices[2], 0);
-    Coordinate* b = kwAddCoordinate(copy, f->vertices[1], 0);
-    Coordinate* a = kwAddCoordinate(copy, f->vertices[0], 0);
-    if (!a || !b || !c) {
+    Coordinate* c = copyOf(f->vertices[2]);
+    Coordinate* b = c ? copyOf(f->vertices[1]) : nullptr;
+    Coordinate* a = b ? copyOf(f->vertices[0]) : nullptr;
+    Face* face = a ? kwNewFace(copy, a, b, c) : nullptr;
+    if (!face || !mmAppendItem(copy->faces, face)) {
+      if (face) kwFreeFace(face);
       kwFreeSolid(copy);
       return nullptr;
     }
-    kwAddFace(copy, a, b, c);
   }
   copy->bounds = source->bounds;
   copy->inverse = source->inverse;
@@ -171,14 +194,30 @@ Coordinate* kwAddCoordinate(Solid* solid, const Vector* point, int32_t status) {
   return found;
 }
 
+// The orientation of the three points with a fourth point s is det[b - a, c - a, s - a] = ((b - a) x (c - a)) . (s - a),
+// and the cross product is 0 exactly when they are in line; so they are when
+// the orientation is 0 for s off a along each axis in turn. Each offset is
+// exact (a coordinate negated, or 1 where it is 0), and the signs are exact,
+// so a thin face however small is never taken for a line, and no line for a face.
+bool kwPointsInLine(const Vector* a, const Vector* b, const Vector* c) {
+  for (double Vector::*axis : {&Vector::x, &Vector::y, &Vector::z}) {
+    Vector s = *a;
+    s.*axis = a->*axis != 0 ? -(a->*axis) : 1;
+    if (kwOrient3d(a, b, c, &s) != 0) return false;
+  }
+  return true;
+}
+
 Face* kwAddFace(Solid* solid, Coordinate* a, Coordinate* b, Coordinate* c) {
   if (kwCompareCoordinates(a, b) == 0 || kwCompareCoordinates(b, c) == 0 ||
       kwCompareCoordinates(c, a) == 0)
     return nullptr;
+  if (!finite(a->position) || !finite(b->position) || !finite(c->position) ||
+      kwPointsInLine(&a->position, &b->position, &c->position))
+    return nullptr;
   Face* face = kwNewFace(solid, a, b, c);
   if (!face) return nullptr;
-  // Written as a negated comparison so that a NaN area is refused too.
-  if (!kwFaceAreaExceeds(face, kwEpsilon) || !mmAppendItem(solid->faces, face)) {
+  if (!mmAppendItem(solid->faces, face)) {
     kwFreeFace(face);
     return nullptr;
   }
@@ -255,18 +294,64 @@ void relativeCorners(Vector corner[3], const Face* f, const Vector* origin) {
   for (int i = 0; i < 3; ++i) kwSubtractVectors(&corner[i], &f->vertices[i]->position, origin);
 }
 
+// A sum kept as an unevaluated pair hi + lo: what each addition rounds off
+// is kept in lo (Knuth's two-sum), so that terms which cancel leave their
+// exact difference instead of their rounding.
+struct CompensatedSum {
+  double hi = 0, lo = 0;
+  void add(double x) {
+    const double s = hi + x, v = s - hi;
+    lo += (hi - (s - v)) + (x - v);
+    hi = s;
+  }
+  // a * b added exactly (the product's rounding error by a fused multiply-add).
+  void addProduct(double a, double b) {
+    const double p = a * b;
+    add(p);
+    lo += std::fma(a, b, -p);
+  }
+  double value() const { return hi + lo; }
+};
+
+// det[a; b; c] added to `sum` as if computed in about twice the precision.
+// In a thin solid turned off the axes the tetrahedra span long, nearly
+// parallel edges: each product of the plain determinant is of the solid's
+// length cubed and they cancel down to a volume many orders smaller, which
+// the plain sum loses (a bar 1e-6 x 1e-6 x 3, turned, by 2e-5 of its volume).
+// Here each minor is kept as a pair (its two products exactly, their
+// difference compensated), and each product with a coordinate of `a` is
+// added exactly; only terms about eps^2 times the products are rounded.
+void addDeterminant(CompensatedSum& sum, const Vector& a, const Vector& b, const Vector& c) {
+  auto minor = [](double p, double q, double r, double t, double& hi, double& lo) {  // p q - r t
+    const double x = p * q, y = r * t;
+    hi = x - y;
+    const double v = hi - x;
+    lo = ((x - (hi - v)) + (-y - v)) + (std::fma(p, q, -x) - std::fma(r, t, -y));
+  };
+  double hi, lo;
+  minor(b.y, c.z, b.z, c.y, hi, lo);
+  sum.addProduct(a.x, hi);
+  sum.lo += a.x * lo;
+  minor(b.x, c.z, b.z, c.x, hi, lo);
+  sum.addProduct(-a.y, hi);
+  sum.lo -= a.y * lo;
+  minor(b.x, c.y, b.y, c.x, hi, lo);
+  sum.addProduct(a.z, hi);
+  sum.lo += a.z * lo;
+}
+
 }  // namespace
 
 double kwSolidVolume(const Solid* solid) {
   const Vector* origin = referencePoint(solid);
   if (!origin) return 0;
-  double sum = 0;
+  CompensatedSum sum;
   for (ListNode* n = solid->faces->first; n; n = n->next) {
     Vector p[3];
     relativeCorners(p, static_cast<const Face*>(n->item), origin);
-    sum += determinant3(p[0], p[1], p[2]);
+    addDeterminant(sum, p[0], p[1], p[2]);
   }
-  return sum / 6;
+  return sum.value() / 6;
 }
 
 void kwSolidCentroid(Vector* out, const Solid* solid) {

@@ -73,10 +73,10 @@ Solid* kwNewSolid();
 // never the material. Null is ignored. Takes void* so that a list of solids
 // can use it as its free function.
 void kwFreeSolid(void* solid);
-// A copy that shares no record with the source: identity fields, colour,
-// texture and material copied, then for each face (in order) its vertices
-// added third, second, first with status 0 and the face added; last the bounds
-// and inverse copied. Coordinates used by no face are dropped. Null on failure.
+// A copy that shares no record with the source: identity fields, colour, texture, material; then each face
+// (in order) copied as it stands, never refused, on copies of its Coordinates (third, second, first; each once,
+// status 0, never merged by position); last the bounds and inverse. Coordinates used by no face are dropped.
+// Null on failure.
 Solid* kwCopySolid(const Solid* solid);
 
 // ---- Filling ---------------------------------------------------------------
@@ -89,9 +89,14 @@ Coordinate* kwAddCoordinate(Solid* solid, const Vector* point, int32_t status);
 inline Coordinate* kwAddCoordinate(Solid* solid, const Coordinate* point, int32_t status) {
   return kwAddCoordinate(solid, &point->position, status);
 }
+// 1 when the three points lie exactly on one line (two of them equal
+// included), decided by exact orientation signs.
+bool kwPointsInLine(const Vector* a, const Vector* b, const Vector* c);
 // The new Face (a, b, c) appended to the face list; null, with nothing added,
-// when two of the corners are at equal positions or the area is not above
-// kwEpsilon (or memory is exhausted).
+// when two of the corners are at equal positions (the vertex equality of
+// kwAddCoordinate), a corner is not finite, or the three lie exactly on one
+// line (by exact signs: a face of any area above 0 is taken, however thin),
+// or memory is exhausted.
 Face* kwAddFace(Solid* solid, Coordinate* a, Coordinate* b, Coordinate* c);
 // Recomputes every face's normal and bounds from its Coordinates.
 void kwUpdateFacePlanes(Solid* solid);

@@ -14,6 +14,17 @@
 // first operand. Hairs are 1e-9 .. 1e-6 radians about an axis read from the
 // input, through the centre of the turned solid's bounds. Inputs without the
 // prefix are read as before, so the saved corpus replays unchanged.
+//
+// With the environment variable KV_FUZZ_COMBINE set to 1 (read once, at the
+// first input; 2 allows a fault already known, see CombineMode), every
+// operation runs through kwCombineSolids directly instead of the public
+// operations, and each result is held to the combined surface's own promise: every edge used exactly once in each direction, no triangle
+// whose corners lie exactly on one line, no unpaired crossing or unclosed
+// loop, no negative volume, the two identities within a slack of the
+// operands' size, and, where the second operand is the first turned by a
+// hair, vol(A - B) - vol(B - A) = vol(A) - vol(B) to a slack of the
+// differences' own size. The result kept becomes the next operand as it
+// stands (no vertex merged, no triangle dropped).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +32,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <algorithm>
+#include <unordered_map>
+
+#include "geometry/face.h"
+#include "geometry/list.h"
 #include "geometry/matrix.h"
+#include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
 
@@ -89,9 +106,156 @@ void Check(const Solid* s, const char* what, int step) {
   if (!kwCheckSolid(s, KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES, why, sizeof why)) Fail(what, step, why);
 }
 
+// ---- The combined surface, checked directly --------------------------------
+
+// 0 the public operations, 1 the combined surface held to every check, 2 the
+// combined surface allowed triangles of no area (a fault already known, so
+// that a run finds others).
+int CombineMode() {
+  static const int mode = [] {
+    const char* v = std::getenv("KV_FUZZ_COMBINE");
+    return v && (std::strcmp(v, "1") == 0 || std::strcmp(v, "2") == 0) ? v[0] - '0' : 0;
+  }();
+  return mode;
+}
+
+struct Combination {
+  const char* name;
+  int grow, first, second, both;
+};
+constexpr Combination kUnion{"union", 1, 1, 1, -1}, kIntersection{"intersection", -1, 0, 0, 1},
+    kDifference{"difference", 1, 1, 0, -1};
+
+// Signed volume of the triangles, about their first corner.
+double CombinedVolume(const CombinedSolids& c) {
+  if (c.triangles.empty()) return 0;
+  const Vector& o = c.points[c.triangles[0][0]];
+  double sum = 0;
+  for (const auto& t : c.triangles) {
+    Vector p[3];
+    for (int i = 0; i < 3; ++i) kwSubtractVectors(&p[i], &c.points[t[i]], &o);
+    sum += p[0].x * (p[1].y * p[2].z - p[1].z * p[2].y) - p[0].y * (p[1].x * p[2].z - p[1].z * p[2].x) +
+           p[0].z * (p[1].x * p[2].y - p[1].y * p[2].x);
+  }
+  return sum / 6;
+}
+
+// The checks of one combined result; aborts with the first fault.
+void CheckCombined(const CombinedSolids& c, const char* what, int step) {
+  char detail[200];
+  if (c.unpaired || c.unclosed) {
+    std::snprintf(detail, sizeof detail, "%zu unpaired crossings, %zu unclosed faces", c.unpaired, c.unclosed);
+    Fail(what, step, detail);
+  }
+  std::unordered_map<uint64_t, int> edges;
+  for (const auto& t : c.triangles) {
+    if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0]) Fail(what, step, "triangle with a repeated corner");
+    if (CombineMode() == 1 && kwPointsInLine(&c.points[t[0]], &c.points[t[1]], &c.points[t[2]])) {
+      const Vector& p = c.points[t[0]];
+      std::snprintf(detail, sizeof detail, "triangle of no area at (%.17g, %.17g, %.17g)", p.x, p.y, p.z);
+      Fail(what, step, detail);
+    }
+    for (int i = 0; i < 3; ++i) ++edges[(uint64_t(t[i]) << 32) | t[(i + 1) % 3]];
+  }
+  for (const auto& [key, uses] : edges) {
+    const uint64_t reverse = (key << 32) | (key >> 32);
+    auto back = edges.find(reverse);
+    const int backUses = back == edges.end() ? 0 : back->second;
+    if (uses != 1 || backUses != 1) {
+      const Vector& p = c.points[key >> 32];
+      std::snprintf(detail, sizeof detail, "edge from (%.17g, %.17g, %.17g) used %d times and %d times back", p.x,
+                    p.y, p.z, uses, backUses);
+      Fail(what, step, detail);
+    }
+  }
+}
+
+// The largest extent of the two solids' bounds together.
+double JointSize(const Solid* a, const Solid* b) {
+  const Bounds &p = a->bounds, &q = b->bounds;
+  return std::max({std::max(p.maximum.x, q.maximum.x) - std::min(p.minimum.x, q.minimum.x),
+                   std::max(p.maximum.y, q.maximum.y) - std::min(p.minimum.y, q.minimum.y),
+                   std::max(p.maximum.z, q.maximum.z) - std::min(p.minimum.z, q.minimum.z)});
+}
+
+// The triangles as a solid, every point and triangle as it stands.
+Solid* ToSolid(const CombinedSolids& c) {
+  Solid* s = kwNewSolid();
+  if (!s) Fail("no result", 0, "null solid");
+  std::vector<Coordinate*> at(c.points.size(), nullptr);
+  for (const auto& t : c.triangles) {
+    for (uint32_t i : t) {
+      if (at[i]) continue;
+      at[i] = kwNewCoordinate();
+      at[i]->position = c.points[i];
+      mmAppendItem(s->coordinates, at[i]);
+    }
+    mmAppendItem(s->faces, kwNewFace(s, at[t[0]], at[t[1]], at[t[2]]));
+  }
+  kwComputeBounds(&s->bounds, s->coordinates);
+  return s;
+}
+
+Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equalOperands) {
+  CombinedSolids u, i, d, back;
+  const struct {
+    const Solid *a, *b;
+    Combination op;
+    CombinedSolids* out;
+  } runs[] = {{current, other, kUnion, &u},
+              {current, other, kIntersection, &i},
+              {current, other, kDifference, &d},
+              {other, current, {"reverse difference", 1, 1, 0, -1}, &back}};
+  for (const auto& r : runs) {
+    if (!kwCombineSolids(r.a, r.b, r.op.grow, r.op.first, r.op.second, r.op.both, r.out))
+      Fail("no result", step, r.op.name);
+    CheckCombined(*r.out, r.op.name, step);
+  }
+  const double va = kwSolidVolume(current), vb = kwSolidVolume(other);
+  const double vu = CombinedVolume(u), vi = CombinedVolume(i), vd = CombinedVolume(d), vback = CombinedVolume(back);
+  // Each result's points lie within a few roundings of their exact places;
+  // a slack of 1e-9 of the operands' size cubed is far above what that moves.
+  const double size = JointSize(current, other);
+  const double tolerance = 1e-9 * size * size * size;
+  char detail[200];
+  for (double v : {vu, vi, vd, vback})
+    if (v < -tolerance) {
+      std::snprintf(detail, sizeof detail, "negative volume %.12g", v);
+      Fail("volumes", step, detail);
+    }
+  if (std::fabs(vu + vi - va - vb) > tolerance) {
+    std::snprintf(detail, sizeof detail, "union %.17g + intersection %.17g != %.17g + %.17g", vu, vi, va, vb);
+    Fail("volumes", step, detail);
+  }
+  if (std::fabs(vd - (va - vi)) > tolerance) {
+    std::snprintf(detail, sizeof detail, "difference %.17g != %.17g - %.17g", vd, va, vi);
+    Fail("volumes", step, detail);
+  }
+  if (std::fabs(vback - (vb - vi)) > tolerance) {
+    std::snprintf(detail, sizeof detail, "reverse difference %.17g != %.17g - %.17g", vback, vb, vi);
+    Fail("volumes", step, detail);
+  }
+  // Two equal solids, one turned by a hair: each difference is a sliver of
+  // the hair's size, and the two must agree to within their own size.
+  if (equalOperands) {
+    const double slack = 1e-2 * std::max(std::fabs(vd), std::fabs(vback)) + 1e-13 * size * size * size;
+    if (std::fabs(vd - vback - (va - vb)) > slack) {
+      std::snprintf(detail, sizeof detail, "A - B %.17g against B - A %.17g (A %.17g, B %.17g)", vd, vback, va, vb);
+      Fail("volumes", step, detail);
+    }
+  }
+  const CombinedSolids& keep = op % 3 == 0 ? u : (op % 3 == 1 ? i : d);
+  Solid* result = ToSolid(keep);
+  kwFreeSolid(current);
+  kwFreeSolid(other);
+  return result;
+}
+
 // All three operations on current and other, checked; returns the result
-// that `op` keeps and frees the others and both operands.
-Solid* Step(Solid* current, Solid* other, uint8_t op, int step) {
+// that `op` keeps and frees the others and both operands. `equalOperands`
+// says that other is current turned by a hair.
+Solid* Step(Solid* current, Solid* other, uint8_t op, int step, bool equalOperands = false) {
+  if (CombineMode()) return StepCombined(current, other, op, step, equalOperands);
   Solid* u = kwUnionSolids(current, other);
   Solid* i = kwIntersectSolids(current, other);
   Solid* d = kwSubtractSolids(current, other);
@@ -145,7 +309,8 @@ void RunChain(Reader& in) {
   for (int step = 0; step < kMaxChainSteps && !in.done(); ++step) {
     const uint8_t op = in.next();
     Solid* other = nullptr;
-    switch ((op >> 2) & 3) {
+    const int kind = (op >> 2) & 3;
+    switch (kind) {
       case 0: other = ReadSolid(in); break;
       case 1: other = TurnedByAHair(first, in); break;
       case 2: other = TurnedByAHair(current, in); break;
@@ -157,7 +322,9 @@ void RunChain(Reader& in) {
         break;
       }
     }
-    current = Step(current, other, op, step);
+    // The first solid and the turned one are the current one until a step
+    // has made something else of it.
+    current = Step(current, other, op, step, kind == 2 || (step == 0 && kind != 0));
   }
   kwFreeSolid(turning);
   kwFreeSolid(first);

@@ -72,11 +72,15 @@ INSTANTIATE_TEST_SUITE_P(All, Builders, ::testing::ValuesIn(kBuilders),
                            return n;
                          });
 
-TEST(Box, CollapsedLengthKeepsOnlyTheTwoLargeSides) {
+// A length of 0 is raised to the floor kwEpsilon: a sheet that thin is
+// still a closed box, its four narrow sides kept with the two large ones.
+TEST(Box, CollapsedLengthIsAClosedBoxOfTheFloorsThickness) {
   SolidPtr s(kwNewBox(0, 1, 1, 0));
   EXPECT_EQ(s->coordinates->count, 8u);
-  EXPECT_EQ(s->faces->count, 4u);
-  EXPECT_NEAR(s->bounds.maximum.x, 1e-10, 1e-12);
+  EXPECT_EQ(s->faces->count, 12u);
+  EXPECT_EQ(s->bounds.maximum.x, kwEpsilon);
+  EXPECT_TRUE(SolidIsSound(s.get()));
+  EXPECT_NEAR(kwSolidVolume(s.get()), kwEpsilon, 1e-9 * kwEpsilon);
 }
 
 TEST(Tetrahedron, RegularWithCircumradiusOne) {

@@ -67,14 +67,15 @@ TEST(Sweep, ExtrudePolygon) {
 
   EXPECT_EQ(kwExtrudePolygon(PolylinePtr(polygon({{0, 0}, {1, 0}})).get(), 1, &identity), nullptr);
   // Caps that cannot be made of proper faces refuse the prism rather than
-  // leave it open: a polygon touching itself at a repeated point, and a
-  // triangle of area 7.5e-11, under the least area a face may have.
-  for (const Points& cap : {Points{{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}},
-                            Points{{0, 0}, {1, 0}, {0.5, 1.5e-10}}}) {
-    PolylinePtr refused(polygon(cap));
-    EXPECT_EQ(kwExtrudePolygon(refused.get(), 1, &identity), nullptr) << cap.size();
-    EXPECT_EQ(kwExtrudeSlopedPolygon(refused.get(), 1, 10), nullptr) << cap.size();
-  }
+  // leave it open: a polygon touching itself at a repeated point.
+  PolylinePtr refused(polygon({{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}));
+  EXPECT_EQ(kwExtrudePolygon(refused.get(), 1, &identity), nullptr);
+  EXPECT_EQ(kwExtrudeSlopedPolygon(refused.get(), 1, 10), nullptr);
+  // A triangle of area 7.5e-11 is thin but has an area: its prism is closed.
+  PolylinePtr thin(polygon({{0, 0}, {1, 0}, {0.5, 1.5e-10}}));
+  SolidPtr thinPrism(kwExtrudePolygon(thin.get(), 1, &identity));
+  ASSERT_TRUE(Sound(thinPrism.get()));
+  EXPECT_NEAR(kwSolidVolume(thinPrism.get()), 7.5e-11, 1e-9 * 7.5e-11);
 }
 
 TEST(Sweep, IsEar) {
