@@ -325,8 +325,11 @@ class CubeMinusHairTurnedCube : public ::testing::TestWithParam<SingleCase> {};
 
 // A box minus the same box turned 45 degrees about its vertical axis and
 // lifted 1e-12: the four corners outside the octagon the two squares share
-// (an octagon of (2 sqrt(2) - 2) s^2), with a sheet of 1e-12 under it that is
-// well inside the slack.
+// (an octagon of (2 sqrt(2) - 2) s^2), joined by the slab 1e-12 thick under
+// it, which is really there (its volume is well inside the slack). Near the
+// origin the result is that one piece. Far from it the lift is lost or kept
+// partly in the rounding of the placed corners, so the slab joins some of the
+// corners or none.
 TEST_P(BoxMinusTurnedBox, LiftedByAHairAndTurnedAQuarterOfARightAngle) {
   Draw draw(GetParam().seed);
   const double s = draw.Uniform(0.5, 3), h = draw.Uniform(0.2, 2);
@@ -338,7 +341,13 @@ TEST_P(BoxMinusTurnedBox, LiftedByAHairAndTurnedAQuarterOfARightAngle) {
   Results r;
   ASSERT_TRUE(OperationsHold(a.get(), b.get(), &r));
   EXPECT_NEAR(r.vd, h * s * s * (3 - 2 * std::sqrt(2.0)), r.slack) << Volumes(r);
-  EXPECT_EQ(Pieces(r.d.get()), 4);
+  const int pieces = Pieces(r.d.get());
+  if (GetParam().far == 0) {
+    EXPECT_EQ(pieces, 1);
+  } else {
+    EXPECT_GE(pieces, 1);
+    EXPECT_LE(pieces, 4);
+  }
 }
 
 // A 48-sided prism minus a 32-sided one on the same axis, radius and heights:
@@ -397,7 +406,7 @@ TEST_P(CubeMinusHairTurnedCube, AboutAnObliqueAxisBothWaysRound) {
 }
 
 const SingleCase kBoxesOpen[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
-INSTANTIATE_TEST_SUITE_P(DISABLED_Open, BoxMinusTurnedBox, ::testing::ValuesIn(kBoxesOpen), SingleName);
+INSTANTIATE_TEST_SUITE_P(Open, BoxMinusTurnedBox, ::testing::ValuesIn(kBoxesOpen), SingleName);
 const SingleCase kPrisms[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
 INSTANTIATE_TEST_SUITE_P(Seeds, PrismsOnOneAxis, ::testing::ValuesIn(kPrisms), SingleName);
 const SingleCase kCubeSphere[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
@@ -485,7 +494,7 @@ TEST_P(ThinPart, BarThroughASphereKeepsItsPiecesWithTheirVolumes) {
 }
 
 const ThinCase kThinLost[] = {{24, 16, 21, 0}, {24, 16, 22, 0}, {32, 16, 23, 0}, {24, 16, 24, 1e4}};
-INSTANTIATE_TEST_SUITE_P(DISABLED_Lost, ThinPart, ::testing::ValuesIn(kThinLost), ThinName);
+INSTANTIATE_TEST_SUITE_P(Lost, ThinPart, ::testing::ValuesIn(kThinLost), ThinName);
 
 // ---- Equal solids turned by a hair -----------------------------------------------
 //
