@@ -254,3 +254,10 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_criteria_chart PROPERTIES
     TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The longest interface tests start first, so that on few cores none is left
+# running alone at the end.
+if(KV_XVFB_RUN)
+  set_tests_properties(app_reports PROPERTIES COST 60)
+  set_tests_properties(app_collaboration app_language_print app_elevation_view PROPERTIES COST 20)
+endif()
