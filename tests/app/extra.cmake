@@ -24,13 +24,13 @@ if(KV_XVFB_RUN)
     COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tests> --gtest_filter=FixtureDocument.* ${kv_fixture})
   set_tests_properties(app_fixture_document PROPERTIES FIXTURES_REQUIRED kv_app_fixture)
   set_tests_properties(app_new_document app_missing_file app_corrupt_file app_fixture_document PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
   # Numbers in the status bar and the console keep their dot under a locale
   # with a decimal comma (GTK sets the numeric locale from the environment).
   add_test(NAME app_french_locale
     COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tests> --gtest_filter=Bridge.*:Console.*)
   set_tests_properties(app_french_locale PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LC_ALL=fr_FR.UTF-8")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LC_ALL=fr_FR.UTF-8")
 endif()
 
 # The commands of the main window (menus, accelerators, tools pane, document
@@ -40,7 +40,7 @@ kv_app_test_program(velor_app_command_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test
 if(KV_XVFB_RUN)
   add_test(NAME app_commands COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_command_tests>)
   set_tests_properties(app_commands PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The 3-D view, OpenGL text, snapshots, the plan's overlays and the display
@@ -49,7 +49,7 @@ kv_app_test_program(velor_app_view_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_mo
 if(KV_XVFB_RUN)
   add_test(NAME app_model_view COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_view_tests>)
   set_tests_properties(app_model_view PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The property grid, the model browser and the prompt field, driven through
@@ -58,7 +58,7 @@ kv_app_test_program(velor_app_panel_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_p
 if(KV_XVFB_RUN)
   add_test(NAME app_panels COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_panel_tests>)
   set_tests_properties(app_panels PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The editing tools in the plan (selection, the Delete key, undo), in an
@@ -67,7 +67,7 @@ kv_app_test_program(velor_app_editing_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test
 if(KV_XVFB_RUN)
   add_test(NAME app_editing_tools COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_editing_tests>)
   set_tests_properties(app_editing_tools PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The application as a new user meets it: keys and their hints per language,
@@ -81,9 +81,9 @@ if(KV_XVFB_RUN)
   add_test(NAME app_first_use_english
     COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_first_use_tests> --gtest_filter=FirstUseEnglish.*)
   set_tests_properties(app_first_use PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
   set_tests_properties(app_first_use_english PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
 endif()
 
 # The analysis host, the report page and the script editor in an application
@@ -92,7 +92,7 @@ kv_app_test_program(velor_app_report_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_
 if(KV_XVFB_RUN)
   add_test(NAME app_reports COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_report_tests>)
   set_tests_properties(app_reports PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # Raster pictures: loading, drawing on the plan, save and open, relinking.
@@ -100,7 +100,7 @@ kv_app_test_program(velor_app_raster_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_
 if(KV_XVFB_RUN)
   add_test(NAME app_rasters COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_raster_tests>)
   set_tests_properties(app_rasters PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The Import and Export commands, in an application of their own.
@@ -109,7 +109,7 @@ kv_app_test_program(velor_app_exchange_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/tes
 if(KV_XVFB_RUN)
   add_test(NAME app_exchange COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_exchange_tests>)
   set_tests_properties(app_exchange PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The plan's labels and rulers (dimension texts, ruler numbers, a view far
@@ -118,7 +118,7 @@ kv_app_test_program(velor_app_plan_label_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/t
 if(KV_XVFB_RUN)
   add_test(NAME app_plan_labels COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_plan_label_tests>)
   set_tests_properties(app_plan_labels PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The picker and variable pages that take the property grid's place.
@@ -126,7 +126,7 @@ kv_app_test_program(velor_app_sub_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/tes
 if(KV_XVFB_RUN)
   add_test(NAME app_sub_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_sub_page_tests>)
   set_tests_properties(app_sub_pages PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
 endif()
 
 # Element topics of the property grid (slab, text, task) edited through the
@@ -135,7 +135,7 @@ kv_app_test_program(velor_app_element_topic_tests ${CMAKE_CURRENT_SOURCE_DIR}/ap
 if(KV_XVFB_RUN)
   add_test(NAME app_element_topics COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_element_topic_tests>)
   set_tests_properties(app_element_topics PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The sun-mask page: shown by its command, switched by a click, exported.
@@ -143,7 +143,7 @@ kv_app_test_program(velor_app_mask_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_ma
 if(KV_XVFB_RUN)
   add_test(NAME app_mask_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_mask_tests>)
   set_tests_properties(app_mask_page PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The psychrometer page: the chart at the page's size and the pointer read-out.
@@ -151,7 +151,7 @@ kv_app_test_program(velor_app_psychrometer_tests ${CMAKE_CURRENT_SOURCE_DIR}/app
 if(KV_XVFB_RUN)
   add_test(NAME app_psychrometer_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_psychrometer_tests>)
   set_tests_properties(app_psychrometer_page PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The collaboration client against a real relay on loopback (a small python3
@@ -162,7 +162,7 @@ target_compile_definitions(velor_app_collaboration_tests PRIVATE
 if(KV_XVFB_RUN)
   add_test(NAME app_collaboration COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_collaboration_tests>)
   set_tests_properties(app_collaboration PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The construction and structure pages: the composite page's grids, the icon
@@ -171,7 +171,7 @@ kv_app_test_program(velor_app_construction_tests ${CMAKE_CURRENT_SOURCE_DIR}/app
 if(KV_XVFB_RUN)
   add_test(NAME app_construction_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_construction_tests>)
   set_tests_properties(app_construction_pages PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The elevation view: the cut of a wall and the flow simulation's run.
@@ -179,7 +179,7 @@ kv_app_test_program(velor_app_elevation_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/te
 if(KV_XVFB_RUN)
   add_test(NAME app_elevation_view COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_elevation_tests>)
   set_tests_properties(app_elevation_view PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The language switch and pane layout, the page, information and help
@@ -200,7 +200,7 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_french_start PROPERTIES FIXTURES_REQUIRED kv_french_file
     ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
   set_tests_properties(app_language_print app_write_french app_french_start PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE)
+    TIMEOUT 300)
   set_tests_properties(app_language_print PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
@@ -209,7 +209,7 @@ kv_app_test_program(velor_app_tag_search_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/t
 if(KV_XVFB_RUN)
   add_test(NAME app_tag_search COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tag_search_tests>)
   set_tests_properties(app_tag_search PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # Three application processes editing one document through the loopback
@@ -220,7 +220,7 @@ target_compile_definitions(velor_app_collaboration_group_tests PRIVATE
 if(KV_XVFB_RUN)
   add_test(NAME app_collaboration_group COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_collaboration_group_tests>)
   set_tests_properties(app_collaboration_group PROPERTIES
-    TIMEOUT 400 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 400 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The Gantt schedule page: the bars of a plan and a bar's end dragged and undone.
@@ -228,7 +228,7 @@ kv_app_test_program(velor_app_schedule_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/tes
 if(KV_XVFB_RUN)
   add_test(NAME app_schedule_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_schedule_tests>)
   set_tests_properties(app_schedule_page PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The resource and knowledge-base pages: grid edits through the actions.
@@ -236,7 +236,7 @@ kv_app_test_program(velor_app_table_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/t
 if(KV_XVFB_RUN)
   add_test(NAME app_table_pages COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_table_page_tests>)
   set_tests_properties(app_table_pages PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The optimisation page: dots of a layout run, read-out, choice and a new run.
@@ -244,7 +244,7 @@ kv_app_test_program(velor_app_optimal_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test
 if(KV_XVFB_RUN)
   add_test(NAME app_optimal_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_optimal_tests>)
   set_tests_properties(app_optimal_page PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
 # The criteria chart: a relation cell stepped with the expansion tool, the wheel's zoom.
@@ -252,7 +252,14 @@ kv_app_test_program(velor_app_criteria_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/tes
 if(KV_XVFB_RUN)
   add_test(NAME app_criteria_chart COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_criteria_tests>)
   set_tests_properties(app_criteria_chart PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The longest interface tests start first, so that on few cores none is left
+# running alone at the end.
+if(KV_XVFB_RUN)
+  set_tests_properties(app_reports PROPERTIES COST 60)
+  set_tests_properties(app_collaboration app_language_print app_elevation_view PROPERTIES COST 20)
 endif()
 
 # The charts' texts at the chart size of two windows, 1600 x 1000 and 1024 x

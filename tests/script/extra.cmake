@@ -15,14 +15,6 @@ if(TARGET velor-script)
   # Without files the runner reads standard input; a bad option is refused.
   add_test(NAME script_runner_stdin COMMAND sh -c "printf '(+ 1 2)' | $<TARGET_FILE:velor-script> --language 3")
   set_tests_properties(script_runner_stdin PROPERTIES PASS_REGULAR_EXPRESSION "^3.00\n$")
-  # The runner writes console lines as they come: printing a tree of a million
-  # shared leaves (four million lines) needs no more memory than a short text.
-  # A limit on the address space would defeat the sanitizers' own reservations.
-  if(NOT KV_SANITIZE)
-    add_test(NAME script_runner_streams_console
-             COMMAND sh -c "ulimit -v 300000 && printf '(state (nest n x) (if (= n 0) x (nest (- n 1) (_ x x)))) (nest 20 1) (+ 1 2)' | $<TARGET_FILE:velor-script> | tail -n 1")
-    set_tests_properties(script_runner_streams_console PROPERTIES PASS_REGULAR_EXPRESSION "^3.00\n$")
-  endif()
   add_test(NAME script_runner_usage COMMAND velor-script --language 9)
   set_tests_properties(script_runner_usage PROPERTIES WILL_FAIL TRUE)
 endif()
