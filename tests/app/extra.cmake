@@ -270,7 +270,7 @@ if(KV_XVFB_RUN)
     add_test(NAME app_chart_texts_${screen}
       COMMAND ${KV_XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:velor_app_chart_text_tests>)
     set_tests_properties(app_chart_texts_${screen} PROPERTIES
-      TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+      TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
   endforeach()
 endif()
 
@@ -281,7 +281,7 @@ target_link_libraries(velor_app_first_paint_tests PRIVATE X11)
 if(KV_XVFB_RUN)
   add_test(NAME app_first_paints COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_first_paint_tests>)
   set_tests_properties(app_first_paints PROPERTIES
-    TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=2")
 endif()
 
 # The panes, status bar and toolbars as a new user reads them, in the four
@@ -292,5 +292,5 @@ if(KV_XVFB_RUN)
   add_test(NAME app_pane_layout
     COMMAND ${KV_XVFB_RUN} -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:velor_app_pane_layout_tests>)
   set_tests_properties(app_pane_layout PROPERTIES
-    TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+    TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
