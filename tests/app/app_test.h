@@ -35,6 +35,9 @@ void mouse(wxWindow *window, wxEventType type, int x, int y, bool leftDown);
 // released at (x2, y).
 void drawWall(int x1, int x2, int y);
 
+// A new document, answering No when the current one asks to be saved.
+void startNewDocument();
+
 // Status-bar field `field` as UTF-8.
 std::string statusText(int field);
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/grid.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -23,6 +25,7 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/settings.h"
+#include "model/transaction.h"
 #include "panels/parameter_page.h"
 #include "reports/prompt_page.h"
 #include "tests/app/app_test.h"
@@ -70,6 +73,15 @@ void drawWall(int x1, int x2, int y) {
   mouse(wxEVT_MOTION, x2, y, true);
   mouse(wxEVT_LEFT_UP, x2, y, false);
   pump(100);
+}
+
+void startNewDocument() {
+  wxCommandEvent none;
+  if (vlDocumentModified()) {
+    wxTEST_DIALOG(desk()->OnNew(none), wxExpectModal<wxMessageDialog>(wxID_NO));
+  } else {
+    desk()->OnNew(none);
+  }
 }
 
 std::string statusText(int field) {

@@ -301,12 +301,7 @@ TEST(Commands, CloseWithAModifiedDocumentAnswersThePrompt) {
 }
 
 TEST(Commands, MergeKeepsTitleAndLanguageAndADropOpens) {
-  wxCommandEvent none;
-  if (vlDocumentModified()) {
-    wxTEST_DIALOG(desk()->OnNew(none), wxExpectModal<wxMessageDialog>(wxID_NO));
-  } else {
-    desk()->OnNew(none);
-  }
+  startNewDocument();
   command(30);
   drawWall(0.5);
   const std::string path = scratch("merged.vlf");

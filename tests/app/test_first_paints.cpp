@@ -66,12 +66,7 @@ double share(const wxImage &image, const std::function<bool(int, int, int)> &tes
 bool white(int r, int g, int b) { return r > 245 && g > 245 && b > 245; }
 
 void freshDocument() {
-  wxCommandEvent none;
-  if (vlDocumentModified()) {
-    wxTEST_DIALOG(desk()->OnNew(none), wxExpectModal<wxMessageDialog>(wxID_NO));
-  } else {
-    desk()->OnNew(none);
-  }
+  startNewDocument();
   pump(200);
 }
 

@@ -60,16 +60,6 @@ std::string scratch(const char *name) {
 
 void command(int id) { desk()->ProcessCommand(id); }
 
-// A fresh, unmodified document.
-void fresh() {
-  wxCommandEvent none;
-  if (vlDocumentModified()) {
-    wxTEST_DIALOG(desk()->OnNew(none), wxExpectModal<wxMessageDialog>(wxID_NO));
-  } else {
-    desk()->OnNew(none);
-  }
-}
-
 void drawWall(double row) {
   const wxSize size = floorCanvas()->GetClientSize();
   const int y = int(size.y * row), x1 = size.x * 3 / 10, x2 = size.x * 6 / 10;
@@ -240,7 +230,7 @@ TEST(FirstUse, OnlyTheAcceleratorsOfTheLanguageBindKeys) {
       }
 
   // A saved drawing: Ctrl+N and Ctrl+S do nothing in Arabic, Ctrl+D is New.
-  fresh();
+  startNewDocument();
   command(30);
   drawWall(0.4);
   const std::string path = scratch("keys.vlf");
@@ -270,7 +260,7 @@ TEST(FirstUse, MenuHintsShowTheKeysOfTheLanguageInTheirOrder) {
 }
 
 TEST(FirstUse, AnAcceleratorChoosesItsTool) {
-  fresh();
+  startNewDocument();
   struct Case {
     int action;
     char key;  // Ctrl+Alt and this key in the Arabic set
@@ -285,7 +275,7 @@ TEST(FirstUse, AnAcceleratorChoosesItsTool) {
 }
 
 TEST(FirstUse, CtrlClickInsertsOnlyAlongARubberLineOfSomeLength) {
-  fresh();
+  startNewDocument();
   command(50);
   vlVelor->currentUser->origin = Vector{1, 2, 0, 1};
   vlDefaultOriginRubberAngle = 0;
@@ -316,7 +306,7 @@ TEST(FirstUse, CtrlClickInsertsOnlyAlongARubberLineOfSomeLength) {
 }
 
 TEST(FirstUse, TheConsoleReadsLeftToRight) {
-  fresh();
+  startNewDocument();
   kvPromptPage *page = desk()->GetPromptPage();
   EXPECT_EQ(page->GetLayoutDirection(), wxLayout_LeftToRight);
   wxTextCtrl *transcript = page->GetTranscript();
@@ -371,7 +361,7 @@ TEST(FirstUse, TheToolsPaneScrollsToEveryButton) {
 }
 
 TEST(FirstUse, NewAndOpenDropTheLastToolsPrompt) {
-  fresh();
+  startNewDocument();
   command(30);
   const wxSize size = floorCanvas()->GetClientSize();
   mouse(wxEVT_MOTION, size.x / 2, size.y / 2, false);
@@ -393,7 +383,7 @@ TEST(FirstUseEnglish, HintsKeysAndButtons) {
   ASSERT_EQ(vlDefaultLanguage, 2);
   checkHints(false);
   checkButtonsWhole();
-  fresh();
+  startNewDocument();
   command(30);
   drawWall(0.4);
   const std::string path = scratch("english.vlf");
