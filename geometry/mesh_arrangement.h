@@ -34,8 +34,9 @@ struct Solid;
 // across every face around each vertex where `grow` is +1 and inwards where
 // it is -1, then the points' numbers deciding any tie: where the surfaces
 // lie on each other, that decides which side a face is on, so that faces
-// shared by the operands leave the result or stay in it once), made once and shared by every face that uses it; the winding numbers
-// follow from one exact count per connected part, carried along the edges
+// shared by the operands leave the result or stay in it once), made once
+// and shared by every face that uses it; the winding numbers follow from
+// one exact count per connected part, carried along the edges
 // through the signed crossings. So each face's pieces close into loops by
 // their topology alone, and the loops are triangulated keeping every
 // vertex and edge: every edge of the result is used once each way, whatever
