@@ -110,12 +110,20 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
   black();
   // The title on as many lines as the width needs.
   const std::wstring title = kvChartText(686) + number(L" %.2f", profile.flow) + kvChartText(600);
-  int titleY = 0;
-  for (const std::wstring &line : kvWrapChartText(painter, title, W - 4)) {
-    painter.TextSize(line, &tw, &th);
-    placer.Draw(line, std::max(0, W / 2 - tw / 2), titleY, 0);
-    titleY += th;
-  }
+  // A text centred on as many lines as the width needs, from y down, or up
+  // to end at y.
+  const auto centred = [&](const std::wstring &text, int y, bool up) {
+    const std::vector<std::wstring> lines = kvWrapChartText(painter, text, W - 4);
+    painter.TextSize(text, &tw, &th);
+    if (up) y -= static_cast<int>(lines.size() - 1) * th;
+    for (const std::wstring &line : lines) {
+      painter.TextSize(line, &tw, &th);
+      placer.Draw(line, std::max(0, W / 2 - tw / 2), y, 0);
+      y += th;
+    }
+    return y;
+  };
+  const int titleY = centred(title, 0, false);
 
   if (d == 0) {
     const double s = T > 0 ? ((3 * W) / 4) / T : (3 * W) / 4;
@@ -125,16 +133,31 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
     int x = x0;
     double y = H / 3;
     const std::wstring insideText = kvChartText(514), outsideText = kvChartText(515);
-    // Each name with its temperature on the line below (a line of the font's height).
-    const int below = H / 2 + std::max(15, kvChartLineHeight(painter) + 1);
-    painter.TextSize(insideText, &tw, &th);
-    placer.Draw(insideText, inside(x0 / 2, tw, W), H / 2, 0);
-    painter.TextSize(degrees(ti), &tw, &th);
-    placer.Draw(degrees(ti), inside(x0 / 2, tw, W), below, 0);
-    painter.TextSize(outsideText, &tw, &th);
-    placer.Draw(outsideText, inside(W - x0 / 2, tw, W), H / 2, 0);
-    painter.TextSize(degrees(te), &tw, &th);
-    placer.Draw(degrees(te), inside(W - x0 / 2, tw, W), below, 0);
+    // Each name with its temperature on the line below (a line of the font's
+    // height); the inside's pair on the left, the outside's on the right, or
+    // under the inside's where the drawing is too narrow for both side by side.
+    const int line = std::max(15, kvChartLineHeight(painter) + 1);
+    const auto widest = [&](const std::wstring &a, const std::wstring &b) {
+      int wa = 0, wb = 0;
+      painter.TextSize(a, &wa, &th);
+      painter.TextSize(b, &wb, &th);
+      return std::max(wa, wb);
+    };
+    const bool sideBySide =
+        widest(insideText, degrees(ti)) + widest(outsideText, degrees(te)) + 4 <= W;
+    // Stacked, a line that would leave the drawing or cover the title is left
+    // out (the composite's table gives both temperatures too).
+    const int insideY = sideBySide ? H / 2 : std::max(titleY, std::min(H / 2, H - 4 * line));
+    const int outsideY = sideBySide ? H / 2 : insideY + 2 * line;
+    const auto put = [&](const std::wstring &text, int centre, int y) {
+      painter.TextSize(text, &tw, &th);
+      if (sideBySide) placer.Draw(text, inside(centre, tw, W), y, 0);
+      else placer.DrawIfFree(text, inside(centre, tw, W), y, 0, page);
+    };
+    put(insideText, x0 / 2, insideY);
+    put(degrees(ti), x0 / 2, insideY + line);
+    put(outsideText, W - x0 / 2, outsideY);
+    put(degrees(te), W - x0 / 2, outsideY + line);
     facePen();
     painter.Line(x0, 20, x0, H - 20);
     double theta = profile.faces[0];
@@ -173,10 +196,9 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
   const std::wstring topText = kvChartText(d == 1 ? 515 : 514) + number(L"  %.1f", top) + kvChartText(572);
   const std::wstring bottomText = kvChartText(d == 1 ? 514 : 515) + number(L"  %.1f", bottom) + kvChartText(572);
   black();
-  painter.TextSize(topText, &tw, &th);
-  placer.Draw(topText, W / 2 - tw / 2, std::max(20, titleY), 0);
+  centred(topText, std::max(20, titleY), false);
   painter.TextSize(bottomText, &tw, &th);
-  placer.Draw(bottomText, W / 2 - tw / 2, H - th, 0);
+  centred(bottomText, H - th, true);
   facePen();
   painter.Line(10, y0, W - 10, y0);
   double theta = profile.faces[0];

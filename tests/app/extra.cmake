@@ -1,11 +1,18 @@
 # Interface tests: the real application (velor's code with a test entry point)
 # under Xvfb, driven by synthetic events; see tests/app/app_test.h.
-find_program(KV_XVFB_RUN xvfb-run)
+# Each test program runs on an X server of its own (run_under_xvfb.sh), so
+# that they can run side by side.
+find_program(KV_XVFB Xvfb)
+if(KV_XVFB)
+  set(KV_XVFB_RUN ${CMAKE_CURRENT_SOURCE_DIR}/app/run_under_xvfb.sh)
+else()
+  unset(KV_XVFB_RUN)
+endif()
 kv_app_test_program(velor_app_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/app/test_interface.cpp ${CMAKE_CURRENT_SOURCE_DIR}/app/test_startup_failure.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app/test_fixture_document.cpp ${CMAKE_CURRENT_SOURCE_DIR}/app/test_bridge.cpp)
 if(KV_XVFB_RUN)
-  set(kv_xvfb ${KV_XVFB_RUN} -a -s "-screen 0 1280x1024x24")
+  set(kv_xvfb ${KV_XVFB_RUN} 1280x1024x24)
   add_test(NAME app_new_document
     COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_tests> --gtest_filter=-StartupFailure.*:FixtureDocument.*)
   add_test(NAME app_missing_file
@@ -268,7 +275,7 @@ kv_app_test_program(velor_app_chart_text_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/t
 if(KV_XVFB_RUN)
   foreach(screen 1600x1000 1024x700)
     add_test(NAME app_chart_texts_${screen}
-      COMMAND ${KV_XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:velor_app_chart_text_tests>)
+      COMMAND ${KV_XVFB_RUN} ${screen}x24 $<TARGET_FILE:velor_app_chart_text_tests>)
     set_tests_properties(app_chart_texts_${screen} PROPERTIES
       TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
   endforeach()
@@ -290,7 +297,19 @@ endif()
 kv_app_test_program(velor_app_pane_layout_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_pane_layout.cpp)
 if(KV_XVFB_RUN)
   add_test(NAME app_pane_layout
-    COMMAND ${KV_XVFB_RUN} -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:velor_app_pane_layout_tests>)
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_pane_layout_tests>)
   set_tests_properties(app_pane_layout PROPERTIES
     TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
+# The interface tests run one at a time: run side by side, a few of them now
+# and then stay running after their last case has passed (3 of 36 at -j8,
+# none one at a time), which is not yet understood.
+if(KV_XVFB_RUN)
+  get_property(kv_directory_tests DIRECTORY PROPERTY TESTS)
+  foreach(kv_test IN LISTS kv_directory_tests)
+    if(kv_test MATCHES "^app_")
+      set_tests_properties(${kv_test} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  endforeach()
 endif()
