@@ -155,7 +155,14 @@ kvMaskPage::kvMaskPage(wxWindow *parent, int id)
 }
 
 bool kvMaskPage::Show(bool show) {
-  if (show) Redraw();
+  if (show) {
+    // The sun paths and scales are drawn before the page appears, so that it
+    // paints at once; the mask, one ray per pixel against the model, follows
+    // when the page is idle, with the gauge showing its progress.
+    Render(false);
+    stale = true;
+    wxWakeUpIdle();
+  }
   return wxPanel::Show(show);
 }
 
@@ -173,13 +180,17 @@ void kvMaskPage::OnIdle(wxIdleEvent &) {
 void kvMaskPage::Redraw() {
   stale = false;
   renderCount++;
+  Render(true);
+}
+
+void kvMaskPage::Render(bool withMask) {
   const wxSize size = GetClientSize();
   const int w = std::max(size.x, 1), h = std::max(size.y, 1);
   const std::vector<MonthPath> paths = monthPaths();
   // Both forms store the cylindrical mapping; the read-out inverts it.
   if (vlVelor) sunPathTransform(w, h, vlVelor->viewTransforms[vlSunPathTransform]);
   FaceIndex index;
-  const bool hasModel = modelIndex(&index);
+  const bool hasModel = withMask && modelIndex(&index);
   Vector eye = vlVelor ? vlVelor->viewCentre : Vector{};
   const Opening *opening = selectedOpening();
   if (opening) eye = openingObservationPoint(eye, opening->wall->start, opening->wall->end, opening->start, opening->end);

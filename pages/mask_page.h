@@ -14,9 +14,12 @@ class kvChartPainter;
 class kvMaskPage : public wxPanel {
  public:
   kvMaskPage(wxWindow *parent, int id);
+  // Showing the page draws the diagram without the model's mask at once and
+  // leaves the mask to the idle redraw.
   bool Show(bool show = true) override;
-  // Renders the current form now and replaces the kept pixels. A refresh
-  // of the views for a model change calls it while the page is shown.
+  // Renders the current form with the model's mask now and replaces the kept
+  // pixels. A refresh of the views for a model change calls it while the page
+  // is shown.
   void Redraw();
 
  private:
@@ -24,7 +27,10 @@ class kvMaskPage : public wxPanel {
   void OnMouse(wxMouseEvent &event);
   void OnSize(wxSizeEvent &event);
   void OnIdle(wxIdleEvent &event);
-  bool stale = false;  // a size change waits for the idle redraw
+  // Draws the current form into the kept pixels, casting the mask's rays
+  // only when `withMask`.
+  void Render(bool withMask);
+  bool stale = false;  // a show or a size change waits for the idle redraw
   wxDECLARE_EVENT_TABLE();
 };
 
@@ -33,7 +39,8 @@ class kvMaskPage : public wxPanel {
 wxImage kvMaskImage();
 // The form drawn: false cylindrical, true polar.
 bool kvMaskPolar();
-// How many diagrams have been rendered since start (each casts its rays).
+// How many diagrams have been rendered with the model's mask since start
+// (each casts its rays; the quick drawing of a page being shown is not one).
 int kvMaskRenderCount();
 
 // The lines and texts of the diagram of the document's site (without the

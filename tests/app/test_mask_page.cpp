@@ -1,5 +1,6 @@
 // The sun-mask page in the running application: its command shows the page
-// with the diagram rendered at the page's size, a click switches the form, the
+// with the sun paths at once and the model's mask when the computation that
+// follows has run, at the page's size; a click switches the form, the
 // exported picture has the page's size, and a wall drawn in the plan masks the
 // sky in the diagram at once.
 #include <GL/glu.h>
@@ -21,6 +22,7 @@
 #include "geometry/matrix.h"
 #include "model/document.h"
 #include "model/opening.h"
+#include "model/solid_generation.h"
 #include "model/wall.h"
 #include "pages/analysis_canvas.h"
 #include "pages/mask_page.h"
@@ -96,12 +98,19 @@ static bool greyNear(const wxImage &image, int x, int y) {
   return false;
 }
 
-TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
+// The page shown by its command, in the cylindrical form.
+static kvMaskPage *cylindricalPage() {
   kvRunCommand(1075);
-  pump(100);
+  pump(200);
   kvMaskPage *page = dynamic_cast<kvMaskPage *>(maskPage());
+  if (page && kvMaskPolar()) mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);
+  pump(100);
+  return page;
+}
+
+TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
+  kvMaskPage *page = cylindricalPage();
   ASSERT_NE(page, nullptr);
-  if (kvMaskPolar()) mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);
   kvRefreshViews(0x100, 1);
   pump(200);
   ASSERT_FALSE(kvMaskPolar());
@@ -183,12 +192,8 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
 // behind it as soon as the tool has placed it: the refresh that follows the
 // edit renders the diagram, without waiting for the event loop to go idle.
 TEST(MaskPage, AWallDrawnWithThePageShownMasksTheSkyAtOnce) {
-  kvRunCommand(1075);
-  pump(200);
-  kvMaskPage *page = dynamic_cast<kvMaskPage *>(maskPage());
+  kvMaskPage *page = cylindricalPage();
   ASSERT_NE(page, nullptr);
-  if (kvMaskPolar()) mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);
-  pump(200);
   ASSERT_FALSE(kvMaskPolar());
   ASSERT_TRUE(floorCanvas()->IsShownOnScreen());
   // The observation point is the view centre; north is +y.
@@ -240,4 +245,87 @@ TEST(MaskPage, AWallDrawnWithThePageShownMasksTheSkyAtOnce) {
   EXPECT_EQ(currentFloorWalls(), walls);
   EXPECT_LT(maskedNorth(kvMaskImage()), 0.2);
   vlVelor->currentAction = 50;
+}
+
+// The Mask command paints the page at once: right after it returns the page
+// is shown with the sun paths and scales drawn and no ray cast yet, even with
+// a model whose mask takes long; the mask follows from the event loop. Twelve
+// walls in a ring around the observation point hide the low sky everywhere.
+TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
+  kvMaskPage *page = cylindricalPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(kvMaskPolar());
+  kvRunCommand(1071);  // another page in front while the ring is built
+  pump(100);
+  ASSERT_FALSE(page->IsShown());
+
+  Document *d = vlVelor;
+  const Vector eye = d->viewCentre;
+  const double pi = 3.14159265358979323846;
+  auto around = [&](double azimuth) {  // clockwise from north (+y), 4 m away
+    return Vector{eye.x + 4 * std::sin(azimuth * pi / 180), eye.y + 4 * std::cos(azimuth * pi / 180), 0, 1};
+  };
+  std::vector<Wall *> ring;
+  for (int k = 0; k < 12; k++) {
+    Wall *wall = vlCopyWall(d->prototypes.wall);
+    ASSERT_NE(wall, nullptr);
+    wall->floor = d->currentFloor;
+    wall->height = 3;
+    const Vector start = around(30 * k), end = around(30 * (k + 1));
+    vlPlaceWall(wall, &start, &end);
+    ASSERT_EQ(vlLinkWall(wall), 1);
+    ring.push_back(wall);
+  }
+  vlRegenerateBuildingSolids();
+
+  // The share of the sky below the ring's top (it rises 36 degrees) drawn in
+  // the mask's grey; the sun paths, their labels and the grid cover part of it.
+  const wxSize size = page->GetClientSize();
+  auto maskedShare = [&](const wxImage &image) {
+    int masked = 0, points = 0;
+    const int left = static_cast<int>(cylindricalX(0, size.x)), right = static_cast<int>(cylindricalX(360, size.x));
+    const int top = static_cast<int>(cylindricalY(30, size.y)), bottom = static_cast<int>(cylindricalY(5, size.y));
+    for (int y = top; y <= bottom; y++)
+      for (int x = left + 1; x < right; x++) {
+        masked += image.GetRed(x, y) == 175 && image.GetGreen(x, y) == 175 && image.GetBlue(x, y) == 175;
+        points++;
+      }
+    return double(masked) / points;
+  };
+  // Pixels in a month's colour: the sun paths and their legend.
+  auto coloured = [](const wxImage &image) {
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); y++)
+      for (int x = 0; x < image.GetWidth(); x++)
+        n += image.GetRed(x, y) != image.GetGreen(x, y) || image.GetGreen(x, y) != image.GetBlue(x, y);
+    return n;
+  };
+
+  const int renders = kvMaskRenderCount();
+  kvRunCommand(1075);
+  // No event has been handled since the command.
+  EXPECT_TRUE(page->IsShown());
+  EXPECT_EQ(kvMaskRenderCount(), renders) << "the mask was computed before the page was shown";
+  const wxImage first = kvMaskImage().Copy();
+  ASSERT_EQ(first.GetSize(), size);
+  EXPECT_TRUE(dark(first, 30, size.y / 2) || dark(first, 29, size.y / 2));  // the frame
+  EXPECT_GT(coloured(first), 500);
+  EXPECT_LT(maskedShare(first), 0.05);
+
+  ASSERT_TRUE(pumpUntil([&] { return kvMaskRenderCount() > renders; }, 120000));
+  pump(50);
+  EXPECT_EQ(kvMaskRenderCount(), renders + 1);
+  const wxImage masked = kvMaskImage().Copy();
+  ASSERT_EQ(masked.GetSize(), size);
+  EXPECT_GT(maskedShare(masked), 0.5);
+  EXPECT_GT(coloured(masked), 500);
+
+  for (Wall *wall : ring) {
+    vlUnlinkWall(wall);
+    vlFreeWall(wall);
+  }
+  vlRegenerateBuildingSolids();
+  kvRefreshViews(0x100, 1);
+  pump(100);
+  EXPECT_LT(maskedShare(kvMaskImage()), 0.05);
 }
