@@ -917,18 +917,27 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   if (!points || !triangles) return 0;
   auto& tris = *triangles;
   std::vector<uint32_t> needles;
-  for (uint32_t i = 0; i < tris.size(); ++i)
+  uint32_t highest = 0;
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    highest = std::max({highest, tris[i][0], tris[i][1], tris[i][2]});
     if (inLine(points, tris[i])) needles.push_back(i);
+  }
   if (needles.empty()) return 0;
   // Each directed edge's use, 3 t + k for the edge from corner k of
-  // triangle t; kNone where it is used more than once.
+  // triangle t; kNone where it is used more than once. Every edge looked at
+  // below has a needle's corner at one end, so only the faces touching those
+  // corners are listed (all of an edge's uses are then among them).
+  std::vector<char> near(size_t{highest} + 1, 0);
+  for (uint32_t t : needles)
+    for (uint32_t v : tris[t]) near[v] = 1;
   std::unordered_map<uint64_t, uint32_t> uses;
-  uses.reserve(3 * tris.size());
-  for (uint32_t i = 0; i < tris.size(); ++i)
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    if (!near[tris[i][0]] && !near[tris[i][1]] && !near[tris[i][2]]) continue;
     for (uint32_t k = 0; k < 3; ++k) {
       auto [at, fresh] = uses.emplace(directed(tris[i][k], tris[i][(k + 1) % 3]), 3 * i + k);
       if (!fresh) at->second = kNone;
     }
+  }
   auto set = [&](uint32_t t) {
     for (uint32_t k = 0; k < 3; ++k) uses[directed(tris[t][k], tris[t][(k + 1) % 3])] = 3 * t + k;
   };
