@@ -1121,6 +1121,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   splitSharedVertices(out, partner);
   slitSharedEdges(out, partner);
   dropPartsOfNoVolume(out, partner);
+  kwSplitNeedles(out->points.data(), &out->triangles);
   rememberRoom(r);
   return true;
 }

@@ -24,6 +24,7 @@
 #include <unordered_set>
 
 #include "geometry/predicates.h"
+#include "geometry/solid.h"
 
 namespace {
 
@@ -872,4 +873,153 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
     s.clip(outer, indexed);
   }
   return true;
+}
+
+namespace {
+
+// Whether a, b, c may be in line: false only when a component of their cross
+// product, computed in doubles, is certainly not 0 (its rounding error is
+// far below the bound); the exact test decides the rest.
+bool mayBeInLine(const Vector& a, const Vector& b, const Vector& c) {
+  const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+  const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  const double terms[3][2] = {{uy * vz, uz * vy}, {uz * vx, ux * vz}, {ux * vy, uy * vx}};
+  for (const auto& t : terms)
+    if (std::fabs(t[0] - t[1]) > 1e-14 * (std::fabs(t[0]) + std::fabs(t[1]))) return false;
+  return true;
+}
+
+bool inLine(const Vector* points, const std::array<uint32_t, 3>& t) {
+  const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+  return mayBeInLine(a, b, c) && kwPointsInLine(&a, &b, &c);
+}
+
+bool samePosition(const Vector& p, const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
+
+// Of three distinct points in one line, the one between the other two
+// (exact: each coordinate compared as it stands).
+int middleOf(const Vector* points, const std::array<uint32_t, 3>& t) {
+  for (double Vector::*axis : {&Vector::x, &Vector::y, &Vector::z}) {
+    const double p = points[t[0]].*axis, q = points[t[1]].*axis, r = points[t[2]].*axis;
+    if (p == q && q == r) continue;  // the line runs across this axis
+    if ((p < q && q < r) || (r < q && q < p)) return 1;
+    if ((q < p && p < r) || (r < p && p < q)) return 0;
+    return 2;
+  }
+  return -1;
+}
+
+uint64_t directed(uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; }
+
+}  // namespace
+
+size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles) {
+  if (!points || !triangles) return 0;
+  auto& tris = *triangles;
+  std::vector<uint32_t> needles;
+  uint32_t highest = 0;
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    highest = std::max({highest, tris[i][0], tris[i][1], tris[i][2]});
+    if (inLine(points, tris[i])) needles.push_back(i);
+  }
+  if (needles.empty()) return 0;
+  // Each directed edge's use, 3 t + k for the edge from corner k of
+  // triangle t; kNone where it is used more than once. Every edge looked at
+  // below has a needle's corner at one end, so only the faces touching those
+  // corners are listed (all of an edge's uses are then among them).
+  std::vector<char> near(size_t{highest} + 1, 0);
+  for (uint32_t t : needles)
+    for (uint32_t v : tris[t]) near[v] = 1;
+  std::unordered_map<uint64_t, uint32_t> uses;
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    if (!near[tris[i][0]] && !near[tris[i][1]] && !near[tris[i][2]]) continue;
+    for (uint32_t k = 0; k < 3; ++k) {
+      auto [at, fresh] = uses.emplace(directed(tris[i][k], tris[i][(k + 1) % 3]), 3 * i + k);
+      if (!fresh) at->second = kNone;
+    }
+  }
+  auto set = [&](uint32_t t) {
+    for (uint32_t k = 0; k < 3; ++k) uses[directed(tris[t][k], tris[t][(k + 1) % 3])] = 3 * t + k;
+  };
+  auto owns = [&](uint32_t t) {  // every edge of t used by t alone
+    for (uint32_t k = 0; k < 3; ++k) {
+      auto found = uses.find(directed(tris[t][k], tris[t][(k + 1) % 3]));
+      if (found == uses.end() || found->second != 3 * t + k) return false;
+    }
+    return true;
+  };
+  auto unset = [&](uint32_t t) {
+    for (uint32_t k = 0; k < 3; ++k) uses.erase(directed(tris[t][k], tris[t][(k + 1) % 3]));
+  };
+  // Every split removes one needle and makes none, so this ends; a split can
+  // make a needle's neighbour suitable, hence the rounds.
+  size_t left = needles.size();
+  std::vector<uint32_t> dropped;  // faces cancelled, each once
+  for (bool progress = true; progress && left;) {
+    progress = false;
+    for (uint32_t& t : needles) {
+      if (t == kNone) continue;
+      const int m = middleOf(points, tris[t]);
+      if (m < 0 || samePosition(points[tris[t][0]], points[tris[t][1]]) ||
+          samePosition(points[tris[t][1]], points[tris[t][2]]) || samePosition(points[tris[t][2]], points[tris[t][0]]))
+        continue;
+      // The needle as (a, b, c) with c between a and b.
+      const uint32_t c = tris[t][m], a = tris[t][(m + 1) % 3], b = tris[t][(m + 2) % 3];
+      auto across = uses.find(directed(b, a));
+      if (across == uses.end() || across->second == kNone) continue;
+      const uint32_t n = across->second / 3, k = across->second % 3;
+      const uint32_t x = tris[n][(k + 2) % 3];
+      if (x == c || x == a || x == b || !owns(t) || !owns(n) || inLine(points, {a, b, x})) continue;
+      // The new faces are (a, x, c) and (x, b, c), joined by c - x. Where a
+      // face already runs the other way round one of them (the surface folds
+      // over itself there), the two cancel: neither is kept. Any other face
+      // on c - x must leave that edge used at most once each way.
+      auto holder = [&](uint32_t from, uint32_t to, uint32_t third, bool* cancels) {
+        *cancels = false;
+        auto found = uses.find(directed(from, to));
+        if (found == uses.end()) return kNone;
+        if (found->second == kNone) return kNone - 1;
+        const uint32_t f = found->second / 3, j = found->second % 3;
+        *cancels = tris[f][(j + 2) % 3] == third && owns(f);
+        return f;
+      };
+      bool cancelsFirst = false, cancelsSecond = false;
+      const uint32_t onCx = holder(c, x, a, &cancelsFirst), onXc = holder(x, c, b, &cancelsSecond);
+      if (onCx == kNone - 1 || onXc == kNone - 1) continue;
+      const int cx = !cancelsSecond + (onCx != kNone && !cancelsFirst);
+      const int xc = !cancelsFirst + (onXc != kNone && !cancelsSecond);
+      if (cx > 1 || xc > 1) continue;
+      const uint32_t first = cancelsFirst ? onCx : kNone, second = cancelsSecond ? onXc : kNone;
+      unset(t);
+      unset(n);
+      tris[t] = {a, x, c};
+      tris[n] = {x, b, c};
+      for (uint32_t f : {first, second})
+        if (f != kNone) unset(f);
+      for (auto [f, made] : {std::pair{first, t}, std::pair{second, n}}) {
+        if (f != kNone) {
+          dropped.push_back(f);
+          dropped.push_back(made);
+        } else {
+          set(made);
+        }
+      }
+      t = kNone;
+      --left;
+      progress = true;
+    }
+  }
+  if (!dropped.empty()) {
+    std::sort(dropped.begin(), dropped.end());
+    size_t kept = 0, d = 0;
+    for (uint32_t i = 0; i < tris.size(); ++i) {
+      if (d < dropped.size() && dropped[d] == i) {
+        ++d;
+        continue;
+      }
+      tris[kept++] = tris[i];
+    }
+    tris.resize(kept);
+  }
+  return left;
 }

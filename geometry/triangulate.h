@@ -40,3 +40,17 @@
 bool kwTriangulateLoops(const Vector* points, size_t pointCount,
                         const std::vector<std::vector<uint32_t>>& loops, const Vector& normal,
                         std::vector<std::array<uint32_t, 3>>* out);
+
+// Removes the triangles whose three corners are exactly in line from a surface
+// given as triangles of vertex indices into `points`, without moving, adding or
+// merging a vertex. Such a triangle (a, b, c) with c between a and b has no
+// area; the triangle on the other side of its long edge, (b, a, x), is cut at
+// c instead: the two become (a, x, c) and (x, b, c), which cover exactly what
+// (b, a, x) covered and use the needle's other two edges, so every edge keeps
+// its uses each way and the volume is unchanged. Where a face already runs the
+// other way round one of the two new ones (the surface folds over itself
+// there), that pair cancels. A needle is left where this cannot be done: its
+// long edge has no single neighbour, the neighbour's third corner is in line
+// too, two corners share a place, or c - x would be used more than once a way.
+// Returns how many needles remain.
+size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles);

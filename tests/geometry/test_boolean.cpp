@@ -630,3 +630,51 @@ TEST(BooleanCombined, FacesOnOneTurnedBaseMeetAlongEachEdgeOnceAndKeepTheVolumes
     EXPECT_NEAR(volume[3], b - volume[1], 1e-12) << "turned " << k << " x 15 degrees";
   }
 }
+
+// Crossings that fall exactly on an edge of the same face (a small solid in
+// the corner of a larger one, faces lying on each other; an octahedron whose
+// equator lies in a cube's face) make loops with straight runs of three or
+// more points. Their triangles must still have area: a triangle whose corners
+// are in line is no face (the kernel refuses to store one, and the stored
+// surface would open there), while every edge stays used once each way.
+TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
+  SolidPtr box(kwNewBox(1.0859375, 0.265625, 0.25, 0)), corner(kwNewBox(0.25, 0.25, 0.25, 0));
+  SolidPtr cube(kwNewBox(0.25, 0.25, 0.25, 0)), octahedron(kwNewOctahedron(0.5390625));
+  for (Solid* s : {box.get(), corner.get(), cube.get()}) kwTranslateSolid(s, -1, -1, -1);
+  kwTranslateSolid(octahedron.get(), -0.75, -0.375, -1);
+  // The box holds the corner cube; the octahedron's part in the cube is the
+  // pyramid |x + 0.75| + |y + 0.375| + |z + 1| <= r over the cube's quarter of
+  // its equator: the cut at |y + 0.375| = 0.375 leaves a corner of side
+  // t = r - 0.375, a volume of t^3 / 6.
+  const double boxVolume = 1.0859375 * 0.265625 * 0.25, cubeVolume = 0.25 * 0.25 * 0.25;
+  const double t = 0.5390625 - 0.375, pyramid = t * t * t / 6;
+  const double octahedronVolume = 4 * std::pow(0.5390625, 3) / 3;
+  const struct {
+    const char* name;
+    const Solid *a, *b;
+    Combination op;
+    double volume;
+  } cases[] = {
+      {"box united with a cube in its corner", box.get(), corner.get(), kUnion, boxVolume},
+      {"box meeting a cube in its corner", box.get(), corner.get(), kIntersection, cubeVolume},
+      {"box minus a cube in its corner", box.get(), corner.get(), kDifference, boxVolume - cubeVolume},
+      {"cube minus an octahedron", cube.get(), octahedron.get(), kDifference, cubeVolume - pyramid},
+      {"octahedron minus a cube", octahedron.get(), cube.get(), kDifference, octahedronVolume - pyramid},
+      {"cube united with an octahedron", cube.get(), octahedron.get(), kUnion, cubeVolume + octahedronVolume - pyramid},
+      {"cube meeting an octahedron", cube.get(), octahedron.get(), kIntersection, pyramid},
+  };
+  for (const auto& k : cases) {
+    CombinedSolids c;
+    ASSERT_TRUE(kwCombineSolids(k.a, k.b, k.op.grow, k.op.first, k.op.second, k.op.both, &c)) << k.name;
+    const CombinedShape shape = Shape(c);
+    EXPECT_EQ(shape.unbalanced, 0) << k.name;
+    EXPECT_EQ(shape.shared, 0) << k.name;
+    EXPECT_NEAR(shape.volume, k.volume, 1e-15) << k.name;
+    for (const auto& tri : c.triangles)
+      EXPECT_FALSE(kwPointsInLine(&c.points[tri[0]], &c.points[tri[1]], &c.points[tri[2]]))
+          << k.name << ": corners in line (" << c.points[tri[0]].x << ", " << c.points[tri[0]].y << ", "
+          << c.points[tri[0]].z << ") (" << c.points[tri[1]].x << ", " << c.points[tri[1]].y << ", "
+          << c.points[tri[1]].z << ") (" << c.points[tri[2]].x << ", " << c.points[tri[2]].y << ", "
+          << c.points[tri[2]].z << ")";
+  }
+}

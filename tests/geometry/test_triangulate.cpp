@@ -394,3 +394,40 @@ TEST(Triangulate, ExtrusionOfALongOutline) {
   EXPECT_NEAR(kwSolidVolume(prism.get()), 0.3 * kwPolygonArea(polygon.get()), 1e-6);
   EXPECT_EQ(prism->faces->count, 4u * 20000 - 4);
 }
+
+// Closed surfaces of four corners a, b, d, e and a point c on the edge a - b,
+// each with one triangle of no area at c: a tetrahedron whose bottom is split
+// at c while its front is not (the needle closes the gap), and a tetrahedron
+// on a, c, d, e whose front reaches out to b and folds back to c. Split, the
+// first keeps its volume with the front cut at c; in the second the fold
+// cancels and the plain front is left.
+TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
+  const std::vector<Vector> points{{0, 0, 0, 1}, {2, 0, 0, 1}, {1, 0, 0, 1}, {0, 2, 0, 1}, {0, 0, 2, 1}};
+  enum : uint32_t { a, b, c, d, e };
+  const struct {
+    const char* name;
+    Triangles surface;
+    double volume;
+    size_t faces;
+  } cases[] = {
+      {"bottom split at c", {{a, d, c}, {c, d, b}, {a, b, e}, {b, a, c}, {a, e, d}, {b, d, e}}, 8.0 / 6, 6},
+      {"front folded back to c", {{a, d, c}, {a, b, e}, {b, c, e}, {b, a, c}, {a, e, d}, {c, d, e}}, 4.0 / 6, 4},
+  };
+  for (const auto& k : cases) {
+    Triangles t = k.surface;
+    EXPECT_EQ(kwSplitNeedles(points.data(), &t), 0u) << k.name;
+    EXPECT_EQ(t.size(), k.faces) << k.name;
+    std::map<std::pair<uint32_t, uint32_t>, int> uses;
+    double volume = 0;
+    for (const auto& f : t) {
+      for (int i = 0; i < 3; ++i) ++uses[{f[i], f[(i + 1) % 3]}];
+      EXPECT_FALSE(kwPointsInLine(&points[f[0]], &points[f[1]], &points[f[2]])) << k.name;
+      Vector u;
+      kwCrossVectors(&u, &points[f[1]], &points[f[2]]);
+      volume += kwDotVectors(&points[f[0]], &u) / 6;
+    }
+    for (const auto& [edge, n] : uses) EXPECT_EQ(n, 1) << k.name << ": edge " << edge.first << "-" << edge.second;
+    for (const auto& [edge, n] : uses) EXPECT_TRUE(uses.count({edge.second, edge.first})) << k.name;
+    EXPECT_NEAR(volume, k.volume, 1e-15) << k.name;
+  }
+}
