@@ -49,12 +49,7 @@ TEST(EditingTools, SelectAWallDeleteItWithTheKeyAndUndo) {
   // wall's edges: the north arrow in its corner leaves the wall uncovered.
   const int heliodon = vlDefaultHeliodon;
   vlDefaultHeliodon = 0;
-  d->currentAction = 30;
-  mouse(wxEVT_MOTION, x1, y, false);
-  mouse(wxEVT_LEFT_DOWN, x1, y, true);
-  mouse(wxEVT_MOTION, x2, y, true);
-  mouse(wxEVT_LEFT_UP, x2, y, false);
-  pump(100);
+  drawWall(x1, x2, y);
   ASSERT_EQ(currentFloorWalls(), before + 1);
 
   d->currentAction = 50;
