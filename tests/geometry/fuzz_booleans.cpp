@@ -196,6 +196,20 @@ Solid* ToSolid(const CombinedSolids& c) {
   return s;
 }
 
+// The volume identities of one step: vol(A u B) + vol(A n B) = vol(A) +
+// vol(B) and vol(A - B) = vol(A) - vol(A n B), within `tolerance`.
+void CheckIdentities(double va, double vb, double vu, double vi, double vd, double tolerance, int step) {
+  char detail[200];
+  if (std::fabs(vu + vi - va - vb) > tolerance) {
+    std::snprintf(detail, sizeof detail, "union %.17g + intersection %.17g != %.17g + %.17g", vu, vi, va, vb);
+    Fail("volumes", step, detail);
+  }
+  if (std::fabs(vd - (va - vi)) > tolerance) {
+    std::snprintf(detail, sizeof detail, "difference %.17g != %.17g - %.17g", vd, va, vi);
+    Fail("volumes", step, detail);
+  }
+}
+
 Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equalOperands) {
   CombinedSolids u, i, d, back;
   const struct {
@@ -223,14 +237,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
       std::snprintf(detail, sizeof detail, "negative volume %.12g", v);
       Fail("volumes", step, detail);
     }
-  if (std::fabs(vu + vi - va - vb) > tolerance) {
-    std::snprintf(detail, sizeof detail, "union %.17g + intersection %.17g != %.17g + %.17g", vu, vi, va, vb);
-    Fail("volumes", step, detail);
-  }
-  if (std::fabs(vd - (va - vi)) > tolerance) {
-    std::snprintf(detail, sizeof detail, "difference %.17g != %.17g - %.17g", vd, va, vi);
-    Fail("volumes", step, detail);
-  }
+  CheckIdentities(va, vb, vu, vi, vd, tolerance, step);
   if (std::fabs(vback - (vb - vi)) > tolerance) {
     std::snprintf(detail, sizeof detail, "reverse difference %.17g != %.17g - %.17g", vback, vb, vi);
     Fail("volumes", step, detail);
@@ -266,15 +273,7 @@ Solid* Step(Solid* current, Solid* other, uint8_t op, int step, bool equalOperan
   const double va = kwSolidVolume(current), vb = kwSolidVolume(other);
   const double vu = kwSolidVolume(u), vi = kwSolidVolume(i), vd = kwSolidVolume(d);
   const double tolerance = 1e-6 * (std::fabs(va) + std::fabs(vb)) + 1e-9;
-  char detail[160];
-  if (std::fabs(vu + vi - va - vb) > tolerance) {
-    std::snprintf(detail, sizeof detail, "union %.12g + intersection %.12g != %.12g + %.12g", vu, vi, va, vb);
-    Fail("volumes", step, detail);
-  }
-  if (std::fabs(vd - (va - vi)) > tolerance) {
-    std::snprintf(detail, sizeof detail, "difference %.12g != %.12g - %.12g", vd, va, vi);
-    Fail("volumes", step, detail);
-  }
+  CheckIdentities(va, vb, vu, vi, vd, tolerance, step);
   Solid* keep = op % 3 == 0 ? u : (op % 3 == 1 ? i : d);
   for (Solid* s : {u, i, d})
     if (s != keep) kwFreeSolid(s);
