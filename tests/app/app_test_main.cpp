@@ -187,21 +187,31 @@ class kvTestApplication : public kvApplication {
     if (const char *language = std::getenv("KV_TEST_LANGUAGE")) vlDefaultLanguage = std::atoi(language);
     return kvApplication::OnInit();
   }
+  // The splash closes (and start-up ends) after its second; on a loaded
+  // machine building the main window takes longer, and the splash's timer
+  // fires inside start-up's own event processing, before the main loop runs.
+  // Tests started there would end before the loop begins, their
+  // ExitMainLoop would find no loop to end, and the program would wait
+  // forever after its last case: so the cases always start from the main loop.
   void OnStarted() override {
-    CallAfter([this] {
-      // Let the first paints and size events settle, as a user would see them.
-      apptest::pump(300);
-      result = RUN_ALL_TESTS();
-      if (kvDesk *d = GetDesk()) d->Destroy();
-      ExitMainLoop();
-    });
+    started = true;
+    if (IsMainLoopRunning()) CallAfter([this] { RunTests(); });
   }
   int OnRun() override {
+    if (started) CallAfter([this] { RunTests(); });
     kvApplication::OnRun();
     return result;
   }
 
  private:
+  void RunTests() {
+    // Let the first paints and size events settle, as a user would see them.
+    apptest::pump(300);
+    result = RUN_ALL_TESTS();
+    if (kvDesk *d = GetDesk()) d->Destroy();
+    ExitMainLoop();
+  }
+  bool started = false;
   int result = 1;
 };
 

@@ -301,15 +301,3 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_pane_layout PROPERTIES
     TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
-
-# The interface tests run one at a time: run side by side, a few of them now
-# and then stay running after their last case has passed (3 of 36 at -j8,
-# none one at a time), which is not yet understood.
-if(KV_XVFB_RUN)
-  get_property(kv_directory_tests DIRECTORY PROPERTY TESTS)
-  foreach(kv_test IN LISTS kv_directory_tests)
-    if(kv_test MATCHES "^app_")
-      set_tests_properties(${kv_test} PROPERTIES RUN_SERIAL TRUE)
-    endif()
-  endforeach()
-endif()
