@@ -22,6 +22,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -33,12 +34,43 @@
 
 namespace {
 
+// Short lists kept for a few of many numbered things (the crossings on
+// each edge, the segments across each face): only the things that have a
+// list hold one, from a pool kept from operation to operation on this
+// thread, so that an operation touching a few faces of a large solid pays
+// neither an allocation nor a free per face.
+template <typename T>
+class SparseLists {
+ public:
+  // Every one of the n things without a list.
+  void reset(size_t n) {
+    for (size_t i = 0; i < used_; ++i) pool_[i].clear();
+    used_ = 0;
+    slot_.assign(n, kNone);
+  }
+  std::vector<T>& add(uint32_t k) {
+    if (slot_[k] == kNone) {
+      if (used_ == pool_.size()) pool_.emplace_back();
+      slot_[k] = static_cast<uint32_t>(used_++);
+    }
+    return pool_[slot_[k]];
+  }
+  const std::vector<T>& operator[](uint32_t k) const { return slot_[k] == kNone ? empty_ : pool_[slot_[k]]; }
+  std::vector<T>* find(uint32_t k) { return slot_[k] == kNone ? nullptr : &pool_[slot_[k]]; }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> slot_;
+  std::vector<std::vector<T>> pool_;
+  size_t used_ = 0;
+  std::vector<T> empty_;
+};
+
 struct Mesh {
   uint32_t offset = 0;                            // index of the first vertex in the shared point list
   std::vector<std::array<uint32_t, 3>> faces;    // global point numbers
   std::vector<std::array<uint32_t, 3>> faceEdges;  // edge i runs from corner i to corner i + 1
   std::vector<std::array<uint32_t, 2>> edges;    // global point numbers, lower first
-  FlatMap<uint32_t> edgeNumber;
   std::vector<const Face*> source;
   // Built on first need: a solid whose faces are only looked up along a few
   // rays is searched face by face instead (see facesMeeting).
@@ -73,19 +105,29 @@ struct Mesh {
     int sign;
     bool reliable;  // the edge leaves the face's plane steeply enough for t to order by
   };
-  std::vector<std::vector<EdgePoint>> edgePoints;
-  // Per face, the crossing points inside it and the segments across it,
-  // each with the face of the other solid that makes it.
-  std::vector<std::vector<uint32_t>> insidePoints;
-  std::vector<std::vector<std::array<uint32_t, 2>>> segments;
-  std::vector<std::vector<uint32_t>> segmentFaces;
+  SparseLists<EdgePoint> edgePoints;
+  // Per face, the segments across it.
+  SparseLists<std::array<uint32_t, 2>> segments;
+  // Per vertex (from the first), the corners 3 f + i whose edge has it as
+  // its lower end: the work space of the edges' numbering.
+  std::vector<uint32_t> lowerStart, lowerUses;
 };
 
 uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 
+// Reads solid s into m, its points appended to `points` from `offset` on.
+// Edges are numbered in the order of their first use (face by face, corner
+// by corner), found through the uses listed at each edge's lower end.
 void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
   m.offset = offset;
-  FlatMap<uint32_t> number(s->coordinates->count);
+  m.faces.clear();
+  m.faceEdges.clear();
+  m.edges.clear();
+  m.source.clear();
+  m.treeBuilt = false;
+  m.searches = 0;
+  thread_local FlatMap<uint32_t> number;
+  number.reset(s->coordinates->count);
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
     const Coordinate* c = static_cast<const Coordinate*>(n->item);
     number[pointerKey(c)] = static_cast<uint32_t>(points.size());
@@ -96,7 +138,6 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   m.faceEdges.reserve(faces);
   m.source.reserve(faces);
   m.edges.reserve(3 * faces / 2 + 3);
-  m.edgeNumber.reserve(3 * faces / 2 + 3);
   for (ListNode* n = s->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
     std::array<uint32_t, 3> v{};
@@ -106,29 +147,56 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
       if (added) points.push_back(f->vertices[i]->position);
       v[i] = *at;
     }
-    std::array<uint32_t, 3> e{};
-    for (int i = 0; i < 3; ++i) {
-      const uint64_t key = kwEdgeKey(v[i], v[(i + 1) % 3]);
-      auto [at, added] = m.edgeNumber.emplace(key, static_cast<uint32_t>(m.edges.size()));
-      if (added) m.edges.push_back({std::min(v[i], v[(i + 1) % 3]), std::max(v[i], v[(i + 1) % 3])});
-      e[i] = *at;
-    }
     m.faces.push_back(v);
-    m.faceEdges.push_back(e);
     m.source.push_back(f);
+  }
+  const size_t vertices = points.size() - offset;
+  const size_t uses = 3 * m.faces.size();
+  auto lower = [&](uint32_t use) {
+    const auto& v = m.faces[use / 3];
+    return std::min(v[use % 3], v[(use % 3 + 1) % 3]) - offset;
+  };
+  auto higher = [&](uint32_t use) {
+    const auto& v = m.faces[use / 3];
+    return std::max(v[use % 3], v[(use % 3 + 1) % 3]);
+  };
+  m.lowerStart.assign(vertices + 1, 0);
+  for (uint32_t use = 0; use < uses; ++use) ++m.lowerStart[lower(use) + 1];
+  for (size_t v = 0; v < vertices; ++v) m.lowerStart[v + 1] += m.lowerStart[v];
+  m.lowerUses.resize(uses);
+  {
+    thread_local std::vector<uint32_t> fill;
+    fill.assign(m.lowerStart.begin(), m.lowerStart.end() - 1);
+    for (uint32_t use = 0; use < uses; ++use) m.lowerUses[fill[lower(use)]++] = use;
+  }
+  m.faceEdges.resize(m.faces.size());
+  for (uint32_t use = 0; use < uses; ++use) {
+    const uint32_t low = lower(use), high = higher(use);
+    // An earlier use of the same edge is listed before this one at its lower end.
+    uint32_t e = UINT32_MAX;
+    for (uint32_t k = m.lowerStart[low]; m.lowerUses[k] != use; ++k)
+      if (higher(m.lowerUses[k]) == high) {
+        e = m.faceEdges[m.lowerUses[k] / 3][m.lowerUses[k] % 3];
+        break;
+      }
+    if (e == UINT32_MAX) {
+      e = static_cast<uint32_t>(m.edges.size());
+      m.edges.push_back({low + offset, high});
+    }
+    m.faceEdges[use / 3][use % 3] = e;
   }
   m.faceList = s->faces;
   m.bounds = s->bounds;
   kwComputeBounds(&m.bounds, s->coordinates);
-  m.edgePoints.resize(m.edges.size());
-  m.insidePoints.resize(m.faces.size());
-  m.segments.resize(m.faces.size());
-  m.segmentFaces.resize(m.faces.size());
+  m.edgePoints.reset(m.edges.size());
+  m.segments.reset(m.faces.size());
 }
 
 struct Arrangement {
   std::vector<Vector>& points;
-  Mesh mesh[2];
+  // The two solids, read into storage kept on this thread from operation
+  // to operation (cleared, its room kept).
+  Mesh* mesh;
   // Directions in which the vertices of the second solid are moved first:
   // along their normals, outwards (grown) or inwards (shrunk).
   std::vector<Vector> directions;
@@ -138,7 +206,7 @@ struct Arrangement {
   FlatMap<int64_t> crossings[2]{FlatMap<int64_t>(256), FlatMap<int64_t>(256)};
   size_t unpaired = 0;
 
-  explicit Arrangement(std::vector<Vector>& p) : points(p) {}
+  Arrangement(std::vector<Vector>& p, Mesh* meshes) : points(p), mesh(meshes) {}
 
   const Vector* direction(int64_t point) const {
     return point >= secondFirst && point < secondEnd ? &directions[point - secondFirst] : nullptr;
@@ -235,33 +303,9 @@ struct Arrangement {
     const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);
-    mesh[xs].edgePoints[e].push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
-    mesh[1 - xs].insidePoints[g].push_back(static_cast<uint32_t>(index));
+    mesh[xs].edgePoints.add(e).push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
     *crossings[xs].find(kwPairKey(e, g)) = index;
     return index;
-  }
-
-  // The segment where face f of the first solid meets face g of the second.
-  void intersectFaces(uint32_t f, uint32_t g) {
-    uint32_t found[6];
-    int count = 0;
-    for (int i = 0; i < 3; ++i) {
-      const int64_t p = crossing(0, mesh[0].faceEdges[f][i], g);
-      if (p >= 0) found[count++] = static_cast<uint32_t>(p);
-    }
-    for (int i = 0; i < 3; ++i) {
-      const int64_t p = crossing(1, mesh[1].faceEdges[g][i], f);
-      if (p >= 0) found[count++] = static_cast<uint32_t>(p);
-    }
-    if (count == 0) return;
-    if (count != 2) {
-      ++unpaired;
-      return;
-    }
-    mesh[0].segments[f].push_back({found[0], found[1]});
-    mesh[0].segmentFaces[f].push_back(g);
-    mesh[1].segments[g].push_back({found[0], found[1]});
-    mesh[1].segmentFaces[g].push_back(f);
   }
 
   // The segment where face f of the first solid meets face g of the second,
@@ -293,10 +337,8 @@ struct Arrangement {
       ++unpaired;
       return;
     }
-    mesh[0].segments[f].push_back({ends[0], ends[1]});
-    mesh[0].segmentFaces[f].push_back(g);
-    mesh[1].segments[g].push_back({ends[0], ends[1]});
-    mesh[1].segmentFaces[g].push_back(f);
+    mesh[0].segments.add(f).push_back({ends[0], ends[1]});
+    mesh[1].segments.add(g).push_back({ends[0], ends[1]});
   }
 };
 
@@ -408,8 +450,9 @@ void orderCrossings(Arrangement& r) {
     Mesh& m = r.mesh[xs];
     const Mesh& other = r.mesh[1 - xs];
     for (uint32_t e = 0; e < m.edges.size(); ++e) {
-      auto& on = m.edgePoints[e];
-      if (on.size() < 2) continue;
+      std::vector<Mesh::EdgePoint>* list = m.edgePoints.find(e);
+      if (!list || list->size() < 2) continue;
+      auto& on = *list;
       const Vector& u = r.points[m.edges[e][0]];
       const Vector& w = r.points[m.edges[e][1]];
       auto before = [&](const Mesh::EdgePoint& x, const Mesh::EdgePoint& y) {
@@ -594,31 +637,62 @@ bool linkLoops(CombineWork& work, size_t pointCount) {
 void collapseZeroLengthEdges(CombinedSolids* out) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
-  thread_local std::vector<uint32_t> parent, used;
+  thread_local std::vector<uint32_t> parent, table;
+  thread_local std::vector<uint8_t> seen;
   parent.resize(points.size());
   for (uint32_t i = 0; i < parent.size(); ++i) parent[i] = i;
   auto root = [&](uint32_t v) {
     while (parent[v] != v) v = parent[v] = parent[parent[v]];
     return v;
   };
-  used.clear();
-  for (const auto& t : tris) used.insert(used.end(), t.begin(), t.end());
-  auto before = [&](uint32_t i, uint32_t j) {
-    const Vector &p = points[i], &q = points[j];
-    if (p.x != q.x) return p.x < q.x;
-    if (p.y != q.y) return p.y < q.y;
-    if (p.z != q.z) return p.z < q.z;
-    return i < j;
+  // The points used, found by position in a table of open addressing:
+  // each position keeps its least point number, which every other point
+  // there leads to. Positions are equal as numbers are (0 and -0 alike,
+  // a coordinate not a number never equal).
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  size_t size = 16;
+  while (size < 2 * points.size()) size *= 2;
+  table.assign(size, kEmpty);
+  seen.assign(points.size(), 0);
+  auto bits = [](double x) {
+    x += 0.0;
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
   };
-  std::sort(used.begin(), used.end(), before);
-  used.erase(std::unique(used.begin(), used.end()), used.end());
+  auto mix = [](uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+  };
   bool any = false;
-  for (size_t i = 1; i < used.size(); ++i) {
-    const Vector &p = points[used[i - 1]], &q = points[used[i]];
-    if (p.x != q.x || p.y != q.y || p.z != q.z) continue;
-    parent[used[i]] = root(used[i - 1]);
-    any = true;
-  }
+  for (const auto& t : tris)
+    for (uint32_t v : t) {
+      if (seen[v]) continue;
+      seen[v] = 1;
+      const Vector& p = points[v];
+      size_t i = mix(bits(p.x) ^ mix(bits(p.y) ^ mix(bits(p.z)))) & (size - 1);
+      for (;; i = (i + 1) & (size - 1)) {
+        const uint32_t there = table[i];
+        if (there == kEmpty) {
+          table[i] = v;
+          break;
+        }
+        const Vector& q = points[there];
+        if (p.x != q.x || p.y != q.y || p.z != q.z) continue;
+        if (v < there) {
+          parent[there] = v;
+          table[i] = v;
+        } else {
+          parent[v] = there;
+        }
+        any = true;
+        break;
+      }
+    }
   if (!any) return;
   size_t kept = 0;
   for (const auto& t : tris) {
@@ -627,24 +701,50 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
     tris[kept++] = u;
   }
   tris.resize(kept);
-  // Opposite faces on the same vertices: each kept face is listed by its
+  // Opposite faces on the same vertices: each kept face is keyed by its
   // corners in ascending order, with the parity of the turn that sorts them.
+  // The faces whose corners another face repeats are found through a table
+  // and only they are sorted, by their corners and then their order.
   struct Keyed {
     std::array<uint32_t, 3> sorted;
     int parity;
     uint32_t index;
     bool operator<(const Keyed& o) const { return sorted < o.sorted || (sorted == o.sorted && index < o.index); }
   };
-  thread_local std::vector<Keyed> keyed;
-  keyed.clear();
-  for (uint32_t i = 0; i < tris.size(); ++i) {
+  auto keyOf = [&](uint32_t i) {
     std::array<uint32_t, 3> t = tris[i];
     int parity = 1;
     if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
     if (t[1] > t[2]) std::swap(t[1], t[2]), parity = -parity;
     if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
-    keyed.push_back({t, parity, i});
+    return Keyed{t, parity, i};
+  };
+  thread_local std::vector<uint8_t> repeated;
+  repeated.assign(tris.size(), 0);
+  size = 16;
+  while (size < 2 * tris.size()) size *= 2;
+  table.assign(size, kEmpty);
+  bool anyRepeated = false;
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const std::array<uint32_t, 3> t = keyOf(i).sorted;
+    size_t at = mix(t[0] ^ mix(static_cast<uint64_t>(t[1]) << 32 | t[2])) & (size - 1);
+    for (;; at = (at + 1) & (size - 1)) {
+      const uint32_t there = table[at];
+      if (there == kEmpty) {
+        table[at] = i;
+        break;
+      }
+      if (keyOf(there).sorted != t) continue;
+      repeated[there] = repeated[i] = 1;
+      anyRepeated = true;
+      break;
+    }
   }
+  if (!anyRepeated) return;
+  thread_local std::vector<Keyed> keyed;
+  keyed.clear();
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    if (repeated[i]) keyed.push_back(keyOf(i));
   std::sort(keyed.begin(), keyed.end());
   thread_local std::vector<uint8_t> cancelled;
   cancelled.assign(tris.size(), 0);
@@ -1052,7 +1152,8 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   out->unpaired = 0;
   out->unclosed = 0;
   if (!a || !b) return false;
-  Arrangement r(out->points);
+  thread_local Mesh meshes[2];
+  Arrangement r(out->points, meshes);
   r.decided = true;
   readSolids(r, a, b, grow);
   // 1. The segments of every face pair whose boxes meet, with their crossings.
@@ -1114,7 +1215,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
         ++out->unclosed;
     }
   }
-  collapseZeroLengthEdges(out);
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
   pairEdgeUses(*out, partner);
