@@ -111,6 +111,7 @@ struct Mesh {
   // Per vertex (from the first), the corners 3 f + i whose edge has it as
   // its lower end: the work space of the edges' numbering.
   std::vector<uint32_t> lowerStart, lowerUses;
+  std::vector<std::array<uint32_t, 2>> useEnds;
 };
 
 uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
@@ -151,40 +152,44 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     m.source.push_back(f);
   }
   const size_t vertices = points.size() - offset;
-  const size_t uses = 3 * m.faces.size();
-  auto lower = [&](uint32_t use) {
-    const auto& v = m.faces[use / 3];
-    return std::min(v[use % 3], v[(use % 3 + 1) % 3]) - offset;
-  };
-  auto higher = [&](uint32_t use) {
-    const auto& v = m.faces[use / 3];
-    return std::max(v[use % 3], v[(use % 3 + 1) % 3]);
-  };
+  const uint32_t uses = static_cast<uint32_t>(3 * m.faces.size());
+  // Each use's ends, lower (from the first vertex) and higher.
+  m.useEnds.resize(uses);
+  for (uint32_t f = 0, use = 0; f < m.faces.size(); ++f)
+    for (int i = 0; i < 3; ++i, ++use) {
+      const uint32_t p = m.faces[f][i], q = m.faces[f][i == 2 ? 0 : i + 1];
+      m.useEnds[use] = {std::min(p, q) - offset, std::max(p, q)};
+    }
   m.lowerStart.assign(vertices + 1, 0);
-  for (uint32_t use = 0; use < uses; ++use) ++m.lowerStart[lower(use) + 1];
+  for (const auto& ends : m.useEnds) ++m.lowerStart[ends[0] + 1];
   for (size_t v = 0; v < vertices; ++v) m.lowerStart[v + 1] += m.lowerStart[v];
   m.lowerUses.resize(uses);
   {
     thread_local std::vector<uint32_t> fill;
     fill.assign(m.lowerStart.begin(), m.lowerStart.end() - 1);
-    for (uint32_t use = 0; use < uses; ++use) m.lowerUses[fill[lower(use)]++] = use;
+    for (uint32_t use = 0; use < uses; ++use) m.lowerUses[fill[m.useEnds[use][0]]++] = use;
   }
-  m.faceEdges.resize(m.faces.size());
+  // The edge of each use, by number; read back as the faces' edges.
+  thread_local std::vector<uint32_t> useEdge;
+  useEdge.resize(uses);
   for (uint32_t use = 0; use < uses; ++use) {
-    const uint32_t low = lower(use), high = higher(use);
+    const uint32_t low = m.useEnds[use][0], high = m.useEnds[use][1];
     // An earlier use of the same edge is listed before this one at its lower end.
     uint32_t e = UINT32_MAX;
     for (uint32_t k = m.lowerStart[low]; m.lowerUses[k] != use; ++k)
-      if (higher(m.lowerUses[k]) == high) {
-        e = m.faceEdges[m.lowerUses[k] / 3][m.lowerUses[k] % 3];
+      if (m.useEnds[m.lowerUses[k]][1] == high) {
+        e = useEdge[m.lowerUses[k]];
         break;
       }
     if (e == UINT32_MAX) {
       e = static_cast<uint32_t>(m.edges.size());
       m.edges.push_back({low + offset, high});
     }
-    m.faceEdges[use / 3][use % 3] = e;
+    useEdge[use] = e;
   }
+  m.faceEdges.resize(m.faces.size());
+  for (uint32_t f = 0; f < m.faces.size(); ++f)
+    m.faceEdges[f] = {useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
   m.faceList = s->faces;
   m.bounds = s->bounds;
   kwComputeBounds(&m.bounds, s->coordinates);
