@@ -139,15 +139,31 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   m.faceEdges.reserve(faces);
   m.source.reserve(faces);
   m.edges.reserve(3 * faces / 2 + 3);
+  const uint32_t listed = static_cast<uint32_t>(points.size());
+  // Faces listed one after another mostly share corners: the last face's
+  // are looked at before the table.
+  const Coordinate* lastCorner[3] = {nullptr, nullptr, nullptr};
+  std::array<uint32_t, 3> lastNumber{};
   for (ListNode* n = s->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
     std::array<uint32_t, 3> v{};
     for (int i = 0; i < 3; ++i) {
-      // A corner outside the coordinate list gets a point of its own.
-      auto [at, added] = number.emplace(pointerKey(f->vertices[i]), static_cast<uint32_t>(points.size()));
-      if (added) points.push_back(f->vertices[i]->position);
-      v[i] = *at;
+      const Coordinate* c = f->vertices[i];
+      if (c == lastCorner[0]) {
+        v[i] = lastNumber[0];
+      } else if (c == lastCorner[1]) {
+        v[i] = lastNumber[1];
+      } else if (c == lastCorner[2]) {
+        v[i] = lastNumber[2];
+      } else {
+        // A corner outside the coordinate list gets a point of its own.
+        auto [at, added] = number.emplace(pointerKey(c), static_cast<uint32_t>(points.size()));
+        if (added) points.push_back(c->position);
+        v[i] = *at;
+      }
     }
+    for (int i = 0; i < 3; ++i) lastCorner[i] = f->vertices[i];
+    lastNumber = v;
     m.faces.push_back(v);
     m.source.push_back(f);
   }
@@ -191,8 +207,13 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   for (uint32_t f = 0; f < m.faces.size(); ++f)
     m.faceEdges[f] = {useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
   m.faceList = s->faces;
+  // The bounds of the coordinate list, read from the points taken from it.
   m.bounds = s->bounds;
-  kwComputeBounds(&m.bounds, s->coordinates);
+  if (listed > offset) {
+    m.bounds.minimum = m.bounds.maximum = points[offset];
+    m.bounds.minimum.w = m.bounds.maximum.w = 1;
+    for (uint32_t i = offset; i < listed; ++i) kwGrowBounds(&m.bounds, &points[i]);
+  }
   m.edgePoints.reset(m.edges.size());
   m.segments.reset(m.faces.size());
 }
