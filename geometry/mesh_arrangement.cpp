@@ -326,6 +326,12 @@ struct Arrangement {
     // The exact crossing rounded, where the edge is not in the plane; an
     // edge in the plane keeps the point its motion gives it (above).
     kwCrossingPoint(&u, &w, &b0, &b1, &b2, &p);
+    // On a face square to an axis the crossing's coordinate along it is the
+    // face's own, exactly (the rounded quotient may miss it by a hair), so
+    // the points cut on one flat face stay exactly in its plane.
+    if (b0.x == b1.x && b1.x == b2.x) p.x = b0.x;
+    if (b0.y == b1.y && b1.y == b2.y) p.y = b0.y;
+    if (b0.z == b1.z && b1.z == b2.z) p.z = b0.z;
     const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);
@@ -1169,6 +1175,141 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
   tris.resize(kept);
 }
 
+// Flat faces joined again: two faces of one solid along an edge that a
+// face of the other solid crosses, lying exactly in one plane (exact signs)
+// on the two sides of the edge, are cut and triangulated as one piece. The
+// edge's pieces between them are used once each way by the two and go; the
+// point where the edge crosses face w of the other solid then only joins
+// the cut segment along w through the two faces, and is left out of the
+// pieces of both sides (the segment runs straight through it), so a later
+// operation does not carry it. Each choice is made once for both sides.
+struct FlatGroups {
+  std::vector<uint32_t> parent[2];  // per face, joined by `Joined`
+  std::vector<std::pair<uint32_t, uint32_t>> members[2];  // (group, face) of faces in groups of two or more
+  std::vector<uint8_t> inner[2];    // per edge: between two faces of a group
+  std::vector<uint8_t> dropped;     // per point: left out of the pieces
+  std::vector<uint32_t> edgeUse[2][2];
+};
+
+void joinFlatFaces(Arrangement& r, FlatGroups& g) {
+  const std::vector<Vector>& points = r.points;
+  g.dropped.assign(points.size(), 0);
+  for (int xs = 0; xs < 2; ++xs) {
+    const Mesh& m = r.mesh[xs];
+    Joined groups(g.parent[xs], m.faces.size());
+    g.members[xs].clear();
+    g.inner[xs].assign(m.edges.size(), 0);
+    // The two uses (3 f + i) of each edge with crossings on it; more than
+    // two: none joined.
+    constexpr uint32_t kNone = UINT32_MAX, kMany = UINT32_MAX - 1;
+    auto& firstUse = g.edgeUse[xs][0];
+    auto& secondUse = g.edgeUse[xs][1];
+    firstUse.assign(m.edges.size(), kNone);
+    secondUse.assign(m.edges.size(), kNone);
+    bool any = false;
+    for (uint32_t f = 0; f < m.faces.size(); ++f)
+      for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t e = m.faceEdges[f][i];
+        if (m.edgePoints[e].empty()) continue;
+        any = true;
+        if (firstUse[e] == kNone)
+          firstUse[e] = 3 * f + i;
+        else if (secondUse[e] == kNone)
+          secondUse[e] = 3 * f + i;
+        else
+          secondUse[e] = kMany;
+      }
+    if (!any) continue;
+    for (uint32_t e = 0; e < m.edges.size(); ++e) {
+      const uint32_t u1 = firstUse[e], u2 = secondUse[e];
+      if (u1 == kNone || u2 == kNone || u2 == kMany) continue;
+      const auto& f1 = m.faces[u1 / 3];
+      const auto& f2 = m.faces[u2 / 3];
+      const uint32_t a = f1[u1 % 3], b = f1[(u1 % 3 + 1) % 3];
+      // Used once each way, by faces that are not the same one.
+      if (u1 / 3 == u2 / 3 || f2[u2 % 3] != b || f2[(u2 % 3 + 1) % 3] != a) continue;
+      const Vector &pa = points[a], &pb = points[b];
+      const Vector& c1 = points[f1[(u1 % 3 + 2) % 3]];
+      const Vector& c2 = points[f2[(u2 % 3 + 2) % 3]];
+      if (kwOrient3d(&pa, &pb, &c1, &c2) != 0) continue;
+      // c1 and c2 on the two sides of the line a-b: on the two sides of a
+      // plane through it and a point off the faces' plane.
+      Vector ab, ac, n;
+      kwSubtractVectors(&ab, &pb, &pa);
+      kwSubtractVectors(&ac, &c1, &pa);
+      kwCrossVectors(&n, &ab, &ac);
+      const Vector off{pa.x + n.x, pa.y + n.y, pa.z + n.z, 1};
+      if (kwOrient3d(&pa, &pb, &c1, &off) == 0) continue;
+      const int s1 = kwOrient3d(&pa, &pb, &off, &c1), s2 = kwOrient3d(&pa, &pb, &off, &c2);
+      if (s1 == 0 || s1 != -s2) continue;
+      groups.join(u1 / 3, u2 / 3);
+      g.inner[xs][e] = 1;
+    }
+    for (uint32_t f = 0; f < m.faces.size(); ++f) {
+      const uint32_t root = groups.root(f);
+      if (root != f) g.members[xs].push_back({root, f});
+    }
+    // With the groups' first faces.
+    const size_t joinedFaces = g.members[xs].size();
+    for (size_t k = 0; k < joinedFaces; ++k) g.members[xs].push_back({g.members[xs][k].first, g.members[xs][k].first});
+    std::sort(g.members[xs].begin(), g.members[xs].end());
+    g.members[xs].erase(std::unique(g.members[xs].begin(), g.members[xs].end()), g.members[xs].end());
+  }
+  // A crossing of an inner edge with face w is left out where w's cut has
+  // exactly two segments through it (one across each face along the edge).
+  for (int xs = 0; xs < 2; ++xs) {
+    const Mesh& m = r.mesh[xs];
+    const Mesh& other = r.mesh[1 - xs];
+    if (g.inner[xs].empty()) continue;
+    for (uint32_t e = 0; e < m.edges.size(); ++e) {
+      if (!g.inner[xs][e]) continue;
+      for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
+        int through = 0;
+        for (const auto& s : other.segments[p.face]) through += (s[0] == p.point) + (s[1] == p.point);
+        int own = 0;
+        for (uint32_t use : {g.edgeUse[xs][0][e], g.edgeUse[xs][1][e]})
+          for (const auto& s : m.segments[use / 3]) own += (s[0] == p.point) + (s[1] == p.point);
+        if (through == 2 && own == 2) g.dropped[p.point] = 1;
+      }
+    }
+  }
+}
+
+// Replaces each run of directed edges through dropped points by one edge
+// from the run's first point to its last.
+void passDroppedPoints(std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<uint8_t>& dropped) {
+  bool any = false;
+  for (const auto& e : edges) any = any || dropped[e.second];
+  if (!any) return;
+  std::sort(edges.begin(), edges.end());
+  thread_local std::vector<uint8_t> taken;
+  taken.assign(edges.size(), 0);
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> passed;
+  passed.clear();
+  auto leaving = [&](uint32_t v) -> int64_t {
+    auto it = std::lower_bound(edges.begin(), edges.end(), std::pair<uint32_t, uint32_t>{v, 0});
+    for (; it != edges.end() && it->first == v; ++it)
+      if (!taken[it - edges.begin()]) return it - edges.begin();
+    return -1;
+  };
+  for (size_t i = 0; i < edges.size(); ++i) {
+    if (taken[i] || dropped[edges[i].first]) continue;
+    taken[i] = 1;
+    uint32_t to = edges[i].second;
+    for (size_t steps = 0; dropped[to] && steps < edges.size(); ++steps) {
+      const int64_t next = leaving(to);
+      if (next < 0) break;
+      taken[next] = 1;
+      to = edges[next].second;
+    }
+    if (to != edges[i].first) passed.push_back({edges[i].first, to});
+  }
+  // Edges left (runs of dropped points only) are kept as they are.
+  for (size_t i = 0; i < edges.size(); ++i)
+    if (!taken[i]) passed.push_back(edges[i]);
+  edges.swap(passed);
+}
+
 }  // namespace
 
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
@@ -1189,6 +1330,11 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // 2. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
   thread_local CombineWork work;
+  thread_local FlatGroups flat;
+  for (int xs = 0; xs < 2; ++xs) flat.inner[xs].clear();
+  // Flat faces are joined where each segment is kept once (the three
+  // operations).
+  if (std::abs(both) == 1) joinFlatFaces(r, flat);
   const int own[2] = {first, second};
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
@@ -1198,6 +1344,9 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
     // A face whose pieces are all kept reversed is triangulated about its
     // reversed normal.
     const bool reversed = own[xs] + both < 0 || own[xs] < 0;
+    const auto& parent = flat.parent[xs];
+    const auto& members = flat.members[xs];
+    const bool joining = !flat.inner[xs].empty();
     for (uint32_t f = 0; f < m.faces.size(); ++f) {
       const auto& corners = m.faces[f];
       bool cut = !m.segments[f].empty();
@@ -1208,25 +1357,38 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
           out->triangles.push_back(k > 0 ? corners : std::array<uint32_t, 3>{corners[0], corners[2], corners[1]});
         continue;
       }
+      // A face of a group of flat faces is cut with the group's first one.
+      if (joining && parent[f] != f) continue;
       work.edges.clear();
       auto keep = [&](uint32_t from, uint32_t to, int k) {
         for (int copy = 0; copy < std::abs(k); ++copy) work.edges.push_back(k > 0 ? std::pair{from, to} : std::pair{to, from});
       };
-      for (int i = 0; i < 3; ++i) {
-        const uint32_t e = m.faceEdges[f][i];
-        const bool forward = corners[i] == m.edges[e][0];
-        uint32_t from = m.edges[e][0];
-        int32_t w = work.winding[from - base];
-        for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
+      auto addPieces = [&](uint32_t face) {
+        const auto& at = m.faces[face];
+        for (int i = 0; i < 3; ++i) {
+          const uint32_t e = m.faceEdges[face][i];
+          if (joining && flat.inner[xs][e]) continue;
+          const bool forward = at[i] == m.edges[e][0];
+          uint32_t from = m.edges[e][0];
+          int32_t w = work.winding[from - base];
+          for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
+            const int k = multiplicity(w);
+            forward ? keep(from, p.point, k) : keep(p.point, from, k);
+            from = p.point;
+            w += p.sign > 0 ? 1 : -1;
+          }
           const int k = multiplicity(w);
-          forward ? keep(from, p.point, k) : keep(p.point, from, k);
-          from = p.point;
-          w += p.sign > 0 ? 1 : -1;
+          forward ? keep(from, m.edges[e][1], k) : keep(m.edges[e][1], from, k);
         }
-        const int k = multiplicity(w);
-        forward ? keep(from, m.edges[e][1], k) : keep(m.edges[e][1], from, k);
+        for (const auto& s : m.segments[face]) xs == 0 ? keep(s[0], s[1], both) : keep(s[1], s[0], both);
+      };
+      auto group = std::lower_bound(members.begin(), members.end(), std::pair<uint32_t, uint32_t>{f, 0});
+      if (joining && group != members.end() && group->first == f) {
+        for (; group != members.end() && group->first == f; ++group) addPieces(group->second);
+      } else {
+        addPieces(f);
       }
-      for (const auto& s : m.segments[f]) xs == 0 ? keep(s[0], s[1], both) : keep(s[1], s[0], both);
+      if (joining) passDroppedPoints(work.edges, flat.dropped);
       if (work.edges.empty()) continue;
       if (!linkLoops(work, out->points.size())) ++out->unclosed;
       if (work.loops.empty()) continue;
