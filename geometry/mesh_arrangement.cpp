@@ -452,6 +452,7 @@ void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow) {
     r.crossings[xs].reserve(lastCrossings[xs]);
     r.sides[xs].reserve(lastSides[xs]);
   }
+  r.points.reserve(a->coordinates->count + b->coordinates->count);
   readMesh(a, 0, r.points, r.mesh[0]);
   r.secondFirst = static_cast<uint32_t>(r.points.size());
   readMesh(b, r.secondFirst, r.points, r.mesh[1]);
