@@ -22,6 +22,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -33,12 +34,43 @@
 
 namespace {
 
+// Short lists kept for a few of many numbered things (the crossings on
+// each edge, the segments across each face): only the things that have a
+// list hold one, from a pool kept from operation to operation on this
+// thread, so that an operation touching a few faces of a large solid pays
+// neither an allocation nor a free per face.
+template <typename T>
+class SparseLists {
+ public:
+  // Every one of the n things without a list.
+  void reset(size_t n) {
+    for (size_t i = 0; i < used_; ++i) pool_[i].clear();
+    used_ = 0;
+    slot_.assign(n, kNone);
+  }
+  std::vector<T>& add(uint32_t k) {
+    if (slot_[k] == kNone) {
+      if (used_ == pool_.size()) pool_.emplace_back();
+      slot_[k] = static_cast<uint32_t>(used_++);
+    }
+    return pool_[slot_[k]];
+  }
+  const std::vector<T>& operator[](uint32_t k) const { return slot_[k] == kNone ? empty_ : pool_[slot_[k]]; }
+  std::vector<T>* find(uint32_t k) { return slot_[k] == kNone ? nullptr : &pool_[slot_[k]]; }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> slot_;
+  std::vector<std::vector<T>> pool_;
+  size_t used_ = 0;
+  std::vector<T> empty_;
+};
+
 struct Mesh {
   uint32_t offset = 0;                            // index of the first vertex in the shared point list
   std::vector<std::array<uint32_t, 3>> faces;    // global point numbers
   std::vector<std::array<uint32_t, 3>> faceEdges;  // edge i runs from corner i to corner i + 1
   std::vector<std::array<uint32_t, 2>> edges;    // global point numbers, lower first
-  FlatMap<uint32_t> edgeNumber;
   std::vector<const Face*> source;
   // Built on first need: a solid whose faces are only looked up along a few
   // rays is searched face by face instead (see facesMeeting).
@@ -73,19 +105,30 @@ struct Mesh {
     int sign;
     bool reliable;  // the edge leaves the face's plane steeply enough for t to order by
   };
-  std::vector<std::vector<EdgePoint>> edgePoints;
-  // Per face, the crossing points inside it and the segments across it,
-  // each with the face of the other solid that makes it.
-  std::vector<std::vector<uint32_t>> insidePoints;
-  std::vector<std::vector<std::array<uint32_t, 2>>> segments;
-  std::vector<std::vector<uint32_t>> segmentFaces;
+  SparseLists<EdgePoint> edgePoints;
+  // Per face, the segments across it.
+  SparseLists<std::array<uint32_t, 2>> segments;
+  // Per vertex (from the first), the corners 3 f + i whose edge has it as
+  // its lower end: the work space of the edges' numbering.
+  std::vector<uint32_t> lowerStart, lowerUses;
+  std::vector<std::array<uint32_t, 2>> useEnds;
 };
 
 uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 
+// Reads solid s into m, its points appended to `points` from `offset` on.
+// Edges are numbered in the order of their first use (face by face, corner
+// by corner), found through the uses listed at each edge's lower end.
 void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
   m.offset = offset;
-  FlatMap<uint32_t> number(s->coordinates->count);
+  m.faces.clear();
+  m.faceEdges.clear();
+  m.edges.clear();
+  m.source.clear();
+  m.treeBuilt = false;
+  m.searches = 0;
+  thread_local FlatMap<uint32_t> number;
+  number.reset(s->coordinates->count);
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
     const Coordinate* c = static_cast<const Coordinate*>(n->item);
     number[pointerKey(c)] = static_cast<uint32_t>(points.size());
@@ -96,39 +139,90 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   m.faceEdges.reserve(faces);
   m.source.reserve(faces);
   m.edges.reserve(3 * faces / 2 + 3);
-  m.edgeNumber.reserve(3 * faces / 2 + 3);
+  const uint32_t listed = static_cast<uint32_t>(points.size());
+  // Faces listed one after another mostly share corners: the last face's
+  // are looked at before the table.
+  const Coordinate* lastCorner[3] = {nullptr, nullptr, nullptr};
+  std::array<uint32_t, 3> lastNumber{};
   for (ListNode* n = s->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
     std::array<uint32_t, 3> v{};
     for (int i = 0; i < 3; ++i) {
-      // A corner outside the coordinate list gets a point of its own.
-      auto [at, added] = number.emplace(pointerKey(f->vertices[i]), static_cast<uint32_t>(points.size()));
-      if (added) points.push_back(f->vertices[i]->position);
-      v[i] = *at;
+      const Coordinate* c = f->vertices[i];
+      if (c == lastCorner[0]) {
+        v[i] = lastNumber[0];
+      } else if (c == lastCorner[1]) {
+        v[i] = lastNumber[1];
+      } else if (c == lastCorner[2]) {
+        v[i] = lastNumber[2];
+      } else {
+        // A corner outside the coordinate list gets a point of its own.
+        auto [at, added] = number.emplace(pointerKey(c), static_cast<uint32_t>(points.size()));
+        if (added) points.push_back(c->position);
+        v[i] = *at;
+      }
     }
-    std::array<uint32_t, 3> e{};
-    for (int i = 0; i < 3; ++i) {
-      const uint64_t key = kwEdgeKey(v[i], v[(i + 1) % 3]);
-      auto [at, added] = m.edgeNumber.emplace(key, static_cast<uint32_t>(m.edges.size()));
-      if (added) m.edges.push_back({std::min(v[i], v[(i + 1) % 3]), std::max(v[i], v[(i + 1) % 3])});
-      e[i] = *at;
-    }
+    for (int i = 0; i < 3; ++i) lastCorner[i] = f->vertices[i];
+    lastNumber = v;
     m.faces.push_back(v);
-    m.faceEdges.push_back(e);
     m.source.push_back(f);
   }
+  const size_t vertices = points.size() - offset;
+  const uint32_t uses = static_cast<uint32_t>(3 * m.faces.size());
+  // Each use's ends, lower (from the first vertex) and higher.
+  m.useEnds.resize(uses);
+  for (uint32_t f = 0, use = 0; f < m.faces.size(); ++f)
+    for (int i = 0; i < 3; ++i, ++use) {
+      const uint32_t p = m.faces[f][i], q = m.faces[f][i == 2 ? 0 : i + 1];
+      m.useEnds[use] = {std::min(p, q) - offset, std::max(p, q)};
+    }
+  m.lowerStart.assign(vertices + 1, 0);
+  for (const auto& ends : m.useEnds) ++m.lowerStart[ends[0] + 1];
+  for (size_t v = 0; v < vertices; ++v) m.lowerStart[v + 1] += m.lowerStart[v];
+  m.lowerUses.resize(uses);
+  {
+    thread_local std::vector<uint32_t> fill;
+    fill.assign(m.lowerStart.begin(), m.lowerStart.end() - 1);
+    for (uint32_t use = 0; use < uses; ++use) m.lowerUses[fill[m.useEnds[use][0]]++] = use;
+  }
+  // The edge of each use, by number; read back as the faces' edges.
+  thread_local std::vector<uint32_t> useEdge;
+  useEdge.resize(uses);
+  for (uint32_t use = 0; use < uses; ++use) {
+    const uint32_t low = m.useEnds[use][0], high = m.useEnds[use][1];
+    // An earlier use of the same edge is listed before this one at its lower end.
+    uint32_t e = UINT32_MAX;
+    for (uint32_t k = m.lowerStart[low]; m.lowerUses[k] != use; ++k)
+      if (m.useEnds[m.lowerUses[k]][1] == high) {
+        e = useEdge[m.lowerUses[k]];
+        break;
+      }
+    if (e == UINT32_MAX) {
+      e = static_cast<uint32_t>(m.edges.size());
+      m.edges.push_back({low + offset, high});
+    }
+    useEdge[use] = e;
+  }
+  m.faceEdges.resize(m.faces.size());
+  for (uint32_t f = 0; f < m.faces.size(); ++f)
+    m.faceEdges[f] = {useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
   m.faceList = s->faces;
+  // The bounds of the coordinate list, read from the points taken from it.
   m.bounds = s->bounds;
-  kwComputeBounds(&m.bounds, s->coordinates);
-  m.edgePoints.resize(m.edges.size());
-  m.insidePoints.resize(m.faces.size());
-  m.segments.resize(m.faces.size());
-  m.segmentFaces.resize(m.faces.size());
+  if (listed > offset) {
+    m.bounds.minimum = m.bounds.maximum = points[offset];
+    m.bounds.minimum.w = m.bounds.maximum.w = 1;
+    for (uint32_t i = offset; i < listed; ++i) kwGrowBounds(&m.bounds, &points[i]);
+  }
+  m.edgePoints.reset(m.edges.size());
+  m.segments.reset(m.faces.size());
 }
 
 struct Arrangement {
   std::vector<Vector>& points;
-  Mesh mesh[2];
+  // The two solids, read into storage kept on this thread from operation
+  // to operation (cleared, its room kept).
+  Mesh* mesh;
   // Directions in which the vertices of the second solid are moved first:
   // along their normals, outwards (grown) or inwards (shrunk).
   std::vector<Vector> directions;
@@ -138,7 +232,7 @@ struct Arrangement {
   FlatMap<int64_t> crossings[2]{FlatMap<int64_t>(256), FlatMap<int64_t>(256)};
   size_t unpaired = 0;
 
-  explicit Arrangement(std::vector<Vector>& p) : points(p) {}
+  Arrangement(std::vector<Vector>& p, Mesh* meshes) : points(p), mesh(meshes) {}
 
   const Vector* direction(int64_t point) const {
     return point >= secondFirst && point < secondEnd ? &directions[point - secondFirst] : nullptr;
@@ -232,36 +326,18 @@ struct Arrangement {
     // The exact crossing rounded, where the edge is not in the plane; an
     // edge in the plane keeps the point its motion gives it (above).
     kwCrossingPoint(&u, &w, &b0, &b1, &b2, &p);
+    // On a face square to an axis the crossing's coordinate along it is the
+    // face's own, exactly (the rounded quotient may miss it by a hair), so
+    // the points cut on one flat face stay exactly in its plane.
+    if (b0.x == b1.x && b1.x == b2.x) p.x = b0.x;
+    if (b0.y == b1.y && b1.y == b2.y) p.y = b0.y;
+    if (b0.z == b1.z && b1.z == b2.z) p.z = b0.z;
     const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);
-    mesh[xs].edgePoints[e].push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
-    mesh[1 - xs].insidePoints[g].push_back(static_cast<uint32_t>(index));
+    mesh[xs].edgePoints.add(e).push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
     *crossings[xs].find(kwPairKey(e, g)) = index;
     return index;
-  }
-
-  // The segment where face f of the first solid meets face g of the second.
-  void intersectFaces(uint32_t f, uint32_t g) {
-    uint32_t found[6];
-    int count = 0;
-    for (int i = 0; i < 3; ++i) {
-      const int64_t p = crossing(0, mesh[0].faceEdges[f][i], g);
-      if (p >= 0) found[count++] = static_cast<uint32_t>(p);
-    }
-    for (int i = 0; i < 3; ++i) {
-      const int64_t p = crossing(1, mesh[1].faceEdges[g][i], f);
-      if (p >= 0) found[count++] = static_cast<uint32_t>(p);
-    }
-    if (count == 0) return;
-    if (count != 2) {
-      ++unpaired;
-      return;
-    }
-    mesh[0].segments[f].push_back({found[0], found[1]});
-    mesh[0].segmentFaces[f].push_back(g);
-    mesh[1].segments[g].push_back({found[0], found[1]});
-    mesh[1].segmentFaces[g].push_back(f);
   }
 
   // The segment where face f of the first solid meets face g of the second,
@@ -293,10 +369,8 @@ struct Arrangement {
       ++unpaired;
       return;
     }
-    mesh[0].segments[f].push_back({ends[0], ends[1]});
-    mesh[0].segmentFaces[f].push_back(g);
-    mesh[1].segments[g].push_back({ends[0], ends[1]});
-    mesh[1].segmentFaces[g].push_back(f);
+    mesh[0].segments.add(f).push_back({ends[0], ends[1]});
+    mesh[1].segments.add(g).push_back({ends[0], ends[1]});
   }
 };
 
@@ -378,6 +452,7 @@ void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow) {
     r.crossings[xs].reserve(lastCrossings[xs]);
     r.sides[xs].reserve(lastSides[xs]);
   }
+  r.points.reserve(a->coordinates->count + b->coordinates->count);
   readMesh(a, 0, r.points, r.mesh[0]);
   r.secondFirst = static_cast<uint32_t>(r.points.size());
   readMesh(b, r.secondFirst, r.points, r.mesh[1]);
@@ -408,8 +483,9 @@ void orderCrossings(Arrangement& r) {
     Mesh& m = r.mesh[xs];
     const Mesh& other = r.mesh[1 - xs];
     for (uint32_t e = 0; e < m.edges.size(); ++e) {
-      auto& on = m.edgePoints[e];
-      if (on.size() < 2) continue;
+      std::vector<Mesh::EdgePoint>* list = m.edgePoints.find(e);
+      if (!list || list->size() < 2) continue;
+      auto& on = *list;
       const Vector& u = r.points[m.edges[e][0]];
       const Vector& w = r.points[m.edges[e][1]];
       auto before = [&](const Mesh::EdgePoint& x, const Mesh::EdgePoint& y) {
@@ -594,31 +670,62 @@ bool linkLoops(CombineWork& work, size_t pointCount) {
 void collapseZeroLengthEdges(CombinedSolids* out) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
-  thread_local std::vector<uint32_t> parent, used;
+  thread_local std::vector<uint32_t> parent, table;
+  thread_local std::vector<uint8_t> seen;
   parent.resize(points.size());
   for (uint32_t i = 0; i < parent.size(); ++i) parent[i] = i;
   auto root = [&](uint32_t v) {
     while (parent[v] != v) v = parent[v] = parent[parent[v]];
     return v;
   };
-  used.clear();
-  for (const auto& t : tris) used.insert(used.end(), t.begin(), t.end());
-  auto before = [&](uint32_t i, uint32_t j) {
-    const Vector &p = points[i], &q = points[j];
-    if (p.x != q.x) return p.x < q.x;
-    if (p.y != q.y) return p.y < q.y;
-    if (p.z != q.z) return p.z < q.z;
-    return i < j;
+  // The points used, found by position in a table of open addressing:
+  // each position keeps its least point number, which every other point
+  // there leads to. Positions are equal as numbers are (0 and -0 alike,
+  // a coordinate not a number never equal).
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  size_t size = 16;
+  while (size < 2 * points.size()) size *= 2;
+  table.assign(size, kEmpty);
+  seen.assign(points.size(), 0);
+  auto bits = [](double x) {
+    x += 0.0;
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
   };
-  std::sort(used.begin(), used.end(), before);
-  used.erase(std::unique(used.begin(), used.end()), used.end());
+  auto mix = [](uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+  };
   bool any = false;
-  for (size_t i = 1; i < used.size(); ++i) {
-    const Vector &p = points[used[i - 1]], &q = points[used[i]];
-    if (p.x != q.x || p.y != q.y || p.z != q.z) continue;
-    parent[used[i]] = root(used[i - 1]);
-    any = true;
-  }
+  for (const auto& t : tris)
+    for (uint32_t v : t) {
+      if (seen[v]) continue;
+      seen[v] = 1;
+      const Vector& p = points[v];
+      size_t i = mix(bits(p.x) ^ mix(bits(p.y) ^ mix(bits(p.z)))) & (size - 1);
+      for (;; i = (i + 1) & (size - 1)) {
+        const uint32_t there = table[i];
+        if (there == kEmpty) {
+          table[i] = v;
+          break;
+        }
+        const Vector& q = points[there];
+        if (p.x != q.x || p.y != q.y || p.z != q.z) continue;
+        if (v < there) {
+          parent[there] = v;
+          table[i] = v;
+        } else {
+          parent[v] = there;
+        }
+        any = true;
+        break;
+      }
+    }
   if (!any) return;
   size_t kept = 0;
   for (const auto& t : tris) {
@@ -627,24 +734,50 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
     tris[kept++] = u;
   }
   tris.resize(kept);
-  // Opposite faces on the same vertices: each kept face is listed by its
+  // Opposite faces on the same vertices: each kept face is keyed by its
   // corners in ascending order, with the parity of the turn that sorts them.
+  // The faces whose corners another face repeats are found through a table
+  // and only they are sorted, by their corners and then their order.
   struct Keyed {
     std::array<uint32_t, 3> sorted;
     int parity;
     uint32_t index;
     bool operator<(const Keyed& o) const { return sorted < o.sorted || (sorted == o.sorted && index < o.index); }
   };
-  thread_local std::vector<Keyed> keyed;
-  keyed.clear();
-  for (uint32_t i = 0; i < tris.size(); ++i) {
+  auto keyOf = [&](uint32_t i) {
     std::array<uint32_t, 3> t = tris[i];
     int parity = 1;
     if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
     if (t[1] > t[2]) std::swap(t[1], t[2]), parity = -parity;
     if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
-    keyed.push_back({t, parity, i});
+    return Keyed{t, parity, i};
+  };
+  thread_local std::vector<uint8_t> repeated;
+  repeated.assign(tris.size(), 0);
+  size = 16;
+  while (size < 2 * tris.size()) size *= 2;
+  table.assign(size, kEmpty);
+  bool anyRepeated = false;
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const std::array<uint32_t, 3> t = keyOf(i).sorted;
+    size_t at = mix(t[0] ^ mix(static_cast<uint64_t>(t[1]) << 32 | t[2])) & (size - 1);
+    for (;; at = (at + 1) & (size - 1)) {
+      const uint32_t there = table[at];
+      if (there == kEmpty) {
+        table[at] = i;
+        break;
+      }
+      if (keyOf(there).sorted != t) continue;
+      repeated[there] = repeated[i] = 1;
+      anyRepeated = true;
+      break;
+    }
   }
+  if (!anyRepeated) return;
+  thread_local std::vector<Keyed> keyed;
+  keyed.clear();
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    if (repeated[i]) keyed.push_back(keyOf(i));
   std::sort(keyed.begin(), keyed.end());
   thread_local std::vector<uint8_t> cancelled;
   cancelled.assign(tris.size(), 0);
@@ -1043,6 +1176,141 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
   tris.resize(kept);
 }
 
+// Flat faces joined again: two faces of one solid along an edge that a
+// face of the other solid crosses, lying exactly in one plane (exact signs)
+// on the two sides of the edge, are cut and triangulated as one piece. The
+// edge's pieces between them are used once each way by the two and go; the
+// point where the edge crosses face w of the other solid then only joins
+// the cut segment along w through the two faces, and is left out of the
+// pieces of both sides (the segment runs straight through it), so a later
+// operation does not carry it. Each choice is made once for both sides.
+struct FlatGroups {
+  std::vector<uint32_t> parent[2];  // per face, joined by `Joined`
+  std::vector<std::pair<uint32_t, uint32_t>> members[2];  // (group, face) of faces in groups of two or more
+  std::vector<uint8_t> inner[2];    // per edge: between two faces of a group
+  std::vector<uint8_t> dropped;     // per point: left out of the pieces
+  std::vector<uint32_t> edgeUse[2][2];
+};
+
+void joinFlatFaces(Arrangement& r, FlatGroups& g) {
+  const std::vector<Vector>& points = r.points;
+  g.dropped.assign(points.size(), 0);
+  for (int xs = 0; xs < 2; ++xs) {
+    const Mesh& m = r.mesh[xs];
+    Joined groups(g.parent[xs], m.faces.size());
+    g.members[xs].clear();
+    g.inner[xs].assign(m.edges.size(), 0);
+    // The two uses (3 f + i) of each edge with crossings on it; more than
+    // two: none joined.
+    constexpr uint32_t kNone = UINT32_MAX, kMany = UINT32_MAX - 1;
+    auto& firstUse = g.edgeUse[xs][0];
+    auto& secondUse = g.edgeUse[xs][1];
+    firstUse.assign(m.edges.size(), kNone);
+    secondUse.assign(m.edges.size(), kNone);
+    bool any = false;
+    for (uint32_t f = 0; f < m.faces.size(); ++f)
+      for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t e = m.faceEdges[f][i];
+        if (m.edgePoints[e].empty()) continue;
+        any = true;
+        if (firstUse[e] == kNone)
+          firstUse[e] = 3 * f + i;
+        else if (secondUse[e] == kNone)
+          secondUse[e] = 3 * f + i;
+        else
+          secondUse[e] = kMany;
+      }
+    if (!any) continue;
+    for (uint32_t e = 0; e < m.edges.size(); ++e) {
+      const uint32_t u1 = firstUse[e], u2 = secondUse[e];
+      if (u1 == kNone || u2 == kNone || u2 == kMany) continue;
+      const auto& f1 = m.faces[u1 / 3];
+      const auto& f2 = m.faces[u2 / 3];
+      const uint32_t a = f1[u1 % 3], b = f1[(u1 % 3 + 1) % 3];
+      // Used once each way, by faces that are not the same one.
+      if (u1 / 3 == u2 / 3 || f2[u2 % 3] != b || f2[(u2 % 3 + 1) % 3] != a) continue;
+      const Vector &pa = points[a], &pb = points[b];
+      const Vector& c1 = points[f1[(u1 % 3 + 2) % 3]];
+      const Vector& c2 = points[f2[(u2 % 3 + 2) % 3]];
+      if (kwOrient3d(&pa, &pb, &c1, &c2) != 0) continue;
+      // c1 and c2 on the two sides of the line a-b: on the two sides of a
+      // plane through it and a point off the faces' plane.
+      Vector ab, ac, n;
+      kwSubtractVectors(&ab, &pb, &pa);
+      kwSubtractVectors(&ac, &c1, &pa);
+      kwCrossVectors(&n, &ab, &ac);
+      const Vector off{pa.x + n.x, pa.y + n.y, pa.z + n.z, 1};
+      if (kwOrient3d(&pa, &pb, &c1, &off) == 0) continue;
+      const int s1 = kwOrient3d(&pa, &pb, &off, &c1), s2 = kwOrient3d(&pa, &pb, &off, &c2);
+      if (s1 == 0 || s1 != -s2) continue;
+      groups.join(u1 / 3, u2 / 3);
+      g.inner[xs][e] = 1;
+    }
+    for (uint32_t f = 0; f < m.faces.size(); ++f) {
+      const uint32_t root = groups.root(f);
+      if (root != f) g.members[xs].push_back({root, f});
+    }
+    // With the groups' first faces.
+    const size_t joinedFaces = g.members[xs].size();
+    for (size_t k = 0; k < joinedFaces; ++k) g.members[xs].push_back({g.members[xs][k].first, g.members[xs][k].first});
+    std::sort(g.members[xs].begin(), g.members[xs].end());
+    g.members[xs].erase(std::unique(g.members[xs].begin(), g.members[xs].end()), g.members[xs].end());
+  }
+  // A crossing of an inner edge with face w is left out where w's cut has
+  // exactly two segments through it (one across each face along the edge).
+  for (int xs = 0; xs < 2; ++xs) {
+    const Mesh& m = r.mesh[xs];
+    const Mesh& other = r.mesh[1 - xs];
+    if (g.inner[xs].empty()) continue;
+    for (uint32_t e = 0; e < m.edges.size(); ++e) {
+      if (!g.inner[xs][e]) continue;
+      for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
+        int through = 0;
+        for (const auto& s : other.segments[p.face]) through += (s[0] == p.point) + (s[1] == p.point);
+        int own = 0;
+        for (uint32_t use : {g.edgeUse[xs][0][e], g.edgeUse[xs][1][e]})
+          for (const auto& s : m.segments[use / 3]) own += (s[0] == p.point) + (s[1] == p.point);
+        if (through == 2 && own == 2) g.dropped[p.point] = 1;
+      }
+    }
+  }
+}
+
+// Replaces each run of directed edges through dropped points by one edge
+// from the run's first point to its last.
+void passDroppedPoints(std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<uint8_t>& dropped) {
+  bool any = false;
+  for (const auto& e : edges) any = any || dropped[e.second];
+  if (!any) return;
+  std::sort(edges.begin(), edges.end());
+  thread_local std::vector<uint8_t> taken;
+  taken.assign(edges.size(), 0);
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> passed;
+  passed.clear();
+  auto leaving = [&](uint32_t v) -> int64_t {
+    auto it = std::lower_bound(edges.begin(), edges.end(), std::pair<uint32_t, uint32_t>{v, 0});
+    for (; it != edges.end() && it->first == v; ++it)
+      if (!taken[it - edges.begin()]) return it - edges.begin();
+    return -1;
+  };
+  for (size_t i = 0; i < edges.size(); ++i) {
+    if (taken[i] || dropped[edges[i].first]) continue;
+    taken[i] = 1;
+    uint32_t to = edges[i].second;
+    for (size_t steps = 0; dropped[to] && steps < edges.size(); ++steps) {
+      const int64_t next = leaving(to);
+      if (next < 0) break;
+      taken[next] = 1;
+      to = edges[next].second;
+    }
+    if (to != edges[i].first) passed.push_back({edges[i].first, to});
+  }
+  // Edges left (runs of dropped points only) are kept as they are.
+  for (size_t i = 0; i < edges.size(); ++i)
+    if (!taken[i]) passed.push_back(edges[i]);
+  edges.swap(passed);
+}
+
 }  // namespace
 
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
@@ -1052,7 +1320,8 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   out->unpaired = 0;
   out->unclosed = 0;
   if (!a || !b) return false;
-  Arrangement r(out->points);
+  thread_local Mesh meshes[2];
+  Arrangement r(out->points, meshes);
   r.decided = true;
   readSolids(r, a, b, grow);
   // 1. The segments of every face pair whose boxes meet, with their crossings.
@@ -1062,6 +1331,11 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // 2. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
   thread_local CombineWork work;
+  thread_local FlatGroups flat;
+  for (int xs = 0; xs < 2; ++xs) flat.inner[xs].clear();
+  // Flat faces are joined where each segment is kept once (the three
+  // operations).
+  if (std::abs(both) == 1) joinFlatFaces(r, flat);
   const int own[2] = {first, second};
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
@@ -1071,6 +1345,9 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
     // A face whose pieces are all kept reversed is triangulated about its
     // reversed normal.
     const bool reversed = own[xs] + both < 0 || own[xs] < 0;
+    const auto& parent = flat.parent[xs];
+    const auto& members = flat.members[xs];
+    const bool joining = !flat.inner[xs].empty();
     for (uint32_t f = 0; f < m.faces.size(); ++f) {
       const auto& corners = m.faces[f];
       bool cut = !m.segments[f].empty();
@@ -1081,25 +1358,38 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
           out->triangles.push_back(k > 0 ? corners : std::array<uint32_t, 3>{corners[0], corners[2], corners[1]});
         continue;
       }
+      // A face of a group of flat faces is cut with the group's first one.
+      if (joining && parent[f] != f) continue;
       work.edges.clear();
       auto keep = [&](uint32_t from, uint32_t to, int k) {
         for (int copy = 0; copy < std::abs(k); ++copy) work.edges.push_back(k > 0 ? std::pair{from, to} : std::pair{to, from});
       };
-      for (int i = 0; i < 3; ++i) {
-        const uint32_t e = m.faceEdges[f][i];
-        const bool forward = corners[i] == m.edges[e][0];
-        uint32_t from = m.edges[e][0];
-        int32_t w = work.winding[from - base];
-        for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
+      auto addPieces = [&](uint32_t face) {
+        const auto& at = m.faces[face];
+        for (int i = 0; i < 3; ++i) {
+          const uint32_t e = m.faceEdges[face][i];
+          if (joining && flat.inner[xs][e]) continue;
+          const bool forward = at[i] == m.edges[e][0];
+          uint32_t from = m.edges[e][0];
+          int32_t w = work.winding[from - base];
+          for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
+            const int k = multiplicity(w);
+            forward ? keep(from, p.point, k) : keep(p.point, from, k);
+            from = p.point;
+            w += p.sign > 0 ? 1 : -1;
+          }
           const int k = multiplicity(w);
-          forward ? keep(from, p.point, k) : keep(p.point, from, k);
-          from = p.point;
-          w += p.sign > 0 ? 1 : -1;
+          forward ? keep(from, m.edges[e][1], k) : keep(m.edges[e][1], from, k);
         }
-        const int k = multiplicity(w);
-        forward ? keep(from, m.edges[e][1], k) : keep(m.edges[e][1], from, k);
+        for (const auto& s : m.segments[face]) xs == 0 ? keep(s[0], s[1], both) : keep(s[1], s[0], both);
+      };
+      auto group = std::lower_bound(members.begin(), members.end(), std::pair<uint32_t, uint32_t>{f, 0});
+      if (joining && group != members.end() && group->first == f) {
+        for (; group != members.end() && group->first == f; ++group) addPieces(group->second);
+      } else {
+        addPieces(f);
       }
-      for (const auto& s : m.segments[f]) xs == 0 ? keep(s[0], s[1], both) : keep(s[1], s[0], both);
+      if (joining) passDroppedPoints(work.edges, flat.dropped);
       if (work.edges.empty()) continue;
       if (!linkLoops(work, out->points.size())) ++out->unclosed;
       if (work.loops.empty()) continue;
@@ -1114,7 +1404,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
         ++out->unclosed;
     }
   }
-  collapseZeroLengthEdges(out);
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
   pairEdgeUses(*out, partner);

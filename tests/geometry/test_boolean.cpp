@@ -151,6 +151,43 @@ TEST(Boolean, BodyMeetingItselfAlongAnEdgeUsesEveryEdgeOnceEachWay) {
   }
 }
 
+// A wall 5 x 0.3 x 3 cut by openings through it, every box's faces
+// triangulated across their diagonals: an opening crossing a diagonal of a
+// flat face must not leave the crossing points in the result (each later
+// operation would carry them). A flat face's triangles are cut as one piece,
+// so only the real corners remain: 8 for the wall and 8 per opening. Also
+// far from the origin, where the faces stay exactly flat.
+TEST(Boolean, OpeningsAcrossDiagonalsOfFlatFacesLeaveOnlyTheirCorners) {
+  struct Case {
+    const char* name;
+    bool door;
+    int windows;
+    size_t corners;
+  };
+  const Case cases[] = {{"window", false, 1, 16}, {"door", true, 0, 16}, {"door and two windows", true, 2, 32}};
+  for (const Vector& at : {Vector{0, 0, 0, 1}, Vector{1e6, -2e5, 3e3, 1}})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at x " << at.x);
+      Solid* wall = kwNewBox(5, 0.3, 3, 0);
+      kwTranslateSolid(wall, at.x, at.y, at.z);
+      double volume = 5 * 0.3 * 3;
+      for (int k = c.door ? 0 : 1; k <= c.windows && wall; ++k) {
+        SolidPtr hole(k == 0 ? kwNewBox(0.9, 0.5, 2.2, 0) : kwNewBox(1, 0.5, 1.2, 0));
+        k == 0 ? kwTranslateSolid(hole.get(), at.x + 0.4, at.y - 0.1, at.z - 0.1)
+               : kwTranslateSolid(hole.get(), at.x + 0.3 + 1.6 * k, at.y - 0.1, at.z + 0.9);
+        volume -= k == 0 ? 0.9 * 0.3 * 2.1 : 1 * 0.3 * 1.2;
+        Solid* cut = kwSubtractSolids(wall, hole.get());
+        kwFreeSolid(wall);
+        wall = cut;
+      }
+      ASSERT_TRUE(wall);
+      SolidPtr result(wall);
+      EXPECT_TRUE(SolidIsSound(wall));
+      EXPECT_NEAR(kwSolidVolume(wall), volume, 1e-9 * (1 + std::fabs(at.x)));
+      EXPECT_EQ(wall->coordinates->count, c.corners);
+    }
+}
+
 // Two cubes touching along an edge, whose shared edge pierces the top of a
 // box: on that face the two cubes' cut outlines meet at the point where the
 // edge passes, and the face must be cut along both. Either solid may come
