@@ -3,6 +3,7 @@
 #include "panels/parameter_page.h"
 #include "panels/sub_pages.h"
 
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/utils.h>
@@ -12,6 +13,8 @@
 #include "model/document.h"
 #include "model/palette.h"
 #include "model/settings.h"
+#include "pages/chart_dc.h"
+#include "pages/charts/chart_text.h"
 #include "pages/icon_chooser.h"
 
 static const wxColour kGrey(192, 192, 192);
@@ -40,6 +43,7 @@ kvParameterPage::kvParameterPage(wxWindow *parent, wxWindowID id)
   }
   grid->Bind(wxEVT_GRID_CELL_CHANGED, &kvParameterPage::OnParameterChanged, this);
   grid->Bind(wxEVT_GRID_SELECT_CELL, &kvParameterPage::OnParameterSelected, this);
+  grid->GetGridWindow()->Bind(wxEVT_MOTION, &kvParameterPage::OnGridMotion, this);
   Bind(wxEVT_SIZE, &kvParameterPage::OnSize, this);
 }
 
@@ -151,6 +155,7 @@ void kvParameterPage::Rebuild() {
   grid->SetColSize(1, std::max(width - labelWidth, 10));
   if (topic.labelWidth == 100)
     for (int r = 0; r < grid->GetNumberRows(); r++) grid->SetReadOnly(r, 0);
+  FitSpanningRows();
   grid->Show();
   grid->EndBatch();
   Layout();
@@ -167,6 +172,51 @@ int kvParameterPage::LabelColumnWidth() const {
   for (const kvTopicRow &row : topic.rows)
     if (row.kind != kvCellKind::AttributeTitle) width = std::max(width, dc.GetTextExtent(row.label).x + inset);
   return width;
+}
+
+void kvParameterPage::FitSpanningRows() {
+  const int rows = grid->GetNumberRows();
+  cutTexts.assign(size_t(std::max(rows, 0)), wxString());
+  if (rows < 1) return;
+  // The spanning cell shows what of both columns lies within the grid (the
+  // whole of both before the grid is first laid out).
+  const int columns = grid->GetColSize(0) + grid->GetColSize(1), inside = grid->GetGridWindow()->GetClientSize().x;
+  const int width = inside > 0 ? std::min(columns, inside) : columns;
+  const int inset = 8;  // the cell's text inset on both sides and the grid line
+  const int room = std::max(width - inset, 10);
+  wxClientDC dc(grid->GetGridWindow());
+  dc.SetFont(grid->GetDefaultCellFont());
+  kvDcChartPainter painter(dc);
+  auto fit = [&](int r, const std::wstring &text) {
+    wxString shown;
+    for (const std::wstring &line : kvWrapChartText(painter, text, room)) {
+      if (!shown.empty()) shown += "\n";
+      if (dc.GetTextExtent(line).x <= room) {
+        shown += line;
+      } else {
+        shown += wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, room);
+        cutTexts[size_t(r)] = text;
+      }
+    }
+    grid->SetCellValue(r, 0, shown);
+    grid->SetRowSize(r, std::max(20, dc.GetMultiLineTextExtent(shown).y + 4));
+  };
+  fit(0, topic.title);
+  for (size_t i = 0; i < topic.rows.size() && int(i) + 1 < rows; i++)
+    if (topic.rows[i].kind == kvCellKind::AttributeTitle) fit(int(i) + 1, topic.rows[i].label);
+}
+
+void kvParameterPage::OnGridMotion(wxMouseEvent &event) {
+  event.Skip();
+  int x = 0, y = 0;
+  grid->CalcUnscrolledPosition(event.GetX(), event.GetY(), &x, &y);
+  const int r = grid->YToRow(y);
+  wxWindow *window = grid->GetGridWindow();
+  if (r >= 0 && size_t(r) < cutTexts.size() && !cutTexts[size_t(r)].empty()) {
+    if (window->GetToolTipText() != cutTexts[size_t(r)]) window->SetToolTip(cutTexts[size_t(r)]);
+  } else if (window->GetToolTip()) {
+    window->UnsetToolTip();
+  }
 }
 
 void kvParameterPage::OnParameterChanged(wxGridEvent &event) {
@@ -222,6 +272,7 @@ void kvParameterPage::PlaceChildren() {
                       (wxWindow *)stipplePage, (wxWindow *)legendPage, (wxWindow *)variationPage})
     w->SetSize(0, 0, size.x, size.y);
   grid->SetColSize(1, std::max(size.x - grid->GetColSize(0), 10));
+  if (grid->IsShown()) FitSpanningRows();
 }
 
 void kvParameterPage::OnSize(wxSizeEvent &event) {

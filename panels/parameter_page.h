@@ -8,6 +8,8 @@
 #include <wx/grid.h>
 #include <wx/panel.h>
 
+#include <vector>
+
 #include "panels/topics/topic.h"
 
 class kvParameterPage : public wxPanel {
@@ -35,6 +37,12 @@ class kvParameterPage : public wxPanel {
   void FillRow(int gridRow, const kvTopicRow &row);
   // Width of column 0 for the current topic: its labels whole.
   int LabelColumnWidth() const;
+  // Fits the rows whose one cell spans both columns (the title row and the
+  // attribute titles) to the grid's width: the text wrapped at blanks, the
+  // row as tall as its lines; a word still too long is cut with an ellipsis
+  // and the whole text becomes the row's tooltip.
+  void FitSpanningRows();
+  void OnGridMotion(wxMouseEvent &event);
   void OnParameterChanged(wxGridEvent &event);
   void OnParameterSelected(wxGridEvent &event);
   void OnSize(wxSizeEvent &event);
@@ -42,6 +50,7 @@ class kvParameterPage : public wxPanel {
 
   wxGrid *grid = nullptr;
   kvTopic topic;
+  std::vector<wxString> cutTexts;  // per grid row: the whole text of a cut spanning row
   bool changing = false;        // inside OnParameterChanged
   bool rebuildPending = false;  // a deferred rebuild is queued
 };

@@ -336,16 +336,34 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   const std::wstring rightTitle = std::wstring(vlGetText(602)) + vlGetText(574);
   const std::wstring leftTitle = std::wstring(vlGetText(652)) + vlGetText(573);
   const int dewWidth = textWidth(L"-10"), humidityWidth = textWidth(L"45");
-  const int YT = 10 + lh + 8, YB = H - (lh + 2 + lh + 4);
   const int XL = 6 + lh + 4 + dewWidth + 2;
   const int rightScale = 2 + humidityWidth + 4 + lh;  // labels and title right of the plot
-  // The column takes at most two fifths of the width; a drawing too narrow
-  // for a column of 20 characters keeps the whole width for the plot (the
-  // column shows when the page is larger).
+  // The column takes at most two fifths of the width. A drawing too narrow
+  // for a column of 20 characters gives the plot the whole width and sets
+  // the column's rows below it instead (see below).
+  const int digit = textWidth(L"0");
   int column = columnWidth(painter, in, 0, std::max(0, W * 2 / 5 - 20));
-  if (column < 20 * textWidth(L"0")) column = 0;
+  if (column < 20 * digit) column = 0;
   const int columnLeft = column ? W - 10 - column : W;
   const int XR = columnLeft - (column ? 12 : 4) - rightScale;
+  // Below the plot: the rows flow through as many columns of 30 characters
+  // or more as the width holds (at most three), in reading order (right to
+  // left in Arabic), in at most two fifths of the height; rows that do not
+  // fit end in an ellipsis. They keep between the two upright scale titles,
+  // which may reach further down than a short plot.
+  const int gutter = 12, belowLeft = 6 + lh + 4, belowRight = W - 4 - lh - 4;
+  const int belowSpan = belowRight - belowLeft;
+  const int belowColumns = column ? 0 : std::clamp((belowSpan + gutter) / (30 * digit + gutter), 1, 3);
+  const int belowWidth = belowColumns ? (belowSpan - (belowColumns - 1) * gutter) / belowColumns : 0;
+  SideColumn below;
+  int belowRows = 0;
+  if (belowColumns > 0 && belowWidth > 0) {
+    below = layOutColumn(painter, in, belowWidth);
+    const int rows = static_cast<int>(below.rows.size());
+    belowRows = std::min((rows + belowColumns - 1) / belowColumns, (H * 2 / 5) / step);
+  }
+  const int belowTop = H - 4 - belowRows * step;
+  const int YT = 10 + lh + 8, YB = (belowRows ? belowTop - 6 : H) - (lh + 2 + lh + 4);
 
   const kvPsychroFrame f = kvMakePsychroFrameIn(W, H, XL, YT, XR, YB);
   painter.SetPen(0, 0, 0, 2, false);
@@ -385,6 +403,21 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
     side.left = columnLeft;
     side.right = columnLeft + column;
     drawColumn(placer, painter, side, YT, H - 4, step, arabic, in.monthColour);
+  }
+  // The rows below the plot, column after column; the last column takes the
+  // rest, so that it is the one that says with an ellipsis what is left out.
+  for (int k = 0, first = 0; belowRows > 0 && k < belowColumns; ++k) {
+    while (first < static_cast<int>(below.rows.size()) && below.rows[first].kind == ColumnRow::gap) ++first;
+    if (first >= static_cast<int>(below.rows.size())) break;
+    const int last = k + 1 < belowColumns ? std::min(first + belowRows, static_cast<int>(below.rows.size()))
+                                          : static_cast<int>(below.rows.size());
+    SideColumn part;
+    part.rows.assign(below.rows.begin() + first, below.rows.begin() + last);
+    const int offset = k * (belowWidth + gutter);
+    part.left = arabic ? belowRight - offset - belowWidth : belowLeft + offset;
+    part.right = part.left + belowWidth;
+    drawColumn(placer, painter, part, belowTop, H - 4, step, arabic, in.monthColour);
+    first = last;
   }
 
   // Temperature ticks and grid; a label that would touch its neighbour is

@@ -18,6 +18,7 @@
 #include "model/beam.h"
 #include "model/composite.h"
 #include "model/document.h"
+#include "model/interface_text.h"
 #include "model/material.h"
 #include "model/palette.h"
 #include "model/settings.h"
@@ -179,6 +180,49 @@ TEST(ChartTexts, NoTextCoversAnotherOrLeavesTheChartInAnyLanguage) {
       EXPECT_GE(boxes.size(), 5u) << chart.name << ", language " << l;
       EXPECT_EQ(collisions(boxes, size.x, size.y), "") << chart.name << ", language " << l;
     }
+  }
+  vlDefaultLanguage = language;
+}
+
+// The psychrometer's bioclimatic recommendations for the document's climate
+// are on the drawing at the page's size, in every language: beside the chart
+// where the page has room for a column, below it where it has not. They are
+// drawn in order from the first; when the room ends before the last, the
+// list ends with an ellipsis. A text wrapped over several lines is read back
+// by joining its lines.
+TEST(ChartTexts, PsychrometerShowsTheRecommendations) {
+  kvRunCommand(1079);
+  pump(200);
+  const wxSize size = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::psychrometerPage)->GetClientSize();
+  const kvMahoneyResult mahoney = kvComputeMahoney(*reinterpret_cast<const kvClimateTable *>(vlDefaultMeteo));
+  ASSERT_TRUE(mahoney.valid);
+  int first = 1;
+  while (first <= 17 && !mahoney.recommend[first - 1]) first++;
+  ASSERT_LE(first, 17) << "the climate calls for no recommendation";
+  const int language = vlDefaultLanguage;
+  for (int l : {1, 2, 3, 4}) {
+    vlDefaultLanguage = l;
+    SCOPED_TRACE("language " + std::to_string(l));
+    std::wstring drawn;
+    bool ellipsis = false;
+    for (const Box &box : textsOf([](kvChartPainter &p, int w, int h) { kvDrawPsychrometerWith(p, w, h); }, size)) {
+      drawn += box.text + L" ";
+      ellipsis = ellipsis || box.text == L"\u2026";
+    }
+    const std::wstring heading = L"[" + std::wstring(vlGetText(kvMahoneyHeading(first))) + L"]";
+    EXPECT_NE(drawn.find(heading + L" "), std::wstring::npos) << utf8(heading);
+    const std::wstring firstText = vlGetText(878 + first - 1);
+    EXPECT_NE(drawn.find(heading + L" " + firstText.substr(0, firstText.find(L' '))), std::wstring::npos)
+        << utf8(firstText);
+    bool missing = false;
+    for (int n = first; n <= 17; n++) {
+      if (!mahoney.recommend[n - 1]) continue;
+      const std::wstring text = vlGetText(878 + n - 1);
+      const bool whole = drawn.find(text) != std::wstring::npos;
+      EXPECT_FALSE(whole && missing) << "drawn after one left out: " << utf8(text);
+      missing = missing || !whole;
+    }
+    if (missing) EXPECT_TRUE(ellipsis);
   }
   vlDefaultLanguage = language;
 }

@@ -1,7 +1,7 @@
 // What a user reads in the panes of the main window, in the four languages
 // and at a large and a small window: the tools pane's labels, the property
-// grid's label column, the composite page's headers, the status bar's
-// greeting and the display toolbar's tools are whole; a language switch keeps
+// grid's label column and title row, the composite page's headers, the status
+// bar's greeting and the display toolbar's tools are whole; a language switch keeps
 // the tool and the plan's scale; the toolkit's own dialogs speak the language.
 // Texts are measured in the font the window draws them with and compared
 // with the room the window gives them.
@@ -115,30 +115,44 @@ TEST_F(EachLanguageAndSize, ToolsPaneLabelsAreWhole) {
     }
 }
 
-// The label column of the property grid holds every label of the topics of
-// the element tools and of the settings tools.
-TEST_F(EachLanguageAndSize, PropertyGridLabelsAreWhole) {
-  const int tools[] = {50, 30, 16, 6, 8, 23, 24, 26, 33, 32, 34};
-  resize(kWindowSizes[0]);
-  for (int language : kLanguages) {
-    switchTo(language);
-    kvParameterPage *page = desk()->GetParameterPage();
-    ASSERT_NE(page, nullptr);
-    for (int tool : tools) {
-      kvRunCommand(tool);
-      pump(50);
-      wxGrid *grid = page->GetGrid();
-      if (!grid->IsShown()) continue;
-      SCOPED_TRACE(std::string(kLanguageNames[language]) + ", tool " + std::to_string(tool));
-      const kvTopic &topic = page->GetTopic();
-      for (size_t r = 0; r < topic.rows.size(); r++)
-        if (topic.rows[r].kind != kvCellKind::AttributeTitle) {
-          const wxString label = grid->GetCellValue(int(r) + 1, 0);
-          EXPECT_LE(cellWidth(grid, label) + 4, grid->GetColSize(0)) << utf8(label);
-        }
+// The property grid of the element tools' and the settings tools' topics:
+// the label column holds every label; the title row above the rows fits the
+// pane's width, every line of it whole, the row as tall as its lines, and the
+// lines together are the whole title (nothing cut off).
+TEST_F(EachLanguageAndSize, PropertyGridTextsAreWhole) {
+  const int tools[] = {50, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 19, 22, 23, 24, 25, 26, 32, 33, 34, 37, 51, 52};
+  for (const wxSize &size : kWindowSizes)
+    for (int language : kLanguages) {
+      switchTo(language);
+      resize(size);
+      kvParameterPage *page = desk()->GetParameterPage();
+      ASSERT_NE(page, nullptr);
+      for (int tool : tools) {
+        kvRunCommand(tool);
+        pump(50);
+        wxGrid *grid = page->GetGrid();
+        if (!grid->IsShown()) continue;
+        SCOPED_TRACE(std::string(kLanguageNames[language]) + " at " + std::to_string(size.x) + ", tool " +
+                     std::to_string(tool));
+        const kvTopic &topic = page->GetTopic();
+        for (size_t r = 0; r < topic.rows.size(); r++)
+          if (topic.rows[r].kind != kvCellKind::AttributeTitle && topic.labelWidth == 100) {
+            const wxString label = grid->GetCellValue(int(r) + 1, 0);
+            EXPECT_LE(cellWidth(grid, label) + 4, grid->GetColSize(0)) << utf8(label);
+          }
+        const int width =
+            std::min(grid->GetColSize(0) + grid->GetColSize(1), grid->GetGridWindow()->GetClientSize().x);
+        const wxString shown = grid->GetCellValue(0, 0);
+        for (const wxString &line : wxSplit(shown, '\n', 0)) EXPECT_LE(cellWidth(grid, line) + 4, width) << utf8(line);
+        wxClientDC dc(grid->GetGridWindow());
+        dc.SetFont(grid->GetDefaultCellFont());
+        EXPECT_LE(dc.GetMultiLineTextExtent(shown).y, grid->GetRowSize(0)) << utf8(shown);
+        wxString joined = shown;
+        joined.Replace("\n", " ");
+        EXPECT_EQ(utf8(joined), utf8(topic.title));
+      }
+      kvRunCommand(50);
     }
-    kvRunCommand(50);
-  }
 }
 
 // The composite page's three grids, in the small window where their columns

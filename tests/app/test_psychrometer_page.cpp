@@ -53,7 +53,8 @@ TEST(PsychrometerPage, ShowsTheChartAndReadsTheAirStateUnderThePointer) {
   EXPECT_GE(onCurve, 4) << "the saturation curve is missing";
   // The frame's left edge is black (where no scale line crosses it).
   int dark = 0;
-  for (int y = size.y / 2; y < size.y / 2 + 20; y++)
+  const int middle = (frame.top + frame.bottom) / 2;
+  for (int y = middle; y < middle + 20; y++)
     dark += image.GetRed(frame.left, y) < 100 || image.GetRed(frame.left - 1, y) < 100;
   EXPECT_GE(dark, 15);
 
