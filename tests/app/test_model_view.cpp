@@ -377,6 +377,31 @@ TEST(GLText, CachedLabelsAreMadeOnce) {
   EXPECT_EQ(cache.Size(), 0u);
 }
 
+// A cache's first atlas page is small and the later ones large: a label in
+// the first page, one in a later page, and a label too wide for the small
+// page made first in a cache, each shows as the same text drawn alone.
+TEST(GLText, LabelsShowAsDrawnAloneInEveryPage) {
+  showModelView();
+  ASSERT_TRUE(modelCanvas()->MakeCurrent());
+  kvGLTextCache small, wide;
+  for (int i = 0; i < 80; i++) ASSERT_GT(redLabelPixels(wxString::Format("Label %d", i), &small), 20) << i;
+  const wxString wideText = "A label far wider than the first page of an atlas";
+  ASSERT_GT(redLabelPixels(wideText, &wide), 20);
+  const struct {
+    kvGLTextCache *cache;
+    wxString text;
+  } cases[] = {{&small, "Label 0"}, {&small, "Label 79"}, {&wide, wideText}};
+  for (const auto &c : cases) {
+    const int alone = redLabelPixels(c.text, nullptr);
+    const int kept = redLabelPixels(c.text, c.cache);
+    EXPECT_GT(alone, 20) << c.text;
+    EXPECT_NEAR(kept, alone, alone / 10) << c.text;
+  }
+  EXPECT_EQ(small.Made(), 80u);
+  small.Clear();
+  wide.Clear();
+}
+
 // ---- Overlays in the plan ----
 
 int cyanPixels(const wxImage &image) {
