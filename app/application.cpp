@@ -95,21 +95,19 @@ bool kvApplication::OnInit() {
   setLocale();
   kvApplyInterfaceLanguage();
 
-  // The splash comes up before the main window is built, in the template's
-  // language, and its second runs while the window is built behind it: the
-  // user sees the picture at once and the main window a second after it, not
-  // a second after the building (which takes about half a second).
-  wxBitmap picture;
-  wxString splash = GetProgramFolder() + "/_.png";
-  if (wxFileName::FileExists(splash)) picture.LoadFile(splash, wxBITMAP_TYPE_PNG);
-  new kvSplashPage(picture, nullptr, wxID_ANY);
-  Yield(true);
-
+  // The main window is built hidden, in the template's language and pane
+  // layout; the splash then shows for its second and shows the window when
+  // it closes.
   desk = new kvDesk();
   desk->Hide();
   desk->Iconize(true);
   SetTopWindow(desk);
   SetExitOnFrameDelete(true);
+
+  wxBitmap picture;
+  wxString splash = GetProgramFolder() + "/_.png";
+  if (wxFileName::FileExists(splash)) picture.LoadFile(splash, wxBITMAP_TYPE_PNG);
+  new kvSplashPage(picture, nullptr, wxID_ANY);
   Yield(true);
   return true;
 }

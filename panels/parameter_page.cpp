@@ -33,14 +33,7 @@ kvParameterPage::kvParameterPage(wxWindow *parent, wxWindowID id)
   grid->SetColLabelSize(0);
   grid->SetDefaultRowSize(20, true);
   grid->Hide();
-  // The picker pages of the boolean, colour, fill, stipple, legend and
-  // variable tools; their controls come with those tools.
-  const int ids[6] = {2800, 1700, 2500, 4200, 2700, 3500};
-  wxPanel **pages[6] = {&booleanPage, &brushPage, &fillPage, &stipplePage, &legendPage, &variationPage};
-  for (int i = 0; i < 6; i++) {
-    *pages[i] = kvMakeSubPage(this, i, ids[i]);
-    (*pages[i])->Hide();
-  }
+  // The picker pages are made when their tool first shows them (SubPage).
   grid->Bind(wxEVT_GRID_CELL_CHANGED, &kvParameterPage::OnParameterChanged, this);
   grid->Bind(wxEVT_GRID_SELECT_CELL, &kvParameterPage::OnParameterSelected, this);
   grid->GetGridWindow()->Bind(wxEVT_MOTION, &kvParameterPage::OnGridMotion, this);
@@ -130,11 +123,11 @@ void kvParameterPage::Rebuild() {
     grid->Hide();
     wxPanel *page = nullptr;
     switch (vlVelor ? vlVelor->currentAction : 0) {
-      case 27: page = variationPage; break;
-      case 36: page = booleanPage; break;
-      case 42: page = brushPage; break;
-      case 43: page = fillPage; break;
-      case 44: page = stipplePage; break;
+      case 27: page = SubPage(5); break;
+      case 36: page = SubPage(0); break;
+      case 42: page = SubPage(1); break;
+      case 43: page = SubPage(2); break;
+      case 44: page = SubPage(3); break;
       default: break;
     }
     if (page) {
@@ -266,11 +259,25 @@ void kvParameterPage::OnParameterSelected(wxGridEvent &event) {
   }
 }
 
+wxPanel *kvParameterPage::SubPage(int slot) {
+  // The boolean, colour, fill, stipple, legend and variable tools' pages, in
+  // slot order, with their window ids. Made hidden, at the pane's size.
+  static const int ids[6] = {2800, 1700, 2500, 4200, 2700, 3500};
+  wxPanel **pages[6] = {&booleanPage, &brushPage, &fillPage, &stipplePage, &legendPage, &variationPage};
+  if (slot < 0 || slot >= 6) return nullptr;
+  if (!*pages[slot]) {
+    *pages[slot] = kvMakeSubPage(this, slot, ids[slot]);
+    const wxSize size = GetClientSize();
+    (*pages[slot])->SetSize(0, 0, size.x, size.y);
+  }
+  return *pages[slot];
+}
+
 void kvParameterPage::PlaceChildren() {
   const wxSize size = GetClientSize();
   for (wxWindow *w : {(wxWindow *)grid, (wxWindow *)booleanPage, (wxWindow *)brushPage, (wxWindow *)fillPage,
                       (wxWindow *)stipplePage, (wxWindow *)legendPage, (wxWindow *)variationPage})
-    w->SetSize(0, 0, size.x, size.y);
+    if (w) w->SetSize(0, 0, size.x, size.y);
   grid->SetColSize(1, std::max(size.x - grid->GetColSize(0), 10));
   if (grid->IsShown()) FitSpanningRows();
 }

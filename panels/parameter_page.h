@@ -24,6 +24,7 @@ class kvParameterPage : public wxPanel {
   wxGrid *GetGrid() const { return grid; }
   const kvTopic &GetTopic() const { return topic; }
 
+  // The picker tools' pages, null until their tool first shows them.
   wxPanel *booleanPage = nullptr;
   wxPanel *brushPage = nullptr;
   wxPanel *fillPage = nullptr;
@@ -47,6 +48,9 @@ class kvParameterPage : public wxPanel {
   void OnParameterSelected(wxGridEvent &event);
   void OnSize(wxSizeEvent &event);
   void PlaceChildren();
+  // The picker page of `slot` (0 boolean, 1 colour, 2 fill, 3 stipple,
+  // 4 legend, 5 variables), made hidden the first time it is asked for.
+  wxPanel *SubPage(int slot);
 
   wxGrid *grid = nullptr;
   kvTopic topic;

@@ -18,13 +18,28 @@ static wxGLAttributes canvasAttributes() {
   return attributes;
 }
 
+// The one GL context of the canvases, the canvases that use it, and the
+// canvas whose state it holds. While a canvas holds it, the state a new
+// context has lies on the attribute stacks, so that the next canvas starts
+// from it.
+static wxGLContext *sharedContext = nullptr;
+static int contextUsers = 0;
+static kvGLCanvas *contextHolder = nullptr;
+static bool freshStatePushed = false;
+
 kvGLCanvas::kvGLCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size, long style,
                        const wxString &name)
     : wxGLCanvas(parent, canvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE, name) {
-  context = new wxGLContext(this);
-  if (!context->IsOK()) {
-    delete context;
-    context = nullptr;
+  if (!sharedContext) {
+    sharedContext = new wxGLContext(this);
+    if (!sharedContext->IsOK()) {
+      delete sharedContext;
+      sharedContext = nullptr;
+    }
+  }
+  if (sharedContext) {
+    context = sharedContext;
+    contextUsers++;
   }
   SetBackgroundColour(*wxWHITE);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -66,7 +81,56 @@ void kvGLCanvas::PaintFrame() {
   if (DrawFrame()) SwapBuffers();
 }
 
-bool kvGLCanvas::MakeCurrent() { return context && IsShownOnScreen() && context->SetCurrent(*this); }
+bool kvGLCanvas::MakeCurrent() {
+  if (!context || !IsShownOnScreen() || !context->SetCurrent(*this)) return false;
+  TakeContext();
+  return true;
+}
+
+void kvGLCanvas::TakeContext() {
+  if (contextHolder == this) return;
+  if (contextHolder) contextHolder->SaveState();
+  if (freshStatePushed) {
+    glPopClientAttrib();
+    glPopAttrib();
+  }
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  freshStatePushed = true;
+  contextHolder = this;
+  RestoreState();
+}
+
+static const GLenum matrixModes[3] = {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE};
+static const GLenum matrixNames[3] = {GL_PROJECTION_MATRIX, GL_MODELVIEW_MATRIX, GL_TEXTURE_MATRIX};
+
+void kvGLCanvas::SaveState() {
+  glGetIntegerv(GL_MATRIX_MODE, &savedMode);
+  glGetIntegerv(GL_VIEWPORT, savedViewport);
+  for (int i = 0; i < 3; i++) glGetDoublev(matrixNames[i], savedMatrices[i]);
+  saved = true;
+}
+
+void kvGLCanvas::RestoreState() {
+  if (!saved) {
+    // As a new context made current with the canvas: identity matrices, the
+    // viewport over the whole window.
+    for (const GLenum mode : matrixModes) {
+      glMatrixMode(mode);
+      glLoadIdentity();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    const wxSize client = GetClientSize();
+    glViewport(0, 0, client.x, client.y);
+    return;
+  }
+  for (int i = 0; i < 3; i++) {
+    glMatrixMode(matrixModes[i]);
+    glLoadMatrixd(savedMatrices[i]);
+  }
+  glMatrixMode((GLenum)savedMode);
+  glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+}
 
 void kvGLCanvas::ReleaseContext(const std::function<void()> &release) {
   if (!context) return;
@@ -77,8 +141,14 @@ void kvGLCanvas::ReleaseContext(const std::function<void()> &release) {
     textCache.Clear();
     if (release) release();
   }
-  delete context;
+  // The next canvas to take the context starts from the fresh state.
+  if (contextHolder == this) contextHolder = nullptr;
   context = nullptr;
+  if (--contextUsers == 0) {
+    delete sharedContext;
+    sharedContext = nullptr;
+    freshStatePushed = false;
+  }
 }
 
 wxImage *kvGLCanvas::SnapshotFrame() {

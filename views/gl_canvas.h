@@ -1,6 +1,8 @@
 // kvGLCanvas: what every OpenGL canvas of the program (plan, elevation, 3-D,
 // schedule, criteria) shares. It asks for RGBA, double buffer and a depth
-// buffer and owns a context of its own, made current before any GL call; its
+// buffer and draws with the one GL context that all canvases share, made
+// current before any GL call (each llvmpipe context costs several megabytes
+// and compiles its own shaders); its
 // paint draws the whole picture into the back buffer and swaps, unless the
 // model is being read; a size change sets the viewport to the client size; a
 // mouse event reaches the canvas with the context current; at its end the
@@ -22,8 +24,11 @@ class kvGLCanvas : public wxGLCanvas {
              const wxString &name);
   ~kvGLCanvas() override;
 
-  // Makes the canvas's GL context current; false when it has none or the
-  // canvas is not shown.
+  // Makes the shared GL context current with this canvas; false when there
+  // is none or the canvas is not shown. The context then holds the state this
+  // canvas left in it: the matrices, matrix mode and viewport it had when
+  // another canvas took the context, the other state as a new context has
+  // it; so a pointer event un-projects with the view's last paint.
   bool MakeCurrent();
 
   // Labels' textures, kept between paints (kvDrawGLText uses the cache of
@@ -50,13 +55,25 @@ class kvGLCanvas : public wxGLCanvas {
   wxImage *SnapshotFrame();
 
   // Frees the label textures, and what `release` frees, while the context
-  // can still be made current with the canvas, then deletes the context. The
+  // can still be made current with the canvas, then lets the context go (the
+  // last canvas deletes it). The
   // base's destructor does it; a canvas with GL objects of its own calls it
   // first from its destructor, with their release.
   void ReleaseContext(const std::function<void()> &release = nullptr);
 
  private:
+  // Gives this canvas the state it had in the shared context (see
+  // MakeCurrent), keeping that of the canvas that had it before.
+  void TakeContext();
+  void SaveState();
+  void RestoreState();
+
   wxGLContext *context = nullptr;
+  // What this canvas left in the shared context when another took it.
+  bool saved = false;
+  int savedMode = 0;
+  int savedViewport[4] = {0, 0, 0, 0};
+  double savedMatrices[3][16] = {};
 };
 
 // The back buffer of the current context, width x height from the bottom

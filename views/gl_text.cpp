@@ -137,8 +137,11 @@ void wxGLString::bind() const {
 }
 
 // Atlas pages: square alpha textures; a label keeps one empty texel on every
-// side so that filtering never reaches its neighbours.
+// side so that filtering never reaches its neighbours. A cache's first page
+// is small (most views show a few dozen labels) and the later ones large:
+// the driver keeps every page in memory whether it is full or not.
 static constexpr int kPageSize = 1024;
+static constexpr int kFirstPageSize = 256;
 static constexpr size_t kMaxPages = 8;
 
 // The bounding box of the non-zero opacities of a w x h label.
@@ -160,23 +163,24 @@ void kvGLTextCache::Label::apply(TextGLDrawable &drawable, kvTextureHolder *hold
 
 kvGLTextCache::~kvGLTextCache() = default;
 
-bool kvGLTextCache::Place(int width, int height, int *x, int *y, unsigned int *page) {
+bool kvGLTextCache::Place(int width, int height, int *x, int *y, unsigned int *page, int *size) {
   const int w = width + 2, h = height + 2;
   if (w > kPageSize || h > kPageSize) return false;
-  if (!pages.empty() && shelfX + w > kPageSize) shelfY += shelfHeight, shelfX = 0, shelfHeight = 0;
-  if (pages.empty() || shelfY + h > kPageSize) {
+  if (!pages.empty() && shelfX + w > pageSize) shelfY += shelfHeight, shelfX = 0, shelfHeight = 0;
+  if (pages.empty() || shelfY + h > pageSize || w > pageSize) {
     if (pages.size() >= kMaxPages) return false;
+    pageSize = pages.empty() && w <= kFirstPageSize && h <= kFirstPageSize ? kFirstPageSize : kPageSize;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    std::vector<unsigned char> clear((size_t)kPageSize * kPageSize, 0);
+    std::vector<unsigned char> clear((size_t)pageSize * pageSize, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kPageSize, kPageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, clear.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, pageSize, pageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, clear.data());
     setFilters();
     pages.push_back(name);
     shelfX = shelfY = shelfHeight = 0;
   }
-  *x = shelfX + 1, *y = shelfY + 1, *page = pages.back();
+  *x = shelfX + 1, *y = shelfY + 1, *page = pages.back(), *size = pageSize;
   shelfX += w;
   if (h > shelfHeight) shelfHeight = h;
   return true;
@@ -223,22 +227,22 @@ const kvGLTextCache::Label *kvGLTextCache::Make(wxDC *dc, const wxString &text, 
     generation++;
     order.pop_back();
   }
-  int x = 0, y = 0;
+  int x = 0, y = 0, size = kPageSize;
   unsigned int page = 0;
-  bool placed = Place(label.width, label.height, &x, &y, &page);
+  bool placed = Place(label.width, label.height, &x, &y, &page, &size);
   if (!placed && label.width + 2 <= kPageSize && label.height + 2 <= kPageSize) {
     // Full: start again with empty pages (the labels of this paint that are
     // already queued are drawn first, their pages still alive).
     Clear();
-    placed = Place(label.width, label.height, &x, &y, &page);
+    placed = Place(label.width, label.height, &x, &y, &page, &size);
   }
   if (placed) {
     glBindTexture(GL_TEXTURE_2D, page);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, label.width, label.height, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
     label.texture = page;
-    label.u0 = (float)x / kPageSize, label.v0 = (float)y / kPageSize;
-    label.u1 = (float)(x + label.width) / kPageSize, label.v1 = (float)(y + label.height) / kPageSize;
+    label.u0 = (float)x / size, label.v0 = (float)y / size;
+    label.u1 = (float)(x + label.width) / size, label.v1 = (float)(y + label.height) / size;
   } else {
     label.texture = loadTexture(alpha, label.width, label.height);
     ownTextures.push_back(label.texture);
@@ -253,9 +257,9 @@ const kvGLTextCache::Label *kvGLTextCache::Stamp(int key) const {
 }
 
 const kvGLTextCache::Label *kvGLTextCache::PutStamp(int key, int width, int height, const unsigned char *alpha) {
-  int x = 0, y = 0;
+  int x = 0, y = 0, size = kPageSize;
   unsigned int page = 0;
-  if (!Place(width, height, &x, &y, &page)) return nullptr;
+  if (!Place(width, height, &x, &y, &page, &size)) return nullptr;
   glBindTexture(GL_TEXTURE_2D, page);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, alpha);
@@ -263,8 +267,8 @@ const kvGLTextCache::Label *kvGLTextCache::PutStamp(int key, int width, int heig
   Label label;
   label.texture = page, label.width = width, label.height = height;
   findInk(alpha, width, height, &label);
-  label.u0 = (float)x / kPageSize, label.v0 = (float)y / kPageSize;
-  label.u1 = (float)(x + width) / kPageSize, label.v1 = (float)(y + height) / kPageSize;
+  label.u0 = (float)x / size, label.v0 = (float)y / size;
+  label.u1 = (float)(x + width) / size, label.v1 = (float)(y + height) / size;
   return &(stamps[key] = label);
 }
 

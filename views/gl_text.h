@@ -172,12 +172,15 @@ class kvGLTextCache {
     unsigned int texture;
     bool exact;  // texels fall on pixels (a right angle at integer corners)
   };
-  bool Place(int width, int height, int *x, int *y, unsigned int *page);
+  // A place for a width x height picture in the filling page (a new page
+  // when it is full): its corner, its page and the page's side in texels.
+  bool Place(int width, int height, int *x, int *y, unsigned int *page, int *size);
   std::list<Key> order;  // most recently used first
   std::unordered_map<Key, std::pair<Label, std::list<Key>::iterator>, KeyHash, KeyEqual> labels;
   std::vector<unsigned int> pages;      // atlas textures, the last one filling
   std::vector<unsigned int> ownTextures;
   std::unordered_map<int, Label> stamps;
+  int pageSize = 0;  // side of the filling page
   int shelfX = 0, shelfY = 0, shelfHeight = 0;
   std::vector<Quad> pending;
   std::vector<float> vertices;

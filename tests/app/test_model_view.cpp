@@ -377,6 +377,31 @@ TEST(GLText, CachedLabelsAreMadeOnce) {
   EXPECT_EQ(cache.Size(), 0u);
 }
 
+// A cache's first atlas page is small and the later ones large: a label in
+// the first page, one in a later page, and a label too wide for the small
+// page made first in a cache, each shows as the same text drawn alone.
+TEST(GLText, LabelsShowAsDrawnAloneInEveryPage) {
+  showModelView();
+  ASSERT_TRUE(modelCanvas()->MakeCurrent());
+  kvGLTextCache small, wide;
+  for (int i = 0; i < 80; i++) ASSERT_GT(redLabelPixels(wxString::Format("Label %d", i), &small), 20) << i;
+  const wxString wideText = "A label far wider than the first page of an atlas";
+  ASSERT_GT(redLabelPixels(wideText, &wide), 20);
+  const struct {
+    kvGLTextCache *cache;
+    wxString text;
+  } cases[] = {{&small, "Label 0"}, {&small, "Label 79"}, {&wide, wideText}};
+  for (const auto &c : cases) {
+    const int alone = redLabelPixels(c.text, nullptr);
+    const int kept = redLabelPixels(c.text, c.cache);
+    EXPECT_GT(alone, 20) << c.text;
+    EXPECT_NEAR(kept, alone, alone / 10) << c.text;
+  }
+  EXPECT_EQ(small.Made(), 80u);
+  small.Clear();
+  wide.Clear();
+}
+
 // ---- Overlays in the plan ----
 
 int cyanPixels(const wxImage &image) {
@@ -509,3 +534,41 @@ TEST(DisplayToggles, DemoTimerExistsWhileOnAndStepsTheSequence) {
 }
 
 }  // namespace
+
+// ---- One GL context for every view ----
+
+bool samePicture(const wxImage &a, const wxImage &b) {
+  return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+         std::memcmp(a.GetData(), b.GetData(), (size_t)a.GetWidth() * a.GetHeight() * 3) == 0;
+}
+
+// The views draw with one GL context: a view's picture is the same whichever
+// view drew before it, and a pointer in the plan after the 3-D view has drawn
+// lands where it points (it un-projects with the plan's own matrices).
+TEST_F(ModelView, EachViewDrawsAndPointsWhateverViewDrewLast) {
+  ASSERT_TRUE(floorCanvas()->IsShownOnScreen());
+  planImage();
+  const wxImage planAfterPlan = planImage();
+  const wxImage modelAfterPlan = modelImage();
+  const wxImage modelAfterModel = modelImage();
+  const wxImage planAfterModel = planImage();
+  EXPECT_TRUE(samePicture(planAfterPlan, planAfterModel));
+  EXPECT_TRUE(samePicture(modelAfterPlan, modelAfterModel));
+  EXPECT_GT(modelAfterModel.GetWidth(), 50);
+
+  modelImage();
+  const wxSize plan = floorCanvas()->GetClientSize();
+  const int x1 = plan.x * 3 / 10, x2 = plan.x * 6 / 10, y = plan.y * 2 / 3;
+  const int walls = currentFloorWalls();
+  drawWall(x1, x2, y);
+  ASSERT_EQ(currentFloorWalls(), walls + 1);
+  const wxImage after = planImage();
+  int drawn = 0, total = 0;
+  for (int x = x1 + 10; x <= x2 - 10; x++, total++)
+    for (int dy = -4; dy <= 4; dy++)
+      if (isDrawn(after, x, y + dy)) {
+        drawn++;
+        break;
+      }
+  EXPECT_GT(drawn, total * 9 / 10);
+}

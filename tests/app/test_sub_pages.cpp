@@ -31,6 +31,26 @@ void showTool(int action) {
 
 std::string tooltip(wxWindow *w) { return std::string(w->GetToolTipText().utf8_str()); }
 
+// The picker pages are made when their tool first shows them: the page then
+// covers the whole pane in place of the grid, and the grid comes back with
+// the next tool. (Run first: no picker tool has been used yet.)
+TEST(SubPages, PageMadeOnFirstUseFillsThePane) {
+  EXPECT_EQ(parameters()->stipplePage, nullptr);
+  EXPECT_TRUE(parameters()->GetGrid()->IsShown());
+  showTool(44);
+  wxWindow *page = parameters()->stipplePage;
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->IsShown());
+  EXPECT_FALSE(parameters()->GetGrid()->IsShown());
+  EXPECT_EQ(page->GetRect(), wxRect(wxPoint(0, 0), parameters()->GetClientSize()));
+  showTool(50);
+  EXPECT_FALSE(page->IsShown());
+  EXPECT_TRUE(parameters()->GetGrid()->IsShown());
+  showTool(44);
+  EXPECT_EQ(parameters()->stipplePage, page);
+  EXPECT_TRUE(page->IsShown());
+}
+
 TEST(SubPages, FillPaletteClickSetsThePrototypesAndItsTooltip) {
   showTool(43);
   wxWindow *page = parameters()->fillPage;
