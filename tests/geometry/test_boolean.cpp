@@ -678,3 +678,55 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
           << c.points[tri[2]].z << ")";
   }
 }
+
+// A cylinder met again and again by one cone, then by a larger one: each
+// result (closed, its faces as they stand) is the next operand. Where a part
+// of a result meets itself along an edge it is slit at a new point; an edge
+// only a few units in the last place long has no double between its ends,
+// and a point rounded onto one of them left two triangles with two corners
+// in one place. Meeting the same cone again changes nothing, and the last
+// result is the same solid however the three were met.
+TEST(BooleanCombined, SlitAlongAnEdgeAHairLongLeavesNoTrianglesInLine) {
+  auto cylinder = [] {
+    Solid* s = kwNewCylinder(0.5, 2.2421875 / 2, 8);
+    const double a = 255 * 2 * kwPi / 256, b = 226 * 2 * kwPi / 256, t = (226 - 128) / 97.0;
+    kwRotateSolid(s, a, b, b);
+    kwTranslateSolid(s, t, t, t);
+    return s;
+  };
+  auto cone = [] {
+    Solid* s = kwNewCone(0.375, 0.375 / 2, 7);
+    kwRotateSolid(s, 16 * kwPi / 12, 16 * kwPi / 12, 16 * kwPi / 12);
+    kwTranslateSolid(s, 1, 1, 1);
+    return s;
+  };
+  auto largeCone = [] {
+    Solid* s = kwNewCone(2.015625, 2.015625 / 2, 7);
+    const double a = 226 * 2 * kwPi / 256, t = (226 - 128) / 97.0;
+    kwRotateSolid(s, a, a, a);
+    kwTranslateSolid(s, t, t, t);
+    return s;
+  };
+  SolidPtr current(cylinder());
+  double once = 0;
+  for (int step = 0; step < 5; ++step) {
+    SolidPtr other(step < 4 ? cone() : largeCone());
+    SolidPtr next(kwIntersectSolids(current.get(), other.get()));
+    ASSERT_TRUE(next.get()) << "step " << step;
+    std::swap(current.s, next.s);
+    EXPECT_TRUE(SolidIsSound(current.get())) << "step " << step;
+    for (ListNode* n = current->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      EXPECT_FALSE(kwPointsInLine(&f->vertices[0]->position, &f->vertices[1]->position, &f->vertices[2]->position))
+          << "step " << step << ": a face's corners in line at (" << f->vertices[0]->position.x << ", "
+          << f->vertices[0]->position.y << ", " << f->vertices[0]->position.z << ")";
+    }
+    if (step == 0) once = kwSolidVolume(current.get());
+    if (step < 4) EXPECT_NEAR(kwSolidVolume(current.get()), once, 1e-12) << "step " << step;
+  }
+  SolidPtr c(cylinder()), k(cone()), l(largeCone());
+  SolidPtr first(kwIntersectSolids(c.get(), l.get()));
+  SolidPtr other(kwIntersectSolids(first.get(), k.get()));
+  EXPECT_NEAR(kwSolidVolume(current.get()), kwSolidVolume(other.get()), 1e-12);
+  EXPECT_GT(kwSolidVolume(current.get()), 0);
+}
