@@ -1144,6 +1144,9 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   collapseZeroLengthEdges(out);
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
+  // Needles split before the pairing may give an edge more uses: the
+  // pairing and the vertex split below separate them, as any shared edge.
+  kwSplitNeedles(out->points.data(), &out->triangles, true);
   pairEdgeUses(*out, partner);
   splitSharedVertices(out, partner);
   slitSharedEdges(out, partner);

@@ -913,7 +913,7 @@ uint64_t directed(uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; }
 
 }  // namespace
 
-size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles) {
+size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles, bool mayShareEdges) {
   if (!points || !triangles) return 0;
   auto& tris = *triangles;
   std::vector<uint32_t> needles;
@@ -939,7 +939,10 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     }
   }
   auto set = [&](uint32_t t) {
-    for (uint32_t k = 0; k < 3; ++k) uses[directed(tris[t][k], tris[t][(k + 1) % 3])] = 3 * t + k;
+    for (uint32_t k = 0; k < 3; ++k) {
+      auto [at, fresh] = uses.emplace(directed(tris[t][k], tris[t][(k + 1) % 3]), 3 * t + k);
+      if (!fresh) at->second = kNone;
+    }
   };
   auto owns = [&](uint32_t t) {  // every edge of t used by t alone
     for (uint32_t k = 0; k < 3; ++k) {
@@ -988,7 +991,7 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       if (onCx == kNone - 1 || onXc == kNone - 1) continue;
       const int cx = !cancelsSecond + (onCx != kNone && !cancelsFirst);
       const int xc = !cancelsFirst + (onXc != kNone && !cancelsSecond);
-      if (cx > 1 || xc > 1) continue;
+      if (!mayShareEdges && (cx > 1 || xc > 1)) continue;
       const uint32_t first = cancelsFirst ? onCx : kNone, second = cancelsSecond ? onXc : kNone;
       unset(t);
       unset(n);

@@ -52,5 +52,9 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
 // there), that pair cancels. A needle is left where this cannot be done: its
 // long edge has no single neighbour, the neighbour's third corner is in line
 // too, two corners share a place, or c - x would be used more than once a way.
+// With `mayShareEdges`, c - x may be an edge the surface already has (then
+// used twice or more each way): for a caller that pairs the uses of such
+// edges afterwards and gives the parts meeting there their own copies.
 // Returns how many needles remain.
-size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles);
+size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles,
+                      bool mayShareEdges = false);

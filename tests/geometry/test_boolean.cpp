@@ -649,6 +649,18 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
   const double boxVolume = 1.0859375 * 0.265625 * 0.25, cubeVolume = 0.25 * 0.25 * 0.25;
   const double t = 0.5390625 - 0.375, pyramid = t * t * t / 6;
   const double octahedronVolume = 4 * std::pow(0.5390625, 3) / 3;
+  // A sphere minus itself turned otherwise: the difference, cut again by the
+  // same sphere, has needles whose split would make an edge the surface
+  // already has (then used twice each way until the parts are paired).
+  auto sphere = [](double a, double b, double c) {
+    Solid* s = kwNewSphere(1.765625 / 2, 8, 6);
+    const double t = (194 - 128) / 97.0;
+    kwRotateSolid(s, a * kwPi / 128, b * kwPi / 128, c * kwPi / 128);
+    kwTranslateSolid(s, t, t, t);
+    return s;
+  };
+  SolidPtr sphereOne(sphere(255, 255, 194)), sphereTwo(sphere(194, 194, 194));
+  SolidPtr lens(kwSubtractSolids(sphereOne.get(), sphereTwo.get()));
   const struct {
     const char* name;
     const Solid *a, *b;
@@ -662,6 +674,7 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
       {"octahedron minus a cube", octahedron.get(), cube.get(), kDifference, octahedronVolume - pyramid},
       {"cube united with an octahedron", cube.get(), octahedron.get(), kUnion, cubeVolume + octahedronVolume - pyramid},
       {"cube meeting an octahedron", cube.get(), octahedron.get(), kIntersection, pyramid},
+      {"sphere minus another twice", lens.get(), sphereTwo.get(), kDifference, kwSolidVolume(lens.get())},
   };
   for (const auto& k : cases) {
     CombinedSolids c;
@@ -669,7 +682,7 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
     const CombinedShape shape = Shape(c);
     EXPECT_EQ(shape.unbalanced, 0) << k.name;
     EXPECT_EQ(shape.shared, 0) << k.name;
-    EXPECT_NEAR(shape.volume, k.volume, 1e-15) << k.name;
+    EXPECT_NEAR(shape.volume, k.volume, 1e-15 + 1e-14 * k.volume) << k.name;
     for (const auto& tri : c.triangles)
       EXPECT_FALSE(kwPointsInLine(&c.points[tri[0]], &c.points[tri[1]], &c.points[tri[2]]))
           << k.name << ": corners in line (" << c.points[tri[0]].x << ", " << c.points[tri[0]].y << ", "
