@@ -661,6 +661,21 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
   };
   SolidPtr sphereOne(sphere(255, 255, 194)), sphereTwo(sphere(194, 194, 194));
   SolidPtr lens(kwSubtractSolids(sphereOne.get(), sphereTwo.get()));
+  // A small sphere minus a large one with two turns of the small one cut out
+  // of it: the same small sphere back, and needles side by side, two on one
+  // long edge, where the small sphere's faces lie a hair from the cut.
+  auto ball = [](double diameter, double a, double b, double c, double t, double z) {
+    Solid* s = kwNewSphere(diameter / 2, 8, 6);
+    kwRotateSolid(s, a * kwPi / 128, b * kwPi / 128, c * kwPi / 128);
+    kwTranslateSolid(s, t, t, z);
+    return s;
+  };
+  const double place = (146 - 128) / 97.0;
+  SolidPtr large(ball(2.2421875, 190, 250, 146, place, -128 / 97.0)), small(ball(1.390625, 146, 146, 146, place, place));
+  SolidPtr smallTurned(ball(1.390625, 250, 130, 146, place, place));
+  SolidPtr both(kwUnionSolids(large.get(), small.get()));
+  SolidPtr once(kwSubtractSolids(both.get(), small.get()));
+  SolidPtr twice(kwSubtractSolids(once.get(), smallTurned.get()));
   const struct {
     const char* name;
     const Solid *a, *b;
@@ -675,6 +690,7 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
       {"cube united with an octahedron", cube.get(), octahedron.get(), kUnion, cubeVolume + octahedronVolume - pyramid},
       {"cube meeting an octahedron", cube.get(), octahedron.get(), kIntersection, pyramid},
       {"sphere minus another twice", lens.get(), sphereTwo.get(), kDifference, kwSolidVolume(lens.get())},
+      {"sphere minus a body cut out of it", small.get(), twice.get(), kDifference, kwSolidVolume(small.get())},
   };
   for (const auto& k : cases) {
     CombinedSolids c;
