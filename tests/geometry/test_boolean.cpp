@@ -681,6 +681,7 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
     const Solid *a, *b;
     Combination op;
     double volume;
+    double slack = 1e-15;  // more where the expected volume is a sum of many faces of its own
   } cases[] = {
       {"box united with a cube in its corner", box.get(), corner.get(), kUnion, boxVolume},
       {"box meeting a cube in its corner", box.get(), corner.get(), kIntersection, cubeVolume},
@@ -689,8 +690,8 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
       {"octahedron minus a cube", octahedron.get(), cube.get(), kDifference, octahedronVolume - pyramid},
       {"cube united with an octahedron", cube.get(), octahedron.get(), kUnion, cubeVolume + octahedronVolume - pyramid},
       {"cube meeting an octahedron", cube.get(), octahedron.get(), kIntersection, pyramid},
-      {"sphere minus another twice", lens.get(), sphereTwo.get(), kDifference, kwSolidVolume(lens.get())},
-      {"sphere minus a body cut out of it", small.get(), twice.get(), kDifference, kwSolidVolume(small.get())},
+      {"sphere minus another twice", lens.get(), sphereTwo.get(), kDifference, kwSolidVolume(lens.get()), 4e-15},
+      {"sphere minus a body cut out of it", small.get(), twice.get(), kDifference, kwSolidVolume(small.get()), 4e-15},
   };
   for (const auto& k : cases) {
     CombinedSolids c;
@@ -698,7 +699,7 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
     const CombinedShape shape = Shape(c);
     EXPECT_EQ(shape.unbalanced, 0) << k.name;
     EXPECT_EQ(shape.shared, 0) << k.name;
-    EXPECT_NEAR(shape.volume, k.volume, 1e-15 + 1e-14 * k.volume) << k.name;
+    EXPECT_NEAR(shape.volume, k.volume, k.slack) << k.name;
     for (const auto& tri : c.triangles)
       EXPECT_FALSE(kwPointsInLine(&c.points[tri[0]], &c.points[tri[1]], &c.points[tri[2]]))
           << k.name << ": corners in line (" << c.points[tri[0]].x << ", " << c.points[tri[0]].y << ", "
