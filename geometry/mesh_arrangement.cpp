@@ -1058,6 +1058,34 @@ void splitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partn
   }
 }
 
+// The new point of a slit along the edge u - v between the faces (u, v, w1)
+// and (v, u, w2): the middle of the edge. Where the edge's ends are
+// neighbouring doubles there is no double between them, and a point rounded
+// onto an end would leave two faces with two corners in one place (no area);
+// the point then goes into the middle of one of the two faces instead, or,
+// where the faces are themselves only a few units in the last place across,
+// to a double next to the middle. Each side of the slit is bent by less than
+// the faces' own size, every face keeps an area, and the topology is the same.
+Vector slitPoint(const std::vector<Vector>& points, uint32_t u, uint32_t v, uint32_t w1, uint32_t w2) {
+  const Vector &pu = points[u], &pv = points[v], &p1 = points[w1], &p2 = points[w2];
+  auto withArea = [&](const Vector& m) {
+    return !kwPointsInLine(&pu, &m, &p1) && !kwPointsInLine(&m, &pv, &p1) && !kwPointsInLine(&pv, &m, &p2) &&
+           !kwPointsInLine(&m, &pu, &p2);
+  };
+  const Vector middle{(pu.x + pv.x) / 2, (pu.y + pv.y) / 2, (pu.z + pv.z) / 2, 1};
+  const Vector inFaces[2] = {{(pu.x + pv.x + p1.x) / 3, (pu.y + pv.y + p1.y) / 3, (pu.z + pv.z + p1.z) / 3, 1},
+                             {(pu.x + pv.x + p2.x) / 3, (pu.y + pv.y + p2.y) / 3, (pu.z + pv.z + p2.z) / 3, 1}};
+  if (withArea(middle)) return middle;
+  for (const Vector& m : inFaces)
+    if (withArea(m)) return m;
+  for (int k = 1; k < 27; ++k) {
+    auto step = [](double x, int d) { return d == 0 ? x : std::nextafter(x, d > 0 ? HUGE_VAL : -HUGE_VAL); };
+    const Vector m{step(middle.x, k % 3 - 1), step(middle.y, k / 3 % 3 - 1), step(middle.z, k / 9 - 1), 1};
+    if (withArea(m)) return m;
+  }
+  return middle;
+}
+
 // Where a part meets itself along an edge (two wedges of its inside about
 // the edge, joined about both of its ends), the fans about each end are one
 // and the split above leaves the edge used twice each way. Each pair of
@@ -1096,9 +1124,8 @@ void slitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
       const uint32_t w2 = tris[b][(kb + 2) % 3];
       const uint32_t pv1 = partner[3 * a + (ka + 1) % 3], pw1 = partner[3 * a + (ka + 2) % 3];
       const uint32_t pu2 = partner[3 * b + (kb + 1) % 3], pw2 = partner[3 * b + (kb + 2) % 3];
-      const Vector &pu = out->points[u], &pv = out->points[v];
       const uint32_t m = static_cast<uint32_t>(out->points.size());
-      out->points.push_back(Vector{(pu.x + pv.x) / 2, (pu.y + pv.y) / 2, (pu.z + pv.z) / 2, 1});
+      out->points.push_back(slitPoint(out->points, u, v, w1, w2));
       const uint32_t a2 = static_cast<uint32_t>(tris.size()), b2 = a2 + 1;
       tris[a] = {u, m, w1};
       tris[b] = {v, m, w2};
@@ -1406,6 +1433,9 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   }
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
+  // Needles split before the pairing may give an edge more uses: the
+  // pairing and the vertex split below separate them, as any shared edge.
+  kwSplitNeedles(out->points.data(), &out->triangles, true);
   pairEdgeUses(*out, partner);
   splitSharedVertices(out, partner);
   slitSharedEdges(out, partner);

@@ -913,7 +913,7 @@ uint64_t directed(uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; }
 
 }  // namespace
 
-size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles) {
+size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles, bool mayShareEdges) {
   if (!points || !triangles) return 0;
   auto& tris = *triangles;
   std::vector<uint32_t> needles;
@@ -939,7 +939,10 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     }
   }
   auto set = [&](uint32_t t) {
-    for (uint32_t k = 0; k < 3; ++k) uses[directed(tris[t][k], tris[t][(k + 1) % 3])] = 3 * t + k;
+    for (uint32_t k = 0; k < 3; ++k) {
+      auto [at, fresh] = uses.emplace(directed(tris[t][k], tris[t][(k + 1) % 3]), 3 * t + k);
+      if (!fresh) at->second = kNone;
+    }
   };
   auto owns = [&](uint32_t t) {  // every edge of t used by t alone
     for (uint32_t k = 0; k < 3; ++k) {
@@ -951,10 +954,79 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   auto unset = [&](uint32_t t) {
     for (uint32_t k = 0; k < 3; ++k) uses.erase(directed(tris[t][k], tris[t][(k + 1) % 3]));
   };
-  // Every split removes one needle and makes none, so this ends; a split can
+  std::vector<uint32_t> dropped;  // faces cancelled or removed, each once
+  // Cuts the neighbour of the needle t = (a, b, c) across its long edge at c.
+  auto splitAcross = [&](uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
+    auto across = uses.find(directed(b, a));
+    if (across == uses.end() || across->second == kNone) return false;
+    const uint32_t n = across->second / 3, k = across->second % 3;
+    const uint32_t x = tris[n][(k + 2) % 3];
+    if (x == c || x == a || x == b || !owns(t) || !owns(n) || inLine(points, {a, b, x})) return false;
+    // The new faces are (a, x, c) and (x, b, c), joined by c - x. Where a
+    // face already runs the other way round one of them (the surface folds
+    // over itself there), the two cancel: neither is kept. Any other face
+    // on c - x must leave that edge used at most once each way.
+    auto holder = [&](uint32_t from, uint32_t to, uint32_t third, bool* cancels) {
+      *cancels = false;
+      auto found = uses.find(directed(from, to));
+      if (found == uses.end()) return kNone;
+      if (found->second == kNone) return kNone - 1;
+      const uint32_t f = found->second / 3, j = found->second % 3;
+      *cancels = tris[f][(j + 2) % 3] == third && owns(f);
+      return f;
+    };
+    bool cancelsFirst = false, cancelsSecond = false;
+    const uint32_t onCx = holder(c, x, a, &cancelsFirst), onXc = holder(x, c, b, &cancelsSecond);
+    if (onCx == kNone - 1 || onXc == kNone - 1) return false;
+    const int cx = !cancelsSecond + (onCx != kNone && !cancelsFirst);
+    const int xc = !cancelsFirst + (onXc != kNone && !cancelsSecond);
+    if (!mayShareEdges && (cx > 1 || xc > 1)) return false;
+    const uint32_t first = cancelsFirst ? onCx : kNone, second = cancelsSecond ? onXc : kNone;
+    unset(t);
+    unset(n);
+    tris[t] = {a, x, c};
+    tris[n] = {x, b, c};
+    for (uint32_t f : {first, second})
+      if (f != kNone) unset(f);
+    for (auto [f, made] : {std::pair{first, t}, std::pair{second, n}}) {
+      if (f != kNone) {
+        dropped.push_back(f);
+        dropped.push_back(made);
+      } else {
+        set(made);
+      }
+    }
+    return true;
+  };
+  // Where c has only three faces about it, the needle and (c, b, w) and
+  // (a, c, w) (a needle beside another, whose long edge has no neighbour to
+  // cut), the three are the one face (a, b, w) cut at c, which lies on its
+  // edge a - b: they become that face. Edges a - b, b - w and w - a keep their
+  // uses, those to c go both ways, and the volume is unchanged (c, a, b and w
+  // span none).
+  auto removeMiddle = [&](uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
+    auto faceOn = [&](uint32_t from, uint32_t to) {
+      auto found = uses.find(directed(from, to));
+      return found == uses.end() || found->second == kNone ? kNone : found->second;
+    };
+    const uint32_t first = faceOn(c, b), second = faceOn(a, c);
+    if (first == kNone || second == kNone || first / 3 == second / 3) return false;
+    const uint32_t n1 = first / 3, n2 = second / 3;
+    const uint32_t w = tris[n1][(first % 3 + 2) % 3];
+    if (w != tris[n2][(second % 3 + 2) % 3] || w == a || w == b || w == c) return false;
+    if (!owns(t) || !owns(n1) || !owns(n2) || inLine(points, {a, b, w})) return false;
+    unset(t);
+    unset(n1);
+    unset(n2);
+    tris[t] = {a, b, w};
+    set(t);
+    dropped.push_back(n1);
+    dropped.push_back(n2);
+    return true;
+  };
+  // Every split or removal ends one needle and makes none, so this ends; a split can
   // make a needle's neighbour suitable, hence the rounds.
   size_t left = needles.size();
-  std::vector<uint32_t> dropped;  // faces cancelled, each once
   for (bool progress = true; progress && left;) {
     progress = false;
     for (uint32_t& t : needles) {
@@ -965,45 +1037,7 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         continue;
       // The needle as (a, b, c) with c between a and b.
       const uint32_t c = tris[t][m], a = tris[t][(m + 1) % 3], b = tris[t][(m + 2) % 3];
-      auto across = uses.find(directed(b, a));
-      if (across == uses.end() || across->second == kNone) continue;
-      const uint32_t n = across->second / 3, k = across->second % 3;
-      const uint32_t x = tris[n][(k + 2) % 3];
-      if (x == c || x == a || x == b || !owns(t) || !owns(n) || inLine(points, {a, b, x})) continue;
-      // The new faces are (a, x, c) and (x, b, c), joined by c - x. Where a
-      // face already runs the other way round one of them (the surface folds
-      // over itself there), the two cancel: neither is kept. Any other face
-      // on c - x must leave that edge used at most once each way.
-      auto holder = [&](uint32_t from, uint32_t to, uint32_t third, bool* cancels) {
-        *cancels = false;
-        auto found = uses.find(directed(from, to));
-        if (found == uses.end()) return kNone;
-        if (found->second == kNone) return kNone - 1;
-        const uint32_t f = found->second / 3, j = found->second % 3;
-        *cancels = tris[f][(j + 2) % 3] == third && owns(f);
-        return f;
-      };
-      bool cancelsFirst = false, cancelsSecond = false;
-      const uint32_t onCx = holder(c, x, a, &cancelsFirst), onXc = holder(x, c, b, &cancelsSecond);
-      if (onCx == kNone - 1 || onXc == kNone - 1) continue;
-      const int cx = !cancelsSecond + (onCx != kNone && !cancelsFirst);
-      const int xc = !cancelsFirst + (onXc != kNone && !cancelsSecond);
-      if (cx > 1 || xc > 1) continue;
-      const uint32_t first = cancelsFirst ? onCx : kNone, second = cancelsSecond ? onXc : kNone;
-      unset(t);
-      unset(n);
-      tris[t] = {a, x, c};
-      tris[n] = {x, b, c};
-      for (uint32_t f : {first, second})
-        if (f != kNone) unset(f);
-      for (auto [f, made] : {std::pair{first, t}, std::pair{second, n}}) {
-        if (f != kNone) {
-          dropped.push_back(f);
-          dropped.push_back(made);
-        } else {
-          set(made);
-        }
-      }
+      if (!splitAcross(t, a, b, c) && !removeMiddle(t, a, b, c)) continue;
       t = kNone;
       --left;
       progress = true;

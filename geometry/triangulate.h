@@ -49,8 +49,16 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
 // (b, a, x) covered and use the needle's other two edges, so every edge keeps
 // its uses each way and the volume is unchanged. Where a face already runs the
 // other way round one of the two new ones (the surface folds over itself
-// there), that pair cancels. A needle is left where this cannot be done: its
-// long edge has no single neighbour, the neighbour's third corner is in line
-// too, two corners share a place, or c - x would be used more than once a way.
+// there), that pair cancels. Where the long edge's neighbour cannot be cut
+// (a needle beside another) but c has only three faces about it, the needle,
+// (c, b, w) and (a, c, w), the three become the one face (a, b, w), which
+// they covered exactly (c lies on its edge a - b). A needle is left where
+// neither can be done: its long edge has no single neighbour, the neighbour's
+// third corner is in line too, two corners share a place, or c - x would be
+// used more than once a way, and c has other faces about it.
+// With `mayShareEdges`, c - x may be an edge the surface already has (then
+// used twice or more each way): for a caller that pairs the uses of such
+// edges afterwards and gives the parts meeting there their own copies.
 // Returns how many needles remain.
-size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles);
+size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles,
+                      bool mayShareEdges = false);

@@ -686,11 +686,39 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
   const double boxVolume = 1.0859375 * 0.265625 * 0.25, cubeVolume = 0.25 * 0.25 * 0.25;
   const double t = 0.5390625 - 0.375, pyramid = t * t * t / 6;
   const double octahedronVolume = 4 * std::pow(0.5390625, 3) / 3;
+  // A sphere minus itself turned otherwise: the difference, cut again by the
+  // same sphere, has needles whose split would make an edge the surface
+  // already has (then used twice each way until the parts are paired).
+  auto sphere = [](double a, double b, double c) {
+    Solid* s = kwNewSphere(1.765625 / 2, 8, 6);
+    const double t = (194 - 128) / 97.0;
+    kwRotateSolid(s, a * kwPi / 128, b * kwPi / 128, c * kwPi / 128);
+    kwTranslateSolid(s, t, t, t);
+    return s;
+  };
+  SolidPtr sphereOne(sphere(255, 255, 194)), sphereTwo(sphere(194, 194, 194));
+  SolidPtr lens(kwSubtractSolids(sphereOne.get(), sphereTwo.get()));
+  // A small sphere minus a large one with two turns of the small one cut out
+  // of it: the same small sphere back, and needles side by side, two on one
+  // long edge, where the small sphere's faces lie a hair from the cut.
+  auto ball = [](double diameter, double a, double b, double c, double t, double z) {
+    Solid* s = kwNewSphere(diameter / 2, 8, 6);
+    kwRotateSolid(s, a * kwPi / 128, b * kwPi / 128, c * kwPi / 128);
+    kwTranslateSolid(s, t, t, z);
+    return s;
+  };
+  const double place = (146 - 128) / 97.0;
+  SolidPtr large(ball(2.2421875, 190, 250, 146, place, -128 / 97.0)), small(ball(1.390625, 146, 146, 146, place, place));
+  SolidPtr smallTurned(ball(1.390625, 250, 130, 146, place, place));
+  SolidPtr both(kwUnionSolids(large.get(), small.get()));
+  SolidPtr once(kwSubtractSolids(both.get(), small.get()));
+  SolidPtr twice(kwSubtractSolids(once.get(), smallTurned.get()));
   const struct {
     const char* name;
     const Solid *a, *b;
     Combination op;
     double volume;
+    double slack = 1e-15;  // more where the expected volume is a sum of many faces of its own
   } cases[] = {
       {"box united with a cube in its corner", box.get(), corner.get(), kUnion, boxVolume},
       {"box meeting a cube in its corner", box.get(), corner.get(), kIntersection, cubeVolume},
@@ -699,6 +727,8 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
       {"octahedron minus a cube", octahedron.get(), cube.get(), kDifference, octahedronVolume - pyramid},
       {"cube united with an octahedron", cube.get(), octahedron.get(), kUnion, cubeVolume + octahedronVolume - pyramid},
       {"cube meeting an octahedron", cube.get(), octahedron.get(), kIntersection, pyramid},
+      {"sphere minus another twice", lens.get(), sphereTwo.get(), kDifference, kwSolidVolume(lens.get()), 4e-15},
+      {"sphere minus a body cut out of it", small.get(), twice.get(), kDifference, kwSolidVolume(small.get()), 4e-15},
   };
   for (const auto& k : cases) {
     CombinedSolids c;
@@ -706,7 +736,7 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
     const CombinedShape shape = Shape(c);
     EXPECT_EQ(shape.unbalanced, 0) << k.name;
     EXPECT_EQ(shape.shared, 0) << k.name;
-    EXPECT_NEAR(shape.volume, k.volume, 1e-15) << k.name;
+    EXPECT_NEAR(shape.volume, k.volume, k.slack) << k.name;
     for (const auto& tri : c.triangles)
       EXPECT_FALSE(kwPointsInLine(&c.points[tri[0]], &c.points[tri[1]], &c.points[tri[2]]))
           << k.name << ": corners in line (" << c.points[tri[0]].x << ", " << c.points[tri[0]].y << ", "
@@ -714,4 +744,56 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
           << c.points[tri[1]].z << ") (" << c.points[tri[2]].x << ", " << c.points[tri[2]].y << ", "
           << c.points[tri[2]].z << ")";
   }
+}
+
+// A cylinder met again and again by one cone, then by a larger one: each
+// result (closed, its faces as they stand) is the next operand. Where a part
+// of a result meets itself along an edge it is slit at a new point; an edge
+// only a few units in the last place long has no double between its ends,
+// and a point rounded onto one of them left two triangles with two corners
+// in one place. Meeting the same cone again changes nothing, and the last
+// result is the same solid however the three were met.
+TEST(BooleanCombined, SlitAlongAnEdgeAHairLongLeavesNoTrianglesInLine) {
+  auto cylinder = [] {
+    Solid* s = kwNewCylinder(0.5, 2.2421875 / 2, 8);
+    const double a = 255 * 2 * kwPi / 256, b = 226 * 2 * kwPi / 256, t = (226 - 128) / 97.0;
+    kwRotateSolid(s, a, b, b);
+    kwTranslateSolid(s, t, t, t);
+    return s;
+  };
+  auto cone = [] {
+    Solid* s = kwNewCone(0.375, 0.375 / 2, 7);
+    kwRotateSolid(s, 16 * kwPi / 12, 16 * kwPi / 12, 16 * kwPi / 12);
+    kwTranslateSolid(s, 1, 1, 1);
+    return s;
+  };
+  auto largeCone = [] {
+    Solid* s = kwNewCone(2.015625, 2.015625 / 2, 7);
+    const double a = 226 * 2 * kwPi / 256, t = (226 - 128) / 97.0;
+    kwRotateSolid(s, a, a, a);
+    kwTranslateSolid(s, t, t, t);
+    return s;
+  };
+  SolidPtr current(cylinder());
+  double once = 0;
+  for (int step = 0; step < 5; ++step) {
+    SolidPtr other(step < 4 ? cone() : largeCone());
+    SolidPtr next(kwIntersectSolids(current.get(), other.get()));
+    ASSERT_TRUE(next.get()) << "step " << step;
+    std::swap(current.s, next.s);
+    EXPECT_TRUE(SolidIsSound(current.get())) << "step " << step;
+    for (ListNode* n = current->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      EXPECT_FALSE(kwPointsInLine(&f->vertices[0]->position, &f->vertices[1]->position, &f->vertices[2]->position))
+          << "step " << step << ": a face's corners in line at (" << f->vertices[0]->position.x << ", "
+          << f->vertices[0]->position.y << ", " << f->vertices[0]->position.z << ")";
+    }
+    if (step == 0) once = kwSolidVolume(current.get());
+    if (step < 4) EXPECT_NEAR(kwSolidVolume(current.get()), once, 1e-12) << "step " << step;
+  }
+  SolidPtr c(cylinder()), k(cone()), l(largeCone());
+  SolidPtr first(kwIntersectSolids(c.get(), l.get()));
+  SolidPtr other(kwIntersectSolids(first.get(), k.get()));
+  EXPECT_NEAR(kwSolidVolume(current.get()), kwSolidVolume(other.get()), 1e-12);
+  EXPECT_GT(kwSolidVolume(current.get()), 0);
 }
