@@ -94,7 +94,10 @@ class kvStartupBench : public kvApplication {
   }
 
   int OnRun() override {
-    kvApplication::OnRun();
+    // On a loaded machine the splash may close, and the views paint, inside
+    // start-up's own event processing: the report is then taken before the
+    // main loop would start, and there is no loop to run.
+    if (!reported) kvApplication::OnRun();
     return result;
   }
 
@@ -106,6 +109,7 @@ class kvStartupBench : public kvApplication {
         sinceProcessStart(), shownMs, initMs, residentKilobytes(), baseMs, toolkitMs, baseRss, initRss);
     std::fflush(stdout);
     result = 0;
+    reported = true;
     if (kvDesk *desk = GetDesk()) desk->Destroy();
     ExitMainLoop();
   }
@@ -113,6 +117,7 @@ class kvStartupBench : public kvApplication {
   double baseMs = 0, toolkitMs = 0, initMs = 0, shownMs = 0;
   long baseRss = 0, initRss = 0;
   size_t waiting = 0;
+  bool reported = false;
   std::set<wxWindow *> painted;
   int result = 1;
 };
