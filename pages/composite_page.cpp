@@ -28,6 +28,7 @@
 #include "pages/chart_page.h"
 #include "pages/construction/heat_profile.h"
 #include "pages/construction/pictures.h"
+#include "pages/grid_headers.h"
 #include "pages/icon_chooser.h"
 
 namespace {
@@ -84,18 +85,6 @@ void prepareRows(wxGrid *grid, int n) {
   grid->EndBatch();
 }
 
-// Widens every column whose header, measured in the grid's font, is wider
-// than the column, so that no header is cut at either side.
-void fitHeaders(wxGrid *grid) {
-  wxClientDC dc(grid->GetGridWindow());
-  dc.SetFont(grid->GetDefaultCellFont());
-  const int inset = 8;  // the cell's text inset on both sides and the grid line
-  for (int c = 0; c < grid->GetNumberCols(); ++c) {
-    const int needed = dc.GetMultiLineTextExtent(grid->GetCellValue(0, c)).x + inset;
-    if (grid->GetColSize(c) < needed) grid->SetColSize(c, needed);
-  }
-}
-
 void header(wxGrid *grid, const wxString *texts) {
   for (int c = 0; c < grid->GetNumberCols(); ++c) {
     grid->SetReadOnly(0, c);
@@ -103,7 +92,7 @@ void header(wxGrid *grid, const wxString *texts) {
     grid->SetCellAlignment(0, c, wxALIGN_CENTRE, wxALIGN_CENTRE);
     grid->SetCellValue(0, c, texts[c]);
   }
-  fitHeaders(grid);
+  kvFitHeaders(grid);
 }
 
 void computed(wxGrid *grid, int row, int col, const wxString &text) {
@@ -339,7 +328,7 @@ void kvCompositePage::LayoutCompositeGrid() {
   compositeGrid->SetColSize(8, 40);
   compositeGrid->SetColSize(0, w > 590 ? w - 531 : 60);
   compositeGrid->SetRowSize(0, 35);
-  fitHeaders(compositeGrid);
+  kvFitHeaders(compositeGrid);
 }
 
 void kvCompositePage::LayoutLayerGrid() {
@@ -347,7 +336,7 @@ void kvCompositePage::LayoutLayerGrid() {
   for (int c = 1; c <= 5; ++c) layerGrid->SetColSize(c, 70);
   layerGrid->SetColSize(0, w > 410 ? w - 351 : 60);
   layerGrid->SetRowSize(0, 35);
-  fitHeaders(layerGrid);
+  kvFitHeaders(layerGrid);
 }
 
 void kvCompositePage::LayoutMaterialGrid() {
@@ -356,7 +345,7 @@ void kvCompositePage::LayoutMaterialGrid() {
   for (int c = 10; c <= 13; ++c) materialGrid->SetColSize(c, 40);
   materialGrid->SetColSize(0, w > 730 ? w - 671 : 60);
   materialGrid->SetRowSize(0, 35);
-  fitHeaders(materialGrid);
+  kvFitHeaders(materialGrid);
 }
 
 void kvCompositePage::OnSize(wxSizeEvent &) {

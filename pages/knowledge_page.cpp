@@ -16,6 +16,7 @@
 #include "model/rule.h"
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
+#include "pages/grid_headers.h"
 #include "pages/table_page.h"
 #include "pages/tables/grid_edits.h"
 
@@ -136,13 +137,14 @@ class kvKnowledgePage : public kvTablePage {
   std::vector<wxGrid *> grids() const { return {conceptGrid, factGrid, ruleGrid, premiseGrid, consequenceGrid}; }
 
   // Column 0 takes the width the others leave (less `rest` pixels) once the
-  // grid is wider than `wide`.
+  // grid is wider than `wide`; every column is at least as wide as its header.
   static void Layout(wxGrid *grid, int rest, int wide, std::initializer_list<int> sizes) {
     const int width = grid->GetSize().x;
     grid->SetColSize(0, width > wide ? width - rest : 60);
     int c = 1;
     for (int size : sizes)
       if (c < grid->GetNumberCols()) grid->SetColSize(c++, size);
+    kvFitHeaders(grid, width > wide ? 0 : -1);
   }
 
   void FillFacts(wxGrid *grid, kvKnowledgeGrid which, int header) {

@@ -15,6 +15,7 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "pages/analysis_pages.h"
+#include "pages/grid_headers.h"
 #include "pages/table_page.h"
 #include "pages/tables/grid_edits.h"
 
@@ -120,12 +121,14 @@ class kvResourcePage : public kvTablePage {
     resources->SetColSize(0, width > 500 ? width - 441 : 60);
     const int sizes[7] = {80, 60, 60, 60, 60, 60, 60};
     for (int c = 1; c < resources->GetNumberCols() && c < 8; c++) resources->SetColSize(c, sizes[c - 1]);
+    kvFitHeaders(resources, width > 500 ? 0 : -1);
   }
 
   void LayoutAssignmentGrid() {
     const int width = assignments->GetSize().x;
     assignments->SetColSize(0, width > 240 ? width - 181 : 60);
     for (int c = 1; c < assignments->GetNumberCols() && c < 4; c++) assignments->SetColSize(c, 60);
+    kvFitHeaders(assignments, width > 240 ? 0 : -1);
   }
 
  private:

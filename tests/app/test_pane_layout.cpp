@@ -1,6 +1,6 @@
 // What a user reads in the panes of the main window, in the four languages
 // and at a large and a small window: the tools pane's labels, the property
-// grid's label column and title row, the composite page's headers, the status
+// grid's label column and title row, the grid pages' headers, the status
 // bar's greeting and the display toolbar's tools are whole; a language switch keeps
 // the tool and the plan's scale; the toolkit's own dialogs speak the language.
 // Texts are measured in the font the window draws them with and compared
@@ -18,6 +18,7 @@
 #include <wx/uiaction.h>
 
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/bridge.h"
@@ -27,7 +28,6 @@
 #include "model/document.h"
 #include "model/settings.h"
 #include "pages/analysis_canvas.h"
-#include "pages/composite_page.h"
 #include "panels/parameter_page.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
@@ -67,6 +67,20 @@ int cellWidth(wxGrid *grid, const wxString &text) {
   wxClientDC dc(grid->GetGridWindow());
   dc.SetFont(grid->GetDefaultCellFont());
   return dc.GetMultiLineTextExtent(text).x;
+}
+
+// The page's grids, in the order of the window tree.
+std::vector<wxGrid *> gridsOf(wxWindow *window) {
+  std::vector<wxGrid *> out;
+  for (wxWindow *child : window->GetChildren()) {
+    if (auto *grid = dynamic_cast<wxGrid *>(child)) {
+      out.push_back(grid);
+      continue;
+    }
+    const std::vector<wxGrid *> inner = gridsOf(child);
+    out.insert(out.end(), inner.begin(), inner.end());
+  }
+  return out;
 }
 
 // The allocated width of what a button shows inside its padding.
@@ -155,24 +169,42 @@ TEST_F(EachLanguageAndSize, PropertyGridTextsAreWhole) {
     }
 }
 
-// The composite page's three grids, in the small window where their columns
-// are narrowest: every header fits its column.
-TEST_F(EachLanguageAndSize, CompositeHeadersAreWhole) {
-  resize(kWindowSizes[1]);
-  for (int language : kLanguages) {
-    switchTo(language);
-    kvRunCommand(1076);
-    pump(200);
-    auto *page = dynamic_cast<kvCompositePage *>(desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::compositePage));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(page->IsShown());
-    for (wxGrid *grid : {page->GetCompositeGrid(), page->GetLayerGrid(), page->GetMaterialGrid()})
-      for (int c = 0; c < grid->GetNumberCols(); c++) {
-        const wxString header = grid->GetCellValue(0, c);
-        EXPECT_FALSE(header.empty()) << kLanguageNames[language] << " column " << c;
-        EXPECT_LE(cellWidth(grid, header) + 4, grid->GetColSize(c)) << kLanguageNames[language] << ": " << utf8(header);
+// The pages whose grids carry their column headers in row 0 (composite,
+// resources, knowledge base), at both window sizes: every header fits its
+// column, measured in the font its cell is drawn with.
+TEST_F(EachLanguageAndSize, GridHeadersAreWhole) {
+  const struct {
+    int command;
+    kvAnalysisCanvas::Page page;
+    size_t grids;
+  } pages[] = {{1076, kvAnalysisCanvas::compositePage, 3},
+               {1080, kvAnalysisCanvas::resourcePage, 2},
+               {1073, kvAnalysisCanvas::knowledgePage, 5}};
+  for (const wxSize &size : kWindowSizes)
+    for (int language : kLanguages) {
+      switchTo(language);
+      resize(size);
+      for (const auto &p : pages) {
+        kvRunCommand(p.command);
+        pump(200);
+        SCOPED_TRACE(std::string(kLanguageNames[language]) + " at " + std::to_string(size.x) + ", page " +
+                     std::to_string(p.command));
+        wxWindow *page = desk()->GetAnalysisHost()->GetPage(p.page);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->IsShown());
+        const std::vector<wxGrid *> grids = gridsOf(page);
+        ASSERT_EQ(grids.size(), p.grids);
+        for (wxGrid *grid : grids)
+          for (int c = 0; c < grid->GetNumberCols(); c++) {
+            const wxString header = grid->GetCellValue(0, c);
+            EXPECT_FALSE(header.empty()) << grid->GetId() << " column " << c;
+            wxClientDC dc(grid->GetGridWindow());
+            dc.SetFont(grid->GetCellFont(0, c));
+            EXPECT_LE(dc.GetMultiLineTextExtent(header).x + 4, grid->GetColSize(c))
+                << grid->GetId() << ": " << utf8(header);
+          }
       }
-  }
+    }
 }
 
 // At 1024 x 700 the greeting in status field 1 is not cut, and every tool of
