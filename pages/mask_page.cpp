@@ -21,6 +21,7 @@
 #include "geometry/solid.h"
 #include "engineering/sun_exposure.h"
 #include "model/document.h"
+#include "model/interface_text.h"
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/wall.h"
@@ -38,6 +39,7 @@ bool bMaskPolar = false;
 std::vector<unsigned char> maskPixels;  // RGB of the last diagram
 int maskWidth = 0, maskHeight = 0;
 int renderCount = 0;
+std::wstring maskTitle;  // the title of the last diagram
 
 const int aiMonthColour[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
 
@@ -105,8 +107,9 @@ std::vector<MonthPath> monthPaths() {
   return paths;
 }
 
-// The current form's lines and texts over the mask already painted.
-void drawDiagram(kvChartPainter &painter, int w, int h, const std::vector<MonthPath> &paths, const SunMask &mask,
+// The current form's lines and texts over the mask already painted; returns
+// the title drawn.
+std::wstring drawDiagram(kvChartPainter &painter, int w, int h, const std::vector<MonthPath> &paths, const MaskShares *shares,
                  bool hasModel) {
   kvSunChartInput input;
   input.width = w;
@@ -114,7 +117,7 @@ void drawDiagram(kvChartPainter &painter, int w, int h, const std::vector<MonthP
   input.language = vlDefaultLanguage;
   input.precision = vlDefaultPrecision;
   input.paths = &paths;
-  input.mask = &mask;
+  input.shares = shares;
   input.masked = hasModel && polarRadius(w, h) > 0;
   for (int n = 0; n < 12; n++)
     vlPaletteColour(aiMonthColour[n], &input.monthColour[n][0], &input.monthColour[n][1], &input.monthColour[n][2]);
@@ -124,11 +127,13 @@ void drawDiagram(kvChartPainter &painter, int w, int h, const std::vector<MonthP
     input.hasSun = presentSun(&sun);
     input.sunAzimuth = sun.azimuth, input.sunAltitude = sun.altitude;
     kvDrawPolarSunChart(painter, input);
+    return vlGetText(719);
   } else {
     // The present sun as the site's own computation left it in vlDefaultSolar.
     input.hasSun = true;
     input.sunAzimuth = vlDefaultSolar.azimuth, input.sunAltitude = 90 - vlDefaultSolar.zenith;
     kvDrawCylindricalSunChart(painter, input);
+    return kvSunChartTitle(input);
   }
 }
 
@@ -137,7 +142,9 @@ void drawDiagram(kvChartPainter &painter, int w, int h, const std::vector<MonthP
 void kvDrawSunDiagramWith(kvChartPainter &painter, int width, int height, bool polar) {
   const bool saved = bMaskPolar;
   bMaskPolar = polar;
-  drawDiagram(painter, width, height, monthPaths(), SunMask(width, height), false);
+  const std::vector<MonthPath> paths = monthPaths();
+  const MaskShares shares = computeMaskShares(FaceIndex(), Vector{}, paths);
+  drawDiagram(painter, width, height, paths, &shares, false);
   bMaskPolar = saved;
 }
 
@@ -198,6 +205,11 @@ void kvMaskPage::Render(bool withMask) {
   const SunMask mask = !hasModel ? SunMask(w, h)
                        : bMaskPolar ? polarMask(index, eye, w, h, progress)
                                     : cylindricalMask(index, eye, w, h, progress);
+  // The title's figures: none while the model's mask is still to come (a
+  // share of 0 would read as an open sky), 0 for a document without solids.
+  const bool pending = !withMask && vlVelor && vlVelor->solids && vlVelor->solids->first;
+  MaskShares shares;
+  if (!pending) shares = computeMaskShares(index, eye, paths);
 
   wxBitmap bitmap = maskBackground(mask, w, h);
   {
@@ -208,7 +220,7 @@ void kvMaskPage::Render(bool withMask) {
     kvDesk *desk = kvGetDesk();
     if (desk) desk->SetDrawingDC(&dc);
     kvDcChartPainter painter(dc);
-    drawDiagram(painter, w, h, paths, mask, hasModel);
+    maskTitle = drawDiagram(painter, w, h, paths, pending ? nullptr : &shares, hasModel);
     dc.DestroyClippingRegion();
     if (bMaskPolar && opening) {
       // The opening's view as five outlines, tilted 15 to 75 degrees.
@@ -291,5 +303,7 @@ wxImage kvMaskImage() {
 bool kvMaskPolar() { return bMaskPolar; }
 
 int kvMaskRenderCount() { return renderCount; }
+
+std::wstring kvMaskTitle() { return maskTitle; }
 
 wxWindow *kvNewMaskPage(wxWindow *parent, int id) { return new kvMaskPage(parent, id); }

@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class wxImage;
@@ -42,6 +43,8 @@ bool kvMaskPolar();
 // How many diagrams have been rendered with the model's mask since start
 // (each casts its rays; the quick drawing of a page being shown is not one).
 int kvMaskRenderCount();
+// The title of the last diagram, with its figures.
+std::wstring kvMaskTitle();
 
 // The lines and texts of the diagram of the document's site (without the
 // model's mask) at width x height in the polar or cylindrical form, through

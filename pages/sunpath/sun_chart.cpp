@@ -33,7 +33,7 @@ std::wstring monthLabel(int n) {
   }
 }
 
-std::wstring legendText(int n) { return L"\u06D421 " + std::wstring(vlGetText(453 + n)); }
+std::wstring legendText(int n) { return L"21 " + std::wstring(vlGetText(453 + n)); }
 
 void monthPen(kvChartPainter &painter, const kvSunChartInput &in, int n) {
   painter.SetPen(in.monthColour[n][0], in.monthColour[n][1], in.monthColour[n][2], 2, false);
@@ -47,50 +47,80 @@ void drawSun(kvChartPainter &painter, int x, int y) {
 }
 
 // The months' legend: a stroke in the month's colour and "21 <month>" per
-// row, rows of the font's height from the top of area down, then in a
-// further column; in Arabic from the right edge leftwards, right-aligned. A
-// row goes to the next place that covers no text and stays out of avoid; a
-// month for which area has no such place is left out.
-void drawLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
-                const kvChartRect &area, const kvTextBox *avoid) {
-  const bool arabic = in.language == 1;
-  const int step = kvChartLineHeight(painter) + 4;
+// row, in a white box with a grey frame that the diagram's paths do not
+// cross. The box goes in the corner of the area that covers the fewest of the
+// paths' points and no text (nor avoid); in Arabic its rows are right-aligned.
+// Rows run down a column and on into a further column when the area is not
+// tall enough. Without a corner that has room the legend is left out.
+struct Legend {
+  bool placed = false;
+  kvTextBox box;
+  int step = 0, rows = 0, columnWidth = 0;
+};
+
+Legend placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvChartRect &area,
+                   const kvTextBox *avoid, const std::vector<PixelPoint> &points) {
+  Legend legend;
+  legend.step = kvChartLineHeight(painter) + 4;
   int widest = 0;
   for (int n = 0; n < 12; n++) {
     int w = 0, h = 0;
     painter.TextSize(legendText(n), &w, &h);
     widest = std::max(widest, w);
   }
-  const int columnWidth = widest + 20 + 10;
-  int column = 0, row = 0;
-  for (int n = 0; n < 12; n++) {
-    const std::wstring text = legendText(n);
-    for (;; row++) {
-      int y = area.top + 4 + step * row;
-      if (y + step > area.bottom()) {
-        column++, row = 0;
-        y = area.top + 4;
-      }
-      const int edge = arabic ? area.right() - 10 - columnWidth * column : area.left + 10 + columnWidth * column;
-      if (arabic ? edge - columnWidth < area.left : edge + columnWidth > area.right()) return;
-      int tw = 0, th = 0;
-      painter.TextSize(text, &tw, &th);
-      const int x = arabic ? edge - 20 - tw : edge + 20;
-      kvTextBox box = kvTextBoxAt(x, y, tw, th, 0);
-      box.left = std::min(box.left, arabic ? edge - 10 : edge);
-      box.right = std::max(box.right, arabic ? edge : edge + 10);
+  legend.columnWidth = 20 + widest + 10;
+  legend.rows = std::clamp((area.height - 12) / std::max(legend.step, 1), 1, 12);
+  const int columns = (12 + legend.rows - 1) / legend.rows;
+  const int bw = 10 + columns * legend.columnWidth, bh = 8 + legend.rows * legend.step;
+  const int inset = 4;
+  const int lefts[2] = {area.left + inset, area.right() - inset - bw};
+  const int tops[2] = {area.top + inset, area.bottom() - inset - bh};
+  int fewest = -1;
+  for (int top : tops)
+    for (int left : lefts) {
+      const kvTextBox box{left, top, left + bw, top + bh};
       if (!box.inside(area) || !placer.Free(box) || (avoid && avoid->overlaps(box))) continue;
-      monthPen(painter, in, n);
-      painter.Line(edge, y, arabic ? edge - 10 : edge + 10, y + 10);
-      placer.Reserve(box);
-      painter.Text(text, x, y, 0);
-      row++;
-      break;
+      int covered = 0;
+      for (const PixelPoint &p : points)
+        if (p.x >= box.left - 4 && p.x <= box.right + 4 && p.y >= box.top - 4 && p.y <= box.bottom + 4) covered++;
+      if (fewest < 0 || covered < fewest) fewest = covered, legend.box = box, legend.placed = true;
     }
+  if (legend.placed) placer.Reserve(legend.box);
+  return legend;
+}
+
+void drawLegend(kvChartPainter &painter, const kvSunChartInput &in, const Legend &legend) {
+  if (!legend.placed) return;
+  const kvTextBox &box = legend.box;
+  painter.SetPen(grey, grey, grey, 1, false);
+  painter.SetBrush(255, 255, 255);
+  painter.Rectangle(box.left, box.top, box.right - box.left, box.bottom - box.top);
+  const bool arabic = in.language == 1;
+  for (int n = 0; n < 12; n++) {
+    const int column = n / legend.rows, row = n % legend.rows;
+    const int y = box.top + 4 + legend.step * row;
+    const int edge = arabic ? box.right - 5 - legend.columnWidth * column : box.left + 5 + legend.columnWidth * column;
+    const std::wstring text = legendText(n);
+    int tw = 0, th = 0;
+    painter.TextSize(text, &tw, &th);
+    monthPen(painter, in, n);
+    painter.Line(edge, y, arabic ? edge - 10 : edge + 10, y + 10);
+    painter.Text(text, arabic ? edge - 20 - tw : edge + 20, y, 0);
   }
 }
 
 }  // namespace
+
+std::wstring kvSunChartTitle(const kvSunChartInput &in) {
+  std::wstring title = vlGetText(719);
+  const bool usable = sunPlotUsable(in.width, in.height) && in.paths && in.paths->size() >= 12;
+  if (usable && in.shares) {
+    const std::wstring decimals = L" %." + number(std::clamp(in.precision, 0, 20)) + L"f";
+    title += formatted(decimals.c_str(), in.shares->sky) + L"%";
+    if (in.shares->suns.drawn) title += formatted((L" |" + decimals).c_str(), in.shares->suns.share()) + L"%";
+  }
+  return title;
+}
 
 void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
   const int w = in.width, h = in.height;
@@ -102,15 +132,8 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
   painter.Line(w - 30, h - 30, w - 30, 30);
   painter.Line(30, h - 30, 30, 30);
   painter.Line(30, 30, w - 30, 30);
-  // The title with the masked shares of the sky and of the sun positions.
-  std::wstring title = vlGetText(719);
+  const std::wstring title = kvSunChartTitle(in);
   const bool usable = sunPlotUsable(w, h) && in.paths && in.paths->size() >= 12;
-  if (usable && in.mask) {
-    const std::wstring decimals = L" %." + number(std::clamp(in.precision, 0, 20)) + L"f";
-    title += formatted(decimals.c_str(), maskedSkyShare(*in.mask)) + L"%";
-    const SunCount count = countShadedSuns(*in.paths, *in.mask);
-    if (count.drawn) title += formatted((L" |" + decimals).c_str(), count.share()) + L"%";
-  }
   int tw = 0, th = 0;
   painter.TextSize(title, &tw, &th);
   placer.Draw(title, w / 2 - tw / 2, 10, 0);
@@ -121,7 +144,10 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
   kvDrawBottomScaleTitle(placer, painter, std::wstring(vlGetText(615)) + vlGetText(572), w - 30, h - 30, w,
                          in.language);
   kvDrawRightScaleTitle(placer, painter, std::wstring(vlGetText(840)) + vlGetText(572), w, 30);
-  drawLegend(placer, painter, in, plot, nullptr);
+  std::vector<PixelPoint> points;
+  for (const MonthPath &path : *in.paths)
+    for (const SunPosition &s : path.steps) points.push_back(PixelPoint{X(s.azimuth), Y(s.altitude)});
+  const Legend legend = placeLegend(placer, painter, plot, nullptr, points);
 
   // Azimuths every 15 degrees (the compass points by name) and altitudes
   // every 5; a label that would cover another text is left out.
@@ -169,6 +195,7 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
       drawSun(painter, static_cast<int>(sunX), static_cast<int>(sunY));
   }
   painter.Unclip();
+  drawLegend(painter, in, legend);
 }
 
 void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
@@ -228,7 +255,16 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
       placer.DrawIfFree(label, cx + 10, cy + r - th / 2, 0, plot);
     }
   }
-  drawLegend(placer, painter, in, plot, R > 0 ? &dome : nullptr);
+  std::vector<PixelPoint> points;
+  for (int n = 0; in.paths && n < static_cast<int>(in.paths->size()) && n < 12; n++) {
+    const MonthPath &path = (*in.paths)[n];
+    for (const SunPosition &s : path.steps) points.push_back(polarPoint(s.azimuth, 90 - s.altitude, w, h));
+    if (path.hasSunrise) {
+      points.push_back(polarPoint(path.sunrise.azimuth, 90 - path.sunrise.altitude, w, h));
+      points.push_back(polarPoint(path.sunset.azimuth, 90 - path.sunset.altitude, w, h));
+    }
+  }
+  const Legend legend = placeLegend(placer, painter, plot, R > 0 ? &dome : nullptr, points);
   painter.SetBrush(255, 255, 255);
   for (int n = 0; in.paths && n < static_cast<int>(in.paths->size()) && n < 12; n++) {
     const MonthPath &path = (*in.paths)[n];
@@ -258,4 +294,5 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
     const PixelPoint p = polarPoint(in.sunAzimuth, 90 - in.sunAltitude, w, h);
     drawSun(painter, p.x, p.y);
   }
+  drawLegend(painter, in, legend);
 }

@@ -5,6 +5,7 @@
 // that would cover one of them is left out.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "pages/charts/chart_painter.h"
@@ -15,12 +16,16 @@ struct kvSunChartInput {
   int language = 2;   // 1 Arabic (legend right-aligned at the right edge), 2 to 4
   int precision = 2;  // decimals of the title's shares
   const std::vector<MonthPath> *paths = nullptr;  // the 12 months, January first
-  const SunMask *mask = nullptr;                  // cylindrical: the shares of the title
+  const MaskShares *shares = nullptr;             // cylindrical: the title's figures, none while pending
   bool masked = false;                            // polar: the mask pass ran (grey outer circle)
   bool hasSun = false;                            // the present sun, azimuth and altitude
   double sunAzimuth = 0, sunAltitude = 0;
   unsigned char monthColour[12][3] = {};
 };
 
+// The cylindrical form's title: "Mask shadow" with the masked share of the
+// sky and of the sun positions when the plot has room and the shares are
+// known.
+std::wstring kvSunChartTitle(const kvSunChartInput &input);
 void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &input);
 void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &input);

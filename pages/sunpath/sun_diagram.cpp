@@ -17,13 +17,19 @@ double normaliseDegrees(double a) {
   return a < 0 ? a + 360.0 : a;
 }
 
-// The nearest face along the ray, at t > 0.
+// A face closer than this to the observation point is the surface the
+// observer stands on (a floor level is the top of its slab, the bottom of its
+// walls): its hit distance is 0 give or take the rounding, which would mark or
+// free whole rows of the sky at random.
+constexpr double kMinimumHitDistance = 1e-3;
+
+// A face along the ray beyond the observer's own surface.
 bool rayHits(const FaceIndex& index, const Vector& from, const Vector& direction) {
   Line ray;
   ray.point = from;
   ray.direction = direction;
   double t = 0;
-  return index.nearest(&ray, 0.0, std::numeric_limits<double>::infinity(), false, &t) >= 0;
+  return index.nearest(&ray, kMinimumHitDistance, std::numeric_limits<double>::infinity(), false, &t) >= 0;
 }
 
 struct Rect {
@@ -206,25 +212,26 @@ SunMask polarMask(const FaceIndex& index, const Vector& from, int w, int h, cons
   return mask;
 }
 
-double maskedSkyShare(const SunMask& mask) {
-  if (!sunPlotUsable(mask.width(), mask.height())) return -1;
-  const double pixels = static_cast<double>(mask.width() - 2 * kSunPlotInset) * (mask.height() - 2 * kSunPlotInset);
-  return 100.0 * static_cast<double>(mask.masked()) / pixels;
-}
-
-SunCount countShadedSuns(const std::vector<MonthPath>& paths, const SunMask& mask) {
-  SunCount count;
-  const int w = mask.width(), h = mask.height();
-  if (!sunPlotUsable(w, h)) return count;
+MaskShares computeMaskShares(const FaceIndex& index, const Vector& from, const std::vector<MonthPath>& paths) {
+  MaskShares shares;
+  const bool model = index.size() > 0;
+  if (model) {
+    const int columns = 360 * kSkyCellsPerDegree, rows = 90 * kSkyCellsPerDegree;
+    uint64_t hidden = 0;
+    for (int i = 0; i < columns; i++) {
+      const double azimuth = (i + 0.5) / kSkyCellsPerDegree;
+      for (int j = 0; j < rows; j++)
+        if (rayHits(index, from, sunDirection(azimuth, (j + 0.5) / kSkyCellsPerDegree))) hidden++;
+    }
+    shares.sky = 100.0 * static_cast<double>(hidden) / (static_cast<double>(columns) * rows);
+  }
   for (const MonthPath& path : paths)
     for (const SunPosition& sun : path.steps) {
-      const int y = static_cast<int>(cylindricalY(sun.altitude, h));
-      if (!(y < h - kSunPlotInset)) continue;
-      const int x = static_cast<int>(cylindricalX(sun.azimuth, w));
-      count.drawn++;
-      if (mask.at(x, y)) count.shaded++;
+      if (!(sun.altitude > 0)) continue;
+      shares.suns.drawn++;
+      if (model && rayHits(index, from, sunDirection(sun.azimuth, sun.altitude))) shares.suns.shaded++;
     }
-  return count;
+  return shares;
 }
 
 void tintPixels(uint8_t* rgb, int w, int h, RgbColour colour, const std::function<bool(int, int)>& inside) {

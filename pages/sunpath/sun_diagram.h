@@ -125,17 +125,24 @@ SunMask cylindricalMask(const FaceIndex& index, const Vector& from, int w, int h
 // The same for every pixel of the polar disc.
 SunMask polarMask(const FaceIndex& index, const Vector& from, int w, int h, const MaskProgress& progress = {});
 
-// Shares in percent; negative when there is nothing to share (no plot, or no
-// sun position drawn).
-double maskedSkyShare(const SunMask& mask);
 struct SunCount {
   uint64_t drawn = 0;
   uint64_t shaded = 0;
   double share() const { return drawn ? 100.0 * static_cast<double>(shaded) / static_cast<double>(drawn) : -1; }
 };
-// Counts the sun positions of the paths above the horizon line of the
-// cylindrical plot and those the mask marks.
-SunCount countShadedSuns(const std::vector<MonthPath>& paths, const SunMask& mask);
+
+// The figures of the diagram's title, computed from the directions
+// themselves and not from the drawn pixels, so that they are the same at
+// every page size: the share of the cylindrical plot (azimuth 0..360 by
+// altitude 0..90, in equal steps of both) that the model hides, sampled at
+// the centres of kSkyCellsPerDegree^2 cells per square degree, and the sun
+// positions above the horizon with those whose own ray meets the model.
+constexpr int kSkyCellsPerDegree = 2;
+struct MaskShares {
+  double sky = 0;  // percent
+  SunCount suns;
+};
+MaskShares computeMaskShares(const FaceIndex& index, const Vector& from, const std::vector<MonthPath>& paths);
 
 // ---- View sector tint -----------------------------------------------------------
 

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "app/application.h"
@@ -21,7 +23,9 @@
 #include "engineering/solar.h"
 #include "geometry/matrix.h"
 #include "model/document.h"
+#include "model/interface_text.h"
 #include "model/opening.h"
+#include "model/settings.h"
 #include "model/solid_generation.h"
 #include "model/wall.h"
 #include "pages/analysis_canvas.h"
@@ -311,6 +315,9 @@ TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
   EXPECT_TRUE(dark(first, 30, size.y / 2) || dark(first, 29, size.y / 2));  // the frame
   EXPECT_GT(coloured(first), 500);
   EXPECT_LT(maskedShare(first), 0.05);
+  // Until the mask is computed the title states no share (0 would read as
+  // an open sky).
+  EXPECT_EQ(kvMaskTitle(), std::wstring(vlGetText(719)));
 
   ASSERT_TRUE(pumpUntil([&] { return kvMaskRenderCount() > renders; }, 120000));
   pump(50);
@@ -319,6 +326,38 @@ TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
   ASSERT_EQ(masked.GetSize(), size);
   EXPECT_GT(maskedShare(masked), 0.5);
   EXPECT_GT(coloured(masked), 500);
+
+  // The title's figures, "<sky>% | <suns>%": the ring (3 m high, its inner
+  // faces 3.7 to 3.9 m from the eye on the floor) hides the sky up to 37.5 to
+  // 39 degrees, about 42 % of the plot. They are the same at another page size
+  // and in every language.
+  auto figures = [] {
+    const std::wstring title = kvMaskTitle(), name = vlGetText(719);
+    return title.compare(0, name.size(), name) == 0 ? title.substr(name.size()) : L"?" + title;
+  };
+  const std::wstring figuresHere = figures();
+  ASSERT_NE(figuresHere.find(L'|'), std::wstring::npos) << "title: " << figuresHere;
+  const double sky = std::wcstod(figuresHere.c_str(), nullptr);
+  EXPECT_GT(sky, 100 * 37.0 / 90);
+  EXPECT_LT(sky, 100 * 39.5 / 90);
+  wxWindow *host = desk()->GetAnalysisHost();
+  const wxSize hostSize = host->GetSize();
+  const int language = vlDefaultLanguage;
+  for (const wxSize other : {hostSize - wxSize(150, 90), hostSize}) {
+    host->SetSize(other);
+    pump(50);
+    for (int l : {1, 2, 3, 4}) {
+      vlDefaultLanguage = l;
+      const int before = kvMaskRenderCount();
+      kvRefreshViews(0x100, 1);
+      pump(50);
+      ASSERT_GT(kvMaskRenderCount(), before);
+      EXPECT_EQ(figures(), figuresHere) << "page " << page->GetClientSize().x << " x " << page->GetClientSize().y
+                                        << ", language " << l;
+    }
+  }
+  vlDefaultLanguage = language;
+  ASSERT_NE(page->GetClientSize(), wxSize(0, 0));
 
   for (Wall *wall : ring) {
     vlUnlinkWall(wall);

@@ -10,7 +10,11 @@
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"
+#include "model/interface_text.h"
+#include "model/settings.h"
+#include "pages/sunpath/sun_chart.h"
 #include "pages/sunpath/sun_diagram.h"
+#include "tests/support/chart_recorder.h"
 #include "tests/engineering/solar_example.h"
 
 namespace {
@@ -59,8 +63,6 @@ TEST(SunDiagramGeometry, SmallViewsMapNothing) {
   FaceIndex empty;
   const SunMask small = cylindricalMask(empty, Vector{}, 60, 400);
   EXPECT_EQ(small.masked(), 0u);
-  EXPECT_LT(maskedSkyShare(small), 0);  // no share in the title
-  EXPECT_EQ(countShadedSuns({MonthPath{{{180, 30, 12, 0}}}}, small).drawn, 0u);
   EXPECT_LT(polarRadius(140, 800), 1);
   EXPECT_EQ(polarMask(empty, Vector{}, 140, 800).masked(), 0u);
   // No matrix for a plot without room (its scale would be 0 or negative).
@@ -155,7 +157,7 @@ TEST(SunDiagramSunPaths, MonthPathsFollowTheSeasons) {
   SunSite north{2003, 0, 0, 80, 0};
   const MonthPath night = monthSunPath(north, 11);
   for (const SunPosition& s : night.steps) EXPECT_LT(s.altitude, 0);
-  EXPECT_EQ(countShadedSuns({night}, SunMask(800, 600)).drawn, 0u);
+  EXPECT_EQ(computeMaskShares(FaceIndex(), Vector{}, {night}).suns.drawn, 0u);
 }
 
 TEST(SunDiagramSunPaths, RiseAndSetComeFromTheYearTable) {
@@ -232,7 +234,6 @@ TEST_F(SouthWall, MasksExactlyTheLowSouthernSky) {
     const double a = 90 + 180.0 * (i + 0.5) / samples;
     area += std::atan(-std::cos(a * kPi / 180)) * 180 / kPi * (180.0 / samples);
   }
-  EXPECT_NEAR(maskedSkyShare(mask), 100 * area / (360 * 90), 0.3);
   int wrong = 0;
   for (int x = 30; x < w - 30; x++)
     for (int y = 30; y < h - 30; y++)
@@ -244,20 +245,71 @@ TEST_F(SouthWall, MasksExactlyTheLowSouthernSky) {
   SunSite site{2003, 0, 0, 40, 0};
   std::vector<MonthPath> paths;
   for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
-  const SunCount count = countShadedSuns(paths, mask);
+  const MaskShares shares = computeMaskShares(index, eye, paths);
+  EXPECT_NEAR(shares.sky, 100 * area / (360 * 90), 0.1);
   uint64_t drawn = 0, shaded = 0;
   for (const MonthPath& p : paths)
     for (const SunPosition& s : p.steps) {
-      const int y = static_cast<int>(cylindricalY(s.altitude, h));
-      if (y >= h - 30) continue;
-      const int x = static_cast<int>(cylindricalX(s.azimuth, w));
+      if (s.altitude <= 0) continue;
       drawn++;
-      if (behindWall(cylindricalAzimuth(x, w), cylindricalAltitude(y, h))) shaded++;
+      if (behindWall(s.azimuth, s.altitude)) shaded++;
     }
-  EXPECT_EQ(count.drawn, drawn);
-  EXPECT_NEAR(static_cast<double>(count.shaded), static_cast<double>(shaded), 2);
-  EXPECT_GT(count.shaded, 0u);
-  EXPECT_LT(count.shaded, count.drawn);
+  EXPECT_EQ(shares.suns.drawn, drawn);
+  EXPECT_NEAR(static_cast<double>(shares.suns.shaded), static_cast<double>(shaded), 1);
+  EXPECT_GT(shares.suns.shaded, 0u);
+  EXPECT_LT(shares.suns.shaded, shares.suns.drawn);
+}
+
+// The title's figures for an observer at the origin and one slab 1e6 wide,
+// worked out by hand: a roof hides every direction above the horizon, a
+// floor none (also when the observer stands right on it, whatever the
+// rounding of its level), a wall to the east
+// exactly the azimuths 0..180, that is half of the plot and the morning sun.
+TEST(SunDiagramShares, HandWorkedObservers) {
+  const SunSite site{2003, 0, 0, 40, 0};
+  std::vector<MonthPath> paths;
+  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
+  uint64_t drawn = 0, morning = 0;
+  for (const MonthPath& p : paths)
+    for (const SunPosition& s : p.steps)
+      if (s.altitude > 0) drawn++, morning += s.azimuth > 0 && s.azimuth < 180;
+  ASSERT_GT(morning, 0u);
+  ASSERT_LT(morning, drawn);
+  const double big = 1e6;
+  struct Case {
+    const char* name;
+    double size[3], at[3];  // the slab's extent and its lowest corner
+    double eyeZ;
+    double sky;
+    uint64_t shaded;
+  } cases[] = {
+      {"roof above", {big, big, 0.2}, {-big / 2, -big / 2, 1}, 0, 100, drawn},
+      {"floor below", {big, big, 0.2}, {-big / 2, -big / 2, -1.2}, 0, 0, 0},
+      {"standing on the floor", {big, big, 0.2}, {-big / 2, -big / 2, -0.2}, 0, 0, 0},
+      // A floor level of 0.3 on a slab whose top adds up to 0.1 + 0.2, a
+      // rounding error above it: the observer is on the floor, not inside.
+      {"standing on a rounded floor", {big, big, 0.1 + 0.2}, {-big / 2, -big / 2, 0}, 0.3, 0, 0},
+      {"wall to the east", {0.2, big, big}, {1, -big / 2, -big / 2}, 0, 50, morning},
+  };
+  for (const Case& c : cases) {
+    Solid* slab = kwNewBox(c.size[0], c.size[1], c.size[2], 0);
+    ASSERT_NE(slab, nullptr);
+    kwTranslateSolid(slab, c.at[0], c.at[1], c.at[2]);
+    std::vector<Face*> faces;
+    for (ListNode* n = slab->faces->first; n; n = n->next) faces.push_back(static_cast<Face*>(n->item));
+    FaceIndex index;
+    ASSERT_TRUE(index.build(faces));
+    const MaskShares shares = computeMaskShares(index, Vector{0, 0, c.eyeZ, 1}, paths);
+    EXPECT_DOUBLE_EQ(shares.sky, c.sky) << c.name;
+    EXPECT_EQ(shares.suns.drawn, drawn) << c.name;
+    EXPECT_EQ(shares.suns.shaded, c.shaded) << c.name;
+    kwFreeSolid(slab);
+  }
+  // Without a model nothing is hidden and every sun position counts.
+  const MaskShares open = computeMaskShares(FaceIndex(), Vector{}, paths);
+  EXPECT_EQ(open.sky, 0);
+  EXPECT_EQ(open.suns.drawn, drawn);
+  EXPECT_EQ(open.suns.shaded, 0u);
 }
 
 TEST_F(SouthWall, PolarMaskAgreesWithTheRule) {
@@ -314,6 +366,57 @@ TEST(SunDiagramTint, AndsTurquoiseOutsideTheOpeningsSector) {
     const PixelPoint p = polarPoint(c.a, 90 - c.e, w, h);
     EXPECT_EQ(pixel(rgb, p.x, p.y)[0] == 173, c.tinted) << c.a << " " << c.e;
   }
+}
+
+// The cylindrical diagram's month legend: each entry is "21 <month>" with
+// nothing after or before it, in a white box in a corner of the plot that no
+// sun path crosses, drawn over the paths; in Arabic right-aligned at the box's
+// right edge. A small plot may have no corner clear of the paths (then the
+// box covers the fewest) or no room at all (then no entry is drawn).
+TEST(SunChartLegend, EntriesSitInABoxThatNoPathCrosses) {
+  const SunSite site{2003, 1, 2.35, 48.85, 35};
+  std::vector<MonthPath> paths;
+  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
+  const int language = vlDefaultLanguage;
+  for (int l : {1, 2, 3, 4})
+    for (auto [w, h] : {std::pair{760, 440}, std::pair{1100, 600}, std::pair{310, 290}}) {
+      vlDefaultLanguage = l;
+      kvChartRecorder rec;
+      kvSunChartInput in;
+      in.width = w, in.height = h, in.language = l, in.paths = &paths;
+      for (int n = 0; n < 12; n++) in.monthColour[n][0] = static_cast<unsigned char>(10 + n);
+      kvDrawCylindricalSunChart(rec, in);
+      const std::string where = std::to_string(w) + " x " + std::to_string(h) + ", language " + std::to_string(l);
+      const kvRecordedFill* box = nullptr;
+      for (const kvRecordedFill& f : rec.fills)
+        if (f.kind == 'r') box = &f;
+      if (!box) {  // no room: no entry at all
+        EXPECT_EQ(rec.find(L"21 " + std::wstring(vlGetText(453))), nullptr) << where;
+        continue;
+      }
+      ASSERT_NE(box, nullptr) << where;
+      const int left = box->coords[0], top = box->coords[1], right = left + box->coords[2],
+                bottom = top + box->coords[3];
+      EXPECT_TRUE(left >= 30 && top >= 30 && right <= w - 30 && bottom <= h - 30) << where;
+      for (int n = 0; n < 12; n++) {
+        const std::wstring entry = L"21 " + std::wstring(vlGetText(453 + n));
+        const kvRecordedText* t = rec.find(entry);
+        ASSERT_NE(t, nullptr) << where << ", month " << n;
+        EXPECT_TRUE(t->x >= left && t->x + 8 * static_cast<int>(entry.size()) <= right && t->y >= top &&
+                    t->y + 12 <= bottom)
+            << where << ", month " << n;
+        if (l == 1) EXPECT_GT(t->x + 8 * static_cast<int>(entry.size()), right - 40) << where;
+      }
+      int crossing = 0;
+      for (const kvRecordedFill& f : rec.fills)
+        if (f.kind == 'd' && f.coords[0] + f.coords[2] > left && f.coords[0] - f.coords[2] < right &&
+            f.coords[1] + f.coords[2] > top && f.coords[1] - f.coords[2] < bottom)
+          crossing++;
+      if (w >= 700) {
+        EXPECT_EQ(crossing, 0) << where;  // a corner clear of the paths
+      }
+    }
+  vlDefaultLanguage = language;
 }
 
 }  // namespace
