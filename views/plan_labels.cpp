@@ -106,7 +106,7 @@ void drawRulers(kvOverlayRecorder &out, kvGLTextCache *cache, const Document *d,
     const std::string label = kvFormatPlanNumber(g.value, precision);
     const Extent e = measure(cache, label, 8);
     out.text(label, (int)g.position, 5, 90, 8, e);
-    out.text(label, (int)g.position, height - e.w - 15, 90, 8, e);
+    out.text(label, (int)g.position, height - e.w - kvTopRulerGap, 90, 8, e);
   }
   for (const kvGraduation &g : horizontal) {
     const std::string label = kvFormatPlanNumber(g.value, precision);
@@ -131,6 +131,14 @@ void drawScaleBar(kvOverlayRecorder &out, kvGLTextCache *cache, const Document *
 }
 
 }  // namespace
+
+// The rulers' recording of the last paint, kept until the next one.
+static const std::vector<kvDrawOp> *rulers = nullptr;
+
+const std::vector<kvDrawOp> &kvLastPlanRulers() {
+  static const std::vector<kvDrawOp> none;
+  return rulers ? *rulers : none;
+}
 
 void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
   Document *d = vlVelor;
@@ -228,7 +236,7 @@ void kvDrawPlanLabels(kvGLTextCache *cache, int width, int height) {
   }
   out.stipple(false);
   kvReplayOverlay(out.ops, cache);
-  out.ops.clear();
+  rulers = &out.ops;
   glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
   glDisable(GL_LINE_STIPPLE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -17,6 +17,7 @@
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/user.h"
 #include "pages/group_page.h"
 #include "views/floor_canvas.h"
 #include "views/gl_routines.h"
@@ -402,6 +403,10 @@ class Replay {
 
 void kvReplayOverlay(const std::vector<kvDrawOp> &ops, kvGLTextCache *cache) { Replay(cache).Run(ops); }
 
+static kvOverlayRecorder recorders[2];
+
+const std::vector<kvDrawOp> &kvLastPlanOverlays() { return recorders[0].ops; }
+
 void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) {
   Document *d = vlVelor;
   if (!d || width <= 0 || height <= 0) return;
@@ -409,8 +414,9 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
     const kvGLTextCache::Label *label = cache ? cache->Get(nullptr, std::string_view(text), points) : nullptr;
     return label ? kvTextExtent{label->width, label->height, label, cache->Generation()} : kvTextExtent{};
   };
-  // Kept from one paint to the next, as the labels' recording is.
-  static kvOverlayRecorder out;
+  // Kept from one paint to the next, as the labels' recording is; one per
+  // stage, so that the first stage's stays readable after the paint.
+  kvOverlayRecorder &out = recorders[stage == 0 ? 0 : 1];
   out.ops.clear();
   if (stage == 0) {
     out.colour(vlDefaultGreyColour);
@@ -418,7 +424,15 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
       out.stipple(true);
       kvDrawHeliodon(out, width, height, d->solarTable, measure);
     } else {
-      kvDrawNorthArrow(out, width, height, vlDefaultLanguage == 1, measure);
+      // The top ruler's figures, when the label pass drew them, keep the
+      // arrow's label out of their band.
+      int rulerDepth = 0;
+      if (vlDefaultGrid == 1) {
+        const double origin = d->currentUser ? d->currentUser->origin.x : 0;
+        rulerDepth = kvTopRulerDepth(kvRulerGraduations(dPlanOriginX, dPlanGridPixelsX, width, d->gridStep.x, origin),
+                                     vlDefaultPrecision, measure);
+      }
+      kvDrawNorthArrow(out, width, height, vlDefaultLanguage == 1, measure, rulerDepth);
     }
     out.stipple(false);
     kvDrawPlanMarkers(out, d, project);
@@ -432,7 +446,6 @@ void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage) 
     kvDrawPickMarker(out, d, project);
   }
   kvReplayOverlay(out.ops, cache);
-  out.ops.clear();
   glDisable(GL_LINE_STIPPLE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }

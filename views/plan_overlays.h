@@ -16,3 +16,6 @@ void kvReplayOverlay(const std::vector<kvDrawOp> &ops, kvGLTextCache *cache);
 // Draws stage 0 or 1 of a width x height plan; `cache` measures and holds
 // the texts. Leaves the stipple off and the polygon mode fill.
 void kvDrawPlanOverlays(kvGLTextCache *cache, int width, int height, int stage);
+// Stage 0 of the last paint as drawing operations (the north arrow and its
+// label box among them); empty before the first paint.
+const std::vector<kvDrawOp> &kvLastPlanOverlays();

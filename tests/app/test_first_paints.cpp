@@ -7,7 +7,9 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -226,4 +228,52 @@ TEST(FirstSight, ScriptEditorShowsItsScrollBars) {
     for (int y = h - 12; y < h - 2; y++) bottomBand += !grey(x, y);
   EXPECT_GT(rightBand, 0) << "no vertical scroll bar";
   EXPECT_GT(bottomBand, 0) << "no horizontal scroll bar";
+}
+
+// The grey of a new document's script page is the editor itself, not the
+// page behind it: the editor fills the page, and a character typed there goes
+// into the editor and the document's script and is drawn in the text area.
+TEST(FirstSight, ScriptEditorFillsThePageAndTakesTyping) {
+  freshDocument();
+  showAnalysisPane();
+  desk()->ProcessCommand(1072);
+  kvConfigurationCanvas *page = desk()->GetConfigurationCanvas();
+  kvConfigurationCtrl *editor = page->GetEditor();
+  ASSERT_TRUE(pumpUntil([editor] { return editor->IsShownOnScreen(); }, 3000));
+  pump(300);
+  ASSERT_TRUE(editor->GetValue().empty());
+  EXPECT_EQ(page->GetSize(), desk()->GetAnalysisHost()->GetClientSize());
+  EXPECT_EQ(editor->GetScreenRect(), wxRect(page->ClientToScreen(wxPoint(0, 0)), page->GetClientSize()));
+  EXPECT_GT(editor->GetClientSize().x, page->GetClientSize().x / 2);
+  EXPECT_GT(editor->GetClientSize().y, page->GetClientSize().y / 2);
+
+  const wxImage before = onScreen(editor);
+  ASSERT_TRUE(before.IsOk());
+  const wxColour ground = editor->GetBackgroundColour();
+  auto isGround = [&](const wxImage &image, int x, int y) {
+    return image.GetRed(x, y) == ground.Red() && image.GetGreen(x, y) == ground.Green() &&
+           image.GetBlue(x, y) == ground.Blue();
+  };
+  const int w = before.GetWidth(), h = before.GetHeight();
+  EXPECT_TRUE(isGround(before, w / 3, h / 3));
+  EXPECT_TRUE(isGround(before, 30, 12));
+
+  editor->SetFocus();
+  pump(200);
+  wxUIActionSimulator sim;
+  sim.Text("W");
+  ASSERT_TRUE(pumpUntil([editor] { return !editor->GetValue().empty(); }, 3000));
+  pump(300);
+  EXPECT_EQ(editor->GetValue(), "W");
+  EXPECT_STREQ(vlVelor->scriptText, "W");
+  // The letter is drawn in black at the top left of the text area.
+  const wxImage after = onScreen(editor);
+  ASSERT_TRUE(after.IsOk());
+  int ink = 0;
+  for (int y = 0; y < std::min(30, h); y++)
+    for (int x = 0; x < std::min(40, w); x++)
+      ink += after.GetRed(x, y) + after.GetGreen(x, y) + after.GetBlue(x, y) < 3 * 100;
+  EXPECT_GT(ink, 5) << "the typed letter is not on screen";
+  startNewDocument();
+  pump(200);
 }

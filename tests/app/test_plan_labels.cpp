@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/shell/refresh.h"
@@ -12,9 +13,12 @@
 #include "model/dimension.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/interface_text.h"
+#include "model/text_conversion.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
 #include "views/gl_text.h"
+#include "views/plan_labels.h"
 #include "views/plan_overlays.h"
 #include "views/page_dc.h"
 #include "model/settings.h"
@@ -343,6 +347,53 @@ TEST(PlanOverlays, HeliodonRingOrNorthArrow) {
   const int arm = drawnIn(off, x0 - 3, x0 + 3, size.y - 70, size.y - 40);
   EXPECT_GT(arm, 30);
   EXPECT_LT(drawnIn(on, x0 - 3, x0 + 3, size.y - 70, size.y - 40), arm / 4);
+}
+
+// Window box of a recorded text: its measured extent turned by its angle
+// (0 or 90 degrees in the plan's overlays) about its anchor.
+static wxRect boxOf(const kvDrawOp &text) {
+  const double a = text.angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  const int w = text.measured.w, h = text.measured.h;
+  double left = text.x, right = text.x, bottom = text.y, top = text.y;
+  for (auto [u, v] : {std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
+    const double x = text.x + u * c - v * s, y = text.y + u * s + v * c;
+    left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+  }
+  return wxRect((int)std::lround(left), (int)std::lround(bottom), (int)std::lround(right - left),
+                (int)std::lround(top - bottom));
+}
+
+// The north arrow's label is not written over the rulers' figures: with a
+// ruler line every 40 pixels and, closer, every 22 (the upright figures along
+// the top edge then leave no gap as wide as the label), its box as painted
+// meets none of theirs and stays in the view.
+TEST(PlanOverlays, NorthLabelStaysClearOfTheRulers) {
+  const int heliodon = vlDefaultHeliodon;
+  vlDefaultHeliodon = 0;
+  const std::string north = kvWideToUtf8String(vlGetText(491));
+  for (double step : {1.0, 0.55}) {
+    SCOPED_TRACE(testing::Message() << "grid step " << step);
+    lookAt(0.3, 0.3, 1);
+    vlVelor->gridStep.x = vlVelor->gridStep.y = step;
+    ASSERT_TRUE(planImage().IsOk());
+    const kvDrawOp *label = nullptr;
+    for (const kvDrawOp &op : kvLastPlanOverlays())
+      if (op.kind == kvDrawOp::Text && op.text == north) label = &op;
+    ASSERT_TRUE(label);
+    ASSERT_GT(label->measured.w, 0);
+    const wxRect box = boxOf(*label);
+    EXPECT_TRUE(wxRect(floorCanvas()->GetClientSize()).Contains(box));
+    int figures = 0;
+    for (const kvDrawOp &op : kvLastPlanRulers()) {
+      if (op.kind != kvDrawOp::Text) continue;
+      figures++;
+      EXPECT_FALSE(box.Intersects(boxOf(op))) << "\"" << north << "\" over the ruler's \"" << op.text << "\" at ("
+                                              << op.x << ", " << op.y << ")";
+    }
+    EXPECT_GT(figures, 10);
+  }
+  vlDefaultHeliodon = heliodon;
+  lookAt(0.3, 0.3, 0);
 }
 
 TEST(PlanOverlays, LampAndCameraMarkersStandAtTheirPoints) {

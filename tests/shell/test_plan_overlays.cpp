@@ -180,6 +180,46 @@ TEST_F(PlanHeliodon, NorthArrowStandsInTheReadingCorner) {
   }
 }
 
+// The top ruler's figures stand upright along the top edge; the arrow's
+// label keeps its spot over the north arm while that is clear of them and
+// otherwise moves below them, beside the arm, clear of the arrow itself.
+TEST_F(PlanHeliodon, NorthLabelKeepsClearOfTheTopRuler) {
+  const int W = 640, H = 480;
+  // Figures "1.00" and "-12.50": 36 pixels wide at most, ending 15 below the top.
+  const std::vector<kvGraduation> ruler = {{100, 1, 1}, {140, -12.5, 2}};
+  const int depth = kvTopRulerDepth(ruler, 2, measure);
+  EXPECT_EQ(depth, 15 + 36);
+  EXPECT_EQ(kvTopRulerDepth({}, 2, measure), 0);
+  struct Case {
+    int rulerDepth;
+    bool overArm;  // the label stays centred over the north arm
+  } cases[] = {{0, true}, {15, true}, {depth, false}, {120, false}};
+  for (bool arabic : {false, true})
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message() << (arabic ? "arabic" : "latin") << ", ruler depth " << c.rulerDepth);
+      kvOverlayRecorder out;
+      kvDrawNorthArrow(out, W, H, arabic, measure, c.rulerDepth);
+      const kvDrawOp *label = findText(out.ops, "North");
+      ASSERT_TRUE(label);
+      const int x0 = arabic ? W - 80 : 80, y0 = H - 80, w = 30, h = 10;
+      const int left = label->x, right = label->x + w, bottom = label->y, top = label->y + h;
+      EXPECT_LE(top, H - c.rulerDepth) << "in the ruler's figures";
+      EXPECT_GE(left, 0);
+      EXPECT_LE(right, W);
+      if (c.overArm) {
+        EXPECT_EQ(left, x0 - w / 2);
+        EXPECT_EQ(bottom, y0 + 55);
+        continue;
+      }
+      // Clear of the north arm's column and of the east and west arms' band.
+      EXPECT_TRUE(right < x0 - 7 || left > x0 + 7);
+      EXPECT_TRUE(bottom > y0 + 7 || top < y0 - 7);
+      // Beside the arm, on the side away from the near edge.
+      EXPECT_EQ(arabic, right < x0);
+      if (c.rulerDepth == depth) EXPECT_GT(bottom, y0 + 7) << "beside the north arm, not below the arrow";
+    }
+}
+
 // ---- Markers -------------------------------------------------------------------------
 
 // The new document's own camera and elevation are set aside so that each

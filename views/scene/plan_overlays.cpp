@@ -4,6 +4,7 @@
 // checked before it sizes a figure or bounds a loop.
 #include "views/scene/plan_overlays.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -231,7 +232,14 @@ void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTa
   }
 }
 
-void kvDrawNorthArrow(kvOverlayRecorder &out, int width, int height, bool arabic, const kvTextMeasure &measure) {
+int kvTopRulerDepth(const std::vector<kvGraduation> &vertical, int precision, const kvTextMeasure &measure) {
+  int widest = -1;
+  for (const kvGraduation &g : vertical) widest = std::max(widest, measure(kvFormatPlanNumber(g.value, precision), 8).w);
+  return widest < 0 ? 0 : kvTopRulerGap + widest;
+}
+
+void kvDrawNorthArrow(kvOverlayRecorder &out, int width, int height, bool arabic, const kvTextMeasure &measure,
+                      int rulerDepth) {
   out.stipple(false);
   const double x0 = arabic ? width - 80 : 80, y0 = height - 80;
   out.fill(true);
@@ -245,7 +253,15 @@ void kvDrawNorthArrow(kvOverlayRecorder &out, int width, int height, bool arabic
                                   x0, y0, x0, y0 - 50, x0 + 7, y0 - 7,      //
                                   x0, y0, x0 + 50, y0, x0 + 7, y0 + 7});
   const std::string north = textOf(491);
-  out.text(north, (int)x0 - measure(north, 8).w / 2, (int)y0 + 55, 0, 8);
+  const kvTextExtent e = measure(north, 8);
+  int x = (int)x0 - e.w / 2, y = (int)y0 + 55;
+  // Over the north arm its top would lie among the top ruler's figures:
+  // beside the arm (clear of its 7-pixel shoulder) just below them instead.
+  if (rulerDepth > 0 && y + e.h > height - rulerDepth) {
+    x = arabic ? (int)x0 - 10 - e.w : (int)x0 + 10;
+    y = height - rulerDepth - 3 - e.h;
+  }
+  out.text(north, x, y, 0, 8, e);
 }
 
 // ---- Markers -----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/vector.h"
+#include "views/scene/rulers.h"
 
 struct Document;
 struct ObjectHeader;
@@ -102,8 +103,17 @@ std::vector<int> kvHeliodonPathRecords(const SolarTable &table, int day);
 // vlDefaultSolar; grey and dashed from the state the paint set before.
 void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTable &table,
                     const kvTextMeasure &measure);
+// How far the top ruler's figures reach down from the view's top edge: they
+// stand upright and end kvTopRulerGap pixels below it, so that gap plus the
+// widest figure; 0 when `vertical` is empty (no vertical ruler drawn).
+int kvTopRulerDepth(const std::vector<kvGraduation> &vertical, int precision, const kvTextMeasure &measure);
 // The north arrow in a top corner (right in Arabic); leaves the outline mode.
-void kvDrawNorthArrow(kvOverlayRecorder &out, int width, int height, bool arabic, const kvTextMeasure &measure);
+// Its "North" stands over the north arm, or, when that spot reaches into the
+// top ruler's figures (`rulerDepth` pixels from the top edge, see
+// kvTopRulerDepth), beside the arm just below them, on the side away from
+// the near edge, so that the two texts never overlap.
+void kvDrawNorthArrow(kvOverlayRecorder &out, int width, int height, bool arabic, const kvTextMeasure &measure,
+                      int rulerDepth = 0);
 
 // ---- Markers --------------------------------------------------------------------
 

@@ -14,6 +14,10 @@ struct kvGraduation {
   long long n;      // index of the grid line counted from the model origin
 };
 
+// The top ruler's figures stand upright and end this many pixels below the
+// view's top edge.
+constexpr int kvTopRulerGap = 15;
+
 // The grid lines of one ruler axis: `origin` is the window position of the
 // model origin's grid line, `pixels` the width of one grid step in pixels,
 // `extent` the view's size along the axis, `gridStep` the step in model units
