@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <wx/dcclient.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/application.h"
@@ -105,7 +106,12 @@ class kvCriteriaCanvas : public kvGLCanvas {
       vlDrawCircle(vlDefaultLanguage == 1 ? w - 30 : 30, 30 + 20 * k, 5, 64, GL_LINE);
       glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
       glEnable(GL_TEXTURE_2D);
-      kvDrawGLText(&dc, kvApplication::GetText(texts[k]), vlDefaultLanguage == 1 ? w - 70 : 40, 35 + 20 * k - th, 0, 8);
+      // In Arabic the text ends 10 pixels before the disc, as it starts 10
+      // pixels after it otherwise: a text longer than the 30 pixels left of
+      // w - 40 moves left rather than covering its disc.
+      const wxString text = kvApplication::GetText(texts[k]);
+      const int x = vlDefaultLanguage == 1 ? std::min(w - 70, w - 40 - dc.GetTextExtent(text).x) : 40;
+      kvDrawGLText(&dc, text, x, 35 + 20 * k - th, 0, 8);
     }
     kvUseGLTextCache(nullptr);
     kvEndChartOverlay(view, modelview, projection, viewport);

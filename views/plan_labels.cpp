@@ -102,17 +102,34 @@ void drawRulers(kvOverlayRecorder &out, kvGLTextCache *cache, const Document *d,
   }
   for (const kvGraduation &g : horizontal) lines.insert(lines.end(), {0, g.position, (double)width, g.position});
   out.shape(kvDrawOp::Lines, std::move(lines));
+  // The boxes (left, bottom, right, top) of the upright figures along the
+  // bottom and top edges: a figure of the side rulers that would cover one
+  // of them, in the view's corners, is left out (its grid line stays).
+  struct Box {
+    int left, bottom, right, top;
+    bool Covers(const Box &o) const {
+      return std::min(right, o.right) > std::max(left, o.left) && std::min(top, o.top) > std::max(bottom, o.bottom);
+    }
+  };
+  std::vector<Box> upright;
   for (const kvGraduation &g : vertical) {
     const std::string label = kvFormatPlanNumber(g.value, precision);
     const Extent e = measure(cache, label, 8);
-    out.text(label, (int)g.position, 5, 90, 8, e);
-    out.text(label, (int)g.position, height - e.w - kvTopRulerGap, 90, 8, e);
+    const int x = (int)g.position, top = height - e.w - kvTopRulerGap;
+    out.text(label, x, 5, 90, 8, e);
+    out.text(label, x, top, 90, 8, e);
+    upright.push_back({x - e.h, 5, x, 5 + e.w});
+    upright.push_back({x - e.h, top, x, top + e.w});
   }
+  const auto clear = [&](const Box &box) {
+    return std::none_of(upright.begin(), upright.end(), [&](const Box &u) { return box.Covers(u); });
+  };
   for (const kvGraduation &g : horizontal) {
     const std::string label = kvFormatPlanNumber(g.value, precision);
     const Extent e = measure(cache, label, 8);
-    out.text(label, 5, (int)g.position, 0, 8, e);
-    out.text(label, width - e.w - 5, (int)g.position, 0, 8, e);
+    const int y = (int)g.position, right = width - e.w - 5;
+    if (clear({5, y, 5 + e.w, y + e.h})) out.text(label, 5, y, 0, 8, e);
+    if (clear({right, y, right + e.w, y + e.h})) out.text(label, right, y, 0, 8, e);
   }
 }
 

@@ -55,6 +55,12 @@ int currentFloorWalls();
 // The plan as painted, rows from the top.
 wxImage planImage();
 
+// The window's client area as the X server holds it (what is on screen), or
+// with no window the whole screen; read through the application's own
+// connection after a sync, so that every drawing it sent before is in the
+// picture. Rows from the top; an invalid image when nothing can be read.
+wxImage onScreen(wxWindow *window);
+
 // True when a pixel is dark enough to be a drawn line on the white plan.
 inline bool isDrawn(const wxImage &image, int x, int y) {
   if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return false;

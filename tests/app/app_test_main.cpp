@@ -1,6 +1,8 @@
 // The interface test program: the real application with GoogleTest run from
 // its event loop once start-up has finished. Arguments after the GoogleTest
 // flags are the application's own (the start-up file).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -21,6 +23,7 @@
 
 #include "app/application.h"
 #include "app/desk.h"
+#include "app/gtk_calls.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/floor.h"
@@ -125,6 +128,28 @@ wxImage planImage() {
   wxImage copy = *image;
   delete image;
   return copy;
+}
+
+wxImage onScreen(wxWindow *window) {
+  auto display = kvGtkFunction<Display *()>("gdk_x11_get_default_xdisplay");
+  Display *x = display ? display() : nullptr;
+  if (!x) return wxImage();
+  XSync(x, False);
+  const wxPoint at = window ? window->ClientToScreen(wxPoint(0, 0)) : wxPoint(0, 0);
+  const wxSize size = window ? window->GetClientSize()
+                             : wxSize(DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x)));
+  if (size.x <= 0 || size.y <= 0) return wxImage();
+  XImage *shot = XGetImage(x, DefaultRootWindow(x), at.x, at.y, size.x, size.y, AllPlanes, ZPixmap);
+  if (!shot) return wxImage();
+  wxImage image(size.x, size.y, false);
+  unsigned char *rgb = image.GetData();
+  for (int row = 0; row < size.y; row++)
+    for (int column = 0; column < size.x; column++, rgb += 3) {
+      const unsigned long pixel = XGetPixel(shot, column, row);
+      rgb[0] = (pixel >> 16) & 255, rgb[1] = (pixel >> 8) & 255, rgb[2] = pixel & 255;
+    }
+  XDestroyImage(shot);
+  return image;
 }
 
 OneShotServer::OneShotServer(const std::string &body, int trickle) {

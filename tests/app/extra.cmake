@@ -284,7 +284,6 @@ endif()
 # What a new user sees first, read from the X server: the 3-D view during the
 # first trace, the presentation page and the script editor of a new document.
 kv_app_test_program(velor_app_first_paint_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_first_paints.cpp)
-target_link_libraries(velor_app_first_paint_tests PRIVATE X11)
 if(KV_XVFB_RUN)
   add_test(NAME app_first_paints COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_first_paint_tests>)
   set_tests_properties(app_first_paints PROPERTIES
@@ -301,3 +300,7 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_pane_layout PROPERTIES
     TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The screenshot tour of tests/app/screenshots.sh: a developer's tool that
+# saves the main window and every page, not a test.
+kv_app_test_program(velor_app_screenshot_tour ${CMAKE_CURRENT_SOURCE_DIR}/app/screenshot_tour.cpp)

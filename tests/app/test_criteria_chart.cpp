@@ -3,7 +3,9 @@
 // undo steps it back; the wheel zooms and leaves the tool in hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/bridge.h"
 #include "app/desk.h"
@@ -68,4 +70,39 @@ TEST(CriteriaChart, ExpansionStepsARelationAndUndoRestores) {
   EXPECT_NE(d->viewTransforms[vlCriteriaTransform][0].m[0][0], before.m[0][0]) << "zoomed";
   EXPECT_EQ(d->currentAction, 48) << "the tool stays in hand";
   d->currentAction = 50;
+}
+
+// The legend of the three relation values in each language: every entry's
+// text is drawn whole beside its disc, on the side away from the chart's
+// edge (right of the disc, left of it in Arabic), and never over the disc.
+TEST(CriteriaChart, LegendTextsStandBesideTheirDiscs) {
+  mmClearList(vlVelor->spaces);  // the legend alone
+  for (int language : {1, 2, 3, 4}) {
+    if (vlDefaultLanguage != language) kvRunCommand(1092 + language);
+    kvRunCommand(1070);
+    pump(300);
+    SCOPED_TRACE("language " + std::to_string(language));
+    ASSERT_TRUE(page()->IsShownOnScreen());
+    const wxImage shown = onScreen(page());
+    ASSERT_TRUE(shown.IsOk());
+    const int w = shown.GetWidth(), h = shown.GetHeight();
+    const int cx = language == 1 ? w - 30 : 30;
+    for (int k = 0; k < 3; k++) {
+      const int cy = h - (30 + 20 * k);
+      // The text's drawn columns in the entry's row, the disc's box left out.
+      int first = w, last = -1;
+      for (int y = cy - 9; y <= cy + 9; y++)
+        for (int x = 0; x < w; x++)
+          if ((x < cx - 7 || x > cx + 7) && isDrawn(shown, x, y)) first = std::min(first, x), last = std::max(last, x);
+      ASSERT_GE(last, 0) << "entry " << k << " has a text";
+      if (language == 1) EXPECT_LT(last, cx - 6) << "entry " << k << ": the text ends before the disc";
+      else EXPECT_GT(first, cx + 6) << "entry " << k << ": the text starts after the disc";
+    }
+    // The unknown value's disc is white inside: no text over it.
+    for (int y = h - 32; y <= h - 28; y++)
+      for (int x = cx - 2; x <= cx + 2; x++)
+        if ((x - cx) * (x - cx) + (y - h + 30) * (y - h + 30) <= 5)
+          EXPECT_GT(shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y), 3 * 230) << x << "," << y;
+  }
+  kvRunCommand(1093);
 }

@@ -1,8 +1,6 @@
 // What a new user sees first, read back from the X server as it is on screen:
 // the 3-D view while the first Render-on traces its picture, the presentation
 // page and the script editor of a new document.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
@@ -15,7 +13,6 @@
 #include <functional>
 
 #include "app/desk.h"
-#include "app/gtk_calls.h"
 #include "app/shell/refresh.h"
 #include "geometry/matrix.h"
 #include "geometry/ray_tracer.h"
@@ -32,28 +29,6 @@
 using namespace apptest;
 
 namespace {
-
-// The window's client area as the X server holds it (what is on screen),
-// read through the application's own connection so that every drawing it
-// sent before is in the picture.
-wxImage onScreen(wxWindow *window) {
-  auto display = kvGtkFunction<Display *()>("gdk_x11_get_default_xdisplay");
-  Display *x = display ? display() : nullptr;
-  if (!x) return wxImage();
-  const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
-  const wxSize size = window->GetClientSize();
-  if (size.x <= 0 || size.y <= 0) return wxImage();
-  XImage *shot = XGetImage(x, DefaultRootWindow(x), at.x, at.y, size.x, size.y, AllPlanes, ZPixmap);
-  if (!shot) return wxImage();
-  wxImage image(size.x, size.y, false);
-  for (int row = 0; row < size.y; row++)
-    for (int column = 0; column < size.x; column++) {
-      const unsigned long pixel = XGetPixel(shot, column, row);
-      image.SetRGB(column, row, (pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255);
-    }
-  XDestroyImage(shot);
-  return image;
-}
 
 // Share of the image's pixels for which `test` holds.
 double share(const wxImage &image, const std::function<bool(int, int, int)> &test) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "app/shell/refresh.h"
 #include "geometry/list.h"
@@ -393,6 +394,29 @@ TEST(PlanOverlays, NorthLabelStaysClearOfTheRulers) {
     EXPECT_GT(figures, 10);
   }
   vlDefaultHeliodon = heliodon;
+  lookAt(0.3, 0.3, 0);
+}
+
+// The rulers' figures never cover one another: in the view's corners, where
+// the side rulers' figures meet the upright ones along the bottom and top
+// edges, whatever the view's offset from the grid; the side rulers keep
+// their figures between the corners.
+TEST(PlanLabels, RulerFiguresLeaveTheCornersClear) {
+  for (double offset : {0.05, 0.3, 0.55, 0.8}) {
+    SCOPED_TRACE(testing::Message() << "offset " << offset);
+    lookAt(offset, offset, 1);
+    ASSERT_TRUE(planImage().IsOk());
+    std::vector<const kvDrawOp *> figures;
+    int side = 0;
+    for (const kvDrawOp &op : kvLastPlanRulers())
+      if (op.kind == kvDrawOp::Text) figures.push_back(&op), side += op.angle == 0;
+    EXPECT_GT(side, 10);
+    for (size_t i = 0; i < figures.size(); i++)
+      for (size_t j = i + 1; j < figures.size(); j++)
+        EXPECT_FALSE(boxOf(*figures[i]).Intersects(boxOf(*figures[j])))
+            << "\"" << figures[i]->text << "\" at (" << figures[i]->x << ", " << figures[i]->y << ") and \""
+            << figures[j]->text << "\" at (" << figures[j]->x << ", " << figures[j]->y << ")";
+  }
   lookAt(0.3, 0.3, 0);
 }
 
