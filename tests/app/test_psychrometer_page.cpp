@@ -161,8 +161,10 @@ int columnLines(const wxImage &image, int left) {
 }  // namespace
 
 TEST(PsychrometerPage, DrawsTheComfortZoneAndTheRecommendationsOfTheClimate) {
-  // The picture of the chart as the page or the export draws it.
-  const wxSize size(1100, 700);
+  // The picture of the chart as the page or the export draws it, tall
+  // enough for the column right of the plot to hold every row (a shorter
+  // picture sets the rest under the plot).
+  const wxSize size(1100, 900);
   double saved[vlMeteoRows][vlMeteoMonths];
   std::memcpy(saved, vlDefaultMeteo, sizeof saved);
   // Every month from 10 C at 90 % to 20 C at 50 %, no rain: 12 lines of
