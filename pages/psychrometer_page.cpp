@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/region.h>
+#include <wx/settings.h>
 #include <wx/tooltip.h>
 
 #include <algorithm>
@@ -149,7 +150,14 @@ bool kvPsychrometerPage::FitDrawingHeight(wxDC &dc) {
   const wxSize client = GetClientSize();
   dc.SetFont(kvChartFont());
   kvDcChartPainter painter(dc);
-  const wxSize drawing(client.x, kvPsychrometerDrawingHeight(painter, client.x, client.y));
+  wxSize drawing(client.x, kvPsychrometerDrawingHeight(painter, client.x, client.y));
+  // A drawing that fits only once the scroll bar has narrowed the page
+  // keeps the bar: without it the wider page would lay its rows out anew
+  // and might need the bar again, showing and hiding it in turn.
+  if (drawing.y <= client.y && GetVirtualSize().y > client.y) {
+    const int wider = client.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    if (kvPsychrometerDrawingHeight(painter, wider, client.y) > client.y) drawing.y = client.y + 1;
+  }
   if (GetVirtualSize() == drawing) return false;
   SetVirtualSize(drawing);
   return true;
