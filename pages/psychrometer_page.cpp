@@ -5,13 +5,16 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/region.h>
+#include <wx/settings.h>
 #include <wx/tooltip.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/gtk_calls.h"
 #include "engineering/solar.h"
 #include "geometry/matrix.h"
 #include "geometry/vector.h"
@@ -47,13 +50,18 @@ std::wstring documentName() {
   return path;
 }
 
+// The drawing's size during the page's paint (a scrolled drawing taller than
+// the page); otherwise the drawing is the context's size.
+wxSize pageDrawing;
+int pageHeight = 0;
+
 void drawInto(wxDC &dc) {
-  const wxSize size = dc.GetSize();
+  const wxSize size = pageDrawing.x > 0 ? pageDrawing : dc.GetSize();
   const wxPen pen = dc.GetPen();
   const wxBrush brush = dc.GetBrush();
   const wxColour text = dc.GetTextForeground();
   kvDcChartPainter painter(dc);
-  kvDrawPsychrometerWith(painter, size.x, size.y);
+  kvDrawPsychrometerWith(painter, size.x, size.y, pageDrawing.x > 0 ? pageHeight : 0);
   dc.DestroyClippingRegion();
   dc.SetPen(pen);
   dc.SetBrush(brush);
@@ -64,34 +72,55 @@ void drawInto(wxDC &dc) {
 
 const kvPsychroFrame &kvLastPsychroFrame() { return lastFrame; }
 
-kvPsychroFrame kvDrawPsychrometerWith(kvChartPainter &painter, int width, int height) {
+namespace {
+
+kvPsychroChartInput chartInput(int width, int height, int pageHeight) {
   kvPsychroChartInput input;
   input.width = width;
   input.height = height;
+  input.pageHeight = pageHeight;
   input.altitude = vlDefaultAltitude;
   input.meteo = vlDefaultMeteo;
   input.documentName = documentName();
   input.language = vlDefaultLanguage;
   for (int i = 0; i < 12; ++i)
     vlPaletteColour(aiMonthColour[i], &input.monthColour[i][0], &input.monthColour[i][1], &input.monthColour[i][2]);
-  lastFrame = kvDrawPsychroChart(painter, input);
+  return input;
+}
+
+}  // namespace
+
+kvPsychroFrame kvDrawPsychrometerWith(kvChartPainter &painter, int width, int height, int pageHeight) {
+  lastFrame = kvDrawPsychroChart(painter, chartInput(width, height, pageHeight));
   return lastFrame;
+}
+
+int kvPsychrometerDrawingHeight(kvChartPainter &painter, int width, int pageHeight) {
+  return kvPsychroChartHeight(painter, chartInput(width, pageHeight, 0));
 }
 
 bool kvPsychrometerPage::Show(bool show) {
   if (!show) clearReadOut();
-  return wxPanel::Show(show);
+  return wxScrolled<wxPanel>::Show(show);
 }
 
-wxBEGIN_EVENT_TABLE(kvPsychrometerPage, wxPanel)
+wxBEGIN_EVENT_TABLE(kvPsychrometerPage, wxScrolled<wxPanel>)
   EVT_PAINT(kvPsychrometerPage::OnPaint)
   EVT_MOUSE_EVENTS(kvPsychrometerPage::OnMouse)
   EVT_SIZE(kvPsychrometerPage::OnSize)
 wxEND_EVENT_TABLE()
 
 kvPsychrometerPage::kvPsychrometerPage(wxWindow *parent, int id)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel") {
+    : wxScrolled<wxPanel>(parent, id, wxDefaultPosition, wxDefaultSize,
+                          wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE | wxVSCROLL, "panel") {
   SetBackgroundColour(*wxWHITE);
+  SetScrollRate(0, 10);
+  ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
+  // A drawing taller than the page shows a scroll bar the user sees: GTK's
+  // overlay scrolling would show one only under a moving pointer, leaving no
+  // sign of the rows under the page.
+  if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
+    overlay(GetHandle(), 0);
   // The chart is never mirrored, even when the interface runs right to left.
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
@@ -117,18 +146,45 @@ wxImage kvPsychrometerImage(int width, int height) {
   return bitmap.ConvertToImage();
 }
 
+bool kvPsychrometerPage::FitDrawingHeight(wxDC &dc) {
+  const wxSize client = GetClientSize();
+  dc.SetFont(kvChartFont());
+  kvDcChartPainter painter(dc);
+  wxSize drawing(client.x, kvPsychrometerDrawingHeight(painter, client.x, client.y));
+  // A drawing that fits only once the scroll bar has narrowed the page
+  // keeps the bar: without it the wider page would lay its rows out anew
+  // and might need the bar again, showing and hiding it in turn.
+  if (drawing.y <= client.y && GetVirtualSize().y > client.y) {
+    const int wider = client.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    if (kvPsychrometerDrawingHeight(painter, wider, client.y) > client.y) drawing.y = client.y + 1;
+  }
+  if (GetVirtualSize() == drawing) return false;
+  SetVirtualSize(drawing);
+  return true;
+}
+
 void kvPsychrometerPage::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
+  // The climate or the language may have changed the rows since the last
+  // size: the scrolled height follows before the drawing.
+  FitDrawingHeight(dc);
+  DoPrepareDC(dc);
+  dc.SetBackground(*wxWHITE_BRUSH);
   dc.Clear();
   dc.SetFont(kvChartFont());
   kvDesk *desk = kvGetDesk();
   if (!desk) return;
+  pageDrawing = wxSize(GetClientSize().x, std::max(GetClientSize().y, GetVirtualSize().y));
+  pageHeight = GetClientSize().y;
   desk->SetDrawingDC(&dc);
   kvDrawPsychrometricChart();
   desk->SetDrawingDC(nullptr);
+  pageDrawing = wxSize();
 }
 
 void kvPsychrometerPage::OnSize(wxSizeEvent &event) {
+  wxClientDC dc(this);
+  FitDrawingHeight(dc);
   Refresh(true);
   event.Skip();
 }
@@ -137,7 +193,9 @@ void kvPsychrometerPage::OnMouse(wxMouseEvent &event) {
   double t = 0, w = 0;
   // Off the plot of the last drawing, or when the pointer leaves the page,
   // there is no air state: the read-out leaves the status bar.
-  if (event.Leaving() || !kvPsychroPixelToAir(lastFrame, event.GetX(), event.GetY(), &t, &w)) {
+  // The pointer in the drawing's pixels (the page may be scrolled).
+  const wxPoint at = CalcUnscrolledPosition(event.GetPosition());
+  if (event.Leaving() || !kvPsychroPixelToAir(lastFrame, at.x, at.y, &t, &w)) {
     wxToolTip::Enable(false);
     clearReadOut();
     return;
@@ -145,7 +203,7 @@ void kvPsychrometerPage::OnMouse(wxMouseEvent &event) {
   // The air state through the inverse of the mapping the last drawing of the
   // chart stored (the page's paint or an image export).
   if (vlVelor) {
-    Vector p{static_cast<double>(event.GetX()), static_cast<double>(event.GetY()), 0, 1};
+    Vector p{static_cast<double>(at.x), static_cast<double>(at.y), 0, 1};
     kwTransformVector(&p, &vlVelor->viewTransforms[vlPsychrometricTransform][1]);
     if (std::isfinite(p.x) && std::isfinite(p.y)) t = p.x, w = p.y;
   }

@@ -1,12 +1,15 @@
 // The psychrometer page: the bioclimatic psychrometric chart at the page's
-// size and the air state under the pointer (tooltip and status bar).
+// size and the air state under the pointer (tooltip and status bar). When the
+// recommendations and legends need more room than the page has, the drawing
+// grows taller than the page and the page scrolls to them.
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 class wxImage;
 
-class kvPsychrometerPage : public wxPanel {
+class kvPsychrometerPage : public wxScrolled<wxPanel> {
  public:
   kvPsychrometerPage(wxWindow *parent, int id);
   // Hiding the page (another page shown) takes its read-out off the status bar.
@@ -16,6 +19,9 @@ class kvPsychrometerPage : public wxPanel {
   void OnPaint(wxPaintEvent &event);
   void OnMouse(wxMouseEvent &event);
   void OnSize(wxSizeEvent &event);
+  // Makes the scrolled height the drawing's at the current width and
+  // language; says whether it changed.
+  bool FitDrawingHeight(wxDC &dc);
   wxDECLARE_EVENT_TABLE();
 };
 
@@ -29,6 +35,10 @@ wxImage kvPsychrometerImage(int width, int height);
 struct kvPsychroFrame;
 const kvPsychroFrame &kvLastPsychroFrame();
 // The chart of the document's site and climate at width x height through any
-// painter (the page's, the export's, a test's recorder).
+// painter (the page's, the export's, a test's recorder), laid out for a page
+// pageHeight high (0: height).
 class kvChartPainter;
-kvPsychroFrame kvDrawPsychrometerWith(kvChartPainter &painter, int width, int height);
+kvPsychroFrame kvDrawPsychrometerWith(kvChartPainter &painter, int width, int height, int pageHeight = 0);
+// The height of the page's drawing at width for a page pageHeight high: the
+// page's own height, or more when the recommendations and legends need it.
+int kvPsychrometerDrawingHeight(kvChartPainter &painter, int width, int pageHeight);

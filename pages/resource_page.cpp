@@ -6,6 +6,7 @@
 #include <wx/statbox.h>
 
 #include "app/application.h"
+#include "app/gtk_calls.h"
 #include "app/shell/refresh.h"
 #include "engineering/assignment.h"
 #include "engineering/planning.h"
@@ -51,6 +52,11 @@ class kvResourcePage : public kvTablePage {
     boxSizer->Add(assignments, 1, wxEXPAND | wxALL, 5);
     page->Add(boxSizer, 1, wxEXPAND);
     SetSizer(page);
+    // A grid narrower than its columns keeps a scroll bar the user sees:
+    // GTK's overlay scrolling would show one only under a moving pointer,
+    // leaving no sign of the columns past the grid's edge.
+    if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
+      for (wxGrid *grid : {resources, assignments}) overlay(grid->GetHandle(), 0);
     Bind(wxEVT_GRID_CELL_CHANGED, &kvResourcePage::OnCellChange, this);
     Bind(wxEVT_GRID_SELECT_CELL, &kvResourcePage::OnSelectCell, this);
     Bind(wxEVT_SIZE, &kvResourcePage::OnSize, this);

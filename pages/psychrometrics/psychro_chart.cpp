@@ -168,6 +168,7 @@ void drawZoneOutlines(kvChartPainter& painter, const kvBioclimaticZones& z, cons
 // name, or a row of month samples.
 struct ColumnRow {
   enum Kind { heading, item, zone, months, gap } kind = gap;
+  bool continued = false;  // a wrapped text's second or later line
   std::wstring text, mark;
   int firstMonth = 0, monthCount = 0;
 };
@@ -194,6 +195,7 @@ SideColumn layOutColumn(kvChartPainter& painter, const kvPsychroChartInput& in, 
       ColumnRow r;
       r.kind = kind;
       r.text = line;
+      r.continued = !first;
       if (first) r.mark = mark;
       first = false;
       c.rows.push_back(r);
@@ -301,23 +303,219 @@ void drawColumn(kvChartTextPlacer& placer, kvChartPainter& painter, const SideCo
   if (cut && rowsRoom > 0) put(L"\u2026", 0, top + step * shown);
 }
 
-}  // namespace
+// The rows from first on, skipping the gaps that would open a column.
+int skipGaps(const std::vector<ColumnRow>& rows, int first) {
+  while (first < static_cast<int>(rows.size()) && rows[first].kind == ColumnRow::gap) ++first;
+  return first;
+}
 
-kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartInput& in) {
-  const double pressure = kvStationPressure(in.altitude);
-  const bool havePressure = std::isfinite(pressure) && pressure > 0;
-  const bool arabic = in.language == 1;
-  const int W = in.width, H = in.height;
-  int tw = 0, th = 0;
+// A run of rows [first, last) set in one column.
+struct RowRun {
+  int first = 0, last = 0;
+};
+
+// Where a column of rows from at that could hold them up to last ends: a
+// wrapped text stays whole in one column, and a heading goes with the text
+// under it (unless that leaves the column empty).
+int columnEnd(const std::vector<ColumnRow>& rows, int at, int last) {
+  const int n = static_cast<int>(rows.size());
+  last = std::min(last, n);
+  while (last < n && last - 1 > at && rows[last].continued) --last;
+  if (last < n && last - 1 > at && rows[last - 1].kind == ColumnRow::heading) --last;
+  return last;
+}
+
+// The rows from first on in at most count columns of per rows each, each
+// column starting with no gap and ending where columnEnd says; says whether
+// every row found a place.
+bool splitRows(const std::vector<ColumnRow>& rows, int first, int count, int per, std::vector<RowRun>* runs) {
+  const int n = static_cast<int>(rows.size());
+  runs->clear();
+  int at = skipGaps(rows, first);
+  for (int k = 0; k < count && at < n && per > 0; ++k) {
+    const int last = columnEnd(rows, at, at + per);
+    runs->push_back({at, last});
+    at = skipGaps(rows, last);
+  }
+  return at >= n;
+}
+
+// The fewest rows to a column that set every row from first on in count
+// columns.
+int rowsPerColumn(const std::vector<ColumnRow>& rows, int first, int count) {
+  const int n = static_cast<int>(rows.size());
+  std::vector<RowRun> runs;
+  int per = std::max(1, (n - first + count - 1) / std::max(1, count));
+  while (per < n && !splitRows(rows, first, count, per, &runs)) ++per;
+  return per;
+}
+
+// The rows from first on in count columns from top down, in a drawing whose
+// rows end at bottom: every row when they fit, each column taking the same
+// share; otherwise the first columns full and the last with the rest, so that
+// it is the one that says with an ellipsis what is left out.
+std::vector<RowRun> flowRows(const std::vector<ColumnRow>& rows, int first, int count, int top, int bottom,
+                             int step) {
+  std::vector<RowRun> runs;
+  const int per = rowsPerColumn(rows, first, count);
+  if (top + per * step <= bottom && splitRows(rows, first, count, per, &runs)) return runs;
+  runs.clear();
+  const int n = static_cast<int>(rows.size()), room = std::max(0, (bottom - top) / step);
+  for (int k = 0, at = first; k < count; ++k) {
+    at = skipGaps(rows, at);
+    if (at >= n) break;
+    const int last = k + 1 < count ? std::min(at + room, n) : n;
+    runs.push_back({at, last});
+    at = last;
+  }
+  return runs;
+}
+
+// The chart's layout at a width, for a page of a given height: the plot's
+// edges, the side column and the rows set below the plot. The plot gives up
+// height to the rows where they need it, down to a floor; the rows that still
+// find no room go under the page, in a drawing taller than the page (a page
+// that scrolls).
+struct ChartLayout {
+  int lh = 0, step = 0;
+  int XL = 0, XR = 0, YT = 0, YB = 0;
+  int rightScale = 0;
+  int gutter = 12, belowLeft = 0, belowRight = 0;
+  // The side column (column > 0): its first sideRows rows run from YT down;
+  // the others continue under the plot from flowTop, in flowColumns columns
+  // of the same width across the drawing.
+  int column = 0, columnLeft = 0;
+  int sideRows = 0;
+  // Without a side column, every row goes under the plot from flowTop, in
+  // flowColumns columns of flowWidth.
+  int flowTop = 0, flowColumns = 0, flowWidth = 0;
+  SideColumn rows;
+  // The drawing's height that holds every row.
+  int neededHeight = 0;
+};
+
+ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, int W, int H) {
+  ChartLayout L;
   auto textWidth = [&](const std::wstring& s) {
     int w = 0, h = 0;
     painter.TextSize(s, &w, &h);
     return w;
   };
   // Every distance between texts follows the font's own measure.
-  const int lh = kvChartLineHeight(painter), step = lh + 4;
+  L.lh = kvChartLineHeight(painter), L.step = L.lh + 4;
+  const int lh = L.lh, step = L.step;
+  // The dew-point scale and its title left of the plot, the temperatures and
+  // their title below it, the humidities and their title right of it, then
+  // the side column; the plot takes what is left.
+  const int dewWidth = textWidth(L"-10"), humidityWidth = textWidth(L"45");
+  L.XL = 6 + lh + 4 + dewWidth + 2;
+  L.rightScale = 2 + humidityWidth + 4 + lh;  // labels and title right of the plot
+  L.YT = 10 + lh + 8;
+  const int underPlot = lh + 2 + lh + 4;  // the temperatures and their title
+  const int fullYB = H - underPlot;
+  // The column takes at most two fifths of the width. A drawing too narrow
+  // for a column of 20 characters gives the plot the whole width and sets
+  // the column's rows below it instead.
+  const int digit = textWidth(L"0");
+  L.column = columnWidth(painter, in, 0, std::max(0, W * 2 / 5 - 20));
+  if (L.column < 20 * digit) L.column = 0;
+  L.columnLeft = L.column ? W - 10 - L.column : W;
+  L.XR = L.columnLeft - (L.column ? 12 : 4) - L.rightScale;
+  // Rows under the plot keep between the two upright scale titles, which
+  // may reach further down than a short plot.
+  L.belowLeft = 6 + lh + 4, L.belowRight = W - 4 - lh - 4;
+  const int belowSpan = L.belowRight - L.belowLeft;
+  if (L.XR <= L.XL || fullYB <= L.YT) {
+    L.YB = fullYB;
+    L.neededHeight = H;
+    return L;
+  }
+  const int n = [&] {
+    L.flowWidth = L.column;
+    if (!L.column) {
+      // As many columns of 30 characters or more as the width holds, at
+      // most three, in reading order (right to left in Arabic).
+      L.flowColumns = std::clamp((belowSpan + L.gutter) / (30 * digit + L.gutter), 1, 3);
+      L.flowWidth = (belowSpan - (L.flowColumns - 1) * L.gutter) / L.flowColumns;
+    } else {
+      L.flowColumns = std::max(1, (belowSpan + L.gutter) / (L.column + L.gutter));
+    }
+    L.rows = layOutColumn(painter, in, std::max(1, L.flowWidth));
+    return static_cast<int>(L.rows.rows.size());
+  }();
+  // Below the plot, a gap, then the rows, to 4 pixels above the bottom.
+  auto flowTopFor = [&](int yb) { return yb + underPlot + 6; };
+  // The floor of the plot's height: six lines, and in a side layout the
+  // upright titles' length (the rows under the plot pass under them).
+  int floor = 6 * step;
+  if (L.column)
+    floor = std::max({floor, (L.XR - L.XL) / 2, textWidth(std::wstring(vlGetText(602)) + vlGetText(574)),
+                      textWidth(std::wstring(vlGetText(652)) + vlGetText(573))});
+  floor = std::min(floor, fullYB - L.YT);
+  if (L.column) {
+    // The side column alone while it holds every row; otherwise the plot
+    // gives up a line at a time until the rest fits under it. When even the
+    // plot's floor leaves too little room, the plot keeps its whole height
+    // and the rest goes under the page.
+    auto sideRowsFor = [&](int top) { return columnEnd(L.rows.rows, 0, std::max(0, (top - 4 - L.YT) / step)); };
+    L.YB = fullYB;
+    L.sideRows = sideRowsFor(H);
+    L.flowTop = H + step / 2;
+    std::vector<RowRun> runs;
+    if (skipGaps(L.rows.rows, L.sideRows) < n) {
+      for (int yb = fullYB - step;; yb -= step) {
+        if (yb - L.YT < floor) yb = L.YT + floor;
+        const int top = flowTopFor(yb), side = sideRowsFor(top);
+        const bool fits = splitRows(L.rows.rows, side, L.flowColumns, std::max(0, (H - 4 - top) / step), &runs);
+        if (fits) {
+          L.YB = yb, L.sideRows = side, L.flowTop = top;
+          break;
+        }
+        if (yb == L.YT + floor) break;
+      }
+    }
+    const bool rest = skipGaps(L.rows.rows, L.sideRows) < n;
+    L.neededHeight = rest ? L.flowTop + rowsPerColumn(L.rows.rows, L.sideRows, L.flowColumns) * step + 4 : H;
+  } else {
+    // The fewest rows under the plot that hold them all, where the plot
+    // keeps its floor; otherwise at most two fifths of the height, the rest
+    // going under the page.
+    const int per = rowsPerColumn(L.rows.rows, 0, L.flowColumns);
+    auto plotHeight = [&](int rows) { return H - 4 - rows * step - (underPlot + 6) - L.YT; };
+    int rows = per;
+    if (plotHeight(rows) < floor) rows = std::min(per, (H * 2 / 5) / step);
+    L.flowTop = H - 4 - rows * step;
+    L.YB = L.flowTop - 6 - underPlot;
+    L.neededHeight = L.flowTop + per * step + 4;
+  }
+  L.neededHeight = std::max(H, L.neededHeight);
+  return L;
+}
+
+}  // namespace
+
+int kvPsychroChartHeight(kvChartPainter& painter, const kvPsychroChartInput& in) {
+  return layOutChart(painter, in, in.width, in.height).neededHeight;
+}
+
+kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartInput& in) {
+  const double pressure = kvStationPressure(in.altitude);
+  const bool havePressure = std::isfinite(pressure) && pressure > 0;
+  const bool arabic = in.language == 1;
+  // The page's height lays the chart out; a taller drawing sets below it the
+  // rows the page has no room for.
+  const int W = in.width, H = in.pageHeight > 0 ? std::min(in.pageHeight, in.height) : in.height;
+  const int drawingHeight = in.height;
+  int tw = 0, th = 0;
+  auto textWidth = [&](const std::wstring& s) {
+    int w = 0, h = 0;
+    painter.TextSize(s, &w, &h);
+    return w;
+  };
+  const ChartLayout layout = layOutChart(painter, in, W, H);
+  const int lh = layout.lh, step = layout.step;
   kvChartTextPlacer placer(painter);
-  const kvChartRect page{0, 0, W, H};
+  const kvChartRect page{0, 0, W, drawingHeight};
 
   // Title: "Bioclimatic recommendations [name]"; a document never saved has
   // no name, and its title no empty brackets.
@@ -329,42 +527,10 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   painter.TextSize(title, &tw, &th);
   placer.Draw(title, W / 2 - tw / 2, 10, 0);
 
-  // The layout: the dew-point scale and its title left of the plot, the
-  // temperatures and their title below it, the humidities and their title
-  // right of it, then the side column; the plot takes what is left.
   const std::wstring bottomTitle = std::wstring(vlGetText(608)) + vlGetText(573);
   const std::wstring rightTitle = std::wstring(vlGetText(602)) + vlGetText(574);
   const std::wstring leftTitle = std::wstring(vlGetText(652)) + vlGetText(573);
-  const int dewWidth = textWidth(L"-10"), humidityWidth = textWidth(L"45");
-  const int XL = 6 + lh + 4 + dewWidth + 2;
-  const int rightScale = 2 + humidityWidth + 4 + lh;  // labels and title right of the plot
-  // The column takes at most two fifths of the width. A drawing too narrow
-  // for a column of 20 characters gives the plot the whole width and sets
-  // the column's rows below it instead (see below).
-  const int digit = textWidth(L"0");
-  int column = columnWidth(painter, in, 0, std::max(0, W * 2 / 5 - 20));
-  if (column < 20 * digit) column = 0;
-  const int columnLeft = column ? W - 10 - column : W;
-  const int XR = columnLeft - (column ? 12 : 4) - rightScale;
-  // Below the plot: the rows flow through as many columns of 30 characters
-  // or more as the width holds (at most three), in reading order (right to
-  // left in Arabic), in at most two fifths of the height; rows that do not
-  // fit end in an ellipsis. They keep between the two upright scale titles,
-  // which may reach further down than a short plot.
-  const int gutter = 12, belowLeft = 6 + lh + 4, belowRight = W - 4 - lh - 4;
-  const int belowSpan = belowRight - belowLeft;
-  const int belowColumns = column ? 0 : std::clamp((belowSpan + gutter) / (30 * digit + gutter), 1, 3);
-  const int belowWidth = belowColumns ? (belowSpan - (belowColumns - 1) * gutter) / belowColumns : 0;
-  SideColumn below;
-  int belowRows = 0;
-  if (belowColumns > 0 && belowWidth > 0) {
-    below = layOutColumn(painter, in, belowWidth);
-    const int rows = static_cast<int>(below.rows.size());
-    belowRows = std::min((rows + belowColumns - 1) / belowColumns, (H * 2 / 5) / step);
-  }
-  const int belowTop = H - 4 - belowRows * step;
-  const int YT = 10 + lh + 8, YB = (belowRows ? belowTop - 6 : H) - (lh + 2 + lh + 4);
-
+  const int XL = layout.XL, XR = layout.XR, YT = layout.YT, YB = layout.YB, rightScale = layout.rightScale;
   const kvPsychroFrame f = kvMakePsychroFrameIn(W, H, XL, YT, XR, YB);
   painter.SetPen(0, 0, 0, 2, false);
   painter.Line(XL, YB, XR, YB);
@@ -397,27 +563,33 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   placer.Draw(rightTitle, XR + rightScale, YT, -90);
   placer.Draw(leftTitle, 6 + lh, YT, -90);
 
-  // The side column, from the plot's top down to the page's bottom.
-  if (column > 0) {
-    SideColumn side = layOutColumn(painter, in, column);
-    side.left = columnLeft;
-    side.right = columnLeft + column;
-    drawColumn(placer, painter, side, YT, H - 4, step, arabic, in.monthColour);
-  }
-  // The rows below the plot, column after column; the last column takes the
-  // rest, so that it is the one that says with an ellipsis what is left out.
-  for (int k = 0, first = 0; belowRows > 0 && k < belowColumns; ++k) {
-    while (first < static_cast<int>(below.rows.size()) && below.rows[first].kind == ColumnRow::gap) ++first;
-    if (first >= static_cast<int>(below.rows.size())) break;
-    const int last = k + 1 < belowColumns ? std::min(first + belowRows, static_cast<int>(below.rows.size()))
-                                          : static_cast<int>(below.rows.size());
-    SideColumn part;
-    part.rows.assign(below.rows.begin() + first, below.rows.begin() + last);
-    const int offset = k * (belowWidth + gutter);
-    part.left = arabic ? belowRight - offset - belowWidth : belowLeft + offset;
-    part.right = part.left + belowWidth;
-    drawColumn(placer, painter, part, belowTop, H - 4, step, arabic, in.monthColour);
-    first = last;
+  // The side column from the plot's top, then the rows under the plot in
+  // columns, down to the drawing's bottom.
+  const int n = static_cast<int>(layout.rows.rows.size());
+  if (layout.XR > layout.XL && n > 0) {
+    const bool side = layout.column > 0;
+    const int columnWidth = side ? layout.column : layout.flowWidth;
+    const bool flows = layout.flowTop + step <= drawingHeight - 4;
+    int first = 0;
+    if (side) {
+      SideColumn column = layout.rows;
+      column.left = layout.columnLeft;
+      column.right = layout.columnLeft + layout.column;
+      // With no room under the plot the column ends in an ellipsis when cut.
+      if (flows) column.rows.resize(static_cast<size_t>(layout.sideRows));
+      drawColumn(placer, painter, column, YT, flows ? layout.flowTop : H - 4, step, arabic, in.monthColour);
+      first = flows ? layout.sideRows : n;
+    }
+    const std::vector<RowRun> runs =
+        flowRows(layout.rows.rows, first, layout.flowColumns, layout.flowTop, drawingHeight - 4, step);
+    for (int k = 0; k < static_cast<int>(runs.size()); ++k) {
+      SideColumn part;
+      part.rows.assign(layout.rows.rows.begin() + runs[k].first, layout.rows.rows.begin() + runs[k].last);
+      const int offset = k * (columnWidth + layout.gutter);
+      part.left = arabic ? layout.belowRight - offset - columnWidth : layout.belowLeft + offset;
+      part.right = part.left + columnWidth;
+      drawColumn(placer, painter, part, layout.flowTop, drawingHeight - 4, step, arabic, in.monthColour);
+    }
   }
 
   // Temperature ticks and grid; a label that would touch its neighbour is

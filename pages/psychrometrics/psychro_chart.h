@@ -13,6 +13,10 @@
 // The inputs of one drawing.
 struct kvPsychroChartInput {
   int width = 0, height = 0;
+  // The height of the page that shows the drawing (0: height): the plot and
+  // its columns are laid out for it, and a taller drawing (a page that
+  // scrolls) sets under it the rows the page has no room for.
+  int pageHeight = 0;
   double altitude = 0;              // m; gives the station pressure
   const double (*meteo)[12] = nullptr;  // the climate table (10 rows of 12 months), may be null
   std::wstring documentName;        // shown in the title's brackets
@@ -26,6 +30,11 @@ struct kvPsychroChartInput {
 // view transforms. Non-finite climate values or
 // pressure leave the affected lines out.
 kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartInput& input);
+
+// The height a drawing of input.width needs so that none of its recommendations
+// and legends is cut, laid out for a page input.height high: input.height when
+// they fit on the page, more when some go under it.
+int kvPsychroChartHeight(kvChartPainter& painter, const kvPsychroChartInput& input);
 
 // The saturation humidity at t for pressure p (the 100 % curve).
 inline double kvSaturationHumidity(double t, double p) { return kvHumidityAtRH(100, t, p); }

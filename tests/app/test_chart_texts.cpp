@@ -227,6 +227,54 @@ TEST(ChartTexts, PsychrometerShowsTheRecommendations) {
   vlDefaultLanguage = language;
 }
 
+// Whatever the page's size, a user can read every recommendation of the
+// document's climate and both legends: the page's drawing (taller than the
+// page when they need the room, the page then scrolls) draws each text whole,
+// with no ellipsis, and no text covers another or leaves the drawing.
+TEST(ChartTexts, PsychrometerPageDrawsEveryRecommendationAndLegendWhole) {
+  kvRunCommand(1079);
+  pump(200);
+  wxWindow *page = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::psychrometerPage);
+  const wxSize size = page->GetClientSize();
+  const kvMahoneyResult mahoney = kvComputeMahoney(*reinterpret_cast<const kvClimateTable *>(vlDefaultMeteo));
+  ASSERT_TRUE(mahoney.valid);
+  const int language = vlDefaultLanguage;
+  for (int l : {1, 2, 3, 4}) {
+    vlDefaultLanguage = l;
+    SCOPED_TRACE("language " + std::to_string(l));
+    int height = 0;
+    {
+      wxBitmap bitmap(1, 1, 24);
+      wxMemoryDC dc(bitmap);
+      dc.SetFont(kvChartFont());
+      kvDcChartPainter painter(dc);
+      height = kvPsychrometerDrawingHeight(painter, size.x, size.y);
+    }
+    ASSERT_GE(height, size.y);
+    const std::vector<Box> boxes = textsOf(
+        [&](kvChartPainter &p, int w, int h) { kvDrawPsychrometerWith(p, w, h, size.y); }, wxSize(size.x, height));
+    EXPECT_EQ(collisions(boxes, size.x, height), "");
+    std::wstring drawn;
+    for (const Box &box : boxes) {
+      drawn += box.text + L" ";
+      EXPECT_NE(box.text, L"\u2026");
+    }
+    std::vector<int> texts;
+    for (int n = 1; n <= 17; n++)
+      if (mahoney.recommend[n - 1]) texts.push_back(878 + n - 1), texts.push_back(kvMahoneyHeading(n));
+    for (int m = 0; m <= 9; m++) texts.push_back(858 + m);
+    for (int m = 0; m < 12; m++) texts.push_back(453 + m);
+    for (int text : texts)
+      EXPECT_NE(drawn.find(vlGetText(text)), std::wstring::npos) << "text " << text << " " << utf8(vlGetText(text));
+    // The page repainted in this language scrolls over the drawing's height.
+    page->Refresh();
+    page->Update();
+    pump(100);
+    EXPECT_EQ(page->GetVirtualSize().y, height);
+  }
+  vlDefaultLanguage = language;
+}
+
 namespace {
 
 template <class T>
@@ -269,3 +317,4 @@ TEST(ChartTexts, HeatFlowProfileInAnyLanguage) {
   }
   vlDefaultLanguage = language;
 }
+

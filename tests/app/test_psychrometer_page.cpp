@@ -84,6 +84,37 @@ TEST(PsychrometerPage, ShowsTheChartAndReadsTheAirStateUnderThePointer) {
   wxToolTip::Enable(true);
 }
 
+// A page too short for its recommendations scrolls over a taller drawing;
+// scrolled down, the pointer still reads the air state drawn under it.
+TEST(PsychrometerPage, ScrolledPageReadsTheStateDrawnUnderThePointer) {
+  kvRunCommand(1079);
+  pump(200);
+  auto *scrolled = dynamic_cast<wxScrolled<wxPanel> *>(page());
+  ASSERT_NE(scrolled, nullptr);
+  ASSERT_GT(page()->GetVirtualSize().y, page()->GetClientSize().y) << "the page holds every row at this size";
+  scrolled->Scroll(0, 3);
+  page()->Update();
+  pump(100);
+  const wxPoint origin = scrolled->CalcUnscrolledPosition(wxPoint(0, 0));
+  ASSERT_GT(origin.y, 0);
+  const kvPsychroFrame frame = kvLastPsychroFrame();
+  ASSERT_TRUE(frame.plottable);
+  const double p = kvStationPressure(vlDefaultAltitude);
+  const int x = static_cast<int>(frame.x(20)), y = static_cast<int>(frame.y(kvHumidityAtRH(50, 20, p)));
+  ASSERT_GT(y - origin.y, 0);
+  mouse(page(), wxEVT_MOTION, x, y - origin.y, false);
+  pump(50);
+  ASSERT_NE(page()->GetToolTip(), nullptr);
+  const std::string tip(page()->GetToolTip()->GetTip().utf8_str());
+  double t = 0, w = 0;
+  ASSERT_TRUE(kvPsychroPixelToAir(frame, x, y, &t, &w));
+  EXPECT_NE(tip.find(wxString::Format(": %.2f", kvRelativeHumidity(t, w, p)).utf8_str().data()), std::string::npos)
+      << tip;
+  mouse(page(), wxEVT_LEAVE_WINDOW, 0, 0, false);
+  scrolled->Scroll(0, 0);
+  pump(50);
+}
+
 // Above the saturation curve no air holds the vapour under the pointer: the
 // relative humidity and the dew point read "-" (they would read over 100 %
 // and above the air temperature). The read-out leaves the status bar when
@@ -161,8 +192,10 @@ int columnLines(const wxImage &image, int left) {
 }  // namespace
 
 TEST(PsychrometerPage, DrawsTheComfortZoneAndTheRecommendationsOfTheClimate) {
-  // The picture of the chart as the page or the export draws it.
-  const wxSize size(1100, 700);
+  // The picture of the chart as the page or the export draws it, tall
+  // enough for the column right of the plot to hold every row (a shorter
+  // picture sets the rest under the plot).
+  const wxSize size(1100, 900);
   double saved[vlMeteoRows][vlMeteoMonths];
   std::memcpy(saved, vlDefaultMeteo, sizeof saved);
   // Every month from 10 C at 90 % to 20 C at 50 %, no rain: 12 lines of

@@ -236,6 +236,62 @@ TEST(PsychroChart, ZonesLegendAndRecommendations) {
   }
 }
 
+// A page too short for every recommendation and legend keeps the plot where
+// it is and sets the rows it cannot hold under it, in a drawing as tall as
+// kvPsychroChartHeight says (the page scrolls): there every text is drawn
+// whole, none covers another, and no ellipsis is left; the drawing at the
+// page's own height says with an ellipsis that rows are left out.
+TEST(PsychroChart, RowsThePageCannotHoldGoUnderIt) {
+  Climate climate;
+  const struct {
+    const char* name;
+    int w, h;
+    bool grows;
+  } cases[] = {
+      {"wide and short: the side column, then rows under the plot", 1000, 300, true},
+      {"narrow: rows under the plot only", 400, 360, true},
+      {"tall: the side column holds everything", 1000, 900, false},
+  };
+  const int texts[] = {704, 878, 791, 882, 607, 884, 225, 886, 213, 889, 772, 891};
+  for (const auto& c : cases) {
+    for (int language : {2, 1}) {
+      SCOPED_TRACE(std::string(c.name) + ", language " + std::to_string(language));
+      kvPsychroChartInput in = input(c.w, c.h, climate);
+      in.language = language;
+      Recorder measure;
+      const int height = kvPsychroChartHeight(measure, in);
+      EXPECT_EQ(height > c.h, c.grows);
+      Recorder page;
+      const kvPsychroFrame atPage = kvDrawPsychroChart(page, in);
+      EXPECT_EQ(page.find(L"\u2026") != nullptr, c.grows);
+      in.height = height;
+      in.pageHeight = c.h;
+      Recorder r;
+      const kvPsychroFrame f = kvDrawPsychroChart(r, in);
+      EXPECT_EQ(f.left, atPage.left);
+      EXPECT_EQ(f.top, atPage.top);
+      EXPECT_EQ(f.right, atPage.right);
+      EXPECT_EQ(f.bottom, atPage.bottom);
+      EXPECT_EQ(r.find(L"\u2026"), nullptr);
+      std::wstring drawn;
+      for (const Label& l : r.texts) {
+        drawn += l.text + L" ";
+        if (l.angle != 0) continue;
+        EXPECT_GE(l.x, 0) << std::string(l.text.begin(), l.text.end());
+        EXPECT_LE(l.x + width(l.text), c.w);
+        EXPECT_LE(l.y + 12, height);
+        for (const Label& m : r.texts)
+          if (&m < &l && m.angle == 0 && m.x < l.x + width(l.text) && l.x < m.x + width(m.text) && m.y < l.y + 12 &&
+              l.y < m.y + 12)
+            ADD_FAILURE() << "texts cover each other at " << l.x << "," << l.y << " and " << m.x << "," << m.y;
+      }
+      for (int text : texts) EXPECT_NE(drawn.find(vlGetText(text)), std::wstring::npos) << text;
+      for (int m = 0; m < 10; ++m) EXPECT_NE(drawn.find(vlGetText(858 + m)), std::wstring::npos) << 858 + m;
+      for (int m = 0; m < 12; ++m) EXPECT_NE(drawn.find(vlGetText(453 + m)), std::wstring::npos) << 453 + m;
+    }
+  }
+}
+
 TEST(PsychroChart, StoresItsMappingForTheReadOut) {
   auto doc = std::make_unique<Document>();
   Document* before = vlVelor;
