@@ -19,7 +19,8 @@
 // With KV_STARTUP_SMAPS=<file> in the environment, /proc/self/smaps at the
 // moment of the report is copied to <file>, for a breakdown of the memory
 // by mapping; with KV_STARTUP_PAINTS=1 each view's first paint is printed
-// on a line of its own ("paint <name> start_ms=<n> end_ms=<n>").
+// on a line of its own ("paint <view> start_ms=<n> end_ms=<n>", the end
+// taken when the event loop next comes back to idle work).
 #include <time.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -82,11 +83,15 @@ class kvStartupBench : public kvApplication {
   void OnStarted() override {
     shownMs = sinceProcessStart();
     kvDesk *desk = GetDesk();
-    wxWindow *views[] = {desk->GetFloorCanvas(), desk->GetElevationCanvas(), desk->GetModelCanvas()};
-    for (wxWindow *view : views) {
+    const struct {
+      wxWindow *window;
+      const char *name;
+    } shown[] = {{desk->GetFloorCanvas(), "plan"}, {desk->GetElevationCanvas(), "elevation"},
+                 {desk->GetModelCanvas(), "model"}};
+    for (const auto &[view, name] : shown) {
       if (!view || !view->IsShown()) continue;
       waiting++;
-      view->Bind(wxEVT_PAINT, [this, view](wxPaintEvent &event) {
+      view->Bind(wxEVT_PAINT, [this, view = view, name = name](wxPaintEvent &event) {
         event.Skip();  // the view's own paint runs after this
         if (painted.count(view)) return;
         painted.insert(view);
@@ -94,9 +99,8 @@ class kvStartupBench : public kvApplication {
           const double start = sinceProcessStart();
           // The view's own paint handler runs after this one, before the loop
           // comes back.
-          CallAfter([view, start] {
-            std::printf("paint %s start_ms=%.0f end_ms=%.0f\n", wxString(view->GetClassInfo()->GetClassName()).utf8_str().data(),
-                        start, sinceProcessStart());
+          CallAfter([name, start] {
+            std::printf("paint %s start_ms=%.0f end_ms=%.0f\n", name, start, sinceProcessStart());
           });
         }
         // Taken once the paint is over, from the event loop.
