@@ -7,6 +7,8 @@
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "app/desk.h"
 #include "app/gtk_calls.h"
@@ -54,17 +56,24 @@ static void narrowPadding(wxWindow *button) {
 }
 
 // A tools-pane button kvToolButtonWidth() wide whose picture fills the content
-// area inside the toolkit's padding, so that the padding crops nothing.
-static wxBitmapButton *toolButton(wxWindow *parent, const kvToolButton &tool) {
+// area inside the toolkit's padding, so that the padding crops nothing. The
+// padding is the same for every button of the pane: `padding` is measured on
+// the first button (its picture made again to fit) and then given to the
+// others, whose pictures are made once, at the right width.
+static wxBitmapButton *toolButton(wxWindow *parent, const kvToolButton &tool, int &padding) {
   const char *const *icon = kvPanePicture(tool.id, vlDefaultLanguage);
   const wxString label = kvApplication::GetText(tool.label);
   const int width = kvToolButtonWidth();
-  const wxBitmap full = kvMakeLabelledBitmapOfWidth(icon, label, width);
-  auto *button = new wxBitmapButton(parent, tool.id, full, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW,
+  const bool measured = padding >= 0;
+  const int inside = measured && padding > 0 && padding < width ? width - padding : width;
+  const wxBitmap picture = kvMakeLabelledBitmapOfWidth(icon, label, inside);
+  auto *button = new wxBitmapButton(parent, tool.id, picture, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW,
                                     wxDefaultValidator, "button");
   narrowPadding(button);
-  const int padding = button->GetBestSize().x - full.GetWidth();
-  if (padding > 0 && padding < width) button->SetBitmap(kvMakeLabelledBitmapOfWidth(icon, label, width - padding));
+  if (!measured) {
+    padding = std::max(0, button->GetBestSize().x - picture.GetWidth());
+    if (padding > 0 && padding < width) button->SetBitmap(kvMakeLabelledBitmapOfWidth(icon, label, width - padding));
+  }
   button->SetMinSize(wxSize(width, -1));
   return button;
 }
@@ -78,6 +87,7 @@ wxPanel *kvDesk::BuildToolsPane() {
   panel->SetAutoLayout(true);
   toolsSizer = new wxBoxSizer(wxVERTICAL);
   panel->SetSizer(toolsSizer);
+  int padding = -1;  // not measured yet
   for (int g = 0; g < kvToolGroupCount; g++) {
     const kvToolGroup &group = kvToolGroups[g];
     wxToggleButton *toggle = new wxToggleButton(panel, group.id, kvApplication::GetText(group.label),
@@ -86,7 +96,7 @@ wxPanel *kvDesk::BuildToolsPane() {
     toolsSizer->Add(toggle, 0, wxEXPAND, 0);
     wxBoxSizer *buttons = new wxBoxSizer(wxVERTICAL);
     buttons->SetMinSize(kvToolButtonWidth(), 50);
-    for (int b = 0; b < group.count; b++) buttons->Add(toolButton(panel, group.buttons[b]), 0, wxEXPAND, 0);
+    for (int b = 0; b < group.count; b++) buttons->Add(toolButton(panel, group.buttons[b], padding), 0, wxEXPAND, 0);
     toolsSizer->Add(buttons, 0, wxEXPAND, 0);
     toolGroupToggles[g] = toggle;
     toolGroupSizers[g] = buttons;

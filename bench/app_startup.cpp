@@ -16,6 +16,11 @@
 //   base_rss_kb resident set size when the application object is made (the
 //               libraries loaded, nothing of the program's own made yet)
 //   init_rss_kb resident set size at the end of OnInit (main window built)
+// With KV_STARTUP_SMAPS=<file> in the environment, /proc/self/smaps at the
+// moment of the report is copied to <file>, for a breakdown of the memory
+// by mapping; with KV_STARTUP_PAINTS=1 each view's first paint is printed
+// on a line of its own ("paint <view> start_ms=<n> end_ms=<n>", the end
+// taken when the event loop next comes back to idle work).
 #include <time.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -78,14 +83,26 @@ class kvStartupBench : public kvApplication {
   void OnStarted() override {
     shownMs = sinceProcessStart();
     kvDesk *desk = GetDesk();
-    wxWindow *views[] = {desk->GetFloorCanvas(), desk->GetElevationCanvas(), desk->GetModelCanvas()};
-    for (wxWindow *view : views) {
+    const struct {
+      wxWindow *window;
+      const char *name;
+    } shown[] = {{desk->GetFloorCanvas(), "plan"}, {desk->GetElevationCanvas(), "elevation"},
+                 {desk->GetModelCanvas(), "model"}};
+    for (const auto &[view, name] : shown) {
       if (!view || !view->IsShown()) continue;
       waiting++;
-      view->Bind(wxEVT_PAINT, [this, view](wxPaintEvent &event) {
+      view->Bind(wxEVT_PAINT, [this, view = view, name = name](wxPaintEvent &event) {
         event.Skip();  // the view's own paint runs after this
         if (painted.count(view)) return;
         painted.insert(view);
+        if (std::getenv("KV_STARTUP_PAINTS")) {
+          const double start = sinceProcessStart();
+          // The view's own paint handler runs after this one, before the loop
+          // comes back.
+          CallAfter([name, start] {
+            std::printf("paint %s start_ms=%.0f end_ms=%.0f\n", name, start, sinceProcessStart());
+          });
+        }
         // Taken once the paint is over, from the event loop.
         if (painted.size() == waiting) CallAfter([this] { Report(); });
       });
@@ -103,6 +120,10 @@ class kvStartupBench : public kvApplication {
 
  private:
   void Report() {
+    if (const char *smaps = std::getenv("KV_STARTUP_SMAPS")) {
+      std::ifstream in("/proc/self/smaps");
+      std::ofstream(smaps) << in.rdbuf();
+    }
     std::printf(
         "startup_ms=%.0f shown_ms=%.0f init_ms=%.0f rss_kb=%ld base_ms=%.0f toolkit_ms=%.0f base_rss_kb=%ld "
         "init_rss_kb=%ld\n",

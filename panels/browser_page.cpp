@@ -4,6 +4,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/sizer.h>
 
@@ -104,6 +105,32 @@ static wxBitmap picture(int index) {
   return bitmap;
 }
 
+// The fold buttons: a dark grey triangle pointing to the label when folded
+// and down when unfolded, as the toolkit draws them, but drawn here, so that
+// the tree needs no picture from the icon theme (whose vector pictures would
+// load an SVG renderer of some 6 MB). In order: folded, folded and selected,
+// unfolded, unfolded and selected; opaque inside, transparent around. Right
+// to left, the labels lie left of the buttons, and the folded ones point left.
+static wxImageList *foldButtons(bool rightToLeft) {
+  auto *buttons = new wxImageList(16, 16, true, 4);
+  for (int i = 0; i < 4; i++) {
+    const bool unfolded = i >= 2;
+    wxImage image(16, 16);
+    image.SetRGB(wxRect(0, 0, 16, 16), 77, 77, 77);
+    image.InitAlpha();
+    // Rows (unfolded) or columns (folded) 5 to 10, each one pixel shorter at
+    // both ends than the last: a triangle 12 pixels wide and 6 deep.
+    for (int y = 0; y < 16; y++)
+      for (int x = 0; x < 16; x++) {
+        const int across = unfolded ? x : y, along = unfolded ? y : rightToLeft ? 15 - x : x;
+        const bool inside = along >= 5 && along <= 10 && across >= 2 + (along - 5) && across <= 13 - (along - 5);
+        image.SetAlpha(x, y, inside ? 255 : 0);
+      }
+    buttons->Add(wxBitmap(image));
+  }
+  return buttons;
+}
+
 // ---- The page ---------------------------------------------------------------------------
 
 kvBrowserPage::kvBrowserPage(wxWindow *parent, wxWindowID id)
@@ -118,6 +145,7 @@ kvBrowserPage::kvBrowserPage(wxWindow *parent, wxWindowID id)
   wxImageList *images = new wxImageList(16, 16, true, 23);
   for (int i = 0; i < 23; i++) images->Add(picture(i));
   tree->AssignImageList(images);
+  tree->AssignButtonsImageList(foldButtons(tree->GetLayoutDirection() == wxLayout_RightToLeft));
   tree->Bind(wxEVT_TREE_SEL_CHANGED, &kvBrowserPage::OnItemActivated, this);
   tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &kvBrowserPage::OnItemActivated, this);
 }

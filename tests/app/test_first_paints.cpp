@@ -5,12 +5,15 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "app/desk.h"
 #include "app/shell/refresh.h"
@@ -21,6 +24,7 @@
 #include "model/settings.h"
 #include "pages/analysis_canvas.h"
 #include "pages/presentation_canvas.h"
+#include "panels/browser_page.h"
 #include "reports/configuration_canvas.h"
 #include "tests/app/app_test.h"
 #include "views/floor_canvas.h"
@@ -54,6 +58,52 @@ void showAnalysisPane() {
 }
 
 }  // namespace
+
+// The model browser draws its fold buttons itself, a triangle pointing to the
+// label when folded and down when unfolded, so that showing the main window
+// loads no SVG renderer for a theme picture (some 6 MB of the start-up
+// memory). Run before any page is shown.
+TEST(StartUp, BrowserFoldButtonsNeedNoSvgRenderer) {
+  wxTreeCtrl *tree = desk()->GetBrowserPage()->GetTree();
+  ASSERT_TRUE(pumpUntil([tree] { return tree->IsShownOnScreen(); }, 3000));
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+  ASSERT_TRUE(first.IsOk());
+  ASSERT_TRUE(tree->ItemHasChildren(first));
+  // The size of the button's dark triangle, left of the item's picture and label.
+  auto button = [&] {
+    tree->Refresh();
+    pump(300);
+    const wxImage shot = onScreen(tree);
+    wxRect item;  // the label's
+    if (!shot.IsOk() || !tree->GetBoundingRect(first, item, true)) return wxSize();
+    int left = shot.GetWidth(), right = -1, top = shot.GetHeight(), bottom = -1;
+    for (int y = std::max(0, item.y); y < std::min(shot.GetHeight(), item.GetBottom() + 1); y++)
+      for (int x = 0; x < std::min(shot.GetWidth(), item.x); x++)
+        if (shot.GetRed(x, y) == 77 && shot.GetGreen(x, y) == 77 && shot.GetBlue(x, y) == 77) {  // its grey
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return right < 0 ? wxSize() : wxSize(right - left + 1, bottom - top + 1);
+  };
+  tree->Expand(first);
+  const wxSize unfolded = button();
+  EXPECT_GT(unfolded.x, unfolded.y) << "unfolded: pointing down";
+  EXPECT_GE(unfolded.y, 4);
+  tree->Collapse(first);
+  const wxSize folded = button();
+  EXPECT_GT(folded.y, folded.x) << "folded: pointing to the label";
+  EXPECT_GE(folded.x, 4);
+  tree->Expand(first);
+  pump(100);
+
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    EXPECT_EQ(line.find("librsvg"), std::string::npos) << line;
+    EXPECT_EQ(line.find("pixbufloader-svg"), std::string::npos) << line;
+  }
+}
 
 // Start-up makes only the analysis page on screen; a page command makes its
 // page the first time, at the host's size, and shows it. (Run first: the
