@@ -8,6 +8,8 @@
 #include <wx/imaglist.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "app/bridge.h"
 #include "editing/action.h"
@@ -20,14 +22,9 @@
 // 16 x 16 drawings in black, white and light grey on a transparent ground. In
 // each pair the second has light grey where the first has white.
 
-static const wxColour kMask(255, 0, 255);
 static const wxColour kLight(192, 192, 192);
 
-static wxBitmap picture(int index) {
-  wxBitmap bitmap(16, 16, 24);
-  wxMemoryDC dc(bitmap);
-  dc.SetBackground(wxBrush(kMask));
-  dc.Clear();
+static void drawPicture(wxDC &dc, int index) {
   // The second of a pair fills grey (16/17 are folders, 9 has inner lines).
   const bool second = (index % 2 == 1 && index < 16) || index == 20 || index == 22;
   dc.SetPen(*wxBLACK_PEN);
@@ -100,9 +97,39 @@ static wxBitmap picture(int index) {
       dc.DrawLine(8, 12, 8, 14), dc.DrawLine(4, 14, 12, 14);
       break;
   }
-  dc.SelectObject(wxNullBitmap);
-  bitmap.SetMask(new wxMask(bitmap, kMask));
-  return bitmap;
+}
+
+// The toolkit smooths the drawing's edges, blending them with the ground:
+// a mask colour would stay as a coloured fringe round every line. The
+// picture is drawn once on black and once on white instead; where the two
+// differ the ground shows through, by as much as they differ, which gives
+// each pixel its opacity, and the drawing on black its colour.
+static wxBitmap picture(int index) {
+  wxImage on[2];
+  for (int ground = 0; ground < 2; ground++) {
+    wxBitmap bitmap(16, 16, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(ground ? *wxWHITE_BRUSH : *wxBLACK_BRUSH);
+    dc.Clear();
+    drawPicture(dc, index);
+    dc.SelectObject(wxNullBitmap);
+    on[ground] = bitmap.ConvertToImage();
+  }
+  wxImage image(16, 16);
+  image.InitAlpha();
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) {
+      const unsigned char dark[3] = {on[0].GetRed(x, y), on[0].GetGreen(x, y), on[0].GetBlue(x, y)};
+      const unsigned char light[3] = {on[1].GetRed(x, y), on[1].GetGreen(x, y), on[1].GetBlue(x, y)};
+      int through = 0;
+      for (int c = 0; c < 3; c++) through = std::max(through, light[c] - dark[c]);
+      const int opacity = 255 - std::min(through, 255);
+      unsigned char colour[3] = {0, 0, 0};
+      for (int c = 0; c < 3 && opacity > 0; c++) colour[c] = std::min(255, dark[c] * 255 / opacity);
+      image.SetRGB(x, y, colour[0], colour[1], colour[2]);
+      image.SetAlpha(x, y, opacity);
+    }
+  return wxBitmap(image);
 }
 
 // The fold buttons: a dark grey triangle pointing to the label when folded

@@ -105,6 +105,42 @@ TEST(StartUp, BrowserFoldButtonsNeedNoSvgRenderer) {
   }
 }
 
+// The browser's item pictures show their lines on the tree's own ground:
+// no pixel between a picture's lines takes a colour that is neither the
+// drawing's (black, white, grey) nor the ground's, such as a fringe of a
+// mask colour round smoothed edges.
+TEST(StartUp, BrowserPicturesHaveNoFringe) {
+  wxTreeCtrl *tree = desk()->GetBrowserPage()->GetTree();
+  ASSERT_TRUE(pumpUntil([tree] { return tree->IsShownOnScreen(); }, 3000));
+  tree->ExpandAll();
+  tree->Refresh();
+  pump(300);
+  const wxImage shot = onScreen(tree);
+  ASSERT_TRUE(shot.IsOk());
+  int pictures = 0, dark = 0;
+  std::function<void(wxTreeItemId)> visit = [&](wxTreeItemId parent) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk(); item = tree->GetNextChild(parent, cookie)) {
+      wxRect label;
+      if (tree->GetBoundingRect(item, label, true) && label.y >= 0 && label.GetBottom() < shot.GetHeight()) {
+        pictures++;
+        // The picture: the 16 pixels left of the label (and a few of slack).
+        for (int y = label.y; y <= label.GetBottom(); y++)
+          for (int x = std::max(0, label.x - 20); x < std::min(shot.GetWidth(), label.x); x++) {
+            const int r = shot.GetRed(x, y), g = shot.GetGreen(x, y), b = shot.GetBlue(x, y);
+            if (r < 60 && g < 60 && b < 60) dark++;
+            EXPECT_LT(std::max({std::abs(r - g), std::abs(g - b), std::abs(r - b)}), 40)
+                << "a coloured pixel at (" << x << ", " << y << ") beside " << tree->GetItemText(item);
+          }
+      }
+      visit(item);
+    }
+  };
+  visit(tree->GetRootItem());
+  EXPECT_GE(pictures, 3);
+  EXPECT_GT(dark, 20) << "the pictures' lines are drawn";
+}
+
 // Start-up makes only the analysis page on screen; a page command makes its
 // page the first time, at the host's size, and shows it. (Run first: the
 // later tests show pages.)
