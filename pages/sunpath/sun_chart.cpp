@@ -51,7 +51,8 @@ void drawSun(kvChartPainter &painter, int x, int y) {
 // cross. The box goes in the corner of the area that covers the fewest of the
 // paths' points and no text (nor avoid); in Arabic its rows are right-aligned.
 // Rows run down a column and on into a further column when the area is not
-// tall enough. Without a corner that has room the legend is left out.
+// tall enough. Without a corner that has room, or when the box would take
+// more than a quarter of the area, the legend is left out.
 struct Legend {
   bool placed = false;
   kvTextBox box;
@@ -72,6 +73,9 @@ Legend placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvC
   legend.rows = std::clamp((area.height - 12) / std::max(legend.step, 1), 1, 12);
   const int columns = (12 + legend.rows - 1) / legend.rows;
   const int bw = 10 + columns * legend.columnWidth, bh = 8 + legend.rows * legend.step;
+  // A box that would take more than a quarter of the plot hides the paths it
+  // explains: on so small a plot the legend is left out.
+  if (4.0 * bw * bh > double(area.width) * area.height) return legend;
   const int inset = 4;
   const int lefts[2] = {area.left + inset, area.right() - inset - bw};
   const int tops[2] = {area.top + inset, area.bottom() - inset - bh};

@@ -201,6 +201,11 @@ class SunPathPainter : public MeasuringPainter {
     if (radius == 2 || radius == 4) markers.push_back({x, y, radius});
     kvDcChartPainter::Disc(x, y, radius);
   }
+  std::vector<wxRect> rectangles;
+  void Rectangle(int x, int y, int width, int height) override {
+    rectangles.emplace_back(x, y, width, height);
+    kvDcChartPainter::Rectangle(x, y, width, height);
+  }
 };
 
 }  // namespace
@@ -212,7 +217,8 @@ class SunPathPainter : public MeasuringPainter {
 // entries stand in their own white box over the paths; in the cylindrical
 // form the paths are clipped to the plot, so only the texts within it count.
 // A label with no clear place is left out, but on a page of some size most
-// month labels find one.
+// month labels find one; the legend's box hides no more than a quarter of the
+// paths' markers.
 TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
   kvRunCommand(1075);
   pump(200);
@@ -251,6 +257,15 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
         for (const Box &b : painter.boxes) months += b.text == label;
       }
       if (size.x >= 500) EXPECT_GE(months, 4);
+      // The legend's box (any rectangle but the polar form's frame) leaves
+      // most of the paths it explains in sight.
+      for (const wxRect &r : painter.rectangles) {
+        if (r == wxRect(30, 30, size.x - 60, size.y - 60)) continue;
+        size_t hidden = 0;
+        for (const auto &m : painter.markers) hidden += r.Contains(m.x, m.y);
+        EXPECT_LE(4 * hidden, painter.markers.size()) << "the legend's box hides " << hidden << " of "
+                                                      << painter.markers.size() << " markers";
+      }
     }
   vlDefaultLanguage = language;
 }
