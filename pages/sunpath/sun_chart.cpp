@@ -151,8 +151,10 @@ void spotsBeside(std::vector<Spot> &spots, PixelPoint p, int outer, int tw, int 
 // spot is left out.
 void drawClearOfPaths(kvChartTextPlacer &placer, const std::wstring &label, const std::vector<Spot> &spots,
                       const kvChartRect &area, const std::vector<Marker> &markers) {
+  if (spots.empty()) return;
+  const kvTextBox measured = placer.Measure(label, 0, 0, 0);
   for (const Spot &s : spots) {
-    const kvTextBox box = placer.Measure(label, s.x, s.y, s.angle);
+    const kvTextBox box = kvTextBoxAt(s.x, s.y, measured.right, measured.bottom, s.angle);
     if (!box.inside(area) || !clearOfMarkers(box, markers)) continue;
     if (placer.DrawIfFree(label, s.x, s.y, s.angle, area)) return;
   }
