@@ -358,11 +358,17 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
       painter.Line(x2, y2, x1, y1);
       const std::wstring label = A % 45 == 0 ? std::wstring(vlGetText(491 + A / 45)) : number(A) + L"\u00B0";
       painter.TextSize(label, &tw, &th);
-      int px, py;
-      at(R + 15, &px, &py);
+      // Within the frame: where the label at R + 15 would cross it, a little
+      // nearer the ticks, else left out.
       const int shift = (A == 0 || A == 180) ? tw / 2 : (A < 180 ? 0 : tw);
-      if (placer.DrawIfFree(label, px - shift, py - th / 2, 0, page))
-        ring.push_back(placer.Measure(label, px - shift, py - th / 2, 0));
+      for (int lift : {15, 11}) {
+        int px, py;
+        at(R + lift, &px, &py);
+        if (placer.DrawIfFree(label, px - shift, py - th / 2, 0, plot)) {
+          ring.push_back(placer.Measure(label, px - shift, py - th / 2, 0));
+          break;
+        }
+      }
     }
     painter.Line(cx, cy, cx, cy + R);
     for (int k = 5; k < 90; k += 5) {

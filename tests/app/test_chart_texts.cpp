@@ -218,7 +218,7 @@ class SunPathPainter : public MeasuringPainter {
 // form the paths are clipped to the plot, so only the texts within it count.
 // A label with no clear place is left out, but on a page of some size most
 // month labels find one; the legend's box hides no more than a quarter of the
-// paths' markers.
+// paths' markers. No text of the polar form crosses its frame.
 TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
   kvRunCommand(1075);
   pump(200);
@@ -240,6 +240,10 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
       dc.SelectObject(wxNullBitmap);
       ASSERT_GT(painter.markers.size(), 500u);
       for (const Box &box : painter.boxes) {
+        // No text crosses the polar form's frame: each lies inside it or wholly outside it.
+        const bool inside = box.left >= 30 && box.top >= 30 && box.right <= size.x - 30 && box.bottom <= size.y - 30;
+        const bool outside = box.right <= 30 || box.bottom <= 30 || box.left >= size.x - 30 || box.top >= size.y - 30;
+        if (polar) EXPECT_TRUE(inside || outside) << utf8(box.text) << " crosses the frame";
         if (box.text.compare(0, 3, L"21 ") == 0) continue;  // a legend entry
         if (!polar && !(box.left > 30 && box.top > 30 && box.right < size.x - 30 && box.bottom < size.y - 30)) continue;
         std::string touched;
