@@ -32,6 +32,8 @@
 #include "pages/mask_page.h"
 #include "pages/psychrometer_page.h"
 #include "pages/psychrometrics/psychrometrics.h"
+#include "pages/sunpath/sun_chart.h"
+#include "pages/sunpath/sun_diagram.h"
 #include "tests/app/app_test.h"
 
 using namespace apptest;
@@ -181,6 +183,155 @@ TEST(ChartTexts, NoTextCoversAnotherOrLeavesTheChartInAnyLanguage) {
       EXPECT_EQ(collisions(boxes, size.x, size.y), "") << chart.name << ", language " << l;
     }
   }
+  vlDefaultLanguage = language;
+}
+
+namespace {
+
+// The measured texts and the sun paths' markers (the discs of radius 2 and
+// 4; the polar form's circles and the present sun have other radii).
+class SunPathPainter : public MeasuringPainter {
+ public:
+  using MeasuringPainter::MeasuringPainter;
+  struct Marker {
+    int x, y, r;
+  };
+  std::vector<Marker> markers;
+  void Disc(int x, int y, int radius) override {
+    if (radius == 2 || radius == 4) markers.push_back({x, y, radius});
+    kvDcChartPainter::Disc(x, y, radius);
+  }
+  std::vector<wxRect> rectangles;
+  void Rectangle(int x, int y, int width, int height) override {
+    rectangles.emplace_back(x, y, width, height);
+    kvDcChartPainter::Rectangle(x, y, width, height);
+  }
+};
+
+}  // namespace
+
+// No text of the sun-mask diagram touches a sun path's marker (drawn with a
+// 2-pixel pen, so it reaches a pixel past its radius): the month labels
+// ("21/1", the equinoxes and solstices by name), the hours and the scales'
+// labels, in both forms, at the page's size, in every language. The legend's
+// entries stand in their own white box over the paths; in the cylindrical
+// form the paths are clipped to the plot, so only the texts within it count.
+// A label with no clear place is left out, but on a page of some size most
+// month labels find one; the legend's box hides no more than a quarter of the
+// paths' markers. No text of the polar form crosses its frame.
+TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
+  kvRunCommand(1075);
+  pump(200);
+  const wxSize size = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage)->GetClientSize();
+  ASSERT_GT(size.x, 200);
+  ASSERT_GT(size.y, 200);
+  const int language = vlDefaultLanguage;
+  for (int l : {1, 2, 3, 4})
+    for (bool polar : {false, true}) {
+      vlDefaultLanguage = l;
+      SCOPED_TRACE(std::string(polar ? "polar" : "cylindrical") + ", language " + std::to_string(l) + ", " +
+                   std::to_string(size.x) + " x " + std::to_string(size.y));
+      wxBitmap bitmap(size.x, size.y, 24);
+      wxMemoryDC dc(bitmap);
+      dc.SetFont(kvChartFont());
+      SunPathPainter painter(dc);
+      kvDrawSunDiagramWith(painter, size.x, size.y, polar);
+      dc.DestroyClippingRegion();
+      dc.SelectObject(wxNullBitmap);
+      ASSERT_GT(painter.markers.size(), 500u);
+      for (const Box &box : painter.boxes) {
+        // No text crosses the polar form's frame: each lies inside it or wholly outside it.
+        const bool inside = box.left >= 30 && box.top >= 30 && box.right <= size.x - 30 && box.bottom <= size.y - 30;
+        const bool outside = box.right <= 30 || box.bottom <= 30 || box.left >= size.x - 30 || box.top >= size.y - 30;
+        if (polar) EXPECT_TRUE(inside || outside) << utf8(box.text) << " crosses the frame";
+        if (box.text.compare(0, 3, L"21 ") == 0) continue;  // a legend entry
+        if (!polar && !(box.left > 30 && box.top > 30 && box.right < size.x - 30 && box.bottom < size.y - 30)) continue;
+        std::string touched;
+        for (const auto &m : painter.markers)
+          if (m.x + m.r + 1 >= box.left && m.x - m.r - 1 <= box.right && m.y + m.r + 1 >= box.top &&
+              m.y - m.r - 1 <= box.bottom)
+            touched += " (" + std::to_string(m.x) + "," + std::to_string(m.y) + ")";
+        EXPECT_EQ(touched, "") << utf8(box.text) << " at " << int(box.left) << "," << int(box.top) << " .. "
+                               << int(box.right) << "," << int(box.bottom);
+      }
+      int months = 0;
+      for (int n = 0; n < 12; n++) {
+        const int named[12] = {0, 0, 854, 0, 0, 856, 0, 0, 853, 0, 0, 857};
+        const std::wstring label = named[n] ? std::wstring(vlGetText(named[n])) : L"21/" + std::to_wstring(n + 1);
+        for (const Box &b : painter.boxes) months += b.text == label;
+      }
+      if (size.x >= 500) EXPECT_GE(months, 4);
+      // The legend's box (any rectangle but the polar form's frame) leaves
+      // most of the paths it explains in sight.
+      for (const wxRect &r : painter.rectangles) {
+        if (r == wxRect(30, 30, size.x - 60, size.y - 60)) continue;
+        size_t hidden = 0;
+        for (const auto &m : painter.markers) hidden += r.Contains(m.x, m.y);
+        EXPECT_LE(4 * hidden, painter.markers.size()) << "the legend's box hides " << hidden << " of "
+                                                      << painter.markers.size() << " markers";
+      }
+    }
+  vlDefaultLanguage = language;
+}
+
+// In Arabic the masked shares in the cylindrical title keep their
+// left-to-right order, "12.50% | 31.25%": the drawn title shows the figures
+// exactly as the same figures drawn alone, and the marks that set them apart
+// take no width.
+TEST(ChartTexts, ArabicMaskTitleKeepsItsFiguresInOrder) {
+  const int language = vlDefaultLanguage;
+  vlDefaultLanguage = 1;
+  std::vector<MonthPath> paths;
+  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(SunSite{2003, 1, 2.35, 48.85, 35}, n));
+  MaskShares shares;
+  shares.sky = 12.5;
+  shares.suns.drawn = 16, shares.suns.shaded = 5;
+  kvSunChartInput in;
+  in.width = 800, in.height = 500, in.language = 1, in.precision = 2;
+  in.paths = &paths, in.shares = &shares;
+  const std::wstring name = vlGetText(719), figures = L"12.50% | 31.25%";
+  const std::vector<Box> boxes =
+      textsOf([&](kvChartPainter &p, int, int) { kvDrawCylindricalSunChart(p, in); }, wxSize(800, 500));
+  const Box *title = nullptr;
+  for (const Box &b : boxes)
+    if (b.text.compare(0, name.size(), name) == 0) title = &b;
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text, name + L" \u2066" + figures + L"\u2069");
+
+  // Black ink of a text drawn alone in the chart font on white.
+  auto ink = [](const std::wstring &text) {
+    wxBitmap probe(1, 1, 24);
+    wxMemoryDC measure(probe);
+    measure.SetFont(kvChartFont());
+    const wxSize extent = measure.GetTextExtent(wxString(text));
+    measure.SelectObject(wxNullBitmap);
+    wxBitmap bitmap(extent.x + 4, extent.y + 4, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetFont(kvChartFont());
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawText(wxString(text), 2, 2);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+  };
+  const wxImage whole = ink(title->text), alone = ink(figures);
+  EXPECT_EQ(whole.GetWidth(), ink(name + L" " + figures).GetWidth());
+  // The figures' ink found in the title's: the offset where the fewest
+  // pixels differ.
+  auto dark = [](const wxImage &image, int x, int y) { return image.GetRed(x, y) < 128; };
+  int inked = 0, fewest = -1;
+  for (int y = 0; y < alone.GetHeight(); y++)
+    for (int x = 0; x < alone.GetWidth(); x++) inked += dark(alone, x, y);
+  ASSERT_GT(inked, 50);
+  for (int dx = 0; dx + alone.GetWidth() <= whole.GetWidth(); dx++) {
+    int differ = 0;
+    for (int y = 0; y < alone.GetHeight() && y < whole.GetHeight(); y++)
+      for (int x = 0; x < alone.GetWidth(); x++) differ += dark(alone, x, y) != dark(whole, x + dx, y);
+    if (fewest < 0 || differ < fewest) fewest = differ;
+  }
+  EXPECT_LE(fewest, inked / 10) << "the figures are not drawn in their order (" << fewest << " of " << inked
+                                << " pixels differ)";
   vlDefaultLanguage = language;
 }
 

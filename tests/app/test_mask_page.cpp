@@ -332,7 +332,10 @@ TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
   // 39 degrees, about 42 % of the plot. They are the same at another page size
   // and in every language.
   auto figures = [] {
-    const std::wstring title = kvMaskTitle(), name = vlGetText(719);
+    std::wstring title = kvMaskTitle();
+    const std::wstring name = vlGetText(719);
+    // Without the marks that keep the figures in order in Arabic.
+    std::erase_if(title, [](wchar_t c) { return c >= 0x2066 && c <= 0x2069; });
     return title.compare(0, name.size(), name) == 0 ? title.substr(name.size()) : L"?" + title;
   };
   const std::wstring figuresHere = figures();
