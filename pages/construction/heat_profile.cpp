@@ -150,9 +150,10 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
     const bool sideBySide = insideWidth + outsideWidth + 4 <= W;
     const int rows = beside ? 0 : sideBySide ? 2 : 4;
     // The section's top stays under a title wrapped on several lines, its
-    // bottom over the labels under it.
+    // bottom over the labels under it (which take the place of its bottom
+    // margin).
     const int top = std::max(20, titleY + 3);
-    const int bottom = std::max(top + 20, H - 20 - rows * line);
+    const int bottom = std::max(top + 20, rows ? H - 3 - rows * line : H - 20);
     // The section is laid out as on a drawing of height sectionH moved down by
     // shift: the temperature line keeps to its middle third.
     const int shift = top - 20, sectionH = bottom - top + 40;
