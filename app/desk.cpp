@@ -182,7 +182,7 @@ void kvDesk::FitStatusFields() {
   wxStatusBar *bar = GetStatusBar();
   if (!bar || bar->GetFieldsCount() != 5) return;
   // Fields 2 to 4 are 320, 230 and 230 pixels wide while field 1 keeps room
-  // for the greeting; in a narrower window they give up width, each down to
+  // for the greeting and the geometry messages; in a narrower window they give up width, each down to
   // what its read-out needs with large numbers, before field 1 is cut.
   const int wide[3] = {320, 230, 230};
   const wxString big = fixed(-8888.0);
@@ -197,9 +197,12 @@ void kvDesk::FitStatusFields() {
     slack += wide[i] - narrow[i];
   }
   const int grip = 24;
-  const int greeting = bar->GetTextExtent(kvApplication::GetText(1)).x + margin;
+  // Field 1 wants the widest of the greeting and the messages of a geometry
+  // change done and undone (the longest that every edit shows there).
+  int message = 0;
+  for (int text : {1, 57, 58}) message = std::max(message, bar->GetTextExtent(kvApplication::GetText(text)).x + margin);
   const int room = GetClientSize().x - kvToolButtonWidth() - grip - (wide[0] + wide[1] + wide[2]);
-  const int missing = std::max(0, greeting - room);
+  const int missing = std::max(0, message - room);
   const double give = slack > 0 ? std::min(1.0, double(missing) / slack) : 0.0;
   int widths[5] = {kvToolButtonWidth(), -1, 0, 0, 0};
   for (int i = 0; i < 3; i++) widths[i + 2] = wide[i] - int(std::ceil((wide[i] - narrow[i]) * give));

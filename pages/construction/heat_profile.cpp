@@ -126,16 +126,9 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
   const int titleY = centred(title, 0, false);
 
   if (d == 0) {
-    const double s = T > 0 ? ((3 * W) / 4) / T : (3 * W) / 4;
-    const int x0 = T > 0 ? W / 8 : W / 2;
-    // With equal temperatures the line has no slope to show: it stays level.
-    const double k = ti != te ? (H / 3) / (ti - te) : 0;
-    int x = x0;
-    double y = H / 3;
     const std::wstring insideText = kvChartText(514), outsideText = kvChartText(515);
     // Each name with its temperature on the line below (a line of the font's
-    // height); the inside's pair on the left, the outside's on the right, or
-    // under the inside's where the drawing is too narrow for both side by side.
+    // height).
     const int line = std::max(15, kvChartLineHeight(painter) + 1);
     const auto widest = [&](const std::wstring &a, const std::wstring &b) {
       int wa = 0, wb = 0;
@@ -143,23 +136,62 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
       painter.TextSize(b, &wb, &th);
       return std::max(wa, wb);
     };
-    const bool sideBySide =
-        widest(insideText, degrees(ti)) + widest(outsideText, degrees(te)) + 4 <= W;
-    // Stacked, a line that would leave the drawing or cover the title is left
-    // out (the composite's table gives both temperatures too).
-    const int insideY = sideBySide ? H / 2 : std::max(titleY, std::min(H / 2, H - 4 * line));
-    const int outsideY = sideBySide ? H / 2 : insideY + 2 * line;
-    const auto put = [&](const std::wstring &text, int centre, int y) {
-      painter.TextSize(text, &tw, &th);
-      if (sideBySide) placer.Draw(text, inside(centre, tw, W), y, 0);
-      else placer.DrawIfFree(text, inside(centre, tw, W), y, 0, page);
+    const int insideWidth = widest(insideText, degrees(ti)), outsideWidth = widest(outsideText, degrees(te));
+    // The section leaves a margin of W / 8 on either side for the inside's
+    // and the outside's labels, widened to the wider pair (and the face's
+    // circle) so that no face line crosses them. Where that leaves the
+    // section less than a third of the width, the section keeps its W / 8
+    // margins and the labels go under it instead. Without layers the one
+    // face stands in the middle and the labels beside it when they fit.
+    const int margin = std::max(W / 8, std::max(insideWidth, outsideWidth) + 8);
+    const bool beside = T > 0 ? W - 2 * margin >= W / 3 : 2 * margin <= W;
+    // Under the section: both pairs side by side when they fit, otherwise the
+    // outside's under the inside's.
+    const bool sideBySide = insideWidth + outsideWidth + 4 <= W;
+    const int rows = beside ? 0 : sideBySide ? 2 : 4;
+    // The section's top stays under a title wrapped on several lines, its
+    // bottom over the labels under it (which take the place of its bottom
+    // margin).
+    const int top = std::max(20, titleY + 3);
+    const int bottom = std::max(top + 20, rows ? H - 3 - rows * line : H - 20);
+    // The section is laid out as on a drawing of height sectionH moved down by
+    // shift: the temperature line keeps to its middle third.
+    const int shift = top - 20, sectionH = bottom - top + 40;
+    const int width = !beside || margin == W / 8 ? (3 * W) / 4 : W - 2 * margin;
+    const double s = T > 0 ? width / T : width;
+    const int x0 = T > 0 ? (beside ? margin : W / 8) : W / 2;
+    // With equal temperatures the line has no slope to show: it stays level.
+    const double k = ti != te ? (sectionH / 3) / (ti - te) : 0;
+    int x = x0;
+    double y = shift + sectionH / 3;
+    // A label that would leave the drawing or cover the title is left out
+    // (the composite's table gives both temperatures too).
+    const auto put = [&](const std::wstring &text, int left, int row) {
+      placer.DrawIfFree(text, std::max(0, left), row, 0, page);
     };
-    put(insideText, x0 / 2, insideY);
-    put(degrees(ti), x0 / 2, insideY + line);
-    put(outsideText, W - x0 / 2, outsideY);
-    put(degrees(te), W - x0 / 2, outsideY + line);
+    const auto centredOn = [&](const std::wstring &text, int centre, int row) {
+      painter.TextSize(text, &tw, &th);
+      put(text, inside(centre, tw, W), row);
+    };
+    const auto rightAligned = [&](const std::wstring &text, int row) {
+      painter.TextSize(text, &tw, &th);
+      put(text, W - tw, row);
+    };
+    if (beside) {
+      const int left = x0 / 2, right = ((T > 0 ? x0 + width : x0) + W) / 2;
+      centredOn(insideText, left, H / 2);
+      centredOn(degrees(ti), left, H / 2 + line);
+      centredOn(outsideText, right, H / 2);
+      centredOn(degrees(te), right, H / 2 + line);
+    } else {
+      const int under = bottom + 3, outsideY = sideBySide ? under : under + 2 * line;
+      put(insideText, 0, under);
+      put(degrees(ti), 0, under + line);
+      rightAligned(outsideText, outsideY);
+      rightAligned(degrees(te), outsideY + line);
+    }
     facePen();
-    painter.Line(x0, 20, x0, H - 20);
+    painter.Line(x0, top, x0, bottom);
     double theta = profile.faces[0];
     red();
     painter.TextSize(degrees(theta), &tw, &th);
@@ -169,9 +201,9 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
     for (size_t i = 0; i < layers.size(); ++i) {
       const int xp = x;
       x += kvChartTruncate(layers[i].thickness * s);
-      band(layers[i], xp + 1, 20, x - xp - 1, H - 40);
+      band(layers[i], xp + 1, top, x - xp - 1, bottom - top);
       facePen();
-      painter.Line(x, 20, x, H - 20);
+      painter.Line(x, top, x, bottom);
       const double thetaPrevious = theta;
       theta = profile.faces[i + 1];
       red();

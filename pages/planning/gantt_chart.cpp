@@ -246,6 +246,7 @@ std::unordered_map<const Task *, kvTaskFigures> kvComputeTaskFigures(const List 
 // ---- Links and bars ---------------------------------------------------------------------
 
 static const double cyan[3] = {0, 0.8, 0.8};
+static const int labelGap = 4;  // pixels between a date line and a task's label
 
 void kvGanttLinksAndBars(kvGanttScene &scene, const kvGanttView &view, const List *tasks,
                          const List *dependencies, int th) {
@@ -298,10 +299,13 @@ void kvGanttLinksAndBars(kvGanttScene &scene, const kvGanttView &view, const Lis
     }
     std::wstring wide;
     if (!kvUtf8ToWide(text.c_str(), wide)) wide.assign(text.begin(), text.end());  // bytes as they are
-    scene.labels.push_back({-1, wide, cut(sx), cut(sy + 5), 0, ink, ink2, ink2});
+    // Both labels begin a few pixels right of the point they belong to: a
+    // bar starts on a day and so on the day's dashed line (today's too),
+    // which would otherwise run through the label's first letter.
+    scene.labels.push_back({-1, wide, cut(sx) + labelGap, cut(sy + 5), 0, ink, ink2, ink2});
     wchar_t percent[64];
     swprintf(percent, 64, L"%.2f%%", std::isfinite(c) ? c : 0.0);
-    scene.labels.push_back({-1, percent, cut(cut(sx) + (double)cut(F)), cut((double)cut(sy) - th - 10), 0, ink,
-                            ink2, ink2});
+    scene.labels.push_back({-1, percent, cut(cut(sx) + (double)cut(F)) + labelGap, cut((double)cut(sy) - th - 10), 0,
+                            ink, ink2, ink2});
   }
 }

@@ -26,6 +26,16 @@ void singleRow(std::wstring &page, const wchar_t *colour, const wchar_t *align, 
   page += L"</TR>";
 }
 
+// The heading of zone n: the figure, a blank and the word ("1 Zone"). In the
+// right-to-left interface the word comes first and a no-break space joins
+// the two, so that the page shows the word, a blank and the figure from the
+// right, as one piece (a plain blank beside a figure is lost between the
+// right-to-left words).
+std::wstring zoneHeading(int n) {
+  if (vlDefaultLanguage == 1) return kvReportText(841) + L"\u00A0" + std::to_wstring(n);
+  return std::to_wstring(n) + L" " + kvReportText(841);
+}
+
 }  // namespace
 
 std::wstring kvFormatThermalReport() {
@@ -49,8 +59,7 @@ std::wstring kvFormatThermalReport() {
   page += kvTableOpening;
   kvAppendRowOpening(page, labelRow);
   cell(page, L"CENTER", 0, kvBlack, kvEncodedText(783));
-  for (int n = 1; n <= 6; n++)
-    cell(page, L"CENTER", 0, kvBlack, kvEncodeHtmlEntities(std::to_wstring(n) + L" " + kvReportText(841)));
+  for (int n = 1; n <= 6; n++) cell(page, L"CENTER", 0, kvBlack, kvEncodeHtmlEntities(zoneHeading(n)));
   page += L"</TR>";
   page += L"</TABLE>";
 

@@ -45,6 +45,10 @@ struct Box {
   double left, top, right, bottom;
 };
 
+struct Segment {
+  int x1, y1, x2, y2;
+};
+
 // Draws into a memory picture with the chart font and keeps, for every text,
 // the box its measured extent takes at its angle (turned about its top-left
 // corner, counter-clockwise on the screen).
@@ -52,6 +56,11 @@ class MeasuringPainter : public kvDcChartPainter {
  public:
   explicit MeasuringPainter(wxDC &dc) : kvDcChartPainter(dc) {}
   std::vector<Box> boxes;
+  std::vector<Segment> lines;
+  void Line(int x1, int y1, int x2, int y2) override {
+    lines.push_back({x1, y1, x2, y2});
+    kvDcChartPainter::Line(x1, y1, x2, y2);
+  }
   void Text(const std::wstring &text, int x, int y, double angle) override {
     int w = 0, h = 0;
     TextSize(text, &w, &h);
@@ -94,8 +103,26 @@ std::string collisions(const std::vector<Box> &boxes, int width, int height) {
   return found;
 }
 
+// Every text that a line runs through (more than a pixel inside its box).
+std::string crossings(const std::vector<Box> &boxes, const std::vector<Segment> &lines) {
+  std::string found;
+  for (const Box &b : boxes)
+    for (const Segment &l : lines) {
+      const int steps = std::max(std::abs(l.x2 - l.x1), std::abs(l.y2 - l.y1)) + 1;
+      for (int i = 0; i <= steps; i++) {
+        const double x = l.x1 + (l.x2 - l.x1) * double(i) / steps, y = l.y1 + (l.y2 - l.y1) * double(i) / steps;
+        if (x > b.left + 1 && x < b.right - 1 && y > b.top + 1 && y < b.bottom - 1) {
+          found += "\n \"" + utf8(b.text) + "\" crossed by the line " + std::to_string(l.x1) + "," +
+                   std::to_string(l.y1) + " .. " + std::to_string(l.x2) + "," + std::to_string(l.y2);
+          break;
+        }
+      }
+    }
+  return found;
+}
+
 std::vector<Box> textsOf(const std::function<void(kvChartPainter &, int, int)> &chart, wxSize size,
-                         const wxFont &font = kvChartFont()) {
+                         const wxFont &font = kvChartFont(), std::vector<Segment> *lines = nullptr) {
   wxBitmap bitmap(size.x, size.y, 24);
   wxMemoryDC dc(bitmap);
   dc.SetBackground(*wxWHITE_BRUSH);
@@ -103,6 +130,7 @@ std::vector<Box> textsOf(const std::function<void(kvChartPainter &, int, int)> &
   dc.SetFont(font);
   MeasuringPainter painter(dc);
   chart(painter, size.x, size.y);
+  if (lines) *lines = painter.lines;
   dc.DestroyClippingRegion();
   dc.SelectObject(wxNullBitmap);
   return painter.boxes;
@@ -440,7 +468,9 @@ T *findChild(wxWindow *window) {
 }  // namespace
 
 // The composite page's heat-flow profile of the current composite, in its
-// three directions, at the size and in the font of its panel.
+// three directions, at the size and in the font of its panel: the texts do
+// not cover each other, and in the horizontal section no face line or
+// temperature line runs through a text.
 TEST(ChartTexts, HeatFlowProfileInAnyLanguage) {
   kvRunCommand(1076);
   pump(300);
@@ -455,6 +485,7 @@ TEST(ChartTexts, HeatFlowProfileInAnyLanguage) {
   for (int l : {1, 2, 3, 4}) {
     vlDefaultLanguage = l;
     for (int direction = 0; direction < 3; direction++) {
+      std::vector<Segment> lines;
       const std::vector<Box> boxes = textsOf(
           [direction](kvChartPainter &p, int w, int h) {
             kvHeatProfileInput input;
@@ -462,8 +493,9 @@ TEST(ChartTexts, HeatFlowProfileInAnyLanguage) {
             input.outside = vlDefaultExternalTemperature, input.inside = vlDefaultInternalTemperature;
             kvDrawHeatProfile(p, vlVelor->currentComposite, input);
           },
-          size, detail->GetFont());
+          size, detail->GetFont(), &lines);
       EXPECT_EQ(collisions(boxes, size.x, size.y), "") << "direction " << direction << ", language " << l;
+      if (direction == 0) EXPECT_EQ(crossings(boxes, lines), "") << "language " << l;
     }
   }
   vlDefaultLanguage = language;

@@ -207,7 +207,8 @@ TEST_F(EachLanguageAndSize, GridHeadersAreWhole) {
     }
 }
 
-// At 1024 x 700 the greeting in status field 1 is not cut, and every tool of
+// At 1024 x 700 the greeting in status field 1 is not cut, nor would the
+// geometry messages be, and every tool of
 // both toolbars is on the bar, none in the overflow menu.
 TEST_F(EachLanguageAndSize, SmallWindowShowsGreetingAndEveryTool) {
   for (int language : kLanguages) {
@@ -219,7 +220,9 @@ TEST_F(EachLanguageAndSize, SmallWindowShowsGreetingAndEveryTool) {
     ASSERT_EQ(statusText(1), utf8(kvApplication::GetText(1)));
     wxRect field;
     ASSERT_TRUE(bar->GetFieldRect(1, field));
-    EXPECT_LE(bar->GetTextExtent(kvApplication::GetText(1)).x + 8, field.width);
+    // The greeting and the messages of a geometry change done and undone.
+    for (int text : {1, 57, 58})
+      EXPECT_LE(bar->GetTextExtent(kvApplication::GetText(text)).x + 8, field.width) << "text " << text;
     EXPECT_FALSE(bar->GetField(1).IsEllipsized());
     for (wxAuiToolBar *toolbar : {desk()->GetGenericToolbar(), desk()->GetDisplayToolbar()}) {
       ASSERT_NE(toolbar, nullptr);

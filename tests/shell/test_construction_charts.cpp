@@ -172,31 +172,69 @@ TEST_F(ConstructionChartTest, HeatProfileFlowAndFaceTemperatures) {
   vlDefaultWindSpeed = wind;
 }
 
+// The horizontal section: symmetric face lines with the band between them,
+// the temperature line from the inside face at H / 3 down to the outside
+// face by the temperature drop, and the side labels in the margins outside
+// the faces (widened from W / 8 to the labels' width).
 TEST_F(ConstructionChartTest, HeatProfileDrawing) {
   const int32_t wind = vlDefaultWindSpeed;
   vlDefaultWindSpeed = 0;
   Composite *c = newComposite({{0.2, 1.0, 1000}});
   kvChartRecorder r;
   kvDrawHeatProfile(r, c, {400, 300, 0, -5, 18.5});
-  // The red temperature line from the inside face to the outside face.
+  std::vector<int> faces;
+  for (const kvRecordedStroke &s : r.lines)
+    if (s.width == 2 && s.x1 == s.x2) faces.push_back(s.x1);
+  ASSERT_EQ(faces.size(), 2u);
+  const int x0 = faces[0], x1 = faces[1];
+  EXPECT_GE(x0, 50);
+  EXPECT_NEAR(x0 + x1, 400, 1) << "the section stands in the middle";
+  // The red temperature line from the inside face to the outside face:
+  // 11.05 - (-0.41) degrees at 100 pixels for 23.5 degrees.
   bool line = false;
   for (const kvRecordedStroke &s : r.lines)
-    line = line || (s.r == 255 && s.x1 == 50 && s.y1 == 100 && s.x2 == 350 && s.y2 == 148);
+    line = line || (s.r == 255 && s.x1 == x0 && s.y1 == 100 && s.x2 == x1 && s.y2 == 148);
   EXPECT_TRUE(line);
-  // Face lines at x = 50 and 350; the band between them.
-  int faces = 0;
-  for (const kvRecordedStroke &s : r.lines)
-    if (s.width == 2 && s.x1 == s.x2 && (s.x1 == 50 || s.x1 == 350)) ++faces;
-  EXPECT_EQ(faces, 2);
   bool band = false;
   for (const kvRecordedFill &f : r.fills)
-    band = band || (f.kind == 'r' && f.coords == std::vector<int>{51, 20, 299, 260});
+    band = band || (f.kind == 'r' && f.coords == std::vector<int>{x0 + 1, 20, x1 - x0 - 1, 260});
   EXPECT_TRUE(band);
   for (const wchar_t *label : {L"11.0", L"-0.4"}) {
     bool found = false;
     for (const kvRecordedText &t : r.texts) found = found || t.text.rfind(label, 0) == 0;
     EXPECT_TRUE(found) << label;
   }
+  // The names and air temperatures (the recorder's texts are 8 pixels a
+  // letter) stand left of the inside face or right of the outside face.
+  int sides = 0;
+  for (const kvRecordedText &t : r.texts) {
+    if (t.angle != 0 || t.y == 0) continue;
+    ++sides;
+    const int right = t.x + 8 * int(t.text.size());
+    EXPECT_TRUE(right < x0 - 3 || t.x > x1 + 3) << std::string(t.text.begin(), t.text.end()) << " at " << t.x;
+  }
+  EXPECT_EQ(sides, 4);
+
+  // A panel too narrow for margins that wide, under a title on two lines:
+  // the section keeps its W / 8 margins and starts below the title, and the
+  // labels stand under it.
+  kvChartRecorder small;
+  kvDrawHeatProfile(small, c, {120, 160, 0, -5, 18.5});
+  int titleBottom = 0, sectionTop = 160, sectionBottom = 0;
+  for (const kvRecordedText &t : small.texts)
+    if (t.text.find(L"57.32") != std::wstring::npos) titleBottom = t.y + 12;
+  ASSERT_GT(titleBottom, 12) << "the title wraps";
+  for (const kvRecordedStroke &s : small.lines)
+    if (s.width == 2) {
+      EXPECT_TRUE(s.x1 == 15 || s.x1 == 105) << s.x1;
+      sectionTop = std::min(sectionTop, std::min(s.y1, s.y2));
+      sectionBottom = std::max(sectionBottom, std::max(s.y1, s.y2));
+    }
+  EXPECT_GT(sectionTop, titleBottom);
+  int under = 0;
+  for (const kvRecordedText &t : small.texts)
+    if (t.angle == 0 && t.y >= sectionBottom) ++under;
+  EXPECT_EQ(under, 4) << "both names and temperatures under the section";
 
   // Without layers: the inside face at the middle and its circle at H / 3.
   Composite *bare = newComposite({});

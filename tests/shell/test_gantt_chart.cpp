@@ -174,14 +174,29 @@ TEST_F(GanttBarsTest, BarWithCompletionAndLabelsUnderTheNewDocumentsView) {
   EXPECT_DOUBLE_EQ(done.x2, 238) << "2 of the 5 days done";
   EXPECT_EQ(done.width, 4);
   EXPECT_EQ(done.r, 1) << "hollow";
-  const kvGanttLabel *name = label(s, L"[1.1] <5> Dig");
-  ASSERT_TRUE(name);
-  EXPECT_NEAR(name->x, 160, 1);
-  EXPECT_EQ(name->y, 185);
-  const kvGanttLabel *percent = label(s, L"40.00%");
-  ASSERT_TRUE(percent);
-  EXPECT_NEAR(percent->x, 240, 1);
-  EXPECT_EQ(percent->y, 180 - 12 - 10);
+  // The labels stand at the bar's start and under the end of its completed
+  // part, clear of the day lines that run through those points (the date
+  // grid of the same view: 40 pixels a day from x = 80).
+  kvGanttGridInput days;
+  days.x0 = 80, days.pd = 40, days.width = 800, days.height = 600, days.textHeight = 12;
+  days.today = days.origin;
+  kvGanttScene lines;
+  kvGanttDateGrid(lines, days);
+  ASSERT_FALSE(lines.strokes.empty());
+  const struct {
+    const wchar_t *text;
+    int x, y;
+  } labels[] = {{L"[1.1] <5> Dig", 160, 185}, {L"40.00%", 240, 180 - 12 - 10}};
+  for (const auto &expected : labels) {
+    const kvGanttLabel *l = label(s, expected.text);
+    ASSERT_TRUE(l);
+    EXPECT_GE(l->x, expected.x) << l->x;
+    EXPECT_LE(l->x, expected.x + 6) << l->x;
+    EXPECT_EQ(l->y, expected.y);
+    for (const kvGanttStroke &line : lines.strokes)
+      EXPECT_FALSE(line.x1 > l->x - 3 && line.x1 < l->x + 3) << "a day line at " << line.x1 << " runs through "
+                                                              << l->x;
+  }
   EXPECT_TRUE(label(s, L"[1.2] <0> ")) << "no name";
   // A task with completion 0 shows its 4-pixel mark running backwards.
   EXPECT_DOUBLE_EQ(s.strokes[5].x1, 202);

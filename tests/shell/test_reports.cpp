@@ -113,6 +113,32 @@ TEST_F(Reports, GoldenPagesInFourLanguages) {
   rmdir(folder);
 }
 
+// The zone headings of the thermal form, read back from the page's
+// references: "1 Zone" .. "6 Zone" left to right; in Arabic the word, a
+// no-break space and the figure, which the right-to-left page shows as the
+// word with the figure after it and a blank between.
+TEST_F(Reports, ThermalZoneHeadingsKeepTheirBlank) {
+  const auto decoded = [](const std::wstring &page) {
+    std::wstring text;
+    for (size_t at = page.find(L"&#"); at != std::wstring::npos; at = page.find(L"&#", at + 2))
+      text += static_cast<wchar_t>(std::stoul(page.substr(at + 2)));
+    return text;
+  };
+  const struct {
+    int language;
+    std::wstring one, six;
+  } cases[] = {
+      {1, L"\u0627\u0644\u0645\u0646\u0637\u0642\u0629\u00A01", L"\u0627\u0644\u0645\u0646\u0637\u0642\u0629\u00A06"},
+      {2, L"1 Zone", L"6 Zone"},
+  };
+  for (const auto &c : cases) {
+    vlDefaultLanguage = c.language;
+    const std::wstring text = decoded(kvFormatThermalReport());
+    EXPECT_NE(text.find(c.one), std::wstring::npos) << c.language;
+    EXPECT_NE(text.find(c.six), std::wstring::npos) << c.language;
+  }
+}
+
 TEST_F(Reports, EncodingOfTextsAndNames) {
   EXPECT_EQ(kvEncodeHtmlEntities(L"abc"), L"&#97;&#98;&#99;");
   EXPECT_EQ(kvEncodeHtmlEntities(L""), L"");
