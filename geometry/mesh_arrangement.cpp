@@ -1372,7 +1372,9 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   constexpr double kBendAngle = 1e-3;
   // The corners (3 t + k) at each vertex, as lists linked through `next`.
   thread_local std::vector<uint32_t> head, next, mark;
-  thread_local std::vector<uint8_t> dead;
+  thread_local std::vector<uint8_t> dead, state;
+  constexpr uint8_t kUntried = 0, kTriedFlat = 1, kTriedOnBend = 2;
+  state.assign(n, kUntried);
   head.assign(n, kEnd);
   next.resize(3 * tris.size());
   dead.assign(tris.size(), 0);
@@ -1478,6 +1480,7 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       ends[i] = {two ? a : kEnd, b, bend ? 1u : 0u};
       onBend = onBend || bend;
     }
+    state[p] = onBend ? kTriedOnBend : kTriedFlat;
     if (onBend != bends) return false;
     for (size_t i = 0; i < candidates.size(); ++i) {
       const uint32_t w = candidates[i];
@@ -1523,12 +1526,15 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
         else
           t[c % 3] = w;
       }
-      // p's corners join w's list.
+      // p's corners join w's list; the points about w are tried again.
       uint32_t last = head[p];
       while (next[last] != kEnd) last = next[last];
       next[last] = head[w];
       head[w] = head[p];
       head[p] = kEnd;
+      for (uint32_t c = head[w]; c != kEnd; c = next[c])
+        if (!dead[c / 3])
+          for (uint32_t v : tris[c / 3]) state[v] = kUntried;
       return true;
     }
     return false;
@@ -1536,17 +1542,21 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   // In the order of their positions; the points on bends first (their
   // choices fix the bends the flat points then move between), each again
   // while a pass collapses some.
+  // A point is tried again only when a collapse changed the faces about it.
   made.clear();
   for (uint32_t p = firstMade; p < n; ++p)
     if (head[p] != kEnd) made.push_back(p);
   std::sort(made.begin(), made.end(), before);
-  for (bool bends : {true, false})
+  for (bool bends : {true, false}) {
+    for (uint32_t p : made)
+      if (state[p] == kTriedFlat && !bends) state[p] = kUntried;
     for (int pass = 0; pass < 4; ++pass) {
       size_t collapsed = 0;
       for (uint32_t p : made)
-        if (head[p] != kEnd && tryCollapse(p, bends)) ++collapsed;
+        if (head[p] != kEnd && state[p] == kUntried && tryCollapse(p, bends)) ++collapsed;
       if (!collapsed) break;
     }
+  }
   size_t kept = 0;
   for (uint32_t t = 0; t < tris.size(); ++t)
     if (!dead[t]) tris[kept++] = tris[t];
