@@ -1413,7 +1413,7 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
     kwSubtractVectors(&wx, &x, &w);
     kwSubtractVectors(&wy, &y, &w);
     kwCrossVectors(&now, &wx, &wy);
-    const double oldLength = std::sqrt(kwSquaredLength(&old)), nowLength = std::sqrt(kwSquaredLength(&now));
+    const double oldLength = kwSquaredLength(&old), nowLength = kwSquaredLength(&now);  // squared
     // The same side of x - y, within the face's plane: against the plane
     // through x and y upright on the face.
     const Vector up{x.x + old.x, x.y + old.y, x.z + old.z, 1};
@@ -1423,8 +1423,8 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
     if (side == 0) return kwPointsInLine(&p, &x, &y) && kwPointsInLine(&w, &x, &y);
     if (!(nowLength > 0)) return false;
     kwSubtractVectors(&d, &w, &p);
-    if (std::fabs(kwDotVectors(&d, &old)) > eps * oldLength) return false;
-    if (std::fabs(kwDotVectors(&d, &now)) > eps * nowLength) return false;
+    const double off = kwDotVectors(&d, &old), offNow = kwDotVectors(&d, &now);
+    if (off * off > eps * eps * oldLength || offNow * offNow > eps * eps * nowLength) return false;
     return kwOrient3d(&x, &y, &up, &w) == side;
   };
   // Whether the faces (p, w, a) and (w, p, b) along p - w meet at an angle:
@@ -1438,11 +1438,13 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
     kwSubtractVectors(&pb, &points[b], &points[p]);
     kwCrossVectors(&na, &pw, &pa);
     kwCrossVectors(&nb, &pb, &pw);
-    const double la = std::sqrt(kwSquaredLength(&na)), lb = std::sqrt(kwSquaredLength(&nb));
-    const double edge = std::sqrt(kwSquaredLength(&pw));
+    // In squares: hb = |pb . na| / |na| against eps and against the sine
+    // times b's distance from the edge, |nb| / |pw|; ha alike.
+    const double la = kwSquaredLength(&na), lb = kwSquaredLength(&nb), edge = kwSquaredLength(&pw);
     if (!(la > 0) || !(lb > 0)) return false;
-    const double hb = std::fabs(kwDotVectors(&pb, &na)) / la, ha = std::fabs(kwDotVectors(&pa, &nb)) / lb;
-    return hb > eps || ha > eps || hb > kBendAngle * lb / edge || ha > kBendAngle * la / edge;
+    const double db = kwDotVectors(&pb, &na), da = kwDotVectors(&pa, &nb);
+    const double hb = db * db / la, ha = da * da / lb, angle = kBendAngle * kBendAngle;
+    return hb > eps * eps || ha > eps * eps || hb * edge > angle * lb || ha * edge > angle * la;
   };
   auto tryCollapse = [&](uint32_t p, bool bends) {
     around.clear();
