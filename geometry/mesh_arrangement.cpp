@@ -1379,15 +1379,25 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   next.resize(3 * tris.size());
   dead.assign(tris.size(), 0);
   mark.assign(n, 0);
+  // Only the faces about a made point's neighbours are listed: every face
+  // about a made point and about each point it may go onto.
   bool any = false;
-  for (uint32_t t = 0; t < tris.size(); ++t)
-    for (uint32_t k = 0; k < 3; ++k) {
-      const uint32_t v = tris[t][k];
-      next[3 * t + k] = head[v];
-      head[v] = 3 * t + k;
-      any = any || v >= firstMade;
+  for (const auto& t : tris)
+    if (t[0] >= firstMade || t[1] >= firstMade || t[2] >= firstMade) {
+      any = true;
+      for (uint32_t v : t) mark[v] = 1;
     }
   if (!any) return;
+  for (uint32_t t = 0; t < tris.size(); ++t) {
+    const auto& f = tris[t];
+    if (!mark[f[0]] && !mark[f[1]] && !mark[f[2]]) continue;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t v = f[k];
+      next[3 * t + k] = head[v];
+      head[v] = 3 * t + k;
+    }
+  }
+  std::fill(mark.begin(), mark.end(), 0);
   uint32_t stamp = 0;
   thread_local std::vector<uint32_t> around, candidates, made;
   thread_local std::vector<std::array<uint32_t, 3>> ends;  // per candidate: a, b (kEnd: not one face each way), bend
