@@ -2,8 +2,9 @@
 // finely tessellated sphere drilled by a cylinder, a wall cut by a door and
 // two windows, boxes along a helix united one by one, a thousand walls with
 // two windows each, the growth of the cost with the tessellation (a sphere
-// of N x N segments minus a cylinder of N segments, N up to 512), and a
-// chain of twenty unions of a cube turned again by a hair before each.
+// of N x N segments minus a cylinder of N segments, N up to 512), the same
+// opening cut six times, and a chain of twenty unions of a cube turned again
+// by a hair before each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -117,6 +118,29 @@ BENCHMARK(BM_BooleanSphereMinusCylinderGrowth)
     ->Range(16, 512)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+
+// The same opening cut again and again: a sphere of 32 x 16 segments minus
+// its copy moved by (0.3, 0.2, 0.1), then the result minus that copy five
+// times more. (A - B) - B is A - B: the faces should stay as they were.
+void BM_BooleanSameOperandAgain(benchmark::State& state) {
+  Solid* sphere = kwNewSphere(1, 32, 16);
+  Solid* tool = kwCopySolid(sphere);
+  kwTranslateSolid(tool, 0.3, 0.2, 0.1);
+  for (auto _ : state) {
+    Solid* r = kwSubtractSolids(sphere, tool);
+    state.counters["first faces"] = r->faces->count;
+    for (int k = 0; k < 5; ++k) {
+      Solid* next = kwSubtractSolids(r, tool);
+      kwFreeSolid(r);
+      r = next;
+    }
+    state.counters["faces"] = r->faces->count;
+    kwFreeSolid(r);
+  }
+  kwFreeSolid(sphere);
+  kwFreeSolid(tool);
+}
+BENCHMARK(BM_BooleanSameOperandAgain)->Unit(benchmark::kMillisecond);
 
 // Near-coincident operands: a sphere minus a copy of itself turned about x
 // (args: segments around, segments from pole to pole, angle in 1e-6 rad).

@@ -1194,6 +1194,7 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
     p.volume += volume;
     p.bound += 1e-15 * permanent + 6 * (4 * DBL_EPSILON * scale) * area;
   }
+
   size_t kept = 0;
   for (uint32_t i = 0; i < tris.size(); ++i) {
     const Part* p = parts.find(part[i]);
@@ -1338,6 +1339,242 @@ void passDroppedPoints(std::vector<std::pair<uint32_t, uint32_t>>& edges, const 
   edges.swap(passed);
 }
 
+// Points this operation made (crossings, slit points, copies: every point
+// past the two operands' own) that carry no shape go again, by edge
+// collapse. A later operation with the same operand would otherwise find
+// the faces through them lying on its planes only to the rounding of their
+// cut points, cut them again and keep every new point, so that applying
+// one operand twice multiplies the faces.
+//
+// Made point p goes onto a neighbour w that comes before it (an operand's
+// vertex, or a made point earlier by position; the first that qualifies)
+// only when
+// - the edge p - w has one face each way, (p, w, a) and (w, p, b), and the
+//   vertices joined to both p and w are exactly a and b, so every edge stays
+//   used once each way and the result strictly closed;
+// - every other face about p, (p, x, y) becoming (w, x, y), stays within
+//   `eps` of where it was (p from the new plane, w from the old one) and
+//   keeps its facing: p and w lie strictly on the same side of x - y in the
+//   face's plane (exact signs), so no face turns over or loses its area.
+// `eps` is a few units in the last place of the operands' coordinates: only
+// what the rounding of cut points put off a plane, never a thin part or a
+// feature that is really there. The work is linear in the made points (times
+// the faces about each).
+constexpr double kMadePointUnits = 16;
+void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  const uint32_t n = static_cast<uint32_t>(points.size());
+  if (firstMade >= n || tris.empty()) return;
+  constexpr uint32_t kEnd = UINT32_MAX;
+  // The least angle (its sine) between two faces along an edge that makes
+  // the edge a bend, however small the faces.
+  constexpr double kBendAngle = 1e-3;
+  // The corners (3 t + k) at each vertex, as lists linked through `next`.
+  thread_local std::vector<uint32_t> head, next, mark;
+  thread_local std::vector<uint8_t> dead, state;
+  constexpr uint8_t kUntried = 0, kTriedFlat = 1, kTriedOnBend = 2;
+  state.assign(n, kUntried);
+  head.assign(n, kEnd);
+  next.resize(3 * tris.size());
+  dead.assign(tris.size(), 0);
+  mark.assign(n, 0);
+  // Only the faces about a made point's neighbours are listed: every face
+  // about a made point and about each point it may go onto.
+  bool any = false;
+  for (const auto& t : tris)
+    if (t[0] >= firstMade || t[1] >= firstMade || t[2] >= firstMade) {
+      any = true;
+      for (uint32_t v : t) mark[v] = 1;
+    }
+  if (!any) return;
+  for (uint32_t t = 0; t < tris.size(); ++t) {
+    const auto& f = tris[t];
+    if (!mark[f[0]] && !mark[f[1]] && !mark[f[2]]) continue;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t v = f[k];
+      next[3 * t + k] = head[v];
+      head[v] = 3 * t + k;
+    }
+  }
+  std::fill(mark.begin(), mark.end(), 0);
+  uint32_t stamp = 0;
+  thread_local std::vector<uint32_t> around, candidates, made;
+  thread_local std::vector<std::array<uint32_t, 3>> ends;  // per candidate: a, b (kEnd: not one face each way), bend
+  // The operands' vertices first, by number, then the made points by
+  // position. Two results of the same operands (a difference and an
+  // intersection) number their made points differently, but choose alike by
+  // position, so that the surface they share stays the same in both and
+  // cancels when the two are united.
+  auto before = [&](uint32_t u, uint32_t v) {
+    if ((u < firstMade) != (v < firstMade)) return u < firstMade;
+    if (u < firstMade) return u < v;
+    const Vector &pu = points[u], &pv = points[v];
+    if (pu.x != pv.x) return pu.x < pv.x;
+    if (pu.y != pv.y) return pu.y < pv.y;
+    if (pu.z != pv.z) return pu.z < pv.z;
+    return u < v;
+  };
+  auto faceStays = [&](const Vector& p, const Vector& w, const Vector& x, const Vector& y) {
+    Vector px, py, old, wx, wy, now, d;
+    kwSubtractVectors(&px, &x, &p);
+    kwSubtractVectors(&py, &y, &p);
+    kwCrossVectors(&old, &px, &py);
+    kwSubtractVectors(&wx, &x, &w);
+    kwSubtractVectors(&wy, &y, &w);
+    kwCrossVectors(&now, &wx, &wy);
+    const double oldLength = kwSquaredLength(&old), nowLength = kwSquaredLength(&now);  // squared
+    // The same side of x - y, within the face's plane: against the plane
+    // through x and y upright on the face.
+    const Vector up{x.x + old.x, x.y + old.y, x.z + old.z, 1};
+    const int side = oldLength > 0 ? kwOrient3d(&x, &y, &up, &p) : 0;
+    // A needle (p exactly in line with x and y) stays one: it covers nothing
+    // before or after.
+    if (side == 0) return kwPointsInLine(&p, &x, &y) && kwPointsInLine(&w, &x, &y);
+    if (!(nowLength > 0)) return false;
+    kwSubtractVectors(&d, &w, &p);
+    const double off = kwDotVectors(&d, &old), offNow = kwDotVectors(&d, &now);
+    if (off * off > eps * eps * oldLength || offNow * offNow > eps * eps * nowLength) return false;
+    return kwOrient3d(&x, &y, &up, &w) == side;
+  };
+  // Whether the faces (p, w, a) and (w, p, b) along p - w meet at an angle:
+  // a far corner further than eps from the other face's plane, or at a
+  // clear angle to it whatever the faces' size (a small face along a bend
+  // is on the bend).
+  auto bent = [&](uint32_t p, uint32_t w, uint32_t a, uint32_t b) {
+    Vector pw, pa, pb, na, nb;
+    kwSubtractVectors(&pw, &points[w], &points[p]);
+    kwSubtractVectors(&pa, &points[a], &points[p]);
+    kwSubtractVectors(&pb, &points[b], &points[p]);
+    kwCrossVectors(&na, &pw, &pa);
+    kwCrossVectors(&nb, &pb, &pw);
+    // In squares: hb = |pb . na| / |na| against eps and against the sine
+    // times b's distance from the edge, |nb| / |pw|; ha alike.
+    const double la = kwSquaredLength(&na), lb = kwSquaredLength(&nb), edge = kwSquaredLength(&pw);
+    if (!(la > 0) || !(lb > 0)) return false;
+    const double db = kwDotVectors(&pb, &na), da = kwDotVectors(&pa, &nb);
+    const double hb = db * db / la, ha = da * da / lb, angle = kBendAngle * kBendAngle;
+    return hb > eps * eps || ha > eps * eps || hb * edge > angle * lb || ha * edge > angle * la;
+  };
+  auto tryCollapse = [&](uint32_t p, bool bends) {
+    around.clear();
+    for (uint32_t c = head[p]; c != kEnd; c = next[c])
+      if (!dead[c / 3]) around.push_back(c);
+    if (around.size() < 3) return false;
+    ++stamp;
+    candidates.clear();
+    for (uint32_t c : around)
+      for (uint32_t v : tris[c / 3])
+        if (v != p && mark[v] != stamp) {
+          mark[v] = stamp;
+          candidates.push_back(v);
+        }
+    const uint32_t neighbours = stamp;
+    std::sort(candidates.begin(), candidates.end(), before);
+    // The faces along each p - w and their far corners. Where p lies on a
+    // bend (an edge about it between faces at an angle), it moves only
+    // along a bend: the choice then depends on the bend, not on how the
+    // faces on either side of it are cut.
+    ends.resize(candidates.size());
+    bool onBend = false;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const uint32_t w = candidates[i];
+      uint32_t a = kEnd, b = kEnd;
+      int along = 0;
+      for (uint32_t c : around) {
+        const auto& t = tris[c / 3];
+        const uint32_t k = c % 3, after = t[(k + 1) % 3], ahead = t[(k + 2) % 3];
+        if (after == w) a = ahead, ++along;
+        if (ahead == w) b = after, ++along;
+      }
+      const bool two = along == 2 && a != kEnd && b != kEnd && a != b;
+      const bool bend = two && bent(p, w, a, b);
+      ends[i] = {two ? a : kEnd, b, bend ? 1u : 0u};
+      onBend = onBend || bend;
+    }
+    state[p] = onBend ? kTriedOnBend : kTriedFlat;
+    if (onBend != bends) return false;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const uint32_t w = candidates[i];
+      const uint32_t a = ends[i][0], b = ends[i][1];
+      // Only onto an earlier point: two made points a hair apart are joined
+      // the same way round in every result that has both.
+      if (a == kEnd || (onBend && !ends[i][2]) || !before(w, p)) continue;
+      // Link: no vertex but a and b joined to both p and w.
+      bool linked = true;
+      for (uint32_t c = head[w]; c != kEnd && linked; c = next[c]) {
+        if (dead[c / 3]) continue;
+        for (uint32_t v : tris[c / 3])
+          if (v != w && v != p && v != a && v != b && mark[v] == neighbours) linked = false;
+      }
+      if (!linked) continue;
+      // p with three faces leaves one, (w, a, b): not where w already has a
+      // face on a and b (the corner of a tetrahedron).
+      if (around.size() == 3) {
+        bool repeated = false;
+        for (uint32_t c = head[w]; c != kEnd && !repeated; c = next[c]) {
+          if (dead[c / 3]) continue;
+          const auto& t = tris[c / 3];
+          const bool hasA = t[0] == a || t[1] == a || t[2] == a, hasB = t[0] == b || t[1] == b || t[2] == b;
+          repeated = hasA && hasB;
+        }
+        if (repeated) continue;
+      }
+      bool stays = true;
+      for (uint32_t c : around) {
+        const auto& t = tris[c / 3];
+        const uint32_t k = c % 3, x = t[(k + 1) % 3], y = t[(k + 2) % 3];
+        if (x == w || y == w) continue;
+        if (!faceStays(points[p], points[w], points[x], points[y])) {
+          stays = false;
+          break;
+        }
+      }
+      if (!stays) continue;
+      for (uint32_t c : around) {
+        auto& t = tris[c / 3];
+        if (t[0] == w || t[1] == w || t[2] == w)
+          dead[c / 3] = 1;
+        else
+          t[c % 3] = w;
+      }
+      // p's corners join w's list; the points about w are tried again.
+      uint32_t last = head[p];
+      while (next[last] != kEnd) last = next[last];
+      next[last] = head[w];
+      head[w] = head[p];
+      head[p] = kEnd;
+      for (uint32_t c = head[w]; c != kEnd; c = next[c])
+        if (!dead[c / 3])
+          for (uint32_t v : tris[c / 3]) state[v] = kUntried;
+      return true;
+    }
+    return false;
+  };
+  // In the order of their positions; the points on bends first (their
+  // choices fix the bends the flat points then move between), each again
+  // while a pass collapses some.
+  // A point is tried again only when a collapse changed the faces about it.
+  made.clear();
+  for (uint32_t p = firstMade; p < n; ++p)
+    if (head[p] != kEnd) made.push_back(p);
+  std::sort(made.begin(), made.end(), before);
+  for (bool bends : {true, false}) {
+    for (uint32_t p : made)
+      if (state[p] == kTriedFlat && !bends) state[p] = kUntried;
+    for (int pass = 0; pass < 4; ++pass) {
+      size_t collapsed = 0;
+      for (uint32_t p : made)
+        if (head[p] != kEnd && state[p] == kUntried && tryCollapse(p, bends)) ++collapsed;
+      if (!collapsed) break;
+    }
+  }
+  size_t kept = 0;
+  for (uint32_t t = 0; t < tris.size(); ++t)
+    if (!dead[t]) tris[kept++] = tris[t];
+  tris.resize(kept);
+}
+
 }  // namespace
 
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
@@ -1351,6 +1588,9 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   Arrangement r(out->points, meshes);
   r.decided = true;
   readSolids(r, a, b, grow);
+  const uint32_t operandPoints = static_cast<uint32_t>(out->points.size());
+  double operandScale = 0;
+  for (const Vector& v : out->points) operandScale = std::max({operandScale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   // 1. The segments of every face pair whose boxes meet, with their crossings.
   eachFacePair(r, [&](uint32_t f, uint32_t g) { r.pairFaces(f, g); });
   out->unpaired = r.unpaired;
@@ -1441,6 +1681,8 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   slitSharedEdges(out, partner);
   dropPartsOfNoVolume(out, partner);
   kwSplitNeedles(out->points.data(), &out->triangles);
+  // The points this operation made that carry no shape go again.
+  collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
   rememberRoom(r);
   return true;
 }
