@@ -24,11 +24,19 @@ Solid* Step(Solid* body, Solid* tool, Solid* (*operation)(const Solid*, const So
   return next;
 }
 
+// One untimed subtraction before the timed ones. The first operation of a
+// size touches memory the process has not used yet, and the page faults can
+// cost several times the operation itself; large sizes run only one or two
+// iterations, so without this they would time the faults and small sizes
+// (many iterations) would not, which bends the growth.
+void WarmUp(const Solid* a, const Solid* b) { kwFreeSolid(kwSubtractSolids(a, b)); }
+
 // Sphere of 64 x 64 segments minus a cylinder of 64 segments through it.
 void BM_BooleanSphere64MinusCylinder64(benchmark::State& state) {
   Solid* sphere = kwNewSphere(1, 64, 64);
   Solid* drill = kwNewCylinder(3, 0.3, 64);
   kwTranslateSolid(drill, 0.1, 0.05, -1.5);
+  WarmUp(sphere, drill);
   for (auto _ : state) {
     Solid* r = kwSubtractSolids(sphere, drill);
     state.counters["faces"] = r->faces->count;
@@ -103,6 +111,7 @@ void BM_BooleanSphereMinusCylinderGrowth(benchmark::State& state) {
   Solid* sphere = kwNewSphere(1, n, n);
   Solid* drill = kwNewCylinder(3, 0.3, n);
   kwTranslateSolid(drill, 0.1, 0.05, -1.5);
+  WarmUp(sphere, drill);
   for (auto _ : state) {
     Solid* r = kwSubtractSolids(sphere, drill);
     benchmark::DoNotOptimize(r);

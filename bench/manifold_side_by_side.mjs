@@ -112,7 +112,11 @@ cases.NearCoincidentUnionChain = () => () => {
 
 for (const [name, make] of Object.entries(cases)) {
   const run = make();
-  run();  // warm up
+  // Warm up for 300 ms: one run is not enough for the engine to have
+  // compiled the hot WebAssembly functions at its optimising tier, and the
+  // first shape was timed about a third slower than the same shape later.
+  const warm = performance.now();
+  do run(); while (performance.now() - warm < 300);
   const times = [];
   let faces = 0;
   for (let rep = 0; rep < 5; ++rep) {
