@@ -66,14 +66,14 @@ class kvGLCanvas : public wxGLCanvas {
   void ReleaseContext(const std::function<void()> &release = nullptr);
 
  private:
-  // Gives this canvas the state it had in the shared context (see
-  // MakeCurrent), keeping that of the canvas that had it before.
-  void TakeContext();
-  void SaveState();
   // False when the paint under way is the toolkit's drawing of a window that
   // holds this canvas, not of the canvas's own window (which gets a paint
   // of its own).
   bool PaintIsForOwnWindow() const;
+  // Gives this canvas the state it had in the shared context (see
+  // MakeCurrent), keeping that of the canvas that had it before.
+  void TakeContext();
+  void SaveState();
   void RestoreState();
 
   wxGLContext *context = nullptr;
