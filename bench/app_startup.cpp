@@ -20,7 +20,8 @@
 // moment of the report is copied to <file>, for a breakdown of the memory
 // by mapping; with KV_STARTUP_PAINTS=1 each view's first paint is printed
 // on a line of its own ("paint <view> start_ms=<n> end_ms=<n>", the end
-// taken when the event loop next comes back to idle work).
+// taken when the event loop next comes back to idle work). A first paint is
+// the first that draws the view: not the main window's drawing around it.
 #include <time.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,6 +38,7 @@
 #include "app/desk.h"
 #include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
+#include "views/gl_canvas.h"
 #include "views/model_canvas.h"
 
 namespace {
@@ -84,7 +87,7 @@ class kvStartupBench : public kvApplication {
     shownMs = sinceProcessStart();
     kvDesk *desk = GetDesk();
     const struct {
-      wxWindow *window;
+      kvGLCanvas *view;
       const char *name;
     } shown[] = {{desk->GetFloorCanvas(), "plan"}, {desk->GetElevationCanvas(), "elevation"},
                  {desk->GetModelCanvas(), "model"}};
@@ -94,17 +97,18 @@ class kvStartupBench : public kvApplication {
       view->Bind(wxEVT_PAINT, [this, view = view, name = name](wxPaintEvent &event) {
         event.Skip();  // the view's own paint runs after this
         if (painted.count(view)) return;
-        painted.insert(view);
-        if (std::getenv("KV_STARTUP_PAINTS")) {
-          const double start = sinceProcessStart();
-          // The view's own paint handler runs after this one, before the loop
-          // comes back.
-          CallAfter([name, start] {
-            std::printf("paint %s start_ms=%.0f end_ms=%.0f\n", name, start, sinceProcessStart());
-          });
-        }
+        // A paint that the view leaves to its own window's expose (the main
+        // window drawn around it) draws nothing and does not count: the
+        // first that draws is the last to find the view's count at 0.
+        if (view->Paints() == 0) drawStart[view] = sinceProcessStart();
         // Taken once the paint is over, from the event loop.
-        if (painted.size() == waiting) CallAfter([this] { Report(); });
+        CallAfter([this, view, name] {
+          if (painted.count(view) || view->Paints() == 0) return;
+          painted.insert(view);
+          if (std::getenv("KV_STARTUP_PAINTS"))
+            std::printf("paint %s start_ms=%.0f end_ms=%.0f\n", name, drawStart[view], sinceProcessStart());
+          if (painted.size() == waiting) Report();
+        });
       });
     }
     if (!waiting) Report();
@@ -139,7 +143,8 @@ class kvStartupBench : public kvApplication {
   long baseRss = 0, initRss = 0;
   size_t waiting = 0;
   bool reported = false;
-  std::set<wxWindow *> painted;
+  std::set<kvGLCanvas *> painted;
+  std::map<kvGLCanvas *, double> drawStart;
   int result = 1;
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/gtk_calls.h"
 #include "app/progress.h"
 #include "model/settings.h"
 
@@ -48,6 +49,8 @@ kvGLCanvas::kvGLCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position,
 
   Bind(wxEVT_PAINT, [this](wxPaintEvent &) {
     wxPaintDC dc(this);
+    if (!PaintIsForOwnWindow()) return;
+    paints++;
     PaintFrame();
   });
   Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent &) {});
@@ -79,6 +82,18 @@ void kvGLCanvas::PaintFrame() {
     return;
   }
   if (DrawFrame()) SwapBuffers();
+}
+
+bool kvGLCanvas::PaintIsForOwnWindow() const {
+  // The toolkit's GL widget draws whenever any window it lies in is drawn:
+  // the main window's own expose would paint every view once, and each
+  // view's expose of its own window a second time. GTK asks a widget with a
+  // window of its own to draw only when the drawing is meant for that window.
+  static auto *shouldDraw = kvGtkFunction<int(void *, void *)>("gtk_cairo_should_draw_window");
+  cairo_t *cr = GTKPaintContext();
+  GdkWindow *window = GTKGetDrawingWindow();
+  if (!shouldDraw || !cr || !window) return true;
+  return shouldDraw(cr, window) != 0;
 }
 
 bool kvGLCanvas::MakeCurrent() {

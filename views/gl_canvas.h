@@ -31,6 +31,10 @@ class kvGLCanvas : public wxGLCanvas {
   // it; so a pointer event un-projects with the view's last paint.
   bool MakeCurrent();
 
+  // Paint events that reached the canvas's own window (drawn, or put off
+  // while long work lets events through), since the canvas was made.
+  int Paints() const { return paints; }
+
   // Labels' textures, kept between paints (kvDrawGLText uses the cache of
   // the canvas that paints).
   kvGLTextCache textCache;
@@ -62,6 +66,10 @@ class kvGLCanvas : public wxGLCanvas {
   void ReleaseContext(const std::function<void()> &release = nullptr);
 
  private:
+  // False when the paint under way is the toolkit's drawing of a window that
+  // holds this canvas, not of the canvas's own window (which gets a paint
+  // of its own).
+  bool PaintIsForOwnWindow() const;
   // Gives this canvas the state it had in the shared context (see
   // MakeCurrent), keeping that of the canvas that had it before.
   void TakeContext();
@@ -69,6 +77,7 @@ class kvGLCanvas : public wxGLCanvas {
   void RestoreState();
 
   wxGLContext *context = nullptr;
+  int paints = 0;
   // What this canvas left in the shared context when another took it.
   bool saved = false;
   int savedMode = 0;

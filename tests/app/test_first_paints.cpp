@@ -2,6 +2,7 @@
 // the 3-D view while the first Render-on traces its picture, the presentation
 // page and the script editor of a new document.
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/desk.h"
 #include "app/shell/refresh.h"
@@ -27,7 +30,9 @@
 #include "panels/browser_page.h"
 #include "reports/configuration_canvas.h"
 #include "tests/app/app_test.h"
+#include "views/elevation_canvas.h"
 #include "views/floor_canvas.h"
+#include "views/gl_canvas.h"
 #include "views/model_canvas.h"
 
 using namespace apptest;
@@ -57,7 +62,55 @@ void showAnalysisPane() {
   pump(300);
 }
 
+// The views shown at start-up, the analysis page among them when it is drawn
+// with GL.
+std::vector<std::pair<const char *, kvGLCanvas *>> shownViews() {
+  std::vector<std::pair<const char *, kvGLCanvas *>> views = {
+      {"plan", desk()->GetFloorCanvas()}, {"elevation", desk()->GetElevationCanvas()},
+      {"3-D", desk()->GetModelCanvas()},
+      {"analysis page", dynamic_cast<kvGLCanvas *>(desk()->GetAnalysisHost()->GetCurrentPage())}};
+  std::erase_if(views, [](const auto &view) { return !view.second || !view.second->IsShownOnScreen(); });
+  return views;
+}
+
 }  // namespace
+
+// From the main window's first showing until the program is idle, nothing
+// changes, and each view on screen is painted once: drawing the main window
+// around a view does not paint the view a second time. (Run first: later
+// tests paint the views.)
+TEST(StartUp, EachViewPaintsOnce) {
+  const auto views = shownViews();
+  ASSERT_GE(views.size(), 3u);
+  pump(300);
+  for (const auto &[name, view] : views) EXPECT_EQ(view->Paints(), 1) << name;
+}
+
+// A view covered by another window and uncovered again shows its picture
+// again: its own window's expose paints it.
+TEST(StartUp, UncoveredViewShowsItsPictureAgain) {
+  kvGLCanvas *plan = desk()->GetFloorCanvas();
+  plan->Refresh(false);
+  pump(300);
+  const wxImage before = onScreen(plan);
+  ASSERT_TRUE(before.IsOk());
+  ASSERT_GT(share(before, white), 0.5) << "the plan's white ground";
+  const int paints = plan->Paints();
+  wxFrame *cover = new wxFrame(nullptr, wxID_ANY, "", plan->GetScreenPosition(), plan->GetSize(),
+                               wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR);
+  cover->SetBackgroundColour(*wxBLACK);
+  cover->Show();
+  pump(300);
+  EXPECT_LT(share(onScreen(nullptr).GetSubImage(wxRect(plan->GetScreenPosition(), plan->GetSize())), white), 0.1)
+      << "the cover hides the plan";
+  cover->Destroy();
+  pump(300);
+  EXPECT_GT(plan->Paints(), paints);
+  const wxImage after = onScreen(plan);
+  ASSERT_TRUE(after.IsOk());
+  ASSERT_EQ(after.GetSize(), before.GetSize());
+  EXPECT_EQ(std::memcmp(after.GetData(), before.GetData(), size_t(before.GetWidth()) * before.GetHeight() * 3), 0);
+}
 
 // The model browser draws its fold buttons itself, a triangle pointing to the
 // label when folded and down when unfolded, so that showing the main window
