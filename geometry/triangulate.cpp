@@ -1043,6 +1043,182 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       progress = true;
     }
   }
+  // Needles left side by side (the face across each long edge is a needle
+  // too: four or more corners in line, or a fan of needles about one corner)
+  // cover nothing together. Where such a group of needles joined by edges
+  // has one border loop that runs along its line one way and back the other,
+  // the group goes, and each face beyond the border is cut at the points of
+  // the other side that lie on its border edge (so it keeps its plane and
+  // covers what it covered); the two sides then meet edge to edge. A piece
+  // that runs exactly the other way round a face already there (the surface
+  // folds over itself) cancels with it. Done only where every edge touched
+  // stays used once each way: on a strictly closed surface.
+  if (left && !mayShareEdges) {
+    std::vector<char> done(tris.size(), 0);
+    for (uint32_t t : dropped) done[t] = 1;
+    std::vector<uint32_t> group, border;
+    std::unordered_map<uint32_t, uint32_t> after;  // border: u -> v
+    struct Cut {
+      uint32_t face, u, v, far;
+      std::vector<uint32_t> points;  // from v towards u
+    };
+    struct Piece {
+      std::array<uint32_t, 3> corners;
+      uint32_t slot, cancels;
+    };
+    std::vector<Cut> cuts;
+    std::vector<Piece> pieces;
+    std::vector<uint32_t> cutFaces, cancelled;
+    std::unordered_map<uint64_t, int> change;  // directed edge -> uses added (negative: removed)
+    auto zip = [&](uint32_t start) {
+      auto inGroup = [&](uint32_t g) { return done[g] && inLine(points, tris[g]); };
+      group.assign(1, start);
+      done[start] = 1;
+      for (size_t i = 0; i < group.size(); ++i)
+        for (uint32_t k = 0; k < 3; ++k) {
+          const auto& f = tris[group[i]];
+          auto found = uses.find(directed(f[(k + 1) % 3], f[k]));
+          if (found == uses.end() || found->second == kNone) return false;
+          const uint32_t g = found->second / 3;
+          if (!done[g] && inLine(points, tris[g])) {
+            done[g] = 1;
+            group.push_back(g);
+          }
+        }
+      after.clear();
+      for (uint32_t t : group) {
+        if (!owns(t)) return false;
+        for (uint32_t k = 0; k < 3; ++k) {
+          const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
+          if (samePosition(points[u], points[v])) return false;
+          if (inGroup(uses.find(directed(v, u))->second / 3)) continue;
+          if (!after.emplace(u, v).second) return false;  // the border passes u twice
+        }
+      }
+      // One loop through every border point.
+      if (after.size() < 3) return false;
+      border.clear();
+      uint32_t at = after.begin()->first;
+      do {
+        border.push_back(at);
+        at = after[at];
+      } while (at != border.front() && border.size() <= after.size());
+      if (at != border.front() || border.size() != after.size()) return false;
+      // Along the line: the coordinate that varies most (every coordinate
+      // that varies at all orders the points exactly).
+      double Vector::*axis = &Vector::x;
+      double spread = -1;
+      for (double Vector::*ax : {&Vector::x, &Vector::y, &Vector::z}) {
+        const auto [lo, hi] = std::minmax_element(border.begin(), border.end(),
+                                                  [&](uint32_t p, uint32_t q) { return points[p].*ax < points[q].*ax; });
+        if (points[*hi].*ax - points[*lo].*ax > spread) spread = points[*hi].*ax - points[*lo].*ax, axis = ax;
+      }
+      auto along = [&](uint32_t p) { return points[p].*axis; };
+      const size_t n = border.size();
+      size_t low = 0;
+      for (size_t i = 1; i < n; ++i)
+        if (along(border[i]) < along(border[low])) low = i;
+      std::rotate(border.begin(), border.begin() + low, border.end());
+      // Up strictly to the far end, then down strictly back.
+      size_t high = 0;
+      while (high + 1 < n && along(border[high + 1]) > along(border[high])) ++high;
+      for (size_t i = high; i < n; ++i)
+        if (!(along(border[(i + 1) % n]) < along(border[i]))) return false;
+      // Each border edge u -> v and the points of the other side strictly
+      // between u and v.
+      cuts.clear();
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t u = border[i], v = border[(i + 1) % n];
+        const bool up = i < high;
+        Cut cut{uses.find(directed(v, u))->second / 3, u, v, kNone, {}};
+        if (!owns(cut.face)) return false;
+        const auto& f = tris[cut.face];
+        for (uint32_t k = 0; k < 3; ++k)
+          if (f[k] == v) cut.far = f[(k + 2) % 3];
+        const double lo = std::min(along(u), along(v)), hi = std::max(along(u), along(v));
+        for (size_t j = up ? high : 0; j < (up ? n : high + 1); ++j) {
+          const uint32_t q = border[j];
+          if (along(q) > lo && along(q) < hi) cut.points.push_back(q);
+          if ((along(q) == lo || along(q) == hi) && q != u && q != v) return false;  // two points at one place
+        }
+        std::sort(cut.points.begin(), cut.points.end(), [&](uint32_t p, uint32_t q) {
+          return along(u) < along(v) ? along(p) > along(q) : along(p) < along(q);
+        });
+        cuts.push_back(std::move(cut));
+      }
+      change.clear();
+      auto count = [&](const std::array<uint32_t, 3>& f, int by) {
+        for (uint32_t k = 0; k < 3; ++k) change[directed(f[k], f[(k + 1) % 3])] += by;
+      };
+      cutFaces.clear();
+      for (const Cut& cut : cuts)
+        if (!cut.points.empty()) cutFaces.push_back(cut.face);
+      std::sort(cutFaces.begin(), cutFaces.end());
+      if (std::adjacent_find(cutFaces.begin(), cutFaces.end()) != cutFaces.end()) return false;
+      pieces.clear();
+      cancelled.clear();
+      for (uint32_t t : group) count(tris[t], -1);
+      for (const Cut& cut : cuts) {
+        if (cut.points.empty()) continue;
+        count(tris[cut.face], -1);
+        uint32_t from = cut.v, slot = cut.face;
+        for (size_t k = 0; k <= cut.points.size(); ++k) {
+          const uint32_t to = k < cut.points.size() ? cut.points[k] : cut.u;
+          if (to == cut.far) return false;
+          Piece piece{{from, to, cut.far}, slot, kNone};
+          auto found = uses.find(directed(to, from));
+          if (found != uses.end() && found->second != kNone) {
+            const uint32_t g = found->second / 3;
+            if (tris[g][(found->second % 3 + 2) % 3] == cut.far && owns(g) && !inGroup(g) &&
+                !std::binary_search(cutFaces.begin(), cutFaces.end(), g) &&
+                std::find(cancelled.begin(), cancelled.end(), g) == cancelled.end()) {
+              piece.cancels = g;
+              cancelled.push_back(g);
+              count(tris[g], -1);
+            }
+          }
+          if (piece.cancels == kNone) count(piece.corners, 1);
+          pieces.push_back(piece);
+          slot = kNone;
+          from = to;
+        }
+      }
+      // Every edge touched ends used at most once, as often each way.
+      auto now = [&](uint64_t key) {
+        auto found = uses.find(key);
+        const int before = found == uses.end() ? 0 : found->second == kNone ? 2 : 1;
+        auto changed = change.find(key);
+        return before + (changed == change.end() ? 0 : changed->second);
+      };
+      for (const auto& [key, by] : change) {
+        const int count = now(key);
+        if (count < 0 || count > 1 || count != now((key << 32) | (key >> 32))) return false;
+      }
+      for (uint32_t t : group) unset(t), dropped.push_back(t);
+      for (uint32_t g : cancelled) unset(g), dropped.push_back(g);
+      for (uint32_t f : cutFaces) unset(f);
+      for (const Piece& piece : pieces) {
+        uint32_t slot = piece.slot;
+        if (piece.cancels != kNone) {
+          if (slot != kNone) dropped.push_back(slot);
+          continue;
+        }
+        if (slot == kNone) {
+          slot = static_cast<uint32_t>(tris.size());
+          tris.push_back(piece.corners);
+          done.push_back(0);
+        } else {
+          tris[slot] = piece.corners;
+        }
+        set(slot);
+      }
+      left -= group.size();
+      return true;
+    };
+    for (uint32_t t : needles)
+      if (t != kNone && !done[t] && inLine(points, tris[t]) && !zip(t))
+        for (uint32_t g : group) done[g] = 1;  // tried: not again from another of its needles
+  }
   if (!dropped.empty()) {
     std::sort(dropped.begin(), dropped.end());
     size_t kept = 0, d = 0;

@@ -713,6 +713,17 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
   SolidPtr both(kwUnionSolids(large.get(), small.get()));
   SolidPtr once(kwSubtractSolids(both.get(), small.get()));
   SolidPtr twice(kwSubtractSolids(once.get(), smallTurned.get()));
+  // A small sphere minus the same sphere turned otherwise about its centre,
+  // united with the turned one again: the slivers between the two meet the
+  // turned sphere's faces along their edges, and needles lie side by side
+  // there, four and more corners in line.
+  auto pip = [](double a, double b, double c) {
+    Solid* s = kwNewSphere(0.3125 / 2, 8, 6);
+    kwRotateSolid(s, a * kwPi / 12, b * kwPi / 12, c * kwPi / 12);
+    return s;
+  };
+  SolidPtr pipOne(pip(10, 8, 8)), pipTwo(pip(8, 8, 8));
+  SolidPtr slivers(kwSubtractSolids(pipOne.get(), pipTwo.get()));
   const struct {
     const char* name;
     const Solid *a, *b;
@@ -729,6 +740,8 @@ TEST(BooleanCombined, CrossingsOnAnEdgeOfTheirFaceLeaveNoTrianglesInLine) {
       {"cube meeting an octahedron", cube.get(), octahedron.get(), kIntersection, pyramid},
       {"sphere minus another twice", lens.get(), sphereTwo.get(), kDifference, kwSolidVolume(lens.get()), 4e-15},
       {"sphere minus a body cut out of it", small.get(), twice.get(), kDifference, kwSolidVolume(small.get()), 4e-15},
+      {"slivers of a sphere united with the sphere they were cut by", slivers.get(), pipTwo.get(), kUnion,
+       kwSolidVolume(slivers.get()) + kwSolidVolume(pipTwo.get()), 1e-15},
   };
   for (const auto& k : cases) {
     CombinedSolids c;

@@ -400,10 +400,19 @@ TEST(Triangulate, ExtrusionOfALongOutline) {
 // at c while its front is not (the needle closes the gap), and a tetrahedron
 // on a, c, d, e whose front reaches out to b and folds back to c. Split, the
 // first keeps its volume with the front cut at c; in the second the fold
-// cancels and the plain front is left.
+// cancels and the plain front is left. Then two needles back to back on
+// a - b (four corners in line): the bottom split at c, the front at g (or h)
+// on the other side of c, each needle closing the gap on its side; neither
+// needle's neighbour across a - b can be cut, so the two go together and
+// each side is cut at the other's point.
 TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
-  const std::vector<Vector> points{{0, 0, 0, 1}, {2, 0, 0, 1}, {1, 0, 0, 1}, {0, 2, 0, 1}, {0, 0, 2, 1}};
-  enum : uint32_t { a, b, c, d, e };
+  // k, l inside the bottom; m, n (o, p) inside the front beside g (h), so
+  // that c and g (h) have four faces each.
+  const std::vector<Vector> points{
+      {0, 0, 0, 1},         {2, 0, 0, 1},         {1, 0, 0, 1},         {0, 2, 0, 1},         {0, 0, 2, 1},
+      {0.5, 0, 0, 1},       {1.5, 0, 0, 1},       {0.25, 0.5, 0, 1},    {0.75, 0.5, 0, 1},    {0.25, 0, 0.5, 1},
+      {0.75, 0, 0.5, 1},    {1.25, 0, 0.5, 1},    {1.75, 0, 0.5, 1}};
+  enum : uint32_t { a, b, c, d, e, g, h, k, l, m, n, o, p };
   const struct {
     const char* name;
     Triangles surface;
@@ -412,6 +421,18 @@ TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
   } cases[] = {
       {"bottom split at c", {{a, d, c}, {c, d, b}, {a, b, e}, {b, a, c}, {a, e, d}, {b, d, e}}, 8.0 / 6, 6},
       {"front folded back to c", {{a, d, c}, {a, b, e}, {b, c, e}, {b, a, c}, {a, e, d}, {c, d, e}}, 4.0 / 6, 4},
+      {"back to back, g before c",
+       {{a, d, k}, {k, d, l}, {l, d, b}, {b, c, l}, {l, c, k}, {c, a, k},
+        {a, g, m}, {g, n, m}, {g, b, n}, {b, e, n}, {n, e, m}, {m, e, a},
+        {a, c, b}, {a, b, g}, {a, e, d}, {b, d, e}},
+       8.0 / 6,
+       16},
+      {"back to back, h after c",
+       {{a, d, k}, {k, d, l}, {l, d, b}, {b, c, l}, {l, c, k}, {c, a, k},
+        {a, h, o}, {h, p, o}, {h, b, p}, {b, e, p}, {p, e, o}, {o, e, a},
+        {a, c, b}, {a, b, h}, {a, e, d}, {b, d, e}},
+       8.0 / 6,
+       16},
   };
   for (const auto& k : cases) {
     Triangles t = k.surface;
