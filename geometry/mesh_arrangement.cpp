@@ -1153,11 +1153,23 @@ void slitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
 // thickness where two faces of one solid fold a hair across a face of the
 // other. Such a part encloses nothing the coordinates can tell from
 // nothing, and goes whole (parts as the pairing joins them: one touching
-// another along an edge goes on its own), so what is left stays closed. The
-// bound is the part's area times a few units in the last place of its
-// coordinates (how far rounding moves its faces), plus the rounding of the
-// signed tetrahedra summed about a corner of the part; a thin part that is
-// really there (1e-6 across) has a volume far above it.
+// another along an edge goes on its own), so what is left stays closed.
+// No sign tells it from a thin part: its faces come from both solids'
+// surfaces, which no exact sign finds lying on one another, and its two
+// sides have points of their own (often vertices of the operands, which
+// nothing may move) triangulated differently, so no two of its faces
+// are one another reversed; only its size tells.
+// The bound is the part's area times 8 units in the last place of its
+// largest coordinate, plus the rounding of the signed tetrahedra summed
+// about a corner of the part. A sheet whose two sides lie h apart has a
+// volume of its area times h / 2, so the sides of a part that goes lie on
+// average at most 16 units apart: as far as the collapse of made points may
+// move a face off a surface it shares with the other solid (those that
+// rounding alone leaves are within 2 units; below that, some of them,
+// turned over, would stay). A part thicker than that is really there and
+// stays: a slab a few dozen roundings thick far from the origin, the
+// slivers between a solid and its copy turned by a hair.
+constexpr double kNoVolumeUnits = 8;
 void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner) {
   auto& tris = out->triangles;
   if (tris.empty()) return;
@@ -1192,7 +1204,7 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
       scale = std::max({scale, std::fabs(points[v].x), std::fabs(points[v].y), std::fabs(points[v].z)});
     Part& p = parts[part[i]];
     p.volume += volume;
-    p.bound += 1e-15 * permanent + 6 * (4 * DBL_EPSILON * scale) * area;
+    p.bound += 1e-15 * permanent + kNoVolumeUnits * DBL_EPSILON * scale * area;
   }
 
   size_t kept = 0;

@@ -496,6 +496,37 @@ TEST_P(ThinPart, BarThroughASphereKeepsItsPiecesWithTheirVolumes) {
 const ThinCase kThinLost[] = {{24, 16, 21, 0}, {24, 16, 22, 0}, {32, 16, 23, 0}, {24, 16, 24, 1e4}};
 INSTANTIATE_TEST_SUITE_P(Lost, ThinPart, ::testing::ValuesIn(kThinLost), ThinName);
 
+// A box minus its copy moved along one edge by a few dozen units in the last
+// place of its coordinates, both turned alike and moved far from the origin:
+// the slab between them is thin but really there (its sides lie dozens of
+// roundings apart), and each difference keeps it with its closed-form volume
+// d x 1 x 1. Each vertex lies within two roundings of its exact place, so
+// the slab's volume within 2 ulp on each of its two large faces.
+TEST(ThinPart, SlabsAFewDozenRoundingsThickStay) {
+  for (const double far : {1e6, 1e7})
+    for (const double units : {24.0, 40.0})
+      for (const uint64_t seed : {31u, 32u}) {
+        const double d = units * kRounding * far;
+        SCOPED_TRACE(::testing::Message() << "far " << far << ", " << units << " units, seed " << seed);
+        Draw draw(seed);
+        Owned a(kwNewBox(1, 1, 1, 0)), b(kwNewBox(1, 1, 1, 0));
+        kwTranslateSolid(b.get(), d, 0, 0);
+        Place(draw, far, {a.get(), b.get()});
+        const double ulp = std::nextafter(far, INFINITY) - far;
+        // The identities add the rounding of the whole box's six faces.
+        const double slab = d, tolerance = 2 * 2 * 2 * ulp, whole = 6 * 2 * 2 * ulp;
+        Owned ab(kwSubtractSolids(a.get(), b.get())), ba(kwSubtractSolids(b.get(), a.get()));
+        Owned both(kwIntersectSolids(a.get(), b.get())), either(kwUnionSolids(a.get(), b.get()));
+        for (const Solid* s : {ab.get(), ba.get(), both.get(), either.get()}) ASSERT_TRUE(Closed(s));
+        EXPECT_EQ(Pieces(ab.get()), 1);
+        EXPECT_EQ(Pieces(ba.get()), 1);
+        EXPECT_NEAR(kwSolidVolume(ab.get()), slab, tolerance);
+        EXPECT_NEAR(kwSolidVolume(ba.get()), slab, tolerance);
+        EXPECT_NEAR(kwSolidVolume(both.get()) + kwSolidVolume(ab.get()), kwSolidVolume(a.get()), whole);
+        EXPECT_NEAR(kwSolidVolume(either.get()) - kwSolidVolume(ba.get()), kwSolidVolume(a.get()), whole);
+      }
+}
+
 // ---- Equal solids turned by a hair -----------------------------------------------
 //
 // A - B and B - A of a solid and its copy turned by a hair about an oblique
