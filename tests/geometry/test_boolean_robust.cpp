@@ -501,7 +501,8 @@ INSTANTIATE_TEST_SUITE_P(Lost, ThinPart, ::testing::ValuesIn(kThinLost), ThinNam
 // the slab between them is thin but really there (its sides lie dozens of
 // roundings apart), and each difference keeps it with its closed-form volume
 // d x 1 x 1. Each vertex lies within two roundings of its exact place, so
-// the slab's volume within 2 ulp on each of its two large faces.
+// the slab's volume within 2 ulp on each of its two large faces; twice that
+// is allowed.
 TEST(ThinPart, SlabsAFewDozenRoundingsThickStay) {
   for (const double far : {1e6, 1e7})
     for (const double units : {24.0, 40.0})
