@@ -1051,9 +1051,13 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   // the other side that lie on its border edge (so it keeps its plane and
   // covers what it covered); the two sides then meet edge to edge. A piece
   // that runs exactly the other way round a face already there (the surface
-  // folds over itself) cancels with it. Done only where every edge touched
-  // stays used once each way: on a strictly closed surface.
-  if (left && !mayShareEdges) {
+  // folds over itself) cancels with it. On a strictly closed surface, done
+  // only where every edge touched stays used once each way. With
+  // `mayShareEdges` the two sides may also meet at an edge the surface
+  // already has: the surface there is two parts touching along that edge
+  // (as where the rounding pinched a thin part), each edge then used as often
+  // one way as the other, and the caller's pairing parts them.
+  if (left) {
     std::vector<char> done(tris.size(), 0);
     for (uint32_t t : dropped) done[t] = 1;
     std::vector<uint32_t> group, border;
@@ -1192,7 +1196,7 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       };
       for (const auto& [key, by] : change) {
         const int count = now(key);
-        if (count < 0 || count > 1 || count != now((key << 32) | (key >> 32))) return false;
+        if (count < 0 || (count > 1 && !mayShareEdges) || count != now((key << 32) | (key >> 32))) return false;
       }
       for (uint32_t t : group) unset(t), dropped.push_back(t);
       for (uint32_t g : cancelled) unset(g), dropped.push_back(g);
