@@ -961,7 +961,13 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     if (across == uses.end() || across->second == kNone) return false;
     const uint32_t n = across->second / 3, k = across->second % 3;
     const uint32_t x = tris[n][(k + 2) % 3];
-    if (x == c || x == a || x == b || !owns(t) || !owns(n) || inLine(points, {a, b, x})) return false;
+    // On a strictly closed surface every edge touched must be this face's
+    // alone, so that the counts below are exact. Before the pairing an edge
+    // of the two may be shared: the split keeps each of their edges' uses
+    // (only a - b and b - a go, and c - x comes both ways), so it is sound
+    // whatever other faces use them.
+    if (x == c || x == a || x == b || inLine(points, {a, b, x})) return false;
+    if (!mayShareEdges && (!owns(t) || !owns(n))) return false;
     // The new faces are (a, x, c) and (x, b, c), joined by c - x. Where a
     // face already runs the other way round one of them (the surface folds
     // over itself there), the two cancel: neither is kept. Any other face
@@ -972,12 +978,12 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       if (found == uses.end()) return kNone;
       if (found->second == kNone) return kNone - 1;
       const uint32_t f = found->second / 3, j = found->second % 3;
-      *cancels = tris[f][(j + 2) % 3] == third && owns(f);
+      *cancels = tris[f][(j + 2) % 3] == third && (mayShareEdges || owns(f));
       return f;
     };
     bool cancelsFirst = false, cancelsSecond = false;
     const uint32_t onCx = holder(c, x, a, &cancelsFirst), onXc = holder(x, c, b, &cancelsSecond);
-    if (onCx == kNone - 1 || onXc == kNone - 1) return false;
+    if (!mayShareEdges && (onCx == kNone - 1 || onXc == kNone - 1)) return false;
     const int cx = !cancelsSecond + (onCx != kNone && !cancelsFirst);
     const int xc = !cancelsFirst + (onXc != kNone && !cancelsSecond);
     if (!mayShareEdges && (cx > 1 || xc > 1)) return false;

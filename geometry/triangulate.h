@@ -65,9 +65,10 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
 // every edge touched stays used once each way.
 // With `mayShareEdges`, c - x, or an edge where the two sides of a group
 // meet, may be an edge the surface already has (then used twice or more
-// each way, as often one way as the other): for a caller that pairs the uses
-// of such edges afterwards and gives the parts meeting there their own
-// copies.
+// each way, as often one way as the other), and a needle is split even where
+// its neighbour's other edges are shared with further faces (the split keeps
+// their uses): for a caller that pairs the uses of such edges afterwards and
+// gives the parts meeting there their own copies.
 // Returns how many needles remain.
 size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles,
                       bool mayShareEdges = false);

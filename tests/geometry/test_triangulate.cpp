@@ -410,14 +410,17 @@ TEST(Triangulate, ExtrusionOfALongOutline) {
 // becomes two tetrahedra meeting at that edge, which is then used twice each
 // way. That is allowed only before the pairing of shared edges, which gives
 // each part its own copy (`shares`); a strictly closed surface keeps them.
+// Also before the pairing, a needle whose neighbour has an edge that another
+// solid touching there uses too (b - e, of the tetrahedron b, e, q, r) is
+// split all the same.
 TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
   // k, l inside the bottom; m, n (o, p) inside the front beside g (h), so
-  // that c and g (h) have four faces each.
+  // that c and g (h) have four faces each; q, r behind the front.
   const std::vector<Vector> points{
       {0, 0, 0, 1},         {2, 0, 0, 1},         {1, 0, 0, 1},         {0, 2, 0, 1},         {0, 0, 2, 1},
       {0.5, 0, 0, 1},       {1.5, 0, 0, 1},       {0.25, 0.5, 0, 1},    {0.75, 0.5, 0, 1},    {0.25, 0, 0.5, 1},
-      {0.75, 0, 0.5, 1},    {1.25, 0, 0.5, 1},    {1.75, 0, 0.5, 1}};
-  enum : uint32_t { a, b, c, d, e, g, h, k, l, m, n, o, p };
+      {0.75, 0, 0.5, 1},    {1.25, 0, 0.5, 1},    {1.75, 0, 0.5, 1},    {2, -1, 2, 1},        {2, -1, 0, 1}};
+  enum : uint32_t { a, b, c, d, e, g, h, k, l, m, n, o, p, q, r };
   const struct {
     const char* name;
     Triangles surface;
@@ -443,6 +446,12 @@ TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
        {{g, b, a}, {b, c, a}, {d, g, a}, {k, b, g}, {k, c, b}, {c, e, a}, {e, k, g}, {c, k, e}, {g, d, e}, {d, a, e}},
        5.0 / 12,
        8,
+       true},
+      {"beside a solid touching it along b - e",
+       {{a, d, k}, {k, d, l}, {l, d, b}, {b, c, l}, {l, c, k}, {c, a, k}, {a, c, b}, {a, b, e}, {a, e, d}, {b, d, e},
+        {b, e, q}, {b, r, e}, {e, r, q}, {b, q, r}},
+       2,
+       14,
        true},
       {"fan about b, joined at an edge already there",
        {{g, b, c}, {b, g, a}, {c, b, a}, {d, c, a}, {e, g, c}, {a, g, m}, {m, g, d}, {e, d, g}, {m, d, a}, {c, d, e}},
