@@ -961,7 +961,13 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     if (across == uses.end() || across->second == kNone) return false;
     const uint32_t n = across->second / 3, k = across->second % 3;
     const uint32_t x = tris[n][(k + 2) % 3];
-    if (x == c || x == a || x == b || !owns(t) || !owns(n) || inLine(points, {a, b, x})) return false;
+    // On a strictly closed surface every edge touched must be this face's
+    // alone, so that the counts below are exact. Before the pairing an edge
+    // of the two may be shared: the split keeps each of their edges' uses
+    // (only a - b and b - a go, and c - x comes both ways), so it is sound
+    // whatever other faces use them.
+    if (x == c || x == a || x == b || inLine(points, {a, b, x})) return false;
+    if (!mayShareEdges && (!owns(t) || !owns(n))) return false;
     // The new faces are (a, x, c) and (x, b, c), joined by c - x. Where a
     // face already runs the other way round one of them (the surface folds
     // over itself there), the two cancel: neither is kept. Any other face
@@ -972,12 +978,12 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       if (found == uses.end()) return kNone;
       if (found->second == kNone) return kNone - 1;
       const uint32_t f = found->second / 3, j = found->second % 3;
-      *cancels = tris[f][(j + 2) % 3] == third && owns(f);
+      *cancels = tris[f][(j + 2) % 3] == third && (mayShareEdges || owns(f));
       return f;
     };
     bool cancelsFirst = false, cancelsSecond = false;
     const uint32_t onCx = holder(c, x, a, &cancelsFirst), onXc = holder(x, c, b, &cancelsSecond);
-    if (onCx == kNone - 1 || onXc == kNone - 1) return false;
+    if (!mayShareEdges && (onCx == kNone - 1 || onXc == kNone - 1)) return false;
     const int cx = !cancelsSecond + (onCx != kNone && !cancelsFirst);
     const int xc = !cancelsFirst + (onXc != kNone && !cancelsSecond);
     if (!mayShareEdges && (cx > 1 || xc > 1)) return false;
@@ -1051,9 +1057,13 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   // the other side that lie on its border edge (so it keeps its plane and
   // covers what it covered); the two sides then meet edge to edge. A piece
   // that runs exactly the other way round a face already there (the surface
-  // folds over itself) cancels with it. Done only where every edge touched
-  // stays used once each way: on a strictly closed surface.
-  if (left && !mayShareEdges) {
+  // folds over itself) cancels with it. On a strictly closed surface, done
+  // only where every edge touched stays used once each way. With
+  // `mayShareEdges` the two sides may also meet at an edge the surface
+  // already has: the surface there is two parts touching along that edge
+  // (as where the rounding pinched a thin part), each edge then used as often
+  // one way as the other, and the caller's pairing parts them.
+  if (left) {
     std::vector<char> done(tris.size(), 0);
     for (uint32_t t : dropped) done[t] = 1;
     std::vector<uint32_t> group, border;
@@ -1192,7 +1202,7 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       };
       for (const auto& [key, by] : change) {
         const int count = now(key);
-        if (count < 0 || count > 1 || count != now((key << 32) | (key >> 32))) return false;
+        if (count < 0 || (count > 1 && !mayShareEdges) || count != now((key << 32) | (key >> 32))) return false;
       }
       for (uint32_t t : group) unset(t), dropped.push_back(t);
       for (uint32_t g : cancelled) unset(g), dropped.push_back(g);

@@ -56,16 +56,19 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
 // neither can be done: its long edge has no single neighbour, the neighbour's
 // third corner is in line too, two corners share a place, or c - x would be
 // used more than once a way, and c has other faces about it.
-// Without `mayShareEdges` (a strictly closed surface), a group of needles
-// side by side (four or more corners in line, or a fan about one corner)
-// whose border runs along its line one way and back the other goes whole:
-// each face beyond the border is cut at the points of the other side lying
-// on its border edge, so the two sides meet edge to edge (a piece running
-// exactly the other way round a face already there cancels with it); only
-// where every edge touched stays used once each way.
-// With `mayShareEdges`, c - x may be an edge the surface already has (then
-// used twice or more each way): for a caller that pairs the uses of such
-// edges afterwards and gives the parts meeting there their own copies.
+// A group of needles side by side (four or more corners in line, or a fan
+// about one corner) whose border runs along its line one way and back the
+// other goes whole: each face beyond the border is cut at the points of the
+// other side lying on its border edge, so the two sides meet edge to edge (a
+// piece running exactly the other way round a face already there cancels
+// with it). Without `mayShareEdges` (a strictly closed surface) only where
+// every edge touched stays used once each way.
+// With `mayShareEdges`, c - x, or an edge where the two sides of a group
+// meet, may be an edge the surface already has (then used twice or more
+// each way, as often one way as the other), and a needle is split even where
+// its neighbour's other edges are shared with further faces (the split keeps
+// their uses): for a caller that pairs the uses of such edges afterwards and
+// gives the parts meeting there their own copies.
 // Returns how many needles remain.
 size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles,
                       bool mayShareEdges = false);

@@ -404,20 +404,29 @@ TEST(Triangulate, ExtrusionOfALongOutline) {
 // a - b (four corners in line): the bottom split at c, the front at g (or h)
 // on the other side of c, each needle closing the gap on its side; neither
 // needle's neighbour across a - b can be cut, so the two go together and
-// each side is cut at the other's point.
+// each side is cut at the other's point. Last, two surfaces where joining the
+// two sides makes an edge the surface already has (g - e, g - d): two needles back to
+// back on a, g, c, b, and a fan of three needles about b on a, g, c; each
+// becomes two tetrahedra meeting at that edge, which is then used twice each
+// way. That is allowed only before the pairing of shared edges, which gives
+// each part its own copy (`shares`); a strictly closed surface keeps them.
+// Also before the pairing, a needle whose neighbour has an edge that another
+// solid touching there uses too (b - e, of the tetrahedron b, e, q, r) is
+// split all the same.
 TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
   // k, l inside the bottom; m, n (o, p) inside the front beside g (h), so
-  // that c and g (h) have four faces each.
+  // that c and g (h) have four faces each; q, r behind the front.
   const std::vector<Vector> points{
       {0, 0, 0, 1},         {2, 0, 0, 1},         {1, 0, 0, 1},         {0, 2, 0, 1},         {0, 0, 2, 1},
       {0.5, 0, 0, 1},       {1.5, 0, 0, 1},       {0.25, 0.5, 0, 1},    {0.75, 0.5, 0, 1},    {0.25, 0, 0.5, 1},
-      {0.75, 0, 0.5, 1},    {1.25, 0, 0.5, 1},    {1.75, 0, 0.5, 1}};
-  enum : uint32_t { a, b, c, d, e, g, h, k, l, m, n, o, p };
+      {0.75, 0, 0.5, 1},    {1.25, 0, 0.5, 1},    {1.75, 0, 0.5, 1},    {2, -1, 2, 1},        {2, -1, 0, 1}};
+  enum : uint32_t { a, b, c, d, e, g, h, k, l, m, n, o, p, q, r };
   const struct {
     const char* name;
     Triangles surface;
     double volume;
     size_t faces;
+    bool shares = false;
   } cases[] = {
       {"bottom split at c", {{a, d, c}, {c, d, b}, {a, b, e}, {b, a, c}, {a, e, d}, {b, d, e}}, 8.0 / 6, 6},
       {"front folded back to c", {{a, d, c}, {a, b, e}, {b, c, e}, {b, a, c}, {a, e, d}, {c, d, e}}, 4.0 / 6, 4},
@@ -433,10 +442,31 @@ TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
         {a, c, b}, {a, b, h}, {a, e, d}, {b, d, e}},
        8.0 / 6,
        16},
+      {"back to back, joined at an edge already there",
+       {{g, b, a}, {b, c, a}, {d, g, a}, {k, b, g}, {k, c, b}, {c, e, a}, {e, k, g}, {c, k, e}, {g, d, e}, {d, a, e}},
+       5.0 / 12,
+       8,
+       true},
+      {"beside a solid touching it along b - e",
+       {{a, d, k}, {k, d, l}, {l, d, b}, {b, c, l}, {l, c, k}, {c, a, k}, {a, c, b}, {a, b, e}, {a, e, d}, {b, d, e},
+        {b, e, q}, {b, r, e}, {e, r, q}, {b, q, r}},
+       2,
+       14,
+       true},
+      {"fan about b, joined at an edge already there",
+       {{g, b, c}, {b, g, a}, {c, b, a}, {d, c, a}, {e, g, c}, {a, g, m}, {m, g, d}, {e, d, g}, {m, d, a}, {c, d, e}},
+       5.0 / 12,
+       8,
+       true},
   };
   for (const auto& k : cases) {
+    if (k.shares) {
+      Triangles strict = k.surface;
+      EXPECT_GT(kwSplitNeedles(points.data(), &strict), 0u) << k.name;
+      EXPECT_EQ(strict, k.surface) << k.name;
+    }
     Triangles t = k.surface;
-    EXPECT_EQ(kwSplitNeedles(points.data(), &t), 0u) << k.name;
+    EXPECT_EQ(kwSplitNeedles(points.data(), &t, k.shares), 0u) << k.name;
     EXPECT_EQ(t.size(), k.faces) << k.name;
     std::map<std::pair<uint32_t, uint32_t>, int> uses;
     double volume = 0;
@@ -447,8 +477,13 @@ TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
       kwCrossVectors(&u, &points[f[1]], &points[f[2]]);
       volume += kwDotVectors(&points[f[0]], &u) / 6;
     }
-    for (const auto& [edge, n] : uses) EXPECT_EQ(n, 1) << k.name << ": edge " << edge.first << "-" << edge.second;
-    for (const auto& [edge, n] : uses) EXPECT_TRUE(uses.count({edge.second, edge.first})) << k.name;
+    for (const auto& [edge, n] : uses) {
+      if (!k.shares) {
+        EXPECT_EQ(n, 1) << k.name << ": edge " << edge.first << "-" << edge.second;
+      }
+      const auto back = uses.find({edge.second, edge.first});
+      EXPECT_EQ(n, back == uses.end() ? 0 : back->second) << k.name << ": edge " << edge.first << "-" << edge.second;
+    }
     EXPECT_NEAR(volume, k.volume, 1e-15) << k.name;
   }
 }
