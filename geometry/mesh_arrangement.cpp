@@ -1365,14 +1365,22 @@ void passDroppedPoints(std::vector<std::pair<uint32_t, uint32_t>>& edges, const 
 //   vertices joined to both p and w are exactly a and b, so every edge stays
 //   used once each way and the result strictly closed;
 // - every other face about p, (p, x, y) becoming (w, x, y), stays within
-//   `eps` of where it was (p from the new plane, w from the old one) and
-//   keeps its facing: p and w lie strictly on the same side of x - y in the
-//   face's plane (exact signs), so no face turns over or loses its area.
-// `eps` is a few units in the last place of the operands' coordinates: only
-// what the rounding of cut points put off a plane, never a thin part or a
-// feature that is really there. The work is linear in the made points (times
+//   the rounding of the four points of where it was (p from the new plane,
+//   w from the old one) and keeps its facing: p and w lie strictly on the
+//   same side of x - y in the face's plane (exact signs), so no face turns
+//   over or loses its area.
+// The rounding is kRoundingUnits units in the last place of the four
+// points' largest coordinate, widened where a plane through three of them
+// reaches far beyond them: only what the rounding of cut points put off a
+// plane, never a sliver or a feature that is really there, however far
+// from the origin. `eps`, a few units in the last place of the operands'
+// coordinates, tells a bend. The work is linear in the made points (times
 // the faces about each).
 constexpr double kMadePointUnits = 16;
+// How far a point may lie off its plane: about a unit for its own cut, and
+// as much for the earlier operation's cut that made the corners it was cut
+// from.
+constexpr double kRoundingUnits = 2;
 void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
@@ -1446,7 +1454,36 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
     if (!(nowLength > 0)) return false;
     kwSubtractVectors(&d, &w, &p);
     const double off = kwDotVectors(&d, &old), offNow = kwDotVectors(&d, &now);
-    if (off * off > eps * eps * oldLength || offNow * offNow > eps * eps * nowLength) return false;
+    // Within the rounding of the four points: each lies off the plane it
+    // belongs to by up to kRoundingUnits units in the last place of the
+    // largest of their coordinates, so a plane through three of them is off
+    // at the fourth by up to that times the absolute barycentric weights of
+    // the fourth in their face (they sum to at least 1, and grow where the
+    // fourth lies far beyond a small face). A collapse then moves a face by
+    // no more than the rounding of its corners, however far from the
+    // origin; a slack of the operands' size there is as thick as a sliver
+    // of a hair turn and moved its volume by percents.
+    double largest = 0;
+    for (const Vector* q : {&p, &w, &x, &y})
+      largest = std::max({largest, std::fabs(q->x), std::fabs(q->y), std::fabs(q->z)});
+    const double rounding = kRoundingUnits * DBL_EPSILON * largest;
+    if (off * off > 4 * rounding * rounding * oldLength || offNow * offNow > 4 * rounding * rounding * nowLength) {
+      // Past twice the rounding, the weights of w in (p, x, y) and of p in
+      // (w, x, y): the areas of the faces the point makes with each side,
+      // over the face's.
+      const Vector pw{-d.x, -d.y, -d.z, 0};
+      auto weights = [](const Vector& a, const Vector& b, const Vector& c, const Vector& normal, double length) {
+        Vector ab, bc, ca;
+        kwCrossVectors(&ab, &a, &b);
+        kwCrossVectors(&bc, &b, &c);
+        kwCrossVectors(&ca, &c, &a);
+        return (std::fabs(kwDotVectors(&ab, &normal)) + std::fabs(kwDotVectors(&bc, &normal)) +
+                std::fabs(kwDotVectors(&ca, &normal))) / length;
+      };
+      const double atW = rounding * (1 + weights(wx, wy, pw, old, oldLength));
+      const double atP = rounding * (1 + weights(px, py, d, now, nowLength));
+      if (off * off > atW * atW * oldLength || offNow * offNow > atP * atP * nowLength) return false;
+    }
     return kwOrient3d(&x, &y, &up, &w) == side;
   };
   // Whether the faces (p, w, a) and (w, p, b) along p - w meet at an angle:

@@ -604,6 +604,74 @@ TEST(EqualSolidsTurnedFixture, ConeMinusItselfTurnedBySevenNanoradians) {
   EXPECT_NEAR(ab.vd, kwSolidVolume(back.get()), 2 * ab.slack) << Volumes(ab);
 }
 
+// ---- Hair slivers far from the origin ---------------------------------------
+//
+// A solid far from the origin (1e6, 1e7) and its copy turned by 3e-8 .. 5e-7
+// about a random axis through its centre: the slivers between them are tens
+// to thousands of units in the last place of the coordinates thick, so the
+// kernel may move them by no more than the rounding of their points (a
+// simplification that moved a face by 16 units changed their volumes by
+// percents and broke the first identity below). A made point lies
+// within half a unit per coordinate of its exact place, so within
+// sqrt(3) / 2 eps M of the plane it belongs to (M the largest coordinate);
+// moving every point of a surface by that changes the volume it bounds by
+// at most that times its area. The union and the intersection together, and
+// A - B and B - A together, are made of the two operands' surfaces once
+// each, so
+//   |vol(A u B) + vol(A n B) - vol(A) - vol(B)| <= sqrt(3) / 2 eps M (area(A) + area(B))
+// and vol(A - B) - vol(B - A) = vol(A) - vol(B) within the same. (The slack
+// of the other tables allows about nine times that, which hides a sliver.)
+
+struct SliverCase {
+  int shape;  // 0 unit box, 1 cylinder of 24 sides, 2 sphere of 10 x 8
+  uint64_t seed;
+  double far;
+};
+
+std::string SliverName(const ::testing::TestParamInfo<SliverCase>& info) {
+  static const char* const kShapes[] = {"box", "cylinder", "sphere"};
+  std::ostringstream out;
+  out << kShapes[info.param.shape] << "_seed" << info.param.seed << "_at" << std::lround(std::log10(info.param.far));
+  return out.str();
+}
+
+class HairSliversFar : public ::testing::TestWithParam<SliverCase> {};
+
+TEST_P(HairSliversFar, KeepTheirVolumesToTheRounding) {
+  const SliverCase& k = GetParam();
+  Draw draw(k.seed);
+  Owned a(k.shape == 0 ? kwNewBox(1, 1, 1, 0) : k.shape == 1 ? kwNewCylinder(1.3, 0.6, 24) : kwNewSphere(0.8, 10, 8));
+  Place(draw, k.far, {a.get()});
+  Owned b(kwCopySolid(a.get()));
+  const double turn = std::exp(draw.Uniform(std::log(3e-8), std::log(5e-7)));
+  Turn(b.get(), draw.Axis(), turn, BoundsCentre(a.get()));
+  Owned u(kwUnionSolids(a.get(), b.get())), i(kwIntersectSolids(a.get(), b.get()));
+  Owned d(kwSubtractSolids(a.get(), b.get())), back(kwSubtractSolids(b.get(), a.get()));
+  ASSERT_TRUE(Closed(u.get()));
+  ASSERT_TRUE(Closed(i.get()));
+  ASSERT_TRUE(Closed(d.get(), true));
+  ASSERT_TRUE(Closed(back.get(), true));
+  const double va = kwSolidVolume(a.get()), vb = kwSolidVolume(b.get()), vu = kwSolidVolume(u.get());
+  const double vi = kwSolidVolume(i.get()), vd = kwSolidVolume(d.get()), vr = kwSolidVolume(back.get());
+  const double slack = std::sqrt(0.75) * kRounding * std::max(Reach(a.get()), Reach(b.get())) *
+                       (kwSolidArea(a.get()) + kwSolidArea(b.get()));
+  std::ostringstream volumes;
+  volumes.precision(12);
+  volumes << "turn " << turn << ": a " << va << ", b " << vb << ", union " << vu << ", intersection " << vi << ", a - b "
+          << vd << ", b - a " << vr << " (slack " << slack << ")";
+  EXPECT_NEAR(vu + vi, va + vb, slack) << volumes.str();
+  EXPECT_NEAR(vd - vr, va - vb, slack) << volumes.str();
+}
+
+const SliverCase kSlivers[] = {
+    {0, 1, 1e6}, {1, 1, 1e6}, {2, 1, 1e6}, {0, 1, 1e7}, {1, 1, 1e7}, {2, 1, 1e7},
+    {0, 2, 1e6}, {1, 2, 1e6}, {2, 2, 1e6}, {0, 2, 1e7}, {1, 2, 1e7}, {2, 2, 1e7},
+    {0, 3, 1e6}, {1, 3, 1e6}, {2, 3, 1e6}, {0, 3, 1e7}, {1, 3, 1e7}, {2, 3, 1e7},
+    {0, 4, 1e6}, {1, 4, 1e6}, {2, 4, 1e6}, {0, 4, 1e7}, {1, 4, 1e7}, {2, 4, 1e7},
+    {2, 8, 1e7},
+};
+INSTANTIATE_TEST_SUITE_P(Seeds, HairSliversFar, ::testing::ValuesIn(kSlivers), SliverName);
+
 // ---- The same operand again -------------------------------------------------
 // (A op B) op B is A op B: a result's faces that came from B's surface lie on
 // B's planes only to the rounding of their cut points, and an operation that
