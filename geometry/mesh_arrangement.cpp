@@ -1358,8 +1358,9 @@ void passDroppedPoints(std::vector<std::pair<uint32_t, uint32_t>>& edges, const 
 // cut points, cut them again and keep every new point, so that applying
 // one operand twice multiplies the faces.
 //
-// Made point p goes onto a neighbour w that comes before it (an operand's
-// vertex, or a made point earlier by position; the first that qualifies)
+// Made point p goes onto a neighbour w (the first that qualifies, an
+// operand's vertex before made points and those by position; a flat point
+// only onto one that comes before it, a point on a bend only along a bend)
 // only when
 // - the edge p - w has one face each way, (p, w, a) and (w, p, b), and the
 //   vertices joined to both p and w are exactly a and b, so every edge stays
@@ -1393,7 +1394,8 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   // The corners (3 t + k) at each vertex, as lists linked through `next`.
   thread_local std::vector<uint32_t> head, next, mark;
   thread_local std::vector<uint8_t> dead, state;
-  constexpr uint8_t kUntried = 0, kTriedFlat = 1, kTriedOnBend = 2;
+  // A point met in the other phase than its own waits for its phase.
+  constexpr uint8_t kUntried = 0, kTried = 1, kWaitsBend = 2, kWaitsFlat = 3;
   state.assign(n, kUntried);
   head.assign(n, kEnd);
   next.resize(3 * tris.size());
@@ -1445,8 +1447,13 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
     kwCrossVectors(&now, &wx, &wy);
     const double oldLength = kwSquaredLength(&old), nowLength = kwSquaredLength(&now);  // squared
     // The same side of x - y, within the face's plane: against the plane
-    // through x and y upright on the face.
-    const Vector up{x.x + old.x, x.y + old.y, x.z + old.z, 1};
+    // through x and y upright on the face, through a point as far from x as
+    // y is (the normal of a sliver a hair wide is too short to move x by a
+    // unit in the last place, and the plane would be lost).
+    Vector xy;
+    kwSubtractVectors(&xy, &y, &x);
+    const double reach = oldLength > 0 ? std::sqrt(kwSquaredLength(&xy) / oldLength) : 0;
+    const Vector up{x.x + old.x * reach, x.y + old.y * reach, x.z + old.z * reach, 1};
     const int side = oldLength > 0 ? kwOrient3d(&x, &y, &up, &p) : 0;
     // A needle (p exactly in line with x and y) stays one: it covers nothing
     // before or after.
@@ -1541,14 +1548,21 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       ends[i] = {two ? a : kEnd, b, bend ? 1u : 0u};
       onBend = onBend || bend;
     }
-    state[p] = onBend ? kTriedOnBend : kTriedFlat;
-    if (onBend != bends) return false;
+    if (onBend != bends) {
+      state[p] = onBend ? kWaitsBend : kWaitsFlat;
+      return false;
+    }
+    state[p] = kTried;
     for (size_t i = 0; i < candidates.size(); ++i) {
       const uint32_t w = candidates[i];
       const uint32_t a = ends[i][0], b = ends[i][1];
-      // Only onto an earlier point: two made points a hair apart are joined
-      // the same way round in every result that has both.
-      if (a == kEnd || (onBend && !ends[i][2]) || !before(w, p)) continue;
+      // A flat point only onto an earlier point: two made points a hair
+      // apart are joined the same way round in every result that has both.
+      // A point on a bend goes along the bend either way (earlier first):
+      // a repeat cuts a bend anew beside the corners the first cut made,
+      // which come later by position as often as not; the bend itself, not
+      // the numbering, then fixes the choice in every result.
+      if (a == kEnd || (onBend && !ends[i][2]) || (!onBend && !before(w, p))) continue;
       // Link: no vertex but a and b joined to both p and w.
       bool linked = true;
       for (uint32_t c = head[w]; c != kEnd && linked; c = next[c]) {
@@ -1602,21 +1616,27 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   };
   // In the order of their positions; the points on bends first (their
   // choices fix the bends the flat points then move between), each again
-  // while a pass collapses some.
-  // A point is tried again only when a collapse changed the faces about it.
+  // while a pass collapses some. A point is tried again only when a
+  // collapse changed the faces about it; a round of both phases is made
+  // again while the last one collapsed some, since the flat points' going
+  // frees points on bends beside them (the link condition held them).
   made.clear();
   for (uint32_t p = firstMade; p < n; ++p)
     if (head[p] != kEnd) made.push_back(p);
   std::sort(made.begin(), made.end(), before);
-  for (bool bends : {true, false}) {
-    for (uint32_t p : made)
-      if (state[p] == kTriedFlat && !bends) state[p] = kUntried;
-    for (int pass = 0; pass < 4; ++pass) {
-      size_t collapsed = 0;
-      for (uint32_t p : made)
-        if (head[p] != kEnd && state[p] == kUntried && tryCollapse(p, bends)) ++collapsed;
-      if (!collapsed) break;
+  for (int round = 0; round < 4; ++round) {
+    size_t inRound = 0;
+    for (bool bends : {true, false}) {
+      const uint8_t waits = bends ? kWaitsBend : kWaitsFlat;
+      for (int pass = 0; pass < 4; ++pass) {
+        size_t collapsed = 0;
+        for (uint32_t p : made)
+          if (head[p] != kEnd && (state[p] == kUntried || state[p] == waits) && tryCollapse(p, bends)) ++collapsed;
+        inRound += collapsed;
+        if (!collapsed) break;
+      }
     }
+    if (!inRound) break;
   }
   size_t kept = 0;
   for (uint32_t t = 0; t < tris.size(); ++t)

@@ -735,13 +735,18 @@ const AgainCase kAgain[] = {
     {"box_turned_union", 1, 4, 0, 3, 1e6},      {"box_turned_intersection", 1, 4, 1, 1, 1e6},
     {"cone_hair_turned_intersection", 2, 3, 1, 2, 1e6},
     {"wall_opening_intersection", 3, 0, 1, 1, 1e6}, {"wall_opening_difference", 3, 0, 2, 2, 1e6},
+    {"sphere_moved_difference", 0, 1, 2, 1, 0},     {"sphere_moved_intersection", 0, 1, 1, 1, 0},
+    {"box_turned_difference", 1, 4, 2, 3, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Seeds, SameOperandAgain, ::testing::ValuesIn(kAgain), AgainName);
-// Still growing: the cut of the first result leaves points that a repeat cuts
-// anew and that carry a bend the collapse may not move along.
+// Still growing. The cone: the difference of a cone and its copy turned by a
+// hair is slivers a hair wide, and the points a repeat makes on them sit
+// between faces at clear angles, which no point may leave by the rounding
+// alone. The door through a wall near the origin: points a repeat makes on
+// the door's edges a hair from the first cut's corners, joined to them by an
+// edge that is no bend, or held by the link condition.
 const AgainCase kAgainGrowing[] = {
-    {"sphere_moved_difference", 0, 1, 2, 1, 0},     {"sphere_moved_intersection", 0, 1, 1, 1, 0},
-    {"box_turned_difference", 1, 4, 2, 3, 0},       {"cone_hair_turned_difference", 2, 3, 2, 1, 0},
+    {"cone_hair_turned_difference", 2, 3, 2, 1, 0},
     {"wall_opening_difference", 3, 0, 2, 2, 0},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_Growing, SameOperandAgain, ::testing::ValuesIn(kAgainGrowing), AgainName);
