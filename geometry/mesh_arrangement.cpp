@@ -1477,7 +1477,11 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
     if (off * off > 4 * rounding * rounding * oldLength || offNow * offNow > 4 * rounding * rounding * nowLength) {
       // Past twice the rounding, the weights of w in (p, x, y) and of p in
       // (w, x, y): the areas of the faces the point makes with each side,
-      // over the face's.
+      // over the face's. Never past `eps`: the weights of a face a hair
+      // wide are huge, and unbounded they let a point on a bend go a long
+      // way along it through the hair-thin faces between two levels (an
+      // inner sphere's equator 5.5e-17 above the plane that cuts it), which
+      // folds the flat faces about the point over one another.
       const Vector pw{-d.x, -d.y, -d.z, 0};
       auto weights = [](const Vector& a, const Vector& b, const Vector& c, const Vector& normal, double length) {
         Vector ab, bc, ca;
@@ -1487,8 +1491,8 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
         return (std::fabs(kwDotVectors(&ab, &normal)) + std::fabs(kwDotVectors(&bc, &normal)) +
                 std::fabs(kwDotVectors(&ca, &normal))) / length;
       };
-      const double atW = rounding * (1 + weights(wx, wy, pw, old, oldLength));
-      const double atP = rounding * (1 + weights(px, py, d, now, nowLength));
+      const double atW = std::min(eps, rounding * (1 + weights(wx, wy, pw, old, oldLength)));
+      const double atP = std::min(eps, rounding * (1 + weights(px, py, d, now, nowLength)));
       if (off * off > atW * atW * oldLength || offNow * offNow > atP * atP * nowLength) return false;
     }
     return kwOrient3d(&x, &y, &up, &w) == side;
