@@ -116,8 +116,9 @@ double VolumeSlack(const Solid* a, const Solid* b) {
                                        << " (" << s->faces->count << " faces)";
 }
 
-// Pieces of the solid: faces joined through shared corners.
-int Pieces(const Solid* s) {
+// Volumes of the pieces (faces joined through shared corners), each taken
+// about its own first corner.
+std::vector<double> PieceVolumes(const Solid* s) {
   std::unordered_map<const Coordinate*, const Coordinate*> parent;
   std::function<const Coordinate*(const Coordinate*)> root = [&](const Coordinate* c) {
     auto it = parent.find(c);
@@ -129,10 +130,22 @@ int Pieces(const Solid* s) {
     const Coordinate* r0 = root(f->vertices[0]);
     for (int i = 1; i < 3; ++i) parent[root(f->vertices[i])] = r0;
   }
-  int count = 0;
-  for (const auto& [c, p] : parent) count += c == p;
-  return count;
+  std::unordered_map<const Coordinate*, std::pair<Vector, double>> pieces;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    auto& [origin, volume] = pieces.try_emplace(root(f->vertices[0]), f->vertices[0]->position, 0.0).first->second;
+    Vector p[3];
+    for (int i = 0; i < 3; ++i) kwSubtractVectors(&p[i], &f->vertices[i]->position, &origin);
+    volume += (p[0].x * (p[1].y * p[2].z - p[1].z * p[2].y) - p[0].y * (p[1].x * p[2].z - p[1].z * p[2].x) +
+               p[0].z * (p[1].x * p[2].y - p[1].y * p[2].x)) / 6;
+  }
+  std::vector<double> volumes;
+  for (const auto& [c, piece] : pieces) volumes.push_back(piece.second);
+  return volumes;
 }
+
+// Pieces of the solid: faces joined through shared corners.
+int Pieces(const Solid* s) { return static_cast<int>(PieceVolumes(s).size()); }
 
 // The sum of the faces' perimeters.
 double Perimeters(const Solid* s) {
@@ -750,5 +763,75 @@ const AgainCase kAgainGrowing[] = {
     {"wall_opening_difference", 3, 0, 2, 2, 0},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_Growing, SameOperandAgain, ::testing::ValuesIn(kAgainGrowing), AgainName);
+
+// (cube - sphere) u (cube n sphere) on further seeds: closed and of the cube's
+// volume, but with faces of the sphere left inside the cube (area over the
+// cube's by 1e-4 to 1e-2 of it). The difference and the intersection
+// triangulate the sphere's patch differently along the curve where it meets
+// the cube's faces (one holds a point on a crossing chord that the other has
+// not), so their faces there do not cancel in the union.
+const SingleCase kCubeSphereSheets[] = {{"near", 102, 0},   {"near", 106, 0},   {"far", 202, 1e6},
+                                        {"far", 206, 1e6}, {"far", 302, 1e7}, {"far", 304, 1e7}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_SheetsLeftInside, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphereSheets), SingleName);
+
+// ---- A union minus one of its operands ---------------------------------------
+//
+// C2 is C1 turned by a hair about its centre; (C1 u C2) - C2 is C1 - C2, the
+// slivers of C1 outside C2. The union's faces that came from C2 lie on C2's
+// planes only to the rounding of their cut points, so a kernel can find all of
+// C2 inside the union and return the union with C2 as a cavity: a shell as
+// thin as the rounding, of about the right volume, but shaped like the whole
+// solid and holding a part of negative volume. No part of the exact answer has
+// a negative volume.
+
+// A cube of the given side, centred at the origin, turned about `axis` by
+// `angle` and moved to `at`; C2 is it turned by `hair` about `hairAxis`
+// through its centre.
+struct UnionMinusCase {
+  const char* name;
+  double side;
+  Vector axis;
+  double angle;
+  Vector at, hairAxis;
+  double hair;
+};
+
+std::string UnionMinusName(const ::testing::TestParamInfo<UnionMinusCase>& info) { return info.param.name; }
+
+class UnionMinusOperand : public ::testing::TestWithParam<UnionMinusCase> {};
+
+TEST_P(UnionMinusOperand, CubeUnitedWithItsHairTurnedCopyMinusTheCopy) {
+  const UnionMinusCase& k = GetParam();
+  Owned c1(kwNewBox(k.side, k.side, k.side, 0));
+  kwTranslateSolid(c1.get(), -k.side / 2, -k.side / 2, -k.side / 2);
+  Turn(c1.get(), k.axis, k.angle, P(0, 0, 0));
+  kwTranslateSolid(c1.get(), k.at.x, k.at.y, k.at.z);
+  Owned c2(kwCopySolid(c1.get()));
+  Turn(c2.get(), k.hairAxis, k.hair, BoundsCentre(c1.get()));
+  Owned both(kwUnionSolids(c1.get(), c2.get()));
+  ASSERT_TRUE(Closed(both.get()));
+  Results r;
+  ASSERT_TRUE(OperationsHold(both.get(), c2.get(), &r));
+  for (double v : PieceVolumes(r.d.get())) EXPECT_GE(v, -r.slack) << Volumes(r);
+  Owned direct(kwSubtractSolids(c1.get(), c2.get()));
+  ASSERT_TRUE(Closed(direct.get(), true));
+  EXPECT_NEAR(r.vd, kwSolidVolume(direct.get()), 2 * r.slack) << Volumes(r);
+}
+
+// Turns of 1.8e-9 at 1e6 and of 1.5e-8 and 2.2e-8 at 1e7 (10 to 20 units in
+// the last place of the coordinates): today the difference is the union with
+// an inside-out copy of C2 in it.
+const UnionMinusCase kUnionMinusCavity[] = {
+    {"side1_6_at1e6", 0x1.9eb42b72af26bp+0, P(0x1.adff5079c3aap-3, 0x1.95d59d14c9f46p-1, 0x1.25104c41a1f7ap-1),
+     0x1.00691a5d24ad8p-2, P(1e6, -6e5, 8e5), P(0x1.e755deda8d73bp-1, -0x1.d1688897c7574p-3, -0x1.a59f79d1edba3p-3),
+     0x1.ee37dc776afa2p-30},
+    {"side2_0_at1e7", 0x1.0583ef003a8f8p+1, P(-0x1.9e848d37901a6p-1, 0x1.81d4bc82a6f55p-2, 0x1.cce14f225c004p-2),
+     0x1.14bceca9d1276p+1, P(1e7, -6e6, 8e6), P(0x1.4850330db26b3p-4, -0x1.6b951b815b00fp-2, 0x1.dce087823c4ebp-1),
+     0x1.04c47de78fef5p-26},
+    {"side1_5_at1e7", 0x1.7a6549dd402d2p+0, P(0x1.94f56e999acdbp-2, -0x1.674bfece6e148p-4, 0x1.d41cb7ba89369p-1),
+     0x1.f26c1e8d52f3cp+1, P(1e7, -6e6, 8e6), P(0x1.da363c951a09ep-1, 0x1.62c22d5d24b9p-2, -0x1.30ba75d56ff5dp-3),
+     0x1.82aa0a11e763ep-26},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_Cavity, UnionMinusOperand, ::testing::ValuesIn(kUnionMinusCavity), UnionMinusName);
 
 }  // namespace
