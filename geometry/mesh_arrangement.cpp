@@ -1238,8 +1238,10 @@ void flattenFoldsOfNoVolume(CombinedSolids* out, double eps) {
   // The most faces about a corner that is looked at.
   constexpr uint32_t kMostFaces = 12;
   const uint32_t n = static_cast<uint32_t>(points.size());
-  thread_local std::vector<uint32_t> start, about;
+  thread_local std::vector<uint32_t> start, about, count, candidates;
   thread_local std::vector<uint8_t> dead, touched;
+  thread_local std::vector<Vector> sum;
+  thread_local std::vector<double> longest;
   std::unordered_map<uint64_t, uint32_t> byEdge;  // directed edge -> face, made once a fold is found
   auto edgeKey = [](uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; };
   auto hasEdge = [&](uint32_t u, uint32_t v) {  // used either way by a face still there
@@ -1255,6 +1257,35 @@ void flattenFoldsOfNoVolume(CombinedSolids* out, double eps) {
   // A corner's neighbours are looked at again only in a later round, with
   // the faces about each point listed anew.
   for (int round = 0; round < 4; ++round) {
+    // The corners that may qualify, in one pass over the faces: the faces
+    // about a corner add up to twice the vector area of its loop (each face's
+    // cross product, the same at its three corners), which for a fan of
+    // slivers, (k - 2) faces each under eps times a side no longer than the
+    // loop's k longest edges, is at most k^2 eps times its longest edge.
+    sum.assign(n, Vector{0, 0, 0, 0});
+    longest.assign(n, 0);
+    count.assign(n, 0);
+    for (const auto& t : tris) {
+      Vector ab, ac, bc, cross;
+      kwSubtractVectors(&ab, &points[t[1]], &points[t[0]]);
+      kwSubtractVectors(&ac, &points[t[2]], &points[t[0]]);
+      kwSubtractVectors(&bc, &points[t[2]], &points[t[1]]);
+      kwCrossVectors(&cross, &ab, &ac);
+      const double opposite[3] = {kwSquaredLength(&bc), kwSquaredLength(&ac), kwSquaredLength(&ab)};
+      for (uint32_t m = 0; m < 3; ++m) {
+        Vector& at = sum[t[m]];
+        at.x += cross.x, at.y += cross.y, at.z += cross.z;
+        longest[t[m]] = std::max(longest[t[m]], opposite[m]);
+        ++count[t[m]];
+      }
+    }
+    candidates.clear();
+    for (uint32_t v = 0; v < n; ++v) {
+      const double bound = count[v] * count[v] * eps;
+      if (count[v] >= 3 && count[v] <= kMostFaces && kwSquaredLength(&sum[v]) <= bound * bound * longest[v])
+        candidates.push_back(v);
+    }
+    if (candidates.empty()) return;
     start.assign(n + 1, 0);
     for (const auto& t : tris)
       for (uint32_t v : t) ++start[v + 1];
@@ -1267,7 +1298,7 @@ void flattenFoldsOfNoVolume(CombinedSolids* out, double eps) {
     dead.assign(tris.size(), 0);
     touched.assign(n, 0);
     bool changed = false;
-    for (uint32_t corner = 0; corner < n; ++corner) {
+    for (uint32_t corner : candidates) {
       const uint32_t k = start[corner + 1] - start[corner];
       if (k < 3 || k > kMostFaces || touched[corner]) continue;
       uint32_t x[kMostFaces], y[kMostFaces], face[kMostFaces];
