@@ -333,7 +333,6 @@ void Place(Draw& draw, double far, std::initializer_list<Solid*> solids) {
 
 class BoxMinusTurnedBox : public ::testing::TestWithParam<SingleCase> {};
 class PrismsOnOneAxis : public ::testing::TestWithParam<SingleCase> {};
-class CubeAndSphereParts : public ::testing::TestWithParam<SingleCase> {};
 class CubeMinusHairTurnedCube : public ::testing::TestWithParam<SingleCase> {};
 
 // A box minus the same box turned 45 degrees about its vertical axis and
@@ -383,13 +382,53 @@ TEST_P(PrismsOnOneAxis, ManySidesMinusFewerSidesOfTheSameRadius) {
 
 // (cube - sphere) u (cube n sphere) is the cube: the sphere's faces, kept by
 // both parts facing opposite ways, cancel, and the cube's faces join again.
-// The result's area tells whether sheets of the sphere were left inside.
+// Sheets of the sphere left inside (the two parts' patches of the sphere
+// triangulated differently along the crossing curve) keep the union closed
+// with the cube's volume, but add their area and lie off the cube's planes.
+struct CubeSphereCase {
+  std::string name;
+  double side, radius;  // the sphere's radius
+  int around, rings;
+  Vector centre;        // the sphere's centre, before both are turned
+  Vector axis;          // both turned about the origin, then moved
+  double angle;
+  Vector move;
+};
+
+// The side, the radius and the turn drawn from the seed; the sphere at the
+// cube's centre; moved by (far, far, far / 2).
+CubeSphereCase SeededCubeSphere(uint64_t seed, double far, int around = 24, int rings = 16) {
+  Draw draw(seed);
+  CubeSphereCase c;
+  std::ostringstream name;
+  name << (far ? "far" : "near") << "_seed" << seed << "_sphere" << around << "x" << rings;
+  c.name = name.str();
+  c.side = draw.Uniform(0.5, 2);
+  c.radius = c.side * draw.Uniform(0.55, 0.8);
+  c.around = around;
+  c.rings = rings;
+  c.centre = P(0, 0, 0);
+  c.axis = draw.Axis();
+  c.angle = draw.Uniform(0, 2 * kwPi);
+  c.move = P(far, far, far / 2);
+  return c;
+}
+
+std::string CubeSphereName(const ::testing::TestParamInfo<CubeSphereCase>& info) { return info.param.name; }
+void PrintTo(const CubeSphereCase& c, std::ostream* out) { *out << c.name; }
+
+class CubeAndSphereParts : public ::testing::TestWithParam<CubeSphereCase> {};
+
 TEST_P(CubeAndSphereParts, CubeMinusSphereUnitedWithTheirIntersectionIsTheCube) {
-  Draw draw(GetParam().seed);
-  const double side = draw.Uniform(0.5, 2);
-  Owned cube(kwNewBox(side, side, side, 0)), sphere(kwNewSphere(side * draw.Uniform(0.55, 0.8), 24, 16));
+  const CubeSphereCase& k = GetParam();
+  const double side = k.side;
+  Owned cube(kwNewBox(side, side, side, 0)), sphere(kwNewSphere(k.radius, k.around, k.rings));
   kwTranslateSolid(cube.get(), -side / 2, -side / 2, -side / 2);
-  Place(draw, GetParam().far, {cube.get(), sphere.get()});
+  kwTranslateSolid(sphere.get(), k.centre.x, k.centre.y, k.centre.z);
+  for (Solid* s : {cube.get(), sphere.get()}) {
+    Turn(s, k.axis, k.angle, P(0, 0, 0));
+    kwTranslateSolid(s, k.move.x, k.move.y, k.move.z);
+  }
   Results r;
   ASSERT_TRUE(OperationsHold(cube.get(), sphere.get(), &r));
   Owned whole(kwUnionSolids(r.d.get(), r.i.get()));
@@ -398,7 +437,40 @@ TEST_P(CubeAndSphereParts, CubeMinusSphereUnitedWithTheirIntersectionIsTheCube) 
   EXPECT_NEAR(kwSolidVolume(whole.get()), side * side * side, r.slack + slack);
   // Moving a corner by the vertex slack changes a face's area by at most that
   // times its perimeter; sheets left inside would add whole patches.
-  EXPECT_NEAR(kwSolidArea(whole.get()), 6 * side * side, VertexSlack(cube.get(), sphere.get()) * Perimeters(whole.get()));
+  const double vertexSlack = VertexSlack(cube.get(), sphere.get());
+  EXPECT_NEAR(kwSolidArea(whole.get()), 6 * side * side, vertexSlack * Perimeters(whole.get()));
+  // Every face lies on one of the cube's six planes (each through a face's
+  // corner, upright to its two edges), within the vertex slack.
+  struct Plane {
+    Vector at, normal;
+  };
+  std::vector<Plane> planes;
+  for (ListNode* n = cube->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    Vector ab, ac, normal;
+    kwSubtractVectors(&ab, &f->vertices[1]->position, &f->vertices[0]->position);
+    kwSubtractVectors(&ac, &f->vertices[2]->position, &f->vertices[0]->position);
+    kwCrossVectors(&normal, &ab, &ac);
+    const double length = kwVectorLength(&normal);
+    planes.push_back({f->vertices[0]->position, Vector{normal.x / length, normal.y / length, normal.z / length, 0}});
+  }
+  int inside = 0;
+  double insideArea = 0;
+  for (ListNode* n = whole->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    bool onPlane = false;
+    for (const Plane& plane : planes) {
+      bool all = true;
+      for (int c = 0; c < 3 && all; ++c) {
+        Vector d;
+        kwSubtractVectors(&d, &f->vertices[c]->position, &plane.at);
+        all = std::fabs(kwDotVectors(&d, &plane.normal)) <= 2 * vertexSlack;
+      }
+      onPlane = onPlane || all;
+    }
+    if (!onPlane) ++inside, insideArea += kwFaceArea(f);
+  }
+  EXPECT_EQ(inside, 0) << "faces off the cube's planes, area " << insideArea;
 }
 
 // A cube minus itself turned by 1e-7 about an oblique axis through its
@@ -422,8 +494,25 @@ const SingleCase kBoxesOpen[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1
 INSTANTIATE_TEST_SUITE_P(Open, BoxMinusTurnedBox, ::testing::ValuesIn(kBoxesOpen), SingleName);
 const SingleCase kPrisms[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
 INSTANTIATE_TEST_SUITE_P(Seeds, PrismsOnOneAxis, ::testing::ValuesIn(kPrisms), SingleName);
-const SingleCase kCubeSphere[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
-INSTANTIATE_TEST_SUITE_P(Seeds, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphere), SingleName);
+const CubeSphereCase kCubeSphere[] = {
+    SeededCubeSphere(11, 0), SeededCubeSphere(12, 0), SeededCubeSphere(13, 1e6), SeededCubeSphere(14, 1e7),
+    // The two parts' patches of the sphere once met along the crossing curve
+    // with a point kept in one and collapsed in the other.
+    SeededCubeSphere(2, 0), SeededCubeSphere(7, 0), SeededCubeSphere(10, 1e6), SeededCubeSphere(51, 1e7),
+    SeededCubeSphere(29, 0, 26, 15), SeededCubeSphere(5, 1e7, 26, 15),
+    // Spheres off the cube's centre.
+    {"near_off_centre_sphere26x15", 0x1.00f1bbb6bd8aap+0, 0x1.6423b64189c09p-1, 26, 15,
+     P(0x1.a5ee107dae953p-5, -0x1.dddd0111c80dbp-5, 0x1.ef9103bedd77cp-5),
+     P(-0x1.4159d36e09255p-1, 0x1.ffaae37ae5b75p-4, -0x1.896e00c2109bfp-1), 0x1.d2846ac2983fp-1, P(0, 0, 0)},
+    {"near_off_centre_sphere28x14", 0x1.1bfbf361e77a3p+1, 0x1.5f08aa58b26cp+0, 28, 14,
+     P(-0x1.3ad0dc9690a0dp-5, 0x1.1247ee3dd2255p-9, 0x1.46b3678efeefep-5),
+     P(-0x1.046dc81adbd93p-1, 0x1.4afabb4cbe7f3p-2, 0x1.9893571297bdp-1), 0x1.dad7dff0148f8p+1, P(0, 0, 0)},
+    {"far_off_centre_sphere26x12", 0x1.a674c444cf47p+0, 0x1.33399c5c0668dp+0, 26, 12,
+     P(-0x1.00834d1a95923p-3, -0x1.071d3b6895b23p-5, 0x1.0db722d9b182dp-4),
+     P(0x1.2a8146b762f8ep-8, -0x1.fc4917c5ad806p-1, -0x1.ec23abb6f89e8p-4), 0x1.f267e0b16de86p+0,
+     P(1e7, -0.6e7, 0.8e7)},
+};
+INSTANTIATE_TEST_SUITE_P(Seeds, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphere), CubeSphereName);
 const SingleCase kHairTurned[] = {{"near", 11, 0}, {"near", 12, 0}, {"far", 13, 1e6}, {"far", 14, 1e7}};
 INSTANTIATE_TEST_SUITE_P(Seeds, CubeMinusHairTurnedCube, ::testing::ValuesIn(kHairTurned), SingleName);
 
