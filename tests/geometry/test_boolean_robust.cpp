@@ -854,14 +854,14 @@ const AgainCase kAgainGrowing[] = {
 INSTANTIATE_TEST_SUITE_P(DISABLED_Growing, SameOperandAgain, ::testing::ValuesIn(kAgainGrowing), AgainName);
 
 // (cube - sphere) u (cube n sphere) on further seeds: closed and of the cube's
-// volume, but with faces of the sphere left inside the cube (area over the
-// cube's by 1e-4 to 1e-2 of it). The difference and the intersection
-// triangulate the sphere's patch differently along the curve where it meets
-// the cube's faces (one holds a point on a crossing chord that the other has
-// not), so their faces there do not cancel in the union.
-const SingleCase kCubeSphereSheets[] = {{"near", 102, 0},   {"near", 106, 0},   {"far", 202, 1e6},
-                                        {"far", 206, 1e6}, {"far", 302, 1e7}, {"far", 304, 1e7}};
-INSTANTIATE_TEST_SUITE_P(DISABLED_SheetsLeftInside, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphereSheets), SingleName);
+// volume, but once with faces of the sphere left inside the cube (area over
+// the cube's by 1e-4 to 1e-2 of it): the difference and the intersection
+// triangulated the sphere's patch differently along the curve where it meets
+// the cube's faces, so their faces there did not cancel in the union.
+const CubeSphereCase kCubeSphereSheets[] = {SeededCubeSphere(102, 0),   SeededCubeSphere(106, 0),
+                                            SeededCubeSphere(202, 1e6), SeededCubeSphere(206, 1e6),
+                                            SeededCubeSphere(302, 1e7), SeededCubeSphere(304, 1e7)};
+INSTANTIATE_TEST_SUITE_P(SheetsLeftInside, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphereSheets), CubeSphereName);
 
 // ---- A union minus one of its operands ---------------------------------------
 //
