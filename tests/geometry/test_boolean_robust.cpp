@@ -908,8 +908,8 @@ TEST_P(UnionMinusOperand, CubeUnitedWithItsHairTurnedCopyMinusTheCopy) {
 }
 
 // Turns of 1.8e-9 at 1e6 and of 1.5e-8 and 2.2e-8 at 1e7 (10 to 20 units in
-// the last place of the coordinates): today the difference is the union with
-// an inside-out copy of C2 in it.
+// the last place of the coordinates): the difference once came out as the
+// union with an inside-out copy of C2 in it.
 const UnionMinusCase kUnionMinusCavity[] = {
     {"side1_6_at1e6", 0x1.9eb42b72af26bp+0, P(0x1.adff5079c3aap-3, 0x1.95d59d14c9f46p-1, 0x1.25104c41a1f7ap-1),
      0x1.00691a5d24ad8p-2, P(1e6, -6e5, 8e5), P(0x1.e755deda8d73bp-1, -0x1.d1688897c7574p-3, -0x1.a59f79d1edba3p-3),
@@ -921,6 +921,6 @@ const UnionMinusCase kUnionMinusCavity[] = {
      0x1.f26c1e8d52f3cp+1, P(1e7, -6e6, 8e6), P(0x1.da363c951a09ep-1, 0x1.62c22d5d24b9p-2, -0x1.30ba75d56ff5dp-3),
      0x1.82aa0a11e763ep-26},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_Cavity, UnionMinusOperand, ::testing::ValuesIn(kUnionMinusCavity), UnionMinusName);
+INSTANTIATE_TEST_SUITE_P(Cavity, UnionMinusOperand, ::testing::ValuesIn(kUnionMinusCavity), UnionMinusName);
 
 }  // namespace
