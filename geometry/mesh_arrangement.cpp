@@ -23,7 +23,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -1217,190 +1216,6 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
   tris.resize(kept);
 }
 
-// A corner where the surface folds back on itself over a pocket of no
-// thickness: the faces about the corner become a fan of slivers over the
-// loop of its neighbours. Two results that cover one patch of a surface from
-// either side (a difference and an intersection) can triangulate it
-// differently where a point of the crossing curve is kept in one and
-// collapsed in the other (the faces beyond the curve differ between them,
-// and so does what the collapse may do there). Their union then keeps, about
-// a corner of the patch, the faces of one result and the reversed faces of
-// the other, which do not cancel (their corners differ): they meet the rest
-// only along the curve, and enclose a pocket of no thickness that is not a
-// part of its own. The corner goes where
-// - its faces, (corner, x, y), have far edges x -> y that close one loop
-//   through distinct points (at most kMostFaces);
-// - the fan over the loop from one of its points has every face thinner
-//   than `eps` (its height over its longest side): the loop's points lie in
-//   one line, or run along the curve and back, to the rounding, so the
-//   corner's faces lie over each other and the pocket holds no more than
-//   its area times eps. A corner of a real solid or of a flat surface has a
-//   loop around it that covers an area;
-// - that fan adds no edge the surface already has.
-// The fan uses each of the loop's edges once, the way the corner's faces
-// did, so every edge stays used once each way; over a loop of three points
-// a face already running the other way round cancels with the new one. No
-// point is added or moved; the slivers lie where the two results' faces
-// beyond the curve meet. Corners whose loop changed are looked at again in
-// the next round.
-void flattenFoldsOfNoVolume(CombinedSolids* out, double eps) {
-  auto& tris = out->triangles;
-  const std::vector<Vector>& points = out->points;
-  if (tris.empty()) return;
-  // The most faces about a corner that is looked at.
-  constexpr uint32_t kMostFaces = 12;
-  const uint32_t n = static_cast<uint32_t>(points.size());
-  thread_local std::vector<uint32_t> start, about, count, candidates;
-  thread_local std::vector<uint8_t> dead, touched;
-  thread_local std::vector<Vector> sum;
-  thread_local std::vector<double> longest;
-  std::unordered_map<uint64_t, uint32_t> byEdge;  // directed edge -> face, made once a fold is found
-  auto edgeKey = [](uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; };
-  auto hasEdge = [&](uint32_t u, uint32_t v) {  // used either way by a face still there
-    for (uint64_t key : {edgeKey(u, v), edgeKey(v, u)}) {
-      auto found = byEdge.find(key);
-      if (found == byEdge.end() || dead[found->second]) continue;
-      const auto& t = tris[found->second];
-      for (uint32_t k = 0; k < 3; ++k)
-        if (edgeKey(t[k], t[(k + 1) % 3]) == key) return true;
-    }
-    return false;
-  };
-  // A corner's neighbours are looked at again only in a later round, with
-  // the faces about each point listed anew.
-  for (int round = 0; round < 4; ++round) {
-    // The corners that may qualify, in one pass over the faces: the faces
-    // about a corner add up to twice the vector area of its loop (each face's
-    // cross product, the same at its three corners), which for a fan of
-    // slivers, (k - 2) faces each under eps times a side no longer than the
-    // loop's k longest edges, is at most k^2 eps times its longest edge.
-    sum.assign(n, Vector{0, 0, 0, 0});
-    longest.assign(n, 0);
-    count.assign(n, 0);
-    for (const auto& t : tris) {
-      Vector ab, ac, bc, cross;
-      kwSubtractVectors(&ab, &points[t[1]], &points[t[0]]);
-      kwSubtractVectors(&ac, &points[t[2]], &points[t[0]]);
-      kwSubtractVectors(&bc, &points[t[2]], &points[t[1]]);
-      kwCrossVectors(&cross, &ab, &ac);
-      const double opposite[3] = {kwSquaredLength(&bc), kwSquaredLength(&ac), kwSquaredLength(&ab)};
-      for (uint32_t m = 0; m < 3; ++m) {
-        Vector& at = sum[t[m]];
-        at.x += cross.x, at.y += cross.y, at.z += cross.z;
-        longest[t[m]] = std::max(longest[t[m]], opposite[m]);
-        ++count[t[m]];
-      }
-    }
-    candidates.clear();
-    for (uint32_t v = 0; v < n; ++v) {
-      const double bound = count[v] * count[v] * eps;
-      if (count[v] >= 3 && count[v] <= kMostFaces && kwSquaredLength(&sum[v]) <= bound * bound * longest[v])
-        candidates.push_back(v);
-    }
-    if (candidates.empty()) return;
-    start.assign(n + 1, 0);
-    for (const auto& t : tris)
-      for (uint32_t v : t) ++start[v + 1];
-    for (uint32_t v = 0; v < n; ++v) start[v + 1] += start[v];
-    about.resize(start[n]);
-    for (uint32_t i = 0; i < tris.size(); ++i)
-      for (uint32_t v : tris[i]) about[start[v]++] = i;
-    for (uint32_t v = n; v > 0; --v) start[v] = start[v - 1];
-    start[0] = 0;
-    dead.assign(tris.size(), 0);
-    touched.assign(n, 0);
-    bool changed = false;
-    for (uint32_t corner : candidates) {
-      const uint32_t k = start[corner + 1] - start[corner];
-      if (k < 3 || k > kMostFaces || touched[corner]) continue;
-      uint32_t x[kMostFaces], y[kMostFaces], face[kMostFaces];
-      bool alive = true;
-      for (uint32_t i = 0; i < k; ++i) {
-        face[i] = about[start[corner] + i];
-        const auto& t = tris[face[i]];
-        const uint32_t at = t[0] == corner ? 0 : t[1] == corner ? 1 : 2;
-        x[i] = t[(at + 1) % 3];
-        y[i] = t[(at + 2) % 3];
-        alive = alive && !dead[face[i]];
-      }
-      if (!alive) continue;
-      // The loop of far edges, from x[0].
-      uint32_t loop[kMostFaces];
-      loop[0] = x[0];
-      uint32_t length = 1;
-      for (uint32_t step = 0, at = 0; step < k; ++step) {
-        const uint32_t to = y[at];
-        if (step + 1 == k) {
-          if (to != loop[0]) length = 0;
-          break;
-        }
-        uint32_t found = k;
-        for (uint32_t i = 0; i < k; ++i)
-          if (x[i] == to) found = found == k ? i : k + 1;
-        if (found >= k || to == corner || std::find(loop, loop + length, to) != loop + length) {
-          length = 0;
-          break;
-        }
-        loop[length++] = to;
-        at = found;
-      }
-      if (length != k) continue;
-      // The fan over the loop from one of its points whose faces are all
-      // thinner than eps and whose diagonals the surface does not have yet.
-      auto thin = [&](uint32_t a, uint32_t b, uint32_t c) {
-        Vector ab, ac, bc, cross;
-        kwSubtractVectors(&ab, &points[b], &points[a]);
-        kwSubtractVectors(&ac, &points[c], &points[a]);
-        kwSubtractVectors(&bc, &points[c], &points[b]);
-        kwCrossVectors(&cross, &ab, &ac);
-        const double longest = std::max({kwSquaredLength(&ab), kwSquaredLength(&ac), kwSquaredLength(&bc)});
-        return kwSquaredLength(&cross) <= eps * eps * longest;
-      };
-      uint32_t root = k;
-      for (uint32_t j = 0; j < k && root == k; ++j) {
-        bool fits = true;
-        for (uint32_t i = 1; i + 1 < k && fits; ++i) fits = thin(loop[j], loop[(j + i) % k], loop[(j + i + 1) % k]);
-        if (!fits) continue;
-        if (byEdge.empty())
-          for (uint32_t f = 0; f < tris.size(); ++f)
-            for (uint32_t m = 0; m < 3; ++m) byEdge[edgeKey(tris[f][m], tris[f][(m + 1) % 3])] = f;
-        for (uint32_t i = 2; i + 1 < k && fits; ++i) fits = !hasEdge(loop[j], loop[(j + i) % k]);
-        if (fits) root = j;
-      }
-      if (root == k) continue;
-      uint32_t opposite = UINT32_MAX;
-      if (k == 3) {
-        auto across = byEdge.find(edgeKey(loop[1], loop[0]));
-        if (across != byEdge.end() && !dead[across->second]) {
-          const auto& t = tris[across->second];
-          for (uint32_t m = 0; m < 3; ++m)
-            if (t[m] == loop[0] && t[(m + 1) % 3] == loop[2] && t[(m + 2) % 3] == loop[1]) opposite = across->second;
-        }
-      }
-      for (uint32_t i = 0; i < k; ++i) dead[face[i]] = 1;
-      if (opposite != UINT32_MAX) {
-        dead[opposite] = 1;
-      } else {
-        for (uint32_t i = 1; i + 1 < k; ++i) {
-          const uint32_t slot = face[i - 1];
-          tris[slot] = {loop[root], loop[(root + i) % k], loop[(root + i + 1) % k]};
-          dead[slot] = 0;
-          for (uint32_t m = 0; m < 3; ++m) byEdge[edgeKey(tris[slot][m], tris[slot][(m + 1) % 3])] = slot;
-        }
-      }
-      touched[corner] = 1;
-      for (uint32_t i = 0; i < k; ++i) touched[loop[i]] = 1;
-      changed = true;
-    }
-    if (!changed) return;
-    size_t kept = 0;
-    for (uint32_t i = 0; i < tris.size(); ++i)
-      if (!dead[i]) tris[kept++] = tris[i];
-    tris.resize(kept);
-    byEdge.clear();
-  }
-}
-
 // Flat faces joined again: two faces of one solid along an edge that a
 // face of the other solid crosses, lying exactly in one plane (exact signs)
 // on the two sides of the edge, are cut and triangulated as one piece. The
@@ -1941,10 +1756,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   kwSplitNeedles(out->points.data(), &out->triangles);
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
-  // Pockets of no thickness where a union joins two results that cover one
-  // patch from either side, triangulated differently along their crossing
-  // curve (after the collapse, which may leave the pocket's corner alone).
-  flattenFoldsOfNoVolume(out, kMadePointUnits * DBL_EPSILON * operandScale);
   rememberRoom(r);
   return true;
 }
