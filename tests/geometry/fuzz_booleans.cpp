@@ -229,7 +229,7 @@ double JointReach(const Solid* a, const Solid* b) {
 // share out A's and B's surface, and so do the two differences). Two units
 // leave room for the second order and the volume sums' own rounding. Near the
 // origin this is ~1e-15 and the size-based slack governs; at 1e7 one unit
-// is ~2e-9, so a hair-thin sliver's volume is rounding there.
+// is ~2e-9, and a solid of size 1 is allowed ~1e-7.
 constexpr double kRoundingUnits = 2;
 double RoundingSlack(const Solid* a, const Solid* b) {
   return kRoundingUnits * DBL_EPSILON * JointReach(a, b) * (kwSolidArea(a) + kwSolidArea(b));
