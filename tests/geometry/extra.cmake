@@ -5,3 +5,5 @@ kv_add_fuzzer(booleans
   LIBS kv_geometry
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans
   SHARDS 8)
+# Inputs placed far from the origin (the "kvfr" prefix), replayed on their own.
+add_test(NAME fuzz_replay_booleans_far COMMAND replay_booleans ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans-far)

@@ -15,6 +15,13 @@
 // input, through the centre of the turned solid's bounds. Inputs without the
 // prefix are read as before, so the saved corpus replays unchanged.
 //
+// An input that starts with the four bytes "kvfr" is placed far from the
+// origin: two bytes give an offset of 1e3 .. 1e7 (site coordinates of a
+// georeferenced model) and the rest is read as any other input (plain or
+// chain), every solid it reads moved by that offset after its own placement.
+// The volume checks then allow for the rounding at that distance (see
+// RoundingSlack).
+//
 // With the environment variable KV_FUZZ_COMBINE set to 1 (read once, at the
 // first input; 2 allows a fault already known, see CombineMode), every
 // operation runs through kwCombineSolids directly instead of the public
@@ -25,6 +32,7 @@
 // hair, vol(A - B) - vol(B - A) = vol(A) - vol(B) to a slack of the
 // differences' own size. The result kept becomes the next operand as it
 // stands (no vertex merged, no triangle dropped).
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -44,11 +52,13 @@
 
 namespace {
 
-// Reads bytes one at a time; zeros when the input runs out.
+// Reads bytes one at a time; zeros when the input runs out. `offset` moves
+// every solid read (zero unless the input asks for a far placement).
 struct Reader {
   const uint8_t* data;
   size_t size;
   size_t at = 0;
+  double offset[3] = {0, 0, 0};
   uint8_t next() { return at < size ? data[at++] : 0; }
   bool done() const { return at >= size; }
 };
@@ -56,6 +66,23 @@ struct Reader {
 constexpr int kMaxSteps = 6;
 constexpr int kMaxChainSteps = 20;
 constexpr char kChainPrefix[4] = {'k', 'v', 'c', 'h'};
+constexpr char kFarPrefix[4] = {'k', 'v', 'f', 'r'};
+
+bool StartsWith(const uint8_t* data, size_t size, const char (&prefix)[4]) {
+  return size >= sizeof prefix && std::memcmp(data, prefix, sizeof prefix) == 0;
+}
+
+// The far placement: the first byte gives the distance, 10^(3 + 4 b / 255),
+// the second the direction, x at plus or minus the distance, y and z each at
+// plus or minus the distance, 3/8 of it or on the axis.
+void ReadFarOffset(Reader& in) {
+  const double distance = std::pow(10.0, 3 + 4 * in.next() / 255.0);
+  const uint8_t d = in.next();
+  constexpr double kShare[4] = {1, -1, 0.375, 0};
+  in.offset[0] = distance * kShare[d & 1];
+  in.offset[1] = distance * kShare[(d >> 1) & 3];
+  in.offset[2] = distance * kShare[(d >> 3) & 3];
+}
 
 // A builder solid, its sizes and placement read from the input. Placements
 // come on a coarse grid (steps of 1/8 and 15 degrees) when the first byte is
@@ -93,6 +120,10 @@ Solid* ReadSolid(Reader& in) {
   if (coarse && (shape & 0x40)) angle[0] = angle[1] = angle[2] = 0;  // axis-aligned
   kwRotateSolid(s, angle[0], angle[1], angle[2]);
   kwTranslateSolid(s, move[0], move[1], move[2]);
+  // Moved apart from the placement, so that a near input's solids are
+  // exactly what they were before far placements existed.
+  if (in.offset[0] != 0 || in.offset[1] != 0 || in.offset[2] != 0)
+    kwTranslateSolid(s, in.offset[0], in.offset[1], in.offset[2]);
   return s;
 }
 
@@ -178,6 +209,32 @@ double JointSize(const Solid* a, const Solid* b) {
                    std::max(p.maximum.z, q.maximum.z) - std::min(p.minimum.z, q.minimum.z)});
 }
 
+// The largest coordinate of the two solids' bounds, in magnitude.
+double JointReach(const Solid* a, const Solid* b) {
+  double reach = 0;
+  for (const Bounds* bounds : {&a->bounds, &b->bounds})
+    for (const Vector* v : {&bounds->minimum, &bounds->maximum})
+      reach = std::max({reach, std::fabs(v->x), std::fabs(v->y), std::fabs(v->z)});
+  return reach;
+}
+
+// What the rounding of the results' points may move a volume. A point the
+// operation makes is an exact crossing rounded to the nearest double: half a
+// unit in the last place of each coordinate, at most sqrt(3)/2 units away,
+// and a unit there is at most DBL_EPSILON times the largest coordinate. A
+// face whose corners move that far changes the volume by at most its area
+// times the distance (to first order), and every result's surface is a part
+// of the two operands' surfaces, so the operands' area bounds each result's
+// and each sum of two results in the identities (union and intersection
+// share out A's and B's surface, and so do the two differences). Two units
+// leave room for the second order and the volume sums' own rounding. Near the
+// origin this is ~1e-15 and the size-based slack governs; at 1e7 one unit
+// is ~2e-9, and a solid of size 1 is allowed ~1e-7.
+constexpr double kRoundingUnits = 2;
+double RoundingSlack(const Solid* a, const Solid* b) {
+  return kRoundingUnits * DBL_EPSILON * JointReach(a, b) * (kwSolidArea(a) + kwSolidArea(b));
+}
+
 // The triangles as a solid, every point and triangle as it stands.
 Solid* ToSolid(const CombinedSolids& c) {
   Solid* s = kwNewSolid();
@@ -199,13 +256,15 @@ Solid* ToSolid(const CombinedSolids& c) {
 // The volume identities of one step: vol(A u B) + vol(A n B) = vol(A) +
 // vol(B) and vol(A - B) = vol(A) - vol(A n B), within `tolerance`.
 void CheckIdentities(double va, double vb, double vu, double vi, double vd, double tolerance, int step) {
-  char detail[200];
+  char detail[240];
   if (std::fabs(vu + vi - va - vb) > tolerance) {
-    std::snprintf(detail, sizeof detail, "union %.17g + intersection %.17g != %.17g + %.17g", vu, vi, va, vb);
+    std::snprintf(detail, sizeof detail, "union %.17g + intersection %.17g != %.17g + %.17g (off by %.3g, slack %.3g)",
+                  vu, vi, va, vb, vu + vi - va - vb, tolerance);
     Fail("volumes", step, detail);
   }
   if (std::fabs(vd - (va - vi)) > tolerance) {
-    std::snprintf(detail, sizeof detail, "difference %.17g != %.17g - %.17g", vd, va, vi);
+    std::snprintf(detail, sizeof detail, "difference %.17g != %.17g - %.17g (off by %.3g, slack %.3g)", vd, va, vi,
+                  vd - (va - vi), tolerance);
     Fail("volumes", step, detail);
   }
 }
@@ -228,10 +287,12 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
   const double va = kwSolidVolume(current), vb = kwSolidVolume(other);
   const double vu = CombinedVolume(u), vi = CombinedVolume(i), vd = CombinedVolume(d), vback = CombinedVolume(back);
   // Each result's points lie within a few roundings of their exact places;
-  // a slack of 1e-9 of the operands' size cubed is far above what that moves.
+  // near the origin a slack of 1e-9 of the operands' size cubed is far above
+  // what that moves, far from it the rounding there is added.
   const double size = JointSize(current, other);
-  const double tolerance = 1e-9 * size * size * size;
-  char detail[200];
+  const double rounding = RoundingSlack(current, other);
+  const double tolerance = 1e-9 * size * size * size + rounding;
+  char detail[240];
   for (double v : {vu, vi, vd, vback})
     if (v < -tolerance) {
       std::snprintf(detail, sizeof detail, "negative volume %.12g", v);
@@ -239,15 +300,18 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
     }
   CheckIdentities(va, vb, vu, vi, vd, tolerance, step);
   if (std::fabs(vback - (vb - vi)) > tolerance) {
-    std::snprintf(detail, sizeof detail, "reverse difference %.17g != %.17g - %.17g", vback, vb, vi);
+    std::snprintf(detail, sizeof detail, "reverse difference %.17g != %.17g - %.17g (off by %.3g, slack %.3g)", vback,
+                  vb, vi, vback - (vb - vi), tolerance);
     Fail("volumes", step, detail);
   }
   // Two equal solids, one turned by a hair: each difference is a sliver of
   // the hair's size, and the two must agree to within their own size.
   if (equalOperands) {
-    const double slack = 1e-2 * std::max(std::fabs(vd), std::fabs(vback)) + 1e-13 * size * size * size;
+    const double slack = 1e-2 * std::max(std::fabs(vd), std::fabs(vback)) + 1e-13 * size * size * size + rounding;
     if (std::fabs(vd - vback - (va - vb)) > slack) {
-      std::snprintf(detail, sizeof detail, "A - B %.17g against B - A %.17g (A %.17g, B %.17g)", vd, vback, va, vb);
+      std::snprintf(detail, sizeof detail,
+                    "A - B %.17g against B - A %.17g (A %.17g, B %.17g; off by %.3g, slack %.3g, rounding %.3g)", vd,
+                    vback, va, vb, vd - vback - (va - vb), slack, rounding);
       Fail("volumes", step, detail);
     }
   }
@@ -272,7 +336,7 @@ Solid* Step(Solid* current, Solid* other, uint8_t op, int step, bool equalOperan
   Check(d, "subtraction", step);
   const double va = kwSolidVolume(current), vb = kwSolidVolume(other);
   const double vu = kwSolidVolume(u), vi = kwSolidVolume(i), vd = kwSolidVolume(d);
-  const double tolerance = 1e-6 * (std::fabs(va) + std::fabs(vb)) + 1e-9;
+  const double tolerance = 1e-6 * (std::fabs(va) + std::fabs(vb)) + 1e-9 + RoundingSlack(current, other);
   CheckIdentities(va, vb, vu, vi, vd, tolerance, step);
   Solid* keep = op % 3 == 0 ? u : (op % 3 == 1 ? i : d);
   for (Solid* s : {u, i, d})
@@ -333,12 +397,16 @@ void RunChain(Reader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size >= sizeof kChainPrefix && std::memcmp(data, kChainPrefix, sizeof kChainPrefix) == 0) {
-    Reader in{data + sizeof kChainPrefix, size - sizeof kChainPrefix};
+  Reader in{data, size};
+  if (StartsWith(data, size, kFarPrefix)) {
+    in.at = sizeof kFarPrefix;
+    ReadFarOffset(in);
+  }
+  if (StartsWith(data + in.at, size - in.at, kChainPrefix)) {
+    in.at += sizeof kChainPrefix;
     RunChain(in);
     return 0;
   }
-  Reader in{data, size};
   Solid* current = ReadSolid(in);
   for (int step = 0; step < kMaxSteps && !in.done(); ++step) {
     const uint8_t op = in.next();
