@@ -1455,8 +1455,20 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
     const double reach = oldLength > 0 ? std::sqrt(kwSquaredLength(&xy) / oldLength) : 0;
     const Vector up{x.x + old.x * reach, x.y + old.y * reach, x.z + old.z * reach, 1};
     const int side = oldLength > 0 ? kwOrient3d(&x, &y, &up, &p) : 0;
-    // A needle (p exactly in line with x and y) stays one: it covers nothing
-    // before or after.
+    // The rounding of the four points (see below).
+    double largest = 0;
+    for (const Vector* q : {&p, &w, &x, &y})
+      largest = std::max({largest, std::fabs(q->x), std::fabs(q->y), std::fabs(q->z)});
+    const double rounding = kRoundingUnits * DBL_EPSILON * largest;
+    // A needle stays one: it covers nothing before or after. That is p and
+    // w exactly in line with x and y, or each within the rounding of that
+    // line: such a face's plane and the side of x - y its corner lies on
+    // are the rounding's own (the cross product of two vectors in line is
+    // all rounding), so neither is asked of it. A repeat cuts an edge the
+    // first cut made into a chain of such needles, which would else hold
+    // every point on it and grow the faces at each repeat.
+    const double lineRoom = rounding * rounding * kwSquaredLength(&xy);
+    if (oldLength <= lineRoom && nowLength <= lineRoom) return true;
     if (side == 0) return kwPointsInLine(&p, &x, &y) && kwPointsInLine(&w, &x, &y);
     if (!(nowLength > 0)) return false;
     kwSubtractVectors(&d, &w, &p);
@@ -1470,10 +1482,6 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
     // no more than the rounding of its corners, however far from the
     // origin; a slack of the operands' size there is as thick as a sliver
     // of a hair turn and moved its volume by percents.
-    double largest = 0;
-    for (const Vector* q : {&p, &w, &x, &y})
-      largest = std::max({largest, std::fabs(q->x), std::fabs(q->y), std::fabs(q->z)});
-    const double rounding = kRoundingUnits * DBL_EPSILON * largest;
     if (off * off > 4 * rounding * rounding * oldLength || offNow * offNow > 4 * rounding * rounding * nowLength) {
       // Past twice the rounding, the weights of w in (p, x, y) and of p in
       // (w, x, y): the areas of the faces the point makes with each side,

@@ -844,9 +844,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SameOperandAgain, ::testing::ValuesIn(kAgain), A
 // Still growing. The cone: the difference of a cone and its copy turned by a
 // hair is slivers a hair wide, and the points a repeat makes on them sit
 // between faces at clear angles, which no point may leave by the rounding
-// alone. The door through a wall near the origin: points a repeat makes on
-// the door's edges a hair from the first cut's corners, joined to them by an
-// edge that is no bend, or held by the link condition.
+// alone. The door through a wall near the origin: no longer grows (36 faces,
+// then 48 at every repeat), but the first repeat leaves a tangle of needles
+// along the door's top edge, every point of which the link condition holds.
 const AgainCase kAgainGrowing[] = {
     {"cone_hair_turned_difference", 2, 3, 2, 1, 0},
     {"wall_opening_difference", 3, 0, 2, 2, 0},
