@@ -858,15 +858,10 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_Growing, SameOperandAgain, ::testing::ValuesIn
 // the cube's by 1e-4 to 1e-2 of it): the difference and the intersection
 // triangulated the sphere's patch differently along the curve where it meets
 // the cube's faces, so their faces there did not cancel in the union.
-const CubeSphereCase kCubeSphereSheets[] = {SeededCubeSphere(102, 0), SeededCubeSphere(106, 0),
-                                            SeededCubeSphere(202, 1e6), SeededCubeSphere(302, 1e7),
-                                            SeededCubeSphere(304, 1e7)};
+const CubeSphereCase kCubeSphereSheets[] = {SeededCubeSphere(102, 0),   SeededCubeSphere(106, 0),
+                                            SeededCubeSphere(202, 1e6), SeededCubeSphere(206, 1e6),
+                                            SeededCubeSphere(302, 1e7), SeededCubeSphere(304, 1e7)};
 INSTANTIATE_TEST_SUITE_P(SheetsLeftInside, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphereSheets), CubeSphereName);
-// Still left: here a point of the crossing curve is collapsed in one part and
-// kept in the other, where a face beyond the curve would turn over.
-const CubeSphereCase kCubeSphereSheetsLeft[] = {SeededCubeSphere(206, 1e6)};
-INSTANTIATE_TEST_SUITE_P(DISABLED_SheetsLeftInside, CubeAndSphereParts, ::testing::ValuesIn(kCubeSphereSheetsLeft),
-                         CubeSphereName);
 
 // ---- A union minus one of its operands ---------------------------------------
 //
