@@ -247,7 +247,8 @@ class SunPathPainter : public MeasuringPainter {
 // A label with no clear place is left out, but on a page of some size most
 // month labels find one; the legend's box hides no more than a quarter of the
 // paths' markers. No text of the polar form crosses its frame. Every compass
-// point and every month of the legend is written.
+// point, every month of the legend and every label of the altitude scale is
+// written.
 TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
   kvRunCommand(1075);
   pump(200);
@@ -265,6 +266,9 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
       dc.SetFont(kvChartFont());
       SunPathPainter painter(dc);
       kvDrawSunDiagramWith(painter, size.x, size.y, polar);
+      int labelWidth = 0, labelHeight = 0;
+      painter.TextSize(L"85", &labelWidth, &labelHeight);
+      const bool crowded = (size.y - 60) / 18.0 < labelHeight + 2;
       dc.DestroyClippingRegion();
       dc.SelectObject(wxNullBitmap);
       ASSERT_GT(painter.markers.size(), 500u);
@@ -301,6 +305,15 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
         for (const Box &b : painter.boxes) found += b.text == L"21 " + std::wstring(vlGetText(453 + n));
         EXPECT_EQ(found, 1) << "the legend's row of month " << n;
       }
+      // The altitude scale right of the frame keeps every label that its
+      // neighbours leave room for (every other one on a low plot, from 5 up to
+      // 85 at the top); its title goes where it covers none of them.
+      if (!polar)
+        for (int k = 5; k < 90; k += crowded ? 10 : 5) {
+          int found = 0;
+          for (const Box &b : painter.boxes) found += b.text == std::to_wstring(k) && b.left >= size.x - 30;
+          EXPECT_EQ(found, 1) << "altitude " << k;
+        }
       int months = 0;
       for (int n = 0; n < 12; n++) {
         const int named[12] = {0, 0, 854, 0, 0, 856, 0, 0, 853, 0, 0, 857};
