@@ -1,7 +1,9 @@
 // The sun-mask page and the two diagram routines that draw into the main
 // window's drawing context. The expensive part, one ray per pixel against the
-// model, runs once per change in the window-free code of pages/sunpath/; the
-// page keeps the rendered pixels and paints only those.
+// model, runs once per change in the window-free code of pages/sunpath/, on a
+// thread of its own over a copy of the solids' faces, so that the interface
+// keeps taking every press, release and key meanwhile; the page keeps the
+// rendered pixels and paints only those.
 #include "pages/mask_page.h"
 
 #include <wx/dcbuffer.h>
