@@ -1,15 +1,20 @@
 // The sun-mask page and the two diagram routines that draw into the main
 // window's drawing context. The expensive part, one ray per pixel against the
-// model, runs once per change in the window-free code of pages/sunpath/; the
-// page keeps the rendered pixels and paints only those.
+// model, runs once per change in the window-free code of pages/sunpath/, on a
+// thread of its own over a copy of the solids' faces, so that the interface
+// keeps taking every press, release and key meanwhile; the page keeps the
+// rendered pixels and paints only those.
 #include "pages/mask_page.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/tooltip.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 
 #include "app/application.h"
@@ -27,6 +32,7 @@
 #include "model/wall.h"
 #include "model/palette.h"
 #include "model/settings.h"
+#include "pages/analysis_canvas.h"
 #include "pages/analysis_pages.h"
 #include "pages/chart_page.h"
 #include "pages/chart_dc.h"
@@ -108,17 +114,19 @@ std::vector<MonthPath> monthPaths() {
 }
 
 // The current form's lines and texts over the mask already painted; returns
-// the title drawn.
-std::wstring drawDiagram(kvChartPainter &painter, int w, int h, const std::vector<MonthPath> &paths, const MaskShares *shares,
-                 bool hasModel) {
+// the title drawn. The cylindrical title carries the shares when they are
+// known; while the mask is computed it says so instead.
+std::wstring drawDiagram(kvChartPainter &painter, int w, int h, const std::vector<MonthPath> &paths,
+                         const MaskShares *shares, bool masked, bool computing) {
   kvSunChartInput input;
   input.width = w;
   input.height = h;
   input.language = vlDefaultLanguage;
   input.precision = vlDefaultPrecision;
   input.paths = &paths;
-  input.shares = shares;
-  input.masked = hasModel && polarRadius(w, h) > 0;
+  input.shares = bMaskPolar ? nullptr : shares;
+  input.computing = computing;
+  input.masked = masked && polarRadius(w, h) > 0;
   for (int n = 0; n < 12; n++)
     vlPaletteColour(aiMonthColour[n], &input.monthColour[n][0], &input.monthColour[n][1], &input.monthColour[n][2]);
   if (bMaskPolar) {
@@ -127,24 +135,50 @@ std::wstring drawDiagram(kvChartPainter &painter, int w, int h, const std::vecto
     input.hasSun = presentSun(&sun);
     input.sunAzimuth = sun.azimuth, input.sunAltitude = sun.altitude;
     kvDrawPolarSunChart(painter, input);
-    return vlGetText(719);
   } else {
     // The present sun as the site's own computation left it in vlDefaultSolar.
     input.hasSun = true;
     input.sunAzimuth = vlDefaultSolar.azimuth, input.sunAltitude = 90 - vlDefaultSolar.zenith;
     kvDrawCylindricalSunChart(painter, input);
-    return kvSunChartTitle(input);
   }
+  return kvSunChartTitle(input);
+}
+
+void showProgress(int percent) {
+  kvDesk *desk = kvGetDesk();
+  wxGauge *gauge = desk ? desk->GetGauge() : nullptr;
+  if (gauge && percent >= 0 && percent <= gauge->GetRange() && gauge->GetValue() != percent) gauge->SetValue(percent);
 }
 
 }  // namespace
+
+// One computation of the model's mask. The thread reads only what the job
+// holds: the index keeps its own copy of the faces' corners, so the model may
+// change (and its solids be regenerated) while the rays are cast. Destroying
+// the job stops the thread at its next column and waits for it.
+struct kvMaskJob {
+  kvMaskJob(int w, int h, bool polar) : mask(w, h), polar(polar) {}
+  ~kvMaskJob() {
+    cancel = true;
+    if (thread.joinable()) thread.join();
+  }
+  FaceIndex index;
+  Vector eye{};
+  SunMask mask;
+  bool polar;
+  std::atomic<int> progress{0};
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> done{false};      // the thread has ended
+  std::atomic<bool> complete{false};  // ... with every pixel cast
+  std::thread thread;
+};
 
 void kvDrawSunDiagramWith(kvChartPainter &painter, int width, int height, bool polar) {
   const bool saved = bMaskPolar;
   bMaskPolar = polar;
   const std::vector<MonthPath> paths = monthPaths();
-  const MaskShares shares = computeMaskShares(FaceIndex(), Vector{}, paths);
-  drawDiagram(painter, width, height, paths, &shares, false);
+  const MaskShares shares = cylindricalShares(SunMask(width, height), paths);
+  drawDiagram(painter, width, height, paths, &shares, false, false);
   bMaskPolar = saved;
 }
 
@@ -153,30 +187,32 @@ wxBEGIN_EVENT_TABLE(kvMaskPage, wxPanel)
   EVT_MOUSE_EVENTS(kvMaskPage::OnMouse)
   EVT_SIZE(kvMaskPage::OnSize)
   EVT_IDLE(kvMaskPage::OnIdle)
+  EVT_TIMER(wxID_ANY, kvMaskPage::OnPoll)
 wxEND_EVENT_TABLE()
 
 kvMaskPage::kvMaskPage(wxWindow *parent, int id)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel") {
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel"),
+      poll(this) {
   SetBackgroundColour(*wxWHITE);
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
 
+kvMaskPage::~kvMaskPage() {
+  poll.Stop();
+  if (job) showProgress(0);
+  job.reset();
+}
+
 bool kvMaskPage::Show(bool show) {
-  if (show) {
-    // The sun paths and scales are drawn before the page appears, so that it
-    // paints at once; the mask, one ray per pixel against the model, follows
-    // when the page is idle, with the gauge showing its progress.
-    Render(false);
-    stale = true;
-    wxWakeUpIdle();
-  }
+  // The sun paths and scales are drawn before the page appears, so that it
+  // paints at once; the mask follows when its thread is done.
+  if (show) Redraw();
   return wxPanel::Show(show);
 }
 
 void kvMaskPage::OnSize(wxSizeEvent &) {
   // A sash drag sends many size events: mark the diagram stale and redraw it
   // once, when the page is idle. A hidden page is redrawn when it is shown.
-  // A model change does not wait: the refresh of the views redraws at once.
   if (IsShown()) stale = true;
 }
 
@@ -186,32 +222,66 @@ void kvMaskPage::OnIdle(wxIdleEvent &) {
 
 void kvMaskPage::Redraw() {
   stale = false;
-  renderCount++;
-  Render(true);
-}
-
-void kvMaskPage::Render(bool withMask) {
+  // Whatever an earlier redraw started is out of date now.
+  poll.Stop();
+  job.reset();
   const wxSize size = GetClientSize();
   const int w = std::max(size.x, 1), h = std::max(size.y, 1);
+  auto next = std::make_unique<kvMaskJob>(w, h, bMaskPolar);
+  const bool room = bMaskPolar ? polarRadius(w, h) > 0 : sunPlotUsable(w, h);
+  if (!room || !modelIndex(&next->index)) {
+    // Nothing to cast: the diagram is complete as it is.
+    showProgress(0);
+    renderCount++;
+    Render(w, h, &next->mask, false);
+    return;
+  }
+  next->eye = vlVelor ? vlVelor->viewCentre : Vector{};
+  if (const Opening *opening = selectedOpening())
+    next->eye = openingObservationPoint(next->eye, opening->wall->start, opening->wall->end, opening->start,
+                                        opening->end);
+  Render(w, h, nullptr, false);
+  kvMaskJob *j = next.get();
+  j->thread = std::thread([j] {
+    const MaskProgress progress = [j](int percent) {
+      j->progress = percent;
+      return !j->cancel.load();
+    };
+    const bool complete = j->polar ? polarMask(j->index, j->eye, &j->mask, progress)
+                                   : cylindricalMask(j->index, j->eye, &j->mask, progress);
+    j->complete = complete;
+    j->done = true;
+  });
+  job = std::move(next);
+  showProgress(0);
+  poll.Start(50);
+}
+
+void kvMaskPage::OnPoll(wxTimerEvent &) {
+  if (!job) {
+    poll.Stop();
+    return;
+  }
+  showProgress(job->progress.load());
+  if (!job->done) return;
+  poll.Stop();
+  std::unique_ptr<kvMaskJob> finished = std::move(job);
+  finished->thread.join();
+  showProgress(0);
+  if (!finished->complete) return;
+  renderCount++;
+  Render(finished->mask.width(), finished->mask.height(), &finished->mask, true);
+}
+
+void kvMaskPage::Render(int w, int h, const SunMask *mask, bool cast) {
   const std::vector<MonthPath> paths = monthPaths();
   // Both forms store the cylindrical mapping; the read-out inverts it.
   if (vlVelor) sunPathTransform(w, h, vlVelor->viewTransforms[vlSunPathTransform]);
-  FaceIndex index;
-  const bool hasModel = withMask && modelIndex(&index);
-  Vector eye = vlVelor ? vlVelor->viewCentre : Vector{};
   const Opening *opening = selectedOpening();
-  if (opening) eye = openingObservationPoint(eye, opening->wall->start, opening->wall->end, opening->start, opening->end);
-  auto progress = [](int percent) { kvSetProgress(percent); };
-  const SunMask mask = !hasModel ? SunMask(w, h)
-                       : bMaskPolar ? polarMask(index, eye, w, h, progress)
-                                    : cylindricalMask(index, eye, w, h, progress);
-  // The title's figures: none while the model's mask is still to come (a
-  // share of 0 would read as an open sky), 0 for a document without solids.
-  const bool pending = !withMask && vlVelor && vlVelor->solids && vlVelor->solids->first;
-  MaskShares shares;
-  if (!pending) shares = computeMaskShares(index, eye, paths);
+  const SunMask empty(w, h);
+  const MaskShares shares = cylindricalShares(mask ? *mask : empty, paths);
 
-  wxBitmap bitmap = maskBackground(mask, w, h);
+  wxBitmap bitmap = maskBackground(mask ? *mask : empty, w, h);
   {
     wxMemoryDC dc(bitmap);
     dc.SetFont(kvChartFont());
@@ -220,7 +290,7 @@ void kvMaskPage::Render(bool withMask) {
     kvDesk *desk = kvGetDesk();
     if (desk) desk->SetDrawingDC(&dc);
     kvDcChartPainter painter(dc);
-    maskTitle = drawDiagram(painter, w, h, paths, pending ? nullptr : &shares, hasModel);
+    maskTitle = drawDiagram(painter, w, h, paths, mask ? &shares : nullptr, cast, !mask);
     dc.DestroyClippingRegion();
     if (bMaskPolar && opening) {
       // The opening's view as five outlines, tilted 15 to 75 degrees.
@@ -303,6 +373,13 @@ wxImage kvMaskImage() {
 bool kvMaskPolar() { return bMaskPolar; }
 
 int kvMaskRenderCount() { return renderCount; }
+
+bool kvMaskComputing() {
+  kvDesk *desk = kvGetDesk();
+  kvAnalysisCanvas *host = desk ? desk->GetAnalysisHost() : nullptr;
+  kvMaskPage *page = host ? dynamic_cast<kvMaskPage *>(host->GetPage(kvAnalysisCanvas::maskPage)) : nullptr;
+  return page && page->Computing();
+}
 
 std::wstring kvMaskTitle() { return maskTitle; }
 

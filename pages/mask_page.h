@@ -4,34 +4,46 @@
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class wxImage;
 class kvChartPainter;
+class SunMask;
+struct kvMaskJob;
 
 class kvMaskPage : public wxPanel {
  public:
   kvMaskPage(wxWindow *parent, int id);
-  // Showing the page draws the diagram without the model's mask at once and
-  // leaves the mask to the idle redraw.
+  ~kvMaskPage() override;
+  // Showing the page redraws the diagram before it appears.
   bool Show(bool show = true) override;
-  // Renders the current form with the model's mask now and replaces the kept
-  // pixels. A refresh of the views for a model change calls it while the page
-  // is shown.
+  // Draws the current form at once with the sun paths and scales, and starts
+  // the model's mask (one ray per pixel against a copy of the solids) on a
+  // thread of its own; a computation still running for an earlier redraw is
+  // stopped and thrown away. The diagram is drawn again with the mask when it
+  // is ready, the main window's gauge showing the progress meanwhile. A
+  // refresh of the views for a model change calls it while the page is shown.
   void Redraw();
+  bool Computing() const { return job != nullptr; }
 
  private:
   void OnPaint(wxPaintEvent &event);
   void OnMouse(wxMouseEvent &event);
   void OnSize(wxSizeEvent &event);
   void OnIdle(wxIdleEvent &event);
-  // Draws the current form into the kept pixels, casting the mask's rays
-  // only when `withMask`.
-  void Render(bool withMask);
-  bool stale = false;  // a show or a size change waits for the idle redraw
+  void OnPoll(wxTimerEvent &event);
+  // Draws the current form into the kept pixels over the mask given, or,
+  // without one, as the picture shown while the mask is being computed;
+  // `cast` tells that rays were cast against the model for it.
+  void Render(int w, int h, const SunMask *mask, bool cast);
+  bool stale = false;  // a size change waits for the idle redraw
+  std::unique_ptr<kvMaskJob> job;  // the mask being computed, if any
+  wxTimer poll;                    // watches the job's progress while it runs
   wxDECLARE_EVENT_TABLE();
 };
 
@@ -40,9 +52,11 @@ class kvMaskPage : public wxPanel {
 wxImage kvMaskImage();
 // The form drawn: false cylindrical, true polar.
 bool kvMaskPolar();
-// How many diagrams have been rendered with the model's mask since start
-// (each casts its rays; the quick drawing of a page being shown is not one).
+// How many diagrams have been drawn with their finished mask since start
+// (the picture shown while the mask is computed is not one).
 int kvMaskRenderCount();
+// True while a mask is being computed for the page.
+bool kvMaskComputing();
 // The title of the last diagram, with its figures.
 std::wstring kvMaskTitle();
 

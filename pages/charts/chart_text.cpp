@@ -30,6 +30,12 @@ bool kvChartTextPlacer::Free(const kvTextBox &box) const {
   return true;
 }
 
+int kvChartTextPlacer::Covered(const kvTextBox &box) const {
+  int covered = 0;
+  for (const kvTextBox &b : boxes) covered += b.overlaps(box);
+  return covered;
+}
+
 void kvChartTextPlacer::Draw(const std::wstring &text, int x, int y, double angle) {
   boxes.push_back(Measure(text, x, y, angle));
   painter.Text(text, x, y, angle);

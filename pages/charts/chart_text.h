@@ -32,6 +32,8 @@ class kvChartTextPlacer {
   kvTextBox Measure(const std::wstring &text, int x, int y, double angle);
   // True when the box covers no text placed so far.
   bool Free(const kvTextBox &box) const;
+  // How many of the texts placed so far the box covers.
+  int Covered(const kvTextBox &box) const;
   // Draws the text and keeps its box.
   void Draw(const std::wstring &text, int x, int y, double angle);
   // Keeps a box that a text drawn later will take.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 #include "model/interface_text.h"
 #include "pages/charts/chart_text.h"
@@ -46,87 +47,113 @@ void drawSun(kvChartPainter &painter, int x, int y) {
   for (const auto &r : rays) painter.Line(x + r[0], y + r[1], x + r[2], y + r[3]);
 }
 
-// The months' legend: a stroke in the month's colour and "21 <month>" per
-// row, in a white box with a grey frame that the diagram's paths do not
-// cross. The box goes in the corner of the area that covers the fewest of the
-// paths' points and no text (nor avoid); in Arabic its rows are right-aligned.
-// Rows run down a column and on into a further column when the area is not
-// tall enough. Without a corner that has room, or when the box would take
-// more than a quarter of the area, the legend is left out.
-struct Legend {
-  bool placed = false;
-  kvTextBox box;
-  int step = 0, rows = 0, columnWidth = 0;
-};
-
-Legend placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvChartRect &area,
-                   const kvTextBox *avoid, const std::vector<PixelPoint> &points) {
-  Legend legend;
-  legend.step = kvChartLineHeight(painter) + 4;
-  int widest = 0;
-  for (int n = 0; n < 12; n++) {
-    int w = 0, h = 0;
-    painter.TextSize(legendText(n), &w, &h);
-    widest = std::max(widest, w);
-  }
-  legend.columnWidth = 20 + widest + 10;
-  legend.rows = std::clamp((area.height - 12) / std::max(legend.step, 1), 1, 12);
-  const int columns = (12 + legend.rows - 1) / legend.rows;
-  const int bw = 10 + columns * legend.columnWidth, bh = 8 + legend.rows * legend.step;
-  // A box that would take more than a quarter of the plot hides the paths it
-  // explains: on so small a plot the legend is left out.
-  if (4.0 * bw * bh > double(area.width) * area.height) return legend;
-  const int inset = 4;
-  const int lefts[2] = {area.left + inset, area.right() - inset - bw};
-  const int tops[2] = {area.top + inset, area.bottom() - inset - bh};
-  int fewest = -1;
-  for (int top : tops)
-    for (int left : lefts) {
-      const kvTextBox box{left, top, left + bw, top + bh};
-      if (!box.inside(area) || !placer.Free(box) || (avoid && avoid->overlaps(box))) continue;
-      int covered = 0;
-      for (const PixelPoint &p : points)
-        if (p.x >= box.left - 4 && p.x <= box.right + 4 && p.y >= box.top - 4 && p.y <= box.bottom + 4) covered++;
-      if (fewest < 0 || covered < fewest) fewest = covered, legend.box = box, legend.placed = true;
-    }
-  if (legend.placed) placer.Reserve(legend.box);
-  return legend;
-}
-
-void drawLegend(kvChartPainter &painter, const kvSunChartInput &in, const Legend &legend) {
-  if (!legend.placed) return;
-  const kvTextBox &box = legend.box;
-  painter.SetPen(grey, grey, grey, 1, false);
-  painter.SetBrush(255, 255, 255);
-  painter.Rectangle(box.left, box.top, box.right - box.left, box.bottom - box.top);
-  const bool arabic = in.language == 1;
-  for (int n = 0; n < 12; n++) {
-    const int column = n / legend.rows, row = n % legend.rows;
-    const int y = box.top + 4 + legend.step * row;
-    const int edge = arabic ? box.right - 5 - legend.columnWidth * column : box.left + 5 + legend.columnWidth * column;
-    const std::wstring text = legendText(n);
-    int tw = 0, th = 0;
-    painter.TextSize(text, &tw, &th);
-    monthPen(painter, in, n);
-    painter.Line(edge, y, arabic ? edge - 10 : edge + 10, y + 10);
-    painter.Text(text, arabic ? edge - 20 - tw : edge + 20, y, 0);
-  }
-}
-
 // A sun path's marker as drawn: a disc of radius r, outlined with a 2-pixel
 // pen, centred at (x, y).
 struct Marker {
   int x, y, r;
 };
 
+// True when the box comes within a pixel of the marker's outline.
+bool touches(const kvTextBox &box, const Marker &m) {
+  const int reach = m.r + 2;
+  return m.x + reach >= box.left && m.x - reach <= box.right && m.y + reach >= box.top && m.y - reach <= box.bottom;
+}
+
 // True when the box keeps at least a pixel away from every marker's outline.
 bool clearOfMarkers(const kvTextBox &box, const std::vector<Marker> &markers) {
-  for (const Marker &m : markers) {
-    const int reach = m.r + 2;
-    if (m.x + reach >= box.left && m.x - reach <= box.right && m.y + reach >= box.top && m.y - reach <= box.bottom)
-      return false;
-  }
+  for (const Marker &m : markers)
+    if (touches(box, m)) return false;
   return true;
+}
+
+// The months' legend: per month a stroke in the month's colour and "21
+// <month>", one row every 20 pixels from h - 300 down; the stroke from
+// (50, y) to (60, y + 10) and the text at (70, y), or in Arabic mirrored at
+// the right edge, the text ending at w - 70. The legend has no box of its
+// own: it is written before the paths, which stay in sight over it. Each row
+// is a label of its own: where its place would cover a text, leave the plot
+// or cross a path's marker, it moves up or down its column, nearest first,
+// or to the other side; with no clear place, to the nearest one that covers
+// no text (on a crowded plot anywhere across it or in its margins), else to
+// the one that covers the fewest. A row is never left out.
+struct LegendRow {
+  bool mirrored = false;  // the stroke right of the text
+  kvTextBox box;          // the text and its stroke
+};
+
+std::vector<LegendRow> placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
+                                   const kvChartRect &plot, const std::vector<Marker> &markers) {
+  const int w = in.width, h = in.height;
+  const bool arabic = in.language == 1;
+  std::vector<LegendRow> rows;
+  for (int n = 0; n < 12; n++) {
+    int tw = 0, th = 0;
+    painter.TextSize(legendText(n), &tw, &th);
+    const int height = std::max(th, 10);
+    auto rowAt = [&](bool mirrored, int y) {
+      const int edge = mirrored ? w - 50 : 50;
+      return LegendRow{mirrored, mirrored ? kvTextBox{edge - 20 - tw, y, edge, y + height}
+                                          : kvTextBox{edge, y, edge + 20 + tw, y + height}};
+    };
+    const int usual = h - 300 + 20 * n;
+    std::vector<int> ys;
+    for (int y = plot.top + 2; y + height <= plot.bottom() - 2; y++) ys.push_back(y);
+    std::stable_sort(ys.begin(), ys.end(), [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
+    // The nearest clear place; else the nearest that covers no text; else
+    // the one that covers the fewest.
+    bool found = false, hasFree = false;
+    LegendRow row, free, fewest;
+    int least = -1;
+    for (bool mirrored : {arabic, !arabic}) {
+      for (int y : ys) {
+        const LegendRow r = rowAt(mirrored, y);
+        if (!r.box.inside(plot)) continue;
+        const int covered = placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1});
+        if (least < 0 || covered < least) least = covered, fewest = r;
+        if (covered) continue;
+        if (!hasFree) free = r, hasFree = true;
+        if (clearOfMarkers(r.box, markers)) {
+          row = r, found = true;
+          break;
+        }
+      }
+      if (found) break;
+    }
+    // On a crowded plot, anywhere across it or in the margins around it that
+    // covers no text.
+    std::vector<int> anywhere;
+    for (int y = 2; y + height <= h - 2; y++) anywhere.push_back(y);
+    std::stable_sort(anywhere.begin(), anywhere.end(),
+                     [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
+    for (int left = 2; !found && !hasFree && left + 20 + tw <= w - 2; left += 8)
+      for (int y : anywhere) {
+        const LegendRow r{false, kvTextBox{left, y, left + 20 + tw, y + height}};
+        if (placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1}) == 0) {
+          free = r, hasFree = true;
+          break;
+        }
+      }
+    if (!found) row = hasFree ? free : least >= 0 ? fewest : rowAt(arabic, usual);
+    placer.Reserve(row.box);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void drawLegend(kvChartPainter &painter, const kvSunChartInput &in, const std::vector<LegendRow> &rows) {
+  for (int n = 0; n < static_cast<int>(rows.size()); n++) {
+    const kvTextBox &b = rows[n].box;
+    monthPen(painter, in, n);
+    if (rows[n].mirrored) {
+      int tw = 0, th = 0;
+      painter.TextSize(legendText(n), &tw, &th);
+      painter.Line(b.right, b.top, b.right - 10, b.top + 10);
+      painter.Text(legendText(n), b.right - 20 - tw, b.top, 0);
+    } else {
+      painter.Line(b.left, b.top, b.left + 10, b.top + 10);
+      painter.Text(legendText(n), b.left + 20, b.top, 0);
+    }
+  }
 }
 
 // A place for a text: top-left corner and angle.
@@ -196,13 +223,89 @@ std::wstring kvSunChartTitle(const kvSunChartInput &in) {
     if (in.language == 1) figures = L"\u2066" + figures + L"\u2069";
     title += L" " + figures;
   }
+  if (in.computing) title += L" \u2026";
   return title;
 }
+
+namespace {
+
+// The labels of the azimuth scale under the plot, centred under their grid
+// lines. The compass points come first and are never left out: one that
+// would cover another text moves a little aside, one line down or turned
+// upwards along its line inside the plot. The
+// numbers take the room that is left and are left out where there is none.
+void drawAzimuthLabels(kvChartTextPlacer &placer, kvChartPainter &painter, int w, int h,
+                       const std::vector<Marker> &markers) {
+  const kvChartRect page{0, 0, w, h};
+  for (bool compass : {true, false})
+    for (int j = 15; j < 360; j += 15) {
+      if ((j % 45 == 0) != compass) continue;
+      const std::wstring label = compass ? std::wstring(vlGetText(491 + j / 45)) : number(j);
+      int tw = 0, th = 0;
+      painter.TextSize(label, &tw, &th);
+      const int x = static_cast<int>(cylindricalX(j, w)) - tw / 2;
+      bool drawn = false;
+      for (int row : {0, 1})
+        for (int shift : {0, -tw / 4, tw / 4, -tw / 2, tw / 2}) {
+          if (drawn || (!compass && shift)) continue;
+          drawn = placer.DrawIfFree(label, x + shift, h - 30 + row * th, 0, page);
+        }
+      // Where no place under the frame is free, the compass point stands
+      // turned along its line, reading upwards, as low in the plot as the
+      // paths leave room.
+      // On so narrow a plot that the paths leave no room, it stands where it
+      // crosses the fewest of their markers.
+      const int line = static_cast<int>(cylindricalX(j, w));
+      for (bool clear : {true, false}) {
+        int best = -1, bestLeft = 0, bestBottom = 0;
+        for (int bottom = h - 32; !drawn && compass && bottom - tw >= 32; bottom -= 2)
+          for (int left : {line - th / 2, line + 2, line - th - 2}) {
+            const kvTextBox box = kvTextBoxAt(left, bottom, tw, th, 90);
+            if (drawn || !box.inside(kvChartRect{30, 30, w - 60, h - 60}) ||
+                !placer.Free({box.left - 3, box.top - 1, box.right + 3, box.bottom + 1}))
+              continue;
+            if (clear) {
+              if (clearOfMarkers(box, markers)) drawn = placer.DrawIfFree(label, left, bottom, 90, page);
+              continue;
+            }
+            int crossed = 0;
+            for (const Marker &m : markers) crossed += touches(box, m);
+            if (best < 0 || crossed < best) best = crossed, bestLeft = left, bestBottom = bottom;
+          }
+        if (!drawn && !clear && best >= 0) drawn = placer.DrawIfFree(label, bestLeft, bestBottom, 90, page);
+      }
+      if (!drawn && compass) placer.Draw(label, x, h - 30, 0);
+    }
+}
+
+// The labels of the altitude scale right of the frame, then its title: across
+// above the plot, ending at the right edge, or else turned to read downwards
+// from the plot's top at the right edge, or, where that would cover the
+// scale's labels, at the left edge.
+void drawAltitudeScale(kvChartTextPlacer &placer, kvChartPainter &painter, int w, int h) {
+  const kvChartRect page{0, 0, w, h};
+  for (int k = 5; k < 90; k += 5) {
+    const std::wstring label = number(k);
+    int tw = 0, th = 0;
+    painter.TextSize(label, &tw, &th);
+    placer.DrawIfFree(label, static_cast<int>(cylindricalX(360, w)) + 2,
+                      static_cast<int>(cylindricalY(k, h)) - th / 2, 0, page);
+  }
+  const std::wstring title = std::wstring(vlGetText(840)) + vlGetText(572);
+  int tw = 0, th = 0;
+  painter.TextSize(title, &tw, &th);
+  if (placer.DrawIfFree(title, w - 2 - tw, 30 - th - 1, 0, kvChartRect{0, 0, w, 30})) return;
+  if (placer.DrawIfFree(title, w, 30, -90, page)) return;
+  if (placer.DrawIfFree(title, th + 1, 30, -90, page)) return;
+  placer.Draw(title, w, 30, -90);
+}
+
+}  // namespace
 
 void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
   const int w = in.width, h = in.height;
   kvChartTextPlacer placer(painter);
-  const kvChartRect page{0, 0, w, h}, plot{30, 30, w - 60, h - 60};
+  const kvChartRect plot{30, 30, w - 60, h - 60};
   painter.SetTextColour(0, 0, 0);
   painter.SetPen(0, 0, 0, 2, false);
   painter.Line(30, h - 30, w - 30, h - 30);
@@ -220,32 +323,19 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
   auto Y = [h](double e) { return static_cast<int>(cylindricalY(e, h)); };
   kvDrawBottomScaleTitle(placer, painter, std::wstring(vlGetText(615)) + vlGetText(572), w - 30, h - 30, w,
                          in.language);
-  kvDrawRightScaleTitle(placer, painter, std::wstring(vlGetText(840)) + vlGetText(572), w, 30);
-  std::vector<PixelPoint> points;
-  for (const MonthPath &path : *in.paths)
-    for (const SunPosition &s : path.steps) points.push_back(PixelPoint{X(s.azimuth), Y(s.altitude)});
-  const Legend legend = placeLegend(placer, painter, plot, nullptr, points);
-
-  // Azimuths every 15 degrees (the compass points by name) and altitudes
-  // every 5; a label that would cover another text is left out.
+  // The grid every 15 degrees of azimuth (solid at the compass points) and
+  // every 5 of altitude (solid every 30), then the scales' labels.
   for (int j = 15; j < 360; j += 15) {
-    const bool compass = j % 45 == 0;
-    const std::wstring label = compass ? std::wstring(vlGetText(491 + j / 45)) : number(j);
-    painter.SetPen(grey, grey, grey, 1, !compass);
+    painter.SetPen(grey, grey, grey, 1, j % 45 != 0);
     painter.Line(X(j), h - 30, X(j), 30);
-    painter.TextSize(label, &tw, &th);
-    placer.DrawIfFree(label, X(j) - tw / 2, h - 30, 0, page);
   }
   for (int k = 5; k < 90; k += 5) {
     painter.SetPen(grey, grey, grey, 1, k % 30 != 0);
     painter.Line(30, Y(k), X(360) + 2, Y(k));
-    const std::wstring label = number(k);
-    painter.TextSize(label, &tw, &th);
-    placer.DrawIfFree(label, X(360) + 2, Y(k) - th / 2, 0, page);
   }
 
   // The markers of every path as they will be drawn (above the horizon
-  // line only), so that no month's label covers any path.
+  // line only), so that no label covers any path.
   std::vector<std::vector<Marker>> monthMarkers(12);
   std::vector<Marker> markers;
   for (int n = 0; n < 12; n++)
@@ -260,6 +350,10 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
   const bool sunShown = in.hasSun && std::isfinite(sunX) && std::isfinite(sunY) && std::fabs(sunX) < 1e6 &&
                         std::fabs(sunY) < 1e6;
   if (sunShown) markers.push_back({static_cast<int>(sunX), static_cast<int>(sunY), 10});
+  drawAzimuthLabels(placer, painter, w, h, markers);
+  drawAltitudeScale(placer, painter, w, h);
+  const std::vector<LegendRow> legend = placeLegend(placer, painter, in, plot, markers);
+  drawLegend(painter, in, legend);
 
   painter.Clip(30, 30, w - 60, h - 60);
   painter.SetBrush(255, 255, 255);
@@ -287,50 +381,37 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
   }
   if (sunShown) drawSun(painter, static_cast<int>(sunX), static_cast<int>(sunY));
   painter.Unclip();
-  drawLegend(painter, in, legend);
 }
 
 void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
   const int w = in.width, h = in.height;
   kvChartTextPlacer placer(painter);
-  const kvChartRect page{0, 0, w, h}, plot{30, 30, w - 60, h - 60};
+  const kvChartRect plot{30, 30, w - 60, h - 60};
   painter.SetTextColour(0, 0, 0);
   painter.SetPen(0, 0, 0, 2, false);
   painter.SetNoBrush();
-  const std::wstring title = vlGetText(719);
+  const std::wstring title = kvSunChartTitle(in);
   int tw = 0, th = 0;
   painter.TextSize(title, &tw, &th);
   placer.Draw(title, w / 2 - tw / 2, 10, 0);
   painter.Rectangle(30, 30, w - 60, h - 60);
   const int R = polarRadius(w, h), cx = w / 2, cy = h / 2;
   const double pi = 3.14159265358979323846;
-  // The dome and the ring of its azimuth labels, which the legend keeps out of.
-  int widestAzimuth = 0;
-  for (int A = 0; A < 360; A += 45) {
-    painter.TextSize(vlGetText(491 + A / 45), &tw, &th);
-    widestAzimuth = std::max(widestAzimuth, tw);
-  }
-  const int reach = R + 15 + widestAzimuth;
-  const kvTextBox dome{cx - reach, cy - R - 15 - th, cx + reach, cy + R + 15 + th};
   std::vector<kvTextBox> ring;  // the azimuth labels drawn
   // The markers of every path as they will be drawn: rise and set always,
   // the 5-minute steps inside the horizon circle.
   const int months = in.paths ? std::min(static_cast<int>(in.paths->size()), 12) : 0;
   std::vector<std::vector<Marker>> monthMarkers(months);
   std::vector<Marker> markers;
-  std::vector<PixelPoint> points;
   for (int n = 0; n < months; n++) {
     const MonthPath &path = (*in.paths)[n];
     for (const SunPosition &s : path.steps) {
       const PixelPoint p = polarPoint(s.azimuth, 90 - s.altitude, w, h);
-      points.push_back(p);
       if (std::hypot(p.x - cx, p.y - cy) < R) monthMarkers[n].push_back({p.x, p.y, s.minute == 0 ? 4 : 2});
     }
     if (path.hasSunrise) {
       const PixelPoint rise = polarPoint(path.sunrise.azimuth, 90 - path.sunrise.altitude, w, h);
       const PixelPoint set = polarPoint(path.sunset.azimuth, 90 - path.sunset.altitude, w, h);
-      points.push_back(rise);
-      points.push_back(set);
       monthMarkers[n].insert(monthMarkers[n].begin(), Marker{rise.x, rise.y, 2});
       monthMarkers[n].push_back({set.x, set.y, 2});
     }
@@ -338,6 +419,49 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
   }
   const PixelPoint sun = polarPoint(in.sunAzimuth, 90 - in.sunAltitude, w, h);
   if (in.hasSun) markers.push_back({sun.x, sun.y, 10});
+  // The azimuth labels: the compass points first (never left out), then,
+  // after the legend, the numbers every 15 degrees and the altitude rings'
+  // labels where room is left.
+  auto ringLabels = [&](bool compass) {
+    for (int A = 0; A < 360; A += 15) {
+      if ((A % 45 == 0) != compass) continue;
+      const double s = std::sin(A * pi / 180), c = std::cos(A * pi / 180);
+      auto at = [&](double r, int *x, int *y) {
+        *x = cx + static_cast<int>(r * s);
+        *y = cy - static_cast<int>(r * c);
+      };
+      const std::wstring label = compass ? std::wstring(vlGetText(491 + A / 45)) : number(A) + L"\u00B0";
+      painter.TextSize(label, &tw, &th);
+      // Within the frame: where the label at R + 15 would cross it, a little
+      // nearer the ticks.
+      const int shift = (A == 0 || A == 180) ? tw / 2 : (A < 180 ? 0 : tw);
+      bool drawn = false;
+      for (int lift : {15, 11}) {
+        int px, py;
+        at(R + lift, &px, &py);
+        if (placer.DrawIfFree(label, px - shift, py - th / 2, 0, plot)) {
+          ring.push_back(placer.Measure(label, px - shift, py - th / 2, 0));
+          drawn = true;
+          break;
+        }
+      }
+      // A compass point with no room outside the ring stands just inside
+      // it, else where it belongs.
+      if (!drawn && compass) {
+        int px, py;
+        at(R - 5, &px, &py);
+        const int inner = (A == 0 || A == 180) ? tw / 2 : (A < 180 ? tw : 0);
+        const int down = A == 0 ? 0 : A == 180 ? -th : -th / 2;
+        if (placer.DrawIfFree(label, px - inner, py + down, 0, plot)) {
+          ring.push_back(placer.Measure(label, px - inner, py + down, 0));
+        } else {
+          at(R + 15, &px, &py);
+          placer.Draw(label, px - shift, py - th / 2, 0);
+          ring.push_back(placer.Measure(label, px - shift, py - th / 2, 0));
+        }
+      }
+    }
+  };
   if (R > 0) {
     if (in.masked) painter.SetPen(175, 175, 175, 1, false);
     painter.Disc(cx, cy, R + 5);
@@ -356,32 +480,26 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
       if (A % 15) continue;
       at(R + 10, &x1, &y1);
       painter.Line(x2, y2, x1, y1);
-      const std::wstring label = A % 45 == 0 ? std::wstring(vlGetText(491 + A / 45)) : number(A) + L"\u00B0";
-      painter.TextSize(label, &tw, &th);
-      // Within the frame: where the label at R + 15 would cross it, a little
-      // nearer the ticks, else left out.
-      const int shift = (A == 0 || A == 180) ? tw / 2 : (A < 180 ? 0 : tw);
-      for (int lift : {15, 11}) {
-        int px, py;
-        at(R + lift, &px, &py);
-        if (placer.DrawIfFree(label, px - shift, py - th / 2, 0, plot)) {
-          ring.push_back(placer.Measure(label, px - shift, py - th / 2, 0));
-          break;
-        }
-      }
     }
     painter.Line(cx, cy, cx, cy + R);
     for (int k = 5; k < 90; k += 5) {
       painter.SetPen(grey, grey, grey, 1, k % 30 != 0);
+      painter.Disc(cx, cy, static_cast<int>(k * (R / 9.0) / 10));
+    }
+    ringLabels(true);
+  }
+  const std::vector<LegendRow> legend = placeLegend(placer, painter, in, plot, markers);
+  drawLegend(painter, in, legend);
+  if (R > 0) {
+    ringLabels(false);
+    for (int k = 5; k < 90; k += 5) {
       const int r = static_cast<int>(k * (R / 9.0) / 10);
-      painter.Disc(cx, cy, r);
       const std::wstring label = number(90 - k) + L"\u00B0";
       painter.TextSize(label, &tw, &th);
       if (clearOfMarkers(placer.Measure(label, cx + 10, cy + r - th / 2, 0), markers))
         placer.DrawIfFree(label, cx + 10, cy + r - th / 2, 0, plot);
     }
   }
-  const Legend legend = placeLegend(placer, painter, plot, R > 0 ? &dome : nullptr, points);
   painter.SetBrush(255, 255, 255);
   for (int n = 0; n < months; n++) {
     const MonthPath &path = (*in.paths)[n];
@@ -419,5 +537,4 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
     drawClearOfPaths(placer, label, spots, plot, markers);
   }
   if (in.hasSun) drawSun(painter, sun.x, sun.y);
-  drawLegend(painter, in, legend);
 }

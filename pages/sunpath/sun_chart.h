@@ -1,8 +1,10 @@
 // The two sun-path diagrams of the sun-mask page drawn through the charts'
 // painter: the frame, scales, month paths, legend, present sun and title over
-// the mask the page has already painted. Texts never cover one another: the
-// titles and the legend come first, and a scale label, month label or hour
-// that would cover one of them is left out.
+// the mask the page has already painted. Texts do not cover one another: the
+// titles, the compass points and the legend come first and move where they
+// would collide (a compass point and a legend row are never left out); a
+// number of a scale, a month label or an hour that finds no free place is
+// left out.
 #pragma once
 
 #include <string>
@@ -18,14 +20,15 @@ struct kvSunChartInput {
   const std::vector<MonthPath> *paths = nullptr;  // the 12 months, January first
   const MaskShares *shares = nullptr;             // cylindrical: the title's figures, none while pending
   bool masked = false;                            // polar: the mask pass ran (grey outer circle)
+  bool computing = false;                         // the mask is still being computed
   bool hasSun = false;                            // the present sun, azimuth and altitude
   double sunAzimuth = 0, sunAltitude = 0;
   unsigned char monthColour[12][3] = {};
 };
 
-// The cylindrical form's title: "Mask shadow" with the masked share of the
-// sky and of the sun positions when the plot has room and the shares are
-// known.
+// The diagram's title: "Mask shadow" with, in the cylindrical form, the
+// masked share of the sky and of the sun positions when the plot has room and
+// the shares are known; followed by an ellipsis while the mask is computed.
 std::wstring kvSunChartTitle(const kvSunChartInput &input);
 void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &input);
 void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &input);

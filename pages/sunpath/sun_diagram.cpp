@@ -181,55 +181,47 @@ Vector sunDirection(double azimuth, double altitude) {
   return d;
 }
 
-SunMask cylindricalMask(const FaceIndex& index, const Vector& from, int w, int h, const MaskProgress& progress) {
-  SunMask mask(w, h);
-  if (!sunPlotUsable(w, h) || index.size() == 0) return mask;
+bool cylindricalMask(const FaceIndex& index, const Vector& from, SunMask* mask, const MaskProgress& progress) {
+  const int w = mask->width(), h = mask->height();
+  if (!sunPlotUsable(w, h) || index.size() == 0) return true;
   const int columns = w - 2 * kSunPlotInset;
   for (int x = kSunPlotInset; x <= w - kSunPlotInset - 1; x++) {
     const double a = cylindricalAzimuth(x, w);
     for (int y = kSunPlotInset; y <= h - kSunPlotInset - 1; y++)
-      if (rayHits(index, from, sunDirection(a, cylindricalAltitude(y, h)))) mask.set(x, y);
-    if (progress) progress(100 * (x - kSunPlotInset + 1) / columns);
+      if (rayHits(index, from, sunDirection(a, cylindricalAltitude(y, h)))) mask->set(x, y);
+    if (progress && !progress(100 * (x - kSunPlotInset + 1) / columns)) return false;
   }
-  if (progress) progress(0);
-  return mask;
+  return true;
 }
 
-SunMask polarMask(const FaceIndex& index, const Vector& from, int w, int h, const MaskProgress& progress) {
-  SunMask mask(w, h);
+bool polarMask(const FaceIndex& index, const Vector& from, SunMask* mask, const MaskProgress& progress) {
+  const int w = mask->width(), h = mask->height();
   const int radius = polarRadius(w, h);
-  if (radius <= 0 || index.size() == 0) return mask;
+  if (radius <= 0 || index.size() == 0) return true;
   const int cx = w / 2, cy = h / 2;
   for (int x = cx - radius; x < cx + radius; x++) {
     for (int y = cy - radius; y < cy + radius; y++) {
       double azimuth = 0, altitude = 0;
       if (!polarDirection(x, y, w, h, &azimuth, &altitude)) continue;
-      if (rayHits(index, from, sunDirection(azimuth, altitude))) mask.set(x, y);
+      if (rayHits(index, from, sunDirection(azimuth, altitude))) mask->set(x, y);
     }
-    if (progress) progress(100 * (x - cx + radius + 1) / (2 * radius));
+    if (progress && !progress(100 * (x - cx + radius + 1) / (2 * radius))) return false;
   }
-  if (progress) progress(0);
-  return mask;
+  return true;
 }
 
-MaskShares computeMaskShares(const FaceIndex& index, const Vector& from, const std::vector<MonthPath>& paths) {
+MaskShares cylindricalShares(const SunMask& mask, const std::vector<MonthPath>& paths) {
   MaskShares shares;
-  const bool model = index.size() > 0;
-  if (model) {
-    const int columns = 360 * kSkyCellsPerDegree, rows = 90 * kSkyCellsPerDegree;
-    uint64_t hidden = 0;
-    for (int i = 0; i < columns; i++) {
-      const double azimuth = (i + 0.5) / kSkyCellsPerDegree;
-      for (int j = 0; j < rows; j++)
-        if (rayHits(index, from, sunDirection(azimuth, (j + 0.5) / kSkyCellsPerDegree))) hidden++;
-    }
-    shares.sky = 100.0 * static_cast<double>(hidden) / (static_cast<double>(columns) * rows);
-  }
+  const int w = mask.width(), h = mask.height();
+  if (!sunPlotUsable(w, h)) return shares;
+  shares.sky = 100.0 * static_cast<double>(mask.masked()) /
+               (static_cast<double>(w - 2 * kSunPlotInset) * static_cast<double>(h - 2 * kSunPlotInset));
   for (const MonthPath& path : paths)
     for (const SunPosition& sun : path.steps) {
-      if (!(sun.altitude > 0)) continue;
+      const double X = cylindricalX(sun.azimuth, w), Y = cylindricalY(sun.altitude, h);
+      if (!std::isfinite(X) || !std::isfinite(Y) || !(static_cast<int>(Y) < h - kSunPlotInset)) continue;
       shares.suns.drawn++;
-      if (model && rayHits(index, from, sunDirection(sun.azimuth, sun.altitude))) shares.suns.shaded++;
+      if (mask.at(static_cast<int>(X), static_cast<int>(Y))) shares.suns.shaded++;
     }
   return shares;
 }

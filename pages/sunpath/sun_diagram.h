@@ -117,13 +117,17 @@ class SunMask {
 // Direction of azimuth a and altitude e (degrees): (cos e sin a, cos e cos a, sin e).
 Vector sunDirection(double azimuth, double altitude);
 
-// Called after each column with the percentage done (0..100).
-using MaskProgress = std::function<void(int)>;
+// Called after each column with the percentage done (0..100); returning
+// false stops the pass (the mask is then incomplete and is thrown away). The
+// pass reads only the index and its arguments, so it may run on a thread of
+// its own while the model changes.
+using MaskProgress = std::function<bool(int)>;
 // Casts one ray per pixel of the cylindrical plot (columns 30..w-31, rows
 // 30..h-31) from the point against the index. An empty index masks nothing.
-SunMask cylindricalMask(const FaceIndex& index, const Vector& from, int w, int h, const MaskProgress& progress = {});
+// Returns false when the progress callback stopped it.
+bool cylindricalMask(const FaceIndex& index, const Vector& from, SunMask* mask, const MaskProgress& progress = {});
 // The same for every pixel of the polar disc.
-SunMask polarMask(const FaceIndex& index, const Vector& from, int w, int h, const MaskProgress& progress = {});
+bool polarMask(const FaceIndex& index, const Vector& from, SunMask* mask, const MaskProgress& progress = {});
 
 struct SunCount {
   uint64_t drawn = 0;
@@ -131,18 +135,16 @@ struct SunCount {
   double share() const { return drawn ? 100.0 * static_cast<double>(shaded) / static_cast<double>(drawn) : -1; }
 };
 
-// The figures of the diagram's title, computed from the directions
-// themselves and not from the drawn pixels, so that they are the same at
-// every page size: the share of the cylindrical plot (azimuth 0..360 by
-// altitude 0..90, in equal steps of both) that the model hides, sampled at
-// the centres of kSkyCellsPerDegree^2 cells per square degree, and the sun
-// positions above the horizon with those whose own ray meets the model.
-constexpr int kSkyCellsPerDegree = 2;
+// The figures of the cylindrical diagram's title, read off its mask: the sky
+// share is 100 x masked pixels / ((w - 60) x (h - 60)); a sun position is
+// drawn when its truncated pixel lies above the horizon line (y < h - 30) and
+// shaded when the mask marks that pixel. An empty mask (no model) gives 0 and
+// counts every drawn position as unshaded.
 struct MaskShares {
   double sky = 0;  // percent
   SunCount suns;
 };
-MaskShares computeMaskShares(const FaceIndex& index, const Vector& from, const std::vector<MonthPath>& paths);
+MaskShares cylindricalShares(const SunMask& mask, const std::vector<MonthPath>& paths);
 
 // ---- View sector tint -----------------------------------------------------------
 

@@ -246,7 +246,9 @@ class SunPathPainter : public MeasuringPainter {
 // form the paths are clipped to the plot, so only the texts within it count.
 // A label with no clear place is left out, but on a page of some size most
 // month labels find one; the legend's box hides no more than a quarter of the
-// paths' markers. No text of the polar form crosses its frame.
+// paths' markers. No text of the polar form crosses its frame. Every compass
+// point, every month of the legend and every label of the altitude scale is
+// written.
 TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
   kvRunCommand(1075);
   pump(200);
@@ -264,6 +266,9 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
       dc.SetFont(kvChartFont());
       SunPathPainter painter(dc);
       kvDrawSunDiagramWith(painter, size.x, size.y, polar);
+      int labelWidth = 0, labelHeight = 0;
+      painter.TextSize(L"85", &labelWidth, &labelHeight);
+      const bool crowded = (size.y - 60) / 18.0 < labelHeight + 2;
       dc.DestroyClippingRegion();
       dc.SelectObject(wxNullBitmap);
       ASSERT_GT(painter.markers.size(), 500u);
@@ -273,6 +278,11 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
         const bool outside = box.right <= 30 || box.bottom <= 30 || box.left >= size.x - 30 || box.top >= size.y - 30;
         if (polar) EXPECT_TRUE(inside || outside) << utf8(box.text) << " crosses the frame";
         if (box.text.compare(0, 3, L"21 ") == 0) continue;  // a legend entry
+        // A compass point is never left out: on a plot too small to keep it
+        // clear of the paths it may cross them.
+        bool compassPoint = false;
+        for (int t = 491; t <= 498; t++) compassPoint |= box.text == vlGetText(t);
+        if (compassPoint && size.x < 500) continue;
         if (!polar && !(box.left > 30 && box.top > 30 && box.right < size.x - 30 && box.bottom < size.y - 30)) continue;
         std::string touched;
         for (const auto &m : painter.markers)
@@ -282,6 +292,28 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
         EXPECT_EQ(touched, "") << utf8(box.text) << " at " << int(box.left) << "," << int(box.top) << " .. "
                                << int(box.right) << "," << int(box.bottom);
       }
+      // Every compass point of the form and every month of the legend is
+      // written (the cylindrical scale runs from 15 to 345 degrees, so it has
+      // no North).
+      for (int t = polar ? 491 : 492; t <= 498; t++) {
+        int found = 0;
+        for (const Box &b : painter.boxes) found += b.text == vlGetText(t);
+        EXPECT_EQ(found, 1) << utf8(vlGetText(t));
+      }
+      for (int n = 0; n < 12; n++) {
+        int found = 0;
+        for (const Box &b : painter.boxes) found += b.text == L"21 " + std::wstring(vlGetText(453 + n));
+        EXPECT_EQ(found, 1) << "the legend's row of month " << n;
+      }
+      // The altitude scale right of the frame keeps every label that its
+      // neighbours leave room for (every other one on a low plot, from 5 up to
+      // 85 at the top); its title goes where it covers none of them.
+      if (!polar)
+        for (int k = 5; k < 90; k += crowded ? 10 : 5) {
+          int found = 0;
+          for (const Box &b : painter.boxes) found += b.text == std::to_wstring(k) && b.left >= size.x - 30;
+          EXPECT_EQ(found, 1) << "altitude " << k;
+        }
       int months = 0;
       for (int n = 0; n < 12; n++) {
         const int named[12] = {0, 0, 854, 0, 0, 856, 0, 0, 853, 0, 0, 857};

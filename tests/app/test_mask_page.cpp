@@ -8,7 +8,12 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/tooltip.h>
+#include <wx/uiaction.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
@@ -21,8 +26,10 @@
 #include "app/view_export.h"
 #include "editing/transaction.h"
 #include "engineering/solar.h"
+#include "geometry/list.h"
 #include "geometry/matrix.h"
 #include "model/document.h"
+#include "model/floor.h"
 #include "model/interface_text.h"
 #include "model/opening.h"
 #include "model/settings.h"
@@ -100,6 +107,15 @@ static bool greyNear(const wxImage &image, int x, int y) {
       if (r == g && r > 150 && r < 230) return true;
     }
   return false;
+}
+
+// The window point of the plan where the model point (x, y) on the floor was
+// drawn at the plan's last paint.
+static wxPoint inPlan(double x, double y) {
+  double wx = 0, wy = 0, wz = 0;
+  gluProject(x, y, 0, dPlanModelview, dPlanProjection, iPlanViewport, &wx, &wy, &wz);
+  const int height = floorCanvas()->GetClientSize().y;
+  return wxPoint(static_cast<int>(std::lround(wx)), height - 1 - static_cast<int>(std::lround(wy)));
 }
 
 // The page shown by its command, in the cylindrical form.
@@ -185,17 +201,20 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   ASSERT_GE(candidates, 6);
   EXPECT_GE(outlined, candidates - 1);
   // Due north, outside the sector, the sky is tinted turquoise (read between
-  // the dashed altitude circles of 45 and 50 degrees, not on one).
+  // the dashed altitude circles of 45 and 50 degrees, not on one; a sun path
+  // or its hour may pass there).
   const PixelPoint north = polarPoint(0, 47.5, size.x, size.y);
-  EXPECT_EQ(sector.GetRed(north.x + 3, north.y), 173);
+  int tinted = 0;
+  for (int dx : {3, 5, 7, -3, -5, -7}) tinted += sector.GetRed(north.x + dx, north.y) == 173;
+  EXPECT_GE(tinted, 4);
   mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);  // back to the cylindrical form
   pump(100);
 }
 
 // A wall drawn in the plan while the cylindrical form is shown masks the sky
-// behind it as soon as the tool has placed it: the refresh that follows the
-// edit renders the diagram, without waiting for the event loop to go idle.
-TEST(MaskPage, AWallDrawnWithThePageShownMasksTheSkyAtOnce) {
+// behind it: the refresh that follows the edit starts the mask's computation,
+// and the diagram shows it when it is ready.
+TEST(MaskPage, AWallDrawnWithThePageShownMasksTheSky) {
   kvMaskPage *page = cylindricalPage();
   ASSERT_NE(page, nullptr);
   ASSERT_FALSE(kvMaskPolar());
@@ -204,12 +223,7 @@ TEST(MaskPage, AWallDrawnWithThePageShownMasksTheSkyAtOnce) {
   const Vector eye = vlVelor->viewCentre;
   planImage();  // the plan's matrices of its last paint
   const wxSize plan = floorCanvas()->GetClientSize();
-  auto window = [&](double x, double y) {
-    double wx = 0, wy = 0, wz = 0;
-    gluProject(x, y, 0, dPlanModelview, dPlanProjection, iPlanViewport, &wx, &wy, &wz);
-    return wxPoint(static_cast<int>(std::lround(wx)), plan.y - 1 - static_cast<int>(std::lround(wy)));
-  };
-  const wxPoint from = window(eye.x - 3, eye.y + 2), to = window(eye.x + 3, eye.y + 2);
+  const wxPoint from = inPlan(eye.x - 3, eye.y + 2), to = inPlan(eye.x + 3, eye.y + 2);
   ASSERT_TRUE(wxRect(plan).Contains(from) && wxRect(plan).Contains(to));
 
   // Sky points north of the observation point, below the wall's top (56
@@ -239,22 +253,56 @@ TEST(MaskPage, AWallDrawnWithThePageShownMasksTheSkyAtOnce) {
   mouse(wxEVT_MOTION, to.x, to.y, true);
   mouse(wxEVT_LEFT_UP, to.x, to.y, false);
   ASSERT_EQ(currentFloorWalls(), walls + 1);
-  // No event has been handled since the release.
+  ASSERT_TRUE(pumpUntil([] { return !kvMaskComputing(); }, 60000));
   const wxImage after = kvMaskImage().Copy();
   ASSERT_EQ(after.GetSize(), size);
   EXPECT_GT(maskedNorth(after), 0.8);
 
   vlUndo();
-  pump(200);
+  pump(50);
+  ASSERT_TRUE(pumpUntil([] { return !kvMaskComputing(); }, 60000));
   EXPECT_EQ(currentFloorWalls(), walls);
   EXPECT_LT(maskedNorth(kvMaskImage()), 0.2);
   vlVelor->currentAction = 50;
 }
 
+// Twelve walls 3 m high in a ring 4 m around the observation point, with
+// their solids: they hide the low sky everywhere, and the mask of the page
+// takes a while to compute.
+struct WallRing {
+  std::vector<Wall *> walls;
+  WallRing() {
+    Document *d = vlVelor;
+    const Vector eye = d->viewCentre;
+    const double pi = 3.14159265358979323846;
+    auto around = [&](double azimuth) {  // clockwise from north (+y), 4 m away
+      return Vector{eye.x + 4 * std::sin(azimuth * pi / 180), eye.y + 4 * std::cos(azimuth * pi / 180), 0, 1};
+    };
+    for (int k = 0; k < 12; k++) {
+      Wall *wall = vlCopyWall(d->prototypes.wall);
+      if (!wall) continue;
+      wall->floor = d->currentFloor;
+      wall->height = 3;
+      const Vector start = around(30 * k), end = around(30 * (k + 1));
+      vlPlaceWall(wall, &start, &end);
+      if (vlLinkWall(wall) == 1) walls.push_back(wall);
+    }
+    vlRegenerateBuildingSolids();
+  }
+  ~WallRing() {
+    for (Wall *wall : walls) {
+      vlUnlinkWall(wall);
+      vlFreeWall(wall);
+    }
+    vlRegenerateBuildingSolids();
+  }
+};
+
 // The Mask command paints the page at once: right after it returns the page
-// is shown with the sun paths and scales drawn and no ray cast yet, even with
-// a model whose mask takes long; the mask follows from the event loop. Twelve
-// walls in a ring around the observation point hide the low sky everywhere.
+// is shown with the sun paths and scales drawn, the title saying that the
+// mask is being computed and no ray cast yet; the mask follows from a thread
+// of its own. The title's sky share is the share of the plot's pixels that
+// the mask covers.
 TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
   kvMaskPage *page = cylindricalPage();
   ASSERT_NE(page, nullptr);
@@ -262,36 +310,22 @@ TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
   kvRunCommand(1071);  // another page in front while the ring is built
   pump(100);
   ASSERT_FALSE(page->IsShown());
-
-  Document *d = vlVelor;
-  const Vector eye = d->viewCentre;
-  const double pi = 3.14159265358979323846;
-  auto around = [&](double azimuth) {  // clockwise from north (+y), 4 m away
-    return Vector{eye.x + 4 * std::sin(azimuth * pi / 180), eye.y + 4 * std::cos(azimuth * pi / 180), 0, 1};
-  };
-  std::vector<Wall *> ring;
-  for (int k = 0; k < 12; k++) {
-    Wall *wall = vlCopyWall(d->prototypes.wall);
-    ASSERT_NE(wall, nullptr);
-    wall->floor = d->currentFloor;
-    wall->height = 3;
-    const Vector start = around(30 * k), end = around(30 * (k + 1));
-    vlPlaceWall(wall, &start, &end);
-    ASSERT_EQ(vlLinkWall(wall), 1);
-    ring.push_back(wall);
-  }
-  vlRegenerateBuildingSolids();
+  WallRing ring;
+  ASSERT_EQ(ring.walls.size(), 12u);
 
   // The share of the sky below the ring's top (it rises 36 degrees) drawn in
   // the mask's grey; the sun paths, their labels and the grid cover part of it.
   const wxSize size = page->GetClientSize();
+  auto maskGrey = [](const wxImage &image, int x, int y) {
+    return image.GetRed(x, y) == 175 && image.GetGreen(x, y) == 175 && image.GetBlue(x, y) == 175;
+  };
   auto maskedShare = [&](const wxImage &image) {
     int masked = 0, points = 0;
     const int left = static_cast<int>(cylindricalX(0, size.x)), right = static_cast<int>(cylindricalX(360, size.x));
     const int top = static_cast<int>(cylindricalY(30, size.y)), bottom = static_cast<int>(cylindricalY(5, size.y));
     for (int y = top; y <= bottom; y++)
       for (int x = left + 1; x < right; x++) {
-        masked += image.GetRed(x, y) == 175 && image.GetGreen(x, y) == 175 && image.GetBlue(x, y) == 175;
+        masked += maskGrey(image, x, y);
         points++;
       }
     return double(masked) / points;
@@ -309,6 +343,7 @@ TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
   kvRunCommand(1075);
   // No event has been handled since the command.
   EXPECT_TRUE(page->IsShown());
+  EXPECT_TRUE(kvMaskComputing());
   EXPECT_EQ(kvMaskRenderCount(), renders) << "the mask was computed before the page was shown";
   const wxImage first = kvMaskImage().Copy();
   ASSERT_EQ(first.GetSize(), size);
@@ -316,11 +351,12 @@ TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
   EXPECT_GT(coloured(first), 500);
   EXPECT_LT(maskedShare(first), 0.05);
   // Until the mask is computed the title states no share (0 would read as
-  // an open sky).
-  EXPECT_EQ(kvMaskTitle(), std::wstring(vlGetText(719)));
+  // an open sky) but that it is being computed.
+  EXPECT_EQ(kvMaskTitle(), std::wstring(vlGetText(719)) + L" \u2026");
 
   ASSERT_TRUE(pumpUntil([&] { return kvMaskRenderCount() > renders; }, 120000));
   pump(50);
+  EXPECT_FALSE(kvMaskComputing());
   EXPECT_EQ(kvMaskRenderCount(), renders + 1);
   const wxImage masked = kvMaskImage().Copy();
   ASSERT_EQ(masked.GetSize(), size);
@@ -329,8 +365,7 @@ TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
 
   // The title's figures, "<sky>% | <suns>%": the ring (3 m high, its inner
   // faces 3.7 to 3.9 m from the eye on the floor) hides the sky up to 37.5 to
-  // 39 degrees, about 42 % of the plot. They are the same at another page size
-  // and in every language.
+  // 39 degrees, about 42 % of the plot.
   auto figures = [] {
     std::wstring title = kvMaskTitle();
     const std::wstring name = vlGetText(719);
@@ -343,31 +378,104 @@ TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
   const double sky = std::wcstod(figuresHere.c_str(), nullptr);
   EXPECT_GT(sky, 100 * 37.0 / 90);
   EXPECT_LT(sky, 100 * 39.5 / 90);
-  wxWindow *host = desk()->GetAnalysisHost();
-  const wxSize hostSize = host->GetSize();
-  const int language = vlDefaultLanguage;
-  for (const wxSize other : {hostSize - wxSize(150, 90), hostSize}) {
-    host->SetSize(other);
-    pump(50);
-    for (int l : {1, 2, 3, 4}) {
-      vlDefaultLanguage = l;
-      const int before = kvMaskRenderCount();
-      kvRefreshViews(0x100, 1);
-      pump(50);
-      ASSERT_GT(kvMaskRenderCount(), before);
-      EXPECT_EQ(figures(), figuresHere) << "page " << page->GetClientSize().x << " x " << page->GetClientSize().y
-                                        << ", language " << l;
+  // Counted on the pictures: a plot pixel white before the mask and grey
+  // with it is in the mask; one already drawn on (a path, a grid line, a
+  // label) may or may not be. The figure lies between the two counts.
+  int surely = 0, maybe = 0;
+  for (int y = 30; y < size.y - 30; y++)
+    for (int x = 30; x < size.x - 30; x++) {
+      const bool white = first.GetRed(x, y) == 255 && first.GetGreen(x, y) == 255 && first.GetBlue(x, y) == 255;
+      if (white) surely += maskGrey(masked, x, y);
+      else maybe++;
     }
+  const double plot = (size.x - 60.0) * (size.y - 60.0);
+  const double precision = std::pow(10.0, -vlDefaultPrecision);
+  EXPECT_GE(sky, 100 * surely / plot - precision);
+  EXPECT_LE(sky, 100 * (surely + maybe) / plot + precision);
+  // The figures do not depend on the language.
+  const int language = vlDefaultLanguage;
+  for (int l : {1, 2, 3, 4}) {
+    vlDefaultLanguage = l;
+    const int before = kvMaskRenderCount();
+    kvRefreshViews(0x100, 1);
+    ASSERT_TRUE(pumpUntil([&] { return kvMaskRenderCount() > before; }, 120000));
+    EXPECT_EQ(figures(), figuresHere) << "language " << l;
   }
   vlDefaultLanguage = language;
-  ASSERT_NE(page->GetClientSize(), wxSize(0, 0));
+}
 
-  for (Wall *wall : ring) {
-    vlUnlinkWall(wall);
-    vlFreeWall(wall);
+// Spinning processes that load every processor of the machine while a test
+// runs; stopped (by their ids) when it ends.
+struct BusyMachine {
+  std::vector<pid_t> children;
+  BusyMachine() {
+    const long processors = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 0; i < processors; i++) {
+      const pid_t child = fork();
+      if (child == 0) {
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (child > 0) children.push_back(child);
+    }
   }
-  vlRegenerateBuildingSolids();
+  ~BusyMachine() {
+    for (pid_t child : children) kill(child, SIGKILL);
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+  }
+};
+
+// With the page in front and a model with solids, each wall drawn in the plan
+// by a real drag (press, move, release through the X server, queued at once)
+// changes the model while the mask of the last change is still computed, on
+// a machine that other processes keep busy: no press or release is lost or
+// taken out of order, so every drag makes its wall from its press to its
+// release. The page stays answering and shows the last model's mask at the
+// end.
+TEST(MaskPage, WallsDrawnWhileTheMaskIsComputedAreNeverLost) {
+  kvMaskPage *page = cylindricalPage();
+  ASSERT_NE(page, nullptr);
+  WallRing ring;
+  ASSERT_EQ(ring.walls.size(), 12u);
   kvRefreshViews(0x100, 1);
-  pump(100);
-  EXPECT_LT(maskedShare(kvMaskImage()), 0.05);
+  pump(50);
+  ASSERT_TRUE(kvMaskComputing());
+  ASSERT_TRUE(floorCanvas()->IsShownOnScreen());
+  const Vector eye = vlVelor->viewCentre;
+  planImage();  // the plan's matrices of its last paint
+  const wxSize plan = floorCanvas()->GetClientSize();
+  auto screen = [&](double x, double y) {
+    const wxPoint p = inPlan(x, y);
+    EXPECT_TRUE(wxRect(plan).Contains(p));
+    return floorCanvas()->ClientToScreen(p);
+  };
+
+  BusyMachine busy;
+  vlVelor->currentAction = 30;
+  const int walls = currentFloorWalls();
+  wxUIActionSimulator sim;
+  int made = 0;
+  for (int i = 0; i < 10; i++) {
+    const double y = eye.y - 2.7 + 0.6 * i;
+    const wxPoint from = screen(eye.x - 1.5, y), to = screen(eye.x + 1.5, y);
+    sim.MouseMove(from);
+    pump(30);
+    sim.MouseDown();
+    sim.MouseMove(to);
+    sim.MouseUp();
+    if (!pumpUntil([&] { return currentFloorWalls() == walls + i + 1; }, 10000)) break;
+    made++;
+    // The wall runs from the press to the release, not from one point.
+    const Floor *floor = vlVelor->currentFloor;
+    const Wall *wall = static_cast<const Wall *>(floor->walls->last->item);
+    EXPECT_GT(std::hypot(wall->end.x - wall->start.x, wall->end.y - wall->start.y), 2.5) << "drag " << i;
+    pump(100);  // a moment of the mask's computation before the next drag
+  }
+  EXPECT_EQ(made, 10);
+  EXPECT_EQ(currentFloorWalls(), walls + made);
+  vlVelor->currentAction = 50;
+  ASSERT_TRUE(pumpUntil([] { return !kvMaskComputing(); }, 120000));
+  for (int i = 0; i < made; i++) vlUndo();
+  pump(50);
+  ASSERT_TRUE(pumpUntil([] { return !kvMaskComputing(); }, 120000));
 }

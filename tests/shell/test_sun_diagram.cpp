@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "geometry/face.h"
@@ -61,10 +63,16 @@ TEST(SunDiagramGeometry, SmallViewsMapNothing) {
   } cases[] = {{60, 600, false}, {800, 60, false}, {0, 0, false}, {61, 61, true}, {800, 600, true}};
   for (const Case& c : cases) EXPECT_EQ(sunPlotUsable(c.w, c.h), c.usable) << c.w << " x " << c.h;
   FaceIndex empty;
-  const SunMask small = cylindricalMask(empty, Vector{}, 60, 400);
+  SunMask small(60, 400), disc(140, 800);
+  EXPECT_TRUE(cylindricalMask(empty, Vector{}, &small));
   EXPECT_EQ(small.masked(), 0u);
   EXPECT_LT(polarRadius(140, 800), 1);
-  EXPECT_EQ(polarMask(empty, Vector{}, 140, 800).masked(), 0u);
+  EXPECT_TRUE(polarMask(empty, Vector{}, &disc));
+  EXPECT_EQ(disc.masked(), 0u);
+  // No plot, no share: nothing is divided by a width of 0.
+  const MaskShares none = cylindricalShares(small, {monthSunPath(SunSite{}, 5)});
+  EXPECT_EQ(none.sky, 0);
+  EXPECT_EQ(none.suns.drawn, 0u);
   // No matrix for a plot without room (its scale would be 0 or negative).
   Matrix pair[2];
   EXPECT_FALSE(sunPathTransform(60, 600, pair));
@@ -157,7 +165,7 @@ TEST(SunDiagramSunPaths, MonthPathsFollowTheSeasons) {
   SunSite north{2003, 0, 0, 80, 0};
   const MonthPath night = monthSunPath(north, 11);
   for (const SunPosition& s : night.steps) EXPECT_LT(s.altitude, 0);
-  EXPECT_EQ(computeMaskShares(FaceIndex(), Vector{}, {night}).suns.drawn, 0u);
+  EXPECT_EQ(cylindricalShares(SunMask(800, 600), {night}).suns.drawn, 0u);
 }
 
 TEST(SunDiagramSunPaths, RiseAndSetComeFromTheYearTable) {
@@ -223,73 +231,94 @@ class SouthWall : public ::testing::Test {
   const Vector eye{0, 0, 1, 1};
 };
 
+// Every sun position of the site's year whose truncated pixel lies above the
+// plot's horizon line, as the pixel it is drawn on.
+std::vector<std::pair<int, int>> drawnSunPixels(const std::vector<MonthPath>& paths, int w, int h) {
+  std::vector<std::pair<int, int>> pixels;
+  for (const MonthPath& p : paths)
+    for (const SunPosition& s : p.steps) {
+      const int x = static_cast<int>(cylindricalX(s.azimuth, w)), y = static_cast<int>(cylindricalY(s.altitude, h));
+      if (y < h - 30) pixels.push_back({x, y});
+    }
+  return pixels;
+}
+
 TEST_F(SouthWall, MasksExactlyTheLowSouthernSky) {
   const int w = 800, h = 600;
-  const SunMask mask = cylindricalMask(index, eye, w, h);
-  // Hand computation of the share: the region e < atan(-cos a) over the
-  // 360 x 90 degree plot, integrated finely.
+  SunMask mask(w, h);
+  ASSERT_TRUE(cylindricalMask(index, eye, &mask));
+  int wrong = 0, behind = 0;
+  for (int x = 30; x < w - 30; x++)
+    for (int y = 30; y < h - 30; y++) {
+      const bool hidden = behindWall(cylindricalAzimuth(x, w), cylindricalAltitude(y, h));
+      behind += hidden;
+      if (mask.at(x, y) != hidden) wrong++;
+    }
+  EXPECT_LT(wrong, 10);  // only pixels on the wall's top edge may differ
+  EXPECT_FALSE(mask.at(static_cast<int>(cylindricalX(1, w)), static_cast<int>(cylindricalY(1, h))));  // north is open
+
+  // The title's sky share is the share of the plot's pixels in the mask:
+  // checked against the pixels that the rule hides, and close to the share of
+  // the 360 x 90 degree plot that the region e < atan(-cos a) takes,
+  // integrated finely (the pixels are a sampling of it).
+  SunSite site{2003, 0, 0, 40, 0};
+  std::vector<MonthPath> paths;
+  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
+  const MaskShares shares = cylindricalShares(mask, paths);
+  const double plot = (w - 60.0) * (h - 60.0);
+  EXPECT_DOUBLE_EQ(shares.sky, 100.0 * static_cast<double>(mask.masked()) / plot);
+  EXPECT_NEAR(shares.sky, 100.0 * behind / plot, 100.0 * 10 / plot);
   double area = 0;
   const int samples = 200000;
   for (int i = 0; i < samples; i++) {
     const double a = 90 + 180.0 * (i + 0.5) / samples;
     area += std::atan(-std::cos(a * kPi / 180)) * 180 / kPi * (180.0 / samples);
   }
-  int wrong = 0;
-  for (int x = 30; x < w - 30; x++)
-    for (int y = 30; y < h - 30; y++)
-      if (mask.at(x, y) != behindWall(cylindricalAzimuth(x, w), cylindricalAltitude(y, h))) wrong++;
-  EXPECT_LT(wrong, 10);  // only pixels on the wall's top edge may differ
-  EXPECT_FALSE(mask.at(static_cast<int>(cylindricalX(1, w)), static_cast<int>(cylindricalY(1, h))));  // north is open
-
-  // Low winter sun at noon is behind the wall, high summer sun is not.
-  SunSite site{2003, 0, 0, 40, 0};
-  std::vector<MonthPath> paths;
-  for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
-  const MaskShares shares = computeMaskShares(index, eye, paths);
-  EXPECT_NEAR(shares.sky, 100 * area / (360 * 90), 0.1);
-  uint64_t drawn = 0, shaded = 0;
-  for (const MonthPath& p : paths)
-    for (const SunPosition& s : p.steps) {
-      if (s.altitude <= 0) continue;
-      drawn++;
-      if (behindWall(s.azimuth, s.altitude)) shaded++;
-    }
-  EXPECT_EQ(shares.suns.drawn, drawn);
+  EXPECT_NEAR(shares.sky, 100 * area / (360 * 90), 0.5);
+  // Low winter sun at noon is behind the wall, high summer sun is not: a sun
+  // position counts as shaded when the rule hides the pixel it is drawn on.
+  uint64_t shaded = 0;
+  const auto suns = drawnSunPixels(paths, w, h);
+  for (auto [x, y] : suns) shaded += behindWall(cylindricalAzimuth(x, w), cylindricalAltitude(y, h));
+  EXPECT_EQ(shares.suns.drawn, suns.size());
   EXPECT_NEAR(static_cast<double>(shares.suns.shaded), static_cast<double>(shaded), 1);
   EXPECT_GT(shares.suns.shaded, 0u);
   EXPECT_LT(shares.suns.shaded, shares.suns.drawn);
 }
 
 // The title's figures for an observer at the origin and one slab 1e6 wide,
-// worked out by hand: a roof hides every direction above the horizon, a
-// floor none (also when the observer stands right on it, whatever the
-// rounding of its level), a wall to the east
-// exactly the azimuths 0..180, that is half of the plot and the morning sun.
+// against what each slab hides by hand: a roof every direction above the
+// horizon, a floor none (also when the observer stands right on it, whatever
+// the rounding of its level), a wall to the east exactly the azimuths
+// between 0 and 180 below its top. The reference counts the plot's pixels and the drawn
+// sun positions whose direction the rule hides.
 TEST(SunDiagramShares, HandWorkedObservers) {
   const SunSite site{2003, 0, 0, 40, 0};
   std::vector<MonthPath> paths;
   for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
-  uint64_t drawn = 0, morning = 0;
-  for (const MonthPath& p : paths)
-    for (const SunPosition& s : p.steps)
-      if (s.altitude > 0) drawn++, morning += s.azimuth > 0 && s.azimuth < 180;
-  ASSERT_GT(morning, 0u);
-  ASSERT_LT(morning, drawn);
+  const int w = 400, h = 300;
+  const auto suns = drawnSunPixels(paths, w, h);
+  ASSERT_GT(suns.size(), 100u);
   const double big = 1e6;
+  auto all = [](double, double) { return true; };
+  auto none = [](double, double) { return false; };
+  // The wall's top stands 5e5 above the eye: the zenith itself passes over it.
+  auto east = [&](double a, double e) {
+    return a > 0 && a < 180 && std::tan(e * kPi / 180) < big / 2 * std::sin(a * kPi / 180);
+  };
   struct Case {
     const char* name;
     double size[3], at[3];  // the slab's extent and its lowest corner
     double eyeZ;
-    double sky;
-    uint64_t shaded;
+    std::function<bool(double, double)> hides;
   } cases[] = {
-      {"roof above", {big, big, 0.2}, {-big / 2, -big / 2, 1}, 0, 100, drawn},
-      {"floor below", {big, big, 0.2}, {-big / 2, -big / 2, -1.2}, 0, 0, 0},
-      {"standing on the floor", {big, big, 0.2}, {-big / 2, -big / 2, -0.2}, 0, 0, 0},
+      {"roof above", {big, big, 0.2}, {-big / 2, -big / 2, 1}, 0, all},
+      {"floor below", {big, big, 0.2}, {-big / 2, -big / 2, -1.2}, 0, none},
+      {"standing on the floor", {big, big, 0.2}, {-big / 2, -big / 2, -0.2}, 0, none},
       // A floor level of 0.3 on a slab whose top adds up to 0.1 + 0.2, a
       // rounding error above it: the observer is on the floor, not inside.
-      {"standing on a rounded floor", {big, big, 0.1 + 0.2}, {-big / 2, -big / 2, 0}, 0.3, 0, 0},
-      {"wall to the east", {0.2, big, big}, {1, -big / 2, -big / 2}, 0, 50, morning},
+      {"standing on a rounded floor", {big, big, 0.1 + 0.2}, {-big / 2, -big / 2, 0}, 0.3, none},
+      {"wall to the east", {0.2, big, big}, {1, -big / 2, -big / 2}, 0, east},
   };
   for (const Case& c : cases) {
     Solid* slab = kwNewBox(c.size[0], c.size[1], c.size[2], 0);
@@ -299,22 +328,46 @@ TEST(SunDiagramShares, HandWorkedObservers) {
     for (ListNode* n = slab->faces->first; n; n = n->next) faces.push_back(static_cast<Face*>(n->item));
     FaceIndex index;
     ASSERT_TRUE(index.build(faces));
-    const MaskShares shares = computeMaskShares(index, Vector{0, 0, c.eyeZ, 1}, paths);
-    EXPECT_DOUBLE_EQ(shares.sky, c.sky) << c.name;
-    EXPECT_EQ(shares.suns.drawn, drawn) << c.name;
-    EXPECT_EQ(shares.suns.shaded, c.shaded) << c.name;
+    SunMask mask(w, h);
+    ASSERT_TRUE(cylindricalMask(index, Vector{0, 0, c.eyeZ, 1}, &mask));
+    uint64_t hidden = 0, shaded = 0;
+    for (int x = 30; x < w - 30; x++)
+      for (int y = 30; y < h - 30; y++) hidden += c.hides(cylindricalAzimuth(x, w), cylindricalAltitude(y, h));
+    for (auto [x, y] : suns) shaded += c.hides(cylindricalAzimuth(x, w), cylindricalAltitude(y, h));
+    const MaskShares shares = cylindricalShares(mask, paths);
+    EXPECT_DOUBLE_EQ(shares.sky, 100.0 * static_cast<double>(hidden) / ((w - 60) * (h - 60))) << c.name;
+    EXPECT_EQ(shares.suns.drawn, suns.size()) << c.name;
+    EXPECT_EQ(shares.suns.shaded, shaded) << c.name;
     kwFreeSolid(slab);
   }
-  // Without a model nothing is hidden and every sun position counts.
-  const MaskShares open = computeMaskShares(FaceIndex(), Vector{}, paths);
+  // Without a model nothing is hidden and every drawn sun position counts.
+  const MaskShares open = cylindricalShares(SunMask(w, h), paths);
   EXPECT_EQ(open.sky, 0);
-  EXPECT_EQ(open.suns.drawn, drawn);
+  EXPECT_EQ(open.suns.drawn, suns.size());
   EXPECT_EQ(open.suns.shaded, 0u);
+}
+
+// A pass stopped by its progress callback says so and stops at once: the
+// page throws such a mask away when the model changed meanwhile.
+TEST_F(SouthWall, AStoppedPassSaysSo) {
+  for (bool polar : {false, true}) {
+    SunMask mask(800, 600);
+    int calls = 0;
+    const MaskProgress stopAtThird = [&](int) { return ++calls < 3; };
+    EXPECT_FALSE(polar ? polarMask(index, eye, &mask, stopAtThird) : cylindricalMask(index, eye, &mask, stopAtThird));
+    EXPECT_EQ(calls, 3);
+    int last = -1;
+    SunMask whole(800, 600);
+    EXPECT_TRUE(polar ? polarMask(index, eye, &whole, [&](int p) { last = p; return true; })
+                      : cylindricalMask(index, eye, &whole, [&](int p) { last = p; return true; }));
+    EXPECT_EQ(last, 100);
+  }
 }
 
 TEST_F(SouthWall, PolarMaskAgreesWithTheRule) {
   const int w = 800, h = 600;
-  const SunMask mask = polarMask(index, eye, w, h);
+  SunMask mask(w, h);
+  ASSERT_TRUE(polarMask(index, eye, &mask));
   int wrong = 0, inside = 0;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
@@ -368,54 +421,66 @@ TEST(SunDiagramTint, AndsTurquoiseOutsideTheOpeningsSector) {
   }
 }
 
-// The cylindrical diagram's month legend: each entry is "21 <month>" with
-// nothing after or before it, in a white box in a corner of the plot that no
-// sun path crosses, drawn over the paths; in Arabic right-aligned at the box's
-// right edge. A small plot may have no corner clear of the paths (then the
-// box covers the fewest) or no room at all (then no entry is drawn).
-TEST(SunChartLegend, EntriesSitInABoxThatNoPathCrosses) {
+// The month legend of both forms: each entry is "21 <month>" with a stroke
+// in the month's colour beside it (on its right when it is right-aligned),
+// never left out. It has no box hiding the
+// diagram. Where its place is clear, the rows start at h - 300, 20 pixels
+// apart, the stroke from (50, y) to (60, y + 10) and the text at (70, y); in
+// Arabic mirrored at the right edge, the text ending at w - 70. Elsewhere it
+// moves within the plot, its rows evenly spaced, and on a plot of some size
+// covers no other text.
+TEST(SunChartLegend, EntriesStandWhereTheyBelongOrMoveButAreNeverLeftOut) {
   const SunSite site{2003, 1, 2.35, 48.85, 35};
   std::vector<MonthPath> paths;
   for (int n = 0; n < 12; n++) paths.push_back(monthSunPath(site, n));
   const int language = vlDefaultLanguage;
   for (int l : {1, 2, 3, 4})
-    for (auto [w, h] : {std::pair{760, 440}, std::pair{1100, 600}, std::pair{310, 290}}) {
-      vlDefaultLanguage = l;
-      kvChartRecorder rec;
-      kvSunChartInput in;
-      in.width = w, in.height = h, in.language = l, in.paths = &paths;
-      for (int n = 0; n < 12; n++) in.monthColour[n][0] = static_cast<unsigned char>(10 + n);
-      kvDrawCylindricalSunChart(rec, in);
-      const std::string where = std::to_string(w) + " x " + std::to_string(h) + ", language " + std::to_string(l);
-      const kvRecordedFill* box = nullptr;
-      for (const kvRecordedFill& f : rec.fills)
-        if (f.kind == 'r') box = &f;
-      if (!box) {  // no room: no entry at all
-        EXPECT_EQ(rec.find(L"21 " + std::wstring(vlGetText(453))), nullptr) << where;
-        continue;
+    for (bool polar : {false, true})
+      for (auto [w, h] : {std::pair{1100, 600}, std::pair{760, 440}, std::pair{310, 290}}) {
+        vlDefaultLanguage = l;
+        kvChartRecorder rec;
+        kvSunChartInput in;
+        in.width = w, in.height = h, in.language = l, in.paths = &paths;
+        for (int n = 0; n < 12; n++) in.monthColour[n][0] = static_cast<unsigned char>(10 + n);
+        if (polar) kvDrawPolarSunChart(rec, in);
+        else kvDrawCylindricalSunChart(rec, in);
+        const std::string where = std::string(polar ? "polar " : "cylindrical ") + std::to_string(w) + " x " +
+                                  std::to_string(h) + ", language " + std::to_string(l);
+        // No box but the polar form's frame.
+        for (const kvRecordedFill& f : rec.fills)
+          EXPECT_TRUE(f.kind != 'r' || (polar && f.coords == std::vector<int>{30, 30, w - 60, h - 60}))
+              << where << ": a box over the diagram";
+        std::vector<const kvRecordedText*> entries;
+        for (int n = 0; n < 12; n++) {
+          const std::wstring entry = L"21 " + std::wstring(vlGetText(453 + n));
+          const kvRecordedText* t = rec.find(entry);
+          ASSERT_NE(t, nullptr) << where << ", month " << n;
+          entries.push_back(t);
+          const int tw = 8 * static_cast<int>(entry.size());
+          EXPECT_TRUE(t->x >= 30 && t->y >= 30 && t->x + tw <= w - 30 && t->y + 12 <= h - 30) << where << ", month " << n;
+          // The stroke in the month's colour just before the text.
+          bool stroke = false;
+          for (const kvRecordedStroke& s : rec.lines)
+            stroke |= s.r == 10 + n && s.y1 == t->y && s.y2 == t->y + 10 &&
+                      ((s.x1 == t->x + tw + 20 && s.x2 == s.x1 - 10) || (s.x1 == t->x - 20 && s.x2 == s.x1 + 10));
+          EXPECT_TRUE(stroke) << where << ", month " << n;
+          for (const kvRecordedText& other : rec.texts) {
+            if (&other == t || other.angle != 0 || w < 500) continue;  // a small plot has no room for all
+            const int ow = 8 * static_cast<int>(other.text.size());
+            EXPECT_FALSE(other.x < t->x + tw && t->x < other.x + ow && other.y < t->y + 12 && t->y < other.y + 12)
+                << where << ": the entry of month " << n << " covers another text";
+          }
+        }
+        const int step = entries[1]->y - entries[0]->y;
+        EXPECT_GE(step, 12) << where;
+        if (w == 1100) {  // a plot whose legend place no path crosses
+          for (int n = 0; n < 12; n++) {
+            const int tw = 8 * static_cast<int>(entries[n]->text.size());
+            EXPECT_EQ(entries[n]->y, h - 300 + 20 * n) << where;
+            EXPECT_EQ(l == 1 ? entries[n]->x + tw : entries[n]->x, l == 1 ? w - 70 : 70) << where;
+          }
+        }
       }
-      ASSERT_NE(box, nullptr) << where;
-      const int left = box->coords[0], top = box->coords[1], right = left + box->coords[2],
-                bottom = top + box->coords[3];
-      EXPECT_TRUE(left >= 30 && top >= 30 && right <= w - 30 && bottom <= h - 30) << where;
-      for (int n = 0; n < 12; n++) {
-        const std::wstring entry = L"21 " + std::wstring(vlGetText(453 + n));
-        const kvRecordedText* t = rec.find(entry);
-        ASSERT_NE(t, nullptr) << where << ", month " << n;
-        EXPECT_TRUE(t->x >= left && t->x + 8 * static_cast<int>(entry.size()) <= right && t->y >= top &&
-                    t->y + 12 <= bottom)
-            << where << ", month " << n;
-        if (l == 1) EXPECT_GT(t->x + 8 * static_cast<int>(entry.size()), right - 40) << where;
-      }
-      int crossing = 0;
-      for (const kvRecordedFill& f : rec.fills)
-        if (f.kind == 'd' && f.coords[0] + f.coords[2] > left && f.coords[0] - f.coords[2] < right &&
-            f.coords[1] + f.coords[2] > top && f.coords[1] - f.coords[2] < bottom)
-          crossing++;
-      if (w >= 700) {
-        EXPECT_EQ(crossing, 0) << where;  // a corner clear of the paths
-      }
-    }
   vlDefaultLanguage = language;
 }
 
