@@ -9,7 +9,8 @@
 //                   its performer asks for
 //   UndoMove        the undo of that move, with its refresh
 //   ScriptWalls     a script text that inserts n walls one by one (10 floors)
-//   RemoveWalls     one removal naming every wall of the model (n ids)
+//   RemoveWalls     one removal naming every wall of the model (n ids), with
+//                   its refresh, and without it (the primitive and the deletion)
 //   RemoveUnknown   one removal of n ids that name nothing
 //   OpeningsOnWall  regenerating one wall that holds k windows
 //   WindowsOneByOne k windows inserted one at a time on a wall 2.05 k m long,
@@ -263,11 +264,16 @@ std::wstring removalOf(const std::vector<int> &ids) {
   return text + L")";
 }
 
-void RemoveWalls(benchmark::State &state) {
+// With the refresh that the deletion asks for, or the primitive and the
+// deletion alone (the model's part, without the regeneration of the views).
+void RemoveWalls(benchmark::State &state, bool refresh) {
   openModel(static_cast<int>(state.range(0)));
   init_interpreter();
-  regenerate();
-  refreshAsTheApplication();
+  bridge().reset();
+  if (refresh) {
+    regenerate();
+    refreshAsTheApplication();
+  }
   std::vector<int> ids;
   for (Wall *w : allWalls()) ids.push_back(w->id);
   const std::wstring text = removalOf(ids);
@@ -366,7 +372,8 @@ BENCHMARK(Regenerate)->Apply(sizes);
 BENCHMARK(MoveWall)->Apply(sizes);
 BENCHMARK(UndoMove)->Apply(sizes);
 BENCHMARK(ScriptWalls)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RemoveWalls)->Apply(sizes);
+BENCHMARK_CAPTURE(RemoveWalls, WithRefresh, true)->Apply(sizes);
+BENCHMARK_CAPTURE(RemoveWalls, WithoutRefresh, false)->Apply(sizes);
 BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpeningsOnWall)->Arg(20)->Arg(40)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowsOneByOne)->Arg(20)->Arg(40)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
