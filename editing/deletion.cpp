@@ -5,6 +5,8 @@
 // lists and id, and belongs to the transaction while the deletion is done.
 #include "editing/deletion.h"
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/bridge.h"
@@ -29,6 +31,7 @@
 #include "model/elevation.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/junction.h"
 #include "model/light.h"
 #include "model/opening.h"
 #include "model/path.h"
@@ -303,6 +306,129 @@ int restoreElement(void *e) {
   }
 }
 
+// ---- Many elements at once -------------------------------------------------------------
+//
+// An element leaves each list of the model that holds it by a search from the
+// list's front, so a deletion of many elements (a whole selection, a removal
+// sent by the relay) would walk the model's large lists (a group's records,
+// a task's elements, a floor's walls) once per element. Before such a
+// deletion the elements' nodes are brought to the front of each of those
+// lists in the order in which the elements will leave it, so that every
+// search ends at the first node. Only the departing nodes move: the items
+// that stay keep their order, and the lists end as the element-by-element
+// removal leaves them. A list this misses only costs its searches.
+
+class DepartureOrder {
+ public:
+  // The item will leave the list next after those already named for it.
+  void leaves(List *list, void *item) {
+    if (!list || !item) return;
+    auto [entry, first] = order_.try_emplace(list);
+    if (first) lists_.push_back(list);
+    entry->second.push_back(item);
+  }
+
+  // Takes out the junction that the member's leaving empties (down to one
+  // member), as vlDetachMember will, from its floor's list.
+  void leavesJunctions(JunctionMember *m) {
+    auto leave = [&](Junction *j) {
+      if (!j || !j->members) return;
+      auto [entry, first] = remaining_.try_emplace(j, j->members->count);
+      if (entry->second < 2) return;  // already taken out: no member points at it
+      if (--entry->second < 2 && m->floor) leaves(m->floor->junctions, j);
+    };
+    leave(m->startJunction);
+    if (m->endJunction != m->startJunction) leave(m->endJunction);
+  }
+
+  // The element and what leaves with it, in the order removeElement takes
+  // them out; kinds not named here are searched for as before.
+  void element(void *e) {
+    ObjectHeader *h = vlHeader(e);
+    Floor *floor = vlGetObjectFloor(h);
+    List *Floor::*kind = nullptr;
+    switch (vlObjectType(h)) {
+      case vlTypeWall: kind = &Floor::walls; break;
+      case vlTypeBeam: kind = &Floor::beams; break;
+      case vlTypeColumn: kind = &Floor::columns; break;
+      case vlTypeSlab: kind = &Floor::slabs; break;
+      case vlTypePath: kind = &Floor::paths; break;
+      case vlTypeSign: kind = &Floor::signs; break;
+      case vlTypeText: kind = &Floor::texts; break;
+      case vlTypeDimension: kind = &Floor::dimensions; break;
+      case vlTypeOpening: opening(static_cast<Opening *>(e), true); return;
+      default: return;
+    }
+    common(e);
+    if (floor) leaves(floor->*kind, e);
+    leaves(usersOf(vlGetObjectComposite(h, 0)), e);
+    const int32_t type = vlObjectType(h);
+    if (type == vlTypeWall || type == vlTypeBeam) leavesJunctions(static_cast<JunctionMember *>(e));
+    if (type == vlTypeWall)
+      vlEachItem<Opening>(static_cast<Wall *>(e)->openings, [&](Opening *o) { opening(o, false); });
+  }
+
+  // Moves the departing nodes to the front of their lists.
+  void lineUp() {
+    for (List *list : lists_) {
+      std::vector<void *> &items = order_[list];
+      if (items.size() < 2) continue;  // one search costs no more than the walk
+      // An item may leave a list more than once (an opening whose frame and
+      // glazing share a construction is twice among its users): each
+      // departure gets one of the item's nodes, the first ones, which the
+      // searches would find. slot: item -> its number; start[i] .. start[i +
+      // 1]: the places of item i's nodes in `nodes`; taken[i]: how many found.
+      std::unordered_map<void *, uint32_t> slot;
+      slot.reserve(items.size());
+      std::vector<uint32_t> start;  // each item's count first, then where its places begin
+      for (void *item : items) {
+        auto [entry, fresh] = slot.try_emplace(item, static_cast<uint32_t>(start.size()));
+        if (fresh) start.push_back(0);
+        start[entry->second]++;
+      }
+      uint32_t sum = 0;
+      for (uint32_t &x : start) sum += std::exchange(x, sum);
+      start.push_back(sum);
+      std::vector<uint32_t> taken(start.size() - 1, 0);
+      std::vector<ListNode *> nodes(items.size(), nullptr);
+      for (ListNode *n = list->first; n; n = n->next) {
+        auto found = slot.find(n->item);
+        if (found == slot.end()) continue;
+        const uint32_t i = found->second;
+        if (start[i] + taken[i] < start[i + 1]) nodes[start[i] + taken[i]++] = n;
+      }
+      for (size_t k = items.size(); k-- > 0;) {
+        const uint32_t i = slot[items[k]];
+        if (taken[i] == 0) continue;
+        mmMoveToFront(list, nodes[start[i] + --taken[i]]);
+      }
+    }
+  }
+
+ private:
+  // The group's records and the task's elements.
+  void common(void *e) {
+    leaves(recordsOf(e), e);
+    Task *task = vlGetObjectTask(vlHeader(e));
+    leaves(task ? task->elements : nullptr, e);
+  }
+
+  // An opening removed itself (vlUnlinkOpening) or with its wall.
+  void opening(Opening *o, bool itself) {
+    common(o);
+    leaves(usersOf(o->frameComposite), o);
+    leaves(usersOf(o->glazingComposite), o);
+    if (itself && o->wall) leaves(o->wall->openings, o);
+  }
+
+  std::unordered_map<List *, std::vector<void *>> order_;
+  std::vector<List *> lists_;  // in the order first named
+  std::unordered_map<Junction *, uint32_t> remaining_;
+};
+
+// Deletions of fewer elements search as they always did.
+constexpr uint32_t kLineUpFrom = 8;
+
 // The users' and the document's current items, and the root entries, that
 // a deletion never takes, with the text that tells so.
 struct Refusal {
@@ -493,6 +619,11 @@ int vlDeleteVertexTool() {
 
 void vlPerformDeletion(Transaction *t) {
   if (t->done) {
+    if (t->objects->count >= kLineUpFrom) {
+      DepartureOrder order;
+      for (ListNode *n = t->objects->last; n; n = n->previous) order.element(n->item);
+      order.lineUp();
+    }
     // Members leave before their owners.
     for (ListNode *n = t->objects->last; n; n = n->previous)
       if (!removeElement(n->item)) {

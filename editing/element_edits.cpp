@@ -2,6 +2,9 @@
 // editing/element_edits.h.
 #include "editing/element_edits.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "editing/tool_support.h"
 
 #include "app/bridge.h"
@@ -88,42 +91,72 @@ int put_vertex(Transaction *t, bool insert) {
 
 bool holds(const List *list, const void *item) { return list && item && mmIndexOf(list, item) >= 0; }
 
-}  // namespace
+// Membership in the lists of the model for many elements at once: a list is
+// walked the first time it is asked about, and from the second time on its
+// items are looked up in a set made of them, so that checking n elements of
+// one list costs in proportion to n and the list, not their product.
+class ListMembership {
+ public:
+  bool operator()(const List *list, const void *item) {
+    if (!list || !item) return false;
+    auto [entry, first] = sets_.try_emplace(list);
+    if (first) return holds(list, item);
+    std::unordered_set<const void *> &items = entry->second;
+    if (items.empty())
+      for (ListNode *n = list->first; n; n = n->next) items.insert(n->item);
+    return items.count(item) != 0;
+  }
 
-int vlIsElementInModel(const ObjectHeader *element) {
+ private:
+  std::unordered_map<const List *, std::unordered_set<const void *>> sets_;
+};
+
+// 1 when the element is part of the model (see vlIsElementInModel), with
+// `in(list, item)` telling whether an item is in a list.
+template <class In>
+int inModel(const ObjectHeader *element, In &in) {
   Document *d = vlVelor;
   if (!d || !element) return 0;
   void *e = const_cast<ObjectHeader *>(element);
   Floor *floor = vlGetObjectFloor(element);
-  bool onFloor = holds(d->floors, floor);
+  auto onFloor = [&](List *Floor::*kind) { return in(d->floors, floor) && in(floor->*kind, e); };
   switch (vlObjectType(element)) {
-    case vlTypeWall: return onFloor && holds(floor->walls, e);
-    case vlTypeBeam: return onFloor && holds(floor->beams, e);
-    case vlTypeColumn: return onFloor && holds(floor->columns, e);
-    case vlTypeSlab: return onFloor && holds(floor->slabs, e);
-    case vlTypePath: return onFloor && holds(floor->paths, e);
-    case vlTypeSign: return onFloor && holds(floor->signs, e);
-    case vlTypeText: return onFloor && holds(floor->texts, e);
-    case vlTypeDimension: return onFloor && holds(floor->dimensions, e);
+    case vlTypeWall: return onFloor(&Floor::walls);
+    case vlTypeBeam: return onFloor(&Floor::beams);
+    case vlTypeColumn: return onFloor(&Floor::columns);
+    case vlTypeSlab: return onFloor(&Floor::slabs);
+    case vlTypePath: return onFloor(&Floor::paths);
+    case vlTypeSign: return onFloor(&Floor::signs);
+    case vlTypeText: return onFloor(&Floor::texts);
+    case vlTypeDimension: return onFloor(&Floor::dimensions);
     case vlTypeOpening: {
       Wall *wall = static_cast<Opening *>(e)->wall;
-      return wall && holds(wall->openings, e) && vlIsElementInModel(wall);
+      return wall && in(wall->openings, e) && inModel(wall, in);
     }
-    case vlTypeLight: return holds(d->lights, e);
-    case vlTypeCamera: return holds(d->cameras, e);
-    case vlTypeElevation: return holds(d->elevations, e);
-    case vlTypeFloor: return holds(d->floors, e);
-    case vlTypeRaster: return onFloor && holds(floor->rasters, e);
+    case vlTypeLight: return in(d->lights, e);
+    case vlTypeCamera: return in(d->cameras, e);
+    case vlTypeElevation: return in(d->elevations, e);
+    case vlTypeFloor: return in(d->floors, e);
+    case vlTypeRaster: return onFloor(&Floor::rasters);
     case vlTypeAnchor: {
       Raster *raster = static_cast<Anchor *>(e)->raster;
-      return raster && holds(raster->anchors, e) && vlIsElementInModel(raster);
+      return raster && in(raster->anchors, e) && inModel(raster, in);
     }
-    case vlTypeTask: return holds(d->tasks, e);
-    case vlTypeDependency: return holds(d->dependencies, e);
-    case vlTypeSpace: return holds(d->spaces, e);
-    case vlTypeView: return holds(d->views, e);
+    case vlTypeTask: return in(d->tasks, e);
+    case vlTypeDependency: return in(d->dependencies, e);
+    case vlTypeSpace: return in(d->spaces, e);
+    case vlTypeView: return in(d->views, e);
     default: return 0;
   }
+}
+
+}  // namespace
+
+int vlIsElementInModel(const ObjectHeader *element) { return inModel(element, holds); }
+
+void vlKeepElementsInModel(std::vector<ObjectHeader *> *elements) {
+  ListMembership in;
+  std::erase_if(*elements, [&](const ObjectHeader *e) { return !inModel(e, in); });
 }
 
 void vlPerformSignInsertion(Transaction *t) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/object.h"
 
@@ -25,6 +26,10 @@ inline constexpr int32_t vlRemovableTypes = 0xfffff & ~vlTypeLegend;
 // transaction keeps its id but is owned by that transaction: 0. Also 0 for
 // any other type and for null.
 int vlIsElementInModel(const ObjectHeader *element);
+// Keeps, in their order, the elements that vlIsElementInModel would find in
+// the model, checking them all in time proportional to their number and the
+// lists that hold them (not their product).
+void vlKeepElementsInModel(std::vector<ObjectHeader *> *elements);
 
 void vlPerformSignInsertion(Transaction *transaction);       // 22
 void vlPerformPathInsertion(Transaction *transaction);       // 19

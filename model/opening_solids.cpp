@@ -3,9 +3,12 @@
 // solid generation. Every solid made here is handed to the caller.
 #include "model/opening_solids.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engineering/task.h"
+#include "geometry/bounds.h"
+#include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"
@@ -136,6 +139,95 @@ void deliver(const Opening *o, Solid *h, Solid *f, Solid *g, Solid **hole, Solid
 }
 
 }  // namespace
+
+// ---- Cutting the holes -----------------------------------------------------------------
+//
+// A subtraction costs in proportion to both operands. Cut one at a time, the
+// k-th hole of a wall meets a body that carries the cut faces of every hole
+// before it, so a wall of k windows costs k times the whole wall; cut at once,
+// the body is read once and each hole once.
+//
+// The cutter must wrap every point inside it once: the subtraction keeps what
+// its operands' winding numbers say, so two holes overlapping (wound twice)
+// or touching (a face on a face, an edge on a face) in one cutter would not
+// cut their union. Holes are therefore taken in order along the wall and
+// gathered into clusters while their boxes overlap or touch in x (closed
+// intervals, exactly). The holes that are alone in their cluster, whose boxes
+// lie strictly apart, go into one cutter as separate closed shells and are cut
+// in one subtraction; the holes of a cluster of several (windows side by side,
+// a window over a door) are then cut one at a time, in the order of the wall's
+// list, as each hole always was.
+
+namespace {
+
+// Moves the faces and coordinates of `from` into `into` (as one more shell of
+// it) and frees what is left of `from`. False, with both as they were, only
+// when memory ran out.
+bool moveShell(Solid *into, Solid *from) {
+  const uint32_t coordinates = into->coordinates->count, faces = into->faces->count;
+  bool ok = true;
+  for (List *Solid::*part : {&Solid::coordinates, &Solid::faces})
+    for (ListNode *n = (from->*part)->first; n && ok; n = n->next) ok = mmAppendItem(into->*part, n->item) != nullptr;
+  if (!ok) {
+    while (into->coordinates->count > coordinates) mmRemoveLast(into->coordinates);
+    while (into->faces->count > faces) mmRemoveLast(into->faces);
+    return false;
+  }
+  for (ListNode *n = from->faces->first; n; n = n->next) static_cast<Face *>(n->item)->solid = into;
+  for (List *Solid::*part : {&Solid::coordinates, &Solid::faces}) {
+    (from->*part)->free = nullptr;  // the items now belong to `into`
+    mmClearList(from->*part);
+  }
+  kwFreeSolid(from);
+  return true;
+}
+
+// body - cutter, the cutter freed; a subtraction that gives nothing keeps the
+// body whole.
+Solid *cutFrom(Solid *body, Solid *cutter) {
+  Solid *cut = kwSubtractSolids(body, cutter);
+  kwFreeSolid(cutter);
+  if (!cut) return body;
+  kwFreeSolid(body);
+  return cut;
+}
+
+}  // namespace
+
+Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes) {
+  std::vector<std::pair<size_t, Solid *>> taken;  // (place in the list, hole)
+  for (size_t i = 0; i < holes.size(); i++)
+    if (holes[i]) taken.emplace_back(i, holes[i]);
+  holes.clear();
+  if (!body) {
+    for (auto &h : taken) kwFreeSolid(h.second);
+    return nullptr;
+  }
+  std::stable_sort(taken.begin(), taken.end(), [](const auto &a, const auto &b) {
+    return a.second->bounds.minimum.x < b.second->bounds.minimum.x;
+  });
+  Solid *cutter = kwNewSolid();
+  std::vector<std::pair<size_t, Solid *>> clustered;
+  for (size_t i = 0; i < taken.size();) {
+    double reach = taken[i].second->bounds.maximum.x;
+    size_t j = i + 1;
+    for (; j < taken.size() && taken[j].second->bounds.minimum.x <= reach; j++)
+      reach = std::max(reach, taken[j].second->bounds.maximum.x);
+    if (j - i > 1 || !cutter || !moveShell(cutter, taken[i].second))
+      clustered.insert(clustered.end(), taken.begin() + static_cast<std::ptrdiff_t>(i),
+                       taken.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
+  if (cutter && cutter->faces->count) {
+    kwComputeBounds(&cutter->bounds, cutter->coordinates);
+    body = cutFrom(body, cutter);
+  } else {
+    kwFreeSolid(cutter);
+  }
+  std::sort(clustered.begin(), clustered.end());
+  for (auto &h : clustered) body = cutFrom(body, h.second);
+  return body;
+}
 
 void vlMakeRectangularOpening(const Opening *o, Solid **hole, Solid **frame, Solid **glazing) {
   Sizes s = sizesOf(o);

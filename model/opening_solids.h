@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Solid;
 struct Opening;
@@ -33,6 +34,15 @@ extern const OpeningMaker vlMakeOpening[vlOpeningMakerCount];
 // The maker of the opening's style; a style outside 0..2 (a damaged file, a
 // script) makes nothing. Same contract as the makers.
 void vlMakeOpeningSolids(const Opening *opening, Solid **hole, Solid **frame, Solid **glazing);
+
+// The wall body less every hole: `body` minus the union of `holes`, the
+// solid that subtracting the holes one at a time gives. Holes whose boxes lie
+// apart along the wall (x) are cut in one subtraction, as separate shells of
+// one cutter; holes whose boxes overlap or touch another's are cut one at a
+// time after it, in their order in `holes`. Takes and frees `body` and every
+// hole (null holes are skipped) and returns the new body; a subtraction that
+// gives nothing (memory exhausted) leaves the body as it was.
+Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes);
 
 // ---- Colours shared with solid generation ---------------------------------------
 

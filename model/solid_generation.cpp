@@ -339,6 +339,13 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   if (!body) return;
   const double x = wall->start.x, y = wall->start.y, z = wall->start.z + level;
 
+  // The holes are cut from the body all at once after the loop (vlCutHoles):
+  // one at a time, each would meet the faces of every hole before it.
+  std::vector<Solid *> holes;
+  auto dropAll = [&] {
+    for (Solid *h : holes) kwFreeSolid(h);
+    kwFreeSolid(body);
+  };
   for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
     Opening *o = static_cast<Opening *>(n->item);
     if (!o || !visible(o)) continue;
@@ -347,13 +354,7 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
     vlMakeOpeningSolids(o, &hole, &frame, &glazing);
     if (hole) {
       kwTranslateSolid(hole, s0, 0, sill);
-      // A subtraction that gives nothing keeps the wall whole.
-      Solid *cut = kwSubtractSolids(body, hole);
-      kwFreeSolid(hole);
-      if (cut) {
-        kwFreeSolid(body);
-        body = cut;
-      }
+      holes.push_back(hole);
     }
     if (const char *p = procedureOf(o, field)) {
       kwFreeSolid(frame);
@@ -362,7 +363,7 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
       Call().text("(").text(p).number(o->end - o->start).text(" 0.05").number(o->height)
           .text(" 0.05)").evaluate();
       if (!vlVelor) {
-        kwFreeSolid(body);
+        dropAll();
         return;
       }
       const double tf = vlCompositeThickness(o->frameComposite);
@@ -383,6 +384,8 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
       adopt(part, o->id, 1);
     }
   }
+  body = vlCutHoles(body, holes);
+  if (!body) return;
   double b = sequenceAlpha(wall);
   colourMember(body, wall, b, vlWallSunHours);
   place(body, a, x, y, z);

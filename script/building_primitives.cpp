@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "app/bridge.h"
@@ -498,15 +499,18 @@ Cell *knRemoveProc(Cell *a) {
   if (!vlVelor) return false_cell;
   // Every id is checked before anything changes: one that names nothing in
   // the model is skipped, a repeated id is taken once, so no element is
-  // unlinked or freed twice.
+  // unlinked or freed twice. The relay sends whole selections as one call:
+  // the ids are read in one walk, repeats found through a set and the model
+  // checked for all of them at once, so the cost follows the number of ids.
   std::vector<ObjectHeader *> elements;
-  for (int i = 0; argument(a, i) && is_number(argument(a, i)); i++) {
-    ObjectHeader *element = element_argument(a, i, vlRemovableTypes);
-    if (!element) continue;
-    bool repeated = false;
-    for (ObjectHeader *e : elements) repeated = repeated || e == element;
-    if (!repeated) elements.push_back(element);
+  std::unordered_set<const ObjectHeader *> seen;
+  for (Cell *rest = a; is_pair(rest) && is_number(car(rest)); rest = cdr(rest)) {
+    long long id;
+    if (!integer_argument(rest, 0, &id) || id < 0 || id > INT32_MAX) continue;
+    ObjectHeader *element = vlObjectOfTypes(static_cast<int32_t>(id), vlRemovableTypes);
+    if (element && seen.insert(element).second) elements.push_back(element);
   }
+  vlKeepElementsInModel(&elements);
   if (elements.empty()) return false_cell;
   // Owners before their members, as the delete tool gathers them: the
   // deletion takes members out first and puts owners back first.

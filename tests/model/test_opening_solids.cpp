@@ -2,9 +2,14 @@
 // frame, their volumes and colours.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "geometry/primitive.h"
 #include "geometry/solid.h"
+#include "geometry/solid_boolean.h"
 #include "model/opening.h"
 #include "model/opening_solids.h"
 #include "model/settings.h"
@@ -171,5 +176,83 @@ TEST_F(OpeningSolidsTest, SelectionAndSequenceColours) {
     }
   }
 }
+
+// ---- Holes cut at once --------------------------------------------------------------
+
+struct HoleAt {
+  int32_t style;
+  double start, end, sill, height;
+};
+
+struct HolesCase {
+  const char *what;
+  std::vector<HoleAt> holes;
+};
+
+class HolesCutAtOnce : public OpeningSolidsTest, public ::testing::WithParamInterface<HolesCase> {
+ protected:
+  // The hole of an opening of the style between start and end, moved to its
+  // place in a wall 0.3 thick as solid generation moves it.
+  Solid *hole(const HoleAt &at) {
+    Opening *o = newOpening(at.end - at.start, at.height, 0.1, 0.02, at.style);
+    o->start = at.start;
+    o->end = at.end;
+    Parts p;
+    vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+    Solid *h = p.hole;
+    p.hole = nullptr;
+    if (h) kwTranslateSolid(h, at.start, 0, at.sill);
+    return h;
+  }
+};
+
+// The body less every hole in one subtraction is the body less each hole in
+// turn: closed, of the same volume, area and box. Holes that touch or overlap
+// must be one hole by then: as two shells of one cutter they would leave a
+// wall of no thickness between them, or cut their common part twice.
+TEST_P(HolesCutAtOnce, GiveTheWallOfOneCutAtATime) {
+  const HolesCase &c = GetParam();
+  Solid *reference = kwNewBox(10, 0.3, 3, 0);
+  std::vector<Solid *> holes;
+  for (const HoleAt &at : c.holes) {
+    Solid *h = hole(at);
+    ASSERT_NE(h, nullptr);
+    Solid *cut = kwSubtractSolids(reference, h);
+    ASSERT_NE(cut, nullptr);
+    kwFreeSolid(reference);
+    reference = cut;
+    holes.push_back(h);
+  }
+  Solid *body = vlCutHoles(kwNewBox(10, 0.3, 3, 0), holes);
+  EXPECT_TRUE(holes.empty());
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(kwCheckSolid(body), 1);
+  EXPECT_NEAR(kwSolidVolume(body), kwSolidVolume(reference), 1e-9);
+  EXPECT_NEAR(kwSolidArea(body), kwSolidArea(reference), 1e-9);
+  expectBounds(body,
+               {reference->bounds.minimum.x, reference->bounds.minimum.y, reference->bounds.minimum.z,
+                reference->bounds.maximum.x, reference->bounds.maximum.y, reference->bounds.maximum.z},
+               c.what, 1e-12);
+  kwFreeSolid(body);
+  kwFreeSolid(reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, HolesCutAtOnce,
+    ::testing::Values(
+        HolesCase{"apart, listed against the wall's direction",
+                  {{0, 6, 7.2, 0.9, 1.2}, {0, 1, 2.2, 0.9, 1.2}, {0, 3, 4.2, 0.9, 1.2}}},
+        HolesCase{"side by side, touching", {{0, 1, 2, 1, 1}, {0, 2, 3, 1, 1}, {0, 3, 4, 1.5, 1}}},
+        HolesCase{"overlapping", {{0, 1, 2.5, 1, 1}, {0, 2, 3.5, 1.5, 1}}},
+        HolesCase{"a window above a door", {{0, 4, 5, 0, 2.1}, {0, 4.2, 4.8, 2.4, 0.4}}},
+        HolesCase{"one inside another", {{0, 1, 4, 0.5, 2}, {0, 2, 3, 1, 0.5}}},
+        HolesCase{"round and arched", {{1, 1, 2, 1, 1}, {2, 3, 4, 0, 2.1}, {1, 4, 5, 1, 1}}},
+        HolesCase{"past the wall's end and foot", {{0, 9.5, 10.5, 1, 1}, {0, -0.5, 0.5, -0.5, 1}}}),
+    [](const ::testing::TestParamInfo<HolesCase> &info) {
+      std::string name;
+      for (const char *p = info.param.what; *p; p++)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <vector>
 #include <cwchar>
 #include <string>
 
+#include "editing/element_edits.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
+#include "model/composite.h"
 #include "model/document.h"
 #include "model/document_check.h"
 #include "model/document_lifecycle.h"
@@ -225,6 +229,75 @@ TEST_F(BuildingPrimitives, RemovalDropsRepeatedIdsAndUndoRestoresEveryElement) {
   ASSERT_EQ(run(L"(إعادة)"), true_cell);
   EXPECT_EQ(floor->walls->count, 0u);
   // The document's teardown frees the removed walls once each (ASan checks).
+}
+
+// The items of a list, in order.
+std::vector<void *> itemsOf(const List *list) {
+  std::vector<void *> items;
+  for (ListNode *n = list->first; n; n = n->next) items.push_back(n->item);
+  return items;
+}
+
+// A removal of many elements at once (as the relay sends a selection) leaves
+// every list of the model as taking them out one by one does: what stays
+// keeps its order, among the group's records, the construction's users (each
+// opening there twice, for its frame and its glazing), the floor's walls and
+// its junctions, of which those between two removed walls or a removed and a
+// kept one go. Undo brings every element back.
+TEST_F(BuildingPrimitives, RemovalOfManyElementsKeepsTheOrderOfWhatStays) {
+  Floor *floor = vlVelor->currentFloor;
+  std::vector<int> walls, openings;
+  for (int i = 0; i < 24; i++) {  // a row of walls joined end to end
+    walls.push_back(wall(5.0 * i));
+    openings.push_back(nextId());
+    ASSERT_EQ(run(L"(فتحة 0 0 0 " + std::to_wstring(walls.back()) + L" 1 2 1 1 0)"), true_cell);
+  }
+  // Walls across the row at junctions 0, 4, 8 ... (x 5, 25, 45 ...), which
+  // then join three walls: a removal of one leaves two.
+  for (int k = 0; k < 23; k += 4) {
+    std::wstring x = std::to_wstring(5 * (k + 1));
+    ASSERT_EQ(run(L"(جدار 0 0 1 0 3 '(" + x + L" 0 " + x + L" 5))"), true_cell);
+  }
+  auto element = [](int id) { return static_cast<void *>(vlObjectById(id)); };
+  const std::vector<void *> records = itemsOf(vlVelor->currentGroup->records);
+  const std::vector<void *> users = itemsOf(vlVelor->currentComposite->users);
+  const std::vector<void *> floorWalls = itemsOf(floor->walls);
+  const std::vector<void *> junctions = itemsOf(floor->junctions);
+  ASSERT_EQ(junctions.size(), 23u);
+  // Walls 1, 2, 5, 6, 9, 10 ... go, with their openings, and the opening of
+  // every kept wall but the first goes alone; the ids come last first.
+  auto removedWall = [](int i) { return i % 4 == 1 || i % 4 == 2; };
+  std::set<void *> gone;
+  std::wstring text = L"(حذف";
+  for (int i = 23; i >= 0; i--) {
+    int id = removedWall(i) ? walls[i] : i ? openings[i] : -1;
+    if (id < 0) continue;
+    text += L" " + std::to_wstring(id);
+    gone.insert(element(id));
+    if (removedWall(i)) gone.insert(element(openings[i]));
+  }
+  ASSERT_EQ(run(text + L")"), true_cell);
+  ASSERT_EQ(last()->type, 45);
+  auto staying = [&](std::vector<void *> items) {
+    std::erase_if(items, [&](void *e) { return gone.count(e) != 0; });
+    return items;
+  };
+  EXPECT_EQ(itemsOf(vlVelor->currentGroup->records), staying(records));
+  EXPECT_EQ(itemsOf(vlVelor->currentComposite->users), staying(users));
+  EXPECT_EQ(itemsOf(floor->walls), staying(floorWalls));
+  // Junction k joins walls k and k + 1: those between two kept walls stay,
+  // and those that a wall across the row keeps at two walls.
+  std::vector<void *> keptJunctions;
+  for (int k = 0; k < 23; k++)
+    if ((!removedWall(k) && !removedWall(k + 1)) || k % 4 == 0) keptJunctions.push_back(junctions[k]);
+  EXPECT_EQ(keptJunctions.size(), 11u);
+  EXPECT_EQ(itemsOf(floor->junctions), keptJunctions);
+  expectSound();
+  ASSERT_EQ(run(L"(إلغاء)"), true_cell);
+  EXPECT_EQ(floor->walls->count, 30u);
+  EXPECT_EQ(floor->junctions->count, 23u);
+  for (int id : openings) EXPECT_TRUE(vlIsElementInModel(vlObjectById(id))) << id;
+  expectSound();
 }
 
 // A removed wall, or one whose insertion is undone, keeps its id but belongs

@@ -1,0 +1,381 @@
+// How the model's costs grow with its size: a building of n walls on 10
+// floors with one window per two walls (kvBuildBenchmarkBuilding), saved to a
+// native file, at n = 1,000, 10,000 and 100,000:
+//   Open            opening the file
+//   Regenerate      the first regeneration of every building solid and the
+//                   cut at the elevation (what the application does after
+//                   opening)
+//   MoveWall        one wall moved by the displacement road, with the refresh
+//                   its performer asks for
+//   UndoMove        the undo of that move, with its refresh
+//   ScriptWalls     a script text that inserts n walls one by one (10 floors)
+//   RemoveWalls     one removal naming every wall of the model (n ids), with
+//                   its refresh, and without it (the primitive and the deletion)
+//   RemoveUnknown   one removal of n ids that name nothing
+//   OpeningsOnWall  regenerating one wall that holds k windows
+//   WindowsOneByOne k windows inserted one at a time on a wall 2.05 k m long,
+//                   each with its refresh (the total)
+// Every refresh runs the application's refresh without windows (regeneration
+// and cut), as the performers ask for it. Each case reports peak_MB, the
+// process's peak resident memory while the case ran (VmHWM, reset before it),
+// and rss_MB, the resident memory after it. Run by hand, one size per process
+// so that the peaks do not mix:
+//   build/bench/bench_model_scale --benchmark_filter='/1000$'
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/refresh.h"
+#include "editing/transaction.h"
+#include "geometry/list.h"
+#include "geometry/solid.h"
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/document_lifecycle.h"
+#include "model/floor.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/opening.h"
+#include "model/solid_generation.h"
+#include "model/wall.h"
+#include "script/cells.h"
+#include "script/evaluator.h"
+#include "tests/support/recording_bridge.h"
+
+// The benchmark building (bench/benchmark_building.cpp).
+void kvBuildBenchmarkBuilding(int floors, int walls, int openings);
+
+namespace {
+
+// ---- Memory ------------------------------------------------------------------------
+
+// A field of /proc/self/status in megabytes (0 when it cannot be read).
+double statusMegabytes(const char *field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0) return std::stod(line.substr(n + 1)) / 1024.0;
+  return 0;
+}
+
+// Starts a new peak: the kernel sets the high-water mark to the present size.
+void resetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+}
+
+void reportMemory(benchmark::State &state) {
+  state.counters["peak_MB"] = statusMegabytes("VmHWM:");
+  state.counters["rss_MB"] = statusMegabytes("VmRSS:");
+}
+
+// ---- The model ---------------------------------------------------------------------
+
+// Every refresh a performer asks for runs as in the application (without
+// windows): the regeneration and the cut.
+void refreshAsTheApplication() {
+  bridge().reset();
+  bridge().refresh = [](int mask, int flags) { kvRefreshViewsWith(mask, flags, kvRefreshWindows{}); };
+}
+
+std::string modelPath(int walls) {
+  return "/tmp/kv_scale_" + std::to_string(getpid()) + "_" + std::to_string(walls) + ".vlf";
+}
+
+std::wstring wide(const std::string &s) { return std::wstring(s.begin(), s.end()); }
+
+// The files written, removed when the process ends.
+struct WrittenFiles : std::vector<std::pair<int, std::string>> {
+  ~WrittenFiles() {
+    for (auto &w : *this) unlink(w.second.c_str());
+  }
+};
+
+// The file of the building of `walls` walls, written once per process.
+const std::string &modelFile(int walls) {
+  static WrittenFiles written;
+  for (auto &w : written)
+    if (w.first == walls) return w.second;
+  if (!vlVelor) vlCreateDocument(0);
+  kvBuildBenchmarkBuilding(10, walls / 10, walls / 20);
+  std::string path = modelPath(walls);
+  if (!vlWriteDocument(wide(path).c_str())) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  vlInitDocument();
+  written.emplace_back(walls, path);
+  return written.back().second;
+}
+
+// Opens the building of `walls` walls with its top floor current (every floor
+// generates) and no solids yet.
+void openModel(int walls) {
+  const std::string &path = modelFile(walls);
+  vlForgetCachedSolids();
+  vlReadDocument(wide(path).c_str(), 0);
+  vlSetCurrentFloor(static_cast<Floor *>(vlVelor->floors->last->item));
+}
+
+void regenerate() {
+  vlRegenerateBuildingSolids();
+  vlCutSolidsAtElevation();
+}
+
+void closeModel() {
+  bridge().reset();
+  vlForgetCachedSolids();
+  vlInitDocument();
+}
+
+// Every wall of the model, floor by floor.
+std::vector<Wall *> allWalls() {
+  std::vector<Wall *> walls;
+  for (ListNode *f = vlVelor->floors->first; f; f = f->next)
+    for (ListNode *w = static_cast<Floor *>(f->item)->walls->first; w; w = w->next)
+      walls.push_back(static_cast<Wall *>(w->item));
+  return walls;
+}
+
+// Moves the wall by (dx, 0) as the displacement tool records it at the release.
+void moveWall(Wall *wall, double dx) {
+  Transaction *t = vlNewTransaction();
+  Vector *d = mmNew<Vector>();
+  *d = Vector{dx, 0, 0, 0};
+  t->type = 38;
+  mmAppendItem(t->objects, wall);
+  mmAppendItem(t->values, d);
+  vlCommitTransaction(t);
+}
+
+// A wall of the middle floor with a window and neighbours.
+Wall *middleWall() {
+  Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 5));
+  return static_cast<Wall *>(floor->walls->first->item);
+}
+
+void evaluateWide(const std::wstring &text) {
+  std::vector<wchar_t> buffer(text.begin(), text.end());
+  buffer.push_back(0);
+  evaluate_buffer(buffer.data(), 0);
+}
+
+// ---- The cases ---------------------------------------------------------------------
+
+void Open(benchmark::State &state) {
+  const int walls = static_cast<int>(state.range(0));
+  const std::string &path = modelFile(walls);
+  resetPeak();
+  for (auto _ : state) benchmark::DoNotOptimize(vlReadDocument(wide(path).c_str(), 0));
+  reportMemory(state);
+  closeModel();
+}
+
+// Times the regeneration of every solid from nothing (the cache emptied
+// first), then closes the model.
+void timeFirstRegenerations(benchmark::State &state) {
+  resetPeak();
+  for (auto _ : state) {
+    vlForgetCachedSolids();
+    regenerate();
+  }
+  state.counters["solids"] = vlVelor->solids->count;
+  reportMemory(state);
+  closeModel();
+}
+
+void Regenerate(benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)));
+  timeFirstRegenerations(state);
+}
+
+void MoveWall(benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)));
+  regenerate();
+  refreshAsTheApplication();
+  Wall *wall = middleWall();
+  double dx = 0.5;
+  resetPeak();
+  for (auto _ : state) {
+    moveWall(wall, dx);
+    dx = -dx;
+  }
+  reportMemory(state);
+  closeModel();
+}
+
+void UndoMove(benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)));
+  regenerate();
+  refreshAsTheApplication();
+  Wall *wall = middleWall();
+  resetPeak();
+  for (auto _ : state) {
+    state.PauseTiming();
+    moveWall(wall, 0.5);
+    state.ResumeTiming();
+    vlUndo();
+  }
+  reportMemory(state);
+  closeModel();
+}
+
+// (جدار group floor justification composite height '(x1 y1 x2 y2)) per wall,
+// after nine floors made by the floor primitive; the last floor primitive
+// names an existing level, which makes the top floor current.
+std::wstring scriptOfWalls(int walls) {
+  std::wstring text;
+  for (int f = 1; f < 10; f++) text += L"(طابق 0 " + std::to_wstring(3 * f) + L" 1 100)\n";
+  text += L"(طابق 0 27 1 100)\n";
+  const int perFloor = walls / 10;
+  for (int i = 0; i < walls; i++) {
+    int floor = i / perFloor, k = i % perFloor;
+    int x = 4 * (k % 10), y = 4 * (k / 10);
+    text += L"(جدار 0 " + std::to_wstring(floor) + L" 1 0 3 '(" + std::to_wstring(x) + L" " +
+            std::to_wstring(y) + L" " + std::to_wstring(x + 4) + L" " + std::to_wstring(y) + L"))\n";
+  }
+  return text;
+}
+
+void ScriptWalls(benchmark::State &state) {
+  const int walls = static_cast<int>(state.range(0));
+  init_interpreter();
+  const std::wstring text = scriptOfWalls(walls);
+  if (!vlVelor) vlCreateDocument(0);
+  resetPeak();
+  for (auto _ : state) {
+    state.PauseTiming();
+    closeModel();
+    refreshAsTheApplication();
+    state.ResumeTiming();
+    evaluateWide(text);
+  }
+  state.counters["walls"] = static_cast<double>(allWalls().size());
+  reportMemory(state);
+  closeModel();
+}
+
+std::wstring removalOf(const std::vector<int> &ids) {
+  std::wstring text = L"(حذف";
+  for (int id : ids) text += L" " + std::to_wstring(id);
+  return text + L")";
+}
+
+// With the refresh that the deletion asks for, or the primitive and the
+// deletion alone (the model's part, without the regeneration of the views).
+void RemoveWalls(benchmark::State &state, bool refresh) {
+  openModel(static_cast<int>(state.range(0)));
+  init_interpreter();
+  bridge().reset();
+  if (refresh) {
+    regenerate();
+    refreshAsTheApplication();
+  }
+  std::vector<int> ids;
+  for (Wall *w : allWalls()) ids.push_back(w->id);
+  const std::wstring text = removalOf(ids);
+  resetPeak();
+  for (auto _ : state) {
+    evaluateWide(text);
+    state.PauseTiming();
+    vlUndo();
+    state.ResumeTiming();
+  }
+  state.counters["ids"] = static_cast<double>(ids.size());
+  reportMemory(state);
+  closeModel();
+}
+
+void RemoveUnknown(benchmark::State &state) {
+  openModel(1000);
+  init_interpreter();
+  refreshAsTheApplication();
+  std::vector<int> ids;
+  for (int i = 0; i < state.range(0); i++) ids.push_back(20000000 + i);
+  const std::wstring text = removalOf(ids);
+  resetPeak();
+  for (auto _ : state) evaluateWide(text);
+  reportMemory(state);
+  closeModel();
+}
+
+// A new document holding one wall 2.05 k m long (0.2 m thick, 3 m high) on
+// its only floor, and the construction its windows use.
+Wall *lonelyWall(int k, Composite **construction) {
+  if (!vlVelor) vlCreateDocument(0);
+  kvBuildBenchmarkBuilding(1, 0, 0);
+  Composite *c = static_cast<Composite *>(vlVelor->composites->last->item);
+  Wall *w = vlCopyWall(vlVelor->prototypes.wall);
+  w->floor = vlVelor->currentFloor;
+  w->composite = c;
+  w->height = 3;
+  Vector a{0, 0, 0, 1}, b{2.05 * k, 0, 0, 1};
+  vlPlaceWall(w, &a, &b);
+  vlLinkWall(w);
+  *construction = c;
+  return w;
+}
+
+// The i-th window of the wall: 1.2 m wide, 1.2 m high on a 0.9 m sill.
+Opening *window(Wall *wall, Composite *c, int i) {
+  Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
+  o->wall = wall;
+  o->start = 0.5 + 2.05 * i;
+  o->end = o->start + 1.2;
+  o->apron = 0.9;
+  o->height = 1.2;
+  o->frameComposite = c;
+  o->glazingComposite = c;
+  return o;
+}
+
+void OpeningsOnWall(benchmark::State &state) {
+  const int k = static_cast<int>(state.range(0));
+  Composite *c = nullptr;
+  Wall *wall = lonelyWall(k, &c);
+  for (int i = 0; i < k; i++) vlLinkOpening(window(wall, c, i));
+  timeFirstRegenerations(state);
+}
+
+void WindowsOneByOne(benchmark::State &state) {
+  const int k = static_cast<int>(state.range(0));
+  resetPeak();
+  for (auto _ : state) {
+    state.PauseTiming();
+    closeModel();
+    Composite *c = nullptr;
+    Wall *wall = lonelyWall(k, &c);
+    refreshAsTheApplication();
+    regenerate();
+    state.ResumeTiming();
+    for (int i = 0; i < k; i++) {
+      Transaction *t = vlNewTransaction();
+      t->type = 16;
+      mmAppendItem(t->objects, window(wall, c, i));
+      vlCommitTransaction(t);
+    }
+  }
+  state.counters["solids"] = vlVelor->solids->count;
+  reportMemory(state);
+  closeModel();
+}
+
+void sizes(benchmark::internal::Benchmark *b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Open)->Apply(sizes);
+BENCHMARK(Regenerate)->Apply(sizes);
+BENCHMARK(MoveWall)->Apply(sizes);
+BENCHMARK(UndoMove)->Apply(sizes);
+BENCHMARK(ScriptWalls)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RemoveWalls, WithRefresh, true)->Apply(sizes);
+BENCHMARK_CAPTURE(RemoveWalls, WithoutRefresh, false)->Apply(sizes);
+BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpeningsOnWall)->Arg(20)->Arg(40)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowsOneByOne)->Arg(20)->Arg(40)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
