@@ -8,7 +8,9 @@
 // collaboration relay arrive as calls of these primitives, so every argument,
 // index and id is checked to name a live element of the expected kind before
 // anything changes; a failed check answers false, as does a list argument
-// made circular (no walk over it would end).
+// made circular (no walk over it would end). A size no building can have and
+// a slab outline of no area are refused with a status that says why; the
+// outlines a slab takes are normalised as every region keeps them.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
