@@ -547,6 +547,19 @@ Cell *knVertexProc(Cell *a) {
   Polyline *polyline = vertex_polyline(element);
   // A new vertex goes before the one at `index`, or after the last.
   if (!polyline || index < 0 || index > polyline->coordinates->count) return false_cell;
+  // A slab corner on top of a corner beside it would leave the outline with
+  // a repeated point, which makes no solid and which an open of the saved
+  // file drops: refused, so that the outline stays as every entry keeps it.
+  if (vlObjectType(element) == vlTypeSlab && polyline->coordinates->count > 0) {
+    const uint32_t count = polyline->coordinates->count;
+    for (uint32_t i : {static_cast<uint32_t>((index + count - 1) % count), static_cast<uint32_t>(index % count)}) {
+      const Vector &p = static_cast<const Coordinate *>(mmNthItem(polyline->coordinates, i))->position;
+      if (std::fabs(p.x - x) <= kwEpsilon && std::fabs(p.y - y) <= kwEpsilon) {
+        kvShowStatus(375, "");
+        return false_cell;
+      }
+    }
+  }
   Coordinate *vertex = kwNewCoordinate();
   if (!vertex) return false_cell;
   vertex->position = Vector{x, y, 0, 1};

@@ -329,6 +329,28 @@ TEST_F(BuildingPrimitives, ASlabKeepsThreeVerticesAtLeast) {
   expectSound();
 }
 
+// A slab corner put on top of the corner before or after it (the last one
+// too, across the closing side) is refused with the vertex failure text; a
+// path may repeat its points.
+TEST_F(BuildingPrimitives, ASlabCornerOnItsNeighbourIsRefused) {
+  const int id = nextId();
+  ASSERT_EQ(run(L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4))"), true_cell);
+  const std::wstring s = std::to_wstring(id);
+  const uint32_t before = transactions();
+  for (const wchar_t *corner : {L" 1 0 0)", L" 1 4 0)", L" 0 0 4)", L" 4 0 0)", L" 4 0 4)"}) {
+    SCOPED_TRACE(std::string(corner, corner + std::wcslen(corner)));
+    bridge().reset();
+    EXPECT_EQ(run(L"(مقبض " + s + corner), false_cell);
+    EXPECT_EQ(lastStatus(), 375);
+    EXPECT_EQ(transactions(), before);
+  }
+  EXPECT_EQ(run(L"(مقبض " + s + L" 1 2 -1)"), true_cell);
+  const int path = nextId();
+  ASSERT_EQ(run(L"(مسار 0 0 1 1 '(0 0 1 0 2 0))"), true_cell);
+  EXPECT_EQ(run(L"(مقبض " + std::to_wstring(path) + L" 1 0 0)"), true_cell);
+  expectSound();
+}
+
 TEST_F(BuildingPrimitives, AScriptEditDropsTheRedoHistory) {
   wall(0);
   run(L"(إلغاء)");
