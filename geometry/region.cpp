@@ -238,6 +238,58 @@ void kwRegionCentroid(Vector* out, const Region* region) {
   out->y = total.my / total.area;
 }
 
+// ---- Normalised outlines -----------------------------------------------------------
+
+int kwNormaliseOutline(Polyline* outline) {
+  if (!outline || !outline->coordinates) return 0;
+  List* points = outline->coordinates;
+  outline->open = 0;
+  auto same = [](const ListNode* a, const ListNode* b) {
+    const Vector& p = static_cast<const Coordinate*>(a->item)->position;
+    const Vector& q = static_cast<const Coordinate*>(b->item)->position;
+    return std::fabs(p.x - q.x) <= kwEpsilon && std::fabs(p.y - q.y) <= kwEpsilon;
+  };
+  // Repeats after a point go, so that the first point given stays.
+  for (ListNode* node = points->first; node && node->next;) {
+    if (same(node, node->next)) {
+      ListNode* repeat = node->next;
+      kwFreeCoordinate(repeat->item);
+      mmRemoveNode(points, repeat);
+    } else {
+      node = node->next;
+    }
+  }
+  while (points->count > 1 && same(points->first, points->last)) {
+    kwFreeCoordinate(points->last->item);
+    mmRemoveLast(points);
+  }
+  if (points->count < 3) return 0;
+  double area = kwPolygonArea(outline);
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (ListNode* node = points->first; node; node = node->next) {
+    const Vector& p = static_cast<const Coordinate*>(node->item)->position;
+    minX = std::fmin(minX, p.x), maxX = std::fmax(maxX, p.x);
+    minY = std::fmin(minY, p.y), maxY = std::fmax(maxY, p.y);
+  }
+  // No area relative to the outline's size: points in line carry only the
+  // rounding of their coordinates. Not a number is no area either.
+  double extent = std::fmax(maxX - minX, maxY - minY);
+  if (!(std::fabs(area) > kwEpsilon * extent * extent)) return 0;
+  if (area < 0) {
+    mmReverseList(points);
+    mmMoveToFront(points, points->last);
+  }
+  return 1;
+}
+
+int kwNormaliseRegion(Region* region) {
+  if (!region || !region->polylines || region->polylines->count == 0) return 0;
+  int sound = 1;
+  for (Polyline* polyline : polylines(region))
+    if (!kwNormaliseOutline(polyline)) sound = 0;
+  return sound;
+}
+
 // ---- Edges -------------------------------------------------------------------------
 
 Edge* kwNewEdge(Coordinate* first, Coordinate* second) {

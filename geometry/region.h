@@ -73,6 +73,21 @@ Region* kwLoftRegion(const Region* region, long long n);
 // out unchanged when the net area is not positive.
 void kwRegionCentroid(Vector* out, const Region* region);
 
+// Makes a closed outline what every polyline of a region is, whatever way it
+// came in (script, tool, file): consecutive points within kwEpsilon of each
+// other in x-y become one, a last point repeating the first (a common way to
+// close an outline) goes, and a clockwise order is turned counter-clockwise
+// keeping the first point first. Marks the polyline closed. Returns 1, or 0
+// when fewer than three distinct points remain or the outline encloses no
+// area (its points in line, or a bow-tie whose loops cancel); the polyline is
+// left cleaned all the same. Two calls give what one gives.
+int kwNormaliseOutline(Polyline* outline);
+// kwNormaliseOutline on every polyline of the region, the holes too (holes
+// run counter-clockwise like the outer boundary: the area subtracts them).
+// Returns 1, or 0 when the region has no polyline or one of them encloses no
+// area.
+int kwNormaliseRegion(Region* region);
+
 // ---- Edges -------------------------------------------------------------------------
 
 // Status 0; null when memory is exhausted.

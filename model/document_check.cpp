@@ -10,6 +10,7 @@
 
 #include "geometry/list.h"
 #include "geometry/polyline.h"
+#include "geometry/solid.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/object.h"
@@ -356,7 +357,41 @@ static int checkSpaceRows(const Document *d) {
   return 1;
 }
 
-int vlCheckDocument() {
+// Every solid of the document encloses a volume that is a number and not
+// negative: an inside-out solid (a wall of negative height) or one of NaN
+// volume (a size of 1e308) would flow on into quantities and analyses.
+// Rounding may leave a flat solid a hair below 0, relative to its size.
+static int checkSolids(const Document *d) {
+  if (!d || !d->solids) return 1;
+  if (!mmCheckList(d->solids)) return fail("solids: not a sound list");
+  int32_t index = 0;
+  for (ListNode *node = d->solids->first; node; node = node->next, index++) {
+    const Solid *solid = static_cast<const Solid *>(node->item);
+    if (!solid) return fail("solids: null item at %d", index);
+    // Only the solids made from the elements' own geometry: those of the
+    // script (element 0), of a procedure and of 3-D files are the user's.
+    if (solid->elementId <= 0 || solid->origin == 2) continue;
+    if (!solid->faces || !solid->faces->first) continue;
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (ListNode *c = solid->coordinates ? solid->coordinates->first : nullptr; c; c = c->next) {
+      const Vector &p = static_cast<const Coordinate *>(c->item)->position;
+      const double xyz[3] = {p.x, p.y, p.z};
+      for (int i = 0; i < 3; i++) low[i] = std::fmin(low[i], xyz[i]), high[i] = std::fmax(high[i], xyz[i]);
+    }
+    double extent = 0;
+    for (int i = 0; i < 3; i++) extent = std::fmax(extent, high[i] - low[i]);
+    const double volume = kwSolidVolume(solid);
+    if (!std::isfinite(volume))
+      return fail("solid %d (element %d) has a volume that is not a number", index, solid->elementId);
+    if (volume < -kwEpsilon * extent * extent * extent)
+      return fail("solid %d (element %d) is inside out: volume %g", index, solid->elementId, volume);
+  }
+  return 1;
+}
+
+int vlCheckDocument() { return vlCheckDocumentRecords() && checkSolids(vlVelor); }
+
+int vlCheckDocumentRecords() {
   fault[0] = '\0';
   const Document *d = vlVelor;
   if (!d) return 1;

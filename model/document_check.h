@@ -28,7 +28,14 @@
 // - every user of a construction in Document.composites is alive, names that
 //   construction (openings as frame or glazing) and appears once (twice for
 //   an opening whose frame and glazing are both that construction).
+// - every solid that Document.solids holds for an element's own geometry
+//   (not a script's, a procedure's or a 3-D file's) has a finite volume that
+//   is not negative beyond the rounding of its size: none is inside out.
 int vlCheckDocument();
+
+// The same checks but the last: the records alone, whatever solids were
+// made from them before (the file reader's check after a read).
+int vlCheckDocumentRecords();
 
 // The broken invariant found by the last vlCheckDocument ("" when sound).
 const char *vlDocumentFault();

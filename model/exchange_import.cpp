@@ -130,6 +130,7 @@ bool addSlab(const std::vector<Vector> &outline, const std::vector<std::vector<V
     if (ok && vlNormaliseOutline(&ring)) ok = appendRing(slab->region, ring, m);
   }
   if (!ok) { vlFreeSlab(slab); return false; }
+  kwNormaliseRegion(slab->region);  // the rings as every entry keeps them
   if (!vlLinkSlab(slab)) { vlFreeSlab(slab); return false; }
   made->slabs.push_back(slab);
   return true;

@@ -1588,8 +1588,9 @@ void Reader::slabs(Floor *f) {
         Vector v = point();
         if (building() && p && !kwAppendPolylinePoint(p, &v)) made<void>(nullptr);
       }
-      // Outlines are kept counter-clockwise.
-      if (building() && p && kwPolygonArea(p) < 0) mmReverseList(p->coordinates);
+      // Outlines are kept as every entry keeps them; one of no area that an
+      // older file holds is read all the same.
+      if (building() && p) kwNormaliseOutline(p);
     }
     int32_t t = i32();
     tail(x);
@@ -1961,7 +1962,7 @@ namespace {
 // get its list node says nothing, so the document checker has the last word.
 bool readInto(const unsigned char *data, size_t size, int merge) {
   Reader reader(data, size, merge, true);
-  return reader.run() && vlCheckDocument() == 1;
+  return reader.run() && vlCheckDocumentRecords() == 1;
 }
 
 // After a read that ran out of memory: the document as it was before, from

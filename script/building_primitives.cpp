@@ -8,10 +8,14 @@
 // collaboration relay arrive as calls of these primitives, so every argument,
 // index and id is checked to name a live element of the expected kind before
 // anything changes; a failed check answers false, as does a list argument
-// made circular (no walk over it would end).
+// made circular (no walk over it would end). A size no building can have and
+// a slab outline of no area are refused with a status that says why; the
+// outlines a slab takes are normalised as every region keeps them.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -26,9 +30,11 @@
 #include "model/camera.h"
 #include "model/column.h"
 #include "model/dimension.h"
+#include "model/building_sizes.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/elevation.h"
+#include "model/exchange_import.h"
 #include "model/floor.h"
 #include "model/light.h"
 #include "model/object.h"
@@ -44,9 +50,27 @@
 
 namespace {
 
+// Refuses a size no building can have (a negative, non-finite or huge
+// height, thickness, width or length, or a point beyond the import limit):
+// the status says so with the value, and the primitive answers false.
+Cell *refuse_size(double value) {
+  char text[64];  // as %g would write it, whatever the locale
+  auto r = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 6);
+  *r.ptr = '\0';
+  kvShowStatus(vlTextSizeRefused, text);
+  return false_cell;
+}
+
+// A number argument; false when it is none. A number that is not finite
+// (an infinity or NaN made by arithmetic) is no size, position or level of
+// anything: it is refused with the size message.
 bool number_at(Cell *arguments, int index, double *out) {
   Cell *c = argument(arguments, index);
-  if (!c || c->tag != kNumber || !std::isfinite(c->number)) return false;
+  if (!c || c->tag != kNumber) return false;
+  if (!std::isfinite(c->number)) {
+    refuse_size(c->number);
+    return false;
+  }
   *out = c->number;
   return true;
 }
@@ -106,6 +130,43 @@ Polyline *outline_argument(Cell *list) {
     return nullptr;
   }
   return polyline;
+}
+
+// The first of the values that is not a building size; null when all are.
+const double *bad_size(std::initializer_list<const double *> values) {
+  for (const double *v : values)
+    if (!vlIsBuildingSize(*v)) return v;
+  return nullptr;
+}
+
+// A plan point is taken when both coordinates lie within the import limit
+// (beyond it the solids lose all precision); else the bad coordinate.
+const double *bad_point(const double *xy) {
+  for (int i = 0; i < 2; i++)
+    if (!(std::fabs(xy[i]) <= vlImportLimit)) return &xy[i];
+  return nullptr;
+}
+
+// The first coordinate of the outline beyond the import limit, or its width
+// or depth when that is beyond the size limit; false when the outline is of a
+// size a building can have.
+bool outline_out_of_size(const Polyline *outline, double *value) {
+  double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (ListNode *n = outline->coordinates->first; n; n = n->next) {
+    const Vector &p = static_cast<const Coordinate *>(n->item)->position;
+    const double xy[2] = {p.x, p.y};
+    if (const double *bad = bad_point(xy)) {
+      *value = *bad;
+      return true;
+    }
+    for (int i = 0; i < 2; i++) low[i] = std::fmin(low[i], xy[i]), high[i] = std::fmax(high[i], xy[i]);
+  }
+  for (int i = 0; i < 2; i++)
+    if (!vlIsBuildingSize(high[i] - low[i])) {
+      *value = high[i] - low[i];
+      return true;
+    }
+  return false;
 }
 
 // The current group, floor and composite, remembered before an insertion
@@ -211,6 +272,11 @@ Cell *knWallProc(Cell *a) {
   if (!group || !floor || !integer_argument(a, 2, &justification) || !composite || !number_at(a, 4, &height) ||
       !numbers_of_list(a, 5, line, 4))
     return false_cell;
+  const double length = std::hypot(line[2] - line[0], line[3] - line[1]);
+  const double *bad = bad_point(line);
+  if (!bad) bad = bad_point(line + 2);
+  if (!bad) bad = bad_size({&height, &length});
+  if (bad) return refuse_size(*bad);
   auto fill = [&](Wall *wall) {
     wall->justification = static_cast<int32_t>(justification);
     wall->height = height;
@@ -233,14 +299,37 @@ Cell *knSlabProc(Cell *a) {
     return false_cell;
   Region *region = kwNewRegion();
   if (!region) return false_cell;
+  // Every outline is read before any is judged, so that a list that is not
+  // an outline answers false whatever comes before it.
   for (Cell *rest = cddr(cddr(cdr(a))); is_pair(rest); rest = cdr(rest)) {
     Polyline *outline = outline_argument(car(rest));
-    if (outline) outline->open = 0;
     // An outline too long to be checked for crossings in time is refused.
-    if (!outline || outline->coordinates->count < 3 || outline->coordinates->count > kMaxProfilePoints ||
-        kwPolylineSelfIntersects(outline) ||
-        !mmAppendItem(region->polylines, outline)) {
+    if (!outline || outline->coordinates->count > kMaxProfilePoints || !mmAppendItem(region->polylines, outline)) {
       kwFreePolyline(outline);
+      kwFreeRegion(region);
+      return false_cell;
+    }
+  }
+  // Kept as a save and an open give it back: no closing repeat, no repeated
+  // points, counter-clockwise, so that vertex indexes name the same corners
+  // before and after. An outline of no area would make no solid.
+  const int outlines = static_cast<int>(region->polylines->count);
+  int index = 0;
+  for (ListNode *n = region->polylines->first; n; n = n->next) {
+    Polyline *outline = static_cast<Polyline *>(n->item);
+    index++;
+    double size;
+    if (outline_out_of_size(outline, &size)) {
+      kwFreeRegion(region);
+      return refuse_size(size);
+    }
+    if (!kwNormaliseOutline(outline)) {
+      kwFreeRegion(region);
+      kvShowStatus(vlTextOutlineNoArea,
+                   vlImportText(vlTextOutlineOf, {std::to_string(index), std::to_string(outlines)}).c_str());
+      return false_cell;
+    }
+    if (kwPolylineSelfIntersects(outline)) {
       kwFreeRegion(region);
       return false_cell;
     }
@@ -314,6 +403,10 @@ Cell *knOpeningProc(Cell *a) {
   if (!group || !frame || !composite || !wall || !number_at(a, 4, &start) || !number_at(a, 5, &end) ||
       !number_at(a, 6, &sill) || !number_at(a, 7, &height) || !integer_argument(a, 8, &style))
     return false_cell;
+  // Positions along the wall from its start; the width end - start is a size
+  // too (an opening of negative width would add to its wall's area).
+  const double width = end - start;
+  if (const double *bad = bad_size({&start, &end, &width, &sill, &height})) return refuse_size(*bad);
   auto fill = [&](Opening *opening) {
     opening->wall = wall;
     opening->start = start;
@@ -343,6 +436,9 @@ Cell *knFloorProc(Cell *a) {
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double level, major, minor;
   if (!group || !number_at(a, 1, &level) || !number_at(a, 2, &major) || !number_at(a, 3, &minor)) return false_cell;
+  // A level below 0 is a basement; one beyond the size limit either way is
+  // no storey.
+  if (!(std::fabs(level) <= vlSizeLimit)) return refuse_size(level);
   for (ListNode *n = vlVelor->floors->first; n; n = n->next) {
     Floor *existing = static_cast<Floor *>(n->item);
     if (existing && existing->level == level) {
@@ -385,6 +481,9 @@ Cell *knColumnProc(Cell *a) {
   double height, x, y;
   if (!group || !floor || !composite || !number_at(a, 3, &height) || !number_at(a, 4, &x) || !number_at(a, 5, &y))
     return false_cell;
+  const double point[2] = {x, y};
+  if (const double *bad = bad_point(point)) return refuse_size(*bad);
+  if (!vlIsBuildingSize(height)) return refuse_size(height);
   auto fill = [&](Column *column) {
     column->height = height;
     column->position = Vector{x, y, 0, 1};
@@ -449,6 +548,19 @@ Cell *knVertexProc(Cell *a) {
   Polyline *polyline = vertex_polyline(element);
   // A new vertex goes before the one at `index`, or after the last.
   if (!polyline || index < 0 || index > polyline->coordinates->count) return false_cell;
+  // A slab corner on top of a corner beside it would leave the outline with
+  // a repeated point, which makes no solid and which an open of the saved
+  // file drops: refused, so that the outline stays as every entry keeps it.
+  if (vlObjectType(element) == vlTypeSlab && polyline->coordinates->count > 0) {
+    const uint32_t count = polyline->coordinates->count;
+    for (uint32_t i : {static_cast<uint32_t>((index + count - 1) % count), static_cast<uint32_t>(index % count)}) {
+      const Vector &p = static_cast<const Coordinate *>(mmNthItem(polyline->coordinates, i))->position;
+      if (std::fabs(p.x - x) <= kwEpsilon && std::fabs(p.y - y) <= kwEpsilon) {
+        kvShowStatus(375, "");
+        return false_cell;
+      }
+    }
+  }
   Coordinate *vertex = kwNewCoordinate();
   if (!vertex) return false_cell;
   vertex->position = Vector{x, y, 0, 1};

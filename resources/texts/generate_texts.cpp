@@ -4,7 +4,7 @@
 //
 //   kv_generate_texts OUT.cpp aStringEn=en.txt aStringFr=fr.txt ...
 //
-// Input format, one text per line: the text number (0 to 1176), one TAB, the
+// Input format, one text per line: the text number (0 to 1179), one TAB, the
 // text. Escapes: \n line break, \t tab, \\ backslash. Blanks at either end of
 // the text are part of it. Empty lines and lines starting with '#' are skipped;
 // a number without a line keeps the empty text. Any malformed line, a number
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-static const int textCount = 1177;   // vlTextCount in model/interface_text.h
+static const int textCount = 1180;   // vlTextCount in model/interface_text.h
 
 [[noreturn]] static void fail(const std::string &where, const std::string &why)
 {

@@ -278,6 +278,70 @@ TEST(Region, BooleanDetails) {
   }
 }
 
+// Outlines as they come from scripts, tools and files, and what a region
+// keeps of them: the points in order, first point first, counter-clockwise.
+TEST(Region, NormalisedOutlines) {
+  const double tiny = 1e-12;
+  struct Case {
+    const char* name;
+    Points given;
+    int sound;
+    Points kept;
+  } cases[] = {
+      {"counter-clockwise as it is", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 1, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}},
+      {"closing repeat dropped", {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, 1, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}},
+      {"clockwise turned, first point kept", {{0, 0}, {0, 4}, {4, 4}, {4, 0}}, 1,
+       {{0, 0}, {4, 0}, {4, 4}, {0, 4}}},
+      {"clockwise with closing repeat", {{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}}, 1,
+       {{1, 1}, {2, 1}, {2, 2}, {1, 2}}},
+      {"consecutive repeats, within the tolerance too", {{0, 0}, {4, 0}, {4, tiny}, {4, 4}, {4, 4}, {0, 4}}, 1,
+       {{0, 0}, {4, 0}, {4, 4}, {0, 4}}},
+      {"several closing repeats", {{0, 0}, {4, 0}, {0, 4}, {0, 0}, {0, 0}}, 1, {{0, 0}, {4, 0}, {0, 4}}},
+      {"points in line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 0, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+      {"in line with rounding", {{0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}}, 0, {{0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}}},
+      {"bow-tie whose loops cancel", {{0, 0}, {2, 2}, {4, 4}, {4, 0}, {2, 2}, {0, 4}}, 0,
+       {{0, 0}, {2, 2}, {4, 4}, {4, 0}, {2, 2}, {0, 4}}},
+      {"two distinct points", {{0, 0}, {4, 0}, {0, 0}}, 0, {{0, 0}, {4, 0}}},
+      {"one point repeated", {{1, 1}, {1, 1}, {1, 1}}, 0, {{1, 1}}},
+      {"not a number", {{0, 0}, {NAN, 0}, {0, 1}}, 0, {{0, 0}, {NAN, 0}, {0, 1}}},
+      {"a small real triangle", {{0, 0}, {1e-4, 0}, {0, 1e-4}}, 1, {{0, 0}, {1e-4, 0}, {0, 1e-4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PolylinePtr p(NewOutline(c.given, 0, 1));
+    EXPECT_EQ(kwNormaliseOutline(p.get()), c.sound);
+    EXPECT_EQ(p->open, 0);
+    Points kept;
+    for (ListNode* n = p->coordinates->first; n; n = n->next) {
+      const Vector& v = static_cast<Coordinate*>(n->item)->position;
+      kept.push_back({v.x, v.y});
+    }
+    ASSERT_EQ(kept.size(), c.kept.size());
+    for (size_t i = 0; i < kept.size(); i++) {
+      if (std::isnan(c.kept[i].first)) continue;
+      EXPECT_EQ(kept[i], c.kept[i]) << i;
+    }
+    // A second pass changes nothing.
+    if (c.sound) {
+      EXPECT_EQ(kwNormaliseOutline(p.get()), 1);
+      EXPECT_EQ(p->coordinates->count, c.kept.size());
+      EXPECT_GT(kwPolygonArea(p.get()), 0);
+    }
+  }
+}
+
+// Holes run counter-clockwise like the outer boundary, so that the region's
+// area subtracts them; one ring of no area makes the region unsound.
+TEST(Region, NormalisedRegion) {
+  RegionPtr r = region({{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}}, {{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}}});
+  EXPECT_EQ(kwNormaliseRegion(r.get()), 1);
+  EXPECT_DOUBLE_EQ(kwRegionArea(r.get()), 15);
+  RegionPtr flatHole = region({square(0, 0, 4, 4), {{1, 1}, {2, 2}, {3, 3}}});
+  EXPECT_EQ(kwNormaliseRegion(flatHole.get()), 0);
+  RegionPtr empty(kwNewRegion());
+  EXPECT_EQ(kwNormaliseRegion(empty.get()), 0);
+}
+
 TEST(Region, Smooth) {
   RegionPtr r = region({{{0, 0}, {4, 0}, {0, 4}}, {{1, 1}, {2, 1}}});
   static_cast<Polyline*>(r->polylines->last->item)->open = 1;

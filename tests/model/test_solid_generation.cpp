@@ -15,6 +15,7 @@
 #include "geometry/solid.h"
 #include "model/beam.h"
 #include "model/column.h"
+#include "model/document_check.h"
 #include "model/elevation.h"
 #include "model/interface_text.h"
 #include "model/junction.h"
@@ -223,6 +224,55 @@ TEST_F(SolidGenerationTest, WallOpeningsAreCutAndTheirPartsComeFirst) {
   EXPECT_EQ(made[0]->origin, 1);
   expectSolid(made[1], {0, 0, 0, 5, 0.3, 3, 5 * 0.3 * 3 - 1.2 * 0.3 * 1.0});
   expectSolid(made[0], {1, 0.2, 1, 2.2, 0.3, 2, (1.2 * 1.0 - 1.0 * 0.8) * 0.1});
+}
+
+// Sizes that no entry takes any more but an older file or a direct edit can
+// still hold: the document checker refuses the inside-out and the NaN solids
+// they make, and leaves alone the solids that are the user's own (a script's,
+// a 3-D file's), whatever their orientation.
+TEST_F(SolidGenerationTest, TheCheckerRefusesInsideOutAndNaNBuildingSolids) {
+  struct Case {
+    const char *what;
+    std::function<void(SolidGenerationTest *, Floor *)> make;
+    const char *fault;  // part of the checker's fault; null when sound
+  };
+  const Case cases[] = {
+      {"wall", [](SolidGenerationTest *t, Floor *f) { t->wall(f, {0, 0, 0, 1}, {5, 0, 0, 1}); }, nullptr},
+      {"wall of negative height",
+       [](SolidGenerationTest *t, Floor *f) { t->wall(f, {0, 0, 0, 1}, {5, 0, 0, 1}, -3); }, "inside out"},
+      {"opening of height 1e308",
+       [](SolidGenerationTest *t, Floor *f) {
+         t->opening(t->wall(f, {0, 0, 0, 1}, {5, 0, 0, 1}), 1, 2)->height = 1e308;
+       },
+       "not a number"},
+      {"inside-out script and 3-D file solids",
+       [](SolidGenerationTest *, Floor *) {
+         for (int32_t id : {0, -1}) {
+           Solid *box = kwNewBox(1, 1, 1, 0);
+           for (ListNode *n = box->faces->first; n; n = n->next) kwFlipFace(static_cast<Face *>(n->item));
+           box->elementId = id;
+           box->origin = id ? 3 : 0;
+           mmAppendItem(vlVelor->solids, box);
+         }
+       },
+       nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Floor *floor = newFloor(0);
+    vlVelor->currentFloor = floor;
+    c.make(this, floor);
+    vlBuildSolids();
+    EXPECT_EQ(vlCheckDocumentRecords(), 1) << vlDocumentFault();
+    if (c.fault) {
+      EXPECT_EQ(vlCheckDocument(), 0);
+      EXPECT_NE(std::string(vlDocumentFault()).find(c.fault), std::string::npos) << vlDocumentFault();
+    } else {
+      EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+    }
+    mmClearList(vlVelor->solids);
+    mmRemoveItem(vlVelor->floors, floor);
+  }
 }
 
 TEST_F(SolidGenerationTest, FloorsAboveTheCurrentOneMakeNothing) {

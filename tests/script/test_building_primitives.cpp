@@ -3,11 +3,14 @@
 // checked before anything changes, and removal never frees an element twice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editing/element_edits.h"
 #include "editing/transaction.h"
@@ -18,6 +21,11 @@
 #include "model/document.h"
 #include "model/document_check.h"
 #include "model/document_lifecycle.h"
+#include "model/building_sizes.h"
+#include "model/composite.h"
+#include "model/native_file.h"
+#include "model/solid_generation.h"
+#include "geometry/solid.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/object.h"
@@ -141,10 +149,8 @@ TEST_F(BuildingPrimitives, EveryArgumentIndexAndIdIsCheckedBeforeAnythingChanges
       L"(جدار 0 0 1 7 3 '(0 0 5 0))",         // no composite 7
       L"(جدار 0 0 1 0 3 '(0 0 5))",           // three numbers for four
       L"(جدار 0 0 1 0 3 '(0 0 5 a))",
-      L"(بلاطة 0 0 0 5 0 '(0 0 5 0))",        // two points
-      L"(بلاطة 0 0 0 5 0 '(0 0 1 1 1 0 0 1))",  // crossing itself
+      L"(بلاطة 0 0 0 5 0 '(0 0 1 1 3 0 4 2))",  // crossing itself
       L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5))",      // an x without its y
-      L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5 5) '(1 1))",  // a bad hole
       L"(بلاطة 0 0 0 5 0)",                   // no outline
       L"(رمز 0 0 1 8 2)",
       L"(مسار 0 0 1 1 '())",
@@ -396,6 +402,28 @@ TEST_F(BuildingPrimitives, ASlabKeepsThreeVerticesAtLeast) {
   expectSound();
 }
 
+// A slab corner put on top of the corner before or after it (the last one
+// too, across the closing side) is refused with the vertex failure text; a
+// path may repeat its points.
+TEST_F(BuildingPrimitives, ASlabCornerOnItsNeighbourIsRefused) {
+  const int id = nextId();
+  ASSERT_EQ(run(L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4))"), true_cell);
+  const std::wstring s = std::to_wstring(id);
+  const uint32_t before = transactions();
+  for (const wchar_t *corner : {L" 1 0 0)", L" 1 4 0)", L" 0 0 4)", L" 4 0 0)", L" 4 0 4)"}) {
+    SCOPED_TRACE(std::string(corner, corner + std::wcslen(corner)));
+    bridge().reset();
+    EXPECT_EQ(run(L"(مقبض " + s + corner), false_cell);
+    EXPECT_EQ(lastStatus(), 375);
+    EXPECT_EQ(transactions(), before);
+  }
+  EXPECT_EQ(run(L"(مقبض " + s + L" 1 2 -1)"), true_cell);
+  const int path = nextId();
+  ASSERT_EQ(run(L"(مسار 0 0 1 1 '(0 0 1 0 2 0))"), true_cell);
+  EXPECT_EQ(run(L"(مقبض " + std::to_wstring(path) + L" 1 0 0)"), true_cell);
+  expectSound();
+}
+
 TEST_F(BuildingPrimitives, AScriptEditDropsTheRedoHistory) {
   wall(0);
   run(L"(إلغاء)");
@@ -488,6 +516,189 @@ TEST_F(BuildingPrimitives, EditsSurviveEachFailedAllocation) {
     EXPECT_GT(n, 1u);  // some allocation of the edit was made to fail
     EXPECT_LT(n, 400u);
   }
+}
+
+}  // namespace
+
+// ---- Outlines and sizes as they enter ---------------------------------------------------
+
+namespace {
+
+using Outline = std::vector<std::pair<double, double>>;
+
+// One script edit and what the document holds after it. A slab's outer
+// boundary is kept without a closing repeat, counter-clockwise, first point
+// first; its volume is the area of the points given times the construction's
+// thickness. A refusal says why and adds nothing.
+struct ShapeCase {
+  const char *name;
+  const wchar_t *text;
+  int status;        // last status text: 308 slab done, 217 wall, 229 opening, 272 post, or the refusal
+  const char *detail;  // of the refusal ("" when made)
+  Outline kept;      // a slab's outer boundary as stored
+  double area;       // the slab's area (outer minus holes), from the points given
+};
+
+void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
+
+class ShapesAsTheyEnter : public BuildingPrimitives, public ::testing::WithParamInterface<ShapeCase> {
+ protected:
+  void TearDown() override {
+    vlDefaultLanguage = language;
+    BuildingPrimitives::TearDown();
+  }
+  const int language = vlDefaultLanguage;
+  static std::vector<unsigned char> encode() {
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(vlEncodeDocument(&bytes, 27), 1);
+    return bytes;
+  }
+  static Outline outerOf(const Slab *slab) {
+    Outline out;
+    const Polyline *outer = static_cast<const Polyline *>(mmNthItem(slab->region->polylines, 0));
+    for (ListNode *n = outer->coordinates->first; n; n = n->next) {
+      const Vector &p = static_cast<Coordinate *>(n->item)->position;
+      out.push_back({p.x, p.y});
+    }
+    return out;
+  }
+  static Slab *lastSlab() {
+    List *slabs = vlVelor->currentFloor->slabs;
+    return slabs->last ? static_cast<Slab *>(slabs->last->item) : nullptr;
+  }
+  // The volume of the building solids made for the element with this id.
+  static double solidVolume(int id) {
+    mmClearList(vlVelor->solids);
+    vlBuildSolids();
+    double volume = 0;
+    for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
+      const Solid *solid = static_cast<const Solid *>(n->item);
+      if (solid->elementId == id) volume += kwSolidVolume(solid);
+    }
+    return volume;
+  }
+};
+
+// Each case runs on a fresh document that holds one wall (id 6, 5 m long,
+// 3 m high) for the openings.
+TEST_P(ShapesAsTheyEnter, KeptAsASaveAndAnOpenGiveThemBack) {
+  const ShapeCase &c = GetParam();
+  vlDefaultLanguage = 2;  // the refusals' details in English
+  const int host = wall(0);
+  ASSERT_EQ(host, 6);
+  const uint32_t before = transactions();
+  const int id = nextId();
+  bridge().reset();
+  Cell *result = run(c.text);
+  ASSERT_FALSE(bridge().statuses.empty());
+  EXPECT_EQ(bridge().statuses.back().text, c.status);
+  if (*c.detail) {
+    EXPECT_EQ(result, false_cell);
+    EXPECT_EQ(bridge().statuses.back().detail, c.detail);
+    EXPECT_EQ(transactions(), before);
+    EXPECT_EQ(nextId(), id);
+    expectSound();
+    return;
+  }
+  ASSERT_EQ(result, true_cell);
+  ASSERT_EQ(transactions(), before + 1);
+  if (!c.kept.empty()) {
+    Slab *slab = lastSlab();
+    ASSERT_NE(slab, nullptr);
+    EXPECT_EQ(outerOf(slab), c.kept);
+    EXPECT_NEAR(vlSlabArea(slab), c.area, 1e-9);
+    EXPECT_NEAR(solidVolume(id), c.area * vlCompositeThickness(slab->composite), 1e-9);
+  }
+  // No inside-out or NaN solid, in the checker's eyes too.
+  solidVolume(id);
+  expectSound();
+  // What is in memory is what an open of its save gives back, byte for byte,
+  // and vertex indexes name the same corners.
+  const std::vector<unsigned char> saved = encode();
+  ASSERT_EQ(vlReadDocumentBytes(saved.data(), saved.size(), 0), 1);
+  EXPECT_TRUE(encode() == saved);
+  if (!c.kept.empty()) {
+    ASSERT_NE(lastSlab(), nullptr);
+    EXPECT_EQ(outerOf(lastSlab()), c.kept);
+  }
+}
+
+const Outline kSquare4{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, ShapesAsTheyEnter,
+    ::testing::Values(
+        ShapeCase{"counter-clockwise square", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4))", 308, "", kSquare4, 16},
+        ShapeCase{"closing repeat", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4 0 0))", 308, "", kSquare4, 16},
+        ShapeCase{"clockwise", L"(بلاطة 0 0 0 5 0 '(0 0 0 4 4 4 4 0))", 308, "", kSquare4, 16},
+        ShapeCase{"repeated points", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 0 4 4 0 4 0 4))", 308, "", kSquare4, 16},
+        ShapeCase{"clockwise hole closed by a repeat",
+                  L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4 0 0) '(1 1 1 2 2 2 2 1 1 1))", 308, "", kSquare4, 15},
+        ShapeCase{"two points", L"(بلاطة 0 0 0 5 0 '(0 0 5 0))", vlTextOutlineNoArea, "outline 1 of 1", {}, 0},
+        ShapeCase{"points in line", L"(بلاطة 0 0 0 5 0 '(0 0 1 1 2 2 3 3))", vlTextOutlineNoArea,
+                  "outline 1 of 1", {}, 0},
+        ShapeCase{"a triangle closed on its second point", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 0 0))",
+                  vlTextOutlineNoArea, "outline 1 of 1", {}, 0},
+        ShapeCase{"bow-tie", L"(بلاطة 0 0 0 5 0 '(0 0 4 4 4 0 0 4))", vlTextOutlineNoArea, "outline 1 of 1",
+                  {}, 0},
+        ShapeCase{"hole of one point", L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5 5) '(1 1))", vlTextOutlineNoArea,
+                  "outline 2 of 2", {}, 0},
+        ShapeCase{"hole of no area", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4) '(1 1 2 2 3 3))", vlTextOutlineNoArea,
+                  "outline 2 of 2", {}, 0},
+        ShapeCase{"slab wider than any building", L"(بلاطة 0 0 0 5 0 '(0 0 200000 0 0 4))", vlTextSizeRefused,
+                  "200000", {}, 0},
+        ShapeCase{"slab point beyond the import limit", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 2000000000 4))",
+                  vlTextSizeRefused, "2e+09", {}, 0},
+        ShapeCase{"wall", L"(جدار 0 0 1 0 3 '(0 5 5 5))", 217, "", {}, 0},
+        ShapeCase{"wall of height 0", L"(جدار 0 0 1 0 0 '(0 5 5 5))", 217, "", {}, 0},
+        ShapeCase{"wall of negative height", L"(جدار 0 0 1 0 -3 '(0 5 5 5))", vlTextSizeRefused, "-3", {}, 0},
+        ShapeCase{"wall of height 1e308", L"(state (e n) (if (= n 0) 1 (* 10 (e (- n 1))))) (جدار 0 0 1 0 (e 308) '(0 5 5 5))", vlTextSizeRefused, "1e+308", {}, 0},
+        ShapeCase{"wall of infinite height", L"(جدار 0 0 1 0 (/ 1 0) '(0 5 5 5))", vlTextSizeRefused, "inf",
+                  {}, 0},
+        ShapeCase{"wall longer than any building", L"(جدار 0 0 1 0 3 '(0 0 300000 0))", vlTextSizeRefused,
+                  "300000", {}, 0},
+        ShapeCase{"opening", L"(فتحة 0 0 0 6 1 2 1 1 0)", 229, "", {}, 0},
+        ShapeCase{"door on the floor", L"(فتحة 0 0 0 6 1 2 0 2.1 0)", 229, "", {}, 0},
+        ShapeCase{"opening 1e6 m high", L"(فتحة 0 0 0 6 1 2 1 1000000 0)", vlTextSizeRefused, "1e+06", {}, 0},
+        ShapeCase{"opening of height 1e308", L"(state (e n) (if (= n 0) 1 (* 10 (e (- n 1))))) (فتحة 0 0 0 6 1 2 1 (e 308) 0)", vlTextSizeRefused, "1e+308", {},
+                  0},
+        ShapeCase{"opening of negative height", L"(فتحة 0 0 0 6 1 2 1 -1 0)", vlTextSizeRefused, "-1", {}, 0},
+        ShapeCase{"opening below the floor", L"(فتحة 0 0 0 6 1 2 -0.5 1 0)", vlTextSizeRefused, "-0.5", {}, 0},
+        ShapeCase{"opening before the wall's start", L"(فتحة 0 0 0 6 -1 2 1 1 0)", vlTextSizeRefused, "-1", {},
+                  0},
+        ShapeCase{"opening of negative width", L"(فتحة 0 0 0 6 2 1 1 1 0)", vlTextSizeRefused, "-1", {}, 0},
+        ShapeCase{"post", L"(عمود 0 0 0 3 1 1)", 272, "", {}, 0},
+        ShapeCase{"post of negative height", L"(عمود 0 0 0 -3 1 1)", vlTextSizeRefused, "-3", {}, 0},
+        ShapeCase{"basement floor", L"(طابق 0 -3 1 100)", 421, "", {}, 0},
+        ShapeCase{"floor beyond any building", L"(طابق 0 1000000000 1 100)", vlTextSizeRefused, "1e+09", {},
+                  0}));
+
+// A file written before outlines were kept so (a clockwise outline closed by
+// a repeat of its first point) opens with the outline as the script would
+// have made it, and saves as it opened.
+TEST_F(BuildingPrimitives, AnOlderFilesClockwiseOutlineOpensNormalised) {
+  ASSERT_EQ(run(L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4))"), true_cell);
+  Slab *slab = static_cast<Slab *>(vlVelor->currentFloor->slabs->last->item);
+  Polyline *outer = static_cast<Polyline *>(slab->region->polylines->first->item);
+  mmReverseList(outer->coordinates);  // 0 4, 4 4, 4 0, 0 0
+  Vector repeat = static_cast<Coordinate *>(outer->coordinates->first->item)->position;
+  kwAppendPolylinePoint(outer, &repeat);
+  std::vector<unsigned char> old;
+  ASSERT_EQ(vlEncodeDocument(&old, 27), 1);
+  ASSERT_EQ(vlReadDocumentBytes(old.data(), old.size(), 0), 1);
+  slab = static_cast<Slab *>(vlVelor->currentFloor->slabs->last->item);
+  outer = static_cast<Polyline *>(slab->region->polylines->first->item);
+  std::vector<std::pair<double, double>> kept;
+  for (ListNode *n = outer->coordinates->first; n; n = n->next) {
+    const Vector &p = static_cast<Coordinate *>(n->item)->position;
+    kept.push_back({p.x, p.y});
+  }
+  EXPECT_EQ(kept, (std::vector<std::pair<double, double>>{{0, 4}, {0, 0}, {4, 0}, {4, 4}}));
+  std::vector<unsigned char> opened, again;
+  ASSERT_EQ(vlEncodeDocument(&opened, 27), 1);
+  ASSERT_EQ(vlReadDocumentBytes(opened.data(), opened.size(), 0), 1);
+  ASSERT_EQ(vlEncodeDocument(&again, 27), 1);
+  EXPECT_TRUE(opened == again);
 }
 
 }  // namespace
