@@ -118,6 +118,7 @@ extern double dCameraRotationY;
 void kvShowObjectInformation(ObjectHeader *element);
 
 // The server exchange of the property grid on the report view: -1 shows the
-// banner text 28 and lets the banner paint; 0 shows vlDefaultReport as the
-// page; a text number n > 0 shows message n with caption text 3.
+// banner text 28; 0 brings the report page forward (kvShowServerReply, in
+// app/shell/form_post.h, shows a reply); a text number n > 0 shows message n
+// with caption text 3.
 void kvShowServerState(int state);

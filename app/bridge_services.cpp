@@ -7,6 +7,9 @@
 #include <wx/utils.h>
 
 #include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "app/application.h"
 #include "app/bridge.h"
@@ -14,6 +17,7 @@
 #include "app/progress.h"
 #include "app/shell/console.h"
 #include "app/shell/form_post.h"
+#include "model/report_buffer.h"
 #include "app/shell/refresh.h"
 #include "pages/analysis_canvas.h"
 #include "reports/report_canvas.h"
@@ -169,8 +173,9 @@ void kvShowServerState(int state) {
   kvDesk *desk = kvGetDesk();
   if (!desk) return;
   if (state < 0) {
+    // The exchange runs away from the interface: the banner paints as soon
+    // as the event loop runs again.
     if (kvReportCanvas *canvas = desk->GetReportCanvas()) canvas->ShowConnecting();
-    wxYield();
   } else if (state == 0) {
     desk->ShowReportPage();
   } else {
@@ -178,18 +183,36 @@ void kvShowServerState(int state) {
   }
 }
 
-// The information tool's request: the element's form posted to the server
-// page. The whole reply is kept in the report buffer and its body given to
-// the report page, which is not brought forward: the reply is seen when the
-// report page is the one shown. A failed post says so; with no server set
-// nothing is asked and nothing changes.
-void kvShowObjectInformation(ObjectHeader *element) {
-  const int result = vlRequestObjectInformation(element);
-  if (result < 0) return;
+void kvShowServerReply(const char *reply) {
   kvDesk *desk = kvGetDesk();
-  if (result == 0) {
-    if (desk) wxMessageBox(wxString(vlGetText(29)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
-    return;
+  if (kvReportCanvas *canvas = desk ? desk->GetReportCanvas() : nullptr) {
+    canvas->ShowReply(reply);
+    desk->ShowReportPage();
   }
-  if (kvReportCanvas *canvas = desk ? desk->GetReportCanvas() : nullptr) canvas->ShowReply(vlDefaultReport);
+}
+
+// The information tool's request: the element's form posted to the server
+// page, on a worker thread. The whole reply is kept in the report buffer and
+// its body given to the report page, which is not brought forward: the reply
+// is seen when the report page is the one shown. A failed post says so; with
+// no server set nothing is asked and nothing changes.
+void kvShowObjectInformation(ObjectHeader *element) {
+  if (vlDefaultBrowser == 0) return;
+  const std::string host(vlDefaultServerIP, strnlen(vlDefaultServerIP, sizeof vlDefaultServerIP));
+  const std::string page(vlDefaultServerPage, strnlen(vlDefaultServerPage, sizeof vlDefaultServerPage));
+  const std::string request = vlFormRequest(host.c_str(), page.c_str(), vlInformationForm(element));
+  kvExchangeWithServer(
+      std::make_shared<vlExchange>(), [host, request](vlExchange &x) { vlExchangeWith(x, host.c_str(), request); },
+      [](vlExchange &x) {
+        const int text = vlExchangeText(x);
+        kvDesk *desk = kvGetDesk();
+        if (text) kvShowStatus(text, "");
+        if (!x.result) {
+          if (!text && desk) wxMessageBox(wxString(vlGetText(29)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
+          return;
+        }
+        const char *reply = x.reply.get();
+        if (!vlReplaceReport(reply, std::strlen(reply))) kvShowStatus(1127, "");
+        if (kvReportCanvas *canvas = desk ? desk->GetReportCanvas() : nullptr) canvas->ShowReply(reply);
+      });
 }

@@ -164,9 +164,9 @@ void kvDesk::OnPrint(wxCommandEvent &) {
 void kvDesk::OnInformation(wxCommandEvent &) {
   kvReportCanvas *canvas = GetReportCanvas();
   if (!canvas) return;
+  // The banner shows until the reply comes; the window answers meanwhile.
   canvas->ShowConnecting();
   ShowReportPage();
-  wxYield();  // the banner is painted before the wait
   const wxString query = wxString::Format("?_0=%d&_2=%d", 1000, int(vlDefaultLanguage));
   canvas->FetchLink(wxString::FromUTF8(vlDefaultServerPage) + query);
 }

@@ -89,13 +89,16 @@ void kvReportCanvas::OnLinkClicked(const wxHtmlLinkInfo &link) {
 
 void kvReportCanvas::FetchLink(const wxString &address) {
   const std::string host(vlDefaultServerIP, strnlen(vlDefaultServerIP, sizeof vlDefaultServerIP));
-  std::unique_ptr<char[]> reply(new (std::nothrow) char[vlReplySize]);
-  if (!reply || !vlGetPage(host.c_str(), address.utf8_str(), reply.get())) {
-    wxMessageBox(kvApplication::GetText(29), kvApplication::GetText(3), wxOK | wxCENTRE);
-    return;
-  }
-  // The fetched page is shown, not stored: vlDefaultReport keeps the report.
-  if (kvDesk *desk = kvGetDesk(); desk && desk->GetReportCanvas()) desk->GetReportCanvas()->ShowReply(reply.get());
+  const std::string request = vlPageRequest(host.c_str(), address.utf8_str());
+  exchanges->Start(
+      std::make_shared<vlExchange>(), [host, request](vlExchange &x) { vlExchangeWith(x, host.c_str(), request); },
+      [this](vlExchange &x) {
+        const int text = vlExchangeText(x);
+        // The fetched page is shown, not stored: vlDefaultReport keeps the report.
+        if (x.result) ShowReply(x.reply.get());
+        if (text) kvShowStatus(text, "");
+        else if (!x.result) wxMessageBox(kvApplication::GetText(29), kvApplication::GetText(3), wxOK | wxCENTRE);
+      });
 }
 
 // ---- The report commands' builders -----------------------------------------------------

@@ -7,6 +7,10 @@
 
 #include <wx/html/htmlwin.h>
 
+#include <memory>
+
+#include "reports/server_exchange.h"
+
 class kvReportCanvas : public wxHtmlWindow {
  public:
   kvReportCanvas();
@@ -30,13 +34,19 @@ class kvReportCanvas : public wxHtmlWindow {
 
   // Gets `address` (a path with its query) from the configured server and
   // shows the reply's body, without storing it. The exchange is the form
-  // post's GET (app/shell/form_post.h): its time-outs and its overall
-  // deadline bound the wait, and a reply cut short is shown as far as it came,
-  // with a status that says so. A server that cannot be reached gets message
-  // 29 and the page stays.
+  // post's GET (app/shell/form_post.h) on a worker thread: the call returns at
+  // once and the reply is shown when it has come. Its time-outs and its
+  // overall deadline bound the wait; a reply cut short is shown as far as it
+  // came, with a status that says so (vlExchangeText), and so is a server
+  // that answers nothing. A server that cannot be reached gets message 29;
+  // the page stays as it was.
   void FetchLink(const wxString &address);
 
+  // The exchanges with the server under way; they end with the page.
+  kvServerExchanges &GetExchanges() { return *exchanges; }
+
  private:
+  std::unique_ptr<kvServerExchanges> exchanges = std::make_unique<kvServerExchanges>();
 
   wxDECLARE_DYNAMIC_CLASS(kvReportCanvas);
 };

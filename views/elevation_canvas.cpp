@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/application.h"
+#include "app/escape_presses.h"
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "app/shell/refresh.h"
@@ -52,6 +53,7 @@ const kvSimulationPicture &kvLastSimulationPicture() { return simulationPicture;
 struct kvElevationCanvas::FlowJob {
   std::vector<unsigned char> raster;
   int width = 0, height = 0, maxSteps = 0;
+  long escapes = 0;  // Escape presses counted when the run began
   kvFlowControl control;
   kvFlowRun run;
   std::vector<unsigned char> picture;
@@ -68,6 +70,7 @@ kvElevationCanvas::kvElevationCanvas(wxWindow *parent, wxWindowID id, const wxPo
     : kvGLCanvas(parent, id, position, size, style, name) {
   flowWatch.SetOwner(this);
   Bind(wxEVT_TIMER, &kvElevationCanvas::OnFlowWatch, this, flowWatch.GetId());
+  kvEscapePresses();  // the counting starts with the view
 }
 
 kvElevationCanvas::~kvElevationCanvas() {
@@ -494,8 +497,10 @@ void kvElevationCanvas::StartFlowRun() {
   job->raster.assign(raster.GetData(), raster.GetData() + (size_t)size.x * size.y * 3);
   // The Time setting is the simulated time: it bounds the steps.
   job->maxSteps = (int)std::fmin(2e9, std::fmax(1.0, vlDefaultSimulationTime / kvFlowTimeStep));
-  // Escape held as the run starts: no step is made.
+  // Escape held as the run starts: no step is made. A press from now on,
+  // however short, stops the run.
   job->control.stop = kvIsKeyDown(1) != 0;
+  job->escapes = kvEscapePresses();
   FlowJob *j = job.get();
   job->worker = std::thread([j] {
     j->picture = SolveSectionFlow(j->raster.data(), j->width, j->height, j->maxSteps, &j->control, &j->run);
@@ -517,7 +522,7 @@ void kvElevationCanvas::OnFlowWatch(wxTimerEvent &) {
   if (flowJob) {
     FlowJob &job = *flowJob;
     if (!iFlowSimulation) job.control.drop = true;  // the toggle was switched off
-    else if (!job.control.stop && kvIsKeyDown(1)) job.control.stop = true;
+    else if (!job.control.stop && (kvEscapePresses() != job.escapes || kvIsKeyDown(1))) job.control.stop = true;
     if (!job.finished.load(std::memory_order_acquire)) {
       showFlowProgress(job.control.percent);
       return;
@@ -534,6 +539,7 @@ void kvElevationCanvas::OnFlowWatch(wxTimerEvent &) {
       kvSavePng(picture, "./test2.png");
       Refresh(false);
     }
+    if (done->run.diverged) kvShowStatus(1132, std::to_string(done->run.steps).c_str());
   }
   if (flowPending) StartFlowRun();
   if (!flowJob) flowWatch.Stop();

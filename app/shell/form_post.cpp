@@ -39,11 +39,15 @@ constexpr int kLookupTries = 3;
 constexpr int kLookupPauseMs = 5000;
 
 // How a wait on the socket ended.
-enum Wait { kReady, kIdle, kLate, kFailed };
+enum Wait { kReady, kIdle, kLate, kFailed, kCancelled };
+
+// Longest single poll: a cancelled exchange ends within it.
+constexpr int kSliceMs = 100;
 
 // One exchange's clock: every wait is bounded by the time-out and by what is
-// left before the deadline.
-struct Exchange {
+// left before the deadline, and ends early when the exchange is cancelled.
+struct Clocked {
+  vlExchange &x;
   Clock::time_point deadline = Clock::now() + std::chrono::seconds(vlFormPostDeadline);
   bool late = false;  // the deadline ended a wait
 
@@ -51,25 +55,34 @@ struct Exchange {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   }
 
+  // Sleeps `ms` in slices; false when cancelled meanwhile.
+  bool pause(long long ms) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) {
+      if (x.cancel.load()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(kSliceMs, ms)));
+    }
+    return !x.cancel.load();
+  }
+
   // Waits until the socket is ready for `events`.
   Wait wait(int fd, short events) {
-    const long long timeout = std::max(0LL, vlFormPostTimeout * 1000LL);
+    const Clock::time_point idle = Clock::now() + std::chrono::seconds(std::max(0, vlFormPostTimeout));
     for (;;) {
+      if (x.cancel.load()) return kCancelled;
       const long long left = leftMs();
       if (left <= 0) {
         late = true;
         return kLate;
       }
+      const long long idleLeft =
+          std::chrono::duration_cast<std::chrono::milliseconds>(idle - Clock::now()).count();
+      if (idleLeft <= 0) return kIdle;
       pollfd p{fd, events, 0};
-      const int n = poll(&p, 1, static_cast<int>(std::min(timeout, left)));
+      const int n = poll(&p, 1, static_cast<int>(std::min({idleLeft, left, (long long)kSliceMs})));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return kFailed;
       if (n > 0) return kReady;
-      if (left <= timeout) {
-        late = true;
-        return kLate;
-      }
-      return kIdle;
     }
   }
 
@@ -97,22 +110,31 @@ struct Exchange {
     return true;
   }
 
-  // Reads until the server closes or the buffer is full (the rest of a
-  // longer reply is cut): true. A failed or idle read, or the deadline, ends
-  // the reading too: false, and what came until then stays in `reply`.
-  bool readReply(int fd, char *reply) {
+  // Reads until the server closes (Whole) or the buffer is full; then one
+  // more byte tells a reply that fits exactly (Whole) from a longer one
+  // (TooLarge, the rest cut). A failed or idle read (BrokeOff), the deadline
+  // (Late) or a cancel end the reading too; what came until then stays in
+  // the reply.
+  vlReplyEnd readReply(int fd) {
+    char *reply = x.reply.get();
     size_t received = 0;
     reply[0] = 0;
-    while (received < vlReplySize - 1) {
-      if (wait(fd, POLLIN) != kReady) return false;
-      ssize_t n = recv(fd, reply + received, vlReplySize - 1 - received, 0);
+    for (;;) {
+      const Wait w = wait(fd, POLLIN);
+      if (w == kCancelled) return vlReplyEnd::Cancelled;
+      if (w == kLate) return vlReplyEnd::Late;
+      if (w != kReady) return vlReplyEnd::BrokeOff;
+      char extra;
+      const bool full = received >= vlReplySize - 1;
+      ssize_t n = full ? recv(fd, &extra, 1, 0) : recv(fd, reply + received, vlReplySize - 1 - received, 0);
       if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-      if (n < 0) return false;
-      if (n == 0) break;
+      if (n < 0) return vlReplyEnd::BrokeOff;
+      if (n == 0) return vlReplyEnd::Whole;
+      if (full) return vlReplyEnd::TooLarge;
       received += static_cast<size_t>(n);
       reply[received] = 0;
+      x.received.store(received);
     }
-    return true;
   }
 };
 
@@ -148,12 +170,21 @@ std::string vlFormRequest(const char *host, const char *path, const std::string 
          "\r\n\r\n" + body;
 }
 
-namespace {
+vlExchange::vlExchange() : reply(new (std::nothrow) char[vlReplySize]) {
+  if (reply) reply[0] = 0;
+}
 
-// Sends the request bytes to port vlFormPostPort of `host` and reads the
-// reply (see vlPostForm).
-int exchange(const char *host, const std::string &request, char *reply) {
-  Exchange clock;
+int vlExchangeWith(vlExchange &x, const char *host, const std::string &request) {
+  x.result = 0;
+  x.connected = false;
+  x.end = vlReplyEnd::Whole;
+  x.received = 0;
+  if (!x.reply) {
+    std::fputs("Not enough memory for the reply", stderr);
+    return 0;
+  }
+  Clocked clock{x};
+  char *reply = x.reply.get();
   reply[0] = 0;
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -162,7 +193,7 @@ int exchange(const char *host, const std::string &request, char *reply) {
   addrinfo *found = nullptr;
   int status = getaddrinfo(host, nullptr, &hints, &found);
   for (int i = 1; i < kLookupTries && status == EAI_AGAIN && clock.leftMs() > kLookupPauseMs; i++) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLookupPauseMs));
+    if (!clock.pause(kLookupPauseMs)) return 0;
     status = getaddrinfo(host, nullptr, &hints, &found);
   }
   if (status != 0) {
@@ -183,26 +214,57 @@ int exchange(const char *host, const std::string &request, char *reply) {
     std::fputs("Can't create TCP socket", stderr);
     return 0;
   }
-  const char *failure = nullptr;
   if (!clock.connect(socket_.fd, address)) {
-    failure = "Could not connect";
-  } else if (!clock.writeAll(socket_.fd, request)) {
-    failure = "Could not send the request";
-  } else if (!clock.readReply(socket_.fd, reply)) {
-    // What came is kept as the reply; the status says it is cut short.
-    std::fputs(clock.late ? "The reply took longer than the deadline" : "The reply broke off", stderr);
-    kvShowStatus(clock.late ? 1117 : 1118, "");
-  }
-  if (failure) {
-    std::fputs(failure, stderr);
-    if (clock.late) kvShowStatus(1117, "");
+    std::fputs("Could not connect", stderr);
     return 0;
+  }
+  x.connected = true;
+  if (!clock.writeAll(socket_.fd, request)) {
+    // Nothing was read: the server took the connection and no request.
+    x.end = clock.late ? vlReplyEnd::Late : vlReplyEnd::BrokeOff;
+    std::fputs("Could not send the request", stderr);
+    return 0;
+  }
+  x.end = clock.readReply(socket_.fd);
+  switch (x.end) {
+    case vlReplyEnd::Late: std::fputs("The reply took longer than the deadline", stderr); break;
+    case vlReplyEnd::BrokeOff: std::fputs("The reply broke off", stderr); break;
+    case vlReplyEnd::TooLarge: std::fputs("The reply is larger than the buffer; the rest is cut", stderr); break;
+    case vlReplyEnd::Cancelled: return 0;
+    case vlReplyEnd::Whole: break;
   }
   if (!std::strstr(reply, "\r\n\r\n")) {
     std::fputs("Reply without a header end", stderr);
     return 0;
   }
+  x.result = 1;
   return 1;
+}
+
+int vlExchangeText(const vlExchange &x) {
+  if (x.result) {
+    switch (x.end) {
+      case vlReplyEnd::TooLarge: return 1131;
+      case vlReplyEnd::Late: return 1117;
+      case vlReplyEnd::BrokeOff: return 1118;
+      default: return 0;
+    }
+  }
+  if (!x.connected || x.end == vlReplyEnd::Cancelled) return 0;
+  return x.received.load() == 0 ? 1128 : 1129;
+}
+
+namespace {
+
+// The synchronous exchange of vlPostForm and vlGetPage: the reply copied to
+// the caller's buffer, the status shown.
+int exchange(const char *host, const std::string &request, char *reply) {
+  vlExchange x;
+  const int result = vlExchangeWith(x, host, request);
+  if (x.reply) std::memcpy(reply, x.reply.get(), std::strlen(x.reply.get()) + 1);
+  else reply[0] = 0;
+  if (const int text = vlExchangeText(x)) kvShowStatus(text, "");
+  return result;
 }
 
 }  // namespace

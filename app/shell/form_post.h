@@ -5,7 +5,10 @@
 // operation. The record form and the information query percent-encode their
 // values (vlEscapeValue). No wxWidgets here.
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,11 +34,61 @@ extern int vlFormPostDeadline;
 // The path is written as in vlPageRequest.
 std::string vlFormRequest(const char *host, const char *path, const std::string &body);
 
+// How the reading of a reply ended.
+enum class vlReplyEnd {
+  Whole,     // the server closed the connection after the reply
+  TooLarge,  // the buffer filled up and more came: the rest is cut
+  Late,      // the exchange's deadline ended it
+  BrokeOff,  // a read failed or waited vlFormPostTimeout s in vain
+  Cancelled  // `cancel` was set
+};
+
+// One exchange with the server: its reply buffer and what happened. The
+// exchange may run on a thread of its own; `cancel` and `received` are the
+// only members another thread may touch meanwhile.
+struct vlExchange {
+  vlExchange();
+  std::unique_ptr<char[]> reply;  // vlReplySize bytes (null when memory ran out)
+  int result = 0;                 // see vlPostForm
+  bool connected = false;         // the connection was made
+  vlReplyEnd end = vlReplyEnd::Whole;
+  std::atomic<bool> cancel{false};   // ends the exchange within a tenth of a second
+  std::atomic<size_t> received{0};   // reply bytes received so far
+};
+
+// Sends the request bytes to port vlFormPostPort of `host` and reads the
+// reply into `exchange` (see vlPostForm for the result and the failures).
+// Calls no service of the window, so it may run on a worker thread.
+int vlExchangeWith(vlExchange &exchange, const char *host, const std::string &request);
+
+// Two bridge services of the server exchanges, defined by the application
+// (reports/) and by the core tests' recording stand-in:
+//
+// Runs `work` (an exchange, as vlExchangeWith) away from the interface
+// thread and then `done` with the same exchange on the interface thread;
+// meanwhile the window answers and the gauge moves. An exchange still under
+// way when another starts is cancelled and its `done` never runs. Without a
+// window both run at once, one after the other.
+void kvExchangeWithServer(std::shared_ptr<vlExchange> exchange, std::function<void(vlExchange &)> work,
+                          std::function<void(vlExchange &)> done);
+// Shows the body of a server's reply (the text after its header end, UTF-8)
+// as the report page and brings the page forward.
+void kvShowServerReply(const char *reply);
+
+// The status text that says how a finished exchange went, 0 when there is
+// nothing to say: a reply was shown whole, or the server could not be reached
+// (the caller's own message says that). With a reply: 1131 cut at the
+// buffer's size, 1117 cut by the deadline, 1118 broken off. Without one:
+// 1128 the server took the connection but sent nothing, 1129 what came had
+// no page in it.
+int vlExchangeText(const vlExchange &exchange);
+
 // Posts `body` to http://host:vlFormPostPort/path. The reply is read until the
 // server closes, a read fails or waits vlFormPostTimeout s in vain, the buffer
 // is full or the exchange reaches vlFormPostDeadline; `reply` then holds what
-// came, NUL-terminated, cut at vlReplySize - 1 bytes. A reply cut short by a
-// failed or idle read shows status text 1118, by the deadline 1117.
+// came, NUL-terminated, cut at vlReplySize - 1 bytes. A reply cut short shows
+// its status text (vlExchangeText). Runs on the calling thread: the interface
+// goes through kvExchangeWithServer instead.
 // Returns 1 when the whole request was written and what came holds a header
 // end ("\r\n\r\n"). Returns 0 otherwise (name not found after a few tries,
 // no IPv4 address, socket, connection, a short write, nothing or no header

@@ -38,6 +38,19 @@ int kvStoreReply(const char *text, size_t length) {
   return vlReplaceReport(text, length);
 }
 
+// The end of an exchange that was not a reply to show: a status that says
+// what the server did, or message `unreachable` when it could not be reached.
+static void reportFailure(const vlExchange &x, int unreachable) {
+  if (const int text = vlExchangeText(x)) kvShowStatus(text, "");
+  else kvShowServerState(unreachable);
+}
+
+// Shows a reply's body, and a status when the reply was cut short.
+static void showReply(const vlExchange &x) {
+  kvShowServerReply(x.reply.get());
+  if (const int text = vlExchangeText(x)) kvShowStatus(text, "");
+}
+
 ObjectHeader *kvBuildInformationTopic(kvTopic &topic, const kvChoiceLists &) {
   const std::string fields = fixedText(vlDefaultServerFields);
   if (fields.empty()) return nullptr;
@@ -49,24 +62,20 @@ ObjectHeader *kvBuildInformationTopic(kvTopic &topic, const kvChoiceLists &) {
     row.kind = kvCellKind::Empty;
     row.apply = [](const std::wstring &typed) {
       kvShowServerState(-1);
-      std::unique_ptr<char[]> reply(new (std::nothrow) char[vlReplySize]);
-      if (!reply) {
-        kvShowServerState(29);
-        return kvEditRefused;
-      }
-      reply[0] = 0;
       const std::string host = fixedText(vlDefaultServerIP);
       const std::string path = kvInformationPath(fixedText(vlDefaultServerPage).c_str(),
                                                  kvWideToUtf8String(kvStrip(typed)));
-      // A failed exchange (no name after a few tries, a refused connection, a
-      // time-out, a reply without a header end) never shows as an empty page.
-      if (!vlGetPage(host.c_str(), path.c_str(), reply.get())) {
-        kvShowServerState(29);
-        return kvEditRefused;
-      }
-      const char *body = vlReplyBody(reply.get());
-      kvStoreReply(body, std::strlen(body));
-      kvShowServerState(0);
+      const std::string request = vlPageRequest(host.c_str(), path.c_str());
+      // The page is shown, not stored: the report buffer keeps the report.
+      // A failed exchange (no name after a few tries, a refused connection,
+      // a silent server, a reply without a header end) never shows as an
+      // empty page.
+      kvExchangeWithServer(
+          std::make_shared<vlExchange>(), [host, request](vlExchange &x) { vlExchangeWith(x, host.c_str(), request); },
+          [](vlExchange &x) {
+            if (x.result) showReply(x);
+            else reportFailure(x, 29);
+          });
       return kvEditApplied;
     };
     topic.rows.push_back(row);
@@ -78,45 +87,52 @@ ObjectHeader *kvBuildInformationTopic(kvTopic &topic, const kvChoiceLists &) {
 
 namespace {
 
-// The record edit of grid row r: the line after the first numbered r becomes
-// "_r\tvalue"; the whole form goes to the server page.
+// The record line after the first numbered r, or null.
+ListNode *recordLine(int r) {
+  Document *d = vlVelor;
+  int i = 1;
+  for (ListNode *n = d && d->recordLines && d->recordLines->first ? d->recordLines->first->next : nullptr; n;
+       n = n->next, i++)
+    if (i == r) return n;
+  return nullptr;
+}
+
+// The record edit of grid row r: the whole form goes to the server page;
+// when the server has answered, the line after the first numbered r becomes
+// "_r\tvalue", the whole reply the report and its body the shown page.
 kvEditResult applyRecord(int r, const std::wstring &typed) {
   Document *d = vlVelor;
-  if (!d || !d->recordLines) return kvEditIgnored;
+  if (!d || !d->recordLines || !recordLine(r)) return kvEditIgnored;
   const std::string value = kvWideToUtf8String(kvStrip(typed));
   // The values the grid shows: the lines' own values with the edited one.
   std::vector<std::string> shown(1);
-  ListNode *edited = nullptr;
   int i = 1;
-  for (ListNode *n = d->recordLines->first ? d->recordLines->first->next : nullptr; n; n = n->next, i++) {
-    if (i == r) edited = n;
+  for (ListNode *n = d->recordLines->first->next; n; n = n->next, i++)
     shown.push_back(i == r ? value : vlSplitRecordLine(static_cast<const char *>(n->item)).second);
-  }
-  if (!edited) return kvEditIgnored;
-  // The rewritten line is sized from its text.
-  const std::string line = "_" + std::to_string(r) + "\t" + value;
-  char *copy = static_cast<char *>(mmAllocate(line.size() + 1));
-  if (!copy) return kvEditRefused;
-  std::memcpy(copy, line.c_str(), line.size() + 1);
-  std::unique_ptr<char[]> reply(new (std::nothrow) char[vlReplySize]);
-  if (!reply) {
-    mmRelease(copy);
-    return kvEditRefused;
-  }
-  reply[0] = 0;
-  void *old = edited->item;
-  edited->item = copy;
   const std::string host = fixedText(vlDefaultServerIP), page = fixedText(vlDefaultServerPage);
-  if (!vlPostForm(host.c_str(), page.c_str(), vlRecordForm(shown), reply.get())) {
-    // The form did not reach the server: the grid shows the lines as before.
-    edited->item = old;
-    mmRelease(copy);
-    kvShowServerState(8);
-    return kvEditRefused;
-  }
-  mmRelease(old);
-  kvStoreReply(reply.get(), std::strlen(reply.get()));
-  kvShowServerState(0);
+  const std::string request = vlFormRequest(host.c_str(), page.c_str(), vlRecordForm(shown));
+  kvExchangeWithServer(
+      std::make_shared<vlExchange>(), [host, request](vlExchange &x) { vlExchangeWith(x, host.c_str(), request); },
+      [r, value](vlExchange &x) {
+        // The form did not reach the server: the grid shows the lines as before.
+        if (!x.result) {
+          reportFailure(x, 8);
+          return;
+        }
+        // The rewritten line is sized from its text; the lines may have been
+        // replaced meanwhile, and then there is none to rewrite.
+        const std::string line = "_" + std::to_string(r) + "\t" + value;
+        if (ListNode *edited = recordLine(r)) {
+          if (char *copy = static_cast<char *>(mmAllocate(line.size() + 1))) {
+            std::memcpy(copy, line.c_str(), line.size() + 1);
+            mmRelease(edited->item);
+            edited->item = copy;
+          }
+        }
+        kvStoreReply(x.reply.get(), std::strlen(x.reply.get()));
+        showReply(x);
+        if (vlVelor && vlVelor->parameterTopic == 56) kvUpdateParameters();
+      });
   return kvEditApplied;
 }
 

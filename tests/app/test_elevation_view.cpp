@@ -313,24 +313,40 @@ TEST_F(FlowSimulation, ALongRunLeavesTheWindowAnsweringAndASecondClickStopsIt) {
   EXPECT_LT(processSeconds() - before, 0.5);
 }
 
-// Escape held during a run ends it, and its results are written from the
-// last step made.
+// Escape during a run ends it, and its results are written from the last
+// step made: held, and tapped, a press and a release sent together through
+// the X server, over before any look at the key state could see it down.
 TEST_F(FlowSimulation, EscapeEndsARunWithItsResults) {
   vlDefaultSimulationTime = 100;
-  desk()->ProcessCommand(1091);
-  ASSERT_TRUE(pumpUntil([] { return elevation()->FlowSimulationRunning(); }, 5000));
-  pump(300);
-  wxUIActionSimulator keyboard;
-  keyboard.KeyDown(WXK_ESCAPE);
-  const bool ended = pumpUntil([] { return !elevation()->FlowSimulationRunning(); }, 10000);
-  keyboard.KeyUp(WXK_ESCAPE);
-  pump(100);
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(iFlowSimulation, 1);  // Escape ends the run, not the simulation
-  EXPECT_EQ(access("UVP.plt", F_OK), 0);
-  EXPECT_EQ(access("test2.png", F_OK), 0);
-  EXPECT_TRUE(pictureAt(elevation()->GetClientSize()));
-  EXPECT_EQ(desk()->GetGauge()->GetValue(), 0);
+  for (const bool tap : {true, false}) {
+    SCOPED_TRACE(tap ? "tap" : "hold");
+    for (const char *file : {"UVP.plt", "test2.png"}) unlink(file);
+    if (!iFlowSimulation) desk()->ProcessCommand(1091);
+    else kvRefreshViews(2, 2);
+    ASSERT_TRUE(pumpUntil([] { return elevation()->FlowSimulationRunning(); }, 5000));
+    wxUIActionSimulator keyboard;
+    const wxSize size = elevation()->GetClientSize();
+    keyboard.MouseMove(elevation()->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
+    elevation()->SetFocus();
+    pump(300);
+    ASSERT_TRUE(elevation()->FlowSimulationRunning());
+    bool ended = false;
+    if (tap) {
+      keyboard.Char(WXK_ESCAPE);
+      ended = pumpUntil([] { return !elevation()->FlowSimulationRunning(); }, 10000);
+    } else {
+      keyboard.KeyDown(WXK_ESCAPE);
+      ended = pumpUntil([] { return !elevation()->FlowSimulationRunning(); }, 10000);
+      keyboard.KeyUp(WXK_ESCAPE);
+    }
+    pump(100);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(iFlowSimulation, 1);  // Escape ends the run, not the simulation
+    EXPECT_EQ(access("UVP.plt", F_OK), 0);
+    EXPECT_EQ(access("test2.png", F_OK), 0);
+    EXPECT_TRUE(pictureAt(elevation()->GetClientSize()));
+    EXPECT_EQ(desk()->GetGauge()->GetValue(), 0);
+  }
 }
 
 }  // namespace

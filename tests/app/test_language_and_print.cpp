@@ -650,12 +650,18 @@ TEST(Information, AboutShowsTheRelease) {
 
 // A server name that never resolves: a few attempts, then message 29 and the
 // banner stays; the interface does not wait for ever.
+// The exchange with the server runs on a worker thread: lets the event loop
+// run until it has ended and its reply or message is shown.
+static bool serverAnswered() {
+  return pumpUntil([] { return !desk()->GetReportCanvas()->GetExchanges().Busy(); }, 15000);
+}
+
 TEST(Information, UnknownServerGivesUpWithAMessage) {
   char kept[sizeof vlDefaultServerIP];
   std::memcpy(kept, vlDefaultServerIP, sizeof kept);
   std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "no-such-host.invalid");
   wxString message;
-  wxTEST_DIALOG(command(55),
+  wxTEST_DIALOG((command(55), serverAnswered()),
                 ExpectAndRead<wxMessageDialog>(&message, [](wxMessageDialog *d) { return d->GetMessage(); }));
   std::memcpy(vlDefaultServerIP, kept, sizeof kept);
   EXPECT_EQ(std::string(message.utf8_str()), text(29));
@@ -679,6 +685,7 @@ TEST(Information, AsksTheServerInTheInterfaceLanguage) {
   command(55);
   vlDefaultLanguage = language;
   const std::string request = server.Request();
+  EXPECT_TRUE(serverAnswered());
   vlFormPostPort = 80;
   EXPECT_EQ(request.rfind("GET /plugin/index.php?_0=1000&_2=3 HTTP/1.", 0), 0u) << request;
   EXPECT_NE(request.find("User-agent: Kettam"), std::string::npos) << request;

@@ -19,6 +19,7 @@
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "app/shell/form_post.h"
+#include "reports/report_canvas.h"
 #include "app/startup.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
@@ -230,12 +231,18 @@ TEST(RunCommand, ReachesHandlersWithoutAMenuItem) {
   desk()->Unbind(wxEVT_MENU, handler, id);
 }
 
+// The exchange with the server runs on a worker thread: lets the event loop
+// run until it has ended and its reply or message is shown.
+static bool serverAnswered() {
+  return pumpUntil([] { return !desk()->GetReportCanvas()->GetExchanges().Busy(); }, 15000);
+}
+
 TEST(Information, UnreachableServerShowsTheConnectionText) {
   vlDefaultBrowser = 1;
   std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
   vlFormPostPort = 9;  // discard: nobody listens on loopback
   const std::string before = vlDefaultReport;
-  wxTEST_DIALOG(kvShowObjectInformation(nullptr),
+  wxTEST_DIALOG((kvShowObjectInformation(nullptr), serverAnswered()),
                 wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the failure message"));
   EXPECT_EQ(before, vlDefaultReport);
   vlDefaultBrowser = 0;

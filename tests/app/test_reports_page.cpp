@@ -10,7 +10,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <wx/grid.h>
 #include <wx/html/htmlwin.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,9 +25,11 @@
 #include "app/desk.h"
 #include "app/shell/form_post.h"
 #include "app/shell/refresh.h"
+#include "geometry/list.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "pages/analysis_canvas.h"
+#include "panels/parameter_page.h"
 #include "reports/configuration_canvas.h"
 #include "reports/report_canvas.h"
 #include "tests/app/app_test.h"
@@ -35,6 +40,9 @@ using namespace apptest;
 static std::string text(int n) { return std::string(kvApplication::GetText(n).utf8_str()); }
 
 static kvAnalysisCanvas *host() { return desk()->GetAnalysisHost(); }
+
+// True while an exchange with the server is under way or not yet shown.
+static bool exchanging() { return desk()->GetReportCanvas()->GetExchanges().Busy(); }
 
 static std::string shownReport() { return std::string(desk()->GetReportCanvas()->ToText().utf8_str()); }
 
@@ -224,6 +232,7 @@ TEST(ReportPage, PlainLinkIsFetchedAndShownNotStored) {
   const std::string kept = vlDefaultReport;
   desk()->GetReportCanvas()->OnLinkClicked(wxHtmlLinkInfo("/pages/one.html?x=1"));
   const std::string request = server.Request();
+  EXPECT_TRUE(pumpUntil([] { return !exchanging(); }, 5000));
   vlFormPostPort = 80;
   EXPECT_EQ(request.rfind("GET /pages/one.html?x=1 HTTP/1.0\r\n", 0), 0u) << request;
   EXPECT_NE(request.find("User-agent: Kettam"), std::string::npos) << request;
@@ -231,25 +240,126 @@ TEST(ReportPage, PlainLinkIsFetchedAndShownNotStored) {
   EXPECT_EQ(std::string(vlDefaultReport), kept);
 }
 
-// A server that sends its page a byte every 0.2 s, each well within the
-// time-out of a read, is given up at the exchange's deadline (2 s here
-// instead of 30): the page shows what came and the status says the server
-// took too long.
-TEST(ReportPage, DrippingServerIsGivenUpAtTheDeadline) {
-  OneShotServer server("<HTML><BODY>Slow page ", 200);
+// The Information command against a server that sends its page a byte every
+// 2 s, each well within the time-out of a read: the exchange runs away from
+// the interface, so real X events (a pointer moved over the report page)
+// are answered while it is under way. The exchange's
+// deadline (5 s here instead of 30) gives the server up: the page shows
+// what came and the status says the server took too long.
+TEST(ReportPage, DrippingServerLeavesTheWindowAnswering) {
+  OneShotServer server("<HTML><BODY>Slow page ", 2000);
   ASSERT_NE(server.Port(), 0);
   std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
+  std::snprintf(vlDefaultServerPage, sizeof vlDefaultServerPage, "/plugin/index.php");
   vlFormPostPort = server.Port();
-  vlFormPostDeadline = 2;
+  vlFormPostDeadline = 5;
+  kvRunCommand(1071);  // the schedule page in front
   const std::string kept = vlDefaultReport;
-  desk()->GetReportCanvas()->OnLinkClicked(wxHtmlLinkInfo("/slow.html"));
+  kvReportCanvas *viewer = desk()->GetReportCanvas();
+  kvRunCommand(55);
+  EXPECT_TRUE(exchanging()) << "the command returns while the server is still sending";
+  EXPECT_EQ(host()->GetCurrentPage(), viewer);
+  EXPECT_NE(shownReport().find(text(28)), std::string::npos) << shownReport();
+
+  // Pings: the pointer moved over the report page by the X server; each
+  // motion is handled while the exchange is still under way.
+  long motions = 0;
+  auto counter = [&motions](wxMouseEvent &event) {
+    motions++;
+    event.Skip();
+  };
+  viewer->Bind(wxEVT_MOTION, counter);
+  wxUIActionSimulator sim;
+  const wxSize size = viewer->GetClientSize();
+  for (int ping = 0; ping < 4; ping++) {
+    const long before = motions;
+    wxStopWatch watch;
+    sim.MouseMove(viewer->ClientToScreen(wxPoint(size.x / 4 + ping * 20, size.y / 2)));
+    ASSERT_TRUE(pumpUntil([&] { return motions > before; }, 2000)) << "ping " << ping;
+    const long answered = watch.Time();
+    EXPECT_TRUE(exchanging()) << "ping " << ping << " answered during the exchange";
+    std::printf("ping %d answered in %ld ms\n", ping, answered);
+    pump(400);
+  }
+  viewer->Unbind(wxEVT_MOTION, counter);
+
+  ASSERT_TRUE(pumpUntil([] { return !exchanging(); }, 15000));
+  const std::string request = server.Request();
   vlFormPostPort = 80;
   vlFormPostDeadline = 30;
+  EXPECT_EQ(request.rfind("GET /plugin/index.php?_0=1000&_2=" + std::to_string(vlDefaultLanguage) + " HTTP/1.0\r\n", 0),
+            0u)
+      << request;
   const std::string shown = shownReport();
   EXPECT_NE(shown.find("Slow page z"), std::string::npos) << shown;
-  EXPECT_LT(std::count(shown.begin(), shown.end(), 'z'), 300);
+  EXPECT_LT(std::count(shown.begin(), shown.end(), 'z'), 5);
   EXPECT_EQ(statusText(1), text(1117) + " ");
   EXPECT_EQ(std::string(vlDefaultReport), kept);
+}
+
+// The two forms of the property grid, filled through the X server's
+// keyboard, in each interface language: the information form (reached by a
+// link whose target names its fields) gets the server page and shows the
+// reply without storing it; the record form posts its lines and the whole
+// reply becomes the report, its body the shown page. Either way the report
+// page comes forward with the reply in place of the banner.
+TEST(ReportPage, EachFormsReplyIsShown) {
+  const int language = vlDefaultLanguage;
+  std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
+  for (int lang = 1; lang <= 4; lang++) {
+    SCOPED_TRACE("language " + std::to_string(lang));
+    vlDefaultLanguage = lang;
+    {
+      kvRunCommand(1071);
+      const std::string kept = vlDefaultReport;
+      OneShotServer server("<HTML><BODY>Ville trouv\xC3\xA9" "e " + std::to_string(lang) + "</BODY></HTML>");
+      ASSERT_NE(server.Port(), 0);
+      vlFormPostPort = server.Port();
+      desk()->GetReportCanvas()->OnLinkClicked(wxHtmlLinkInfo("/forms/city.php", "Name-City"));
+      pump(100);
+      typeIntoParameterCell(2, "Paris");
+      const std::string request = server.Request();
+      ASSERT_TRUE(pumpUntil([] { return !exchanging(); }, 5000));
+      EXPECT_EQ(request.rfind("GET /forms/city.php?_0=1001&_2=" + std::to_string(lang) + "&_3=Paris HTTP/1.0\r\n", 0),
+                0u)
+          << request;
+      EXPECT_EQ(host()->GetCurrentPage(), desk()->GetReportCanvas());
+      EXPECT_NE(shownReport().find("Ville trouv\xC3\xA9" "e " + std::to_string(lang)), std::string::npos)
+          << shownReport();
+      EXPECT_EQ(shownReport().find(text(28)), std::string::npos) << "the banner is gone";
+      EXPECT_EQ(std::string(vlDefaultReport), kept) << "the page is shown, not stored";
+    }
+    {
+      kvRunCommand(1071);
+      mmClearList(vlVelor->recordLines);
+      for (const char *line : {"form\t7", "Name\tAnn", "Age\t30"}) {
+        char *copy = static_cast<char *>(mmAllocate(std::strlen(line) + 1));
+        std::strcpy(copy, line);
+        mmAppendItem(vlVelor->recordLines, copy);
+      }
+      vlVelor->currentAction = 56;
+      kvUpdateParameters();
+      pump(100);
+      OneShotServer server("<HTML><BODY>Fiche enregistr\xC3\xA9" "e " + std::to_string(lang) + "</BODY></HTML>");
+      ASSERT_NE(server.Port(), 0);
+      vlFormPostPort = server.Port();
+      typeIntoParameterCell(2, "31");
+      const std::string request = server.Request();
+      ASSERT_TRUE(pumpUntil([] { return !exchanging(); }, 5000));
+      EXPECT_NE(request.find("\r\n\r\n__0=1"), std::string::npos) << request;
+      EXPECT_NE(request.find("&__5=" + std::to_string(lang) + "&_1=Ann&_2=31"), std::string::npos) << request;
+      EXPECT_EQ(host()->GetCurrentPage(), desk()->GetReportCanvas());
+      EXPECT_NE(shownReport().find("Fiche enregistr\xC3\xA9" "e " + std::to_string(lang)), std::string::npos)
+          << shownReport();
+      EXPECT_EQ(shownReport().find("200 OK"), std::string::npos) << "the body only";
+      EXPECT_EQ(std::string(vlDefaultReport).rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+      EXPECT_EQ(std::string(desk()->GetParameterPage()->GetGrid()->GetCellValue(2, 0).utf8_str()), "_2");
+    }
+  }
+  vlFormPostPort = 80;
+  vlDefaultLanguage = language;
+  vlVelor->currentAction = 50;
+  kvUpdateParameters();
 }
 
 static void click(int x, int y) {
@@ -283,6 +393,7 @@ TEST(Information, ToolGivesTheReplysBodyToTheReportPage) {
     vlVelor->currentAction = 55;
     click((x1 + x2) / 2, y);
     const std::string request = server.Request();
+    EXPECT_TRUE(pumpUntil([] { return !exchanging(); }, 5000));
     EXPECT_EQ(request.rfind("POST /plugin/index.php HTTP/1.0\r\n", 0), 0u) << request;
     EXPECT_EQ(host()->GetCurrentPage(), front) << "the report page is not brought forward";
     EXPECT_NE(shownReport().find("Mur porteur \xD8\xAC"), std::string::npos) << shownReport();

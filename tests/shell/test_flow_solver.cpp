@@ -252,6 +252,43 @@ TEST_F(FlowRun, TheStepLimitEndsARunThatDoesNotConvergeAndCountsItsPercent) {
   EXPECT_TRUE(red && blue);
 }
 
+// Two walls standing across the section, with room above and below them:
+// the flow squeezed through the gaps grows without bound and the fields stop
+// being finite after some 1,500 steps. The run ends there, keeping the fields
+// of the step before: the same steps by hand give the same file, and every
+// number written is finite.
+TEST_F(FlowRun, ARunWhoseFieldsStopBeingFiniteEndsWithTheLastFiniteStep) {
+  const int w = 60, h = 40;
+  std::vector<unsigned char> rgb = raster(w, h, 5, 34, 20, 21);
+  darken(rgb, w, 5, 34, 40, 41);
+  kvFlowRun run;
+  testing::internal::CaptureStdout();
+  std::vector<unsigned char> image = SolveSectionFlow(rgb.data(), w, h, 20000, nullptr, &run);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(run.diverged);
+  EXPECT_FALSE(run.capped);
+  EXPECT_FALSE(run.converged);
+  ASSERT_GT(run.steps, 1000);
+  ASSERT_LT(run.steps, 20000);
+  EXPECT_NE(out.find("Fields not finite at the step " + std::to_string(run.steps + 1)), std::string::npos) << out;
+  EXPECT_EQ(image.size(), (size_t)w * h * 3);
+
+  const std::string uvp = readFile("UVP.plt");
+  for (const char *bad : {"inf", "nan"}) EXPECT_EQ(uvp.find(bad), std::string::npos) << bad;
+  EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+  EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+
+  kvFlowGrid g = kvNewFlowGrid(w, h);
+  kvSetFlowMask(g, rgb.data(), w, h);
+  for (int step = 0; step < run.steps; step++) ASSERT_TRUE(std::isfinite(kvFlowStep(g))) << step;
+  kvFlowGrid next = g;
+  EXPECT_FALSE(std::isfinite(kvFlowStep(next))) << "the next step is the one that was not finite";
+  const kvFlowNodes nodes = kvFlowNodeValues(g);
+  for (double v : {nodes.umin, nodes.umax, nodes.vmin, nodes.vmax, nodes.pmin, nodes.pmax})
+    EXPECT_TRUE(std::isfinite(v));
+  EXPECT_EQ(uvp, kvFlowUvpText(nodes));
+}
+
 // Another thread stops one run and drops another part way: the stopped run's
 // file holds the fields of its last step (the same steps by hand give the
 // same file); the dropped one writes nothing and gives no picture.

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/console.h"
@@ -186,12 +188,6 @@ TEST_F(FormPost, RecordForm) {
             "__0=1Zo%C3%AB%20A%26B&__1=0&__2=1&__3=r%3D1&__4=A%2BB&__5=2&_1=caf%C3%A9%2F1&_2=a-b.c_d~e");
 }
 
-TEST_F(FormPost, LongReplyIsCut) {
-  ASSERT_EQ(vlPostForm("127.0.0.1", "/big", "a=1", reply.get()), 1);
-  connections++;
-  EXPECT_EQ(std::strlen(reply.get()), vlReplySize - 1);
-}
-
 TEST_F(FormPost, Failures) {
   std::string before = vlDefaultReport;
   // A reply without a header end.
@@ -213,37 +209,81 @@ TEST_F(FormPost, Failures) {
   EXPECT_EQ(before, vlDefaultReport);
 }
 
-// A reply cut short keeps what came, and the status says why: a server that
-// stops sending (each read may wait 2 s here) or one that sends a byte now
-// and then, each within the time-out, until the exchange's deadline (3 s
-// here). Nothing at all is no reply.
+// A reply cut short keeps what came, and the status says why: a reply larger
+// than the buffer, a server that stops sending (each read may wait 2 s here)
+// or one that sends a byte now and then, each within the time-out, until the
+// exchange's deadline (3 s here). A server that takes the connection and
+// answers nothing, or nothing that holds a page, is no reply, and says so.
 TEST_F(FormPost, RepliesCutShortKeepWhatCame) {
   vlFormPostDeadline = 3;
   const struct {
     const char *path;
     int result;
     const char *body;  // what the kept body begins with
-    std::vector<int> statuses;
+    vlReplyEnd end;
+    int text;
   } cases[] = {
-      {"/page", 1, "<html><body>Wall جدار ", {}},
-      {"/stall", 1, "<html><body>Wall ج", {1118}},
-      {"/drip", 1, "d", {1117}},
-      {"/silent", 0, "", {1118}},
+      {"/page", 1, "<html><body>Wall جدار ", vlReplyEnd::Whole, 0},
+      {"/big", 1, "xxxx", vlReplyEnd::TooLarge, 1131},
+      {"/stall", 1, "<html><body>Wall ج", vlReplyEnd::BrokeOff, 1118},
+      {"/drip", 1, "d", vlReplyEnd::Late, 1117},
+      {"/silent", 0, "", vlReplyEnd::BrokeOff, 1128},
+      {"/headless", 0, "", vlReplyEnd::Whole, 1129},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path);
     bridge().reset();
+    vlExchange x;
+    EXPECT_EQ(vlExchangeWith(x, "127.0.0.1", vlFormRequest("127.0.0.1", c.path, "a=1")), c.result);
+    connections++;
+    EXPECT_TRUE(x.connected);
+    EXPECT_EQ(std::string(vlReplyBody(x.reply.get())).rfind(c.body, 0), 0u) << x.reply.get();
+    EXPECT_EQ(x.end, c.end);
+    EXPECT_EQ(vlExchangeText(x), c.text);
+    EXPECT_EQ(x.received.load(), std::strlen(x.reply.get()));
+    EXPECT_TRUE(bridge().statusTexts().empty()) << "the exchange itself shows nothing";
+    // The synchronous post shows the same text.
+    std::strcpy(reply.get(), "old");
     EXPECT_EQ(vlPostForm("127.0.0.1", c.path, "a=1", reply.get()), c.result);
     connections++;
-    EXPECT_EQ(std::string(vlReplyBody(reply.get())).rfind(c.body, 0), 0u) << reply.get();
-    EXPECT_EQ(bridge().statusTexts(), c.statuses);
+    EXPECT_EQ(std::string(reply.get()), std::string(x.reply.get()).substr(0, std::strlen(reply.get())));
+    EXPECT_EQ(bridge().statusTexts(), c.text ? std::vector<int>{c.text} : std::vector<int>{});
   }
+  // A reply larger than the buffer is cut at its size.
+  vlExchange big;
+  ASSERT_EQ(vlExchangeWith(big, "127.0.0.1", vlPageRequest("127.0.0.1", "/big")), 1);
+  connections++;
+  EXPECT_EQ(std::strlen(big.reply.get()), vlReplySize - 1);
   // The dripping page (200 bytes over a minute) was given up after a few.
   ASSERT_EQ(vlGetPage("127.0.0.1", "/drip", reply.get()), 1);
   connections++;
   const size_t kept = std::strlen(vlReplyBody(reply.get()));
   EXPECT_GT(kept, 0u);
   EXPECT_LT(kept, 200u);
+  // A server that cannot be reached is no connection: the caller's message
+  // says so, not a status.
+  vlExchange refused;
+  vlFormPostPort = unusedPort();
+  EXPECT_EQ(vlExchangeWith(refused, "127.0.0.1", vlPageRequest("127.0.0.1", "/page")), 0);
+  EXPECT_FALSE(refused.connected);
+  EXPECT_EQ(vlExchangeText(refused), 0);
+}
+
+// An exchange cancelled from another thread ends at its next wait, long
+// before its time-out, with nothing to show.
+TEST_F(FormPost, CancelledExchangeEndsAtOnce) {
+  vlFormPostTimeout = 30;
+  vlExchange x;
+  std::thread canceller([&x] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x.cancel = true;
+  });
+  EXPECT_EQ(vlExchangeWith(x, "127.0.0.1", vlPageRequest("127.0.0.1", "/silent")), 0);
+  connections++;
+  canceller.join();
+  EXPECT_TRUE(x.connected);
+  EXPECT_EQ(x.end, vlReplyEnd::Cancelled);
+  EXPECT_EQ(vlExchangeText(x), 0);
 }
 
 // A path cannot break the request line nor add a header.
@@ -317,15 +357,18 @@ TEST_F(FormPost, InformationTopicGetsThePage) {
   std::strcpy(vlDefaultServerPage, "/page");
   std::strcpy(vlDefaultServerFields, "Name-City");
   vlDefaultLanguage = 3;
+  const std::string report = vlDefaultReport;
   kvTopic topic = topicOf(55);
   ASSERT_EQ(topic.rows.size(), 2u);
   EXPECT_EQ(topic.rows[1].apply(L"  Paris "), kvEditApplied);
   EXPECT_EQ(request(connections++),
             "GET /page?_0=1001&_2=3&_3=Paris HTTP/1.0\r\nHost: 127.0.0.1\r\n"
             "Content-type: text/html; charset=utf-8\r\nUser-agent: Kettam\r\n\r\n");
-  // The banner, then the page: the reply's body, headers left out.
-  EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1, 0}));
-  EXPECT_EQ(std::string(vlDefaultReport).rfind("<html><body>Wall جدار ", 0), 0u);
+  // The banner, then the page: the reply is shown, not stored.
+  EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1}));
+  ASSERT_EQ(bridge().serverReplies.size(), 1u);
+  EXPECT_NE(bridge().serverReplies[0].find("\r\n\r\n<html><body>Wall جدار "), std::string::npos);
+  EXPECT_EQ(std::string(vlDefaultReport), report);
   // A value cannot break the request line nor add a header.
   EXPECT_EQ(topic.rows[0].apply(L"a b&c=d+e%f#\r\nX: y?ج"), kvEditApplied);
   std::string sent = request(connections++);
@@ -334,11 +377,14 @@ TEST_F(FormPost, InformationTopicGetsThePage) {
   EXPECT_EQ(sent.find("\r\nX:"), std::string::npos);
   // The form stays with its labels and empty values.
   EXPECT_EQ(labels(topicOf(55)), (std::vector<std::wstring>{L"Name", L"City"}));
-  // A reply larger than the report buffer is cut to it.
+  // A reply larger than the buffer is shown cut, and the status says so.
   std::strcpy(vlDefaultServerPage, "/big");
+  bridge().reset();
   EXPECT_EQ(topicOf(55).rows[0].apply(L"x"), kvEditApplied);
   connections++;
-  EXPECT_EQ(std::strlen(vlDefaultReport), static_cast<size_t>(vlReportSize) - 1);
+  ASSERT_EQ(bridge().serverReplies.size(), 1u);
+  EXPECT_EQ(bridge().serverReplies[0].size(), vlReplySize - 1);
+  EXPECT_EQ(bridge().statusTexts(), std::vector<int>{1131});
 }
 
 TEST_F(FormPost, RecordTopicPostsTheForm) {
@@ -350,9 +396,12 @@ TEST_F(FormPost, RecordTopicPostsTheForm) {
   EXPECT_EQ(topicOf(56).rows[1].apply(L" 31 "), kvEditApplied);
   std::string sent = request(connections++);
   EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), "__0=1Ann&__1=0&__2=1&__3=form&__4=7&__5=1&_1=Ann%20Lee%26co&_2=31");
-  EXPECT_EQ(bridge().serverStates, (std::vector<int>{0}));
-  // The whole reply is the report; the edited line is renamed after its row.
+  // The whole reply is the report and the shown page; the edited line is
+  // renamed after its row.
+  EXPECT_TRUE(bridge().serverStates.empty());
   EXPECT_EQ(std::string(vlDefaultReport).rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+  EXPECT_EQ(bridge().serverReplies, std::vector<std::string>{vlDefaultReport});
+  EXPECT_EQ(bridge().parameterUpdates, 1) << "the grid shows the renamed line";
   const kvTopic after = topicOf(56);
   ASSERT_EQ(labels(after), (std::vector<std::wstring>{L"Name", L"_2"}));
   EXPECT_EQ(after.rows[1].value, L"31");
@@ -372,30 +421,37 @@ TEST_F(FormPost, ServerTopicFailures) {
   std::strcpy(vlVelor->currentUser->name, "Ann");
   setRecordLines({"form\t7", "Age\t30"});
   const std::string before = vlDefaultReport;
-  // A reply without a header end and a server that never answers.
-  for (const char *page : {"/headless", "/silent"}) {
+  // A reply without a header end and a server that never answers: the
+  // status says which, and no message claims the host cannot be reached.
+  const struct {
+    const char *page;
+    int text;
+  } unanswered[] = {{"/headless", 1129}, {"/silent", 1128}};
+  for (const auto &c : unanswered) {
     bridge().reset();
-    std::strcpy(vlDefaultServerPage, page);
-    EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditRefused) << page;
+    std::strcpy(vlDefaultServerPage, c.page);
+    EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditApplied) << c.page;
     connections++;
-    EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1, 29})) << page;
+    EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1})) << c.page;
+    EXPECT_EQ(bridge().statusTexts(), std::vector<int>{c.text}) << c.page;
+    EXPECT_TRUE(bridge().serverReplies.empty());
   }
   // A refused connection.
   vlFormPostPort = unusedPort();
   ASSERT_GT(vlFormPostPort, 0);
   std::strcpy(vlDefaultServerPage, "/page");
   bridge().reset();
-  EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditRefused);
+  EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditApplied);
   EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1, 29}));
   // A name that never resolves gives up after a bounded number of tries.
   std::strcpy(vlDefaultServerIP, "no-such-host.invalid");
   bridge().reset();
-  EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditRefused);
+  EXPECT_EQ(topicOf(55).rows[0].apply(L"Paris"), kvEditApplied);
   EXPECT_EQ(bridge().serverStates, (std::vector<int>{-1, 29}));
   // The record form's failed post says text 8; the grid shows the lines as
   // they were.
   bridge().reset();
-  EXPECT_EQ(topicOf(56).rows[0].apply(L"31"), kvEditRefused);
+  EXPECT_EQ(topicOf(56).rows[0].apply(L"31"), kvEditApplied);
   EXPECT_EQ(bridge().serverStates, (std::vector<int>{8}));
   const kvTopic record = topicOf(56);
   EXPECT_EQ(labels(record), (std::vector<std::wstring>{L"Age"}));

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "app/bridge.h"
+#include "app/shell/form_post.h"
 #include "geometry/vector.h"
 
 double dCameraZoom = 1;
@@ -156,6 +157,14 @@ void kvAddTopic(const char *topic, const char *entry) {
 }
 void kvShowObjectInformation(ObjectHeader *) { bridge().informationRequests++; }
 void kvShowServerState(int state) { bridge().serverStates.push_back(state); }
+
+void kvShowServerReply(const char *reply) { bridge().serverReplies.push_back(reply ? reply : ""); }
+
+void kvExchangeWithServer(std::shared_ptr<vlExchange> exchange, std::function<void(vlExchange &)> work,
+                          std::function<void(vlExchange &)> done) {
+  work(*exchange);
+  done(*exchange);
+}
 
 void vlUnprojectPoint(Vector *out, int x, int y, int readDepth) {
   RecordingBridge &b = bridge();

@@ -59,6 +59,7 @@ struct RecordingBridge {
   int rubberBands = 0;
   int informationRequests = 0;
   std::vector<int> serverStates;  // kvShowServerState calls in order
+  std::vector<std::string> serverReplies;  // kvShowServerReply's replies in order
 
   // Scripted state.
   bool keys[3] = {false, false, false};  // Ctrl, Escape, Shift

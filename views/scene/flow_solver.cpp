@@ -252,7 +252,20 @@ std::vector<unsigned char> SolveSectionFlow(const unsigned char *rgb, int width,
       result.capped = true;
       break;
     }
-    result.error = kvFlowStep(grid);
+    const double error = kvFlowStep(grid);
+    // A residual that is not finite means a field that is not: the step is
+    // taken back (the exchange of the tables undone gives the fields before
+    // it, which it only read) and the run ends.
+    if (!std::isfinite(error)) {
+      std::swap(grid.u, grid.us);
+      std::swap(grid.v, grid.vs);
+      std::swap(grid.p, grid.ps);
+      result.diverged = true;
+      printf("Fields not finite at the step %d: the results are those of the step %d\n", step, step - 1);
+      fflush(stdout);
+      break;
+    }
+    result.error = error;
     result.steps = step;
     if (step % kvFlowReportEvery == 1) {
       const time_t now = time(nullptr);

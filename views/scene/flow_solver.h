@@ -91,6 +91,8 @@ struct kvFlowRun {
   bool converged = false; // the residual reached the tolerance
   bool stopped = false;   // asked to stop (Escape held)
   bool capped = false;    // the step limit was reached first
+  bool diverged = false;  // a step gave fields that are not finite numbers;
+                          // `steps` is the last finite one, whose fields are kept
   bool dropped = false;   // dropped for a newer run: nothing was written
 };
 
@@ -111,7 +113,9 @@ struct kvFlowControl {
 // steps until the residual is at most the tolerance, `control` asks it to
 // stop or to drop (both read before every step), or `maxSteps` steps are done
 // (0: no limit), printing a progress line every 1000 steps and publishing its
-// percent in `control`; then writes "UVP.plt" and "Central_U.plt" (a file
+// percent in `control`, or a step gives fields that are not finite numbers
+// (the run ends at once, with a line on standard output, and keeps the
+// fields of the step before); then writes "UVP.plt" and "Central_U.plt" (a file
 // that cannot be written is skipped with "ERROR when opening file" on
 // standard output) and prints the ranges. Calls no service of the window:
 // the caller polls Escape and shows the gauge. Returns the pressure picture
