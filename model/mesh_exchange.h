@@ -29,10 +29,12 @@ int vlExportStl(const wchar_t *base);
 constexpr size_t vlPointLineSize = 255;
 
 // Reads "x y z" lines into sign shapes (numbers after the third are
-// ignored); blank lines and a first line without numbers (column names) are
-// skipped. OUT `notes` (may be null): lines that do not start with three
-// numbers or are over vlPointLineSize bytes, and points with a coordinate
-// beyond vlImportLimit, are left out and counted with the first one's line.
+// ignored); the numbers are separated by blanks or tabs, by semicolons (a
+// comma then being a decimal comma) or, in a line without blanks, by commas.
+// Blank lines and a first line without numbers (column names) are skipped.
+// OUT `notes` (may be null): lines that do not start with three numbers,
+// lines over vlPointLineSize bytes, and points with a coordinate beyond
+// vlImportLimit, are left out and counted, each with the first one's line.
 // Always true.
 bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes, ImportNotes *notes);
 // Imports the file's points as signs of the current floor and tells what was

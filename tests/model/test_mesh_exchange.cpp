@@ -82,11 +82,16 @@ TEST(XyzRead, Cases) {
       {"a first line of column names is skipped", "\nX Y Z\r\n1 2 3\n", {1, 2, 3}, ""},
       {"a line of two values is left out with its number", "1 2 3\n1 2\n4 5 6\nx y z\n", {1, 2, 3, 4, 5, 6},
        "2 lines that are not three numbers left out, first line 2"},
-      {"a decimal comma is not a number", "1 2 3\n1,5 2 3\n", {1, 2, 3},
-       "1 lines that are not three numbers left out, first line 2"},
+      {"decimal commas between blanks", "1 2 3\n1,5 2 3,25\n", {1, 2, 3, 1.5, 2, 3.25}, ""},
+      {"semicolons: the first line is a point like the second", "1;2;3\r\n1;2;3\n", {1, 2, 3, 1, 2, 3}, ""},
+      {"semicolons with column names and decimal commas", "X;Y;Z\n1,5; 2 ;-3,5\n;;\n4;5\n", {1.5, 2, -3.5},
+       "1 lines that are not three numbers left out, first line 4"},
+      {"commas alone separate", "x,y,z\n1,2,3\n4.5,5,6\n", {1, 2, 3, 4.5, 5, 6}, ""},
       {"a line of 255 bytes is read", "1 2 3" + std::string(250, ' ') + "\n", {1, 2, 3}, ""},
-      {"a line over 255 bytes is left out", "1 2 3" + std::string(251, ' ') + "\n4 5 6\n", {4, 5, 6},
-       "1 lines that are not three numbers left out, first line 1"},
+      {"a line over 255 bytes is left out and said as such", "1 2 3" + std::string(251, ' ') + "\n4 5 6\n",
+       {4, 5, 6}, "1 lines over 255 characters left out, first line 1"},
+      {"a number of 300 digits", "1 2 3\n" + std::string(300, '7') + " 2 3\n", {1, 2, 3},
+       "1 lines over 255 characters left out, first line 2"},
       {"values beyond 1e9 leave their point out", "1e10 0 0\n1 2 3\n0 -2e9 0\n0 0 1e99\n", {1, 2, 3},
        "3 shapes with a coordinate beyond 1e9 m left out, first at line 1"},
   };
@@ -289,6 +294,39 @@ TEST_F(MeshExchange, Import3dsFloatColoursAndFarMeshes) {
     EXPECT_NEAR(std::fabs(kwSolidVolume(static_cast<Solid *>(n->item))), 1, 1e-9);
   ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
   EXPECT_EQ(lastDetail(), "colours.3ds: 2 shapes with a coordinate beyond 1e9 m left out, first at mesh far");
+}
+
+// Each form of the diffuse colour a material may hold, alone and with the
+// others: the bytes (0x0011) first, then the linear bytes (0x0012), the
+// floats (0x0010), the linear floats (0x0013).
+TEST_F(MeshExchange, Import3dsColourForms) {
+  const std::string bytes = chunk(0x0011, "\x01\x02\x03"), linearBytes = chunk(0x0012, "\x0A\x14\x1E");
+  const std::string floats = chunk(0x0010, f32(1) + f32(0) + f32(0.5f));
+  const std::string linearFloats = chunk(0x0013, f32(0) + f32(1) + f32(0.2f));
+  const struct {
+    const char *name;
+    std::string colour;
+    std::vector<double> rgb;
+  } cases[] = {
+      {"linear bytes alone", linearBytes, {10 / 255.0, 20 / 255.0, 30 / 255.0}},
+      {"linear floats alone", linearFloats, {0, 1, 51 / 255.0}},
+      {"bytes before linear bytes", linearBytes + bytes, {1 / 255.0, 2 / 255.0, 3 / 255.0}},
+      {"linear bytes before floats", floats + linearBytes, {10 / 255.0, 20 / 255.0, 30 / 255.0}},
+      {"floats before linear floats", linearFloats + floats, {1, 0, 128 / 255.0}},
+      {"a short chunk is passed over", chunk(0x0012, "\x01") + linearFloats, {0, 1, 51 / 255.0}},
+  };
+  for (const auto &c : cases) {
+    const std::string path = file("colour.3ds");
+    write(path, file3ds(chunk(0xAFFF, chunk(0xA000, std::string("m") + '\0') + chunk(0xA020, c.colour)) +
+                        boxObject("box", 12, "m")));
+    const uint32_t before = vlVelor->solids->count;
+    ASSERT_EQ(vlImport3ds(wide(path).c_str()), 1) << c.name;
+    ASSERT_EQ(vlVelor->solids->count, before + 1) << c.name;
+    const Solid *box = static_cast<Solid *>(vlVelor->solids->last->item);
+    EXPECT_EQ(std::vector<double>(box->colour, box->colour + 4),
+              std::vector<double>({c.rgb[0], c.rgb[1], c.rgb[2], 1}))
+        << c.name;
+  }
 }
 
 TEST_F(MeshExchange, Damaged3dsChangesNothing) {
