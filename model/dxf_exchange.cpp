@@ -111,14 +111,19 @@ constexpr DrawingUnit kUnits[] = {
 };
 
 // Largest distance between an arc and the chords that stand for it, in
-// metres, and the most chords one arc is made of (a bound for huge radii).
+// metres, and the most chords one arc is made of: 1 mm holds up to radii of
+// some 800 m. A file's arcs together make at most kArcPoints points; past
+// them an arc has at most kSpentArcChords chords, so that a file of many
+// huge arcs cannot take all the memory.
 constexpr double kArcTolerance = 0.001;
-constexpr int kArcChords = 4096;
+constexpr int kArcChords = 1024, kSpentArcChords = 16;
+constexpr size_t kArcPoints = 1000000;
 
 // Appends to `out` the points strictly between a and b of the arc of the
 // bulge (the tangent of a quarter of the arc's angle, positive counter-
-// clockwise) in the xy plane, z running from a's to b's.
-void appendArc(const Vector &a, const Vector &b, double bulge, std::vector<Vector> *out) {
+// clockwise) in the xy plane, z running from a's to b's. `budget`: the arc
+// points the file may still have; lowered by those made.
+void appendArc(const Vector &a, const Vector &b, double bulge, std::vector<Vector> *out, size_t *budget) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double chord = std::hypot(dx, dy);
   if (bulge == 0 || !std::isfinite(bulge) || chord == 0 || !std::isfinite(chord)) return;
@@ -133,7 +138,9 @@ void appendArc(const Vector &a, const Vector &b, double bulge, std::vector<Vecto
   const double start = std::atan2(a.y - cy, a.x - cx);
   const double step = kArcTolerance >= radius ? kwPi : 2 * std::acos(1 - kArcTolerance / radius);
   const double wanted = std::ceil(std::fabs(angle) / step);
-  const int chords = !(wanted >= 1) ? 1 : wanted > kArcChords ? kArcChords : static_cast<int>(wanted);
+  const int most = *budget >= static_cast<size_t>(kArcChords) ? kArcChords : kSpentArcChords;
+  const int chords = !(wanted >= 1) ? 1 : wanted > most ? most : static_cast<int>(wanted);
+  *budget -= std::min(*budget, static_cast<size_t>(chords - 1));
   for (int k = 1; k < chords; k++) {
     const double t = static_cast<double>(k) / chords, at = start + angle * t;
     out->push_back(Vector{cx + radius * std::cos(at), cy + radius * std::sin(at), a.z + (b.z - a.z) * t, 1});
@@ -142,13 +149,14 @@ void appendArc(const Vector &a, const Vector &b, double bulge, std::vector<Vecto
 
 // The points of a polyline with bulges (bulges[i] bends the side from point
 // i to the next; the last one the closing side of a closed polyline).
-std::vector<Vector> withArcs(const std::vector<Vector> &points, const std::vector<double> &bulges, bool closed) {
+std::vector<Vector> withArcs(const std::vector<Vector> &points, const std::vector<double> &bulges, bool closed,
+                             size_t *budget) {
   std::vector<Vector> out;
   const size_t n = points.size();
   for (size_t i = 0; i < n; i++) {
     out.push_back(points[i]);
     const bool side = i + 1 < n || (closed && n > 1);
-    if (side && i < bulges.size()) appendArc(points[i], points[(i + 1) % n], bulges[i], &out);
+    if (side && i < bulges.size()) appendArc(points[i], points[(i + 1) % n], bulges[i], &out, budget);
   }
   return out;
 }
@@ -201,6 +209,7 @@ struct Reader {
   std::string_view value;
   long codeLine = 0;        // line of the current pair's group code
   double scale = 1;         // metres per drawing unit ($INSUNITS)
+  size_t arcBudget = kArcPoints;
 
   // Reads one pair; false at the end of the file (the file's end noted when
   // it cuts a pair) or at a damaged line (noted).
@@ -247,7 +256,7 @@ struct Reader {
   // arcs carry beyond the limit leave the shape out.
   void fill(size_t shape, const std::vector<Vector> &points, const std::vector<double> &bulges, bool closed,
             const Vector &extrusion, long line) {
-    std::vector<Vector> out = withArcs(points, bulges, closed);
+    std::vector<Vector> out = withArcs(points, bulges, closed, &arcBudget);
     toDrawing(extrusion, &out);
     ImportedShape &s = (*shapes)[shape];
     if (closed && s.kind == ImportedShape::Path && out.size() > 1) out.push_back(out.front());

@@ -51,6 +51,8 @@ enum : int {
   vlTextBinaryDxf = 1179,      // "a binary DXF file, which is not read: save it as DXF text"
   vlTextNoShapeIndex = 1180,   // "its index file %s is missing"
   vlTextLongPointLines = 1181, // "%d lines over 255 characters left out, first line %d"
+  vlTextNot3ds = 1183,         // "not a 3DS file: it does not start with the main chunk"
+  vlText3dsDamaged = 1184,     // "the file is damaged in the chunk at byte %d"
 };
 // The head line of a console transcript that lost its oldest lines.
 constexpr int vlTextConsoleDropped = 1182;  // "[%d earlier lines dropped]"

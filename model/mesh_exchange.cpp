@@ -183,10 +183,18 @@ class Reader3ds {
  public:
   Reader3ds(const unsigned char *data, size_t size) : data_(data), size_(size) {}
 
+  // Whether read() failed on a file that starts as a 3DS file does, and
+  // the byte where the damaged chunk starts.
+  bool damaged = false;
+  size_t damagedAt = 0;
+
   bool read(std::vector<ImportedMesh> *meshes) {
     if (size_ < 6 || word(0) != 0x4D4D) return false;
     const uint32_t length = dword(2);
-    if (length < 6 || length > size_) return false;
+    if (length < 6 || length > size_) {
+      damaged = true;
+      return false;
+    }
     if (!walk({data_, 6, length}, [&](const Chunk &c) { return c.id == 0x3D3D ? editor(c.body) : true; }))
       return false;
     for (ImportedMesh &m : meshes_) {
@@ -216,15 +224,21 @@ class Reader3ds {
 
   // Calls `visit` on every sub-chunk of the block, in order; false when a
   // chunk head is damaged or `visit` fails.
+  // The innermost chunk that fails is the place said.
   template <class Visit>
   bool walk(Block block, Visit visit) {
     size_t at = block.begin;
     while (at < block.end) {
-      if (block.end - at < 6) return false;
-      const unsigned id = word(at);
-      const uint32_t length = dword(at + 2);
-      if (length < 6 || length > block.end - at) return false;
-      if (!visit(Chunk{id, {data_, at + 6, at + length}})) return false;
+      const bool head = block.end - at >= 6;
+      const uint32_t length = head ? dword(at + 2) : 0;
+      if (!head || length < 6 || length > block.end - at) {
+        if (!damaged) damaged = true, damagedAt = at;
+        return false;
+      }
+      if (!visit(Chunk{word(at), {data_, at + 6, at + length}})) {
+        if (!damaged) damaged = true, damagedAt = at;
+        return false;
+      }
       at += length;
     }
     return true;
@@ -346,9 +360,13 @@ class Reader3ds {
 
 }  // namespace
 
-bool vlRead3dsBytes(const unsigned char *data, size_t size, std::vector<ImportedMesh> *meshes) {
+bool vlRead3dsBytes(const unsigned char *data, size_t size, std::vector<ImportedMesh> *meshes, ImportNotes *notes) {
   Reader3ds reader(data, size);
-  return reader.read(meshes);
+  if (reader.read(meshes)) return true;
+  if (notes)
+    notes->refusal = reader.damaged ? vlImportText(vlText3dsDamaged, {std::to_string(reader.damagedAt)})
+                                      : vlImportText(vlTextNot3ds);
+  return false;
 }
 
 // True when every vertex of the mesh is within the import limit (NaN is not).
@@ -398,9 +416,10 @@ static Solid *meshSolid(const ImportedMesh &mesh, const Matrix &place, bool *fai
 int vlImport3ds(const wchar_t *path) {
   std::string bytes;
   std::vector<ImportedMesh> meshes;
+  ImportNotes refused;
   if (!vlVelor || !vlLoadBytes(path, &bytes) ||
-      !vlRead3dsBytes(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &meshes)) {
-    kvShowStatus(17, "");
+      !vlRead3dsBytes(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &meshes, &refused)) {
+    vlShowImportRefusal(path, refused);
     return 0;
   }
   Matrix place;

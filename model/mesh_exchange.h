@@ -56,11 +56,15 @@ struct ImportedMesh {
 // Reads the meshes of a 3DS file. False when it does not start with the main
 // chunk or is damaged: a chunk length below 6 or past its parent's end, a
 // count past its chunk, a face index past the vertex list, a name without its
-// NUL in the chunk or over 255 bytes.
-bool vlRead3dsBytes(const unsigned char *data, size_t size, std::vector<ImportedMesh> *meshes);
+// NUL in the chunk or over 255 bytes. OUT `notes` (may be null): then its
+// `refusal` says that the file is not a 3DS file or the byte where the chunk
+// that is damaged starts.
+bool vlRead3dsBytes(const unsigned char *data, size_t size, std::vector<ImportedMesh> *meshes,
+                    ImportNotes *notes = nullptr);
 // Imports each closed mesh as a solid (element id -1, origin 3) placed by the
 // model's orientation and the user's origin; meshes that are not closed or
 // have a coordinate beyond vlImportLimit (or not a number) are left out and
 // said by name (vlShowImportNotes). Returns 1, or 0 with status text 17 and
-// nothing added.
+// nothing added (the detail says why when the file is not a 3DS file or is
+// damaged).
 int vlImport3ds(const wchar_t *path);

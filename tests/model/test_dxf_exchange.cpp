@@ -137,6 +137,50 @@ TEST(DxfRead, Cases) {
   EXPECT_FALSE(vlReadDxfBytes(binary.data(), binary.size(), &shapes, nullptr));
 }
 
+// Arcs are made of chords within 1 mm of them; the chords of a file's arcs
+// are bounded, so that a file of thousands of huge arcs (half circles 10 km
+// across) cannot take all the memory.
+TEST(DxfRead, ArcChordsAreWithinAMillimetreAndBounded) {
+  std::vector<std::string> arcs;
+  for (int i = 0; i < 2000; i++)
+    arcs.insert(arcs.end(), {"0", "LWPOLYLINE", "10", "0", "20", "0", "42", "1", "10", "10000", "20", "0"});
+  const std::string text = dxf(body({arcs}));
+  std::vector<ImportedShape> shapes;
+  ASSERT_TRUE(vlReadDxfBytes(text.data(), text.size(), &shapes, nullptr));
+  ASSERT_EQ(shapes.size(), 2000u);
+  size_t total = 0;
+  for (const ImportedShape &s : shapes) total += s.points.size();
+  EXPECT_LT(total, 1100000u);
+  // The first half circle: every point on it (centre (5000, 0), the half
+  // below the chord, as the bulge turns counter-clockwise from (0, 0)).
+  const std::vector<Vector> &first = shapes.front().points;
+  ASSERT_GT(first.size(), 1000u);
+  double sagitta = 0;
+  for (size_t i = 0; i < first.size(); i++) {
+    EXPECT_NEAR(std::hypot(first[i].x - 5000, first[i].y), 5000, 1e-6);
+    EXPECT_LE(first[i].y, 1e-9);
+    if (i > 0) {
+      const double chord = std::hypot(first[i].x - first[i - 1].x, first[i].y - first[i - 1].y);
+      sagitta = std::max(sagitta, 5000 - std::sqrt(5000.0 * 5000 - chord * chord / 4));
+    }
+  }
+  EXPECT_GT(sagitta, 0);
+  EXPECT_LT(sagitta, 0.01) << "a radius of 5 km is past the millimetre but stays close";
+  // A room-sized arc: within 1 mm.
+  const std::string small = dxf(body({{"0", "LWPOLYLINE", "10", "0", "20", "0", "42", "-1", "10", "2", "20", "0"}}));
+  shapes.clear();
+  ASSERT_TRUE(vlReadDxfBytes(small.data(), small.size(), &shapes, nullptr));
+  ASSERT_EQ(shapes.size(), 1u);
+  const std::vector<Vector> &round = shapes[0].points;
+  ASSERT_GT(round.size(), 3u);
+  for (size_t i = 1; i < round.size(); i++) {
+    EXPECT_NEAR(std::hypot(round[i].x - 1, round[i].y), 1, 1e-12);
+    EXPECT_GE(round[i].y, -1e-12) << "a negative bulge turns clockwise, above the chord";
+    const double chord = std::hypot(round[i].x - round[i - 1].x, round[i].y - round[i - 1].y);
+    EXPECT_LE(1 - std::sqrt(1 - chord * chord / 4), 0.001);
+  }
+}
+
 using DxfExchange = ExchangeTest;
 
 TEST_F(DxfExchange, ImportPlacesByOriginAndAngle) {

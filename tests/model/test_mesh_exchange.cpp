@@ -181,34 +181,46 @@ TEST(Read3ds, Cases) {
   overlong[8 + 2] = static_cast<char>(0xFF);  // the editor chunk's length past the main chunk
   std::string shortChunk = file3ds(boxObject("a"));
   shortChunk.replace(8, 4, u32(3));  // the version chunk's length below its head
+  // Offsets: the main chunk's head (0), the version chunk (6), the editor
+  // chunk (16), its first object (22).
+  const std::string not3ds = "not a 3DS file: it does not start with the main chunk";
+  auto at = [](int byte) { return "the file is damaged in the chunk at byte " + std::to_string(byte); };
   struct Case {
     const char *name;
     std::string bytes;
     bool ok;
     size_t meshes;
+    std::string refusal;
   } cases[] = {
-      {"a box", file3ds(boxObject("box")), true, 1},
-      {"two objects and a material", file3ds(material("red", 255, 0, 0) + boxObject("a") + boxObject("b")), true, 2},
-      {"an object without a mesh is dropped", file3ds(chunk(0x4000, std::string("cam") + '\0')), true, 0},
-      {"not a 3DS file", "MZ" + std::string(20, '\0'), false, 0},
-      {"too short for a head", "MM", false, 0},
-      {"a chunk length below 6", shortChunk, false, 0},
-      {"a chunk past its parent", overlong, false, 0},
-      {"a face index past the vertices", file3ds(boxObject("a", 12, "", 8)), false, 0},
-      {"a name without its NUL", file3ds(chunk(0x4000, "abc")), false, 0},
-      {"a name over 255 bytes", file3ds(chunk(0x4000, std::string(256, 'n') + '\0')), false, 0},
+      {"a box", file3ds(boxObject("box")), true, 1, ""},
+      {"two objects and a material", file3ds(material("red", 255, 0, 0) + boxObject("a") + boxObject("b")), true, 2,
+       ""},
+      {"an object without a mesh is dropped", file3ds(chunk(0x4000, std::string("cam") + '\0')), true, 0, ""},
+      {"not a 3DS file", "MZ" + std::string(20, '\0'), false, 0, not3ds},
+      {"too short for a head", "MM", false, 0, not3ds},
+      {"a chunk length below 6", shortChunk, false, 0, at(6)},
+      {"a chunk past its parent", overlong, false, 0, at(6)},
+      {"a face index past the vertices", file3ds(boxObject("a", 12, "", 8)), false, 0, at(22)},
+      {"a name without its NUL", file3ds(chunk(0x4000, "abc")), false, 0, at(22)},
+      {"a name over 255 bytes", file3ds(chunk(0x4000, std::string(256, 'n') + '\0')), false, 0, at(22)},
       {"a vertex count past its chunk", file3ds(chunk(0x4000, std::string("a") + '\0' +
                                                                chunk(0x4100, chunk(0x4110, u16(100))))),
-       false, 0},
+       false, 0, at(36)},
   };
+  const int saved = vlDefaultLanguage;
+  vlDefaultLanguage = 2;
   for (const Case &c : cases) {
     std::vector<ImportedMesh> meshes;
-    EXPECT_EQ(vlRead3dsBytes(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size(), &meshes), c.ok)
+    ImportNotes notes;
+    EXPECT_EQ(vlRead3dsBytes(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size(), &meshes, &notes),
+              c.ok)
         << c.name;
+    EXPECT_EQ(notes.refusal, c.refusal) << c.name;
     if (c.ok) {
       EXPECT_EQ(meshes.size(), c.meshes) << c.name;
     }
   }
+  vlDefaultLanguage = saved;
 }
 
 TEST_F(MeshExchange, Import3dsColoursAndPlacement) {
@@ -334,6 +346,7 @@ TEST_F(MeshExchange, Damaged3dsChangesNothing) {
   const std::string path = file("bad.3ds");
   write(path, bytes);
   EXPECT_EQ(vlImport3ds(wide(path).c_str()), 0);
+  EXPECT_EQ(lastDetail().rfind("bad.3ds: the file is damaged in the chunk at byte ", 0), 0u) << lastDetail();
   EXPECT_EQ(vlImport3ds(wide(file("missing.3ds")).c_str()), 0);
   EXPECT_EQ(vlVelor->solids->count, 0u);
   EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{17, 17}));
