@@ -16,6 +16,7 @@
 
 #include "app/application.h"
 #include "app/desk.h"
+#include "app/shell/console.h"
 #include "app/shell/relay.h"
 #include "geometry/list.h"
 #include "model/document.h"
@@ -280,6 +281,61 @@ TEST(Collaboration, PeersAnnounceUsersInTheBrowser) {
   EXPECT_TRUE(pumpUntil([&] { return consoleTranscript().find(text(1115), before.size()) != std::string::npos; }, 5000));
   pump(200);
   EXPECT_EQ(browserUsers(), users);
+  EXPECT_EQ(vlVelor->connected, 1);
+  desk()->ResetToNew();
+}
+
+// A burst of frames from a peer: thousands of users announced, one of them
+// updated on the way, then more refused frames than the console keeps. The
+// browser ends with every user in order and with its state; the console
+// holds its last lines, in order, after a line saying how many went.
+TEST(Collaboration, BurstsOfAnnouncementsAndRefusedFrames) {
+  Relay relay;
+  ASSERT_TRUE(relay.Start());
+  ASSERT_TRUE(relay.ConnectPeer());
+  connectGreeted(relay);
+  auto users = browserUsers();
+  const size_t first = users.size();
+  std::string burst;
+  for (int i = 0; i < 3000; i++) {
+    burst += kvEncodeFrame(kvRelayCommand, "(ربط_مستخدم \"u" + std::to_string(i) + "\" 0 0 0 0)");
+    users.emplace_back("u" + std::to_string(i), 21);
+    if (i == 1500) burst += kvEncodeFrame(kvRelayCommand, "(تحديث_مستخدم " + std::to_string(first + 7) + " 1)");
+  }
+  users[first + 7].second = 22;
+  ASSERT_TRUE(relay.SendRawWaiting(burst, [] { pump(5); }));
+  EXPECT_TRUE(pumpUntil([&] { return browserUsers() == users; }, 60000)) << browserUsers().size();
+
+  auto lines = [] {
+    std::vector<std::string> out;
+    const std::string all = consoleTranscript();
+    for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+      out.push_back(all.substr(start, end - start));
+    return out;
+  };
+  const size_t before = lines().size();
+  const int refused = static_cast<int>(kvConsoleKeptLines) * 2 + 345;
+  std::string flood;
+  for (int i = 0; i < refused; i++) flood += kvEncodeFrame(kvRelayCommand, "(أمر 5002) ; " + std::to_string(i));
+  ASSERT_TRUE(relay.SendRawWaiting(flood, [] { pump(5); }));
+  const std::string last = "; " + std::to_string(refused - 1) + " (";
+  EXPECT_TRUE(pumpUntil([&] { return consoleTranscript().find(last) != std::string::npos; }, 60000));
+  const std::vector<std::string> kept = lines();
+  ASSERT_GT(kept.size(), 1u);
+  // The head line: the count where the text has its number.
+  std::string head = text(1182);
+  const size_t number = head.find("%d");
+  ASSERT_NE(number, std::string::npos);
+  const std::string dropped =
+      kept[0].substr(number, kept[0].size() - (head.size() - 2));
+  EXPECT_EQ(kept[0], head.replace(number, 2, dropped));
+  EXPECT_EQ(std::stoul(dropped) + kept.size() - 1, before + refused) << "every line is kept or counted";
+  EXPECT_GE(kept.size() - 1, kvConsoleKeptLines);
+  EXPECT_LE(kept.size() - 1, kvConsoleKeptLines + kvConsoleKeptLines / 10);
+  for (size_t i = 1; i < kept.size(); i++) {
+    const std::string expected = "; " + std::to_string(refused - static_cast<int>(kept.size() - i)) + " (";
+    ASSERT_NE(kept[i].find(expected), std::string::npos) << i << ": " << kept[i];
+  }
   EXPECT_EQ(vlVelor->connected, 1);
   desk()->ResetToNew();
 }
