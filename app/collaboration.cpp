@@ -33,6 +33,10 @@ kvRelayDecoder decoder;
 constexpr long kRelaySlice = 50;
 // Frames read and not yet handled wait for a later turn.
 bool framesWaiting = false;
+// Refused commands noted one by one in a turn; the others of the turn are
+// counted on one line (laying out a console line costs the toolkit far more
+// than refusing the command).
+constexpr int kRefusedNoted = 10;
 
 // Gives up a frame that stays incomplete: without it a relay that stops in
 // the middle of a frame would leave the client waiting for ever, and the
@@ -182,13 +186,17 @@ void kvDesk::HandleRelayFrames() {
   if (!relaySocket) return;
   std::string command;
   // The notes of refused commands go to the console together, one append
-  // for the whole turn rather than one per frame: a flood of small frames
-  // then costs little each. They are written before any accepted command
-  // runs, so the transcript keeps the frames' order.
+  // for the whole turn rather than one per frame, the first kRefusedNoted
+  // one by one and the rest as their count: a flood of small frames then
+  // costs little each. They are written before any accepted command runs,
+  // so the transcript keeps the frames' order.
   std::wstring refused;
+  long noted = 0, counted = 0;
   auto writeRefused = [&] {
+    if (counted) refused += kvConsoleLine(1185, std::to_wstring(counted).c_str());
     if (!refused.empty() && promptPage) promptPage->AppendTranscript(wxString(refused));
     refused.clear();
+    noted = counted = 0;
   };
   wxStopWatch turn;
   for (;;) {
@@ -216,7 +224,10 @@ void kvDesk::HandleRelayFrames() {
       // Only the shared edits and the users' announcements are taken from
       // a peer: any other script could change settings or run commands on
       // this machine. The note is one short line, however long the command.
-      refused += kvConsoleLine(1115, kvRefusedCommandDetail(command).c_str());
+      if (noted++ < kRefusedNoted)
+        refused += kvConsoleLine(1115, kvRefusedCommandDetail(command).c_str());
+      else
+        counted++;
     }
     if (!vlVelor || !relaySocket || !relaySocket->IsConnected()) break;
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/bridge.h"
 #include "app/desk.h"
 #include "app/shell/console.h"
 #include "app/shell/relay.h"
@@ -286,9 +287,10 @@ TEST(Collaboration, PeersAnnounceUsersInTheBrowser) {
 }
 
 // A burst of frames from a peer: thousands of users announced, one of them
-// updated on the way, then more refused frames than the console keeps. The
-// browser ends with every user in order and with its state; the console
-// holds its last lines, in order, after a line saying how many went.
+// updated on the way, then thousands of refused frames. The browser ends
+// with every user in order and with its state; each refused frame is noted
+// or counted, in order. Past its bound the console holds its last lines
+// after a line saying how many went.
 TEST(Collaboration, BurstsOfAnnouncementsAndRefusedFrames) {
   Relay relay;
   ASSERT_TRUE(relay.Start());
@@ -313,29 +315,48 @@ TEST(Collaboration, BurstsOfAnnouncementsAndRefusedFrames) {
       out.push_back(all.substr(start, end - start));
     return out;
   };
-  const size_t before = lines().size();
-  const int refused = static_cast<int>(kvConsoleKeptLines) * 2 + 345;
+  // A flood of small refused frames: each is noted or counted, in order.
+  size_t before = lines().size();
+  const int refused = 5000;
   std::string flood;
   for (int i = 0; i < refused; i++) flood += kvEncodeFrame(kvRelayCommand, "(أمر 5002) ; " + std::to_string(i));
+  flood += kvEncodeFrame(kvRelayCommand, "(ربط_مستخدم \"end\" 0 0 0 0)");
   ASSERT_TRUE(relay.SendRawWaiting(flood, [] { pump(5); }));
-  const std::string last = "; " + std::to_string(refused - 1) + " (";
-  EXPECT_TRUE(pumpUntil([&] { return consoleTranscript().find(last) != std::string::npos; }, 60000));
+  users.emplace_back("end", 21);
+  EXPECT_TRUE(pumpUntil([&] { return browserUsers() == users; }, 60000));
+  const std::vector<std::string> all = lines();
+  const std::vector<std::string> added(all.begin() + static_cast<long>(before), all.end());
+  long accounted = 0, next = 0;
+  for (const std::string &line : added) {
+    if (line.rfind(text(1185), 0) == 0) {
+      const long count = std::stol(line.substr(text(1185).size()));
+      accounted += count, next += count;
+    } else {
+      ASSERT_EQ(line.rfind(text(1115), 0), 0u) << line;
+      EXPECT_NE(line.find("; " + std::to_string(next) + " ("), std::string::npos) << "in order: " << line;
+      accounted++, next++;
+    }
+  }
+  EXPECT_EQ(accounted, refused);
+  EXPECT_LT(added.size(), static_cast<size_t>(refused)) << "the flood is summed up, not listed";
+
+  // The console keeps its last lines, after a line saying how many went.
+  before = lines().size();
+  const int written = static_cast<int>(kvConsoleKeptLines) * 2 + 345;
+  for (int i = 0; i < written; i++) kvWriteConsole(1091, (L"line " + std::to_wstring(i)).c_str());
   const std::vector<std::string> kept = lines();
   ASSERT_GT(kept.size(), 1u);
   // The head line: the count where the text has its number.
   std::string head = text(1182);
   const size_t number = head.find("%d");
   ASSERT_NE(number, std::string::npos);
-  const std::string dropped =
-      kept[0].substr(number, kept[0].size() - (head.size() - 2));
+  const std::string dropped = kept[0].substr(number, kept[0].size() - (head.size() - 2));
   EXPECT_EQ(kept[0], head.replace(number, 2, dropped));
-  EXPECT_EQ(std::stoul(dropped) + kept.size() - 1, before + refused) << "every line is kept or counted";
+  EXPECT_EQ(std::stoul(dropped) + kept.size() - 1, before + written) << "every line is kept or counted";
   EXPECT_GE(kept.size() - 1, kvConsoleKeptLines);
   EXPECT_LE(kept.size() - 1, kvConsoleKeptLines + kvConsoleKeptLines / 10);
-  for (size_t i = 1; i < kept.size(); i++) {
-    const std::string expected = "; " + std::to_string(refused - static_cast<int>(kept.size() - i)) + " (";
-    ASSERT_NE(kept[i].find(expected), std::string::npos) << i << ": " << kept[i];
-  }
+  for (size_t i = 1; i < kept.size(); i++)
+    ASSERT_EQ(kept[i], "line " + std::to_string(written - static_cast<int>(kept.size() - i))) << i;
   EXPECT_EQ(vlVelor->connected, 1);
   desk()->ResetToNew();
 }
