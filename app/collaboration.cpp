@@ -193,7 +193,7 @@ void kvDesk::HandleRelayFrames() {
   std::wstring refused;
   long noted = 0, counted = 0;
   auto writeRefused = [&] {
-    if (counted) refused += kvConsoleLine(1185, std::to_wstring(counted).c_str());
+    if (counted) refused += kvConsoleLine(1188, std::to_wstring(counted).c_str());
     if (!refused.empty() && promptPage) promptPage->AppendTranscript(wxString(refused));
     refused.clear();
     noted = counted = 0;

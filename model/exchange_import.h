@@ -46,16 +46,16 @@ enum : int {
   vlTextOpenMeshes = 1173,     // "%d meshes that are not closed left out: %s"
   vlTextNoClosedMesh = 1174,   // "no closed mesh in this file"
   vlTextAtMesh = 1175,         // "mesh %s"
-  vlTextUnits = 1177,          // "drawing units %s turned into metres"
-  vlTextImported = 1178,       // "Imported:"
-  vlTextBinaryDxf = 1179,      // "a binary DXF file, which is not read: save it as DXF text"
-  vlTextNoShapeIndex = 1180,   // "its index file %s is missing"
-  vlTextLongPointLines = 1181, // "%d lines over 255 characters left out, first line %d"
-  vlTextNot3ds = 1183,         // "not a 3DS file: it does not start with the main chunk"
-  vlText3dsDamaged = 1184,     // "the file is damaged in the chunk at byte %d"
+  vlTextUnits = 1180,          // "drawing units %s turned into metres"
+  vlTextImported = 1181,       // "Imported:"
+  vlTextBinaryDxf = 1182,      // "a binary DXF file, which is not read: save it as DXF text"
+  vlTextNoShapeIndex = 1183,   // "its index file %s is missing"
+  vlTextLongPointLines = 1184, // "%d lines over 255 characters left out, first line %d"
+  vlTextNot3ds = 1186,         // "not a 3DS file: it does not start with the main chunk"
+  vlText3dsDamaged = 1187,     // "the file is damaged in the chunk at byte %d"
 };
 // The head line of a console transcript that lost its oldest lines.
-constexpr int vlTextConsoleDropped = 1182;  // "[%d earlier lines dropped]"
+constexpr int vlTextConsoleDropped = 1185;  // "[%d earlier lines dropped]"
 
 // What a reader left out of a file or where it stopped, said to the user
 // after the import (vlShowImportNotes). Places (lines, records, meshes) are

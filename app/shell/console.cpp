@@ -42,7 +42,7 @@ size_t kvConsoleTail::Appended(const std::wstring &text, std::wstring *head, con
     lines_.pop_front();
     dropped_++;
   }
-  *head = mark + kvConsoleLine(1182, L"");
+  *head = mark + kvConsoleLine(1185, L"");
   // The count stands where the text has its number (kept as the language
   // puts it).
   const size_t at = head->find(L"%d");

@@ -24,7 +24,7 @@ constexpr size_t kvConsoleKeptLines = 10000;
 // The bookkeeping of a bounded transcript held elsewhere (a text control, a
 // string): it follows what is appended and says when and how much of the
 // front to replace by a head line telling how many lines were dropped
-// (interface text 1182). The transcript then holds that head line and the
+// (interface text 1185). The transcript then holds that head line and the
 // last `keep` whole lines and the line being written. Lines are dropped a
 // tenth of `keep` at a time, so each line appended costs the same however
 // long the transcript has run.

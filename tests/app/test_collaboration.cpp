@@ -328,8 +328,8 @@ TEST(Collaboration, BurstsOfAnnouncementsAndRefusedFrames) {
   const std::vector<std::string> added(all.begin() + static_cast<long>(before), all.end());
   long accounted = 0, next = 0;
   for (const std::string &line : added) {
-    if (line.rfind(text(1185), 0) == 0) {
-      const long count = std::stol(line.substr(text(1185).size()));
+    if (line.rfind(text(1188), 0) == 0) {
+      const long count = std::stol(line.substr(text(1188).size()));
       accounted += count, next += count;
     } else {
       ASSERT_EQ(line.rfind(text(1115), 0), 0u) << line;
@@ -347,7 +347,7 @@ TEST(Collaboration, BurstsOfAnnouncementsAndRefusedFrames) {
   const std::vector<std::string> kept = lines();
   ASSERT_GT(kept.size(), 1u);
   // The head line: the count where the text has its number.
-  std::string head = text(1182);
+  std::string head = text(1185);
   const size_t number = head.find("%d");
   ASSERT_NE(number, std::string::npos);
   const std::string dropped = kept[0].substr(number, kept[0].size() - (head.size() - 2));
