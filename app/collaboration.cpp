@@ -5,6 +5,7 @@
 // The wire format and the accepted commands are app/shell/relay.*.
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 
 #include <cstdio>
@@ -28,6 +29,14 @@ namespace {
 
 constexpr int kSocketId = 1023;
 kvRelayDecoder decoder;
+// Milliseconds of frame handling before the interface gets its turn.
+constexpr long kRelaySlice = 50;
+// Frames read and not yet handled wait for a later turn.
+bool framesWaiting = false;
+// Refused commands noted one by one in a turn; the others of the turn are
+// counted on one line (laying out a console line costs the toolkit far more
+// than refusing the command).
+constexpr int kRefusedNoted = 10;
 
 // Gives up a frame that stays incomplete: without it a relay that stops in
 // the middle of a frame would leave the client waiting for ever, and the
@@ -116,6 +125,7 @@ void kvDesk::OnConnect(wxCommandEvent &) {
       std::snprintf(vlVelor->currentUser->name, sizeof vlVelor->currentUser->name, "%s", name.c_str());
   }
   decoder = kvRelayDecoder();
+  framesWaiting = false;
   if (!writeFrame(relaySocket, kvEncodeFrame(kvRelayHello, vlVelor->currentUser->name))) kvShowStatus(29, "");
   // The connection event may have come while the save dialog ran, before
   // the reset cleared the flag: the state is set after the reset.
@@ -128,6 +138,7 @@ void kvDesk::OnConnect(wxCommandEvent &) {
 void kvDesk::DropRelayConnection(int text) {
   if (relaySocket) relaySocket->Close();
   decoder = kvRelayDecoder();
+  framesWaiting = false;
   if (partialFrame) partialFrame->Stop();
   if (vlVelor) vlVelor->connected = 0;
   ShowConnectionState(false);
@@ -137,6 +148,7 @@ void kvDesk::DropRelayConnection(int text) {
 void kvDesk::OnDisconnect(wxCommandEvent &) {
   if (relaySocket) relaySocket->Close();
   decoder = kvRelayDecoder();
+  framesWaiting = false;
   if (partialFrame) partialFrame->Stop();
   wxCommandEvent none;
   OnNew(none);
@@ -161,39 +173,72 @@ void kvDesk::OnSocket(wxSocketEvent &event) {
       relaySocket->SetFlags(wxSOCKET_NOWAIT);
       relaySocket->Read(bytes, sizeof bytes);
       decoder.Feed(bytes, relaySocket->LastReadCount());
-      std::string command;
-      for (;;) {
-        const kvRelayDecoder::Result result = decoder.Next(&command);
-        if (result == kvRelayDecoder::kvNeedMore) break;
-        if (result == kvRelayDecoder::kvSkipped) continue;
-        if (result == kvRelayDecoder::kvMalformed) {
-          // A length no frame may have: the stream cannot be followed any
-          // further. The local document stays as it is.
-          DropRelayConnection(1116);
-          return;
-        }
-        if (kvIsPeerCommand(command)) {
-          kvEvaluateText(command.c_str(), 0);
-        } else {
-          // Only the shared edits and the users' announcements are taken
-          // from a peer: any other script could change settings or run
-          // commands on this machine. The note is one short line, however
-          // long the command: a flood of them costs little.
-          kvWriteConsole(1115, kvRefusedCommandDetail(command).c_str());
-        }
-        if (!vlVelor || !relaySocket->IsConnected()) break;
-      }
-      // The rest of a frame has kvRelayFrameWait seconds from this input on.
-      if (partialFrame) {
-        if (relaySocket->IsConnected() && decoder.Pending() > 0)
-          partialFrame->StartOnce(kvRelayFrameWait * 1000);
-        else
-          partialFrame->Stop();
-      }
+      if (!framesWaiting) HandleRelayFrames();
       break;
     }
     default:
       break;
+  }
+}
+
+void kvDesk::HandleRelayFrames() {
+  framesWaiting = false;
+  if (!relaySocket) return;
+  std::string command;
+  // The notes of refused commands go to the console together, one append
+  // for the whole turn rather than one per frame, the first kRefusedNoted
+  // one by one and the rest as their count: a flood of small frames then
+  // costs little each. They are written before any accepted command runs,
+  // so the transcript keeps the frames' order.
+  std::wstring refused;
+  long noted = 0, counted = 0;
+  auto writeRefused = [&] {
+    if (counted) refused += kvConsoleLine(1188, std::to_wstring(counted).c_str());
+    if (!refused.empty() && promptPage) promptPage->AppendTranscript(wxString(refused));
+    refused.clear();
+    noted = counted = 0;
+  };
+  wxStopWatch turn;
+  for (;;) {
+    if (turn.Time() >= kRelaySlice && decoder.Pending() > 0) {
+      framesWaiting = true;
+      CallAfter([this] {
+        if (framesWaiting) HandleRelayFrames();
+      });
+      break;
+    }
+    const kvRelayDecoder::Result result = decoder.Next(&command);
+    if (result == kvRelayDecoder::kvNeedMore) break;
+    if (result == kvRelayDecoder::kvSkipped) continue;
+    if (result == kvRelayDecoder::kvMalformed) {
+      // A length no frame may have: the stream cannot be followed any
+      // further. The local document stays as it is.
+      writeRefused();
+      DropRelayConnection(1116);
+      return;
+    }
+    if (kvIsPeerCommand(command)) {
+      writeRefused();
+      kvEvaluateText(command.c_str(), 0);
+    } else {
+      // Only the shared edits and the users' announcements are taken from
+      // a peer: any other script could change settings or run commands on
+      // this machine. The note is one short line, however long the command.
+      if (noted++ < kRefusedNoted)
+        refused += kvConsoleLine(1115, kvRefusedCommandDetail(command).c_str());
+      else
+        counted++;
+    }
+    if (!vlVelor || !relaySocket || !relaySocket->IsConnected()) break;
+  }
+  writeRefused();
+  // The rest of a frame has kvRelayFrameWait seconds from this input on;
+  // frames waiting for their turn are whole.
+  if (partialFrame) {
+    if (!framesWaiting && relaySocket && relaySocket->IsConnected() && decoder.Pending() > 0)
+      partialFrame->StartOnce(kvRelayFrameWait * 1000);
+    else
+      partialFrame->Stop();
   }
 }
 

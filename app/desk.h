@@ -179,6 +179,10 @@ class kvDesk : public wxFrame {
   // Ends a connection whose frames can no longer be read, keeping the local
   // document, and shows interface text `text`.
   void DropRelayConnection(int text);
+  // Handles the whole frames read from the relay for at most a slice of
+  // time; the rest waits for the events queued meanwhile (a flood of frames
+  // leaves the window answering).
+  void HandleRelayFrames();
   // New without its save prompt: the empty document and the reset interface.
   void ResetToNew();
 

@@ -187,7 +187,7 @@ int vlImportShapeFile(const wchar_t *path, ShapeReader read) {
   size_t added = 0;
   if (!vlLoadBytes(path, &bytes) || !read(bytes.data(), bytes.size(), &shapes, &notes) ||
       !vlAddImportedShapes(shapes, &added)) {
-    kvShowStatus(17, "");
+    vlShowImportRefusal(path, notes);
     return 0;
   }
   vlShowImportNotes(path, notes, added == 0, vlTextNoDrawing);
@@ -223,12 +223,13 @@ static std::string number(long long n) {
 }
 
 bool ImportNotes::empty() const {
-  return leftOut.empty() && far == 0 && damagedAt == 0 && endsAt == 0 && badLines == 0 && cutCells == 0 &&
+  return leftOut.empty() && far == 0 && damagedAt == 0 && endsAt == 0 && badLines == 0 && longLines == 0 && cutCells == 0 &&
          openMeshes.empty();
 }
 
 std::string ImportNotes::text() const {
   std::vector<std::string> parts;
+  if (!units.empty()) parts.push_back(vlImportText(vlTextUnits, {units}));
   if (damagedAt) parts.push_back(vlImportText(vlTextDamagedAt, {number(damagedAt)}));
   if (endsAt) parts.push_back(vlImportText(vlTextEndsAt, {number(endsAt)}));
   if (!leftOut.empty()) {
@@ -246,6 +247,8 @@ std::string ImportNotes::text() const {
     parts.push_back(vlImportText(vlTextFarShapes, {number(far), place}));
   }
   if (badLines) parts.push_back(vlImportText(vlTextBadPointLines, {number(badLines), number(firstBadLine)}));
+  if (longLines)
+    parts.push_back(vlImportText(vlTextLongPointLines, {number(longLines), number(firstLongLine)}));
   if (cutCells)
     parts.push_back(
         vlImportText(vlTextCutCells, {number(cutCells), number(firstCutRow), number(firstCutColumn)}));
@@ -263,15 +266,30 @@ void vlShowImportNotes(const wchar_t *path, const ImportNotes &notes, bool nothi
   vlShowImportNotes(kvWideToUtf8String(path ? path : L"").c_str(), notes, nothingCameIn, empty);
 }
 
-void vlShowImportNotes(const char *path, const ImportNotes &notes, bool nothingCameIn, int empty) {
-  if (!nothingCameIn && notes.empty()) return;
+static std::string fileName(const char *path) {
   std::string name = path ? path : "";
   const size_t slash = name.rfind('/');
   if (slash != std::string::npos) name.erase(0, slash + 1);
-  std::string detail = name + ": ";
-  if (nothingCameIn) detail += vlImportText(empty) + (notes.empty() ? "" : "; ");
-  detail += notes.text();
-  kvShowStatus(nothingCameIn ? vlTextImportNothing : vlTextImportPartial, detail.c_str());
+  return name;
+}
+
+void vlShowImportNotes(const char *path, const ImportNotes &notes, bool nothingCameIn, int empty) {
+  if (!nothingCameIn && notes.empty() && notes.units.empty()) return;
+  std::string detail = fileName(path) + ": ";
+  const std::string said = notes.text();
+  if (nothingCameIn) detail += vlImportText(empty) + (said.empty() ? "" : "; ");
+  detail += said;
+  const int head = nothingCameIn ? vlTextImportNothing : notes.empty() ? vlTextImported : vlTextImportPartial;
+  kvShowStatus(head, detail.c_str());
+}
+
+void vlShowImportRefusal(const wchar_t *path, const ImportNotes &notes) {
+  if (notes.refusal.empty()) {
+    kvShowStatus(17, "");
+    return;
+  }
+  const std::string name = fileName(kvWideToUtf8String(path ? path : L"").c_str());
+  kvShowStatus(17, (name + ": " + notes.refusal).c_str());
 }
 
 void vlAppendFixed(std::string *out, double value, int decimals) {

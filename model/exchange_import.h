@@ -46,7 +46,16 @@ enum : int {
   vlTextOpenMeshes = 1173,     // "%d meshes that are not closed left out: %s"
   vlTextNoClosedMesh = 1174,   // "no closed mesh in this file"
   vlTextAtMesh = 1175,         // "mesh %s"
+  vlTextUnits = 1180,          // "drawing units %s turned into metres"
+  vlTextImported = 1181,       // "Imported:"
+  vlTextBinaryDxf = 1182,      // "a binary DXF file, which is not read: save it as DXF text"
+  vlTextNoShapeIndex = 1183,   // "its index file %s is missing"
+  vlTextLongPointLines = 1184, // "%d lines over 255 characters left out, first line %d"
+  vlTextNot3ds = 1186,         // "not a 3DS file: it does not start with the main chunk"
+  vlText3dsDamaged = 1187,     // "the file is damaged in the chunk at byte %d"
 };
+// The head line of a console transcript that lost its oldest lines.
+constexpr int vlTextConsoleDropped = 1185;  // "[%d earlier lines dropped]"
 
 // What a reader left out of a file or where it stopped, said to the user
 // after the import (vlShowImportNotes). Places (lines, records, meshes) are
@@ -60,8 +69,11 @@ struct ImportNotes {
   long damagedAt = 0;                   // line where the file is damaged (reading stopped)
   long endsAt = 0;                      // line where a file without its end mark ends
   long badLines = 0, firstBadLine = 0;  // point-list lines that are not points
+  long longLines = 0, firstLongLine = 0;  // point-list lines over the line limit
   long cutCells = 0, firstCutRow = 0, firstCutColumn = 0;
   std::vector<std::string> openMeshes;  // names of the meshes that are not closed
+  std::string units;                    // symbol of the drawing units turned into metres, "" for metres
+  std::string refusal;                  // why a file is not read at all (composed text), "" for none
 
   void leaveOut(std::string_view kind) { leftOut[std::string(kind)]++; }
   // Counts a shape beyond the limit, remembering the place of the first.
@@ -80,11 +92,15 @@ std::string vlImportText(int number, std::initializer_list<std::string> values =
 // Tells the user what an import of the file at `path` left out: status text
 // vlTextImportNothing when nothing came in (`empty`, the text number that
 // says what the file lacked, comes first then), else vlTextImportPartial
-// when there are notes; no status otherwise. The detail starts with the
+// when there are notes, else vlTextImported when the drawing units were
+// turned into metres; no status otherwise. The detail starts with the
 // file's name.
 void vlShowImportNotes(const wchar_t *path, const ImportNotes &notes, bool nothingCameIn, int empty);
 // The same for a UTF-8 path.
 void vlShowImportNotes(const char *path, const ImportNotes &notes, bool nothingCameIn, int empty);
+// Status text 17 for a file that is not read; the detail, when the reader
+// said why (`notes.refusal`), the file's name and that reason.
+void vlShowImportRefusal(const wchar_t *path, const ImportNotes &notes);
 
 // The placement of imported points: p Rz T, Rz the turn about z by
 // vlDefaultOriginRubberAngle, T the move to the current user's origin point
@@ -110,7 +126,8 @@ int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added 
 // and adds the shapes with vlAddImportedShapes, then shows the notes
 // (vlShowImportNotes; "no points, lines or polylines" when nothing came in).
 // Returns 1, or 0 with status text 17 and nothing added when the file cannot
-// be read, the reader refuses it or the elements cannot be made.
+// be read, the reader refuses it (the detail then the file's name and the
+// reader's `refusal`) or the elements cannot be made.
 using ShapeReader = bool (*)(const char *data, size_t size, std::vector<ImportedShape> *shapes,
                              ImportNotes *notes);
 int vlImportShapeFile(const wchar_t *path, ShapeReader read);

@@ -1,11 +1,11 @@
-// Interface texts: the four tables of 1180 wide (UTF-32) texts, one per
+// Interface texts: the four tables of vlTextCount wide (UTF-32) texts, one per
 // interface language, and vlGetText, which picks a text in the current language.
 // The tables are generated at build time from resources/texts/<language>.txt;
 // the texts are static data, nobody frees them.
 #pragma once
 
 // Number of texts in each table; valid text numbers are 0 to vlTextCount - 1.
-inline constexpr int vlTextCount = 1180;
+inline constexpr int vlTextCount = 1189;
 
 // Indexed by text number. Every entry is a NUL-terminated wide text, never a
 // null pointer; a number that has no text yet holds the empty text.

@@ -71,6 +71,43 @@ int vlExportStl(const wchar_t *base) {
 
 // ---- Point lists -------------------------------------------------------------------
 
+// The fields of a point-list line: split at semicolons when it has any (a
+// comma in them is then a decimal comma, as spreadsheets in many languages
+// write them), else at blanks and tabs; a line that is one field with commas
+// in it ("1,2,3") is split at its commas, while commas in a line of several
+// fields are decimal commas ("1,5 2,5 3").
+static std::vector<std::string> pointFields(std::string_view line) {
+  std::vector<std::string> fields;
+  auto split = [&](std::string_view text, const char *separators, bool keepEmpty) {
+    size_t from = 0;
+    while (from <= text.size()) {
+      size_t to = text.find_first_of(separators, from);
+      if (to == std::string_view::npos) to = text.size();
+      std::string_view field = text.substr(from, to - from);
+      while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+      while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
+      if (keepEmpty || !field.empty()) fields.emplace_back(field);
+      from = to + 1;
+    }
+  };
+  const bool semicolons = line.find(';') != std::string_view::npos;
+  split(line, semicolons ? ";" : " \t", semicolons);
+  if (!semicolons && fields.size() == 1 && fields[0].find(',') != std::string::npos) {
+    const std::string one = fields[0];
+    fields.clear();
+    split(one, ",", true);
+    return fields;
+  }
+  for (std::string &field : fields)
+    for (char &c : field)
+      if (c == ',') c = '.';
+  // A line of semicolons and blanks alone is blank.
+  bool blank = true;
+  for (const std::string &field : fields) blank = blank && field.empty();
+  if (blank) fields.clear();
+  return fields;
+}
+
 bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *shapes, ImportNotes *notes) {
   ImportNotes own;
   if (!notes) notes = &own;
@@ -84,24 +121,23 @@ bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *s
     at += length + (lf ? 1 : 0);
     number++;
     if (length > 0 && start[length - 1] == '\r') length--;
-    std::string_view line(start, length);
+    if (length > vlPointLineSize) {
+      first = false;
+      if (notes->longLines++ == 0) notes->firstLongLine = number;
+      continue;
+    }
+    const std::vector<std::string> fields = pointFields(std::string_view(start, length));
+    if (fields.empty()) continue;  // a blank line
     double v[3];
     int found = 0;
-    bool numbers = length <= vlPointLineSize, beyond = false;
-    while (numbers && found < 3) {
-      const size_t from = line.find_first_not_of(" \t");
-      if (from == std::string_view::npos) break;
-      line.remove_prefix(from);
-      size_t to = line.find_first_of(" \t");
-      if (to == std::string_view::npos) to = line.size();
-      const int kind = vlParseCoordinate(line.substr(0, to), &v[found]);
+    bool numbers = true, beyond = false;
+    for (size_t i = 0; numbers && found < 3 && i < fields.size(); i++) {
+      const int kind = vlParseCoordinate(fields[i], &v[found]);
       numbers = kind != 0;
       beyond = beyond || kind == 2;
       found += numbers;
-      line.remove_prefix(to);
     }
-    if (numbers && found == 0) continue;  // a blank line
-    const bool header = first && found == 0 && length <= vlPointLineSize;
+    const bool header = first && found == 0;
     first = false;
     if (header) continue;  // a first line of column names ("X Y Z")
     if (!numbers || found < 3) {
@@ -147,10 +183,18 @@ class Reader3ds {
  public:
   Reader3ds(const unsigned char *data, size_t size) : data_(data), size_(size) {}
 
+  // Whether read() failed on a file that starts as a 3DS file does, and
+  // the byte where the damaged chunk starts.
+  bool damaged = false;
+  size_t damagedAt = 0;
+
   bool read(std::vector<ImportedMesh> *meshes) {
     if (size_ < 6 || word(0) != 0x4D4D) return false;
     const uint32_t length = dword(2);
-    if (length < 6 || length > size_) return false;
+    if (length < 6 || length > size_) {
+      damaged = true;
+      return false;
+    }
     if (!walk({data_, 6, length}, [&](const Chunk &c) { return c.id == 0x3D3D ? editor(c.body) : true; }))
       return false;
     for (ImportedMesh &m : meshes_) {
@@ -180,15 +224,21 @@ class Reader3ds {
 
   // Calls `visit` on every sub-chunk of the block, in order; false when a
   // chunk head is damaged or `visit` fails.
+  // The innermost chunk that fails is the place said.
   template <class Visit>
   bool walk(Block block, Visit visit) {
     size_t at = block.begin;
     while (at < block.end) {
-      if (block.end - at < 6) return false;
-      const unsigned id = word(at);
-      const uint32_t length = dword(at + 2);
-      if (length < 6 || length > block.end - at) return false;
-      if (!visit(Chunk{id, {data_, at + 6, at + length}})) return false;
+      const bool head = block.end - at >= 6;
+      const uint32_t length = head ? dword(at + 2) : 0;
+      if (!head || length < 6 || length > block.end - at) {
+        if (!damaged) damaged = true, damagedAt = at;
+        return false;
+      }
+      if (!visit(Chunk{word(at), {data_, at + 6, at + length}})) {
+        if (!damaged) damaged = true, damagedAt = at;
+        return false;
+      }
       at += length;
     }
     return true;
@@ -270,25 +320,28 @@ class Reader3ds {
         return name(c.body, &mat.name, &after);
       }
       if (c.id == 0xA020) {
-        // The colour as three bytes (0x0011) or as three floats from 0 to 1
-        // (0x0010, what several writers use); the bytes win when both are
-        // there.
-        bool bytes = false;
+        // The colour as three bytes (0x0011, or 0x0012 for its linear
+        // form) or as three floats from 0 to 1 (0x0010, or 0x0013 linear);
+        // writers give one or more of them. The first in that order wins.
+        int best = 4;
         return walk(c.body, [&](const Chunk &colour) {
+          static const unsigned kinds[] = {0x0011, 0x0012, 0x0010, 0x0013};
           const size_t room = colour.body.end - colour.body.begin;
-          if (colour.id == 0x0011 && room >= 3 && !bytes) {
-            const unsigned char *rgb = data_ + colour.body.begin;
-            mat.diffuse = rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-            mat.hasDiffuse = bytes = true;
-          } else if (colour.id == 0x0010 && room >= 12 && !mat.hasDiffuse) {
-            mat.diffuse = 0;
-            for (int k = 0; k < 3; k++) {
+          int rank = 0;
+          while (rank < 4 && kinds[rank] != colour.id) rank++;
+          const bool bytes = colour.id == 0x0011 || colour.id == 0x0012;
+          if (rank >= best || room < (bytes ? 3u : 12u)) return true;
+          best = rank;
+          mat.diffuse = 0;
+          for (int k = 0; k < 3; k++) {
+            unsigned byte = data_[colour.body.begin + k];
+            if (!bytes) {
               const float f = real(colour.body.begin + 4 * k);
-              const unsigned byte = f >= 1 ? 255u : f > 0 ? static_cast<unsigned>(f * 255 + 0.5f) : 0u;
-              mat.diffuse |= byte << (16 - 8 * k);
+              byte = f >= 1 ? 255u : f > 0 ? static_cast<unsigned>(f * 255 + 0.5f) : 0u;
             }
-            mat.hasDiffuse = true;
+            mat.diffuse |= byte << (16 - 8 * k);
           }
+          mat.hasDiffuse = true;
           return true;
         });
       }
@@ -307,9 +360,13 @@ class Reader3ds {
 
 }  // namespace
 
-bool vlRead3dsBytes(const unsigned char *data, size_t size, std::vector<ImportedMesh> *meshes) {
+bool vlRead3dsBytes(const unsigned char *data, size_t size, std::vector<ImportedMesh> *meshes, ImportNotes *notes) {
   Reader3ds reader(data, size);
-  return reader.read(meshes);
+  if (reader.read(meshes)) return true;
+  if (notes)
+    notes->refusal = reader.damaged ? vlImportText(vlText3dsDamaged, {std::to_string(reader.damagedAt)})
+                                      : vlImportText(vlTextNot3ds);
+  return false;
 }
 
 // True when every vertex of the mesh is within the import limit (NaN is not).
@@ -359,9 +416,10 @@ static Solid *meshSolid(const ImportedMesh &mesh, const Matrix &place, bool *fai
 int vlImport3ds(const wchar_t *path) {
   std::string bytes;
   std::vector<ImportedMesh> meshes;
+  ImportNotes refused;
   if (!vlVelor || !vlLoadBytes(path, &bytes) ||
-      !vlRead3dsBytes(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &meshes)) {
-    kvShowStatus(17, "");
+      !vlRead3dsBytes(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &meshes, &refused)) {
+    vlShowImportRefusal(path, refused);
     return 0;
   }
   Matrix place;

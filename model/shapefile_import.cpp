@@ -10,6 +10,8 @@
 
 #include <shapefil.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 
@@ -101,9 +103,28 @@ const char *typeName(int type) {
 
 }  // namespace
 
+// The name of the index file that goes with the shape file at `path` when
+// neither spelling of it (".shx", ".SHX") is there; "" when one is.
+static std::string missingIndex(const char *path) {
+  std::string base = path;
+  const size_t dot = base.rfind('.'), slash = base.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+  for (const char *extension : {".shx", ".SHX"})
+    if (access((base + extension).c_str(), F_OK) == 0) return "";
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return base.substr(start) + ".shx";
+}
+
 bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes, ImportNotes *notes) {
   SHPHandle file = SHPOpen(path, "rb");
-  if (!file) return false;
+  if (!file) {
+    // The records are found through the index: without it shapelib reads
+    // nothing, and the user is told which file to put next to it.
+    if (access(path, R_OK) == 0)
+      if (const std::string index = missingIndex(path); !index.empty())
+        notes->refusal = vlImportText(vlTextNoShapeIndex, {index});
+    return false;
+  }
   int count = 0, type = 0;
   SHPGetInfo(file, &count, &type, nullptr, nullptr);
   bool ok = true;
@@ -163,7 +184,7 @@ int vlImportShapefile(const wchar_t *path) {
   size_t added = 0;
   if (!vlBytePath(path, bytes) || !vlReadShapefile(bytes, &shapes, &notes) ||
       !vlAddImportedShapes(shapes, &added)) {
-    kvShowStatus(17, "");
+    vlShowImportRefusal(path, notes);
     return 0;
   }
   vlShowImportNotes(path, notes, added == 0, vlTextNoDrawing);

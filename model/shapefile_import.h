@@ -13,9 +13,11 @@ struct ImportNotes;
 // OUT `notes`: multi-point and multi-patch shapes, left out and counted by
 // type; shapes with a coordinate beyond vlImportLimit, left out with the
 // first one's record number (from 1). False when shapelib cannot open the
-// file or a record cannot be read.
+// file (`notes->refusal` then names its index file when that is missing) or
+// a record cannot be read.
 bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes, ImportNotes *notes);
 
 // Imports the shapefile into the current floor and tells what was left out
-// (vlShowImportNotes). Returns 1, or 0 with status text 17 and nothing added.
+// (vlShowImportNotes). Returns 1, or 0 with status text 17 and nothing added
+// (the detail says why when the reader knows).
 int vlImportShapefile(const wchar_t *path);

@@ -160,6 +160,9 @@ static wxImageList *foldButtons(bool rightToLeft) {
 
 // ---- The page ---------------------------------------------------------------------------
 
+// Milliseconds between two updates of the user branch.
+constexpr int kUsersPause = 100;
+
 kvBrowserPage::kvBrowserPage(wxWindow *parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel") {
   tree = new wxTreeCtrl(this, 1101, wxDefaultPosition, wxDefaultSize,
@@ -173,6 +176,13 @@ kvBrowserPage::kvBrowserPage(wxWindow *parent, wxWindowID id)
   for (int i = 0; i < 23; i++) images->Add(picture(i));
   tree->AssignImageList(images);
   tree->AssignButtonsImageList(foldButtons(tree->GetLayoutDirection() == wxLayout_RightToLeft));
+  usersTimer.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent &) {
+    if (!usersStale) return;
+    usersStale = false;
+    RefillUsers();
+    usersTimer.StartOnce(kUsersPause);
+  }, usersTimer.GetId());
   tree->Bind(wxEVT_TREE_SEL_CHANGED, &kvBrowserPage::OnItemActivated, this);
   tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &kvBrowserPage::OnItemActivated, this);
 }
@@ -194,6 +204,10 @@ wxTreeItemId kvBrowserPage::FindChild(wxTreeItemId parent, const wxString &label
 }
 
 void kvBrowserPage::Reset() {
+  // The users of a new document are shown now: the items must not outlive
+  // the records they name.
+  usersTimer.Stop();
+  usersStale = false;
   Rebuild();
   UpdateBranches(0x4000C4, 1);
 }
@@ -259,7 +273,46 @@ void kvBrowserPage::UpdateBranches(int flags, int rebuild) {
   if (flags & kvBrowserFloor) FillBranch(Child(geometral, 0), kvBrowserFloor, rebuild);
   if (flags & kvBrowserElevation) FillBranch(Child(geometral, 1), kvBrowserElevation, rebuild);
   if (flags & kvBrowserPerspective) FillBranch(Child(geometral, 2), kvBrowserPerspective, rebuild);
-  if (flags & kvBrowserUser) FillBranch(Child(tree->GetRootItem(), 2), kvBrowserUser, 1);
+  updating--;
+  if (vlVelor) vlVelor->currentAction = saved;
+  if (flags & kvBrowserUser) UsersChanged();
+}
+
+void kvBrowserPage::UsersChanged() {
+  if (usersTimer.IsRunning()) {
+    usersStale = true;
+    return;
+  }
+  RefillUsers();
+  usersTimer.StartOnce(kUsersPause);
+}
+
+void kvBrowserPage::RefillUsers() {
+  const Document *d = vlVelor;
+  const wxTreeItemId branch = Child(tree->GetRootItem(), 2);
+  if (!branch.IsOk() || !d) return;
+  const int32_t saved = d->currentAction;
+  updating++;
+  std::vector<kvBrowserEntry> entries = kvBranchEntries(d, kvBrowserUser);
+  wxTreeItemIdValue cookie;
+  wxTreeItemId child = tree->GetFirstChild(branch, cookie);
+  size_t i = 0;
+  for (; i < entries.size() && child.IsOk(); i++, child = tree->GetNextChild(branch, cookie)) {
+    const auto *item = static_cast<kvBrowserItem *>(tree->GetItemData(child));
+    if (!item || item->GetObject() != entries[i].object) break;
+    if (tree->GetItemImage(child) != entries[i].picture) {
+      tree->SetItemImage(child, entries[i].picture, wxTreeItemIcon_Normal);
+      tree->SetItemImage(child, entries[i].picture, wxTreeItemIcon_Selected);
+    }
+    if (tree->GetItemText(child) != entries[i].label) tree->SetItemText(child, entries[i].label);
+  }
+  // From the first item that does not match on, the items are made anew.
+  std::vector<wxTreeItemId> stale;
+  for (; child.IsOk(); child = tree->GetNextChild(branch, cookie)) stale.push_back(child);
+  for (const wxTreeItemId &item : stale) tree->Delete(item);
+  for (; i < entries.size(); i++)
+    tree->AppendItem(branch, entries[i].label, entries[i].picture, -1, new kvBrowserItem(kvBrowserUser, entries[i].object));
+  tree->Expand(branch);
   updating--;
   if (vlVelor) vlVelor->currentAction = saved;
 }

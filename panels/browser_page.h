@@ -7,6 +7,7 @@
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include <cstdint>
@@ -32,7 +33,9 @@ class kvBrowserPage : public wxPanel {
   // Removes every item and makes the root and the six fixed branches.
   void Rebuild();
   // Refills (rebuild 1) or relabels (0) the branches named by the kind bits
-  // of `flags`; the user branch is always refilled.
+  // of `flags`; the user branch is always brought up to date, at once when
+  // it was not in the last kUsersPause ms and else once at the end of that
+  // pause (a peer announcing thousands of users costs one update a pause).
   void UpdateBranches(int flags, int rebuild);
   // Files `entry` under `topic` (UTF-8 texts); a blank entry adds nothing.
   void AddTopic(const char *topic, const char *entry);
@@ -42,6 +45,10 @@ class kvBrowserPage : public wxPanel {
  private:
   void OnItemActivated(wxTreeEvent &event);
   void FillBranch(wxTreeItemId branch, int32_t kind, int rebuild);
+  // The user branch's items made to match Document.users in order: items
+  // kept while they match, relabelled or repictured where they changed.
+  void RefillUsers();
+  void UsersChanged();
   wxTreeItemId Child(wxTreeItemId parent, int index) const;
   wxTreeItemId FindChild(wxTreeItemId parent, const wxString &label) const;
   // Runs `action` as a panel does and restores the current action.
@@ -50,4 +57,6 @@ class kvBrowserPage : public wxPanel {
   wxTreeCtrl *tree = nullptr;
   int updating = 0;        // programmatic changes in progress: selections are not the user's
   bool handling = false;   // inside OnItemActivated
+  wxTimer usersTimer;      // runs during the pause after a user branch update
+  bool usersStale = false; // the users changed during the pause
 };

@@ -59,11 +59,15 @@ void kvPromptPage::AppendTranscript(const wxString &text) {
     marked += c;
   }
   transcript->AppendText(marked);
+  std::wstring head;
+  if (const size_t cut = tail.Appended(marked.ToStdWstring(), &head, std::wstring(1, wchar_t(0x200E))))
+    transcript->Replace(0, static_cast<long>(cut), head);
 }
 
 void kvPromptPage::ClearTranscript() {
   transcript->SetValue(wxEmptyString);
   lineStart = true;
+  tail.Clear();
 }
 
 void kvPromptPage::OnCommandEnter(wxCommandEvent &) {

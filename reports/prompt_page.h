@@ -6,13 +6,17 @@
 
 #include <wx/panel.h>
 
+#include "app/shell/console.h"
+
 class wxTextCtrl;
 
 class kvPromptPage : public wxPanel {
  public:
   kvPromptPage(wxWindow *parent, wxWindowID id);
 
-  // Appends the text as it stands (no line break added).
+  // Appends the text as it stands (no line break added); past
+  // kvConsoleKeptLines lines the oldest give way to a line saying how many
+  // were dropped.
   void AppendTranscript(const wxString &text);
   void ClearTranscript();
 
@@ -26,5 +30,6 @@ class kvPromptPage : public wxPanel {
   wxTextCtrl *transcript = nullptr;
   wxTextCtrl *input = nullptr;
   bool lineStart = true;  // the next text appended begins a line of the transcript
+  kvConsoleTail tail;     // the transcript keeps its last lines
   wxDECLARE_EVENT_TABLE();
 };

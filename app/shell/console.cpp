@@ -27,9 +27,46 @@ std::wstring kvConsoleLine(int text, const wchar_t *detail) {
   return line;
 }
 
-void kvConsoleTranscript::Append(int text, const wchar_t *detail) { text_ += kvConsoleLine(text, detail); }
+size_t kvConsoleTail::Appended(const std::wstring &text, std::wstring *head, const std::wstring &mark) {
+  for (wchar_t c : text) {
+    partial_++;
+    if (c == L'\n') {
+      lines_.push_back(partial_);
+      partial_ = 0;
+    }
+  }
+  if (lines_.size() <= keep_ + keep_ / 10) return 0;
+  size_t cut = headLength_;
+  while (lines_.size() > keep_) {
+    cut += lines_.front();
+    lines_.pop_front();
+    dropped_++;
+  }
+  *head = mark + kvConsoleLine(1185, L"");
+  // The count stands where the text has its number (kept as the language
+  // puts it).
+  const size_t at = head->find(L"%d");
+  if (at != std::wstring::npos) head->replace(at, 2, std::to_wstring(dropped_));
+  headLength_ = head->size();
+  return cut;
+}
 
-void kvConsoleTranscript::Clear() { text_.clear(); }
+void kvConsoleTail::Clear() {
+  lines_.clear();
+  partial_ = headLength_ = dropped_ = 0;
+}
+
+void kvConsoleTranscript::Append(int text, const wchar_t *detail) {
+  const std::wstring line = kvConsoleLine(text, detail);
+  text_ += line;
+  std::wstring head;
+  if (const size_t cut = tail_.Appended(line, &head)) text_.replace(0, cut, head);
+}
+
+void kvConsoleTranscript::Clear() {
+  text_.clear();
+  tail_.Clear();
+}
 
 void kvRaiseStackLimit() {
   const rlim_t wanted = 64UL * 1024 * 1024;

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/bridge.h"
 #include "app/desk.h"
+#include "app/shell/console.h"
 #include "app/shell/relay.h"
 #include "geometry/list.h"
 #include "model/document.h"
@@ -280,6 +282,81 @@ TEST(Collaboration, PeersAnnounceUsersInTheBrowser) {
   EXPECT_TRUE(pumpUntil([&] { return consoleTranscript().find(text(1115), before.size()) != std::string::npos; }, 5000));
   pump(200);
   EXPECT_EQ(browserUsers(), users);
+  EXPECT_EQ(vlVelor->connected, 1);
+  desk()->ResetToNew();
+}
+
+// A burst of frames from a peer: thousands of users announced, one of them
+// updated on the way, then thousands of refused frames. The browser ends
+// with every user in order and with its state; each refused frame is noted
+// or counted, in order. Past its bound the console holds its last lines
+// after a line saying how many went.
+TEST(Collaboration, BurstsOfAnnouncementsAndRefusedFrames) {
+  Relay relay;
+  ASSERT_TRUE(relay.Start());
+  ASSERT_TRUE(relay.ConnectPeer());
+  connectGreeted(relay);
+  auto users = browserUsers();
+  const size_t first = users.size();
+  std::string burst;
+  for (int i = 0; i < 3000; i++) {
+    burst += kvEncodeFrame(kvRelayCommand, "(ربط_مستخدم \"u" + std::to_string(i) + "\" 0 0 0 0)");
+    users.emplace_back("u" + std::to_string(i), 21);
+    if (i == 1500) burst += kvEncodeFrame(kvRelayCommand, "(تحديث_مستخدم " + std::to_string(first + 7) + " 1)");
+  }
+  users[first + 7].second = 22;
+  ASSERT_TRUE(relay.SendRawWaiting(burst, [] { pump(5); }));
+  EXPECT_TRUE(pumpUntil([&] { return browserUsers() == users; }, 60000)) << browserUsers().size();
+
+  auto lines = [] {
+    std::vector<std::string> out;
+    const std::string all = consoleTranscript();
+    for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+      out.push_back(all.substr(start, end - start));
+    return out;
+  };
+  // A flood of small refused frames: each is noted or counted, in order.
+  size_t before = lines().size();
+  const int refused = 5000;
+  std::string flood;
+  for (int i = 0; i < refused; i++) flood += kvEncodeFrame(kvRelayCommand, "(أمر 5002) ; " + std::to_string(i));
+  flood += kvEncodeFrame(kvRelayCommand, "(ربط_مستخدم \"end\" 0 0 0 0)");
+  ASSERT_TRUE(relay.SendRawWaiting(flood, [] { pump(5); }));
+  users.emplace_back("end", 21);
+  EXPECT_TRUE(pumpUntil([&] { return browserUsers() == users; }, 60000));
+  const std::vector<std::string> all = lines();
+  const std::vector<std::string> added(all.begin() + static_cast<long>(before), all.end());
+  long accounted = 0, next = 0;
+  for (const std::string &line : added) {
+    if (line.rfind(text(1188), 0) == 0) {
+      const long count = std::stol(line.substr(text(1188).size()));
+      accounted += count, next += count;
+    } else {
+      ASSERT_EQ(line.rfind(text(1115), 0), 0u) << line;
+      EXPECT_NE(line.find("; " + std::to_string(next) + " ("), std::string::npos) << "in order: " << line;
+      accounted++, next++;
+    }
+  }
+  EXPECT_EQ(accounted, refused);
+  EXPECT_LT(added.size(), static_cast<size_t>(refused)) << "the flood is summed up, not listed";
+
+  // The console keeps its last lines, after a line saying how many went.
+  before = lines().size();
+  const int written = static_cast<int>(kvConsoleKeptLines) * 2 + 345;
+  for (int i = 0; i < written; i++) kvWriteConsole(1091, (L"line " + std::to_wstring(i)).c_str());
+  const std::vector<std::string> kept = lines();
+  ASSERT_GT(kept.size(), 1u);
+  // The head line: the count where the text has its number.
+  std::string head = text(1185);
+  const size_t number = head.find("%d");
+  ASSERT_NE(number, std::string::npos);
+  const std::string dropped = kept[0].substr(number, kept[0].size() - (head.size() - 2));
+  EXPECT_EQ(kept[0], head.replace(number, 2, dropped));
+  EXPECT_EQ(std::stoul(dropped) + kept.size() - 1, before + written) << "every line is kept or counted";
+  EXPECT_GE(kept.size() - 1, kvConsoleKeptLines);
+  EXPECT_LE(kept.size() - 1, kvConsoleKeptLines + kvConsoleKeptLines / 10);
+  for (size_t i = 1; i < kept.size(); i++)
+    ASSERT_EQ(kept[i], "line " + std::to_string(written - static_cast<int>(kept.size() - i))) << i;
   EXPECT_EQ(vlVelor->connected, 1);
   desk()->ResetToNew();
 }

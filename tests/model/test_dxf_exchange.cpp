@@ -68,7 +68,8 @@ TEST(DxfRead, Cases) {
       {"a polyline without flag is a path",
        dxf(body({{"0", "POLYLINE"}, {"0", "VERTEX", "10", "3"}, {"0", "SEQEND"}})), {{1, 3, 0, 0}}, ""},
       {"an open 3-D polyline (flag 8) is a path", dxf(body({polyline("8")})), {{1, 0, 0, 0, 1, 0, 2}}, ""},
-      {"a closed 3-D polyline (flag 9) is a path", dxf(body({polyline("9")})), {{1, 0, 0, 0, 1, 0, 2}}, ""},
+      {"a closed 3-D polyline (flag 9) is a path back to its start", dxf(body({polyline("9")})),
+       {{1, 0, 0, 0, 1, 0, 2, 0, 0, 0}}, ""},
       {"a closed polyline with other bits (flag 129) is a slab", dxf(body({polyline("129")})),
        {{2, 0, 0, 0, 1, 0, 2}}, ""},
       {"a polyface mesh is left out with its vertices", dxf(body({polyline("64"), point1})), keptPoint,
@@ -77,7 +78,7 @@ TEST(DxfRead, Cases) {
        "1 entities of 1 kinds left out: POLYMESH"},
       {"a closed LWPOLYLINE is a slab at its elevation",
        dxf(body({{"0", "LWPOLYLINE", "90", "3", "70", "1", "38", "2.5", "10", "0", "20", "0", "10", "4", "20",
-                  "0", "42", "0.5", "10", "4", "20", "3"}})),
+                  "0", "42", "0", "10", "4", "20", "3"}})),
        {{2, 0, 0, 2.5, 4, 0, 2.5, 4, 3, 2.5}}, ""},
       {"an open LWPOLYLINE is a path", dxf(body({{"0", "LWPOLYLINE", "10", "1", "20", "2", "10", "3", "20", "4"}})),
        {{1, 1, 2, 0, 3, 4, 0}}, ""},
@@ -134,6 +135,50 @@ TEST(DxfRead, Cases) {
   const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 21) + std::string(1, '\0') + "rest";
   std::vector<ImportedShape> shapes;
   EXPECT_FALSE(vlReadDxfBytes(binary.data(), binary.size(), &shapes, nullptr));
+}
+
+// Arcs are made of chords within 1 mm of them; the chords of a file's arcs
+// are bounded, so that a file of thousands of huge arcs (half circles 10 km
+// across) cannot take all the memory.
+TEST(DxfRead, ArcChordsAreWithinAMillimetreAndBounded) {
+  std::vector<std::string> arcs;
+  for (int i = 0; i < 2000; i++)
+    arcs.insert(arcs.end(), {"0", "LWPOLYLINE", "10", "0", "20", "0", "42", "1", "10", "10000", "20", "0"});
+  const std::string text = dxf(body({arcs}));
+  std::vector<ImportedShape> shapes;
+  ASSERT_TRUE(vlReadDxfBytes(text.data(), text.size(), &shapes, nullptr));
+  ASSERT_EQ(shapes.size(), 2000u);
+  size_t total = 0;
+  for (const ImportedShape &s : shapes) total += s.points.size();
+  EXPECT_LT(total, 1100000u);
+  // The first half circle: every point on it (centre (5000, 0), the half
+  // below the chord, as the bulge turns counter-clockwise from (0, 0)).
+  const std::vector<Vector> &first = shapes.front().points;
+  ASSERT_GT(first.size(), 1000u);
+  double sagitta = 0;
+  for (size_t i = 0; i < first.size(); i++) {
+    EXPECT_NEAR(std::hypot(first[i].x - 5000, first[i].y), 5000, 1e-6);
+    EXPECT_LE(first[i].y, 1e-9);
+    if (i > 0) {
+      const double chord = std::hypot(first[i].x - first[i - 1].x, first[i].y - first[i - 1].y);
+      sagitta = std::max(sagitta, 5000 - std::sqrt(5000.0 * 5000 - chord * chord / 4));
+    }
+  }
+  EXPECT_GT(sagitta, 0);
+  EXPECT_LT(sagitta, 0.01) << "a radius of 5 km is past the millimetre but stays close";
+  // A room-sized arc: within 1 mm.
+  const std::string small = dxf(body({{"0", "LWPOLYLINE", "10", "0", "20", "0", "42", "-1", "10", "2", "20", "0"}}));
+  shapes.clear();
+  ASSERT_TRUE(vlReadDxfBytes(small.data(), small.size(), &shapes, nullptr));
+  ASSERT_EQ(shapes.size(), 1u);
+  const std::vector<Vector> &round = shapes[0].points;
+  ASSERT_GT(round.size(), 3u);
+  for (size_t i = 1; i < round.size(); i++) {
+    EXPECT_NEAR(std::hypot(round[i].x - 1, round[i].y), 1, 1e-12);
+    EXPECT_GE(round[i].y, -1e-12) << "a negative bulge turns clockwise, above the chord";
+    const double chord = std::hypot(round[i].x - round[i - 1].x, round[i].y - round[i - 1].y);
+    EXPECT_LE(1 - std::sqrt(1 - chord * chord / 4), 0.001);
+  }
 }
 
 using DxfExchange = ExchangeTest;
@@ -198,6 +243,7 @@ TEST_F(DxfExchange, DamagedFileKeepsWhatCameBeforeAndSaysWhere) {
   const ElementCounts before = kvCountElements();
   EXPECT_EQ(vlImportDxf(wide(file("missing.dxf")).c_str()), 0);
   EXPECT_EQ(vlImportDxf(wide(binary).c_str()), 0);
+  EXPECT_EQ(lastDetail(), "binary.dxf: a binary DXF file, which is not read: save the drawing as DXF text");
   EXPECT_TRUE(kvCountElements() == before);
   EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{17, 17}));
 }
@@ -333,3 +379,112 @@ TEST_F(DxfExchange, LongWorkMovesTheGauge) {
 }
 
 }  // namespace
+
+// Curved sides, entity axes, drawing units and closed 3-D polylines, in files
+// written by ezdxf. ezdxf also gives the reference: the entity's outline in
+// drawing coordinates (its own flattening of the arcs), turned into metres,
+// as its area and its extent.
+TEST_F(DxfExchange, ArcsAxesUnitsAndClosedPolylinesOfFilesWrittenByEzdxf) {
+  struct Case {
+    const char *name;
+    const char *version;
+    int units;          // $INSUNITS, -1 for none
+    double metres;      // per drawing unit
+    std::string entity; // Python adding one entity to the model space `m`
+    int kind;           // what it imports as (ImportedShape::Kind)
+    const char *status; // detail of the status, "" for none
+  } cases[] = {
+      {"light polyline with round ends", "R2000", -1, 1,
+       "m.add_lwpolyline([(0, 0, 0, 0, 0), (4, 0, 0, 0, 1), (4, 2, 0, 0, 0), (0, 2, 0, 0, 1)], close=True)",
+       ImportedShape::Slab, ""},
+      {"2-D polyline with round ends", "R12", -1, 1,
+       "m.add_polyline2d([(0, 0, 0), (4, 0, 1), (4, 2, 0), (0, 2, 1)], format='xyb', close=True)",
+       ImportedShape::Slab, ""},
+      {"bulges bending inwards and on the closing side", "R2000", -1, 1,
+       "m.add_lwpolyline([(0, 0, 0, 0, 0), (6, 0, 0, 0, -0.4), (6, 3, 0, 0, 0), (0, 3, 0, 0, 0.25)], close=True)",
+       ImportedShape::Slab, ""},
+      {"open polyline with an arc", "R2000", -1, 1,
+       "m.add_lwpolyline([(0, 0, 0, 0, 0.7), (5, 0, 0, 0, 0), (5, 5, 0, 0, 0)])", ImportedShape::Path, ""},
+      {"extrusion downwards mirrors x", "R2000", -1, 1,
+       "m.add_lwpolyline([(1, 0), (3, 0), (3, 1), (1, 1)], close=True, dxfattribs={'extrusion': (0, 0, -1)})",
+       ImportedShape::Slab, ""},
+      {"2-D polyline with extrusion downwards and an elevation", "R12", -1, 1,
+       "m.add_polyline2d([(1, 0), (3, 0), (3, 1), (1, 1)], close=True, "
+       "dxfattribs={'extrusion': (0, 0, -1), 'elevation': (0, 0, 2)})",
+       ImportedShape::Slab, ""},
+      {"slanted extrusion", "R2000", -1, 1,
+       "m.add_lwpolyline([(1, 2), (4, 2), (4, 6)], dxfattribs={'extrusion': (0.3, -0.5, 0.8), 'elevation': 1.5})",
+       ImportedShape::Path, ""},
+      {"extrusion along x", "R12", -1, 1,
+       "m.add_polyline2d([(0, 0, 0), (2, 0, 0.5), (2, 3, 0)], format='xyb', dxfattribs={'extrusion': (1, 0, 0)})",
+       ImportedShape::Path, ""},
+      {"room drawn in millimetres", "R2000", 4, 0.001,
+       "m.add_lwpolyline([(0, 0), (4000, 0), (4000, 3000), (0, 3000)], close=True)", ImportedShape::Slab,
+       "room.dxf: drawing units mm turned into metres"},
+      {"round room drawn in inches", "R2000", 1, 0.0254,
+       "m.add_lwpolyline([(0, 0, 0, 0, 1), (100, 0, 0, 0, 1)], close=True)", ImportedShape::Slab,
+       "room.dxf: drawing units in turned into metres"},
+      {"drawing in metres says nothing", "R2000", 6, 1,
+       "m.add_lwpolyline([(0, 0), (4, 0), (4, 3)], close=True)", ImportedShape::Slab, ""},
+      {"closed 3-D polyline keeps its closing side", "R2000", -1, 1,
+       "m.add_polyline3d([(0, 0, 0), (3, 0, 1), (3, 2, 2), (0, 2, 1)], close=True)", ImportedShape::Path, ""},
+  };
+  const double thickness = kvSlabThickness();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = file("room.dxf");
+    // The reference outline: ezdxf's own flattening within 0.01 mm, in
+    // drawing coordinates, then in metres; a closed polyline's outline ends
+    // where it starts.
+    const std::string out = python(
+        std::string("import ezdxf\nfrom ezdxf import path\n") + "doc = ezdxf.new('" + c.version + "')\n" +
+        (c.units >= 0 ? "doc.header['$INSUNITS'] = " + std::to_string(c.units) + "\n" : "") +
+        "m = doc.modelspace()\n" + "e = " + c.entity + "\n" + "doc.saveas('" + path + "')\n" +
+        "s = " + std::to_string(c.metres) + "\n" +
+        "p = [v * s for v in path.make_path(e).flattening(0.00001 / s)]\n"
+        "if p[0].isclose(p[-1]) and len(p) > 1: p = p[:-1]\n"
+        "a = sum(u.x * v.y - v.x * u.y for u, v in zip(p, p[1:] + p[:1])) / 2\n"
+        "print(abs(a), *[f(q[k] for q in p) for k in range(3) for f in (min, max)])\n");
+    std::istringstream reference(out);
+    double area = 0, low[3], high[3];
+    reference >> area >> low[0] >> high[0] >> low[1] >> high[1] >> low[2] >> high[2];
+    ASSERT_TRUE(reference) << out;
+    bridge().reset();
+    ASSERT_EQ(vlImportDxf(wide(path).c_str()), 1);
+    EXPECT_EQ(lastDetail(), c.status);
+    const Polyline *line = nullptr;
+    if (c.kind == ImportedShape::Slab) {
+      ASSERT_EQ(vlVelor->currentFloor->slabs->count, 1u);
+      const Slab *slab = kvFloorSlabs()[0];
+      ASSERT_EQ(slab->region->polylines->count, 1u);
+      line = static_cast<Polyline *>(slab->region->polylines->first->item);
+      // Each chord of an arc lies within 1 mm of it: the area within the
+      // thin crescents of the sides.
+      EXPECT_NEAR(vlSlabArea(slab), area, 0.002 * (high[0] - low[0] + high[1] - low[1]) + 1e-9);
+      const std::vector<double> volumes = kvSlabSolidVolumes();
+      ASSERT_EQ(volumes.size(), 1u);
+      EXPECT_NEAR(volumes[0], vlSlabArea(slab) * thickness, 1e-6);
+    } else {
+      ASSERT_EQ(vlVelor->currentFloor->paths->count, 1u);
+      line = static_cast<Path *>(vlVelor->currentFloor->paths->first->item)->polyline;
+    }
+    double got[3][2] = {{1e300, -1e300}, {1e300, -1e300}, {1e300, -1e300}};
+    for (ListNode *n = line->coordinates->first; n; n = n->next) {
+      const Vector &p = static_cast<Coordinate *>(n->item)->position;
+      const double v[3] = {p.x, p.y, p.z};
+      for (int k = 0; k < 3; k++) got[k][0] = std::min(got[k][0], v[k]), got[k][1] = std::max(got[k][1], v[k]);
+    }
+    for (int k = 0; k < 3; k++) {
+      EXPECT_NEAR(got[k][0], low[k], 0.002) << "axis " << k;
+      EXPECT_NEAR(got[k][1], high[k], 0.002) << "axis " << k;
+    }
+    if (c.kind == ImportedShape::Path && std::string(c.name).find("closed") != std::string::npos) {
+      ASSERT_EQ(line->coordinates->count, 5u);
+      const Vector a = static_cast<Coordinate *>(line->coordinates->first->item)->position;
+      const Vector b = static_cast<Coordinate *>(line->coordinates->last->item)->position;
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "the path ends where it starts";
+    }
+    vlDestroyDocument();
+    ASSERT_EQ(vlCreateDocument(0), 1);
+  }
+}

@@ -82,11 +82,16 @@ TEST(XyzRead, Cases) {
       {"a first line of column names is skipped", "\nX Y Z\r\n1 2 3\n", {1, 2, 3}, ""},
       {"a line of two values is left out with its number", "1 2 3\n1 2\n4 5 6\nx y z\n", {1, 2, 3, 4, 5, 6},
        "2 lines that are not three numbers left out, first line 2"},
-      {"a decimal comma is not a number", "1 2 3\n1,5 2 3\n", {1, 2, 3},
-       "1 lines that are not three numbers left out, first line 2"},
+      {"decimal commas between blanks", "1 2 3\n1,5 2 3,25\n", {1, 2, 3, 1.5, 2, 3.25}, ""},
+      {"semicolons: the first line is a point like the second", "1;2;3\r\n1;2;3\n", {1, 2, 3, 1, 2, 3}, ""},
+      {"semicolons with column names and decimal commas", "X;Y;Z\n1,5; 2 ;-3,5\n;;\n4;5\n", {1.5, 2, -3.5},
+       "1 lines that are not three numbers left out, first line 4"},
+      {"commas alone separate", "x,y,z\n1,2,3\n4.5,5,6\n", {1, 2, 3, 4.5, 5, 6}, ""},
       {"a line of 255 bytes is read", "1 2 3" + std::string(250, ' ') + "\n", {1, 2, 3}, ""},
-      {"a line over 255 bytes is left out", "1 2 3" + std::string(251, ' ') + "\n4 5 6\n", {4, 5, 6},
-       "1 lines that are not three numbers left out, first line 1"},
+      {"a line over 255 bytes is left out and said as such", "1 2 3" + std::string(251, ' ') + "\n4 5 6\n",
+       {4, 5, 6}, "1 lines over 255 characters left out, first line 1"},
+      {"a number of 300 digits", "1 2 3\n" + std::string(300, '7') + " 2 3\n", {1, 2, 3},
+       "1 lines over 255 characters left out, first line 2"},
       {"values beyond 1e9 leave their point out", "1e10 0 0\n1 2 3\n0 -2e9 0\n0 0 1e99\n", {1, 2, 3},
        "3 shapes with a coordinate beyond 1e9 m left out, first at line 1"},
   };
@@ -176,34 +181,46 @@ TEST(Read3ds, Cases) {
   overlong[8 + 2] = static_cast<char>(0xFF);  // the editor chunk's length past the main chunk
   std::string shortChunk = file3ds(boxObject("a"));
   shortChunk.replace(8, 4, u32(3));  // the version chunk's length below its head
+  // Offsets: the main chunk's head (0), the version chunk (6), the editor
+  // chunk (16), its first object (22).
+  const std::string not3ds = "not a 3DS file: it does not start with the main chunk";
+  auto at = [](int byte) { return "the file is damaged in the chunk at byte " + std::to_string(byte); };
   struct Case {
     const char *name;
     std::string bytes;
     bool ok;
     size_t meshes;
+    std::string refusal;
   } cases[] = {
-      {"a box", file3ds(boxObject("box")), true, 1},
-      {"two objects and a material", file3ds(material("red", 255, 0, 0) + boxObject("a") + boxObject("b")), true, 2},
-      {"an object without a mesh is dropped", file3ds(chunk(0x4000, std::string("cam") + '\0')), true, 0},
-      {"not a 3DS file", "MZ" + std::string(20, '\0'), false, 0},
-      {"too short for a head", "MM", false, 0},
-      {"a chunk length below 6", shortChunk, false, 0},
-      {"a chunk past its parent", overlong, false, 0},
-      {"a face index past the vertices", file3ds(boxObject("a", 12, "", 8)), false, 0},
-      {"a name without its NUL", file3ds(chunk(0x4000, "abc")), false, 0},
-      {"a name over 255 bytes", file3ds(chunk(0x4000, std::string(256, 'n') + '\0')), false, 0},
+      {"a box", file3ds(boxObject("box")), true, 1, ""},
+      {"two objects and a material", file3ds(material("red", 255, 0, 0) + boxObject("a") + boxObject("b")), true, 2,
+       ""},
+      {"an object without a mesh is dropped", file3ds(chunk(0x4000, std::string("cam") + '\0')), true, 0, ""},
+      {"not a 3DS file", "MZ" + std::string(20, '\0'), false, 0, not3ds},
+      {"too short for a head", "MM", false, 0, not3ds},
+      {"a chunk length below 6", shortChunk, false, 0, at(6)},
+      {"a chunk past its parent", overlong, false, 0, at(6)},
+      {"a face index past the vertices", file3ds(boxObject("a", 12, "", 8)), false, 0, at(22)},
+      {"a name without its NUL", file3ds(chunk(0x4000, "abc")), false, 0, at(22)},
+      {"a name over 255 bytes", file3ds(chunk(0x4000, std::string(256, 'n') + '\0')), false, 0, at(22)},
       {"a vertex count past its chunk", file3ds(chunk(0x4000, std::string("a") + '\0' +
                                                                chunk(0x4100, chunk(0x4110, u16(100))))),
-       false, 0},
+       false, 0, at(36)},
   };
+  const int saved = vlDefaultLanguage;
+  vlDefaultLanguage = 2;
   for (const Case &c : cases) {
     std::vector<ImportedMesh> meshes;
-    EXPECT_EQ(vlRead3dsBytes(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size(), &meshes), c.ok)
+    ImportNotes notes;
+    EXPECT_EQ(vlRead3dsBytes(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size(), &meshes, &notes),
+              c.ok)
         << c.name;
+    EXPECT_EQ(notes.refusal, c.refusal) << c.name;
     if (c.ok) {
       EXPECT_EQ(meshes.size(), c.meshes) << c.name;
     }
   }
+  vlDefaultLanguage = saved;
 }
 
 TEST_F(MeshExchange, Import3dsColoursAndPlacement) {
@@ -291,11 +308,45 @@ TEST_F(MeshExchange, Import3dsFloatColoursAndFarMeshes) {
   EXPECT_EQ(lastDetail(), "colours.3ds: 2 shapes with a coordinate beyond 1e9 m left out, first at mesh far");
 }
 
+// Each form of the diffuse colour a material may hold, alone and with the
+// others: the bytes (0x0011) first, then the linear bytes (0x0012), the
+// floats (0x0010), the linear floats (0x0013).
+TEST_F(MeshExchange, Import3dsColourForms) {
+  const std::string bytes = chunk(0x0011, "\x01\x02\x03"), linearBytes = chunk(0x0012, "\x0A\x14\x1E");
+  const std::string floats = chunk(0x0010, f32(1) + f32(0) + f32(0.5f));
+  const std::string linearFloats = chunk(0x0013, f32(0) + f32(1) + f32(0.2f));
+  const struct {
+    const char *name;
+    std::string colour;
+    std::vector<double> rgb;
+  } cases[] = {
+      {"linear bytes alone", linearBytes, {10 / 255.0, 20 / 255.0, 30 / 255.0}},
+      {"linear floats alone", linearFloats, {0, 1, 51 / 255.0}},
+      {"bytes before linear bytes", linearBytes + bytes, {1 / 255.0, 2 / 255.0, 3 / 255.0}},
+      {"linear bytes before floats", floats + linearBytes, {10 / 255.0, 20 / 255.0, 30 / 255.0}},
+      {"floats before linear floats", linearFloats + floats, {1, 0, 128 / 255.0}},
+      {"a short chunk is passed over", chunk(0x0012, "\x01") + linearFloats, {0, 1, 51 / 255.0}},
+  };
+  for (const auto &c : cases) {
+    const std::string path = file("colour.3ds");
+    write(path, file3ds(chunk(0xAFFF, chunk(0xA000, std::string("m") + '\0') + chunk(0xA020, c.colour)) +
+                        boxObject("box", 12, "m")));
+    const uint32_t before = vlVelor->solids->count;
+    ASSERT_EQ(vlImport3ds(wide(path).c_str()), 1) << c.name;
+    ASSERT_EQ(vlVelor->solids->count, before + 1) << c.name;
+    const Solid *box = static_cast<Solid *>(vlVelor->solids->last->item);
+    EXPECT_EQ(std::vector<double>(box->colour, box->colour + 4),
+              std::vector<double>({c.rgb[0], c.rgb[1], c.rgb[2], 1}))
+        << c.name;
+  }
+}
+
 TEST_F(MeshExchange, Damaged3dsChangesNothing) {
   std::string bytes = file3ds(boxObject("a") + boxObject("b", 12, "", 8));
   const std::string path = file("bad.3ds");
   write(path, bytes);
   EXPECT_EQ(vlImport3ds(wide(path).c_str()), 0);
+  EXPECT_EQ(lastDetail().rfind("bad.3ds: the file is damaged in the chunk at byte ", 0), 0u) << lastDetail();
   EXPECT_EQ(vlImport3ds(wide(file("missing.3ds")).c_str()), 0);
   EXPECT_EQ(vlVelor->solids->count, 0u);
   EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{17, 17}));

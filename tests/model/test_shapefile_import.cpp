@@ -132,8 +132,13 @@ TEST_F(ShapefileImport, DamagedOrMissingFilesChangeNothing) {
   const ElementCounts before = kvCountElements();
   EXPECT_EQ(vlImportShapefile(wide(cut + ".shp").c_str()), 0);
   EXPECT_EQ(vlImportShapefile(wide(file("missing.shp")).c_str()), 0);
+  EXPECT_EQ(lastDetail(), "") << "a file that is not there needs no reason";
+  // A whole main file without its index: refused, naming the missing file.
+  run("cd '" + folder_ + "' && shpcreate lone polygon && shpadd lone 0 0 0 4 3 4 3 0 0 0 && rm lone.shx");
+  EXPECT_EQ(vlImportShapefile(wide(file("lone.shp")).c_str()), 0);
+  EXPECT_EQ(lastDetail(), "lone.shp: its index file lone.shx is missing");
   EXPECT_TRUE(kvCountElements() == before);
-  EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{17, 17}));
+  EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{17, 17, 17}));
 }
 
 }  // namespace

@@ -128,4 +128,62 @@ TEST(ConsoleTranscript, LinesCarryTheInterfaceTextAndTheDetail) {
   vlDefaultLanguage = saved;
 }
 
+// A transcript held by the tail's bookkeeping, written in pieces as a text
+// control is: after each piece it must be the head line (when lines were
+// dropped) and exactly the last lines of everything written, between `keep`
+// and a tenth more of them.
+TEST(ConsoleTail, KeepsTheLastLinesAndSaysHowManyWentWhateverThePieces) {
+  const int saved = vlDefaultLanguage;
+  vlDefaultLanguage = 2;
+  const struct {
+    const char *name;
+    size_t keep;
+    std::vector<std::wstring> pieces;  // written in turn, 30 times over
+    std::wstring mark;
+  } cases[] = {
+      {"one line a piece", 10, {L"line\n"}, L""},
+      {"lines cut across pieces", 10, {L"ab", L"c\nd", L"\n\n", L"efg"}, L""},
+      {"many lines in one piece", 7, {L"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n"}, L""},
+      {"a prefix before every line", 20, {L"\x200Ex\n", L"\x200Ey = 2\n"}, L"\x200E"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    kvConsoleTail tail(c.keep);
+    std::wstring held, all;
+    for (int round = 0; round < 30; round++)
+      for (const std::wstring &piece : c.pieces) {
+        held += piece;
+        all += piece;
+        std::wstring head;
+        if (const size_t cut = tail.Appended(piece, &head, c.mark)) held.replace(0, cut, head);
+        // The reference: the lines of everything written, split afresh.
+        std::vector<std::wstring> lines;
+        for (size_t at = 0; at < all.size();) {
+          const size_t end = all.find(L'\n', at);
+          lines.push_back(all.substr(at, end == std::wstring::npos ? std::wstring::npos : end + 1 - at));
+          at = end == std::wstring::npos ? all.size() : end + 1;
+        }
+        const bool partial = !all.empty() && all.back() != L'\n';
+        const size_t whole = lines.size() - partial;
+        ASSERT_LE(whole - tail.Dropped(), c.keep + c.keep / 10);
+        if (tail.Dropped()) ASSERT_GE(whole - tail.Dropped(), c.keep);
+        std::wstring expected =
+            tail.Dropped() ? c.mark + L"[" + std::to_wstring(tail.Dropped()) + L" earlier lines dropped]\n" : L"";
+        for (size_t i = tail.Dropped(); i < lines.size(); i++) expected += lines[i];
+        ASSERT_EQ(held, expected);
+      }
+    EXPECT_GT(tail.Dropped(), 0u);
+  }
+  // The headless transcript keeps its tail the same way, and starts afresh
+  // when emptied.
+  kvConsoleTranscript transcript;
+  for (size_t i = 0; i < kvConsoleKeptLines + kvConsoleKeptLines / 10 + 1; i++)
+    transcript.Append(kTextEmpty, std::to_wstring(i).c_str());
+  EXPECT_EQ(transcript.Text().substr(0, 30), L"[1001 earlier lines dropped]\n1");
+  transcript.Clear();
+  transcript.Append(kTextEmpty, L"a");
+  EXPECT_EQ(transcript.Text(), L"a\n");
+  vlDefaultLanguage = saved;
+}
+
 }  // namespace
