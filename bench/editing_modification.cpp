@@ -11,7 +11,7 @@
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
 #include "model/wall.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

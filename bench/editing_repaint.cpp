@@ -13,7 +13,7 @@
 #include "model/floor.h"
 #include "model/solid_generation.h"
 #include "model/wall.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 // The benchmark building (bench/benchmark_building.cpp).
 void kvBuildBenchmarkBuilding(int floors, int walls, int openings);

@@ -8,7 +8,7 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/wall.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

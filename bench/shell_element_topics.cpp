@@ -10,7 +10,7 @@
 #include "model/space.h"
 #include "panels/topics/topic.h"
 #include "tests/shell/task_plan.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

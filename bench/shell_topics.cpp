@@ -17,7 +17,7 @@
 #include "model/object.h"
 #include "model/wall.h"
 #include "panels/topics/topic.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

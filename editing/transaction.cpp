@@ -2,6 +2,9 @@
 // routines the floor-wide performers share. See editing/transaction.h.
 #include "editing/transaction.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/bridge.h"
 #include "engineering/task.h"
 #include "geometry/list.h"
@@ -9,6 +12,7 @@
 #include "model/beam.h"
 #include "model/column.h"
 #include "model/composite.h"
+#include "model/document_check.h"
 #include "model/dimension.h"
 #include "model/document.h"
 #include "model/floor.h"
@@ -90,6 +94,19 @@ const TransactionHandler vlTransactionHandlers[vlActionCount] = {
     vlPerformRuleRemove,
 };
 
+// With KV_CHECK_EACH_TRANSACTION (the sanitizer build of the tests) every
+// transaction, undo and redo ends with the document checker: an edit that
+// breaks an invariant stops the program there, naming it, instead of leaving a
+// later step to fail somewhere else.
+static void checkDocumentAfter([[maybe_unused]] const char *what) {
+#ifdef KV_CHECK_EACH_TRANSACTION
+  if (!vlCheckDocument()) {
+    std::fprintf(stderr, "the document is unsound after %s: %s\n", what, vlDocumentFault());
+    std::abort();
+  }
+#endif
+}
+
 // Calls the performer of the transaction's type, when it has one. Returns 1
 // when the transaction is now in the state its done flag asks for; 0 when the
 // performer refused (it flipped the flag back and left the model as it was).
@@ -117,6 +134,7 @@ int vlPushTransaction(Transaction *transaction) {
   }
   if (transaction->done) newestDone = node;
   vlSetTransactionCursor(newestDone);
+  checkDocumentAfter("a transaction");
   return 1;
 }
 
@@ -131,9 +149,10 @@ static int redoNext() {
   ListNode *newestDone = node->previous;
   t->done = 1;
   vlSetTransactionCursor(node);
-  if (perform(t)) return 1;
-  vlSetTransactionCursor(newestDone);  // it stays the oldest undone
-  return 0;
+  const int redone = perform(t);
+  if (!redone) vlSetTransactionCursor(newestDone);  // it stays the oldest undone
+  checkDocumentAfter("a redo");
+  return redone;
 }
 
 int vlRedo() {
@@ -151,9 +170,10 @@ int vlUndo() {
   Transaction *t = static_cast<Transaction *>(node->item);
   t->done = 0;
   vlSetTransactionCursor(node->previous);
-  if (perform(t)) return 1;
-  vlSetTransactionCursor(node);  // it stays the newest done
-  return 0;
+  const int undone = perform(t);
+  if (!undone) vlSetTransactionCursor(node);  // it stays the newest done
+  checkDocumentAfter("an undo");
+  return undone;
 }
 
 int vlCommitTransaction(Transaction *transaction) {
@@ -176,6 +196,7 @@ int vlCommitTransaction(Transaction *transaction) {
     vlFreeTransaction(transaction);  // undone: it frees the element it holds
     mmRemoveNode(list, node);
     vlSetTransactionCursor(newestDone);
+    checkDocumentAfter("a refused transaction");
     return 0;
   }
   while (list->last != node) {
@@ -183,6 +204,7 @@ int vlCommitTransaction(Transaction *transaction) {
     mmRemoveLast(list);
   }
   vlSetTransactionCursor(node);
+  checkDocumentAfter("a transaction");
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // The document checker: walks the whole document and verifies the invariants
 // that every edit, undo and redo must keep. Tests call it after each model
-// change; debug builds may call it after each transaction. It changes nothing.
+// change, and the sanitizer build of the tests after every transaction, undo
+// and redo (KV_CHECK_EACH_TRANSACTION). It changes nothing.
 #pragma once
 
 // Returns 1 when the document is sound (also when there is no document), 0

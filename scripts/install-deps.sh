@@ -29,9 +29,19 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# What cannot be had: under CI (CI=true) the run stops, naming it; elsewhere the
+# tests that need it report themselves skipped.
+missing_dependency() {
+  if [ "${CI:-}" = true ]; then
+    echo "install-deps.sh: cannot install $1, which the tests need" >&2
+    exit 1
+  fi
+  echo "install-deps.sh: cannot install $1; the tests that need it will be reported as skipped" >&2
+}
+
 # Number reading and printing is tested under a French locale (decimal comma).
 if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
-  localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 || echo "cannot generate fr_FR.UTF-8; the locale tests will skip"
+  localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 || missing_dependency "the fr_FR.UTF-8 locale"
 fi
 
 # web-ifc (npm) reads the IFC exports back in the tests.
@@ -42,5 +52,5 @@ if [ ! -f /usr/local/lib/kv-node/node_modules/web-ifc/package.json ]; then
     apt-get install -y -qq --no-install-recommends nodejs npm
   fi
   npm install --prefix /usr/local/lib/kv-node --no-audit --no-fund web-ifc@0.0.57 ||
-    echo "cannot install web-ifc; its IFC test will skip"
+    missing_dependency "web-ifc (npm)"
 fi

@@ -24,7 +24,7 @@
 #include "model/document_lifecycle.h"
 #include "model/settings.h"
 #include "script/cells.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 // Character classes from the environment but always UTF-8; numbers with a dot.
 static void setLocale() {

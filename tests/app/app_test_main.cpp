@@ -32,6 +32,7 @@
 #include "panels/parameter_page.h"
 #include "reports/prompt_page.h"
 #include "tests/app/app_test.h"
+#include "tests/support/skip_result.h"
 #include "views/floor_canvas.h"
 
 namespace apptest {
@@ -232,7 +233,7 @@ class kvTestApplication : public kvApplication {
   void RunTests() {
     // Let the first paints and size events settle, as a user would see them.
     apptest::pump(300);
-    result = RUN_ALL_TESTS();
+    result = kvResultWithSkips(RUN_ALL_TESTS());
     if (kvDesk *d = GetDesk()) d->Destroy();
     ExitMainLoop();
   }

@@ -225,7 +225,9 @@ kv_app_test_program(velor_app_collaboration_group_tests ${CMAKE_CURRENT_SOURCE_D
 target_compile_definitions(velor_app_collaboration_group_tests PRIVATE
   KV_RELAY_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/app/relay_server.py")
 if(KV_XVFB_RUN)
-  add_test(NAME app_collaboration_group COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_collaboration_group_tests>)
+  # CollaborationGroup.Client is each client process the group test starts.
+  add_test(NAME app_collaboration_group
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_collaboration_group_tests> --gtest_filter=-CollaborationGroup.Client)
   set_tests_properties(app_collaboration_group PROPERTIES
     TIMEOUT 400 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()

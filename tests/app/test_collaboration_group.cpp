@@ -212,9 +212,9 @@ bool consoleHolds(const std::string &text) { return consoleTranscript().find(tex
 
 // ---- The clients ---------------------------------------------------------------
 
-// A client process: runs only when started by the group test below.
+// A client process, started by the group test below (its ctest leaves it out).
 TEST(CollaborationGroup, Client) {
-  if (env("KV_GROUP_CLIENT").empty()) GTEST_SKIP() << "started by CollaborationGroup.ThreeClientsEndWithTheSameDocument";
+  ASSERT_FALSE(env("KV_GROUP_CLIENT").empty()) << "started by CollaborationGroup.ThreeClientsEndWithTheSameDocument";
   const int index = std::stoi(env("KV_GROUP_CLIENT"));
   const int commands = kCommands / kClients + (index < kCommands % kClients ? 1 : 0);
   Document *d = vlVelor;
@@ -252,7 +252,6 @@ TEST(CollaborationGroup, Client) {
 }
 
 TEST(CollaborationGroup, ThreeClientsEndWithTheSameDocument) {
-  if (!env("KV_GROUP_CLIENT").empty()) GTEST_SKIP();
   const std::string seed = env("KV_GROUP_SEED").empty() ? "20261212" : env("KV_GROUP_SEED");
   SCOPED_TRACE("KV_GROUP_SEED=" + seed);
   char folder[] = "/tmp/kv_groupXXXXXX";

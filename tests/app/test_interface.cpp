@@ -131,13 +131,14 @@ TEST(Console, EchoesEvaluatesAndPrints) {
 
 TEST(Console, WallPrimitiveShowsTheWallInPlan) {
   const int before = currentFloorWalls();
+  const size_t echoed = consoleTranscript().size();
   typeConsoleLine("(\xD8\xAC\xD8\xAF\xD8\xA7\xD8\xB1 0 0 0 0 3 '(-2 0 2 0))");
-  // Until the primitive is bound, the interpreter answers with an unbound
-  // variable (1085) or an unknown procedure (1082).
-  const std::string transcript = consoleTranscript();
-  if (currentFloorWalls() == before && (transcript.find(text(1085)) != std::string::npos ||
-                                        transcript.find(text(1082)) != std::string::npos))
-    GTEST_SKIP() << "the wall primitive is not bound in the interpreter yet";
+  // An unbound primitive would answer with an unbound variable (1085) or an
+  // unknown procedure (1082) and add no wall.
+  const std::string all = consoleTranscript();
+  const std::string transcript = all.substr(std::min(echoed, all.size()));
+  EXPECT_EQ(transcript.find(text(1085)), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(text(1082)), std::string::npos) << transcript;
   ASSERT_EQ(currentFloorWalls(), before + 1) << consoleTranscript();
   pump(100);
   wxImage image = planImage();

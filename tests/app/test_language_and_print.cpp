@@ -729,7 +729,7 @@ TEST(Help, DocumentReachesTheViewerAsOneArgument) {
 // by KV_FRENCH_FILE) ...
 TEST(StartupFile, WriteAFrenchDocument) {
   const char *path = std::getenv("KV_FRENCH_FILE");
-  if (!path) GTEST_SKIP() << "KV_FRENCH_FILE names the document to write";
+  ASSERT_NE(path, nullptr) << "KV_FRENCH_FILE names the document to write";
   switchTo(3);
   ASSERT_EQ(vlWriteDocument(wxString::FromUTF8(path).ToStdWstring().c_str()), 1);
   switchTo(1);
@@ -738,7 +738,7 @@ TEST(StartupFile, WriteAFrenchDocument) {
 // ... starts another run, begun in Arabic, in French: menus, tips and status
 // texts alike.
 TEST(StartupFile, OpensInTheFilesLanguage) {
-  if (wxTheApp->argc < 2) GTEST_SKIP() << "started without a document";
+  ASSERT_GE(wxTheApp->argc, 2) << "started with the document written by StartupFile.WriteAFrenchDocument";
   EXPECT_EQ(vlDefaultLanguage, 3);
   EXPECT_EQ(std::string(desk()->GetMenuBar()->GetMenuLabel(0).utf8_str()), text(10));
   EXPECT_EQ(text(10).find("Fichier"), 0u);

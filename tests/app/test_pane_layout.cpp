@@ -145,9 +145,9 @@ TEST_F(EachLanguageAndSize, PropertyGridTextsAreWhole) {
         kvRunCommand(tool);
         pump(50);
         wxGrid *grid = page->GetGrid();
-        if (!grid->IsShown()) continue;
         SCOPED_TRACE(std::string(kLanguageNames[language]) + " at " + std::to_string(size.x) + ", tool " +
                      std::to_string(tool));
+        ASSERT_TRUE(grid->IsShown()) << "each of these tools shows its topic in the grid";
         const kvTopic &topic = page->GetTopic();
         for (size_t r = 0; r < topic.rows.size(); r++)
           if (topic.rows[r].kind != kvCellKind::AttributeTitle && topic.labelWidth == 100) {

@@ -18,7 +18,7 @@
 #include "model/document_check.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 class EditingTest : public ::testing::Test {
  protected:

@@ -18,7 +18,7 @@
 #include "model/slab.h"
 #include "model/space.h"
 #include "tests/model/document_fixture.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "model/settings.h"
 #include "model/slab.h"
 #include "model/solid_generation.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 struct ElementCounts {
   uint32_t signs = 0, paths = 0, slabs = 0, solids = 0, objects = 0;

@@ -43,7 +43,7 @@
 #include "model/transaction.h"
 #include "model/user.h"
 #include "model/wall.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

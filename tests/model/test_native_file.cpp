@@ -51,7 +51,7 @@
 #include "model/user.h"
 #include "model/view.h"
 #include "model/wall.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "model/rule.h"
 #include "model/transaction.h"
 #include "model/wall.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

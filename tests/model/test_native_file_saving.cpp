@@ -14,7 +14,7 @@
 #include "model/document_lifecycle.h"
 #include "model/file_output.h"
 #include "model/native_file.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "model/solid_generation.h"
 #include "model/space.h"
 #include "tests/model/element_fixture.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

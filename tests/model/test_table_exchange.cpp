@@ -18,7 +18,7 @@
 #include "model/settings.h"
 #include "model/table_exchange.h"
 #include "tests/model/document_fixture.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

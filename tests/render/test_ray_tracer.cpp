@@ -16,7 +16,7 @@
 #include "model/document_lifecycle.h"
 #include "model/light.h"
 #include "model/settings.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

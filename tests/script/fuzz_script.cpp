@@ -11,7 +11,7 @@
 #include "app/shell/console.h"
 #include "script/cells.h"
 #include "script/evaluator.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string text(reinterpret_cast<const char *>(data), size);

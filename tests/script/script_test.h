@@ -10,7 +10,7 @@
 #include "model/interface_text.h"
 #include "script/cells.h"
 #include "script/evaluator.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 // Evaluates every expression of `text` and returns the last value (nil_cell
 // when none was read). The console is cleared first.

@@ -18,7 +18,7 @@ class LanguagePrimitive : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LanguagePrimitive, Yields) {
   const Case &c = GetParam();
-  EXPECT_EQ(show(evaluate(c.text)), c.value) << "text index " << (&c - &GetParam());
+  EXPECT_EQ(show(evaluate(c.text)), c.value);  // the case's index is in the test's name
 }
 
 const Case predicates[] = {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Opens a report page in headless Chromium, takes a screenshot and checks that
 it is not blank: the report's grey rows and dark text must show. Skips (exit
-code 77) when Chromium is not installed."""
+code 77) when Chromium is not installed; under CI (CI=true), where the install
+step puts it, that fails instead."""
 import os
 import shutil
 import struct
@@ -56,7 +57,7 @@ def main():
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     if not browser:
         print("chromium is not installed")
-        return 77
+        return 1 if os.environ.get("CI") == "true" else 77
     with tempfile.TemporaryDirectory() as folder:
         shot = os.path.join(folder, "report.png")
         profile = os.path.join(folder, "profile")

@@ -21,7 +21,7 @@
 #include "pages/construction/pictures.h"
 #include "tests/model/element_fixture.h"
 #include "tests/support/chart_recorder.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

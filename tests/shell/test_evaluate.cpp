@@ -9,7 +9,7 @@
 #include "model/settings.h"
 #include "script/cells.h"
 #include "script/printer.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

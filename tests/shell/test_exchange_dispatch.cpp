@@ -20,7 +20,7 @@
 #include "model/floor.h"
 #include "model/text_conversion.h"
 #include "script/cells.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

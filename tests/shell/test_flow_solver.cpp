@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 #include "tests/support/scratch_directory.h"
 #include "views/scene/flow_solver.h"
 

@@ -32,7 +32,7 @@
 #include "model/wall.h"
 #include "panels/topics/server_topics.h"
 #include "panels/topics/topic.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/shell/inference.h"
 #include "model/rule.h"
 #include "model/settings.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "model/document_lifecycle.h"
 #include "model/settings.h"
 #include "script/cells.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "reports/html/tasks_report.h"
 #include "reports/html/thermal_report.h"
 #include "tests/shell/report_fixture.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/settings.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 #include "views/scene/traced_frames.h"
 
 namespace {

@@ -114,17 +114,25 @@ TEST_P(PrototypeEdit, StoresOrRefuses) {
   auto field = [&] { return c.action == 30 ? wallField(c.row) : openingField(c.row); };
   const double before = field();
   const size_t transactions = doc()->transactions->count;
+  // The action running when "No object is selected" came is the setter that answered.
+  int answered = 0;
+  bridge().onStatus = [&](int text) {
+    if (text == 64 && vlVelor) answered = vlVelor->currentAction;
+  };
   kvEditResult result = edit(c.action, c.row, c.typed);
+  bridge().onStatus = nullptr;
   EXPECT_EQ(doc()->currentAction, c.action) << "the change cycle restores the action";
   EXPECT_EQ(doc()->transactions->count, transactions) << "nothing selected: nothing recorded";
   if (c.refused) {
     EXPECT_EQ(result, kvEditRefused);
     EXPECT_EQ(field(), before);
     EXPECT_EQ(lastStatus(), 1105);
+    EXPECT_EQ(answered, 0) << "a refused text fires no setter";
   } else {
     EXPECT_EQ(result, kvEditApplied);
     EXPECT_DOUBLE_EQ(field(), c.expected);
     EXPECT_EQ(lastStatus(), 64);  // "No object is selected"
+    EXPECT_EQ(answered, c.fired);
   }
 }
 

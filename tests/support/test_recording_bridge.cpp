@@ -2,7 +2,7 @@
 
 #include "app/bridge.h"
 #include "geometry/vector.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 TEST(RecordingBridge, UnprojectsThroughAnOrthographicPlan) {
   bridge().reset();

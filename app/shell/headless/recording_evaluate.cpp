@@ -3,7 +3,7 @@
 // test's own stand-in when one is set. Executables that link kv_shell get the
 // real driver instead and must not link this file.
 #include "app/bridge.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 void kvEvaluateText(const char *text, int) {
   bridge().evaluations.push_back(text ? text : "");

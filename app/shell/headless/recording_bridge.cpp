@@ -1,5 +1,5 @@
 // Recording definitions of the bridge functions for headless tests.
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 #include <cmath>
 #include <cstring>
@@ -119,6 +119,7 @@ std::string RecordingBridge::transcript() const {
 
 void kvShowStatus(int text, const char *detail) {
   bridge().statuses.push_back({text, detail ? detail : ""});
+  if (bridge().onStatus) bridge().onStatus(text);
 }
 void kvShowPointerInfo(const Vector *) { bridge().pointerInfoCalls++; }
 void kvShowScale() { bridge().scaleCalls++; }

@@ -1,6 +1,7 @@
-// The recording stand-in for the bridge: core tests link it in place of the
-// application. Every call is recorded in `bridge()`; tests script the key
-// state and the view matrices that un-projection uses.
+// The headless stand-in for the bridge: velor-script runs on it, and the core
+// tests and benchmarks link it in place of the application. Every call is
+// recorded in `bridge()`; tests script the key state and the view matrices
+// that un-projection uses.
 #pragma once
 
 #include <functional>
@@ -48,6 +49,9 @@ struct RecordingBridge {
   // Takes every console line instead of `console` when set: velor-script
   // writes each line as it comes instead of keeping them all.
   std::function<void(int text, const wchar_t *line)> consoleLine;
+  // Called after each recorded kvShowStatus when set (a test can see which
+  // action was running when a status came).
+  std::function<void(int text)> onStatus;
   // Called after each recorded kvSetProgress when set (a test can press
   // Escape in the middle of long work through it).
   std::function<void(int percent)> onProgress;
