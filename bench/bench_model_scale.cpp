@@ -45,7 +45,7 @@
 #include "model/wall.h"
 #include "script/cells.h"
 #include "script/evaluator.h"
-#include "tests/support/recording_bridge.h"
+#include "app/shell/headless/recording_bridge.h"
 
 // The benchmark building (bench/benchmark_building.cpp).
 void kvBuildBenchmarkBuilding(int floors, int walls, int openings);
