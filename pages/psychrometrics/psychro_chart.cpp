@@ -483,12 +483,18 @@ ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, 
     L.neededHeight = rest ? L.flowTop + rowsPerColumn(L.rows.rows, L.sideRows, L.flowColumns) * step + 4 : H;
   } else {
     // The fewest rows under the plot that hold them all, where the plot
-    // keeps its floor; otherwise as many as leave the plot its floor, the
-    // rest going under the page.
+    // keeps its floor; otherwise as many as leave the plot its floor, and at
+    // least the first heading and the whole text under it (so that the page
+    // shows where the list begins), the rest going under the page.
     const int per = rowsPerColumn(L.rows.rows, 0, L.flowColumns);
     auto plotHeight = [&](int rows) { return H - 4 - rows * step - (underPlot + 6) - L.YT; };
+    int firstText = skipGaps(L.rows.rows, 0);
+    if (firstText < n && L.rows.rows[firstText].kind == ColumnRow::heading) ++firstText;
+    if (firstText < n) ++firstText;
+    while (firstText < n && L.rows.rows[firstText].continued) ++firstText;
     int rows = per;
-    if (plotHeight(rows) < floor) rows = std::min(per, std::max(0, (plotHeight(0) - floor) / step));
+    if (plotHeight(rows) < floor)
+      rows = std::min(per, std::max(firstText, (plotHeight(0) - floor) / step));
     L.flowTop = H - 4 - rows * step;
     L.YB = L.flowTop - 6 - underPlot;
     L.neededHeight = L.flowTop + per * step + 4;

@@ -294,7 +294,7 @@ TEST(PsychroChart, RowsThePageCannotHoldGoUnderIt) {
 
 // The plot keeps a readable size before the lists take room beside or under
 // it (the lists then go under the page, which scrolls): 360 x 240 pixels or
-// all the page has, the figures of its scales apart from one another, in the
+// all the page has but the list's first text, the figures of its scales apart from one another, in the
 // panes of a 1600 x 1000 and a 1024 x 700 window and in a wide short page.
 TEST(PsychroChart, PlotKeepsAReadableSize) {
   Climate climate;
@@ -313,7 +313,7 @@ TEST(PsychroChart, PlotKeepsAReadableSize) {
       Recorder r;
       const kvPsychroFrame f = kvDrawPsychroChart(r, in);
       EXPECT_GE(f.right - f.left, std::min(360, c.w - 100));
-      EXPECT_GE(f.bottom - f.top, std::min(240, c.h - 70));
+      EXPECT_GE(f.bottom - f.top, std::min(240, c.h - 70 - 4 * kStep));  // the list's first text on the page
       // The temperature figures under the plot keep a gap between them.
       std::vector<const Label*> figures;
       for (const Label& l : r.texts)
