@@ -174,7 +174,7 @@ void kvShowServerState(int state) {
   } else if (state == 0) {
     desk->ShowReportPage();
   } else {
-    wxMessageBox(wxString(vlGetText(state)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
+    kvAlert(wxString(vlGetText(state)), wxString(vlGetText(3)), desk);
   }
 }
 
@@ -188,7 +188,7 @@ void kvShowObjectInformation(ObjectHeader *element) {
   if (result < 0) return;
   kvDesk *desk = kvGetDesk();
   if (result == 0) {
-    if (desk) wxMessageBox(wxString(vlGetText(29)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
+    if (desk) kvAlert(wxString(vlGetText(29)), wxString(vlGetText(3)), desk);
     return;
   }
   if (kvReportCanvas *canvas = desk ? desk->GetReportCanvas() : nullptr) canvas->ShowReply(vlDefaultReport);

@@ -91,7 +91,7 @@ void kvReportCanvas::FetchLink(const wxString &address) {
   const std::string host(vlDefaultServerIP, strnlen(vlDefaultServerIP, sizeof vlDefaultServerIP));
   std::unique_ptr<char[]> reply(new (std::nothrow) char[vlReplySize]);
   if (!reply || !vlGetPage(host.c_str(), address.utf8_str(), reply.get())) {
-    wxMessageBox(kvApplication::GetText(29), kvApplication::GetText(3), wxOK | wxCENTRE);
+    kvAlert(kvApplication::GetText(29), kvApplication::GetText(3), nullptr);
     return;
   }
   // The fetched page is shown, not stored: vlDefaultReport keeps the report.
