@@ -6,9 +6,12 @@
 #include <wx/fs_mem.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/sysopt.h>
 #include <wx/translation.h>
+
+#include <libintl.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -72,11 +75,39 @@ void kvApplyInterfaceLanguage() {
   auto *translations = new wxTranslations;
   translations->SetLanguage(languages[n].language);
   translations->AddStdCatalog();
+  // Texts the toolkit's own catalogue lacks in a language (Arabic has none:
+  // the page setup dialog's title stayed English) are taken from GTK's, which
+  // its dialogs use already.
+  translations->AddCatalog("gtk30");
   wxTranslations::Set(translations);
   // Windows made from now on, dialogs included, run right to left in Arabic.
   static auto *setDirection = kvGtkFunction<void(int)>("gtk_widget_set_default_direction");
   const int leftToRight = 1, rightToLeft = 2;
   if (setDirection) setDirection(n == 1 ? rightToLeft : leftToRight);
+}
+
+// GTK's Arabic catalogue gives "OK" the word for "yes" (نعم): a message box
+// that only informs says "agreed" (موافق) instead. The other languages keep
+// GTK's own label.
+// GTK's label of a button, its mnemonic mark turned into the toolkit's.
+static wxString gtkButtonLabel(const char *label) {
+  wxString text = wxString::FromUTF8(dgettext("gtk30", label));
+  text.Replace("&", "&&");
+  text.Replace("_", "&");
+  return text;
+}
+
+wxString kvOkLabel() {
+  if (vlDefaultLanguage == 1) return wxString::FromUTF8("موافق");
+  return gtkButtonLabel("_OK");
+}
+
+wxString kvCloseLabel() { return gtkButtonLabel("_Close"); }
+
+void kvAlert(const wxString &text, const wxString &caption, wxWindow *parent) {
+  wxMessageDialog box(parent, text, caption, wxOK | wxCENTRE);
+  box.SetOKLabel(kvOkLabel());
+  box.ShowModal();
 }
 
 bool kvApplication::OnInit() {

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 class kvDesk;
+class wxWindow;
 
 class kvApplication : public wxApp {
  public:
@@ -42,3 +43,11 @@ kvDesk *kvGetDesk();
 // Gives the toolkit the interface language (vlDefaultLanguage): the texts of
 // its own dialogs and the direction of the windows made after the call.
 void kvApplyInterfaceLanguage();
+
+// The label of a button that accepts a message ("OK") and of one that closes
+// a window, in the interface language.
+wxString kvOkLabel();
+wxString kvCloseLabel();
+
+// A message box with its one button, the OK label of the interface language.
+void kvAlert(const wxString &text, const wxString &caption, wxWindow *parent);

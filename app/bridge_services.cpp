@@ -179,7 +179,7 @@ void kvShowServerState(int state) {
   } else if (state == 0) {
     desk->ShowReportPage();
   } else {
-    wxMessageBox(wxString(vlGetText(state)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
+    kvAlert(wxString(vlGetText(state)), wxString(vlGetText(3)), desk);
   }
 }
 
@@ -208,7 +208,7 @@ void kvShowObjectInformation(ObjectHeader *element) {
         kvDesk *desk = kvGetDesk();
         if (text) kvShowStatus(text, "");
         if (!x.result) {
-          if (!text && desk) wxMessageBox(wxString(vlGetText(29)), wxString(vlGetText(3)), wxOK | wxCENTRE, desk);
+          if (!text && desk) kvAlert(wxString(vlGetText(29)), wxString(vlGetText(3)), desk);
           return;
         }
         const char *reply = x.reply.get();

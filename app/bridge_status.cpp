@@ -36,6 +36,8 @@ void kvShowStatus(int number, const char *detail) {
   wxStatusBar *bar = statusBar();
   if (!bar) return;
   bar->SetStatusText(text(number) + " " + wxString::FromUTF8(detail ? detail : ""), 1);
+  // The read-outs give up room for a long message.
+  if (kvDesk *desk = kvGetDesk()) desk->FitStatusFields();
 }
 
 // The three read-out fields; the interface texts are joined with the numbers
@@ -107,14 +109,16 @@ void kvShowPointerInfo(const Vector *point) {
   }
 }
 
-void kvShowScale() {
-  wxStatusBar *bar = statusBar();
+void kvShowScale() { kvShowScaleOn(statusBar()); }
+
+// The elevation's scale while the pointer was last in the elevation, the
+// plan's otherwise: the read-out never shows a scale no view is drawn at (the
+// 3-D view at start, the analysis pages).
+void kvShowScaleOn(wxStatusBar *bar) {
   Document *d = vlVelor;
-  if (!bar || !d) return;
-  Matrix identity;
-  const Matrix *m = d->viewKind == 1   ? &d->viewTransforms[vlPlanTransform][0]
-                    : d->viewKind == 2 ? &d->viewTransforms[vlElevationTransform][0]
-                                       : &identity;
+  if (!bar || !d || bar->GetFieldsCount() < 5) return;
+  const Matrix *m = d->viewKind == 2 ? &d->viewTransforms[vlElevationTransform][0]
+                                     : &d->viewTransforms[vlPlanTransform][0];
   Vector scale;
   kwGetScale(&scale, m);
   const double s = scale.x, q = 13.7 / s;

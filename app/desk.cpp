@@ -92,6 +92,11 @@ kvDesk::kvDesk()
   BindDisplayCommands();
   BindCollaboration();
   BuildInterface();
+  // The text fields keep their editing keys while they have the focus.
+  Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent &event) {
+    event.Skip();
+    BindAcceleratorsFor(wxWindow::FindFocus(), false);
+  });
   // The status fields and the toolbars' rows follow the window's width.
   Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
     event.Skip();
@@ -143,7 +148,7 @@ void kvDesk::BuildInterface() {
                          kvApplication::GetText(1058) + zero,
                      2);
   bar->SetStatusText(kvApplication::GetText(656) + ": " + zero, 3);
-  bar->SetStatusText(kvApplication::GetText(775) + " 1/100", 4);
+  kvShowScaleOn(bar);
   gauge = new wxGauge(bar, wxID_ANY, 100, wxPoint(2, 2), wxSize(kvToolButtonWidth(), 20),
                       long(wxGA_HORIZONTAL) | long(wxBORDER_NONE), wxDefaultValidator, "gauge");
 
@@ -198,8 +203,10 @@ void kvDesk::FitStatusFields() {
   }
   const int grip = 24;
   // Field 1 wants the widest of the greeting and the messages of a geometry
-  // change done and undone (the longest that every edit shows there).
-  int message = 0;
+  // change done and undone (the longest that every edit shows there), and
+  // of the message it shows now (an import's report may be long; one longer
+  // than the window allows ends in an ellipsis, the whole in the field's tip).
+  int message = bar->GetTextExtent(bar->GetStatusText(1)).x + margin;
   for (int text : {1, 57, 58}) message = std::max(message, bar->GetTextExtent(kvApplication::GetText(text)).x + margin);
   const int room = GetClientSize().x - kvToolButtonWidth() - grip - (wide[0] + wide[1] + wide[2]);
   const int missing = std::max(0, message - room);
@@ -293,13 +300,9 @@ void kvDesk::RebuildInterface() {
 void kvDesk::OnLanguage(wxCommandEvent &event) {
   const int language = event.GetId() - 1092;
   if (language < 1 || language > 4) return;
-  // The user's tool and the scale read-out of the view the pointer was last
-  // in stay as they were: only the texts change language. The scale's value
-  // ("1/121", "x2.00") is the same in every language.
+  // The user's tool stays as it was: only the texts change language. The new
+  // status bar shows the scale the views are drawn at.
   const int action = vlVelor ? vlVelor->currentAction : 50;
-  wxString scale;
-  const bool scaleShown = GetStatusBar() && GetStatusBar()->GetFieldsCount() > 4 &&
-                          GetStatusBar()->GetStatusText(4).StartsWith(kvApplication::GetText(775) + " ", &scale);
   vlDefaultLanguage = language;
   SaveInterfaceMode();
   RebuildInterface();
@@ -307,7 +310,6 @@ void kvDesk::OnLanguage(wxCommandEvent &event) {
     vlVelor->currentAction = action;
     kvUpdateParameters();
   }
-  if (scaleShown) SetStatusText(kvApplication::GetText(775) + " " + scale, 4);
 }
 
 void kvDesk::UpdateTitle() {

@@ -100,6 +100,9 @@ class kvDesk : public wxFrame {
   // ---- Menus, toolbars and tools pane (app/menus.cpp, app/toolbars.cpp,
   // app/tools_pane.cpp), made by every build.
   void BuildMenus();
+  // Sets the accelerator table for the window that has the focus (see
+  // kvIsTextEditingKey); `rebuilt` after the table's keys changed.
+  void BindAcceleratorsFor(wxWindow *focus, bool rebuilt);
   void BuildToolbars();
   wxPanel *BuildToolsPane();
   wxAuiToolBar *GetGenericToolbar() const { return genericToolbar; }
@@ -233,6 +236,10 @@ class kvDesk : public wxFrame {
   // i-th under command 1100 + i.
   std::vector<wxString> helpDocuments;
   wxBoxSizer *toolGroupSizers[4] = {};
+  bool acceleratorsLeaveTextKeys = false;
 
   wxDECLARE_EVENT_TABLE();
 };
+
+// Writes the scale read-out into field 4 of `bar` (see kvShowScale).
+void kvShowScaleOn(wxStatusBar *bar);

@@ -6,6 +6,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/textentry.h>
 
 #include <vector>
 
@@ -112,10 +113,26 @@ void kvDesk::BuildMenus() {
     bar->Append(menu, kvApplication::GetText(kvMenus[m].title));
   }
   SetMenuBar(bar);
+  BindAcceleratorsFor(wxWindow::FindFocus(), true);
+}
 
+// The toolkit looks the window's accelerators up before the focused field
+// sees the key: while a field that takes typing has the focus, the table
+// leaves out the keys the field edits with (Ctrl+A selects the field's text
+// instead of running Exhaustive, Ctrl+Z and Ctrl+C stay in the field instead
+// of undoing an edit of the model or connecting), and every other
+// accelerator keeps working.
+void kvDesk::BindAcceleratorsFor(wxWindow *focus, bool rebuilt) {
+  auto *entry = dynamic_cast<wxTextEntry *>(focus);
+  const bool typing = entry && entry->IsEditable();
+  if (!rebuilt && typing == acceleratorsLeaveTextKeys) return;
+  acceleratorsLeaveTextKeys = typing;
   SetAcceleratorTable(wxNullAcceleratorTable);
   std::vector<wxAcceleratorEntry> entries;
-  for (const kvAccelerator &a : kvAccelerators)
-    entries.emplace_back(a.modifiers, int(kvAcceleratorKey(a, vlDefaultLanguage)), a.command);
+  for (const kvAccelerator &a : kvAccelerators) {
+    const char key = kvAcceleratorKey(a, vlDefaultLanguage);
+    if (typing && kvIsTextEditingKey(a.modifiers, key)) continue;
+    entries.emplace_back(a.modifiers, int(key), a.command);
+  }
   SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
 }

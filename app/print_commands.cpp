@@ -2,6 +2,7 @@
 // help documents of the Help menu, Print setup, Review (the print preview),
 // Print, and Information, which fetches the server's information page into
 // the report page.
+#include <wx/button.h>
 #include <wx/cmdline.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
@@ -52,6 +53,11 @@ void kvDesk::OnAbout(wxCommandEvent &) {
   sizer->Add(new wxStaticBitmap(&dialog, wxID_ANY, picture), 1, wxALL, 10);
   sizer->Add(new wxStaticLine(&dialog, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
   sizer->Add(new wxStaticText(&dialog, wxID_ANY, kvApplication::GetText(2)), 0, wxALL, 15);
+  // The button that closes the box (so do Escape and the title bar's box).
+  wxButton *close = new wxButton(&dialog, wxID_OK, kvCloseLabel());
+  close->SetDefault();
+  sizer->Add(close, 0, wxALIGN_CENTRE_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  dialog.SetEscapeId(wxID_OK);
   dialog.SetSizer(sizer);
   dialog.SetAutoLayout(true);
   sizer->Fit(&dialog);
@@ -122,7 +128,7 @@ static int printedViewKind(kvDesk *desk) {
 // Otherwise the user is told, and no empty page is offered as the print.
 static bool printable(wxWindow *parent, int kind) {
   if (kind == 0x200 || kvViewImage(kind)) return true;
-  wxMessageBox(kvApplication::GetText(1100), kvApplication::GetText(3), wxOK | wxCENTRE, parent);
+  kvAlert(kvApplication::GetText(1100), kvApplication::GetText(3), parent);
   return false;
 }
 
@@ -158,7 +164,7 @@ void kvDesk::OnPrint(wxCommandEvent &) {
   // A page that could not be printed is reported by the printer, never
   // passed off as printed.
   if (!printer.Print(this, &printout, true) && wxPrinter::GetLastError() == wxPRINTER_ERROR)
-    wxMessageBox(kvApplication::GetText(1100), kvApplication::GetText(3), wxOK | wxCENTRE, this);
+    kvAlert(kvApplication::GetText(1100), kvApplication::GetText(3), this);
 }
 
 void kvDesk::OnInformation(wxCommandEvent &) {

@@ -179,6 +179,10 @@ kvCompositePage::kvCompositePage(wxWindow *parent, int id)
   layerGrid = newGrid(box, 2303, 6, wxSize(200, 150));
   detail = new kvCompositeDetail(box, 2302);
   detail->SetSize(200, 100);
+  // The section and its inside and outside labels need this height even in a
+  // narrow pane (the labels then stand under the section); the material
+  // grid under it scrolls.
+  detail->SetMinSize(wxSize(-1, 180));
   materialGrid = newGrid(box, 2304, 14, wxSize(200, 100));
   left->Add(compositeGrid, 1, wxEXPAND | wxALL, 5);
   left->Add(layerGrid, 1, wxEXPAND | wxALL, 5);

@@ -8,6 +8,8 @@
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "app/bridge.h"
 #include "model/document.h"
@@ -142,13 +144,9 @@ void kvParameterPage::Rebuild() {
   grid->SetCellValue(0, 0, topic.title);
   grid->AppendRows((int)topic.rows.size());
   for (size_t i = 0; i < topic.rows.size(); i++) FillRow((int)i + 1, topic.rows[i]);
-  const int width = grid->GetClientSize().x;
-  const int labelWidth = LabelColumnWidth();
-  grid->SetColSize(0, labelWidth);
-  grid->SetColSize(1, std::max(width - labelWidth, 10));
   if (topic.labelWidth == 100)
     for (int r = 0; r < grid->GetNumberRows(); r++) grid->SetReadOnly(r, 0);
-  FitSpanningRows();
+  FitColumns();
   grid->Show();
   grid->EndBatch();
   Layout();
@@ -165,6 +163,104 @@ int kvParameterPage::LabelColumnWidth() const {
   for (const kvTopicRow &row : topic.rows)
     if (row.kind != kvCellKind::AttributeTitle) width = std::max(width, dc.GetTextExtent(row.label).x + inset);
   return width;
+}
+
+int kvParameterPage::ValueColumnWidth() const {
+  wxClientDC dc(grid->GetGridWindow());
+  dc.SetFont(grid->GetDefaultCellFont());
+  const int inset = 8;  // the cell's text inset on both sides and the grid line
+  int width = 10;
+  for (size_t i = 0; i < topic.rows.size() && int(i) + 1 < grid->GetNumberRows(); i++) {
+    const kvTopicRow &row = topic.rows[i];
+    if (row.kind == kvCellKind::AttributeTitle || row.kind == kvCellKind::Blank ||
+        row.kind == kvCellKind::AttributeFile)
+      continue;  // no value, or a path that may be of any length
+    const int r = int(i) + 1;
+    wxGridCellAttr *attr = grid->GetOrCreateCellAttr(r, 1);
+    wxGridCellRenderer *renderer = grid->GetCellRenderer(r, 1);
+    const int best = renderer->GetBestSize(*grid, *attr, dc, r, 1).x;
+    renderer->DecRef();
+    attr->DecRef();
+    width = std::max(width, row.kind == kvCellKind::IconChoice ? best + 2 : best + inset);
+    if (row.kind == kvCellKind::Choice && row.choices)
+      for (const std::wstring &entry : *row.choices) width = std::max(width, dc.GetTextExtent(entry).x + inset);
+  }
+  return width;
+}
+
+namespace {
+
+// A cell's text wrapped at blanks to the cell's width (a word too long for
+// it stays whole): what kvWrappedCellRenderer draws and what sets the row's
+// height.
+wxArrayString wrappedLines(wxDC &dc, const wxString &text, int width) {
+  kvDcChartPainter painter(dc);
+  wxArrayString lines;
+  for (const std::wstring &line : kvWrapChartText(painter, text.ToStdWstring(), width - 4)) lines.Add(line);
+  return lines;
+}
+
+// Draws a cell's text on as many lines as the cell's width needs.
+class kvWrappedCellRenderer : public wxGridCellStringRenderer {
+ public:
+  void Draw(wxGrid &grid, wxGridCellAttr &attr, wxDC &dc, const wxRect &rect, int row, int col,
+            bool isSelected) override {
+    wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);  // the background
+    SetTextColoursAndFont(grid, attr, dc, isSelected);
+    int hAlign = wxALIGN_LEFT, vAlign = wxALIGN_CENTRE;
+    attr.GetAlignment(&hAlign, &vAlign);
+    wxRect inside = rect;
+    inside.Deflate(2, 1);
+    grid.DrawTextRectangle(dc, wrappedLines(dc, grid.GetCellValue(row, col), rect.width), inside, hAlign, vAlign);
+  }
+  wxGridCellRenderer *Clone() const override { return new kvWrappedCellRenderer; }
+};
+
+}  // namespace
+
+void kvParameterPage::FitColumns() {
+  const int width = grid->GetGridWindow()->GetClientSize().x > 0 ? grid->GetGridWindow()->GetClientSize().x
+                                                                  : grid->GetClientSize().x;
+  int labelWidth = LabelColumnWidth();
+  wxClientDC dc(grid->GetGridWindow());
+  dc.SetFont(grid->GetDefaultCellFont());
+  const int inset = 8;  // the cell's text inset on both sides and the grid line
+  if (topic.labelWidth == 100) {
+    // Labels and values whole on one line where the width allows; otherwise
+    // the values keep their width first, and the labels wrap, never
+    // narrower than their longest word; a value that still does not fit
+    // wraps too.
+    int longestWord = 0;
+    for (const kvTopicRow &row : topic.rows)
+      if (row.kind != kvCellKind::AttributeTitle)
+        for (const wxString &word : wxSplit(row.label, ' ', 0))
+          longestWord = std::max(longestWord, dc.GetTextExtent(word).x + inset);
+    const int values = ValueColumnWidth();
+    if (labelWidth + values > width) labelWidth = std::max({width - values, longestWord, width * 2 / 5});
+    labelWidth = std::min(labelWidth, std::max(width - 40, 40));
+  }
+  grid->SetColSize(0, labelWidth);
+  grid->SetColSize(1, std::max(width - labelWidth, 10));
+  const int columns[2] = {grid->GetColSize(0), grid->GetColSize(1)};
+  const int lineHeight = dc.GetTextExtent("Ay").y;
+  for (size_t i = 0; i < topic.rows.size() && int(i) + 1 < grid->GetNumberRows(); i++) {
+    const kvTopicRow &row = topic.rows[i];
+    if (row.kind == kvCellKind::AttributeTitle || topic.labelWidth != 100) continue;
+    const int r = int(i) + 1;
+    size_t lines = 1;
+    for (int c = 0; c < 2; c++) {
+      // A picture cell keeps its renderer; a text that fits keeps the plain one.
+      if (c == 1 && (row.kind == kvCellKind::IconChoice || row.kind == kvCellKind::Blank)) continue;
+      const wxString text = grid->GetCellValue(r, c);
+      const bool wraps = dc.GetTextExtent(text).x + inset > columns[c];
+      grid->SetCellRenderer(r, c, wraps ? static_cast<wxGridCellRenderer *>(new kvWrappedCellRenderer)
+                                        : new wxGridCellStringRenderer);
+      if (wraps) lines = std::max(lines, wrappedLines(dc, text, columns[c]).size());
+    }
+    const int base = row.height > 0 ? row.height : 20;
+    grid->SetRowSize(r, std::max(base, int(lines) * lineHeight + 4));
+  }
+  FitSpanningRows();
 }
 
 void kvParameterPage::FitSpanningRows() {
@@ -278,8 +374,8 @@ void kvParameterPage::PlaceChildren() {
   for (wxWindow *w : {(wxWindow *)grid, (wxWindow *)booleanPage, (wxWindow *)brushPage, (wxWindow *)fillPage,
                       (wxWindow *)stipplePage, (wxWindow *)legendPage, (wxWindow *)variationPage})
     if (w) w->SetSize(0, 0, size.x, size.y);
-  grid->SetColSize(1, std::max(size.x - grid->GetColSize(0), 10));
-  if (grid->IsShown()) FitSpanningRows();
+  if (grid->IsShown()) FitColumns();
+  else grid->SetColSize(1, std::max(size.x - grid->GetColSize(0), 10));
 }
 
 void kvParameterPage::OnSize(wxSizeEvent &event) {

@@ -38,6 +38,13 @@ class kvParameterPage : public wxPanel {
   void FillRow(int gridRow, const kvTopicRow &row);
   // Width of column 0 for the current topic: its labels whole.
   int LabelColumnWidth() const;
+  // Width column 1 needs for the current topic's values whole: the widest
+  // value text, choice entry or picture.
+  int ValueColumnWidth() const;
+  // Shares the grid's width between the columns: the values whole first,
+  // the labels in what is left, a label too long for it wrapped at blanks
+  // onto more lines of its row.
+  void FitColumns();
   // Fits the rows whose one cell spans both columns (the title row and the
   // attribute titles) to the grid's width: the text wrapped at blanks, the
   // row as tall as its lines; a word still too long is cut with an ellipsis

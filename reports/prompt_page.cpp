@@ -16,7 +16,17 @@ namespace {
 // A left-to-right mark: the toolkit lays out each line of a text control in
 // the direction of its first letter, so an Arabic word or a line of numbers
 // alone would run right to left. Each transcript line begins with this mark.
+// Numbers after a right-to-left word are read as that word's numbers and run
+// right to left with it, so that "(جدار 0 0 1 0 3)" would show reversed; a
+// mark after each right-to-left word keeps the line's numbers and brackets in
+// their written order, the word itself read right to left in its place.
 const wxUniChar leftToRight(0x200E);
+
+// Letters written right to left (Hebrew, Arabic and their presentation forms).
+bool isRightToLeft(wxUniChar c) {
+  const unsigned u = c.GetValue();
+  return (u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
 
 // The transcript control: its value is the text as appended, without the marks.
 class kvTranscriptCtrl : public wxTextCtrl {
@@ -53,10 +63,17 @@ kvPromptPage::kvPromptPage(wxWindow *parent, wxWindowID id)
 
 void kvPromptPage::AppendTranscript(const wxString &text) {
   wxString marked;
-  for (wxUniChar c : text) {
+  for (size_t i = 0; i < text.length(); i++) {
+    const wxUniChar c = text[i];
     if (lineStart) marked += leftToRight;
     lineStart = c == '\n';
     marked += c;
+    // A word ends where no right-to-left letter follows, an underscore
+    // joining two of them ("إسم_مستخدم") being part of the word.
+    if (isRightToLeft(c)) {
+      const size_t next = i + 1 < text.length() && text[i + 1] == '_' ? i + 2 : i + 1;
+      if (next >= text.length() || !isRightToLeft(text[next])) marked += leftToRight;
+    }
   }
   transcript->AppendText(marked);
   std::wstring head;

@@ -97,7 +97,7 @@ void kvReportCanvas::FetchLink(const wxString &address) {
         // The fetched page is shown, not stored: vlDefaultReport keeps the report.
         if (x.result) ShowReply(x.reply.get());
         if (text) kvShowStatus(text, "");
-        else if (!x.result) wxMessageBox(kvApplication::GetText(29), kvApplication::GetText(3), wxOK | wxCENTRE);
+        else if (!x.result) kvAlert(kvApplication::GetText(29), kvApplication::GetText(3), nullptr);
       });
 }
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -277,17 +278,23 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
   text(l1, cx + 50, cy - e1.h / 2);
   text(l2, cx - e2.w / 2, cy + 15);
   text(l3, cx - e3.w - 50, cy - e3.h / 2);
-  // The sun's altitude in the bearing of the view, month by month.
+  // The sun's altitude in the bearing of the view, month by month; labels
+  // of suns at nearly the same height are kept apart.
+  std::vector<kvSunMark> marks;
+  std::vector<wxString> names;
   for (int k = 0; k < 12; k++) {
     const int record = kvElevationSunRecord(d->solarTable, k, b[0]);
     if (record < 0) continue;
     const double alt = kwRadians(90 - d->solarTable.records[k][record].zenith);
     const int px = cx + (int)(r0 * std::cos(alt)), py = cy + (int)(r0 * std::sin(alt));
     circle(px, py, 4, 12, GL_LINE);
-    const wxString label = wxString::Format("21/%d", k + 1);
-    const Extent e = measure(cache, label);
-    text(label, px - e.w, py - 2 * e.h);
+    names.push_back(wxString::Format("21/%d", k + 1));
+    const Extent e = measure(cache, names.back());
+    marks.push_back({px, py, e.w, e.h});
   }
+  const std::vector<kvSunLabel> placed = kvPlaceSunLabels(marks);
+  for (size_t i = 0; i < placed.size(); i++)
+    if (placed[i].shown) text(names[i], placed[i].x, placed[i].y);
 }
 
 void drawLevelMarkers(const Document *d, double oy, double step, int w) {

@@ -138,6 +138,10 @@ const kvAccelerator kvAccelerators[kvAcceleratorCount] = {
 
 char kvAcceleratorKey(const kvAccelerator &a, int language) { return language == 1 ? a.arabicKey : a.otherKey; }
 
+bool kvIsTextEditingKey(int modifiers, char key) {
+  return modifiers == kvAccelCtrl && (key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == 'Z');
+}
+
 const kvToolbarTool kvGenericTools[kvGenericToolCount] = {
     {5002, "New", 12, N}, {5000, "Open", 15, N}, {5003, "Save", 22, N}, {1020, "Merge", 18, N},
     toolSeparator,

@@ -61,6 +61,11 @@ extern const kvAccelerator kvAccelerators[kvAcceleratorCount];
 // The key of entry `a` in the key set of `language` (1 Arabic, else the other set).
 char kvAcceleratorKey(const kvAccelerator &a, int language);
 
+// True for the keys a text field edits with (Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X,
+// Ctrl+Z): while a field that takes typing has the focus, an accelerator on
+// such a key is left to the field.
+bool kvIsTextEditingKey(int modifiers, char key);
+
 // ---- Toolbars -----------------------------------------------------------------------
 
 struct kvToolbarTool {

@@ -413,11 +413,16 @@ ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, 
   L.YT = 10 + lh + 8;
   const int underPlot = lh + 2 + lh + 4;  // the temperatures and their title
   const int fullYB = H - underPlot;
-  // The column takes at most two fifths of the width. A drawing too narrow
-  // for a column of 20 characters gives the plot the whole width and sets
-  // the column's rows below it instead.
+  // The plot keeps a readable size first: 360 pixels across and 240 high, or
+  // all the drawing has. The column takes at most two fifths of the width and
+  // never the plot's readable width. A drawing too narrow for a column of 20
+  // characters beside such a plot gives the plot the whole width and sets
+  // the column's rows below it instead; the rows that find no room go under
+  // the page, which scrolls.
   const int digit = textWidth(L"0");
-  L.column = columnWidth(painter, in, 0, std::max(0, W * 2 / 5 - 20));
+  const int readableWidth = 360, readableHeight = 240;
+  const int besidePlot = W - 10 - 12 - L.rightScale - L.XL - readableWidth;
+  L.column = columnWidth(painter, in, 0, std::max(0, std::min(W * 2 / 5 - 20, besidePlot)));
   if (L.column < 20 * digit) L.column = 0;
   L.columnLeft = L.column ? W - 10 - L.column : W;
   L.XR = L.columnLeft - (L.column ? 12 : 4) - L.rightScale;
@@ -447,7 +452,7 @@ ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, 
   auto flowTopFor = [&](int yb) { return yb + underPlot + 6; };
   // The floor of the plot's height: six lines, and in a side layout the
   // upright titles' length (the rows under the plot pass under them).
-  int floor = 6 * step;
+  int floor = std::max(6 * step, readableHeight);
   if (L.column)
     floor = std::max({floor, (L.XR - L.XL) / 2, textWidth(std::wstring(vlGetText(602)) + vlGetText(574)),
                       textWidth(std::wstring(vlGetText(652)) + vlGetText(573))});
@@ -478,12 +483,18 @@ ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, 
     L.neededHeight = rest ? L.flowTop + rowsPerColumn(L.rows.rows, L.sideRows, L.flowColumns) * step + 4 : H;
   } else {
     // The fewest rows under the plot that hold them all, where the plot
-    // keeps its floor; otherwise at most two fifths of the height, the rest
-    // going under the page.
+    // keeps its floor; otherwise as many as leave the plot its floor, and at
+    // least the first heading and the whole text under it (so that the page
+    // shows where the list begins), the rest going under the page.
     const int per = rowsPerColumn(L.rows.rows, 0, L.flowColumns);
     auto plotHeight = [&](int rows) { return H - 4 - rows * step - (underPlot + 6) - L.YT; };
+    int firstText = skipGaps(L.rows.rows, 0);
+    if (firstText < n && L.rows.rows[firstText].kind == ColumnRow::heading) ++firstText;
+    if (firstText < n) ++firstText;
+    while (firstText < n && L.rows.rows[firstText].continued) ++firstText;
     int rows = per;
-    if (plotHeight(rows) < floor) rows = std::min(per, (H * 2 / 5) / step);
+    if (plotHeight(rows) < floor)
+      rows = std::min(per, std::max(firstText, (plotHeight(0) - floor) / step));
     L.flowTop = H - 4 - rows * step;
     L.YB = L.flowTop - 6 - underPlot;
     L.neededHeight = L.flowTop + per * step + 4;

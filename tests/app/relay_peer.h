@@ -80,6 +80,24 @@ class Relay {
   }
   // A well-formed frame, as another client would send it.
   bool SendCommand(const std::string &command) { return Write(kvEncodeFrame(kvRelayCommand, command)); }
+  // The greeting another client sends when it connects.
+  bool SendHello(const std::string &name) { return Write(kvEncodeFrame(kvRelayHello, name)); }
+  // What the relay has sent this participant so far (waiting at most
+  // `wait` meanwhile, which runs the application's events).
+  std::string Received(const std::function<void()> &wait) {
+    std::string all;
+    for (int idle = 0; peer_ >= 0 && idle < 20;) {
+      char buffer[4096];
+      const ssize_t n = recv(peer_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        all.append(buffer, static_cast<size_t>(n));
+      } else {
+        wait();
+        idle++;
+      }
+    }
+    return all;
+  }
   // Bytes the relay forwards verbatim to the other clients.
   bool SendRaw(const std::string &bytes) { return Write(Raw(bytes)); }
   // The same for more bytes than the sockets hold at once: `wait` runs

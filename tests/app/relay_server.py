@@ -5,7 +5,10 @@ Listens on 127.0.0.1 (the port given as argv[2], or a free one; the port is
 printed on the first line of stdout),
 forwards every 191 frame to every client, the sender included, and appends
 each 190 and 191 frame it reads to the log file named by argv[1] as
-"<tag> <hex of the whole frame>". A test client playing a hostile peer may
+"<tag> <hex of the whole frame>". Each 190 greeting is announced to the
+other clients as the user-attach command the client evaluates, and the
+greeting client is told of the users greeted before it, so that two
+windows on one relay each show the other user. A test client playing a hostile peer may
 send tag 255, a 4-byte little-endian count and that many bytes: the bytes
 are forwarded verbatim to every other client (a frame as a broken or
 hostile peer would write it)."""
@@ -17,12 +20,17 @@ import threading
 log = open(sys.argv[1], "a", buffering=1)
 lock = threading.Lock()
 clients = []
+names = {}  # client -> the name it greeted with
+ATTACH = "(ربط_مستخدم \"%s\" 1 0 0 0)"  # the user-attach command, state 1
 
 
 def read_exact(conn, n):
     data = b""
     while len(data) < n:
-        part = conn.recv(n - len(data))
+        try:
+            part = conn.recv(n - len(data))
+        except OSError:  # a client gone with bytes unread resets the connection
+            return None
         if not part:
             return None
         data += part
@@ -35,6 +43,34 @@ def send_to(targets, data):
             c.sendall(data)
         except OSError:
             pass
+
+
+def attach_frame(name):
+    """The 191 frame announcing the user `name` (UTF-8 bytes), or None when
+    the name cannot stand in the command's string."""
+    if not name or len(name) > 255 or any(b < 32 or b == 127 for b in name):
+        return None
+    try:
+        text = name.decode("utf-8")
+    except UnicodeDecodeError:
+        return None
+    quoted = text.replace("\\", "\\\\").replace('"', '\\"')
+    payload = (ATTACH % quoted).encode("utf-8") + b"\0"
+    return bytes([191]) + struct.pack("<i", len(payload)) + payload
+
+
+def greet(conn, payload):
+    name = payload.split(b"\0", 1)[0]
+    with lock:
+        frame = attach_frame(name)
+        if frame is not None:
+            send_to([c for c in clients if c is not conn], frame)
+        for other, known in list(names.items()):
+            if other is not conn and other in clients:
+                earlier = attach_frame(known)
+                if earlier is not None:
+                    send_to([conn], earlier)
+        names[conn] = name
 
 
 def serve(conn):
@@ -64,10 +100,13 @@ def serve(conn):
             if tag[0] == 191:
                 with lock:
                     send_to(list(clients), frame)
+            elif tag[0] == 190:
+                greet(conn, payload)
     finally:
         with lock:
             if conn in clients:
                 clients.remove(conn)
+            names.pop(conn, None)
         conn.close()
 
 

@@ -63,7 +63,7 @@ TEST_F(Bridge, PageReadOuts) {
       {0x800, {120, 5.999, 0, 1}, "Thickness: 120.00 (mm), Time: 5:60 (h)"},
       {0x20000, {250, 1500, -20, 1}, "Length: 2.50 (m), Shear force: 1.50e+03 (N), Bending moment: -2.00e+01 (Nm)"},
       {0x40, {12, 4, 0, 1}, "Line: 12, Column: 4"},
-      {0x80, {25, 10, 50, 1}, "25.00 (\u00B0c), 10.00 (g/kg), 50.00 (%)"},
+      {0x80, {25, 10, 50, 1}, "25.00 (\u00B0C), 10.00 (g/kg), 50.00 (%)"},
   };
   for (const Case &c : cases) {
     vlVelor->viewKind = c.kind;
@@ -98,9 +98,11 @@ TEST_F(Bridge, ScaleOfThePlanMatrix) {
     kvShowScale();
     EXPECT_EQ(statusText(4), c.shown) << c.scale;
   }
-  vlVelor->viewKind = 0x200;  // the presentation page shows the identity's scale
+  // Any other view kind (the presentation page, the 3-D view) shows the
+  // plan's scale, never the identity's 1/13.
+  vlVelor->viewKind = 0x200;
   kvShowScale();
-  EXPECT_EQ(statusText(4), "Scale 1/13");
+  EXPECT_EQ(statusText(4), "Scale 1/9");
 }
 
 TEST_F(Bridge, StatusMessageWithItsDetail) {

@@ -528,6 +528,11 @@ TEST(ChartTexts, HeatFlowProfileInAnyLanguage) {
           size, detail->GetFont(), &lines);
       EXPECT_EQ(collisions(boxes, size.x, size.y), "") << "direction " << direction << ", language " << l;
       if (direction == 0) EXPECT_EQ(crossings(boxes, lines), "") << "language " << l;
+      // Both sides are named in the horizontal section, whatever the size.
+      if (direction == 0)
+        for (int side : {514, 515})
+          EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Box &b) { return b.text == vlGetText(side); }))
+              << "text " << side << ", language " << l;
     }
   }
   vlDefaultLanguage = language;

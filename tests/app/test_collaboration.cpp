@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -357,6 +358,27 @@ TEST(Collaboration, BurstsOfAnnouncementsAndRefusedFrames) {
   EXPECT_LE(kept.size() - 1, kvConsoleKeptLines + kvConsoleKeptLines / 10);
   for (size_t i = 1; i < kept.size(); i++)
     ASSERT_EQ(kept[i], "line " + std::to_string(written - static_cast<int>(kept.size() - i))) << i;
+  EXPECT_EQ(vlVelor->connected, 1);
+  desk()->ResetToNew();
+}
+
+// Two users greet the relay: each is told of the other with the user-attach
+// command, whichever greeted first, so the browser shows the other user.
+TEST(Collaboration, RelayAnnouncesEachGreetingToTheOthers) {
+  Relay relay;
+  ASSERT_TRUE(relay.Start());
+  ASSERT_TRUE(relay.ConnectPeer());
+  ASSERT_TRUE(relay.SendHello("Bob \"B\""));
+  desk()->ResetToNew();
+  std::snprintf(vlVelor->currentUser->name, sizeof vlVelor->currentUser->name, "%s", "Ana");
+  ASSERT_TRUE(connectTo(relay));
+  const std::pair<std::string, int> bob("Bob \"B\"", 22);
+  EXPECT_TRUE(pumpUntil([&] {
+    const auto users = browserUsers();
+    return std::count(users.begin(), users.end(), bob) == 1;
+  }, 5000)) << browserUsers().size();
+  const std::string received = relay.Received([] { pump(50); });
+  EXPECT_NE(received.find(kvEncodeFrame(kvRelayCommand, "(ربط_مستخدم \"Ana\" 1 0 0 0)")), std::string::npos);
   EXPECT_EQ(vlVelor->connected, 1);
   desk()->ResetToNew();
 }

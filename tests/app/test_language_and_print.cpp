@@ -6,12 +6,15 @@
 #include <unistd.h>
 #include <wx/aui/aui.h>
 #include <wx/aui/auibar.h>
+#include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/print.h>
+#include <wx/statusbr.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <cmath>
@@ -91,22 +94,24 @@ struct BoundHandlers : wxEvtHandler {
   }
 };
 
-// Answers the modal dialog of class D with OK and keeps what `read` takes
-// from it.
+// Answers the modal dialog of class D with `answer` (OK unless told) and
+// keeps what `read` takes from it.
 template <class D>
 class ExpectAndRead : public wxExpectModalBase<D> {
  public:
-  ExpectAndRead(wxString *seen, wxString (*read)(D *)) : seen(seen), read(read) {}
+  ExpectAndRead(wxString *seen, wxString (*read)(D *), int answer = wxID_OK)
+      : seen(seen), read(read), answer(answer) {}
 
  protected:
   int OnInvoked(D *dialog) const override {
     *seen = read(dialog);
-    return wxID_OK;
+    return answer;
   }
 
  private:
   wxString *seen;
   wxString (*read)(D *);
+  int answer;
 };
 
 }  // namespace
@@ -189,6 +194,82 @@ TEST(Language, MenuItemsShowTheirKeyOrNothing) {
     EXPECT_EQ(label.substr(label.size() - key.size()), key) << label;
   }
   switchTo(1);
+}
+
+// The dialogs the program opens speak the interface language: a message
+// box's one button says OK (in Arabic "agreed", not GTK's "yes"), the About
+// box has a button that closes it, the page setup dialog's title and the file
+// dialog's column headings are translated.
+TEST(Language, DialogsSpeakTheInterfaceLanguage) {
+  const struct {
+    int language;
+    const char *ok, *close, *pageSetup, *type;
+  } cases[] = {
+      {1, "موافق", "أغلق", "إعداد الصفحة", "النوع"},
+      {2, "OK", "Close", "Page Setup", "Type"},
+      {3, nullptr, "Fermer", nullptr, "Type"},
+      {4, nullptr, "Cerrar", nullptr, "Tipo"},
+  };
+  for (const auto &c : cases) {
+    switchTo(c.language);
+    SCOPED_TRACE(c.language);
+    wxString ok;
+    wxTEST_DIALOG(kvShowServerState(29), ExpectAndRead<wxMessageDialog>(&ok, [](wxMessageDialog *box) {
+                    wxString label = box->GetOKLabel();  // with GTK's mnemonic mark
+                    label.Replace("_", "");
+                    return label;
+                  }));
+    EXPECT_FALSE(ok.empty());
+    if (c.ok) EXPECT_EQ(std::string(ok.utf8_str()), c.ok);
+
+    wxString close;
+    wxTEST_DIALOG(command(wxID_ABOUT), ExpectAndRead<wxDialog>(&close, [](wxDialog *about) {
+                    auto *button = wxDynamicCast(about->FindWindow(wxID_OK), wxButton);
+                    return button && button->IsShown() ? button->GetLabelText() : wxString("(no button)");
+                  }));
+    EXPECT_EQ(std::string(close.utf8_str()), c.close);
+
+    const wxString title = wxGetTranslation("Page Setup");
+    if (c.pageSetup) EXPECT_EQ(std::string(title.utf8_str()), c.pageSetup);
+    else EXPECT_NE(title, "Page Setup");
+
+    wxString headings;
+    wxTEST_DIALOG(command(1024), ExpectAndRead<wxFileDialog>(&headings, [](wxFileDialog *dialog) {
+                    static auto *title = kvGtkFunction<const char *(void *)>("gtk_tree_view_column_get_title");
+                    wxString all;
+                    kvForEachTreeColumn(dialog->GetHandle(), [&](void *column) {
+                      const char *heading = title ? title(column) : nullptr;
+                      if (heading && *heading) all += wxString::FromUTF8(heading) + "|";
+                    });
+                    return all;
+                  }, wxID_CANCEL));
+    EXPECT_NE(headings.Find(wxString::FromUTF8(c.type) + "|"), wxNOT_FOUND) << headings.utf8_str();
+    if (std::strcmp(c.type, "Type") != 0) EXPECT_EQ(headings.Find("Type|"), wxNOT_FOUND) << headings.utf8_str();
+  }
+  switchTo(1);
+}
+
+// The scale read-out shows the scale the plan is drawn at, in every language
+// and right after each switch, whatever view the pointer was last in.
+TEST(Language, ScaleReadOutFollowsThePlanAcrossSwitches) {
+  Matrix &plan = vlVelor->viewTransforms[vlPlanTransform][0];
+  const Matrix kept = plan;
+  const int32_t kind = vlVelor->viewKind;
+  plan.m[0][0] = 13.7 / 187.5, plan.m[0][1] = plan.m[0][2] = 0;
+  vlVelor->viewKind = 0x10;  // the kind a new document starts with
+  // The X pointer rests on the status bar: no view reports the pointer.
+  wxStatusBar *bar = desk()->GetStatusBar();
+  wxUIActionSimulator().MouseMove(bar->ClientToScreen(wxPoint(bar->GetClientSize().x / 2, 4)));
+  pump(50);
+  const int first = vlDefaultLanguage;
+  for (int i = 1; i <= 4; i++) {  // each language once, each switch a real one
+    const int language = (first + i - 1) % 4 + 1;
+    switchTo(language);
+    EXPECT_EQ(statusText(4), text(775) + " 1/187") << language;
+  }
+  plan = kept;
+  vlVelor->viewKind = kind;
+  kvShowScale();
 }
 
 // The windows retired by a switch live, hidden, until the next switch; the

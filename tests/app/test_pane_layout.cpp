@@ -62,6 +62,13 @@ int normalWidth(const wxString &text) {
   return dc.GetTextExtent(text).x;
 }
 
+// Height of `text` in a grid's cell font.
+int cellHeight(wxGrid *grid, const wxString &text) {
+  wxClientDC dc(grid->GetGridWindow());
+  dc.SetFont(grid->GetDefaultCellFont());
+  return dc.GetTextExtent(text).y;
+}
+
 // Width of `text` in a grid's cell font.
 int cellWidth(wxGrid *grid, const wxString &text) {
   wxClientDC dc(grid->GetGridWindow());
@@ -130,7 +137,8 @@ TEST_F(EachLanguageAndSize, ToolsPaneLabelsAreWhole) {
 }
 
 // The property grid of the element tools' and the settings tools' topics:
-// the label column holds every label; the title row above the rows fits the
+// the value column holds every value (text or picture), the label column
+// every label (on more lines where it must); the title row above the rows fits the
 // pane's width, every line of it whole, the row as tall as its lines, and the
 // lines together are the whole title (nothing cut off).
 TEST_F(EachLanguageAndSize, PropertyGridTextsAreWhole) {
@@ -149,11 +157,35 @@ TEST_F(EachLanguageAndSize, PropertyGridTextsAreWhole) {
                      std::to_string(tool));
         ASSERT_TRUE(grid->IsShown()) << "each of these tools shows its topic in the grid";
         const kvTopic &topic = page->GetTopic();
-        for (size_t r = 0; r < topic.rows.size(); r++)
-          if (topic.rows[r].kind != kvCellKind::AttributeTitle && topic.labelWidth == 100) {
-            const wxString label = grid->GetCellValue(int(r) + 1, 0);
-            EXPECT_LE(cellWidth(grid, label) + 4, grid->GetColSize(0)) << utf8(label);
+        const int lineHeight = cellHeight(grid, "Ay");
+        // A text fits its column, or runs over more lines of a row tall
+        // enough for them, each of its words whole.
+        const auto whole = [&](int gridRow, int column) {
+          const wxString text = grid->GetCellValue(gridRow, column);
+          if (cellWidth(grid, text) + 4 <= grid->GetColSize(column)) return;
+          EXPECT_GE(grid->GetRowSize(gridRow), 2 * lineHeight) << utf8(text);
+          for (const wxString &word : wxSplit(text, ' ', 0))
+            EXPECT_LE(cellWidth(grid, word) + 4, grid->GetColSize(column)) << utf8(text);
+        };
+        for (size_t r = 0; r < topic.rows.size(); r++) {
+          const kvTopicRow &row = topic.rows[r];
+          const int gridRow = int(r) + 1;
+          if (row.kind == kvCellKind::AttributeTitle || topic.labelWidth != 100) continue;
+          whole(gridRow, 0);
+          // The value whole: its text, or the picture of a style cell.
+          if (row.kind == kvCellKind::Blank || row.kind == kvCellKind::AttributeFile) continue;
+          if (row.kind == kvCellKind::IconChoice) {
+            wxGridCellAttr *attr = grid->GetOrCreateCellAttr(gridRow, 1);
+            wxGridCellRenderer *renderer = grid->GetCellRenderer(gridRow, 1);
+            wxClientDC dc(grid->GetGridWindow());
+            EXPECT_LE(renderer->GetBestSize(*grid, *attr, dc, gridRow, 1).x, grid->GetColSize(1)) << utf8(row.label);
+            renderer->DecRef();
+            attr->DecRef();
+          } else {
+            whole(gridRow, 1);
           }
+        }
+        EXPECT_LE(grid->GetColSize(0) + grid->GetColSize(1), grid->GetGridWindow()->GetClientSize().x + 1);
         const int width =
             std::min(grid->GetColSize(0) + grid->GetColSize(1), grid->GetGridWindow()->GetClientSize().x);
         const wxString shown = grid->GetCellValue(0, 0);
@@ -230,6 +262,33 @@ TEST_F(EachLanguageAndSize, SmallWindowShowsGreetingAndEveryTool) {
         EXPECT_TRUE(toolbar->GetToolFitsByIndex(i)) << "tool " << toolbar->FindToolByIndex(i)->GetId();
     }
   }
+}
+
+// A long message in status field 1 (an import's report of what it left out)
+// gets the room of the read-outs: whole at 1600 x 1000 in every language; in
+// a window too narrow for it, cut with an ellipsis and whole in the field's tip.
+TEST_F(EachLanguageAndSize, LongStatusMessagesCanBeRead) {
+  for (const wxSize &size : kWindowSizes)
+    for (int language : kLanguages) {
+      switchTo(language);
+      resize(size);
+      SCOPED_TRACE(std::string(kLanguageNames[language]) + " at " + std::to_string(size.x));
+      const wxString detail = wxString::Format(kvApplication::GetText(1164), 12, 3, "TEXT, MTEXT, DIMENSION");
+      kvShowStatus(1162, detail.utf8_str());
+      pump(100);
+      wxStatusBar *bar = desk()->GetStatusBar();
+      const wxString shown = bar->GetStatusText(1);
+      wxRect field;
+      ASSERT_TRUE(bar->GetFieldRect(1, field));
+      const bool fits = bar->GetTextExtent(shown).x + 8 <= field.width;
+      if (size.x >= 1600) EXPECT_TRUE(fits) << utf8(shown) << " in " << field.width;
+      // Where it cannot fit, the toolkit ends it in an ellipsis and shows the
+      // whole in the field's tip.
+      EXPECT_EQ(bar->GetField(1).IsEllipsized(), !fits);
+      EXPECT_TRUE(bar->HasFlag(wxSTB_SHOW_TIPS));
+      kvShowStatus(1, "");
+      pump(50);
+    }
 }
 
 // The user's tool (here the compass, a settings topic) and the plan's scale

@@ -12,16 +12,21 @@
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/gtk_calls.h"
+#include "reports/prompt_page.h"
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/document.h"
@@ -367,4 +372,103 @@ TEST(Panels, PromptFieldColours) {
   EXPECT_EQ(prompt->GetForegroundColour(), *wxBLACK);
   frame->Destroy();
   pump(100);
+}
+
+// Keys that edit text stay with the field that has the focus, although the
+// main window binds them as accelerators: in the grid's cell editor Ctrl+A
+// selects, Ctrl+X cuts, Ctrl+V pastes, and the typed value is what the cell
+// takes; the topic stays and no command runs. In the console's input Ctrl+A
+// selects the line too.
+TEST(Panels, EditingKeysInATextFieldEditItsText) {
+  desk()->Raise();
+  desk()->ProcessCommand(30);
+  pump(100);
+  ASSERT_EQ(vlVelor->parameterTopic, 30);
+  const int topic = vlVelor->parameterTopic, action = vlVelor->currentAction;
+  grid()->SetFocus();
+  grid()->SetGridCursor(4, 1);
+  grid()->MakeCellVisible(4, 1);
+  pump(100);
+  wxUIActionSimulator sim;
+  sim.Text("1.5");
+  pump(100);
+  ASSERT_TRUE(grid()->IsCellEditControlEnabled());
+  for (const char key : {'A', 'X'}) {
+    sim.Char(key, wxMOD_CONTROL);
+    pump(100);
+  }
+  sim.Text("2");
+  sim.Char('V', wxMOD_CONTROL);
+  pump(100);
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(pumpUntil([] { return vlVelor->prototypes.wall->height == 21.5; }, 2000)) << cell(4);
+  EXPECT_EQ(vlVelor->parameterTopic, topic);
+  EXPECT_EQ(vlVelor->currentAction, action);
+  EXPECT_TRUE(pumpUntil([] { return cell(4) == "21.50"; }, 2000)) << cell(4);
+  typeIntoCell(4, "3");
+
+  wxTextCtrl *input = desk()->GetPromptPage()->GetInput();
+  input->SetFocus();
+  pump(100);
+  sim.Text("abc");
+  sim.Char('A', wxMOD_CONTROL);
+  sim.Text("x");
+  pump(200);
+  EXPECT_EQ(input->GetValue(), "x");
+  EXPECT_EQ(vlVelor->parameterTopic, topic);
+  input->SetValue(wxEmptyString);
+  // Away from a text field the accelerator runs its command again.
+  floorCanvas()->SetFocus();
+  pump(100);
+  sim.Char('A', wxMOD_CONTROL);
+  EXPECT_TRUE(pumpUntil([&] { return vlVelor->parameterTopic != topic || vlVelor->currentAction != action; }, 2000));
+  desk()->ProcessCommand(30);
+  pump(100);
+}
+
+// The x of each character of the transcript's text as the text view lays it
+// out (the view's own GTK widget), with the characters.
+std::vector<std::pair<wchar_t, int>> transcriptPositions() {
+  wxTextCtrl *transcript = desk()->GetPromptPage()->GetTranscript();
+  auto *child = kvGtkFunction<void *(void *)>("gtk_bin_get_child");
+  auto *buffer = kvGtkFunction<void *(void *)>("gtk_text_view_get_buffer");
+  auto *iterAt = kvGtkFunction<void(void *, void *, int)>("gtk_text_buffer_get_iter_at_offset");
+  auto *location = kvGtkFunction<void(void *, const void *, int *)>("gtk_text_view_get_iter_location");
+  std::vector<std::pair<wchar_t, int>> positions;
+  if (!child || !buffer || !iterAt || !location) return positions;
+  void *view = child(transcript->GetHandle());
+  const wxString text = transcript->wxTextCtrl::GetValue();  // with the direction marks
+  alignas(16) char iter[256];
+  for (size_t i = 0; i < text.length(); i++) {
+    iterAt(buffer(view), iter, int(i));
+    int rect[4];
+    location(view, iter, rect);
+    positions.emplace_back(wchar_t(text[i].GetValue()), rect[0]);
+  }
+  return positions;
+}
+
+// A script line echoed in the transcript reads left to right in every
+// language, an Arabic word first: its numbers and brackets in their written
+// order to the right of the word.
+TEST(Panels, TranscriptEchoesScriptLinesLeftToRight) {
+  kvPromptPage *page = desk()->GetPromptPage();
+  page->ClearTranscript();
+  page->AppendTranscript(wxString::FromUTF8("(جدار 0 0 1 0 3 '(12 0 16 0)): "));
+  pump(200);
+  const auto positions = transcriptPositions();
+  ASSERT_FALSE(positions.empty());
+  int lastDigit = -1, arabicRight = -1;
+  std::string order;
+  for (const auto &[c, x] : positions) {
+    if (c >= 0x0600 && c <= 0x06FF) arabicRight = std::max(arabicRight, x);
+    if (!std::iswdigit(c)) continue;
+    EXPECT_GT(x, arabicRight) << "digit " << char(c) << " left of the Arabic word";
+    EXPECT_GT(x, lastDigit) << "digit " << char(c) << " out of its order";
+    lastDigit = x;
+    order += char(c);
+  }
+  EXPECT_EQ(order, "0010312016" "0");
+  EXPECT_EQ(consoleTranscript(), "(جدار 0 0 1 0 3 '(12 0 16 0)): ");
+  page->ClearTranscript();
 }

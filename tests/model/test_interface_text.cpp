@@ -133,6 +133,27 @@ TEST_F(InterfaceText, PicksTheTableOfTheCurrentLanguage)
     EXPECT_EQ(std::wstring(vlGetText(11)), L"&New\t^N");
     EXPECT_EQ(std::wstring(vlGetText(19)), L"Merge a file");
     EXPECT_EQ(std::wstring(vlGetText(755)), L"Psychrometer");
+    // Texts a user reads on the charts and in the warnings, spelled right.
+    const struct {
+        int number;
+        const wchar_t *text;
+    } spelled[] = {
+        {573, L" (°C)"},
+        {858, L"Comfort"},
+        {859, L"Allowed comfort"},
+        {861, L"Mass effect with night ventilation"},
+        {878, L"Orienting building along axis East-West and reduce sun exposition"},
+        {890, L"Heavy and thick external and internal walls"},
+        {906, L"Warning! There is already a group having the same tag"},
+        {950, L"Warning! Active resource is unremovable"},
+        {1073, L"[Note 1007] Number not followed by delimiter!"},
+        {1075, L"[Note 1009] Trailing parenthesis not found!"},
+        {100, L"Processing the boolean..."},
+    };
+    for (const auto &row : spelled)
+        EXPECT_EQ(std::wstring(vlGetText(row.number)), row.text) << "text " << row.number;
+    for (int n = 0; n < vlTextCount; n++)
+        EXPECT_EQ(std::wstring(vlGetText(n)).find(L"alredy"), std::wstring::npos) << "text " << n;
     vlDefaultLanguage = 1;
     EXPECT_NE(std::wstring(vlGetText(815)), L"Thermal resistance");
 }

@@ -187,3 +187,41 @@ TEST(ElevationLevels, MarkersAndRulersInZ) {
 }
 
 }  // namespace
+
+// Month labels of suns at nearly the same height (November and December, a
+// few pixels apart) are written apart: no label covers another or a marker;
+// a lone label stays left of and below its marker.
+TEST(ElevationDial, SunLabelsKeepApart) {
+  struct Case {
+    const char *name;
+    std::vector<kvSunMark> marks;
+  } cases[] = {
+      {"lone", {{200, 150, 36, 14}}},
+      {"two a pixel apart", {{200, 150, 36, 14}, {201, 151, 36, 14}}},
+      {"three on one spot", {{200, 150, 36, 14}, {200, 150, 36, 14}, {200, 150, 36, 14}}},
+      {"a row of twelve", {}},
+  };
+  for (int k = 0; k < 12; k++) cases[3].marks.push_back({150 + 5 * k, 150 + 3 * (k % 6), 36, 14});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto labels = kvPlaceSunLabels(c.marks);
+    ASSERT_EQ(labels.size(), c.marks.size());
+    EXPECT_TRUE(labels[0].shown);
+    EXPECT_EQ(labels[0].x, c.marks[0].x - c.marks[0].width);
+    EXPECT_EQ(labels[0].y, c.marks[0].y - 2 * c.marks[0].height);
+    if (c.marks.size() <= 3)
+      for (const auto &l : labels) EXPECT_TRUE(l.shown);
+    for (size_t i = 0; i < labels.size(); i++) {
+      if (!labels[i].shown) continue;
+      const kvSunMark &a = c.marks[i];
+      const int x0 = labels[i].x, y0 = labels[i].y, x1 = x0 + a.width, y1 = y0 + a.height;
+      for (size_t j = 0; j < labels.size(); j++) {
+        const kvSunMark &b = c.marks[j];
+        EXPECT_FALSE(x0 < b.x + 5 && b.x - 4 < x1 && y0 < b.y + 5 && b.y - 4 < y1) << i << " covers marker " << j;
+        if (j == i || !labels[j].shown) continue;
+        EXPECT_FALSE(x0 < labels[j].x + b.width && labels[j].x < x1 && y0 < labels[j].y + b.height && labels[j].y < y1)
+            << i << " over " << j;
+      }
+    }
+  }
+}

@@ -292,6 +292,40 @@ TEST(PsychroChart, RowsThePageCannotHoldGoUnderIt) {
   }
 }
 
+// The plot keeps a readable size before the lists take room beside or under
+// it (the lists then go under the page, which scrolls): 360 x 240 pixels or
+// all the page has but the list's first text, the figures of its scales apart from one another, in the
+// panes of a 1600 x 1000 and a 1024 x 700 window and in a wide short page.
+TEST(PsychroChart, PlotKeepsAReadableSize) {
+  Climate climate;
+  const struct {
+    const char* name;
+    int w, h;
+  } cases[] = {{"pane at 1600 x 1000", 560, 560}, {"pane at 1024 x 700", 316, 277}, {"wide and short", 1000, 300}};
+  for (const auto& c : cases)
+    for (int language : {1, 2, 3, 4}) {
+      SCOPED_TRACE(std::string(c.name) + ", language " + std::to_string(language));
+      kvPsychroChartInput in = input(c.w, c.h, climate);
+      in.language = language;
+      Recorder measure;
+      in.height = kvPsychroChartHeight(measure, in);
+      in.pageHeight = c.h;
+      Recorder r;
+      const kvPsychroFrame f = kvDrawPsychroChart(r, in);
+      EXPECT_GE(f.right - f.left, std::min(360, c.w - 100));
+      EXPECT_GE(f.bottom - f.top, std::min(240, c.h - 70 - 4 * kStep));  // the list's first text on the page
+      // The temperature figures under the plot keep a gap between them.
+      std::vector<const Label*> figures;
+      for (const Label& l : r.texts)
+        if (l.angle == 0 && l.y == f.bottom && l.x + width(l.text) > f.left && l.x < f.right)
+          figures.push_back(&l);
+      EXPECT_GE(figures.size(), 6u);
+      for (const Label* a : figures)
+        for (const Label* b : figures)
+          if (a != b && a->x <= b->x) EXPECT_GE(b->x - (a->x + width(a->text)), 3) << "figures touch at " << b->x;
+    }
+}
+
 TEST(PsychroChart, StoresItsMappingForTheReadOut) {
   auto doc = std::make_unique<Document>();
   Document* before = vlVelor;

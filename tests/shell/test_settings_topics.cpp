@@ -289,7 +289,7 @@ TEST_F(SettingsTopicTest, ClimateRowsMapToTheMonthlyTable) {
   std::memcpy(saved, vlDefaultMeteo, sizeof saved);
   kvTopic topic = build(32);
   EXPECT_EQ(topic.number, 32);
-  EXPECT_EQ(topic.title, L"Minimal temperature mean (°c)");
+  EXPECT_EQ(topic.title, L"Minimal temperature mean (°C)");
   ASSERT_EQ(topic.rows.size(), 129u);
   EXPECT_EQ(topic.rows[0].label, L"January");
   EXPECT_EQ(topic.rows[12].kind, kvCellKind::AttributeTitle);  // grid row 13

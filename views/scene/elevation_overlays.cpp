@@ -50,6 +50,35 @@ int kvDialLabelText(int theta) {
   }
 }
 
+std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks) {
+  struct Box {
+    int x0, y0, x1, y1;
+    bool meets(const Box &o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  };
+  constexpr int markRadius = 4, gap = 2;
+  std::vector<Box> taken;
+  for (const kvSunMark &m : marks)
+    taken.push_back({m.x - markRadius, m.y - markRadius, m.x + markRadius + 1, m.y + markRadius + 1});
+  std::vector<kvSunLabel> labels;
+  for (const kvSunMark &m : marks) {
+    const int left = m.x - m.width, right = m.x + markRadius + gap, h = m.height;
+    const int tries[][2] = {{left, m.y - 2 * h}, {right, m.y - 2 * h}, {left, m.y - 3 * h}, {right, m.y - 3 * h},
+                            {left, m.y + h},     {right, m.y + h},     {left, m.y - 4 * h}, {right, m.y + 2 * h}};
+    kvSunLabel label;
+    for (const auto &t : tries) {
+      const Box box{t[0], t[1], t[0] + m.width, t[1] + m.height};
+      bool clear = true;
+      for (const Box &other : taken) clear = clear && !box.meets(other);
+      if (!clear) continue;
+      label = {t[0], t[1], true};
+      taken.push_back(box);
+      break;
+    }
+    labels.push_back(label);
+  }
+  return labels;
+}
+
 bool kvLevelMarkerY(double level, double gridStep, double stepPixels, double originY, double *y) {
   if (gridStep == 0 || !std::isfinite(gridStep)) return false;
   const double value = static_cast<float>(level / gridStep * stepPixels + originY);

@@ -4,6 +4,8 @@
 // draws them; the rulers use kvRulerGraduations (rulers.h) along z.
 #pragma once
 
+#include <vector>
+
 #include "engineering/solar.h"
 
 struct Elevation;
@@ -26,6 +28,25 @@ int kvElevationSunRecord(const SolarTable &table, int day, double bearing);
 // number of the word ("Up" 501 at 0, "Right" 503 at 90, "Down" 505 at 180,
 // "Left" 507 at 270), or 0 when the label is the number of degrees.
 int kvDialLabelText(int theta);
+
+// A month's sun marker on the dial, its centre (x, y), and the size of its
+// label ("21/11").
+struct kvSunMark {
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+};
+
+// Where each month's label is written: its bottom-left corner, or
+// `shown` false when it is left out. A label goes first at (x - width,
+// y - 2 height), left of and beside its marker; where that would cover a
+// label placed before it or a marker (months whose suns stand at nearly the
+// same height), it tries the other side of its marker, then either side one
+// and two label heights further out, and is left out when none is clear.
+struct kvSunLabel {
+  int x = 0, y = 0;
+  bool shown = false;
+};
+std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks);
 
 // The window y of the level marker of a floor at `level`: the level in z grid
 // steps of `gridStep` model units, `stepPixels` pixels each, above the
