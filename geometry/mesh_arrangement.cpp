@@ -23,6 +23,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <unordered_map>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -1656,6 +1658,170 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   tris.resize(kept);
 }
 
+
+// The one tolerance of the stages below: kSamePointUnits units in the last
+// place of the largest coordinate of the points concerned. A point computed
+// from sines and cosines, or cut from an edge whose ends were so computed,
+// lies a few units from where the same point computed another way does (a
+// sphere's vertex and its mirror image: 3.5 units).
+constexpr double kSamePointUnits = 4;
+double roundingOf(std::initializer_list<const Vector*> points) {
+  double largest = 0;
+  for (const Vector* q : points) largest = std::max({largest, std::fabs(q->x), std::fabs(q->y), std::fabs(q->z)});
+  return kSamePointUnits * DBL_EPSILON * largest;
+}
+
+// Points within the rounding of one another are one point: the cuts that
+// made them rounded them apart (two crossings of one place computed from
+// different edges, a crossing a unit in the last place from a corner, a
+// builder's corner computed two ways), and a later turn or move of the
+// solid would round them onto one position, leaving a face with two corners
+// at one place or a sliver in line. Each point used by a face takes the
+// position of the first point within the rounding of it (the first solid's
+// vertices, then the second's, then the points this operation made; among
+// equals by position, so that results of the same operands choose alike);
+// the first solid's vertices never move. The stage after this one then makes
+// points at one position one vertex, and the pairing gives parts that really
+// touch there their own copies: the topology decides, the positions follow.
+void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint32_t firstMade) {
+  std::vector<Vector>& points = out->points;
+  thread_local std::vector<uint32_t> used;
+  thread_local std::vector<uint8_t> seen;
+  seen.assign(points.size(), 0);
+  used.clear();
+  double largest = 0;
+  for (const auto& t : out->triangles)
+    for (uint32_t v : t)
+      if (!seen[v]) {
+        seen[v] = 1;
+        used.push_back(v);
+        const Vector& p = points[v];
+        largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+      }
+  if (used.empty() || !(largest > 0) || !std::isfinite(largest)) return;
+  auto rank = [&](uint32_t v) { return v < secondFirst ? 0 : v < firstMade ? 1 : 2; };
+  std::sort(used.begin(), used.end(), [&](uint32_t u, uint32_t v) {
+    if (rank(u) != rank(v)) return rank(u) < rank(v);
+    const Vector &pu = points[u], &pv = points[v];
+    if (pu.x != pv.x) return pu.x < pv.x;
+    if (pu.y != pv.y) return pu.y < pv.y;
+    if (pu.z != pv.z) return pu.z < pv.z;
+    return u < v;
+  });
+  // Cells as wide as the largest rounding: a point within the rounding of
+  // another lies in its cell or one beside it.
+  const double cell = kSamePointUnits * DBL_EPSILON * largest;
+  auto cellOf = [&](const Vector& p, int dx, int dy, int dz) {
+    const int64_t x = static_cast<int64_t>(std::floor(p.x / cell)) + dx;
+    const int64_t y = static_cast<int64_t>(std::floor(p.y / cell)) + dy;
+    const int64_t z = static_cast<int64_t>(std::floor(p.z / cell)) + dz;
+    uint64_t h = static_cast<uint64_t>(x) * 0x9e3779b97f4a7c15ULL;
+    h ^= static_cast<uint64_t>(y) * 0xc2b2ae3d27d4eb4fULL + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(z) * 0x165667b19e3779f9ULL + (h << 6) + (h >> 2);
+    return h;
+  };
+  std::unordered_multimap<uint64_t, uint32_t> kept;
+  kept.reserve(used.size());
+  for (uint32_t v : used) {
+    Vector& p = points[v];
+    uint32_t onto = UINT32_MAX;
+    if (rank(v) > 0) {
+      for (int k = 0; k < 27 && onto == UINT32_MAX; ++k) {
+        auto range = kept.equal_range(cellOf(p, k % 3 - 1, k / 3 % 3 - 1, k / 9 - 1));
+        for (auto it = range.first; it != range.second; ++it) {
+          const Vector& q = points[it->second];
+          const double r = roundingOf({&p, &q});
+          if (std::fabs(p.x - q.x) <= r && std::fabs(p.y - q.y) <= r && std::fabs(p.z - q.z) <= r &&
+              (onto == UINT32_MAX || it->second < onto))
+            onto = it->second;
+        }
+      }
+    }
+    if (onto == UINT32_MAX) {
+      kept.emplace(cellOf(p, 0, 0, 0), v);
+    } else {
+      const double w = p.w;
+      p = points[onto];
+      p.w = w;
+    }
+  }
+}
+
+// Faces whose corner opposite their longest edge lies within the rounding of
+// that edge (a needle, its corners exactly in line, or a sliver that a later
+// turn or move would round into one): the face across the long edge is cut
+// at that corner, which is the same as turning the edge the two share into
+// the one between their far corners. The two new faces cover what the two
+// covered to the rounding, every edge stays used once each way, and nothing
+// is added or moved. Not where the far corner across is itself within the
+// rounding of the edge (two slivers back to back), where the new edge is one
+// the surface already has, or where a new face would turn over or lie in line.
+void turnSliverEdges(CombinedSolids* out) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  // The corner opposite the longest edge, or -1 where the face is no sliver.
+  auto sliverCorner = [&](const std::array<uint32_t, 3>& t) {
+    const Vector &p0 = points[t[0]], &p1 = points[t[1]], &p2 = points[t[2]];
+    Vector e[3], n;
+    kwSubtractVectors(&e[0], &p1, &p0);
+    kwSubtractVectors(&e[1], &p2, &p1);
+    kwSubtractVectors(&e[2], &p0, &p2);
+    int longest = 0;
+    double l[3];
+    for (int k = 0; k < 3; ++k) l[k] = kwSquaredLength(&e[k]);
+    for (int k = 1; k < 3; ++k)
+      if (l[k] > l[longest]) longest = k;
+    kwCrossVectors(&n, &e[0], &e[1]);
+    const double r = roundingOf({&p0, &p1, &p2});
+    // Height over the longest edge, squared: |n|^2 / |edge|^2.
+    if (kwSquaredLength(&n) <= r * r * l[longest]) return (longest + 2) % 3;
+    return -1;
+  };
+  thread_local std::vector<uint32_t> queue;
+  queue.clear();
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    if (sliverCorner(tris[i]) >= 0) queue.push_back(i);
+  if (queue.empty()) return;
+  std::unordered_map<uint64_t, uint32_t> uses;  // directed edge -> face
+  auto key = [](uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; };
+  uses.reserve(3 * tris.size());
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    for (uint32_t k = 0; k < 3; ++k) uses[key(tris[i][k], tris[i][(k + 1) % 3])] = i;
+  auto normalOf = [&](uint32_t a, uint32_t b, uint32_t c) {
+    Vector ab, ac, n;
+    kwSubtractVectors(&ab, &points[b], &points[a]);
+    kwSubtractVectors(&ac, &points[c], &points[a]);
+    kwCrossVectors(&n, &ab, &ac);
+    return n;
+  };
+  size_t budget = 4 * queue.size() + 16;
+  while (!queue.empty() && budget-- > 0) {
+    const uint32_t i = queue.back();
+    queue.pop_back();
+    const int m = sliverCorner(tris[i]);
+    if (m < 0) continue;
+    const uint32_t c = tris[i][m], a = tris[i][(m + 1) % 3], b = tris[i][(m + 2) % 3];
+    auto across = uses.find(key(b, a));
+    if (across == uses.end()) continue;
+    const uint32_t j = across->second;
+    const auto& n = tris[j];
+    uint32_t d = n[0] + n[1] + n[2] - a - b;
+    if (d == c || uses.count(key(c, d)) || uses.count(key(d, c))) continue;
+    if (sliverCorner({a, b, d}) >= 0 || kwPointsInLine(&points[c], &points[a], &points[d]) ||
+        kwPointsInLine(&points[c], &points[d], &points[b]))
+      continue;
+    const Vector was = normalOf(b, a, d), first = normalOf(c, a, d), second = normalOf(c, d, b);
+    if (!(kwDotVectors(&was, &first) > 0) || !(kwDotVectors(&was, &second) > 0)) continue;
+    for (const auto& t : {tris[i], tris[j]})
+      for (uint32_t k = 0; k < 3; ++k) uses.erase(key(t[k], t[(k + 1) % 3]));
+    tris[i] = {c, a, d};
+    tris[j] = {c, d, b};
+    for (uint32_t t : {i, j}) {
+      for (uint32_t k = 0; k < 3; ++k) uses[key(tris[t][k], tris[t][(k + 1) % 3])] = t;
+      if (sliverCorner(tris[t]) >= 0) queue.push_back(t);
+    }
+  }
+}
 }  // namespace
 
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
@@ -1752,6 +1918,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
         ++out->unclosed;
     }
   }
+  snapPointsWithinTheRounding(out, r.secondFirst, operandPoints);
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
   // Needles split before the pairing may give an edge more uses: the
@@ -1764,6 +1931,8 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   kwSplitNeedles(out->points.data(), &out->triangles);
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
+  kwSplitNeedles(out->points.data(), &out->triangles);
+  turnSliverEdges(out);
   rememberRoom(r);
   return true;
 }
