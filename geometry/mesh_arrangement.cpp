@@ -1828,8 +1828,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
                      CombinedSolids* out) {
   out->points.clear();
   out->triangles.clear();
-  out->unpaired = 0;
-  out->unclosed = 0;
   if (!a || !b) return false;
   thread_local Mesh meshes[2];
   Arrangement r(out->points, meshes);
@@ -1840,7 +1838,17 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   for (const Vector& v : out->points) operandScale = std::max({operandScale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   // 1. The segments of every face pair whose boxes meet, with their crossings.
   eachFacePair(r, [&](uint32_t f, uint32_t g) { r.pairFaces(f, g); });
-  out->unpaired = r.unpaired;
+  // Crossings that do not pair up into segments, faces whose pieces do not
+  // close into loops, and edge uses left without a partner cannot happen for
+  // closed operands; where they do (an operand that is open, or a fault of
+  // this design) there is no result rather than an open one.
+  auto refuse = [&] {
+    out->points.clear();
+    out->triangles.clear();
+    rememberRoom(r);
+    return false;
+  };
+  if (r.unpaired) return refuse();
   orderCrossings(r);
   // 2. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
@@ -1905,7 +1913,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       }
       if (joining) passDroppedPoints(work.edges, flat.dropped);
       if (work.edges.empty()) continue;
-      if (!linkLoops(work, out->points.size())) ++out->unclosed;
+      if (!linkLoops(work, out->points.size())) return refuse();
       if (work.loops.empty()) continue;
       Vector ab, ac, normal;
       kwSubtractVectors(&ab, &out->points[corners[1]], &out->points[corners[0]]);
@@ -1915,7 +1923,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       // The loops' edges, and no other, are the border of the triangles,
       // whatever the positions: the face stays joined to its neighbours.
       if (!kwTriangulateLoops(out->points.data(), out->points.size(), work.loops, normal, &out->triangles))
-        ++out->unclosed;
+        return refuse();
     }
   }
   snapPointsWithinTheRounding(out, r.secondFirst, operandPoints);
@@ -1925,6 +1933,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // pairing and the vertex split below separate them, as any shared edge.
   kwSplitNeedles(out->points.data(), &out->triangles, true);
   pairEdgeUses(*out, partner);
+  if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return refuse();
   splitSharedVertices(out, partner);
   slitSharedEdges(out, partner);
   dropPartsOfNoVolume(out, partner);

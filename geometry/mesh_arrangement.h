@@ -48,10 +48,6 @@ struct CombinedSolids {
   // (each part has its own); some are used by no triangle.
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> triangles;  // counter-clockwise seen from outside
-  // Face pairs whose crossings do not pair up, and faces whose pieces do
-  // not close into loops: 0 for closed operands (a check of the design).
-  size_t unpaired = 0;
-  size_t unclosed = 0;
 };
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out);

@@ -25,10 +25,11 @@
 // With the environment variable KV_FUZZ_COMBINE set to 1 (read once, at the
 // first input; 2 allows a fault already known, see CombineMode), every
 // operation runs through kwCombineSolids directly instead of the public
-// operations, and each result is held to the combined surface's own promise: every edge used exactly once in each direction, no triangle
-// whose corners lie exactly on one line, no unpaired crossing or unclosed
-// loop, no negative volume, the two identities within a slack of the
-// operands' size, and, where the second operand is the first turned by a
+// operations, and each result is held to the combined surface's own
+// promise: every edge used exactly once in each direction, no triangle whose
+// corners lie exactly on one line (crossings that do not pair up or loops
+// that do not close give no result, which fails), no negative volume, the
+// two identities within a slack of the operands' size, and, where the second operand is the first turned by a
 // hair, vol(A - B) - vol(B - A) = vol(A) - vol(B) to a slack of the
 // differences' own size. The result kept becomes the next operand as it
 // stands (no vertex merged, no triangle dropped).
@@ -174,10 +175,6 @@ double CombinedVolume(const CombinedSolids& c) {
 // The checks of one combined result; aborts with the first fault.
 void CheckCombined(const CombinedSolids& c, const char* what, int step) {
   char detail[200];
-  if (c.unpaired || c.unclosed) {
-    std::snprintf(detail, sizeof detail, "%zu unpaired crossings, %zu unclosed faces", c.unpaired, c.unclosed);
-    Fail(what, step, detail);
-  }
   std::unordered_map<uint64_t, int> edges;
   for (const auto& t : c.triangles) {
     if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0]) Fail(what, step, "triangle with a repeated corner");
