@@ -12,10 +12,13 @@
 // 3. Each face's pieces (its edges between crossings, and its segments) are
 //    kept as often as the operation says for the winding numbers there,
 //    linked into loops by their topology and triangulated keeping every
-//    loop edge. Faces of no thickness cancel, the faces along an edge used
-//    by more than two are paired by their order about it, and vertices and
-//    edges are given copies where parts meet, so every edge of the result
-//    is used once each way.
+//    loop edge.
+// 4. The stages listed in mesh_arrangement.h: points a rounding apart made
+//    one, faces of no thickness cancelled, the faces along an edge used by
+//    more than two paired by their order about it, vertices and edges given
+//    copies where parts meet, made points that carry no shape collapsed and
+//    needles and slivers turned away, so every edge of the result is used
+//    once each way.
 #include "geometry/mesh_arrangement.h"
 
 #include <algorithm>
