@@ -1688,7 +1688,7 @@ double roundingOf(std::initializer_list<const Vector*> points) {
 // touch there their own copies: the topology decides, the positions follow.
 void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint32_t firstMade) {
   std::vector<Vector>& points = out->points;
-  thread_local std::vector<uint32_t> used;
+  thread_local std::vector<uint32_t> used, table;
   thread_local std::vector<uint8_t> seen;
   seen.assign(points.size(), 0);
   used.clear();
@@ -1702,9 +1702,12 @@ void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint
         largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
       }
   if (used.empty() || !(largest > 0) || !std::isfinite(largest)) return;
-  auto rank = [&](uint32_t v) { return v < secondFirst ? 0 : v < firstMade ? 1 : 2; };
-  std::sort(used.begin(), used.end(), [&](uint32_t u, uint32_t v) {
-    if (rank(u) != rank(v)) return rank(u) < rank(v);
+  // The operands' vertices in their order (a solid's own numbering is the
+  // same in every operation on it), then the made points by position (two
+  // results of the same operands number them differently).
+  std::sort(used.begin(), used.end());
+  const auto made = std::lower_bound(used.begin(), used.end(), firstMade);
+  std::sort(made, used.end(), [&](uint32_t u, uint32_t v) {
     const Vector &pu = points[u], &pv = points[v];
     if (pu.x != pv.x) return pu.x < pv.x;
     if (pu.y != pv.y) return pu.y < pv.y;
@@ -1712,36 +1715,49 @@ void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint
     return u < v;
   });
   // Cells as wide as the largest rounding: a point within the rounding of
-  // another lies in its cell or one beside it.
+  // another lies in its cell or one beside it. The points kept are listed in
+  // a table of open addressing by their cells.
   const double cell = kSamePointUnits * DBL_EPSILON * largest;
-  auto cellOf = [&](const Vector& p, int dx, int dy, int dz) {
-    const int64_t x = static_cast<int64_t>(std::floor(p.x / cell)) + dx;
-    const int64_t y = static_cast<int64_t>(std::floor(p.y / cell)) + dy;
-    const int64_t z = static_cast<int64_t>(std::floor(p.z / cell)) + dz;
-    uint64_t h = static_cast<uint64_t>(x) * 0x9e3779b97f4a7c15ULL;
-    h ^= static_cast<uint64_t>(y) * 0xc2b2ae3d27d4eb4fULL + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(z) * 0x165667b19e3779f9ULL + (h << 6) + (h >> 2);
-    return h;
+  struct Cell {
+    int64_t x, y, z;
+    bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
   };
-  std::unordered_multimap<uint64_t, uint32_t> kept;
-  kept.reserve(used.size());
+  auto cellOf = [&](const Vector& p) {
+    return Cell{static_cast<int64_t>(std::floor(p.x / cell)), static_cast<int64_t>(std::floor(p.y / cell)),
+                static_cast<int64_t>(std::floor(p.z / cell))};
+  };
+  auto hash = [](const Cell& c) {
+    uint64_t h = static_cast<uint64_t>(c.x) * 0x9e3779b97f4a7c15ULL;
+    h ^= static_cast<uint64_t>(c.y) * 0xc2b2ae3d27d4eb4fULL + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(c.z) * 0x165667b19e3779f9ULL + (h << 6) + (h >> 2);
+    return h ^ (h >> 29);
+  };
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  size_t size = 16;
+  while (size < 2 * used.size()) size *= 2;
+  table.assign(size, kEmpty);
   for (uint32_t v : used) {
     Vector& p = points[v];
-    uint32_t onto = UINT32_MAX;
-    if (rank(v) > 0) {
-      for (int k = 0; k < 27 && onto == UINT32_MAX; ++k) {
-        auto range = kept.equal_range(cellOf(p, k % 3 - 1, k / 3 % 3 - 1, k / 9 - 1));
-        for (auto it = range.first; it != range.second; ++it) {
-          const Vector& q = points[it->second];
+    const Cell home = cellOf(p);
+    uint32_t onto = kEmpty;
+    if (v >= secondFirst) {
+      for (int k = 0; k < 27 && onto == kEmpty; ++k) {
+        const Cell c{home.x + k % 3 - 1, home.y + k / 3 % 3 - 1, home.z + k / 9 - 1};
+        for (size_t i = hash(c) & (size - 1); table[i] != kEmpty; i = (i + 1) & (size - 1)) {
+          const Vector& q = points[table[i]];
+          if (!(cellOf(q) == c)) continue;
           const double r = roundingOf({&p, &q});
-          if (std::fabs(p.x - q.x) <= r && std::fabs(p.y - q.y) <= r && std::fabs(p.z - q.z) <= r &&
-              (onto == UINT32_MAX || it->second < onto))
-            onto = it->second;
+          if (std::fabs(p.x - q.x) <= r && std::fabs(p.y - q.y) <= r && std::fabs(p.z - q.z) <= r) {
+            onto = table[i];
+            break;
+          }
         }
       }
     }
-    if (onto == UINT32_MAX) {
-      kept.emplace(cellOf(p, 0, 0, 0), v);
+    if (onto == kEmpty) {
+      size_t i = hash(home) & (size - 1);
+      while (table[i] != kEmpty) i = (i + 1) & (size - 1);
+      table[i] = v;
     } else {
       const double w = p.w;
       p = points[onto];
@@ -1785,11 +1801,22 @@ void turnSliverEdges(CombinedSolids* out) {
   for (uint32_t i = 0; i < tris.size(); ++i)
     if (sliverCorner(tris[i]) >= 0) queue.push_back(i);
   if (queue.empty()) return;
+  // Every edge looked at has a sliver's corner at one end: only the faces
+  // about those corners are listed, and only faces all of whose corners are
+  // such are turned (a face a turn makes has the far corner across, whose
+  // other faces may not be listed), so every use of an edge asked about is
+  // listed.
+  thread_local std::vector<uint8_t> near;
+  near.assign(points.size(), 0);
+  for (uint32_t i : queue)
+    for (uint32_t v : tris[i]) near[v] = 1;
+  auto listed = [&](const std::array<uint32_t, 3>& t) { return near[t[0]] || near[t[1]] || near[t[2]]; };
+  auto inside = [&](const std::array<uint32_t, 3>& t) { return near[t[0]] && near[t[1]] && near[t[2]]; };
   std::unordered_map<uint64_t, uint32_t> uses;  // directed edge -> face
   auto key = [](uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; };
-  uses.reserve(3 * tris.size());
   for (uint32_t i = 0; i < tris.size(); ++i)
-    for (uint32_t k = 0; k < 3; ++k) uses[key(tris[i][k], tris[i][(k + 1) % 3])] = i;
+    if (listed(tris[i]))
+      for (uint32_t k = 0; k < 3; ++k) uses[key(tris[i][k], tris[i][(k + 1) % 3])] = i;
   auto normalOf = [&](uint32_t a, uint32_t b, uint32_t c) {
     Vector ab, ac, n;
     kwSubtractVectors(&ab, &points[b], &points[a]);
@@ -1802,13 +1829,13 @@ void turnSliverEdges(CombinedSolids* out) {
     const uint32_t i = queue.back();
     queue.pop_back();
     const int m = sliverCorner(tris[i]);
-    if (m < 0) continue;
+    if (m < 0 || !inside(tris[i])) continue;
     const uint32_t c = tris[i][m], a = tris[i][(m + 1) % 3], b = tris[i][(m + 2) % 3];
     auto across = uses.find(key(b, a));
     if (across == uses.end()) continue;
     const uint32_t j = across->second;
     const auto& n = tris[j];
-    uint32_t d = n[0] + n[1] + n[2] - a - b;
+    const uint32_t d = n[0] + n[1] + n[2] - a - b;
     if (d == c || uses.count(key(c, d)) || uses.count(key(d, c))) continue;
     if (sliverCorner({a, b, d}) >= 0 || kwPointsInLine(&points[c], &points[a], &points[d]) ||
         kwPointsInLine(&points[c], &points[d], &points[b]))
