@@ -1691,21 +1691,19 @@ void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint
   thread_local std::vector<uint32_t> used, table;
   thread_local std::vector<uint8_t> seen;
   seen.assign(points.size(), 0);
-  used.clear();
-  double largest = 0;
-  for (const auto& t : out->triangles)
-    for (uint32_t v : t)
-      if (!seen[v]) {
-        seen[v] = 1;
-        used.push_back(v);
-        const Vector& p = points[v];
-        largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-      }
-  if (used.empty() || !(largest > 0) || !std::isfinite(largest)) return;
+  for (const auto& t : out->triangles) seen[t[0]] = seen[t[1]] = seen[t[2]] = 1;
   // The operands' vertices in their order (a solid's own numbering is the
   // same in every operation on it), then the made points by position (two
   // results of the same operands number them differently).
-  std::sort(used.begin(), used.end());
+  used.clear();
+  double largest = 0;
+  for (uint32_t v = 0; v < points.size(); ++v)
+    if (seen[v]) {
+      used.push_back(v);
+      const Vector& p = points[v];
+      largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+  if (used.empty() || !(largest > 0) || !std::isfinite(largest)) return;
   const auto made = std::lower_bound(used.begin(), used.end(), firstMade);
   std::sort(made, used.end(), [&](uint32_t u, uint32_t v) {
     const Vector &pu = points[u], &pv = points[v];
@@ -1775,7 +1773,7 @@ void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint
 // is added or moved. Not where the far corner across is itself within the
 // rounding of the edge (two slivers back to back), where the new edge is one
 // the surface already has, or where a new face would turn over or lie in line.
-void turnSliverEdges(CombinedSolids* out) {
+void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   // The corner opposite the longest edge, or -1 where the face is no sliver.
@@ -1798,8 +1796,13 @@ void turnSliverEdges(CombinedSolids* out) {
   };
   thread_local std::vector<uint32_t> queue;
   queue.clear();
-  for (uint32_t i = 0; i < tris.size(); ++i)
-    if (sliverCorner(tris[i]) >= 0) queue.push_back(i);
+  // Faces of the first solid's vertices alone are its own faces or pieces
+  // of them, which no cut or move of a point made thinner.
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const auto& t = tris[i];
+    if ((t[0] >= secondFirst || t[1] >= secondFirst || t[2] >= secondFirst) && sliverCorner(t) >= 0)
+      queue.push_back(i);
+  }
   if (queue.empty()) return;
   // Every edge looked at has a sliver's corner at one end: only the faces
   // about those corners are listed, and only faces all of whose corners are
@@ -1970,8 +1973,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   kwSplitNeedles(out->points.data(), &out->triangles);
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
-  kwSplitNeedles(out->points.data(), &out->triangles);
-  turnSliverEdges(out);
+  turnSliverEdges(out, r.secondFirst);
   rememberRoom(r);
   return true;
 }

@@ -64,9 +64,10 @@ struct Solid;
 //     face about them stays within 2 units of its four points, widened by
 //     their barycentric weights, at most 16 units of the operands' largest
 //     coordinate; a bend is a turn of 1e-3 of a radian or 16 units off).
-//  8. Needles split away again, then a face whose corner opposite its
-//     longest edge lies within 4 units of that edge has that edge turned
-//     into the one across (4 units, as in stage 1).
+//  8. A face (not of the first solid's vertices alone) whose corner
+//     opposite its longest edge lies within 4 units of that edge, needles
+//     among them, has that edge turned into the one across (4 units, as in
+//     stage 1).
 // Crossings that do not pair up, pieces that do not close into loops and
 // edge uses without a partner cannot happen for closed operands; where they
 // do (an open operand), kwCombineSolids gives false and no surface, never an
