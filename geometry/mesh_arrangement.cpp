@@ -1739,18 +1739,26 @@ void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint
     const Cell home = cellOf(p);
     uint32_t onto = kEmpty;
     if (v >= secondFirst) {
-      for (int k = 0; k < 27 && onto == kEmpty; ++k) {
-        const Cell c{home.x + k % 3 - 1, home.y + k / 3 % 3 - 1, home.z + k / 9 - 1};
-        for (size_t i = hash(c) & (size - 1); table[i] != kEmpty; i = (i + 1) & (size - 1)) {
-          const Vector& q = points[table[i]];
-          if (!(cellOf(q) == c)) continue;
-          const double r = roundingOf({&p, &q});
-          if (std::fabs(p.x - q.x) <= r && std::fabs(p.y - q.y) <= r && std::fabs(p.z - q.z) <= r) {
-            onto = table[i];
-            break;
+      // Only the cells the box of p's rounding reaches (a point q within the
+      // rounding of p is within that of p's largest coordinate, widened by
+      // the rounding itself): one cell or two along each axis.
+      const double reach = roundingOf({&p}) * (1 + 1e-9);
+      const Vector low{p.x - reach, p.y - reach, p.z - reach, 1}, high{p.x + reach, p.y + reach, p.z + reach, 1};
+      const Cell from = cellOf(low), to = cellOf(high);
+      for (int64_t x = from.x; x <= to.x && onto == kEmpty; ++x)
+        for (int64_t y = from.y; y <= to.y && onto == kEmpty; ++y)
+          for (int64_t z = from.z; z <= to.z && onto == kEmpty; ++z) {
+            const Cell c{x, y, z};
+            for (size_t i = hash(c) & (size - 1); table[i] != kEmpty; i = (i + 1) & (size - 1)) {
+              const Vector& q = points[table[i]];
+              if (!(cellOf(q) == c)) continue;
+              const double r = roundingOf({&p, &q});
+              if (std::fabs(p.x - q.x) <= r && std::fabs(p.y - q.y) <= r && std::fabs(p.z - q.z) <= r) {
+                onto = table[i];
+                break;
+              }
+            }
           }
-        }
-      }
     }
     if (onto == kEmpty) {
       size_t i = hash(home) & (size - 1);
