@@ -1698,7 +1698,7 @@ void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint
   used.clear();
   double largest = 0;
   for (uint32_t v = 0; v < points.size(); ++v)
-    if (seen[v]) {
+    if (seen[v] && std::isfinite(points[v].x) && std::isfinite(points[v].y) && std::isfinite(points[v].z)) {
       used.push_back(v);
       const Vector& p = points[v];
       largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
