@@ -12,10 +12,13 @@
 // 3. Each face's pieces (its edges between crossings, and its segments) are
 //    kept as often as the operation says for the winding numbers there,
 //    linked into loops by their topology and triangulated keeping every
-//    loop edge. Faces of no thickness cancel, the faces along an edge used
-//    by more than two are paired by their order about it, and vertices and
-//    edges are given copies where parts meet, so every edge of the result
-//    is used once each way.
+//    loop edge.
+// 4. The stages listed in mesh_arrangement.h: points a rounding apart made
+//    one, faces of no thickness cancelled, the faces along an edge used by
+//    more than two paired by their order about it, vertices and edges given
+//    copies where parts meet, made points that carry no shape collapsed and
+//    needles and slivers turned away, so every edge of the result is used
+//    once each way.
 #include "geometry/mesh_arrangement.h"
 
 #include <algorithm>
@@ -23,6 +26,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <unordered_map>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -1656,14 +1661,214 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   tris.resize(kept);
 }
 
+
+// The one tolerance of the stages below: kSamePointUnits units in the last
+// place of the largest coordinate of the points concerned. A point computed
+// from sines and cosines, or cut from an edge whose ends were so computed,
+// lies a few units from where the same point computed another way does (a
+// sphere's vertex and its mirror image: 3.5 units).
+constexpr double kSamePointUnits = 4;
+double roundingOf(std::initializer_list<const Vector*> points) {
+  double largest = 0;
+  for (const Vector* q : points) largest = std::max({largest, std::fabs(q->x), std::fabs(q->y), std::fabs(q->z)});
+  return kSamePointUnits * DBL_EPSILON * largest;
+}
+
+// Points within the rounding of one another are one point: the cuts that
+// made them rounded them apart (two crossings of one place computed from
+// different edges, a crossing a unit in the last place from a corner, a
+// builder's corner computed two ways), and a later turn or move of the
+// solid would round them onto one position, leaving a face with two corners
+// at one place or a sliver in line. Each point used by a face takes the
+// position of the first point within the rounding of it (the first solid's
+// vertices, then the second's, then the points this operation made; among
+// equals by position, so that results of the same operands choose alike);
+// the first solid's vertices never move. The stage after this one then makes
+// points at one position one vertex, and the pairing gives parts that really
+// touch there their own copies: the topology decides, the positions follow.
+void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint32_t firstMade) {
+  std::vector<Vector>& points = out->points;
+  thread_local std::vector<uint32_t> used, table;
+  thread_local std::vector<uint8_t> seen;
+  seen.assign(points.size(), 0);
+  for (const auto& t : out->triangles) seen[t[0]] = seen[t[1]] = seen[t[2]] = 1;
+  // The operands' vertices in their order (a solid's own numbering is the
+  // same in every operation on it), then the made points by position (two
+  // results of the same operands number them differently).
+  used.clear();
+  double largest = 0;
+  for (uint32_t v = 0; v < points.size(); ++v)
+    if (seen[v] && std::isfinite(points[v].x) && std::isfinite(points[v].y) && std::isfinite(points[v].z)) {
+      used.push_back(v);
+      const Vector& p = points[v];
+      largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+  if (used.empty() || !(largest > 0) || !std::isfinite(largest)) return;
+  const auto made = std::lower_bound(used.begin(), used.end(), firstMade);
+  std::sort(made, used.end(), [&](uint32_t u, uint32_t v) {
+    const Vector &pu = points[u], &pv = points[v];
+    if (pu.x != pv.x) return pu.x < pv.x;
+    if (pu.y != pv.y) return pu.y < pv.y;
+    if (pu.z != pv.z) return pu.z < pv.z;
+    return u < v;
+  });
+  // Cells as wide as the largest rounding: a point within the rounding of
+  // another lies in its cell or one beside it. The points kept are listed in
+  // a table of open addressing by their cells.
+  const double cell = kSamePointUnits * DBL_EPSILON * largest;
+  struct Cell {
+    int64_t x, y, z;
+    bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+  };
+  auto cellOf = [&](const Vector& p) {
+    return Cell{static_cast<int64_t>(std::floor(p.x / cell)), static_cast<int64_t>(std::floor(p.y / cell)),
+                static_cast<int64_t>(std::floor(p.z / cell))};
+  };
+  auto hash = [](const Cell& c) {
+    uint64_t h = static_cast<uint64_t>(c.x) * 0x9e3779b97f4a7c15ULL;
+    h ^= static_cast<uint64_t>(c.y) * 0xc2b2ae3d27d4eb4fULL + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(c.z) * 0x165667b19e3779f9ULL + (h << 6) + (h >> 2);
+    return h ^ (h >> 29);
+  };
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  size_t size = 16;
+  while (size < 2 * used.size()) size *= 2;
+  table.assign(size, kEmpty);
+  for (uint32_t v : used) {
+    Vector& p = points[v];
+    const Cell home = cellOf(p);
+    uint32_t onto = kEmpty;
+    if (v >= secondFirst) {
+      // Only the cells the box of p's rounding reaches (a point q within the
+      // rounding of p is within that of p's largest coordinate, widened by
+      // the rounding itself): one cell or two along each axis.
+      const double reach = roundingOf({&p}) * (1 + 1e-9);
+      const Vector low{p.x - reach, p.y - reach, p.z - reach, 1}, high{p.x + reach, p.y + reach, p.z + reach, 1};
+      const Cell from = cellOf(low), to = cellOf(high);
+      for (int64_t x = from.x; x <= to.x && onto == kEmpty; ++x)
+        for (int64_t y = from.y; y <= to.y && onto == kEmpty; ++y)
+          for (int64_t z = from.z; z <= to.z && onto == kEmpty; ++z) {
+            const Cell c{x, y, z};
+            for (size_t i = hash(c) & (size - 1); table[i] != kEmpty; i = (i + 1) & (size - 1)) {
+              const Vector& q = points[table[i]];
+              if (!(cellOf(q) == c)) continue;
+              const double r = roundingOf({&p, &q});
+              if (std::fabs(p.x - q.x) <= r && std::fabs(p.y - q.y) <= r && std::fabs(p.z - q.z) <= r) {
+                onto = table[i];
+                break;
+              }
+            }
+          }
+    }
+    if (onto == kEmpty) {
+      size_t i = hash(home) & (size - 1);
+      while (table[i] != kEmpty) i = (i + 1) & (size - 1);
+      table[i] = v;
+    } else {
+      const double w = p.w;
+      p = points[onto];
+      p.w = w;
+    }
+  }
+}
+
+// Faces whose corner opposite their longest edge lies within the rounding of
+// that edge (a needle, its corners exactly in line, or a sliver that a later
+// turn or move would round into one): the face across the long edge is cut
+// at that corner, which is the same as turning the edge the two share into
+// the one between their far corners. The two new faces cover what the two
+// covered to the rounding, every edge stays used once each way, and nothing
+// is added or moved. Not where the far corner across is itself within the
+// rounding of the edge (two slivers back to back), where the new edge is one
+// the surface already has, or where a new face would turn over or lie in line.
+void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  // The corner opposite the longest edge, or -1 where the face is no sliver.
+  auto sliverCorner = [&](const std::array<uint32_t, 3>& t) {
+    const Vector &p0 = points[t[0]], &p1 = points[t[1]], &p2 = points[t[2]];
+    Vector e[3], n;
+    kwSubtractVectors(&e[0], &p1, &p0);
+    kwSubtractVectors(&e[1], &p2, &p1);
+    kwSubtractVectors(&e[2], &p0, &p2);
+    int longest = 0;
+    double l[3];
+    for (int k = 0; k < 3; ++k) l[k] = kwSquaredLength(&e[k]);
+    for (int k = 1; k < 3; ++k)
+      if (l[k] > l[longest]) longest = k;
+    kwCrossVectors(&n, &e[0], &e[1]);
+    const double r = roundingOf({&p0, &p1, &p2});
+    // Height over the longest edge, squared: |n|^2 / |edge|^2.
+    if (kwSquaredLength(&n) <= r * r * l[longest]) return (longest + 2) % 3;
+    return -1;
+  };
+  thread_local std::vector<uint32_t> queue;
+  queue.clear();
+  // Faces of the first solid's vertices alone are its own faces or pieces
+  // of them, which no cut or move of a point made thinner.
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const auto& t = tris[i];
+    if ((t[0] >= secondFirst || t[1] >= secondFirst || t[2] >= secondFirst) && sliverCorner(t) >= 0)
+      queue.push_back(i);
+  }
+  if (queue.empty()) return;
+  // Every edge looked at has a sliver's corner at one end: only the faces
+  // about those corners are listed, and only faces all of whose corners are
+  // such are turned (a face a turn makes has the far corner across, whose
+  // other faces may not be listed), so every use of an edge asked about is
+  // listed.
+  thread_local std::vector<uint8_t> near;
+  near.assign(points.size(), 0);
+  for (uint32_t i : queue)
+    for (uint32_t v : tris[i]) near[v] = 1;
+  auto listed = [&](const std::array<uint32_t, 3>& t) { return near[t[0]] || near[t[1]] || near[t[2]]; };
+  auto inside = [&](const std::array<uint32_t, 3>& t) { return near[t[0]] && near[t[1]] && near[t[2]]; };
+  std::unordered_map<uint64_t, uint32_t> uses;  // directed edge -> face
+  auto key = [](uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; };
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    if (listed(tris[i]))
+      for (uint32_t k = 0; k < 3; ++k) uses[key(tris[i][k], tris[i][(k + 1) % 3])] = i;
+  auto normalOf = [&](uint32_t a, uint32_t b, uint32_t c) {
+    Vector ab, ac, n;
+    kwSubtractVectors(&ab, &points[b], &points[a]);
+    kwSubtractVectors(&ac, &points[c], &points[a]);
+    kwCrossVectors(&n, &ab, &ac);
+    return n;
+  };
+  size_t budget = 4 * queue.size() + 16;
+  while (!queue.empty() && budget-- > 0) {
+    const uint32_t i = queue.back();
+    queue.pop_back();
+    const int m = sliverCorner(tris[i]);
+    if (m < 0 || !inside(tris[i])) continue;
+    const uint32_t c = tris[i][m], a = tris[i][(m + 1) % 3], b = tris[i][(m + 2) % 3];
+    auto across = uses.find(key(b, a));
+    if (across == uses.end()) continue;
+    const uint32_t j = across->second;
+    const auto& n = tris[j];
+    const uint32_t d = n[0] + n[1] + n[2] - a - b;
+    if (d == c || uses.count(key(c, d)) || uses.count(key(d, c))) continue;
+    if (sliverCorner({a, b, d}) >= 0 || kwPointsInLine(&points[c], &points[a], &points[d]) ||
+        kwPointsInLine(&points[c], &points[d], &points[b]))
+      continue;
+    const Vector was = normalOf(b, a, d), first = normalOf(c, a, d), second = normalOf(c, d, b);
+    if (!(kwDotVectors(&was, &first) > 0) || !(kwDotVectors(&was, &second) > 0)) continue;
+    for (const auto& t : {tris[i], tris[j]})
+      for (uint32_t k = 0; k < 3; ++k) uses.erase(key(t[k], t[(k + 1) % 3]));
+    tris[i] = {c, a, d};
+    tris[j] = {c, d, b};
+    for (uint32_t t : {i, j}) {
+      for (uint32_t k = 0; k < 3; ++k) uses[key(tris[t][k], tris[t][(k + 1) % 3])] = t;
+      if (sliverCorner(tris[t]) >= 0) queue.push_back(t);
+    }
+  }
+}
 }  // namespace
 
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out) {
   out->points.clear();
   out->triangles.clear();
-  out->unpaired = 0;
-  out->unclosed = 0;
   if (!a || !b) return false;
   thread_local Mesh meshes[2];
   Arrangement r(out->points, meshes);
@@ -1674,7 +1879,17 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   for (const Vector& v : out->points) operandScale = std::max({operandScale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   // 1. The segments of every face pair whose boxes meet, with their crossings.
   eachFacePair(r, [&](uint32_t f, uint32_t g) { r.pairFaces(f, g); });
-  out->unpaired = r.unpaired;
+  // Crossings that do not pair up into segments, faces whose pieces do not
+  // close into loops, and edge uses left without a partner cannot happen for
+  // closed operands; where they do (an operand that is open, or a fault of
+  // this design) there is no result rather than an open one.
+  auto refuse = [&] {
+    out->points.clear();
+    out->triangles.clear();
+    rememberRoom(r);
+    return false;
+  };
+  if (r.unpaired) return refuse();
   orderCrossings(r);
   // 2. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
@@ -1739,7 +1954,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       }
       if (joining) passDroppedPoints(work.edges, flat.dropped);
       if (work.edges.empty()) continue;
-      if (!linkLoops(work, out->points.size())) ++out->unclosed;
+      if (!linkLoops(work, out->points.size())) return refuse();
       if (work.loops.empty()) continue;
       Vector ab, ac, normal;
       kwSubtractVectors(&ab, &out->points[corners[1]], &out->points[corners[0]]);
@@ -1749,21 +1964,24 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       // The loops' edges, and no other, are the border of the triangles,
       // whatever the positions: the face stays joined to its neighbours.
       if (!kwTriangulateLoops(out->points.data(), out->points.size(), work.loops, normal, &out->triangles))
-        ++out->unclosed;
+        return refuse();
     }
   }
+  snapPointsWithinTheRounding(out, r.secondFirst, operandPoints);
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
   // Needles split before the pairing may give an edge more uses: the
   // pairing and the vertex split below separate them, as any shared edge.
   kwSplitNeedles(out->points.data(), &out->triangles, true);
   pairEdgeUses(*out, partner);
+  if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return refuse();
   splitSharedVertices(out, partner);
   slitSharedEdges(out, partner);
   dropPartsOfNoVolume(out, partner);
   kwSplitNeedles(out->points.data(), &out->triangles);
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
+  turnSliverEdges(out, r.secondFirst);
   rememberRoom(r);
   return true;
 }

@@ -39,19 +39,47 @@ struct Solid;
 // one exact count per connected part, carried along the edges
 // through the signed crossings. So each face's pieces close into loops by
 // their topology alone, and the loops are triangulated keeping every
-// vertex and edge: every edge of the result is used once each way, whatever
-// the rounding of the crossing points, for any closed operands (also ones
-// that cross themselves).
+// vertex and edge.
+//
+// Once the surface is assembled, these stages settle it, in this order,
+// each keeping every edge used once each way (the tolerance each uses in
+// brackets; "units" are units in the last place of the largest coordinate of
+// the points concerned):
+//  1. Points within the rounding of one another become one position: the
+//     first solid's vertex, else the second's, else the first made point by
+//     position (4 units).
+//  2. Points at one position become one vertex, faces that repeat a vertex
+//     go, opposite faces on the same three vertices cancel (none: exact
+//     equality).
+//  3. Needles (three corners exactly in line) split away, edges then used
+//     more than once each way allowed (none: exact signs).
+//  4. Faces along an edge used more than once each way are paired by part,
+//     then by their order about the edge (faces within 1e-9 of a radian of
+//     one another about it are taken as lying on each other); each fan of
+//     faces about a vertex gets its own copy of it, and a part meeting
+//     itself along an edge is slit there (none beyond that angle).
+//  5. Closed parts of no volume go (volume within 8 units times the area).
+//  6. Needles split away again (none: exact signs).
+//  7. Made points that carry no shape are collapsed onto a neighbour (each
+//     face about them stays within 2 units of its four points, widened by
+//     their barycentric weights, at most 16 units of the operands' largest
+//     coordinate; a bend is a turn of 1e-3 of a radian or 16 units off).
+//  8. A face (not of the first solid's vertices alone) whose corner
+//     opposite its longest edge lies within 4 units of that edge, needles
+//     among them, has that edge turned into the one across (4 units, as in
+//     stage 1).
+// Crossings that do not pair up, pieces that do not close into loops and
+// edge uses without a partner cannot happen for closed operands; where they
+// do (an open operand), kwCombineSolids gives false and no surface, never an
+// open one.
 struct CombinedSolids {
   // The vertices of the first solid, then those of the second, then the
   // crossing points, then copies of points where parts of the result meet
-  // (each part has its own); some are used by no triangle.
+  // (each part has its own); some are used by no triangle. Two points used
+  // by triangles share a position only where parts of the result meet.
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> triangles;  // counter-clockwise seen from outside
-  // Face pairs whose crossings do not pair up, and faces whose pieces do
-  // not close into loops: 0 for closed operands (a check of the design).
-  size_t unpaired = 0;
-  size_t unclosed = 0;
 };
+// False (and `out` empty) when an operand is missing or not closed.
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out);

@@ -60,6 +60,9 @@ static int cellOf(double value) {
 }
 
 double kwSimplexNoise(double x, double y, double z) {
+  // A point not a number has no cell (its offsets would carry the NaN into
+  // the value); an infinite one lies beyond every corner's reach alike.
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
   double s = (x + y + z) / 3;
   cellI = cellOf(x + s);
   cellJ = cellOf(y + s);

@@ -14,10 +14,10 @@ namespace {
 //   first * wa + second * wb + both * wa * wb
 // is 1 (wa, wb the operands' winding numbers; see kwCombineSolids), made
 // into a solid of kind `kind`. Each point of the combination is a vertex of
-// its own: points that only lie at one position (two parts touching, a
-// crossing a rounding away from a corner) are never joined, so the
-// topology the combination decided is the result's. Null when an operand is
-// missing or memory is exhausted.
+// its own: the combination already made points a rounding apart one, and
+// the copies it keeps at one position (parts that touch) are never joined,
+// so the topology the combination decided is the result's. Null when an
+// operand is missing or not closed, or memory is exhausted.
 Solid* combined(const Solid* a, const Solid* b, int grow, int first, int second, int both, int32_t kind) {
   thread_local CombinedSolids c;
   if (!kwCombineSolids(a, b, grow, first, second, both, &c)) return nullptr;

@@ -5,10 +5,13 @@
 // Method: the result's surface is decided once by kwCombineSolids
 // (mesh_arrangement.h): every crossing of an edge with a face an exact sign,
 // shared by every face that uses it, each piece of a face kept as the
-// operands' winding numbers say, and only then are positions computed. Each
-// point of that surface is a vertex of the result of its own, so for closed
-// operands the result is closed, with every edge used once each way, and no
-// seam is welded, filled or made again afterwards.
+// operands' winding numbers say, and only then are positions computed.
+// Points the cuts rounded apart within a few units in the last place are one
+// point before the coincidences are settled, so the result has one vertex per
+// position except where its parts really meet (each then has its own copy),
+// every edge is used once each way, and no face has its corners in line.
+// Operands that are not closed give null rather than an open result; no seam
+// is welded, filled or made again afterwards.
 #pragma once
 
 #include "geometry/solid.h"

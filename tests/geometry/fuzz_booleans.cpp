@@ -25,10 +25,13 @@
 // With the environment variable KV_FUZZ_COMBINE set to 1 (read once, at the
 // first input; 2 allows a fault already known, see CombineMode), every
 // operation runs through kwCombineSolids directly instead of the public
-// operations, and each result is held to the combined surface's own promise: every edge used exactly once in each direction, no triangle
-// whose corners lie exactly on one line, no unpaired crossing or unclosed
-// loop, no negative volume, the two identities within a slack of the
-// operands' size, and, where the second operand is the first turned by a
+// operations, and each result is held to the combined surface's own
+// promise: every edge used exactly once in each direction, no triangle whose
+// corners lie exactly on one line, with vertices matched by position no
+// triangle with two corners at one place and every edge used as often each
+// way (crossings that do not pair up or loops that do not close give no
+// result, which fails), no negative volume, the
+// two identities within a slack of the operands' size, and, where the second operand is the first turned by a
 // hair, vol(A - B) - vol(B - A) = vol(A) - vol(B) to a slack of the
 // differences' own size. The result kept becomes the next operand as it
 // stands (no vertex merged, no triangle dropped).
@@ -39,6 +42,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <tuple>
 
 #include <algorithm>
 #include <unordered_map>
@@ -171,13 +176,31 @@ double CombinedVolume(const CombinedSolids& c) {
   return sum / 6;
 }
 
+// The result as readers of exchange files see it, its vertices matched by
+// position: no triangle with two corners at one position, and every edge
+// used as often one way as the other (more than once each way only where
+// parts of the result really touch, which no check here can tell).
+void CheckByPosition(const CombinedSolids& c, const char* what, int step) {
+  std::map<std::tuple<double, double, double>, uint32_t> id;
+  auto idOf = [&](uint32_t v) {
+    const Vector& p = c.points[v];
+    return id.emplace(std::tuple{p.x + 0.0, p.y + 0.0, p.z + 0.0}, static_cast<uint32_t>(id.size())).first->second;
+  };
+  std::unordered_map<uint64_t, int> edges;
+  for (const auto& t : c.triangles) {
+    const uint32_t v[3] = {idOf(t[0]), idOf(t[1]), idOf(t[2])};
+    if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) Fail(what, step, "triangle with two corners at one position");
+    for (int i = 0; i < 3; ++i) ++edges[(uint64_t(v[i]) << 32) | v[(i + 1) % 3]];
+  }
+  for (const auto& [key, uses] : edges) {
+    auto back = edges.find((key << 32) | (key >> 32));
+    if (back == edges.end() || back->second != uses) Fail(what, step, "edge by position used more one way than the other");
+  }
+}
+
 // The checks of one combined result; aborts with the first fault.
 void CheckCombined(const CombinedSolids& c, const char* what, int step) {
   char detail[200];
-  if (c.unpaired || c.unclosed) {
-    std::snprintf(detail, sizeof detail, "%zu unpaired crossings, %zu unclosed faces", c.unpaired, c.unclosed);
-    Fail(what, step, detail);
-  }
   std::unordered_map<uint64_t, int> edges;
   for (const auto& t : c.triangles) {
     if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0]) Fail(what, step, "triangle with a repeated corner");
@@ -199,6 +222,7 @@ void CheckCombined(const CombinedSolids& c, const char* what, int step) {
       Fail(what, step, detail);
     }
   }
+  if (CombineMode() == 1) CheckByPosition(c, what, step);
 }
 
 // The largest extent of the two solids' bounds together.

@@ -608,8 +608,6 @@ TEST(BooleanCombined, ClosedByConstructionWithTheVolumesOfTheClosedForms) {
       CombinedSolids c;
       ASSERT_TRUE(kwCombineSolids(k.a, k.b, op.grow, op.first, op.second, op.both, &c));
       const CombinedShape shape = Shape(c);
-      EXPECT_EQ(c.unpaired, 0u) << k.name << ", " << op.name;
-      EXPECT_EQ(c.unclosed, 0u) << k.name << ", " << op.name;
       EXPECT_EQ(shape.unbalanced, 0) << k.name << ", " << op.name;
       EXPECT_EQ(shape.shared, 0) << k.name << ", " << op.name;
       volume[i++] = shape.volume;
@@ -809,4 +807,39 @@ TEST(BooleanCombined, SlitAlongAnEdgeAHairLongLeavesNoTrianglesInLine) {
   SolidPtr other(kwIntersectSolids(first.get(), k.get()));
   EXPECT_NEAR(kwSolidVolume(current.get()), kwSolidVolume(other.get()), 1e-12);
   EXPECT_GT(kwSolidVolume(current.get()), 0);
+}
+
+// An operand with a face missing (not a closed solid) gives crossings that do
+// not pair up or pieces that do not close: each operation then gives no
+// result or a closed one, never an open one passed on as a solid.
+TEST(Boolean, OpenOperandGivesNoResultOrAClosedOne) {
+  struct Case {
+    const char* name;
+    double x, y, z, size;  // the closed cube
+  } cases[] = {{"across the missing face", 0.5, 0.25, 0.25, 1},
+               {"across a face that is there", -0.5, 0.25, 0.25, 1},
+               {"around the open cube", -0.5, -0.5, -0.5, 2}};
+  for (const Case& k : cases) {
+    SolidPtr full(Cube());
+    SolidPtr open(kwNewSolid());
+    int skipped = 0;
+    for (ListNode* n = full->faces->first; n; n = n->next) {
+      const Face* f = static_cast<const Face*>(n->item);
+      // Leave out the two triangles of the face at x = 1.
+      if (f->vertices[0]->position.x == 1 && f->vertices[1]->position.x == 1 && f->vertices[2]->position.x == 1) {
+        ++skipped;
+        continue;
+      }
+      kwAddFace(open.get(), kwAddCoordinate(open.get(), f->vertices[0], 0), kwAddCoordinate(open.get(), f->vertices[1], 0),
+                kwAddCoordinate(open.get(), f->vertices[2], 0));
+    }
+    ASSERT_EQ(skipped, 2);
+    SolidPtr closed(Cube(k.x, k.y, k.z, k.size));
+    const Solid* results[] = {kwUnionSolids(open.get(), closed.get()), kwIntersectSolids(open.get(), closed.get()),
+                              kwSubtractSolids(open.get(), closed.get()), kwSubtractSolids(closed.get(), open.get())};
+    for (const Solid* r : results) {
+      if (r) EXPECT_TRUE(SolidIsSound(r, KW_CHECK_ALLOW_EMPTY)) << k.name;
+      kwFreeSolid(const_cast<Solid*>(r));
+    }
+  }
 }

@@ -670,11 +670,10 @@ TEST(BooleanNearCoincident, SolidAgainstItsCopyOnTheGridOfTurns) {
 
 // Chains that meet the same tool again: the body carries wedges of no
 // thickness, folded over by the rounding of earlier cut points and lying in
-// the plane of a face of the tool, and crosses itself there. Every cut of
-// one of the operations then left its result open, while the other
-// operations closed; the open one is made of two of those instead (a u b
-// as (a - b) u b, a n b as a - (a - b), a - b as a - (a n b), or their
-// mirrors).
+// the plane of a face of the tool, and crosses itself there. The crossings
+// of those wedges with the tool's face are decided by exact signs like any
+// others, so each of the four operations closes on its own, with the volume
+// identities holding at every step.
 TEST(BooleanChains, BodyFoldedOnTheToolsFaceTakesItAgain) {
   const double coarse = kwPi / 12, fine = 2 * kwPi / 256;
   auto ball = [=](double turnX) {
@@ -703,13 +702,13 @@ TEST(BooleanChains, BodyFoldedOnTheToolsFaceTakesItAgain) {
   for (const ChainCase& k : cases) ExpectEveryStepHolds(k);
 }
 
-// A cone cut by a cylinder, then united with that cylinder again and again.
-// Every cut of the third union leaves a whole region of the cylinder's
-// surface out, while the pieces around it still enclose the body; filling
-// that hole with a fan of faces closed the result over a region enclosed
-// twice, a union 2% too large taken for a sound one. Such a fill is refused,
-// and the union is made of two other operations that close.
-TEST(BooleanChains, HoleFilledOverPiecesThatStillEncloseTheBody) {
+// A cone cut by a cylinder, then united with that cylinder again and again:
+// at the third union a whole region of the cylinder's surface lies on the
+// body's, and the pieces around it enclose the body on their own. Each
+// piece is kept as the winding numbers say, so the union closes with the
+// right volume (a union 2% too large, closed over a region enclosed twice,
+// would break the identities).
+TEST(BooleanChains, ConeUnitedAgainAndAgainWithTheCylinderThatCutIt) {
   const double turn = 255 * 2 * kwPi / 256, at = 127 / 97.0;
   auto cylinder = [=] { return Placed(kwNewCylinder(2.2421875, 1.12109375, 8), turn, turn, turn, at, at, at); };
   const ChainCase chain{"a cone less a cylinder, united with it three times",
@@ -718,12 +717,11 @@ TEST(BooleanChains, HoleFilledOverPiecesThatStillEncloseTheBody) {
   ExpectEveryStepHolds(chain);
 }
 
-// A sphere cut again and again by a turned copy: every cut of the union
-// with the copy leaves a wide hole whose rim does not lie in one plane, and
-// a fan of faces over it, a guess at a shape that may have been curved,
-// closed the results with the wrong volume (b - a) or not at all. Such a
-// result is made of two other operations that close, where they can.
-TEST(BooleanChains, HoleFilledWithAGuessAtItsShape) {
+// A sphere cut again and again by a turned copy: the union with the copy
+// meets the body along a wide curve that does not lie in one plane. Every
+// operation at every step closes with the volumes adding up (b - a of the
+// wrong volume, or no closed result, were the faults here).
+TEST(BooleanChains, SphereCutAgainAndAgainByATurnedCopy) {
   auto sphere = [](double turnX) {
     return [=] { return Placed(kwNewSphere(0.15625, 8, 6), turnX, 8 * kwPi / 12, 8 * kwPi / 12, 0, 0, 0); };
   };
@@ -735,11 +733,10 @@ TEST(BooleanChains, HoleFilledWithAGuessAtItsShape) {
 }
 
 // Two spheres united, then cut twice by a copy of one of them turned: the
-// second cut leaves a wide hole on the curved side whose rim runs through
-// the corners of the facets it lost. A fan of faces from one rim point cut
-// across those facets and closed the result 0.07% too small; the least-area
-// fill runs along them.
-TEST(BooleanChains, CurvedHoleFilledAlongItsFacets) {
+// second cut runs through the corners of the facets it takes away, on the
+// curved side. The result keeps those facets' pieces as they are, so its
+// volume is right to the rounding (0.07% too small was the fault here).
+TEST(BooleanChains, TwoSpheresCutTwiceByATurnedCopy) {
   const double fine = 2 * kwPi / 256, at = 48 / 97.0;
   auto sphere = [=](double turnX, double y) {
     return [=] { return Placed(kwNewSphere(0.8125, 8, 6), turnX, 176 * fine, 176 * fine, at, y, at); };
@@ -752,10 +749,10 @@ TEST(BooleanChains, CurvedHoleFilledAlongItsFacets) {
 }
 
 // A sphere and a box united, then cut by an octahedron, united with it
-// and cut by it again: every cut of the intersection with the octahedron
-// leaves it open, and so do both operations it can be made of; the pieces
-// those cut apart close when the operations are made of others once more.
-TEST(BooleanChains, OperationsMadeOfOthersTwoLevelsDeep) {
+// and cut by it again: the intersection with the octahedron at each step
+// closes on its own, as every other operation does, with the volumes adding
+// up.
+TEST(BooleanChains, SphereAndBoxCutAndBuiltUpByAnOctahedron) {
   const double fine = 2 * kwPi / 256;
   auto octahedron = [] { return Placed(kwNewOctahedron(0.35546875), 11 * kwPi / 12, 11 * kwPi / 12, 11 * kwPi / 12, 0, 0, 0); };
   ExpectEveryStepHolds(
@@ -768,13 +765,10 @@ TEST(BooleanChains, OperationsMadeOfOthersTwoLevelsDeep) {
 }
 
 // Cylinders united and taken away until the body holds the same cylinder
-// twice over: at the last step every cut of the intersection and the
-// difference left them open, and a hole filled with a guess left an
-// intersection of nothing, which the operations made of others then took
-// for the truth (an intersection of nothing, a difference that took nothing
-// away). A result closed over a guess that leaves nothing is not used; a
-// result may stay open there, but none that closes may have a wrong volume.
-TEST(BooleanChains, NoClosedResultRestsOnAGuessThatLeftNothing) {
+// twice over: at the last step the tool lies on faces of the body. Every
+// result closes (an open one would give null) and the volumes add up; the
+// intersection is the tool itself.
+TEST(BooleanChains, BodyHoldingTheToolTwiceOverMeetsItAgain) {
   const double turn = 255 * 2 * kwPi / 256, at = 127 / 97.0;
   auto cylinder = [=](double radius, double x, double y, double z) {
     return Placed(kwNewCylinder(2.2421875, radius, 8), turn, turn, turn, x, y, z);
@@ -793,33 +787,18 @@ TEST(BooleanChains, NoClosedResultRestsOnAGuessThatLeftNothing) {
     kwFreeSolid(body.s);
     body.s = next;
   }
-  SolidPtr u(kwUnionSolids(body.get(), tool.get())), i(kwIntersectSolids(body.get(), tool.get())),
-      d(kwSubtractSolids(body.get(), tool.get()));
-  const int closed = KW_CHECK_ALLOW_EMPTY;
-  const bool hasU = kwCheckSolid(u.get(), closed), hasI = kwCheckSolid(i.get(), closed),
-             hasD = kwCheckSolid(d.get(), closed);
-  const double va = kwSolidVolume(body.get()), vb = kwSolidVolume(tool.get());
-  const double vu = kwSolidVolume(u.get()), vi = kwSolidVolume(i.get()), vd = kwSolidVolume(d.get());
-  const double tolerance = 1e-9 * (va + vb);
-  if (hasU && hasI) {
-    EXPECT_NEAR(vu + vi, va + vb, tolerance);
-  }
-  if (hasI && hasD) {
-    EXPECT_NEAR(vd + vi, va, tolerance);
-  }
-  if (hasU && hasD) {
-    EXPECT_NEAR(vu - vd, vb, tolerance);
-  }
-  EXPECT_TRUE(hasI) << "the intersection, the tool itself, closes";
+  EXPECT_TRUE(BooleansHold(body.get(), tool.get()));
+  SolidPtr i(kwIntersectSolids(body.get(), tool.get()));
+  ASSERT_TRUE(i.get());
+  EXPECT_NEAR(kwSolidVolume(i.get()), kwSolidVolume(tool.get()), 1e-9 * kwSolidVolume(tool.get()));
 }
 
 // Chains that meet the same solid again, where the body left by the earlier
 // steps crosses itself: two of its sheets, lying on each other a rounding
 // apart where its faces were cut on a face of that solid, cross each other.
 // The curves the two sheets cut across a face of the solid then cross inside
-// it, at a point no edge of either operand passes through; without that
-// point the face could not be cut along both curves, every cut of the
-// operation left it open, and so did the operations it can be made of.
+// it, at a point no edge of either operand passes through; the face is cut
+// along both curves through that point, and every result closes.
 TEST(BooleanChains, CurvesOfABodyCrossingItselfCrossOnTheToolsFace) {
   const double fine = 2 * kwPi / 256, at = 48 / 97.0, near = 96 / 97.0;
   auto sphere = [=](double turnZ) {
@@ -840,8 +819,8 @@ TEST(BooleanChains, CurvesOfABodyCrossingItselfCrossOnTheToolsFace) {
 // A body crossing itself by rounding, whose two sheets' curves across a face
 // of the tool meet where one of them ends: on the face's border, or at a
 // point of its own on the other curve, with no point of the other curve
-// there. The curves cross with no point in common, and the face left one of
-// them out of its cut: the results stayed open after every retry.
+// there. The curves cross with no point in common; the face is cut along
+// both, and every result closes with the volumes adding up.
 TEST(BooleanChains, CurvesOfABodyCrossingItselfEndOnEachOther) {
   const double fine = 255 * 2 * kwPi / 256, far = 127 / 97.0, turn = 11 * kwPi / 12;
   auto cylinder = [=](double radius, double x) {

@@ -71,7 +71,7 @@ TEST(SimplexNoise, NegativeCoordinatesUseTheCellBelow) {
 
 TEST(SimplexNoise, HugeAndNonFiniteInputsGiveAFiniteValue) {
   const double inputs[] = {1e300, -1e300, INFINITY, -INFINITY, NAN};
-  for (double x : inputs) EXPECT_FALSE(std::isinf(kwSimplexNoise(x, 0.5, 0.25))) << x;
+  for (double x : inputs) EXPECT_TRUE(std::isfinite(kwSimplexNoise(x, 0.5, 0.25))) << x;
 }
 
 Bounds box(double x0, double y0, double z0, double x1, double y1, double z1) {

@@ -2,15 +2,23 @@
 // frame, their volumes and colours.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"
 #include "geometry/solid_boolean.h"
 #include "model/opening.h"
+#include "model/document.h"
+#include "model/mesh_exchange.h"
 #include "model/opening_solids.h"
 #include "model/settings.h"
 #include "tests/model/element_fixture.h"
@@ -254,5 +262,64 @@ INSTANTIATE_TEST_SUITE_P(
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
       return name;
     });
+
+// The frame and glazing of every style, and a wall with the three holes cut
+// from it, moved into place as solid generation moves them, exported to STL
+// and read back by admesh (the reader matches vertices by position, as every STL reader does): nothing to repair (no degenerate
+// facet, no edge to join, no facet to reverse) and the volumes kept. Arched
+// frames had faces whose corners a rounding apart became one once moved.
+TEST_F(OpeningSolidsTest, EveryStyleExportsToStlThatReadsBackClean) {
+  Solid *wall = kwNewBox(4, 0.3, 2.5, 0);
+  ASSERT_NE(wall, nullptr);
+  for (int32_t style : {0, 1, 2}) {
+    Opening *o = newOpening(0.8, 0.9, 0.08, 0.02, style);
+    Parts p;
+    vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+    ASSERT_TRUE(p.hole && p.frame && p.glazing) << "style " << style;
+    for (Solid *part : {p.hole, p.frame, p.glazing}) kwTranslateSolid(part, 0.2 + 1.2 * style, 0, 1.1);
+    Solid *cut = kwSubtractSolids(wall, p.hole);
+    ASSERT_NE(cut, nullptr) << "style " << style;
+    kwFreeSolid(wall);
+    wall = cut;
+    for (Solid **part : {&p.frame, &p.glazing}) {
+      mmAppendItem(vlVelor->solids, *part);
+      *part = nullptr;
+    }
+  }
+  mmAppendItem(vlVelor->solids, wall);
+  std::vector<double> volumes;
+  for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
+    Solid *s = static_cast<Solid *>(n->item);
+    kwTranslateSolid(s, 4.4, 0.25, 1.1);
+    volumes.push_back(kwSolidVolume(s));
+  }
+  char folder[] = "/tmp/kv_openings_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string base = std::string(folder) + "/o";
+  ASSERT_EQ(vlExportStl(std::wstring(base.begin(), base.end()).c_str()), 1);
+  const std::regex repaired("(Degenerate facets|Edges fixed|Facets removed|Facets added|Facets reversed|"
+                            "Backwards edges) +: +([0-9]+)");
+  const std::regex disconnected("Facets with [0-9]+ disconnected edges? +: +([0-9]+)");
+  const std::regex volume("Volume +: +([-0-9.]+)");
+  for (size_t k = 0; k < volumes.size(); ++k) {
+    const std::string name = base + std::to_string(k) + ".stl";
+    std::string out;
+    FILE *pipe = popen(("admesh '" + name + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    pclose(pipe);
+    int lines = 0;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), repaired); it != std::sregex_iterator(); ++it, ++lines)
+      EXPECT_EQ((*it)[2].str(), "0") << name << ": " << (*it)[1];
+    EXPECT_EQ(lines, 6) << out;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), disconnected); it != std::sregex_iterator(); ++it)
+      EXPECT_EQ((*it)[1].str(), "0") << name << ": " << (*it)[0];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, volume)) << out;
+    EXPECT_NEAR(std::stod(m[1]), volumes[k], 1e-4 * volumes[k] + 1e-6) << name;
+  }
+  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+}
 
 }  // namespace

@@ -1,0 +1,193 @@
+// Solid booleans as readers of exchange files see them: vertices matched by
+// position (as STL, 3DS and IFC readers match them), every edge must be used
+// once each way and no triangle may have its three corners in line, also once
+// the result is turned and moved far from the origin, where points a rounding
+// apart near the origin become one. Each case is checked at the origin, and
+// turned and moved to 1e3 and 1e6; the volume identities hold at the origin.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "geometry/primitive.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/sweep.h"
+#include "tests/geometry/test_solid_support.h"
+
+namespace {
+
+using Key = std::tuple<double, double, double>;
+
+Key KeyOf(const Vector& p) { return {p.x + 0.0, p.y + 0.0, p.z + 0.0}; }
+
+// Every edge once each way (where the solid may touch itself along an edge:
+// as often each way) and no triangle in line, with vertices matched by
+// position.
+::testing::AssertionResult CleanByPosition(const Solid* s, bool touches) {
+  std::map<Key, int> id;
+  auto idOf = [&](const Vector& p) {
+    auto [it, added] = id.emplace(KeyOf(p), static_cast<int>(id.size()));
+    return it->second;
+  };
+  std::map<std::pair<int, int>, int> uses;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    const Vector& a = f->vertices[0]->position;
+    const Vector& b = f->vertices[1]->position;
+    const Vector& c = f->vertices[2]->position;
+    const int v[3] = {idOf(a), idOf(b), idOf(c)};
+    if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
+      return ::testing::AssertionFailure() << "a face with two corners at (" << a.x << " " << a.y << " " << a.z << ")";
+    if (kwPointsInLine(&a, &b, &c))
+      return ::testing::AssertionFailure() << "a face in line: (" << a.x << " " << a.y << " " << a.z << ") (" << b.x
+                                           << " " << b.y << " " << b.z << ") (" << c.x << " " << c.y << " " << c.z
+                                           << ")";
+    for (int k = 0; k < 3; ++k) ++uses[{v[k], v[(k + 1) % 3]}];
+  }
+  int wrong = 0;
+  std::ostringstream first;
+  for (const auto& [edge, count] : uses) {
+    auto back = uses.find({edge.second, edge.first});
+    const int other = back == uses.end() ? 0 : back->second;
+    if (touches ? count != other : count != 1 || other != 1) {
+      if (!wrong++) first << count << " one way and " << other << " the other";
+    }
+  }
+  if (wrong) return ::testing::AssertionFailure() << wrong << " edge uses not once each way, the first " << first.str();
+  return ::testing::AssertionSuccess();
+}
+
+// The result at the origin, then turned and moved to 1e3 and to 1e6.
+::testing::AssertionResult CleanWherever(const Solid* s, bool touches = false) {
+  if (auto here = CleanByPosition(s, touches); !here) return here << " at the origin";
+  for (double far : {1e3, 1e6}) {
+    SolidPtr moved(kwCopySolid(s));
+    kwRotateSolid(moved.get(), 0.3, 0.5, 0.7);
+    kwTranslateSolid(moved.get(), far, -0.5 * far, 0.25 * far);
+    if (auto there = CleanByPosition(moved.get(), touches); !there) return there << " turned and moved to " << far;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Case {
+  const char* name;
+  std::function<Solid*()> a, b;
+  // The result that really touches itself along an edge, if any.
+  std::string touching = "";
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+Solid* Moved(Solid* s, double x, double y, double z) {
+  kwTranslateSolid(s, x, y, z);
+  return s;
+}
+Solid* Turned(Solid* s, double ax, double ay, double az) {
+  kwRotateSolid(s, ax, ay, az);
+  return s;
+}
+
+const double kPi = 3.14159265358979323846;
+
+std::vector<Case> Cases() {
+  return {
+      // An arched frame: an arch minus a smaller one moved into it.
+      {"ArchFrame", [] { return kwNewArch(0.8, 0.9, 0.08, 32); },
+       [] { return Moved(kwNewArch(0.6, 0.7, 0.08, 32), 0.1, 0.1, 0); }},
+      // An arched frame minus a deeper inner arch (the frame's opening through it).
+      {"ArchThrough", [] { return kwNewArch(0.8, 0.9, 0.08, 32); },
+       [] { return Moved(kwNewArch(0.6, 0.7, 0.2, 32), 0.1, 0.1, -0.06); }},
+      // A glazing: a half cylinder on a box.
+      {"HalfCylinderOnBox", [] { return kwNewBox(0.8, 0.08, 0.5, 0); },
+       [] { return Moved(Turned(kwNewHalfCylinder(0.4, 0.08, 32), kPi / 2, 0, 0), 0.4, 0.08, 0.5); }},
+      // An end disc (a hair off its plane: turned by a rounded right angle)
+      // touching a side edge of a cylinder standing on it; what is left of
+      // the lying one meets itself along that edge.
+      {"CylinderEndOnCylinderEdge",
+       [] { return Moved(Turned(kwNewCylinder(1.75, 0.5, 12), 0, kPi / 2, 0), 0, 1, 1.25); },
+       [] { return Moved(kwNewCylinder(0.5, 0.5, 12), 0.5, 1, 0.5); }, "a - b"},
+      {"SphereAndItsMirror", [] { return kwNewSphere(1, 32, 16); },
+       [] {
+         Solid* s = kwNewSphere(1, 32, 16);
+         kwScaleSolid(s, -1, 1, 1);
+         return s;
+       }},
+      {"BoxAndCylinderThroughIt", [] { return kwNewBox(1, 1, 1, 0); },
+       [] { return Moved(kwNewCylinder(2, 0.3, 24), 0.5, 0.5, -0.5); }},
+      {"BoxesSharingAFace", [] { return kwNewBox(1, 1, 1, 0); }, [] { return Moved(kwNewBox(1, 1, 1, 0), 0.5, 0.25, 1); }},
+      {"ConeThroughSphere", [] { return kwNewSphere(1, 24, 12); },
+       [] { return Moved(kwNewCone(3, 0.5, 16), 0, 0, -1.5); }},
+  };
+}
+
+class BooleanPositions : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BooleanPositions, EveryResultIsCleanWhenVerticesAreMatchedByPosition) {
+  const Case& c = GetParam();
+  SolidPtr a(c.a()), b(c.b());
+  ASSERT_TRUE(a.get() && b.get());
+  SolidPtr u(kwUnionSolids(a.get(), b.get())), i(kwIntersectSolids(a.get(), b.get()));
+  SolidPtr ab(kwSubtractSolids(a.get(), b.get())), ba(kwSubtractSolids(b.get(), a.get()));
+  const struct {
+    const char* name;
+    const Solid* s;
+  } results[] = {{"union", u.get()}, {"intersection", i.get()}, {"a - b", ab.get()}, {"b - a", ba.get()}};
+  for (const auto& r : results) {
+    ASSERT_TRUE(r.s) << r.name;
+    EXPECT_TRUE(SolidIsSound(r.s, KW_CHECK_ALLOW_EMPTY)) << r.name;
+    EXPECT_TRUE(CleanWherever(r.s, c.touching == r.name)) << r.name;
+  }
+  const double va = kwSolidVolume(a.get()), vb = kwSolidVolume(b.get());
+  const double vu = kwSolidVolume(u.get()), vi = kwSolidVolume(i.get());
+  const double tolerance = 1e-9 * (va + vb);
+  EXPECT_NEAR(vu + vi, va + vb, tolerance);
+  EXPECT_NEAR(kwSolidVolume(ab.get()), va - vi, tolerance);
+  EXPECT_NEAR(kwSolidVolume(ba.get()), vb - vi, tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BooleanPositions, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Not yet: the rings next to the poles lie in one plane, each ring's edges
+// crossing the other's; the two crossings at each place are one point, but
+// the faces about it pass through it twice (edges used twice each way).
+INSTANTIATE_TEST_SUITE_P(DISABLED_RingsInOnePlane, BooleanPositions,
+                         ::testing::Values(Case{"SphereAndItselfTurnedHalfAStep", [] { return kwNewSphere(1, 48, 24); },
+                                                [] { return Turned(kwNewSphere(1, 48, 24), 0, 0, kPi / 48); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Builders made by booleans (an arch is a half cylinder united with a box, a
+// dome a half sphere minus a smaller one).
+struct Built {
+  const char* name;
+  std::function<Solid*()> make;
+};
+
+class BuiltByBooleans : public ::testing::TestWithParam<Built> {};
+
+TEST_P(BuiltByBooleans, IsCleanWhenVerticesAreMatchedByPosition) {
+  SolidPtr s(GetParam().make());
+  ASSERT_TRUE(s.get());
+  EXPECT_TRUE(SolidIsSound(s.get()));
+  EXPECT_TRUE(CleanWherever(s.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builders, BuiltByBooleans,
+                         ::testing::Values(Built{"SemicircularArch", [] { return kwNewArch(0.6, 0.7, 0.08, 32); }},
+                                           Built{"SegmentalArch", [] { return kwNewArch(1.6, 0.5, 0.2, 32); }},
+                                           Built{"Dome", [] { return kwNewDome(1, 0.1, 24, 12); }},
+                                           Built{"HalfCylinder", [] { return kwNewHalfCylinder(0.5, 1, 24); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
