@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "editing/transaction.h"
@@ -33,6 +34,12 @@ double peakMegabytes() {
   std::fclose(f);
   return kb / 1024;
 }
+
+// KV_REGENERATION_THREADS=n builds with n threads (default: one per core).
+const bool threadsSet = [] {
+  if (const char *n = std::getenv("KV_REGENERATION_THREADS")) vlSetRegenerationThreads(std::atoi(n));
+  return true;
+}();
 
 void regenerate() {
   vlRegenerateBuildingSolids();

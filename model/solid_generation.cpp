@@ -1304,27 +1304,16 @@ void cutNode(ListNode *n, const Matrix &m, const Matrix &mi) {
 namespace {
 
 // The elements the edit under way touches, and the joins of its members as
-// they were before it: an edit that changes which junctions hold a member
-// (or their members) changes solids beyond those of the elements it names.
+// they were before it: a member moved away from a junction changes the
+// solids of the members it left, and the junction it left may be gone.
 struct EditScope {
   int depth = 0;
   bool known = true;  // false: an element of a kind whose solids are not followed
   std::vector<void *> elements;
-  struct Joins {
-    const JunctionMember *member;
-    const Junction *start, *end;
-    uint32_t startMembers, endMembers;
-  };
-  std::vector<Joins> joins;
+  std::vector<const void *> oldJunctions;  // addresses only: they may be freed
+  std::vector<void *> oldNeighbours;       // the other members of those
 };
 EditScope editScope;
-
-uint32_t memberCount(const Junction *j) { return j && j->members ? j->members->count : 0; }
-
-EditScope::Joins joinsOf(const JunctionMember *m) {
-  return {m, m->startJunction, m->endJunction, memberCount(m->startJunction),
-          memberCount(m->endJunction)};
-}
 
 bool isMember(int32_t type) { return type == vlTypeWall || type == vlTypeBeam; }
 
@@ -1358,6 +1347,7 @@ bool touchedElements(std::vector<Touched> &out) {
       return false;
     add(e);
   }
+  for (void *e : editScope.oldNeighbours) add(e);
   const size_t named = out.size();
   for (size_t i = 0; i < named; i++) {
     if (!isMember(vlObjectType(vlHeader(out[i].element)))) continue;
@@ -1396,6 +1386,30 @@ void buildOne(void *e, double level, const ProcedureField &field, bool junction)
 }
 
 bool transparent(const Solid *s) { return s->colour[3] != 1.0; }
+
+// A junction the edit made (a member moved onto another's end) that makes
+// no solid gets its entry, with no solid; false (nothing done) when it makes
+// one, which a whole regeneration then puts in its place.
+bool newJunctionWithoutSolids(Junction *junction, double level, List *scratch) {
+  SolidCache &c = solidCache;
+  Key key(c.key);
+  junctionKey(key, junction, level);
+  appendTarget = scratch;
+  buildJunction(junction, level);
+  appendTarget = nullptr;
+  if (scratch->count) {
+    while (scratch->first) {
+      kwFreeSolid(scratch->first->item);
+      mmRemoveNode(scratch, scratch->first);
+    }
+    return false;
+  }
+  CachedElement &entry = c.entries[junction];
+  entry.pass = c.pass;
+  entry.valid = true;
+  entry.key.swap(c.key);
+  return true;
+}
 
 // A wall just added as the last wall of the current floor, joined to nothing
 // and without openings, is the last element a whole build meets: its opaque
@@ -1477,14 +1491,23 @@ bool regenerateTouched() {
   const bool cutting = elevationPlane(d, &m, &mi);
   if (!editScope.known || !cutIsCurrent(d, cutting, m) || c.shownCount != d->solids->count)
     return false;
-  for (const EditScope::Joins &j : editScope.joins) {
-    const EditScope::Joins now = joinsOf(j.member);
-    if (now.start != j.start || now.end != j.end || now.startMembers != j.startMembers ||
-        now.endMembers != j.endMembers)
-      return false;
-  }
   std::vector<Touched> elements;
   if (!touchedElements(elements)) return false;
+  // A junction the edit's members left, which the build now may not meet:
+  // with no solid it is simply forgotten (a whole build that meets it makes
+  // its entry again); one with solids is left to a whole regeneration.
+  {
+    std::unordered_set<const void *> now;
+    for (const Touched &t : elements)
+      if (t.junction) now.insert(t.element);
+    for (const void *j : editScope.oldJunctions) {
+      if (now.count(j)) continue;
+      auto found = c.entries.find(j);
+      if (found == c.entries.end()) continue;
+      if (!found->second.solids.empty()) return false;
+      c.entries.erase(found);
+    }
+  }
   ProcedureField field;
   List *scratch = mmNewList(nullptr, nullptr);
   if (!scratch) return false;
@@ -1501,6 +1524,9 @@ bool regenerateTouched() {
     }
     auto found = c.entries.find(e);
     if (found == c.entries.end() && !junction && appendNewWall(e, field, scratch)) continue;
+    if (found == c.entries.end() && junction && owner && floorOf(owner) &&
+        newJunctionWithoutSolids(static_cast<Junction *>(e), floorOf(owner)->level, scratch))
+      continue;
     // Only elements the last whole build met (a visible element on a floor up
     // to the current one) have an entry; any other is left to a whole build.
     if (found == c.entries.end() || !found->second.valid || !owner || !floorOf(owner) ||
@@ -1573,12 +1599,19 @@ void vlBeginElementEdit(const List *elements) {
   }
   editScope.known = true;
   editScope.elements.clear();
-  editScope.joins.clear();
+  editScope.oldJunctions.clear();
+  editScope.oldNeighbours.clear();
   for (ListNode *n = elements ? elements->first : nullptr; n; n = n->next) {
     if (!n->item) continue;
     editScope.elements.push_back(n->item);
-    if (isMember(vlObjectType(vlHeader(n->item))))
-      editScope.joins.push_back(joinsOf(static_cast<const JunctionMember *>(n->item)));
+    if (!isMember(vlObjectType(vlHeader(n->item)))) continue;
+    const JunctionMember *m = static_cast<const JunctionMember *>(n->item);
+    for (const Junction *j : {m->startJunction, m->endJunction}) {
+      if (!j) continue;
+      editScope.oldJunctions.push_back(j);
+      for (ListNode *o = j->members ? j->members->first : nullptr; o; o = o->next)
+        if (o->item && o->item != m) editScope.oldNeighbours.push_back(o->item);
+    }
   }
 }
 
@@ -1586,7 +1619,8 @@ void vlEndElementEdit() {
   if (editScope.depth > 0) editScope.depth--;
   if (editScope.depth == 0) {
     editScope.elements.clear();
-    editScope.joins.clear();
+    editScope.oldJunctions.clear();
+    editScope.oldNeighbours.clear();
   }
 }
 

@@ -56,12 +56,14 @@ void vlRegenerateBuildingSolids();
 // transaction's objects) begins: until its end, a regeneration of the
 // building solids makes again only the solids of those elements, of the host
 // walls of openings among them and of the junctions of walls and beams among
-// them with their other members, and cuts only those, provided the list holds
-// just what the last whole regeneration and cut left there (no script solids,
-// no element with a procedure, the same elevation) and the edit changed no
-// junction's members. Otherwise, and for elements of other kinds, the
-// regeneration is the whole one. Either way the solids are those a whole
-// regeneration would make. Nested edits regenerate as a whole.
+// them with their other members (before and after the edit), and cuts only
+// those, provided the list holds just what the last whole regeneration and
+// cut left there (no script solids, no element with a procedure, the same
+// elevation) and every solid keeps its place (a junction made or left by the
+// edit has no solid; a new wall is the last of the current floor). Otherwise,
+// and for elements of other kinds, the regeneration is the whole one. Either
+// way the solids are those a whole regeneration would make. Nested edits
+// regenerate as a whole.
 void vlBeginElementEdit(const List *elements);
 void vlEndElementEdit();
 
