@@ -5,6 +5,7 @@
 // made again.
 #include "editing_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <unordered_map>
@@ -398,4 +399,33 @@ TEST_F(SolidCacheTest, ThreadsBuildWhatOneThreadBuilds) {
     openings += static_cast<Wall *>(w->item)->openings->count;
   EXPECT_EQ(openings, 24u);  // cut from their walls
   EXPECT_EQ(doc()->solids->count, 48u);
+}
+
+// A large build shows its progress in the gauge, rising, and leaves it at 0;
+// a small one does not touch it.
+TEST_F(SolidCacheTest, ALargeBuildShowsItsProgress) {
+  struct Case {
+    int walls;
+    bool shown;
+  };
+  for (const Case &c : {Case{50, false}, Case{2500, true}}) {
+    while (floor()->walls->count < static_cast<uint32_t>(c.walls)) {
+      const uint32_t i = floor()->walls->count;
+      Wall *w = vlCopyWall(doc()->prototypes.wall);
+      w->floor = floor();
+      Vector a{3.0 * (i % 50), 3.0 * (i / 50), 0, 1}, b{a.x + 2, a.y, 0, 1};
+      vlPlaceWall(w, &a, &b);
+      vlLinkWall(w);
+    }
+    bridge().progress.clear();
+    vlForgetCachedSolids();
+    regenerate();
+    const std::vector<int> &p = bridge().progress;
+    ASSERT_EQ(!p.empty(), c.shown) << c.walls << " walls";
+    if (p.empty()) continue;
+    EXPECT_TRUE(std::is_sorted(p.begin(), p.end() - 1)) << c.walls << " walls";
+    EXPECT_GE(p.size(), 10u);  // it moves while the walls are built
+    EXPECT_EQ(p.back(), 0);
+    EXPECT_EQ(doc()->solids->count, static_cast<uint32_t>(c.walls));
+  }
 }
