@@ -1592,27 +1592,57 @@ bool regenerateTouched() {
 
 }  // namespace
 
+namespace {
+
+// The elements of `elements` and the joins of its members as they are now.
+void noteJoins(const List *elements, EditScope &scope) {
+  scope.elements.clear();
+  scope.oldJunctions.clear();
+  scope.oldNeighbours.clear();
+  for (ListNode *n = elements ? elements->first : nullptr; n; n = n->next) {
+    if (!n->item) continue;
+    scope.elements.push_back(n->item);
+    if (!isMember(vlObjectType(vlHeader(n->item)))) continue;
+    const JunctionMember *m = static_cast<const JunctionMember *>(n->item);
+    for (const Junction *j : {m->startJunction, m->endJunction}) {
+      if (!j) continue;
+      scope.oldJunctions.push_back(j);
+      for (ListNode *o = j->members ? j->members->first : nullptr; o; o = o->next)
+        if (o->item && o->item != m) scope.oldNeighbours.push_back(o->item);
+    }
+  }
+}
+
+// The joins a gesture's press noted, for the edit its release makes.
+struct Prepared {
+  const List *list = nullptr;
+  EditScope scope;
+} prepared;
+
+}  // namespace
+
+void vlPrepareElementEdit(const List *elements) {
+  prepared.list = elements;
+  noteJoins(elements, prepared.scope);
+}
+
 void vlBeginElementEdit(const List *elements) {
   if (editScope.depth++ > 0) {
     editScope.known = false;  // nested edits: not followed
     return;
   }
   editScope.known = true;
-  editScope.elements.clear();
-  editScope.oldJunctions.clear();
-  editScope.oldNeighbours.clear();
-  for (ListNode *n = elements ? elements->first : nullptr; n; n = n->next) {
-    if (!n->item) continue;
-    editScope.elements.push_back(n->item);
-    if (!isMember(vlObjectType(vlHeader(n->item)))) continue;
-    const JunctionMember *m = static_cast<const JunctionMember *>(n->item);
-    for (const Junction *j : {m->startJunction, m->endJunction}) {
-      if (!j) continue;
-      editScope.oldJunctions.push_back(j);
-      for (ListNode *o = j->members ? j->members->first : nullptr; o; o = o->next)
-        if (o->item && o->item != m) editScope.oldNeighbours.push_back(o->item);
-    }
+  noteJoins(elements, editScope);
+  // The same elements as the press noted: the joins they had then count too
+  // (the drag may have left and made junctions since).
+  if (prepared.list == elements && prepared.scope.elements == editScope.elements) {
+    const EditScope &p = prepared.scope;
+    editScope.oldJunctions.insert(editScope.oldJunctions.end(), p.oldJunctions.begin(),
+                                  p.oldJunctions.end());
+    editScope.oldNeighbours.insert(editScope.oldNeighbours.end(), p.oldNeighbours.begin(),
+                                   p.oldNeighbours.end());
   }
+  prepared = Prepared();
 }
 
 void vlEndElementEdit() {

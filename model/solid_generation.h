@@ -66,6 +66,10 @@ void vlRegenerateBuildingSolids();
 // regenerate as a whole.
 void vlBeginElementEdit(const List *elements);
 void vlEndElementEdit();
+// A gesture that moves `elements` live and makes its edit at the release
+// notes their joins at its press: the edit the release begins with the same
+// list then also regenerates what the elements were joined to before the drag.
+void vlPrepareElementEdit(const List *elements);
 
 // A solid of Document.solids was handed to code that may change it (a script
 // primitive): the next regeneration and cut look at every solid again.

@@ -352,6 +352,15 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       commitMove({e}, integer(-2, 2) * 0.25, integer(-2, 2) * 0.25);
     } else if (choice == 4) {
       commitMove({nth(floor()->walls), nth(floor()->walls)}, 0.5, 0);
+    } else if (choice == 5 && integer(0, 1)) {
+      // The displacement tool: a selected wall dragged (its joins following
+      // live) and released.
+      vlUnselectAll();
+      vlHeader(nth(floor()->walls))->selected = 1;
+      regenerate();  // as the selection's own refresh
+      gesture(38, 20, 20, 20 + integer(-4, 4) * 0.5, 20 + integer(-2, 2) * 0.5);
+      vlUnselectAll();
+      regenerate();
     } else if (choice == 5) {
       commitMove({floor()->beams->first->item, floor()->columns->first->item, floor()->slabs->first->item},
                  0, integer(-1, 1) * 0.5);
