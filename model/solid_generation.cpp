@@ -833,8 +833,8 @@ unsigned regenerationThreads() {
   return n == 0 ? 1 : n > 16 ? 16 : n;
 }
 
-// Fewer elements to build than this per thread are built serially: starting
-// threads costs more than they save.
+// Fewer elements to build than this per thread are not worth a thread:
+// starting one costs more than it saves.
 constexpr size_t kElementsPerThread = 8;
 
 // One element of a parallel batch.
@@ -891,13 +891,14 @@ struct BuildProgress {
   }
 };
 
-// Builds the walls of one floor, in parallel where the batch is large
-// enough; false (nothing done) when the floor must be built serially.
+// Builds the walls of one floor, in parallel where enough are to be made;
+// false (nothing done) when the floor must be built serially (a procedure,
+// or one thread asked for).
 bool buildWallsInParallel(List *walls, double level, const ProcedureField &field,
                           BuildProgress &progress) {
   SolidCache &c = solidCache;
-  const unsigned threads = regenerationThreads();
-  if (threads < 2 || !walls) return false;
+  // One thread asked for: the plain serial build.
+  if (requestedThreads == 1 || !walls) return false;
   std::vector<Job> jobs;
   jobs.reserve(walls->count);
   size_t toBuild = 0;
@@ -906,19 +907,23 @@ bool buildWallsInParallel(List *walls, double level, const ProcedureField &field
     if (!wall || !visible(wall)) continue;
     Job job;
     job.element = wall;
-    Key key(job.key);
+    Key key(c.key);
     if (!wallKey(key, wall, level, field)) return false;  // a procedure: serial
     CachedElement *e = nullptr;
     auto found = c.entries.find(wall);
     if (found != c.entries.end()) e = &found->second;
-    bool kept = e && e->valid && e->key == job.key;
+    bool kept = e && e->valid && e->key == c.key;
     for (size_t i = 0; kept && i < e->solids.size(); i++)
       kept = c.loose.count(e->solids[i].shown) && contentHash(e->solids[i].shown) == e->solids[i].hash;
     job.build = !kept;
-    if (job.build) toBuild++;
+    if (job.build) {
+      job.key.swap(c.key);
+      toBuild++;
+    }
     jobs.push_back(std::move(job));
   }
-  if (toBuild < kElementsPerThread * 2) return false;
+  const unsigned threads =
+      std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(toBuild / kElementsPerThread)));
   std::vector<size_t> order;  // the jobs to build
   order.reserve(toBuild);
   for (size_t i = 0; i < jobs.size(); i++)
@@ -932,7 +937,7 @@ bool buildWallsInParallel(List *walls, double level, const ProcedureField &field
     }
   const size_t start = progress.done;
   runParallel(
-      order.size(), std::min<unsigned>(threads, static_cast<unsigned>(toBuild / kElementsPerThread)),
+      order.size(), threads,
       [&](size_t i) {
         Job &job = jobs[order[i]];
         appendTarget = job.made;
