@@ -34,6 +34,7 @@
 #include "model/raster.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/solid_generation.h"
 #include "model/text.h"
 #include "model/transaction.h"
 #include "model/view.h"
@@ -180,6 +181,7 @@ int vlDisplaceTool() {
         kvShowStatus(64, "");
         break;
       }
+      vlPrepareElementEdit(s.moved);
       kvShowStatus(74, "");
       break;
     }
@@ -218,7 +220,11 @@ int vlDisplaceTool() {
       t->type = 38;
       t->done = 1;
       if (!vlPushTransaction(t)) break;
+      // The solids of what the drag moved (and what it was and is joined to)
+      // are made again, not the whole model's.
+      vlBeginElementEdit(t->objects);
       kvRefreshViews(0x24317, 6);
+      vlEndElementEdit();
       kvShowStatus(75, "");
       break;
     }

@@ -22,6 +22,7 @@
 #include "model/raster.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/solid_generation.h"
 #include "model/text.h"
 #include "model/wall.h"
 #include "editing/attribute_tools.h"
@@ -110,10 +111,21 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // Calls the performer of the transaction's type, when it has one. Returns 1
 // when the transaction is now in the state its done flag asks for; 0 when the
 // performer refused (it flipped the flag back and left the model as it was).
+// Transactions whose performer changes only the elements of their objects
+// (and the joins of those): the regeneration of the solids after them can be
+// limited to those elements. The displacement moves its objects; a wall
+// insertion, applied, adds its wall.
+static bool touchesOnlyItsObjects(const Transaction *t) {
+  return t->type == 38 || (t->type == 30 && t->done);
+}
+
 static int perform(Transaction *t) {
   int32_t wanted = t->done;
+  const bool followed = touchesOnlyItsObjects(t);
+  if (followed) vlBeginElementEdit(t->objects);
   if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])
     vlTransactionHandlers[t->type](t);
+  if (followed) vlEndElementEdit();
   return t->done == wanted;
 }
 

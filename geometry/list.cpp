@@ -11,8 +11,10 @@
 
 // ---- Allocation ------------------------------------------------------------
 
-static uint64_t allocations = 0;
-static uint64_t failAt = 0;  // allocation number that fails; 0 = none
+// Per thread, like the kept blocks below: the regeneration builds walls on
+// several threads, and a failure asked for by one thread is that thread's.
+static thread_local uint64_t allocations = 0;
+static thread_local uint64_t failAt = 0;  // allocation number that fails; 0 = none
 
 // Released small blocks are kept, per thread, for the next allocation of
 // their size: the kernel makes and frees faces, coordinates and list nodes

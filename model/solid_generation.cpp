@@ -7,10 +7,12 @@
 #include "model/solid_generation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -107,19 +109,38 @@ bool visible(const ObjectHeader *element) {
   return !element->group || element->group->visible == 1;
 }
 
-// The solids appended to the list after its first `before` nodes.
+// Where the builders append: Document.solids, or, while one element is built
+// on its own (by a worker thread, or again after an edit), that element's
+// own list.
+thread_local List *appendTarget = nullptr;
+
+List *targetList() {
+  if (appendTarget) return appendTarget;
+  return vlVelor ? vlVelor->solids : nullptr;
+}
+
+// The solids appended to the list after its first `before` nodes. They are
+// found from the tail, so the cost is that of the new solids, not of the list
+// (a procedure may have removed solids too: counting from the tail is as safe
+// as counting from the head).
 template <class F>
 void forNewSolids(uint32_t before, F f) {
-  if (!vlVelor || !vlVelor->solids) return;
-  for (ListNode *n = mmNthNode(vlVelor->solids, before); n; n = n->next)
+  List *solids = targetList();
+  if (!solids || solids->count <= before) return;
+  ListNode *n = solids->last;
+  for (uint32_t back = solids->count - before; back > 1 && n; back--) n = n->previous;
+  for (; n; n = n->next)
     if (n->item) f(static_cast<Solid *>(n->item));
 }
 
-uint32_t solidCount() { return vlVelor && vlVelor->solids ? vlVelor->solids->count : 0; }
+uint32_t solidCount() {
+  const List *solids = targetList();
+  return solids ? solids->count : 0;
+}
 
 void append(Solid *solid) {
   if (!solid) return;
-  if (!mmAppendItem(vlVelor->solids, solid)) kwFreeSolid(solid);
+  if (!mmAppendItem(targetList(), solid)) kwFreeSolid(solid);
 }
 
 // Marks a solid as made for the element and appends it.
@@ -656,6 +677,7 @@ struct MadeSolid {
   uint64_t hash = 0;       // contentHash(shown) when this file last left it; 0 not yet
   bool cut = false;        // `shown` is `made` cut at the elevation matrix `at`
   Matrix at;
+  ListNode *node = nullptr;  // the node of Document.solids that holds `shown`
 };
 
 struct CachedElement {
@@ -672,6 +694,24 @@ struct SolidCache {
   std::unordered_set<const Solid *> loose;
   std::string key;  // scratch for the key being taken
   uint64_t pass = 0;
+  // Set by a build that met an element it cannot cache (a procedure) or made
+  // solids no entry holds (layout spaces, task procedures).
+  bool uncached = false;
+  // True while Document.solids holds exactly the solids of the entries, as a
+  // whole build left them (and edits since kept them): an edit may then
+  // regenerate only the elements it touched.
+  bool current = false;
+  size_t shownCount = 0;  // solids the entries show, as the last sweep counted
+  // The state of the last whole cut, for a cut that finds nothing to do.
+  struct {
+    bool valid = false, cutting = false;
+    Matrix at;
+    uint32_t count = 0;
+  } cutState;
+  void stale() {
+    current = false;
+    cutState.valid = false;
+  }
 
   // Forgets the entry's solids, freeing the whole meshes kept here; the
   // solids of the list are the list's.
@@ -686,12 +726,14 @@ struct SolidCache {
     entries.clear();
     shown.clear();
     changed.clear();
+    stale();
   }
   // Frees the entries of elements the last build did not meet, and indexes
   // the solids of the others.
   void sweep() {
     shown.clear();
     changed.clear();
+    shownCount = 0;
     for (auto i = entries.begin(); i != entries.end();) {
       if (i->second.pass != pass) {
         release(i->second);
@@ -701,6 +743,7 @@ struct SolidCache {
       for (MadeSolid &m : i->second.solids) {
         if (!m.shown) continue;
         shown[m.shown] = &m;
+        shownCount++;
         if (m.hash == 0) changed.push_back(&m);
       }
       ++i;
@@ -722,6 +765,20 @@ struct SolidCache {
 // Never destroyed: the document's teardown empties it (vlForgetCachedSolids).
 SolidCache &solidCache = *new SolidCache;
 
+// The kept solids of an unchanged element go back into the list.
+void rejoin(CachedElement &e) {
+  for (MadeSolid &m : e.solids) {
+    solidCache.loose.erase(m.shown);
+    m.node = mmAppendItem(vlVelor->solids, m.shown);
+    if (!m.node) {
+      // As a build whose append fails: the solid is not shown.
+      kwFreeSolid(m.shown);
+      e.valid = false;
+    }
+  }
+  if (!e.valid) SolidCache::release(e);
+}
+
 // Appends the element's solids: the ones it has in the list when `makeKey`
 // (which fills the key and says whether the element may be cached) gives
 // the key of its entry and they are untouched, else those `build` makes,
@@ -731,6 +788,7 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
   SolidCache &c = solidCache;
   Key key(c.key);
   if (!makeKey(key)) {
+    c.uncached = true;
     build();
     return;
   }
@@ -742,15 +800,7 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
     for (const MadeSolid &m : e.solids)
       kept = kept && c.loose.count(m.shown) && contentHash(m.shown) == m.hash;
     if (kept) {
-      for (const MadeSolid &m : e.solids) {
-        c.loose.erase(m.shown);
-        if (!mmAppendItem(solids, m.shown)) {
-          // As a build whose append fails: the solid is not shown.
-          kwFreeSolid(m.shown);
-          e.valid = false;
-        }
-      }
-      if (!e.valid) SolidCache::release(e);
+      rejoin(e);
       return;
     }
   }
@@ -764,8 +814,171 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
     if (!n->item) continue;
     MadeSolid m;
     m.made = m.shown = static_cast<Solid *>(n->item);
+    m.node = n;
     e.solids.push_back(m);
   }
+}
+
+// ---- Parallel builds -----------------------------------------------------------------
+// The walls of a floor are independent of one another: each one's solids are
+// made from its own record, its openings and the catalogue, which the build
+// only reads. Those that must be made anew (no entry, or a changed key) are
+// built by a few threads, each into the element's own list, and the lists
+// then join Document.solids in the order of the floor's wall list, so the
+// result is the serial build's, solid for solid. A floor holding an element
+// with a procedure (which evaluates script text) is built serially.
+
+int requestedThreads = 0;  // vlSetRegenerationThreads
+
+unsigned regenerationThreads() {
+  if (requestedThreads > 0) return static_cast<unsigned>(requestedThreads);
+  unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n > 16 ? 16 : n;
+}
+
+// Fewer elements to build than this per thread are not worth a thread:
+// starting one costs more than it saves.
+constexpr size_t kElementsPerThread = 8;
+
+// One element of a parallel batch.
+struct Job {
+  void *element = nullptr;
+  std::string key;           // its key; empty when it keeps its solids
+  bool build = false;        // made anew (else its kept solids rejoin the list)
+  List *made = nullptr;      // what the build appended, in order
+};
+
+// Runs `work(i)` for i in [0, count) on `threads` threads (the caller's
+// among them), calling `progress(done)` on the caller's thread now and then.
+template <class Work, class Progress>
+void runParallel(size_t count, unsigned threads, Work work, Progress progress) {
+  std::atomic<size_t> next{0}, done{0};
+  auto loop = [&](bool caller) {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      work(i);
+      size_t d = done.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (caller) progress(d);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; t++) pool.emplace_back(loop, false);
+  loop(true);
+  for (std::thread &t : pool) t.join();
+  progress(count);
+}
+
+}  // namespace
+
+void vlSetRegenerationThreads(int threads) { requestedThreads = threads < 0 ? 0 : threads; }
+
+namespace {
+
+// The progress of a build, shown in the gauge for large models only (a small
+// model is built before a gauge could be read).
+struct BuildProgress {
+  size_t total = 0, done = 0;
+  int shown = 0;
+  static constexpr size_t kShownFrom = 2000;  // elements
+  void step(size_t n = 1) {
+    done += n;
+    if (total < kShownFrom) return;
+    int percent = static_cast<int>(done * 100 / total);
+    if (percent > 99) percent = 99;
+    if (percent != shown) {
+      shown = percent;
+      kvSetProgress(percent);
+    }
+  }
+  void finish() {
+    if (total >= kShownFrom && shown != 0) kvSetProgress(0);
+  }
+};
+
+// Builds the walls of one floor, in parallel where enough are to be made;
+// false (nothing done) when the floor must be built serially (a procedure,
+// or one thread asked for).
+bool buildWallsInParallel(List *walls, double level, const ProcedureField &field,
+                          BuildProgress &progress) {
+  SolidCache &c = solidCache;
+  // One thread asked for: the plain serial build.
+  if (requestedThreads == 1 || !walls) return false;
+  std::vector<Job> jobs;
+  jobs.reserve(walls->count);
+  size_t toBuild = 0;
+  for (ListNode *n = walls->first; n; n = n->next) {
+    Wall *wall = static_cast<Wall *>(n->item);
+    if (!wall || !visible(wall)) continue;
+    Job job;
+    job.element = wall;
+    Key key(c.key);
+    if (!wallKey(key, wall, level, field)) return false;  // a procedure: serial
+    CachedElement *e = nullptr;
+    auto found = c.entries.find(wall);
+    if (found != c.entries.end()) e = &found->second;
+    bool kept = e && e->valid && e->key == c.key;
+    for (size_t i = 0; kept && i < e->solids.size(); i++)
+      kept = c.loose.count(e->solids[i].shown) && contentHash(e->solids[i].shown) == e->solids[i].hash;
+    job.build = !kept;
+    if (job.build) {
+      job.key.swap(c.key);
+      toBuild++;
+    }
+    jobs.push_back(std::move(job));
+  }
+  const unsigned threads =
+      std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(toBuild / kElementsPerThread)));
+  std::vector<size_t> order;  // the jobs to build
+  order.reserve(toBuild);
+  for (size_t i = 0; i < jobs.size(); i++)
+    if (jobs[i].build) {
+      jobs[i].made = mmNewList(nullptr, nullptr);
+      if (!jobs[i].made) {
+        for (Job &j : jobs) mmFreeList(j.made);
+        return false;
+      }
+      order.push_back(i);
+    }
+  const size_t start = progress.done;
+  runParallel(
+      order.size(), threads,
+      [&](size_t i) {
+        Job &job = jobs[order[i]];
+        appendTarget = job.made;
+        buildWall(static_cast<Wall *>(job.element), level, field);
+        appendTarget = nullptr;
+      },
+      [&](size_t done) {
+        progress.done = start;
+        progress.step(done);
+      });
+  // In list order: kept solids rejoin, made ones join and become the entry.
+  for (Job &job : jobs) {
+    CachedElement &e = c.entries[job.element];
+    e.pass = c.pass;
+    if (!job.build) {
+      rejoin(e);
+      continue;
+    }
+    SolidCache::release(e);
+    e.key.swap(job.key);
+    e.valid = true;
+    for (ListNode *n = job.made->first; n; n = n->next) {
+      Solid *solid = static_cast<Solid *>(n->item);
+      if (!solid) continue;
+      MadeSolid m;
+      m.node = mmAppendItem(vlVelor->solids, solid);
+      if (!m.node) {
+        kwFreeSolid(solid);
+        continue;
+      }
+      m.made = m.shown = solid;
+      e.solids.push_back(m);
+    }
+    mmFreeList(job.made);
+    job.made = nullptr;
+  }
+  progress.done = start + jobs.size();
+  return true;
 }
 
 }  // namespace
@@ -777,16 +990,31 @@ void vlBuildSolids() {
   if (!d || !d->solids) return;
   ProcedureField field;
   solidCache.pass++;
+  solidCache.uncached = false;
+  solidCache.stale();
+  BuildProgress progress;
+  for (ListNode *fn = d->floors ? d->floors->first : nullptr; fn; fn = fn->next) {
+    const Floor *floor = static_cast<const Floor *>(fn->item);
+    if (!floor) continue;
+    for (const List *list : {floor->signs, floor->columns, floor->junctions, floor->slabs,
+                             floor->beams, floor->walls})
+      progress.total += list ? list->count : 0;
+    if (floor == d->currentFloor) break;
+  }
   for (ListNode *fn = d->floors ? d->floors->first : nullptr; fn; fn = fn->next) {
     Floor *floor = static_cast<Floor *>(fn->item);
     if (!floor) continue;
     const double level = floor->level;
-    auto each = [](List *list, auto f) {
-      for (ListNode *n = list ? list->first : nullptr; n; n = n->next)
+    auto each = [&progress](List *list, auto f) {
+      for (ListNode *n = list ? list->first : nullptr; n; n = n->next) {
         if (n->item) f(n->item);
+        progress.step();
+      }
     };
     each(floor->signs, [&](void *e) {
-      if (visible(vlHeader(e)) && vlVelor) buildSign(static_cast<Sign *>(e), level, field);
+      if (!visible(vlHeader(e)) || !vlVelor) return;
+      if (procedureOf(vlHeader(e), field)) solidCache.uncached = true;
+      buildSign(static_cast<Sign *>(e), level, field);
     });
     each(floor->columns, [&](void *e) {
       if (!visible(vlHeader(e)) || !vlVelor) return;
@@ -814,21 +1042,28 @@ void vlBuildSolids() {
       buildCached(
           e, [&](Key &k) { return beamKey(k, beam, level); }, [&] { buildBeam(beam, level); });
     });
-    each(floor->walls, [&](void *e) {
-      if (!visible(vlHeader(e)) || !vlVelor) return;
-      Wall *wall = static_cast<Wall *>(e);
-      buildCached(
-          e, [&](Key &k) { return wallKey(k, wall, level, field); },
-          [&] { buildWall(wall, level, field); });
-    });
+    if (vlVelor && !buildWallsInParallel(floor->walls, level, field, progress))
+      each(floor->walls, [&](void *e) {
+        if (!visible(vlHeader(e)) || !vlVelor) return;
+        Wall *wall = static_cast<Wall *>(e);
+        buildCached(
+            e, [&](Key &k) { return wallKey(k, wall, level, field); },
+            [&] { buildWall(wall, level, field); });
+      });
     if (!vlVelor || floor == vlVelor->currentFloor) break;
   }
+  progress.finish();
   solidCache.sweep();
   solidCache.rehash();
   if (!vlVelor) return;
+  const uint32_t built = solidCount();
   buildLayoutSpaces();
   buildTaskProcedures(field);
-  if (vlVelor) transparentLast();
+  if (!vlVelor) return;
+  if (solidCount() != built) solidCache.uncached = true;
+  for (ListNode *n = vlVelor->tasks ? vlVelor->tasks->first : nullptr; n; n = n->next)
+    if (n->item && procedureOf(static_cast<Task *>(n->item), field)) solidCache.uncached = true;
+  transparentLast();
 }
 
 void vlForgetCachedSolids() { solidCache.clear(); }
@@ -927,6 +1162,7 @@ void show(ListNode *node, MadeSolid *made, Solid *shown, bool cut, const Matrix 
   SolidCache &c = solidCache;
   c.shown.erase(made->shown);
   node->item = shown;
+  made->node = node;
   made->shown = shown;
   made->cut = cut;
   made->at = at;
@@ -949,36 +1185,67 @@ void restoreCachedWhole(List *solids, const Matrix *at) {
 
 }  // namespace
 
+namespace {
+
+// The plane of the current elevation: false when there is none to cut at.
+bool elevationPlane(const Document *d, Matrix *m, Matrix *mi) {
+  if (!d->currentElevation) return false;
+  vlElevationMatrix(m, d->currentElevation);
+  return kwInvertMatrix(mi, m) != 0;
+}
+
+// True when the last whole cut left the list as a cut now would: nothing
+// changed the solids since (the list holds the entries' solids only, each
+// edit since cut what it made) and the elevation is where it was.
+bool cutIsCurrent(const Document *d, bool cutting, const Matrix &m) {
+  const SolidCache &c = solidCache;
+  return c.current && c.cutState.valid && c.cutState.count == d->solids->count &&
+         c.cutState.cutting == cutting && (!cutting || sameMatrix(c.cutState.at, m));
+}
+
+}  // namespace
+
 void vlCutSolidsAtElevation() {
   Document *d = vlVelor;
   if (!d || !d->solids) return;
-  restoreUncut(d->solids);
   Matrix m, mi;
-  bool cutting = d->currentElevation != nullptr;
-  if (cutting) {
-    vlElevationMatrix(&m, d->currentElevation);
-    cutting = kwInvertMatrix(&mi, &m);
-  }
+  const bool cutting = elevationPlane(d, &m, &mi);
+  if (cutIsCurrent(d, cutting, m)) return;
+  restoreUncut(d->solids);
   restoreCachedWhole(d->solids, cutting ? &m : nullptr);
   if (cutting) cutAt(d->solids, m, mi);
   solidCache.rehash();
+  SolidCache &c = solidCache;
+  c.cutState.valid = c.current;
+  c.cutState.cutting = cutting;
+  if (cutting) c.cutState.at = m;
+  c.cutState.count = d->solids->count;
 }
 
 namespace {
 
+void cutNode(ListNode *n, const Matrix &m, const Matrix &mi);
+
 void cutAt(List *solids, const Matrix &m, const Matrix &mi) {
+  for (ListNode *n = solids->first; n; n = n->next) cutNode(n, m, mi);
+}
+
+// Cuts the solid of one node of Document.solids.
+void cutNode(ListNode *n, const Matrix &m, const Matrix &mi) {
   const double e = kwEpsilon;
-  for (ListNode *n = solids->first; n; n = n->next) {
+  {
     Solid *s = static_cast<Solid *>(n->item);
-    if (!s || !s->coordinates || s->coordinates->count == 0) continue;
+    if (!s || !s->coordinates || s->coordinates->count == 0) return;
     MadeSolid *made = regenerable(s) ? solidCache.find(s) : nullptr;
-    if (made && made->cut) continue;  // already cut at this matrix
+    if (made && made->cut) return;  // already cut at this matrix
     if (made && contentHash(s) != made->hash) {
       // Changed since it was made (a script): no longer the entry's solid,
       // it is cut as any other and the element is built at the next build.
       solidCache.shown.erase(s);
       made->made = made->shown = nullptr;
+      made->node = nullptr;
       made = nullptr;
+      solidCache.stale();
     }
     double lo[3] = {1.7976931348623157e+308, 1.7976931348623157e+308, 1.7976931348623157e+308};
     double hi[3] = {-1.7976931348623157e+308, -1.7976931348623157e+308,
@@ -996,7 +1263,7 @@ void cutAt(List *solids, const Matrix &m, const Matrix &mi) {
       // Wholly on the cut side: the solid stays in the list, empty.
       if (made) {
         Solid *empty = kwNewSolid();
-        if (!empty) continue;
+        if (!empty) return;
         copyFields(empty, s);
         show(n, made, empty, true, m);
       } else if (regenerable(s)) {
@@ -1006,24 +1273,24 @@ void cutAt(List *solids, const Matrix &m, const Matrix &mi) {
         kwForgetSolidIndex(s);
       } else {
         Solid *empty = kwCopySolid(s);
-        if (!empty) continue;
+        if (!empty) return;
         kwForgetSolidIndex(empty);
         mmClearList(empty->faces);
         mmClearList(empty->coordinates);
         kwForgetSolidIndex(empty);
         replace(n, s, empty);
       }
-      continue;
+      return;
     }
-    if (lo[1] >= e || hi[1] <= e) continue;
-    if (!(hi[0] - lo[0] > e) || !(-lo[1] > e) || !(hi[2] - lo[2] > e)) continue;
+    if (lo[1] >= e || hi[1] <= e) return;
+    if (!(hi[0] - lo[0] > e) || !(-lo[1] > e) || !(hi[2] - lo[2] > e)) return;
     Solid *cutter = kwNewBox(hi[0] - lo[0], -lo[1], hi[2] - lo[2], 0);
-    if (!cutter) continue;
+    if (!cutter) return;
     kwTranslateSolid(cutter, lo[0], lo[1], lo[2]);
     kwTransformSolid(cutter, &mi);
     Solid *result = kwSubtractSolids(s, cutter);
     kwFreeSolid(cutter);
-    if (!result) continue;  // the boolean gave nothing: keep the solid whole
+    if (!result) return;  // the boolean gave nothing: keep the solid whole
     result->elementId = s->elementId;
     result->kind = s->kind;
     result->tag = s->tag;
@@ -1040,9 +1307,367 @@ void cutAt(List *solids, const Matrix &m, const Matrix &mi) {
 
 }  // namespace
 
+// ---- Regenerating what an edit touched -------------------------------------------------
+
+namespace {
+
+// The elements the edit under way touches, and the joins of its members as
+// they were before it: a member moved away from a junction changes the
+// solids of the members it left, and the junction it left may be gone.
+struct EditScope {
+  int depth = 0;
+  bool known = true;  // false: an element of a kind whose solids are not followed
+  std::vector<void *> elements;
+  std::vector<const void *> oldJunctions;  // addresses only: they may be freed
+  std::vector<void *> oldNeighbours;       // the other members of those
+};
+EditScope editScope;
+
+bool isMember(int32_t type) { return type == vlTypeWall || type == vlTypeBeam; }
+
+// The element's floor, for the kinds an edit may be followed for.
+Floor *floorOf(void *element) {
+  return static_cast<ConstructedObject *>(static_cast<ObjectHeader *>(element))->floor;
+}
+
+// The elements whose solids may change with the touched ones: each touched
+// wall, beam, post or slab, the host wall of a touched opening, and the
+// junctions of the members among them with every member they join. False
+// when an element of another kind is touched.
+struct Touched {
+  void *element;
+  bool junction;  // a Junction, which has no object header
+};
+
+bool touchedElements(std::vector<Touched> &out) {
+  std::unordered_set<void *> seen;
+  auto add = [&](void *e, bool junction = false) {
+    if (e && seen.insert(e).second) out.push_back({e, junction});
+  };
+  for (void *e : editScope.elements) {
+    if (!e) continue;
+    const int32_t type = vlObjectType(vlHeader(e));
+    if (type == vlTypeOpening) {
+      add(static_cast<Opening *>(e)->wall);
+      continue;
+    }
+    if (type != vlTypeWall && type != vlTypeBeam && type != vlTypeColumn && type != vlTypeSlab)
+      return false;
+    add(e);
+  }
+  for (void *e : editScope.oldNeighbours) add(e);
+  const size_t named = out.size();
+  for (size_t i = 0; i < named; i++) {
+    if (!isMember(vlObjectType(vlHeader(out[i].element)))) continue;
+    const JunctionMember *m = static_cast<const JunctionMember *>(out[i].element);
+    for (Junction *j : {m->startJunction, m->endJunction}) {
+      if (!j) continue;
+      add(j, true);
+      for (ListNode *n = j->members ? j->members->first : nullptr; n; n = n->next) add(n->item);
+    }
+  }
+  return true;
+}
+
+// The key of an element the edit may have changed; false when it cannot be
+// cached (a procedure).
+bool keyOf(Key &k, void *e, double level, const ProcedureField &field, bool junction) {
+  if (junction) return junctionKey(k, static_cast<Junction *>(e), level);
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeWall: return wallKey(k, static_cast<Wall *>(e), level, field);
+    case vlTypeBeam: return beamKey(k, static_cast<Beam *>(e), level);
+    case vlTypeColumn: return columnKey(k, static_cast<Column *>(e), level, field);
+    case vlTypeSlab: return slabKey(k, static_cast<Slab *>(e), level);
+    default: return false;
+  }
+}
+
+void buildOne(void *e, double level, const ProcedureField &field, bool junction) {
+  if (junction) return buildJunction(static_cast<Junction *>(e), level);
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeWall: return buildWall(static_cast<Wall *>(e), level, field);
+    case vlTypeBeam: return buildBeam(static_cast<Beam *>(e), level);
+    case vlTypeColumn: return buildColumn(static_cast<Column *>(e), level, field);
+    case vlTypeSlab: return buildSlab(static_cast<Slab *>(e), level);
+    default: return;
+  }
+}
+
+bool transparent(const Solid *s) { return s->colour[3] != 1.0; }
+
+// A junction the edit made (a member moved onto another's end) that makes
+// no solid gets its entry, with no solid; false (nothing done) when it makes
+// one, which a whole regeneration then puts in its place.
+bool newJunctionWithoutSolids(Junction *junction, double level, List *scratch) {
+  SolidCache &c = solidCache;
+  Key key(c.key);
+  junctionKey(key, junction, level);
+  appendTarget = scratch;
+  buildJunction(junction, level);
+  appendTarget = nullptr;
+  if (scratch->count) {
+    while (scratch->first) {
+      kwFreeSolid(scratch->first->item);
+      mmRemoveNode(scratch, scratch->first);
+    }
+    return false;
+  }
+  CachedElement &entry = c.entries[junction];
+  entry.pass = c.pass;
+  entry.valid = true;
+  entry.key.swap(c.key);
+  return true;
+}
+
+// A wall just added as the last wall of the current floor, joined to nothing
+// and without openings, is the last element a whole build meets: its opaque
+// solids go after every other opaque solid and its transparent ones, in
+// reverse order, before the other transparent ones. Appends them there, cut,
+// as its entry; false (nothing done) for any other element.
+bool appendNewWall(void *e, const ProcedureField &field, List *scratch) {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  if (vlObjectType(vlHeader(e)) != vlTypeWall) return false;
+  Wall *wall = static_cast<Wall *>(e);
+  Floor *floor = wall->floor;
+  if (!floor || floor != d->currentFloor || !floor->walls || !floor->walls->last ||
+      floor->walls->last->item != wall || !visible(wall) || wall->startJunction ||
+      wall->endJunction || (wall->openings && wall->openings->count))
+    return false;
+  Key key(c.key);
+  if (!wallKey(key, wall, floor->level, field)) return false;
+  appendTarget = scratch;
+  buildWall(wall, floor->level, field);
+  appendTarget = nullptr;
+  // The transparent tail, which the new solids go before.
+  ListNode *tail = nullptr;
+  for (ListNode *n = d->solids->last; n && n->item && transparent(static_cast<Solid *>(n->item));
+       n = n->previous)
+    tail = n;
+  ListNode *oldLast = d->solids->last;
+  std::vector<Solid *> order;
+  for (ListNode *n = scratch->first; n; n = n->next)
+    if (n->item && !transparent(static_cast<Solid *>(n->item))) order.push_back(static_cast<Solid *>(n->item));
+  for (ListNode *n = scratch->last; n; n = n->previous)
+    if (n->item && transparent(static_cast<Solid *>(n->item))) order.push_back(static_cast<Solid *>(n->item));
+  mmClearList(scratch);
+  CachedElement &entry = c.entries[e];
+  entry.pass = c.pass;
+  entry.valid = true;
+  entry.key.swap(c.key);
+  entry.solids.reserve(order.size());
+  // Addresses of the entry's solids are kept by the index: no reallocation
+  // once the first is taken.
+  for (Solid *solid : order) {
+    MadeSolid made;
+    made.node = mmAppendItem(d->solids, solid);
+    if (!made.node) {
+      // As a build whose append fails: the solid is not shown.
+      kwFreeSolid(solid);
+      continue;
+    }
+    made.made = made.shown = solid;
+    made.hash = contentHash(solid);
+    entry.solids.push_back(made);
+  }
+  // The old transparent solids go back after the new ones, in their order.
+  for (ListNode *n = tail, *end = oldLast; n;) {
+    ListNode *next = n == end ? nullptr : n->next;
+    mmMoveToBack(d->solids, n);
+    n = next;
+  }
+  Matrix m, mi;
+  const bool cutting = elevationPlane(d, &m, &mi);
+  for (MadeSolid &made : entry.solids) {
+    c.shown[made.shown] = &made;
+    c.shownCount++;
+    if (cutting) cutNode(made.node, m, mi);
+  }
+  c.cutState.count = d->solids->count;
+  return true;
+}
+
+// Makes again the solids of the elements the edit touched whose keys
+// changed, each in the list nodes of the solids it replaces, and cuts them at
+// the elevation: the list is then what a whole regeneration and cut would
+// give. False when that cannot be had this way (the caller regenerates
+// everything; what was replaced so far is in order for that).
+bool regenerateTouched() {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  Matrix m, mi;
+  const bool cutting = elevationPlane(d, &m, &mi);
+  if (!editScope.known || !cutIsCurrent(d, cutting, m) || c.shownCount != d->solids->count)
+    return false;
+  std::vector<Touched> elements;
+  if (!touchedElements(elements)) return false;
+  // A junction the edit's members left, which the build now may not meet:
+  // with no solid it is simply forgotten (a whole build that meets it makes
+  // its entry again); one with solids is left to a whole regeneration.
+  {
+    std::unordered_set<const void *> now;
+    for (const Touched &t : elements)
+      if (t.junction) now.insert(t.element);
+    for (const void *j : editScope.oldJunctions) {
+      if (now.count(j)) continue;
+      auto found = c.entries.find(j);
+      if (found == c.entries.end()) continue;
+      if (!found->second.solids.empty()) return false;
+      c.entries.erase(found);
+    }
+  }
+  ProcedureField field;
+  List *scratch = mmNewList(nullptr, nullptr);
+  if (!scratch) return false;
+  bool done = true;
+  for (const Touched &t : elements) {
+    void *e = t.element;
+    const bool junction = t.junction;
+    // A junction counts as visible when its first member does; its floor is
+    // that member's.
+    void *owner = e;
+    if (junction) {
+      const Junction *j = static_cast<Junction *>(e);
+      owner = j->members && j->members->first ? j->members->first->item : nullptr;
+    }
+    auto found = c.entries.find(e);
+    if (found == c.entries.end() && !junction && appendNewWall(e, field, scratch)) continue;
+    if (found == c.entries.end() && junction && owner && floorOf(owner) &&
+        newJunctionWithoutSolids(static_cast<Junction *>(e), floorOf(owner)->level, scratch))
+      continue;
+    // Only elements the last whole build met (a visible element on a floor up
+    // to the current one) have an entry; any other is left to a whole build.
+    if (found == c.entries.end() || !found->second.valid || !owner || !floorOf(owner) ||
+        (!junction && !visible(vlHeader(e)))) {
+      done = false;
+      break;
+    }
+    CachedElement &entry = found->second;
+    Key key(c.key);
+    if (!keyOf(key, e, floorOf(owner)->level, field, junction)) {
+      done = false;
+      break;
+    }
+    if (c.key == entry.key) continue;
+    bool inPlace = true;
+    for (const MadeSolid &made : entry.solids)
+      inPlace = inPlace && made.node && made.node->item == made.shown;
+    if (!inPlace) {
+      done = false;
+      break;
+    }
+    appendTarget = scratch;
+    buildOne(e, floorOf(owner)->level, field, junction);
+    appendTarget = nullptr;
+    // The new solids take the old ones' places only when a whole build would
+    // put them there: as many, each as opaque or transparent as the one it
+    // replaces.
+    bool same = scratch->count == entry.solids.size();
+    size_t i = 0;
+    for (ListNode *n = scratch->first; same && n; n = n->next, i++)
+      same = n->item && transparent(static_cast<Solid *>(n->item)) ==
+                            transparent(entry.solids[i].shown);
+    if (!same) {
+      while (scratch->first) {
+        kwFreeSolid(scratch->first->item);
+        mmRemoveNode(scratch, scratch->first);
+      }
+      done = false;
+      break;
+    }
+    i = 0;
+    for (ListNode *n = scratch->first; n; n = n->next, i++) {
+      MadeSolid &made = entry.solids[i];
+      ListNode *node = made.node;
+      c.shown.erase(made.shown);
+      if (made.made != made.shown) kwFreeSolid(made.made);
+      kwFreeSolid(made.shown);
+      made = MadeSolid();
+      made.made = made.shown = static_cast<Solid *>(n->item);
+      made.node = node;
+      node->item = made.shown;
+      made.hash = contentHash(made.shown);
+      c.shown[made.shown] = &made;
+      if (cutting) cutNode(node, m, mi);  // a cut solid's hash is taken below
+    }
+    mmClearList(scratch);
+    entry.key.swap(c.key);
+  }
+  mmFreeList(scratch);
+  c.rehash();
+  return done;
+}
+
+}  // namespace
+
+namespace {
+
+// The elements of `elements` and the joins of its members as they are now.
+void noteJoins(const List *elements, EditScope &scope) {
+  scope.elements.clear();
+  scope.oldJunctions.clear();
+  scope.oldNeighbours.clear();
+  for (ListNode *n = elements ? elements->first : nullptr; n; n = n->next) {
+    if (!n->item) continue;
+    scope.elements.push_back(n->item);
+    if (!isMember(vlObjectType(vlHeader(n->item)))) continue;
+    const JunctionMember *m = static_cast<const JunctionMember *>(n->item);
+    for (const Junction *j : {m->startJunction, m->endJunction}) {
+      if (!j) continue;
+      scope.oldJunctions.push_back(j);
+      for (ListNode *o = j->members ? j->members->first : nullptr; o; o = o->next)
+        if (o->item && o->item != m) scope.oldNeighbours.push_back(o->item);
+    }
+  }
+}
+
+// The joins a gesture's press noted, for the edit its release makes.
+struct Prepared {
+  const List *list = nullptr;
+  EditScope scope;
+} prepared;
+
+}  // namespace
+
+void vlPrepareElementEdit(const List *elements) {
+  prepared.list = elements;
+  noteJoins(elements, prepared.scope);
+}
+
+void vlBeginElementEdit(const List *elements) {
+  if (editScope.depth++ > 0) {
+    editScope.known = false;  // nested edits: not followed
+    return;
+  }
+  editScope.known = true;
+  noteJoins(elements, editScope);
+  // The same elements as the press noted: the joins they had then count too
+  // (the drag may have left and made junctions since).
+  if (prepared.list == elements && prepared.scope.elements == editScope.elements) {
+    const EditScope &p = prepared.scope;
+    editScope.oldJunctions.insert(editScope.oldJunctions.end(), p.oldJunctions.begin(),
+                                  p.oldJunctions.end());
+    editScope.oldNeighbours.insert(editScope.oldNeighbours.end(), p.oldNeighbours.begin(),
+                                   p.oldNeighbours.end());
+  }
+  prepared = Prepared();
+}
+
+void vlEndElementEdit() {
+  if (editScope.depth > 0) editScope.depth--;
+  if (editScope.depth == 0) {
+    editScope.elements.clear();
+    editScope.oldJunctions.clear();
+    editScope.oldNeighbours.clear();
+  }
+}
+
+void vlNoteSolidsChanged() { solidCache.stale(); }
+
 void vlRegenerateBuildingSolids() {
   Document *d = vlVelor;
   if (!d || !d->solids) return;
+  if (editScope.depth > 0 && regenerateTouched()) return;
   // The building solids leave the list; the build takes back those of
   // unchanged elements and the rest is freed.
   std::unordered_set<const Solid *> &loose = solidCache.loose;
@@ -1059,6 +1684,8 @@ void vlRegenerateBuildingSolids() {
   vlBuildSolids();
   for (const Solid *s : loose) kwFreeSolid(const_cast<Solid *>(s));
   loose.clear();
+  SolidCache &c = solidCache;
+  c.current = vlVelor && !c.uncached && c.shownCount == vlVelor->solids->count;
 }
 
 void vlSetCurrentCamera(Camera *camera) {

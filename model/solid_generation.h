@@ -9,6 +9,7 @@
 #include <cstddef>
 
 struct Camera;
+struct List;
 struct Solid;
 
 // Appends the solids of every visible element of the floors up to and
@@ -24,8 +25,15 @@ struct Solid;
 // exact copies of its cached solids instead of being built again, so a build
 // after an edit makes only what the edit changed (the edited elements and
 // those whose joins or openings it moved). Elements with a procedure are
-// always built.
+// always built. The walls of a floor are built by several threads when many
+// are to be made (vlSetRegenerationThreads); a large model's build shows its
+// progress in the gauge (kvSetProgress), which also lets the window answer.
 void vlBuildSolids();
+
+// The number of threads that build the walls of a floor: 0 (the start
+// value) as many as the machine has cores, 1 none but the caller's. The
+// result is the same solid for solid whatever the number.
+void vlSetRegenerationThreads(int threads);
 
 // Frees the cached solids of vlBuildSolids, so that the next build makes
 // every solid anew. The document's teardown calls it.
@@ -43,6 +51,29 @@ void vlCutSolidsAtElevation();
 // 2 of the view refresh): frees every solid of Document.solids whose element
 // id is neither 0 nor -1 and calls vlBuildSolids. The caller cuts afterwards.
 void vlRegenerateBuildingSolids();
+
+// An edit of the elements of `elements` (a list of model elements, as a
+// transaction's objects) begins: until its end, a regeneration of the
+// building solids makes again only the solids of those elements, of the host
+// walls of openings among them and of the junctions of walls and beams among
+// them with their other members (before and after the edit), and cuts only
+// those, provided the list holds just what the last whole regeneration and
+// cut left there (no script solids, no element with a procedure, the same
+// elevation) and every solid keeps its place (a junction made or left by the
+// edit has no solid; a new wall is the last of the current floor). Otherwise,
+// and for elements of other kinds, the regeneration is the whole one. Either
+// way the solids are those a whole regeneration would make. Nested edits
+// regenerate as a whole.
+void vlBeginElementEdit(const List *elements);
+void vlEndElementEdit();
+// A gesture that moves `elements` live and makes its edit at the release
+// notes their joins at its press: the edit the release begins with the same
+// list then also regenerates what the elements were joined to before the drag.
+void vlPrepareElementEdit(const List *elements);
+
+// A solid of Document.solids was handed to code that may change it (a script
+// primitive): the next regeneration and cut look at every solid again.
+void vlNoteSolidsChanged();
 
 // Makes the camera current and rebuilds the 3-D model for it: the generated
 // lines and the building solids are freed and made again; the script's

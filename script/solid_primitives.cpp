@@ -13,6 +13,7 @@
 #include "geometry/region.h"
 #include "geometry/solid.h"
 #include "geometry/sweep.h"
+#include "model/solid_generation.h"
 #include "model/document.h"
 #include "script/primitives.h"
 #include "script/solid_arguments.h"
@@ -93,6 +94,7 @@ long long bounded_smoothing(long long steps, long long points) {
 
 Solid *solid_at(double index) {
   if (!vlVelor || !vlVelor->solids || !(index >= 1) || index > vlVelor->solids->count) return nullptr;
+  vlNoteSolidsChanged();  // the caller may change it
   return static_cast<Solid *>(mmNthItem(vlVelor->solids, static_cast<uint32_t>(index) - 1));
 }
 

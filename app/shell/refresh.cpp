@@ -110,7 +110,12 @@ static const int pageOrder[] = {0x800000, 0x40, 0x400, 0x40000, 0x1000, 0x100, 0
                                 0x200, 0x80, 0x20, 0x2000, 0x10, 0x20000};
 
 void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
-  if (!vlDefaultRefresh) return;
+  if (!vlDefaultRefresh) {
+    // The model changed and its solids were not made again: the next
+    // regeneration must look at every element, not only an edit's.
+    if (flags & 2) vlNoteSolidsChanged();
+    return;
+  }
   if (running.depth > 0) {
     // Regenerations already begun (or past, once the windows are being
     // updated) are not run again: a model procedure that asks for its own

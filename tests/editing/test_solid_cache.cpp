@@ -5,6 +5,7 @@
 // made again.
 #include "editing_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <unordered_map>
@@ -296,3 +297,144 @@ TEST_F(SolidCacheTest, ASolidChangedBehindTheCacheIsMadeAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves the elements by (dx, dy) as the displacement's transaction does.
+void commitMove(std::initializer_list<void *> elements, double dx, double dy) {
+  Transaction *t = vlNewTransaction();
+  Vector *d = mmNew<Vector>();
+  *d = Vector{dx, dy, 0, 0};
+  t->type = 38;
+  for (void *e : elements) mmAppendItem(t->objects, e);
+  mmAppendItem(t->values, d);
+  ASSERT_EQ(vlCommitTransaction(t), 1);
+}
+
+}  // namespace
+
+// Moves committed, undone and redone regenerate, inside the edit, only the
+// elements they touch and those joined to them: after each step the list is
+// what a regeneration from nothing makes, with the section crossing the
+// moved walls, windows selected (another colour) and half-transparent
+// elements (which sit at the end of the list) among them.
+TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
+  // The refresh the performers ask for regenerates and cuts, as the
+  // application's does.
+  bridge().refresh = [](int, int flags) {
+    if (flags & 2) vlRegenerateBuildingSolids();
+    if (flags & 6) vlCutSolidsAtElevation();
+  };
+  crossingElevation(10.1);
+  // A row of walls joined end to end, a wall joined across two of them, a
+  // window in every other wall, a beam, a post and a slab.
+  for (int i = 0; i < 6; i++) draw(30, 5 + 4 * i, 10, 9 + 4 * i, 10);
+  draw(30, 13, 10, 13, 16);
+  for (int i = 0; i < 6; i += 2) draw(16, 6 + 4 * i, 10, 6 + 4 * i, 10);
+  draw(6, 5, 20, 15, 20);
+  draw(8, 25.25, 20.25, 0, 0);
+  draw(23, 28, 14, 31, 14);
+  Polyline *outline = static_cast<Polyline *>(
+      static_cast<Slab *>(floor()->slabs->last->item)->region->polylines->first->item);
+  Vector c{31, 17, 0, 1}, e{28, 17, 0, 1};
+  kwAppendPolylinePoint(outline, &c);
+  kwAppendPolylinePoint(outline, &e);
+  regenerate();
+  ASSERT_EQ(firstDifference(solidsText(), fromNothing()), "");
+  std::mt19937 random(5901);
+  auto integer = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto nth = [&](const List *list) { return mmNthItem(list, static_cast<uint32_t>(integer(0, list->count - 1))); };
+  for (int step = 0; step < 120; step++) {
+    const int choice = integer(0, 10);
+    if (choice < 4) {
+      void *e = nth(floor()->walls);
+      if (integer(0, 3) == 0) vlHeader(e)->selected = !vlHeader(e)->selected;
+      commitMove({e}, integer(-2, 2) * 0.25, integer(-2, 2) * 0.25);
+    } else if (choice == 4) {
+      commitMove({nth(floor()->walls), nth(floor()->walls)}, 0.5, 0);
+    } else if (choice == 5 && integer(0, 1)) {
+      // The displacement tool: a selected wall dragged (its joins following
+      // live) and released.
+      vlUnselectAll();
+      vlHeader(nth(floor()->walls))->selected = 1;
+      regenerate();  // as the selection's own refresh
+      gesture(38, 20, 20, 20 + integer(-4, 4) * 0.5, 20 + integer(-2, 2) * 0.5);
+      vlUnselectAll();
+      regenerate();
+    } else if (choice == 5) {
+      commitMove({floor()->beams->first->item, floor()->columns->first->item, floor()->slabs->first->item},
+                 0, integer(-1, 1) * 0.5);
+    } else if (choice == 6) {
+      Wall *w = static_cast<Wall *>(nth(floor()->walls));
+      if (w->openings && w->openings->count) commitMove({w->openings->first->item}, 0.25, 0);
+    } else if (choice == 7) {
+      // A new wall, joined to nothing or to the last one drawn.
+      const double x = integer(0, 1) ? 40 : integer(5, 30);
+      draw(30, x, 25 + integer(0, 3), x + 2, 25 + integer(0, 3));
+    } else if (choice < 10) {
+      vlUndo();
+    } else {
+      vlRedo();
+    }
+    ASSERT_EQ(vlCheckDocument(), 1) << "step " << step << ": " << vlDocumentFault();
+    if (step % 2) continue;
+    const std::string incremental = solidsText(), whole = fromNothing();
+    ASSERT_EQ(firstDifference(incremental, whole), "") << "step " << step << " (" << choice << ")";
+  }
+  bridge().refresh = nullptr;
+}
+
+// The walls of a floor built by several threads give, solid for solid, what
+// one thread builds: walls with windows and selected ones, cut by the
+// section, on a floor beside one whose wall has a procedure (built serially).
+TEST_F(SolidCacheTest, ThreadsBuildWhatOneThreadBuilds) {
+  crossingElevation(12.1);
+  for (int row = 0; row < 6; row++)
+    for (int i = 0; i < 8; i++) draw(30, 5 + 5 * i, 5 + 3 * row, 10 + 5 * i, 5 + 3 * row);
+  for (int row = 0; row < 6; row++)
+    for (int i = 0; i < 8; i += 2) draw(16, 7 + 5 * i, 5 + 3 * row, 7 + 5 * i, 5 + 3 * row);
+  int n = 0;
+  for (ListNode *w = floor()->walls->first; w; w = w->next, n++)
+    if (n % 7 == 0) static_cast<Wall *>(w->item)->selected = 1;
+  vlSetRegenerationThreads(1);
+  const std::string serial = fromNothing();
+  for (int threads : {2, 3, 8}) {
+    vlSetRegenerationThreads(threads);
+    EXPECT_EQ(firstDifference(fromNothing(), serial), "") << threads << " threads";
+  }
+  vlSetRegenerationThreads(0);
+  uint32_t openings = 0;
+  for (ListNode *w = floor()->walls->first; w; w = w->next)
+    openings += static_cast<Wall *>(w->item)->openings->count;
+  EXPECT_EQ(openings, 24u);  // cut from their walls
+  EXPECT_EQ(doc()->solids->count, 48u);
+}
+
+// A large build shows its progress in the gauge, rising, and leaves it at 0;
+// a small one does not touch it.
+TEST_F(SolidCacheTest, ALargeBuildShowsItsProgress) {
+  struct Case {
+    int walls;
+    bool shown;
+  };
+  for (const Case &c : {Case{50, false}, Case{2500, true}}) {
+    while (floor()->walls->count < static_cast<uint32_t>(c.walls)) {
+      const uint32_t i = floor()->walls->count;
+      Wall *w = vlCopyWall(doc()->prototypes.wall);
+      w->floor = floor();
+      Vector a{3.0 * (i % 50), 3.0 * (i / 50), 0, 1}, b{a.x + 2, a.y, 0, 1};
+      vlPlaceWall(w, &a, &b);
+      vlLinkWall(w);
+    }
+    bridge().progress.clear();
+    vlForgetCachedSolids();
+    regenerate();
+    const std::vector<int> &p = bridge().progress;
+    ASSERT_EQ(!p.empty(), c.shown) << c.walls << " walls";
+    if (p.empty()) continue;
+    EXPECT_TRUE(std::is_sorted(p.begin(), p.end() - 1)) << c.walls << " walls";
+    EXPECT_GE(p.size(), 10u);  // it moves while the walls are built
+    EXPECT_EQ(p.back(), 0);
+    EXPECT_EQ(doc()->solids->count, static_cast<uint32_t>(c.walls));
+  }
+}

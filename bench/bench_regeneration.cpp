@@ -1,0 +1,106 @@
+// Regeneration of a large building: the first regeneration (every solid made
+// anew, then the cut at the elevation), and one wall moved and the move undone
+// with the refresh's regeneration after each, at 10 floors of 100, 1,000 and
+// 9,900 walls with one window per two walls. Peak memory (VmHWM) is reported
+// as a counter. Run by hand: build/bench/bench_regeneration; one core with
+// `taskset -c 0`, threads with KV_REGENERATION_THREADS.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "editing/transaction.h"
+#include "geometry/list.h"
+#include "model/document.h"
+#include "model/document_lifecycle.h"
+#include "model/floor.h"
+#include "model/solid_generation.h"
+#include "model/wall.h"
+#include "app/shell/headless/recording_bridge.h"
+
+// The benchmark building (bench/benchmark_building.cpp).
+void kvBuildBenchmarkBuilding(int floors, int walls, int openings);
+
+namespace {
+
+double peakMegabytes() {
+  FILE *f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
+  std::fclose(f);
+  return kb / 1024;
+}
+
+// KV_REGENERATION_THREADS=n builds with n threads (default: one per core).
+const bool threadsSet = [] {
+  if (const char *n = std::getenv("KV_REGENERATION_THREADS")) vlSetRegenerationThreads(std::atoi(n));
+  return true;
+}();
+
+void regenerate() {
+  vlRegenerateBuildingSolids();
+  vlCutSolidsAtElevation();
+}
+
+void FirstRegeneration(benchmark::State &state) {
+  if (!vlVelor) vlCreateDocument(0);
+  bridge().reset();
+  const int walls = static_cast<int>(state.range(0));
+  kvBuildBenchmarkBuilding(10, walls, walls / 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    vlForgetCachedSolids();
+    mmClearList(vlVelor->solids);
+    state.ResumeTiming();
+    regenerate();
+    benchmark::DoNotOptimize(vlVelor->solids->count);
+  }
+  state.counters["walls"] = 10.0 * walls;
+  state.counters["solids"] = static_cast<double>(vlVelor->solids->count);
+  state.counters["peak_MB"] = peakMegabytes();
+  vlDestroyDocument();
+}
+BENCHMARK(FirstRegeneration)->Arg(100)->Arg(1000)->Arg(9900)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Moves the wall by (dx, 0) as the displacement tool records it at the release.
+void moveWall(Wall *wall, double dx) {
+  Transaction *t = vlNewTransaction();
+  Vector *d = mmNew<Vector>();
+  *d = Vector{dx, 0, 0, 0};
+  t->type = 38;
+  mmAppendItem(t->objects, wall);
+  mmAppendItem(t->values, d);
+  vlCommitTransaction(t);
+}
+
+// One iteration: the move and its regeneration, then the undo and its. The
+// performers' refresh regenerates and cuts, as the application's does.
+void MoveWallAndUndo(benchmark::State &state) {
+  if (!vlVelor) vlCreateDocument(0);
+  bridge().reset();
+  bridge().refresh = [](int, int flags) {
+    if (flags & 2) vlRegenerateBuildingSolids();
+    if (flags & 6) vlCutSolidsAtElevation();
+  };
+  const int walls = static_cast<int>(state.range(0));
+  kvBuildBenchmarkBuilding(10, walls, walls / 2);
+  regenerate();
+  Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 9));
+  Wall *wall = static_cast<Wall *>(floor->walls->first->item);
+  for (auto _ : state) {
+    moveWall(wall, 0.5);
+    vlUndo();
+    benchmark::DoNotOptimize(vlVelor->solids->count);
+  }
+  state.counters["walls"] = 10.0 * walls;
+  state.counters["peak_MB"] = peakMegabytes();
+  bridge().reset();
+  vlDestroyDocument();
+}
+BENCHMARK(MoveWallAndUndo)->Arg(100)->Arg(1000)->Arg(9900)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
