@@ -9,6 +9,7 @@
 
 #include "app/bridge.h"
 #include "engineering/layout.h"
+#include "geometry/face.h"
 #include "geometry/polyline.h"
 #include "geometry/primitive.h"
 #include "geometry/region.h"
