@@ -39,7 +39,11 @@ void BM_SunMask(benchmark::State& state) {
   for (auto _ : state) {
     FaceIndex index;
     index.build(grid.faces);
-    const SunMask mask = kPolar ? polarMask(index, eye, 1000, 700) : cylindricalMask(index, eye, 1000, 700);
+    SunMask mask(1000, 700);
+    if (kPolar)
+      polarMask(index, eye, &mask);
+    else
+      cylindricalMask(index, eye, &mask);
     masked = mask.masked();
     benchmark::DoNotOptimize(masked);
   }
