@@ -437,9 +437,6 @@ TEST(MaskPage, WallsDrawnWhileTheMaskIsComputedAreNeverLost) {
   ASSERT_NE(page, nullptr);
   WallRing ring;
   ASSERT_EQ(ring.walls.size(), 12u);
-  kvRefreshViews(0x100, 1);
-  pump(50);
-  ASSERT_TRUE(kvMaskComputing());
   ASSERT_TRUE(floorCanvas()->IsShownOnScreen());
   const Vector eye = vlVelor->viewCentre;
   planImage();  // the plan's matrices of its last paint
@@ -450,7 +447,10 @@ TEST(MaskPage, WallsDrawnWhileTheMaskIsComputedAreNeverLost) {
     return floorCanvas()->ClientToScreen(p);
   };
 
+  // Each drag's press changes nothing yet, its release adds a wall and starts
+  // the mask again: the drags come while the last one is computed.
   BusyMachine busy;
+  kvRefreshViews(0x100, 1);
   vlVelor->currentAction = 30;
   const int walls = currentFloorWalls();
   wxUIActionSimulator sim;

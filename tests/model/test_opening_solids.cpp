@@ -265,8 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The frame and glazing of every style, and a wall with the three holes cut
 // from it, moved into place as solid generation moves them, exported to STL
-// and read back by admesh (the reader matches vertices by position, as every STL reader does): nothing to repair (no degenerate
-// facet, no edge to join, no facet to reverse) and the volumes kept. Arched
+// and read back by admesh (the reader matches vertices by position, as every
+// STL reader does): nothing to repair (no degenerate facet, no edge to join,
+// no facet to reverse) and the volumes kept. Arched
 // frames had faces whose corners a rounding apart became one once moved.
 TEST_F(OpeningSolidsTest, EveryStyleExportsToStlThatReadsBackClean) {
   Solid *wall = kwNewBox(4, 0.3, 2.5, 0);
@@ -320,6 +321,12 @@ TEST_F(OpeningSolidsTest, EveryStyleExportsToStlThatReadsBackClean) {
     EXPECT_NEAR(std::stod(m[1]), volumes[k], 1e-4 * volumes[k] + 1e-6) << name;
   }
   std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+  // The document's solids are the test's own: the document leaves them to
+  // whoever made them.
+  while (vlVelor->solids->last) {
+    kwFreeSolid(static_cast<Solid *>(vlVelor->solids->last->item));
+    mmRemoveLast(vlVelor->solids);
+  }
 }
 
 }  // namespace
