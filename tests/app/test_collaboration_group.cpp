@@ -245,8 +245,14 @@ TEST(CollaborationGroup, Client) {
       180000));
 
   EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
-  // Selection and the user's name are this client's own; the rest is shared.
+  // Selection, the user's name and the other users (the relay tells each
+  // client of the others in the order they greeted it) are this client's own;
+  // the rest is shared.
   vlUnselectAll();
+  while (vlVelor->users->count > 1) {
+    vlFreeUser(vlVelor->users->last->item);
+    mmRemoveLast(vlVelor->users);
+  }
   std::snprintf(vlVelor->currentUser->name, sizeof vlVelor->currentUser->name, "group");
   ASSERT_EQ(vlWriteDocument(widen(env("KV_GROUP_OUT")).c_str()), 1);
 }
