@@ -148,8 +148,14 @@ endif()
 # The sun-mask page: shown by its command, switched by a click, exported.
 kv_app_test_program(velor_app_mask_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_mask_page.cpp)
 if(KV_XVFB_RUN)
-  add_test(NAME app_mask_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_mask_tests>)
-  set_tests_properties(app_mask_page PROPERTIES
+  set(kv_mask_drags MaskPage.WallsDrawnWhileTheMaskIsComputedAreNeverLost)
+  add_test(NAME app_mask_page COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_mask_tests> --gtest_filter=-${kv_mask_drags})
+  # The drags while the mask is computed load every processor on purpose:
+  # that test runs alone, so that the load it makes slows no other test.
+  add_test(NAME app_mask_drags_under_load
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_mask_tests> --gtest_filter=${kv_mask_drags})
+  set_tests_properties(app_mask_drags_under_load PROPERTIES RUN_SERIAL TRUE)
+  set_tests_properties(app_mask_page app_mask_drags_under_load PROPERTIES
     TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
