@@ -50,6 +50,9 @@
 // The benchmark building (bench/benchmark_building.cpp).
 void kvBuildBenchmarkBuilding(int floors, int walls, int openings);
 
+// The benchmarks' shared edits (bench/benchmark_edits.cpp).
+void kvMoveBenchmarkWall(Wall *wall, double dx);
+
 namespace {
 
 // ---- Memory ------------------------------------------------------------------------
@@ -141,15 +144,7 @@ std::vector<Wall *> allWalls() {
 }
 
 // Moves the wall by (dx, 0) as the displacement tool records it at the release.
-void moveWall(Wall *wall, double dx) {
-  Transaction *t = vlNewTransaction();
-  Vector *d = mmNew<Vector>();
-  *d = Vector{dx, 0, 0, 0};
-  t->type = 38;
-  mmAppendItem(t->objects, wall);
-  mmAppendItem(t->values, d);
-  vlCommitTransaction(t);
-}
+void moveWall(Wall *wall, double dx) { kvMoveBenchmarkWall(wall, dx); }
 
 // A wall of the middle floor with a window and neighbours.
 Wall *middleWall() {

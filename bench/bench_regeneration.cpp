@@ -22,6 +22,9 @@
 // The benchmark building (bench/benchmark_building.cpp).
 void kvBuildBenchmarkBuilding(int floors, int walls, int openings);
 
+// The benchmarks' shared edits (bench/benchmark_edits.cpp).
+void kvMoveBenchmarkWall(Wall *wall, double dx);
+
 namespace {
 
 double peakMegabytes() {
@@ -67,15 +70,7 @@ void FirstRegeneration(benchmark::State &state) {
 BENCHMARK(FirstRegeneration)->Arg(100)->Arg(1000)->Arg(9900)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Moves the wall by (dx, 0) as the displacement tool records it at the release.
-void moveWall(Wall *wall, double dx) {
-  Transaction *t = vlNewTransaction();
-  Vector *d = mmNew<Vector>();
-  *d = Vector{dx, 0, 0, 0};
-  t->type = 38;
-  mmAppendItem(t->objects, wall);
-  mmAppendItem(t->values, d);
-  vlCommitTransaction(t);
-}
+void moveWall(Wall *wall, double dx) { kvMoveBenchmarkWall(wall, dx); }
 
 // One iteration: the move and its regeneration, then the undo and its. The
 // performers' refresh regenerates and cuts, as the application's does.
