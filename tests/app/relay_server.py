@@ -21,7 +21,10 @@ log = open(sys.argv[1], "a", buffering=1)
 lock = threading.Lock()
 clients = []
 names = {}  # client -> the name it greeted with
-ATTACH = "(ربط_مستخدم \"%s\" 1 0 0 0)"  # the user-attach command, state 1
+# The user-attach command, state 1. The relay knows no user's floor, elevation
+# or camera: -1 names none (0 would name a real element, which the other
+# clients would then refuse to delete as that user's).
+ATTACH = "(ربط_مستخدم \"%s\" 1 -1 -1 -1)"
 
 
 def read_exact(conn, n):

@@ -378,7 +378,7 @@ TEST(Collaboration, RelayAnnouncesEachGreetingToTheOthers) {
     return std::count(users.begin(), users.end(), bob) == 1;
   }, 5000)) << browserUsers().size();
   const std::string received = relay.Received([] { pump(50); });
-  EXPECT_NE(received.find(kvEncodeFrame(kvRelayCommand, "(ربط_مستخدم \"Ana\" 1 0 0 0)")), std::string::npos);
+  EXPECT_NE(received.find(kvEncodeFrame(kvRelayCommand, "(ربط_مستخدم \"Ana\" 1 -1 -1 -1)")), std::string::npos);
   EXPECT_EQ(vlVelor->connected, 1);
   desk()->ResetToNew();
 }
