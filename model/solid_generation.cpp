@@ -680,6 +680,21 @@ struct MadeSolid {
   ListNode *node = nullptr;  // the node of Document.solids that holds `shown`
 };
 
+// Puts a made solid at the end of `list` (Document.solids) and records it in
+// an element's solids; a solid the list cannot take is freed and not shown.
+MadeSolid *appendMade(std::vector<MadeSolid> &made, List *list, Solid *solid) {
+  ListNode *node = mmAppendItem(list, solid);
+  if (!node) {
+    kwFreeSolid(solid);
+    return nullptr;
+  }
+  MadeSolid m;
+  m.made = m.shown = solid;
+  m.node = node;
+  made.push_back(m);
+  return &made.back();
+}
+
 struct CachedElement {
   std::string key;
   std::vector<MadeSolid> solids;  // in the order they join the document
@@ -962,18 +977,8 @@ bool buildWallsInParallel(List *walls, double level, const ProcedureField &field
     SolidCache::release(e);
     e.key.swap(job.key);
     e.valid = true;
-    for (ListNode *n = job.made->first; n; n = n->next) {
-      Solid *solid = static_cast<Solid *>(n->item);
-      if (!solid) continue;
-      MadeSolid m;
-      m.node = mmAppendItem(vlVelor->solids, solid);
-      if (!m.node) {
-        kwFreeSolid(solid);
-        continue;
-      }
-      m.made = m.shown = solid;
-      e.solids.push_back(m);
-    }
+    for (ListNode *n = job.made->first; n; n = n->next)
+      if (n->item) appendMade(e.solids, vlVelor->solids, static_cast<Solid *>(n->item));
     mmFreeList(job.made);
     job.made = nullptr;
   }
@@ -1458,18 +1463,8 @@ bool appendNewWall(void *e, const ProcedureField &field, List *scratch) {
   entry.solids.reserve(order.size());
   // Addresses of the entry's solids are kept by the index: no reallocation
   // once the first is taken.
-  for (Solid *solid : order) {
-    MadeSolid made;
-    made.node = mmAppendItem(d->solids, solid);
-    if (!made.node) {
-      // As a build whose append fails: the solid is not shown.
-      kwFreeSolid(solid);
-      continue;
-    }
-    made.made = made.shown = solid;
-    made.hash = contentHash(solid);
-    entry.solids.push_back(made);
-  }
+  for (Solid *solid : order)
+    if (MadeSolid *made = appendMade(entry.solids, d->solids, solid)) made->hash = contentHash(solid);
   // The old transparent solids go back after the new ones, in their order.
   for (ListNode *n = tail, *end = oldLast; n;) {
     ListNode *next = n == end ? nullptr : n->next;
