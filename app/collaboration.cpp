@@ -121,8 +121,7 @@ void kvDesk::OnConnect(wxCommandEvent &) {
       return;
     }
     ResetToNew();
-    if (vlVelor && vlVelor->currentUser)
-      std::snprintf(vlVelor->currentUser->name, sizeof vlVelor->currentUser->name, "%s", name.c_str());
+    if (vlVelor && vlVelor->currentUser) vlRenameUser(vlVelor, vlVelor->currentUser, name.c_str());
   }
   decoder = kvRelayDecoder();
   framesWaiting = false;

@@ -10,7 +10,7 @@
 // application has handled the last frame (the browser shows the last user).
 // Counters: cpu_us_per_frame (process CPU, user and system, over the run
 // divided by n) and rss_growth_kb (resident memory after the run less before
-// it). Both should stay flat as n doubles: a cost per frame that grows with n
+// it). Both should stay flat as n grows: a cost per frame that grows with n
 // is a cost that grows with the square of the flood.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -113,7 +113,7 @@ bool connectNew() {
   desk->DropRelayConnection(0);
   desk->ResetToNew();
   std::snprintf(vlDefaultServerIP, sizeof vlDefaultServerIP, "127.0.0.1");
-  std::snprintf(vlVelor->currentUser->name, sizeof vlVelor->currentUser->name, "bench");
+  vlRenameUser(vlVelor, vlVelor->currentUser, "bench");
   kvRelayPort = relay.Port();
   wxCommandEvent none;
   desk->OnConnect(none);
@@ -165,7 +165,7 @@ void Announcements(benchmark::State &state) {
     frames += kvEncodeFrame(kvRelayCommand, "(ربط_مستخدم \"u" + std::to_string(i) + "\" 0 0 0 0)");
   flood(state, frames, "announcements");
 }
-BENCHMARK(Announcements)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(Announcements)->Arg(5000)->Arg(20000)->Arg(80000)->Iterations(1)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void Refused(benchmark::State &state) {

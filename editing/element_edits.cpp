@@ -277,7 +277,7 @@ void vlPerformGeometral(Transaction *t) {
   Document *d = vlVelor;
   int32_t userIndex = int_at(t->objects, 0), kind = int_at(t->objects, 1);
   int32_t id = int_at(t->values, t->done ? 0 : 1);
-  User *user = userIndex >= 0 ? static_cast<User *>(mmNthItem(d->users, static_cast<uint32_t>(userIndex))) : nullptr;
+  User *user = userIndex >= 0 ? vlNthUser(d, static_cast<uint32_t>(userIndex)) : nullptr;
   ObjectHeader *element = vlObjectOfTypes(id, kind);
   if (d->connected) {
     // A command from the relay: the participant's record keeps its current

@@ -14,6 +14,7 @@
 struct List;
 struct ObjectHeader;
 struct User;
+struct UserIndex;
 struct Transaction;
 struct Camera;
 struct Light;
@@ -98,6 +99,7 @@ struct Document {
   int32_t value;                 // the value passed to vlCreateDocument
   List *users;                   // User (vlFreeUser); the first is the local user
   User *currentUser;             // local user: name, floor, elevation, camera, origin
+  UserIndex *userIndex;          // the users by name and position (model/user.h); owned
   List *transactions;            // Transaction (vlFreeTransaction), oldest first
   List *cameras;                 // Camera (vlFreeCamera)
   Camera *currentCamera;         // camera of the 3-D view

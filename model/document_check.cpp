@@ -15,6 +15,7 @@
 #include "model/group.h"
 #include "model/object.h"
 #include "model/space.h"
+#include "model/user.h"
 #include "model/composite.h"
 #include "model/floor.h"
 #include "model/junction.h"
@@ -410,5 +411,6 @@ int vlCheckDocumentRecords() {
   if (!checkGroups(d, linked)) return 0;
   if (!checkPrototypes(d)) return 0;
   if (!checkSpaceRows(d)) return 0;
+  if (!vlCheckUserIndex(d)) return fail("the index of the users does not match Document.users");
   return 1;
 }

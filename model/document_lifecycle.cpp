@@ -215,6 +215,8 @@ static void freeContent(Document *d) {
   }
   mmRelease(d->scriptText);
   d->scriptText = nullptr;
+  vlFreeUserIndex(d->userIndex);
+  d->userIndex = nullptr;
   mmFreeList(d->objects);
   d->objects = nullptr;
 }
@@ -243,6 +245,8 @@ static bool newContent(Document *d) {
   made = made && newPrototypes(d->prototypes);
   d->scriptText = static_cast<char *>(mmAllocate(vlScriptTextSize));
   made = made && d->scriptText;
+  d->userIndex = vlNewUserIndex();
+  made = made && d->userIndex;
   if (!made) freeContent(d);
   return made;
 }
@@ -495,7 +499,11 @@ int vlInitDocument() {
   if (!d) return 0;
   // Step 1: empty the lists, the object table last.
   releaseWorkingMemory(d);
-  for (const DocumentList &entry : documentLists) mmClearList(d->*entry.list);
+  for (const DocumentList &entry : documentLists)
+    if (entry.list == &Document::users)
+      vlClearUsers(d);
+    else
+      mmClearList(d->*entry.list);
   vlSetTransactionCursor(nullptr);
   d->currentUser = nullptr;
   d->currentCamera = nullptr;
@@ -548,7 +556,7 @@ int vlInitDocument() {
   if (!makeDefaultElements(d)) result = 0;
   d->viewKind = 0x10;
   User *user = vlNewUser();
-  if (append(d->users, user))
+  if (vlAppendUser(d, user))
     d->currentUser = user;
   else
     vlFreeUser(user), result = 0;

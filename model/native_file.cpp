@@ -1020,7 +1020,7 @@ void Reader::users() {
     User *u = nullptr;
     if (build_) {
       u = i == 0 && d->users->first ? static_cast<User *>(d->users->first->item) : nullptr;
-      if (!u && made(u = vlNewUser()) && !mmAppendItem(d->users, u)) {
+      if (!u && made(u = vlNewUser()) && !vlAppendUser(d, u)) {
         vlFreeUser(u);
         u = made<User>(nullptr);
       }
@@ -1029,7 +1029,7 @@ void Reader::users() {
     string(name, sizeof name);
     Vector origin = point();
     if (building() && u) {
-      std::memcpy(u->name, name, sizeof name);
+      if (!vlRenameUser(d, u, name)) made<void>(nullptr);
       u->origin = origin;
     }
   }

@@ -141,8 +141,9 @@ Cell *knServerIPProc(Cell *arguments) {
 Cell *knUserNameProc(Cell *arguments) {
   Cell *c = argument(arguments, 0);
   if (!is_string(c) || !vlVelor || !vlVelor->currentUser) return false_cell;
-  utf8_of(c, vlVelor->currentUser->name, sizeof vlVelor->currentUser->name);
-  return true_cell;
+  char text[sizeof vlVelor->currentUser->name];
+  utf8_of(c, text, sizeof text);
+  return vlRenameUser(vlVelor, vlVelor->currentUser, text) ? true_cell : false_cell;
 }
 
 Cell *knUserAttachProc(Cell *arguments) {
@@ -157,8 +158,7 @@ Cell *knUserAttachProc(Cell *arguments) {
   char text[256];
   utf8_of(name, text, sizeof text);
   if (!text[0]) return false_cell;
-  for (ListNode *n = vlVelor->users->first; n; n = n->next)
-    if (std::strcmp(static_cast<User *>(n->item)->name, text) == 0) return false_cell;
+  if (vlUserNameTaken(vlVelor, text)) return false_cell;
   User *user = vlNewUser();
   if (!user) return false_cell;
   std::strcpy(user->name, text);
@@ -166,7 +166,7 @@ Cell *knUserAttachProc(Cell *arguments) {
   user->floorId = saturated_int(values[1]);
   user->elevationId = saturated_int(values[2]);
   user->cameraId = saturated_int(values[3]);
-  if (!mmAppendItem(vlVelor->users, user)) {
+  if (!vlAppendUser(vlVelor, user)) {
     vlFreeUser(user);
     return false_cell;
   }
@@ -179,7 +179,8 @@ Cell *knUserUpdateProc(Cell *arguments) {
   long long index, state;
   if (!integer_argument(arguments, 0, &index) || !integer_argument(arguments, 1, &state)) return false_cell;
   if (!vlVelor || !vlVelor->users || index < 0 || index >= static_cast<long long>(vlVelor->users->count)) return false_cell;
-  User *user = static_cast<User *>(mmNthItem(vlVelor->users, static_cast<uint32_t>(index)));
+  User *user = vlNthUser(vlVelor, static_cast<uint32_t>(index));
+  if (!user) return false_cell;
   user->state = saturated_int(static_cast<double>(state));
   kvUpdateBrowser(kUserBranch, 1);
   return true_cell;

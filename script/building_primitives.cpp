@@ -657,7 +657,8 @@ Cell *knGeometralProc(Cell *a) {
   if (has_circular_argument(a)) return false_cell;
   if (!vlVelor) return false_cell;
   long long user, kind;
-  if (!item_argument(a, 0, vlVelor->users) || !integer_argument(a, 0, &user) || !integer_argument(a, 1, &kind) ||
+  if (!integer_argument(a, 0, &user) || user < 0 || user > UINT32_MAX ||
+      !vlNthUser(vlVelor, static_cast<uint32_t>(user)) || !integer_argument(a, 1, &kind) ||
       (kind != vlTypeCamera && kind != vlTypeElevation && kind != vlTypeFloor))
     return false_cell;
   ObjectHeader *now = element_argument(a, 2, static_cast<int32_t>(kind));

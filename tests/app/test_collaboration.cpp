@@ -74,7 +74,7 @@ TEST(Collaboration, SharedEditsTravelThroughTheRelayAndHostilePeersAreRefused) {
   Document *d = vlVelor;
   ASSERT_TRUE(d && d->currentUser);
   ASSERT_FALSE(d->transactions && d->transactions->count) << "a saved document would prompt";
-  std::strcpy(d->currentUser->name, "ali");
+  vlRenameUser(d, d->currentUser, "ali");
   Relay relay;
   ASSERT_TRUE(relay.Start());
 
@@ -175,7 +175,7 @@ void connectWithOneWall(Relay &relay) {
 }
 
 TEST(Collaboration, DamagedFramesKeepTheStreamOrDropItWithAMessage) {
-  std::strcpy(vlVelor->currentUser->name, "ali");
+  vlRenameUser(vlVelor, vlVelor->currentUser, "ali");
   Relay relay;
   ASSERT_TRUE(relay.Start());
   ASSERT_TRUE(relay.ConnectPeer());
@@ -370,7 +370,7 @@ TEST(Collaboration, RelayAnnouncesEachGreetingToTheOthers) {
   ASSERT_TRUE(relay.ConnectPeer());
   ASSERT_TRUE(relay.SendHello("Bob \"B\""));
   desk()->ResetToNew();
-  std::snprintf(vlVelor->currentUser->name, sizeof vlVelor->currentUser->name, "%s", "Ana");
+  vlRenameUser(vlVelor, vlVelor->currentUser, "Ana");
   ASSERT_TRUE(connectTo(relay));
   const std::pair<std::string, int> bob("Bob \"B\"", 22);
   EXPECT_TRUE(pumpUntil([&] {

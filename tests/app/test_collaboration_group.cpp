@@ -221,7 +221,7 @@ TEST(CollaborationGroup, Client) {
   ASSERT_TRUE(d && d->currentUser);
   ASSERT_FALSE(d->transactions && d->transactions->count) << "the starting document opens without edits";
 
-  std::snprintf(d->currentUser->name, sizeof d->currentUser->name, "client%d", index);
+  vlRenameUser(d, d->currentUser, ("client" + std::to_string(index)).c_str());
   kvRelayPort = std::stoi(env("KV_GROUP_PORT"));
   std::strcpy(vlDefaultServerIP, "127.0.0.1");
   menu(1021);
@@ -249,11 +249,8 @@ TEST(CollaborationGroup, Client) {
   // client of the others in the order they greeted it) are this client's own;
   // the rest is shared.
   vlUnselectAll();
-  while (vlVelor->users->count > 1) {
-    vlFreeUser(vlVelor->users->last->item);
-    mmRemoveLast(vlVelor->users);
-  }
-  std::snprintf(vlVelor->currentUser->name, sizeof vlVelor->currentUser->name, "group");
+  while (vlVelor->users->count > 1) vlRemoveUser(vlVelor, static_cast<User *>(vlVelor->users->last->item));
+  vlRenameUser(vlVelor, vlVelor->currentUser, "group");
   ASSERT_EQ(vlWriteDocument(widen(env("KV_GROUP_OUT")).c_str()), 1);
 }
 

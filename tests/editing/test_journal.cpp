@@ -68,7 +68,7 @@ TEST_F(Journal, DeletionSendsTheIdsAndKeepsEveryonesCurrentItems) {
   User *other = vlNewUser();
   ASSERT_NE(other, nullptr);
   other->floorId = upper->id;
-  ASSERT_NE(mmAppendItem(doc()->users, other), nullptr);
+  ASSERT_EQ(vlAppendUser(doc(), other), 1);
   upper->selected = 1;
   vlPointerEvent(0, 0, vlPhaseRelease);
   EXPECT_TRUE(bridge().remoteCommands.empty());

@@ -138,11 +138,11 @@ class NativeFileTest : public ::testing::Test {
   // Every record kind; `storeys` 2 adds a floor of the same elements above.
   void buildEverything(int storeys = 2) {
     Document *doc = d();
-    std::snprintf(nth<User>(doc->users, 0)->name, 256, "%s", "amina");
+    vlRenameUser(doc, nth<User>(doc->users, 0), "amina");
     nth<User>(doc->users, 0)->origin = {1, 2, 0, 1};
     User *guest = vlNewUser();
-    std::snprintf(guest->name, sizeof guest->name, "%s", "guest");
-    mmAppendItem(doc->users, guest);
+    std::snprintf(guest->name, sizeof guest->name, "%s", "guest");  // not yet the document's
+    vlAppendUser(doc, guest);
 
     Material *brick = material("brick", 40), *glass = material("glass \xC3\xA9", 120);
     Composite *wallC = composite("wall", {{brick, 0.2}, {nth<Material>(doc->materials, 0), 0.05}});
@@ -531,7 +531,7 @@ TEST_F(NativeFileTest, MergeAppendsAndShiftsReferences) {
   Vector a{0, 0, 0, 1}, b{3, 0, 0, 1};
   vlPlaceWall(w, &a, &b);
   vlLinkWall(w);
-  std::snprintf(nth<User>(doc->users, 0)->name, 256, "%s", "from file");
+  vlRenameUser(doc, nth<User>(doc->users, 0), "from file");
   Space *space = nth<Space>(doc->spaces, 0);
   if (space->task) mmRemoveItem(space->task->elements, space);
   space->task = nullptr;

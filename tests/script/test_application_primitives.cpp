@@ -10,8 +10,10 @@
 #include "engineering/layout.h"
 #include "geometry/list.h"
 #include "model/document.h"
+#include "model/document_check.h"
 #include "model/document_lifecycle.h"
 #include "model/legend.h"
+#include "model/native_file.h"
 #include "model/settings.h"
 #include "model/user.h"
 #include "tests/script/script_test.h"
@@ -112,6 +114,74 @@ TEST_F(ApplicationPrimitives, AttachingUnderTheCurrentNameMakesItCurrent) {
   EXPECT_NE(vlVelor->currentUser, detached);
   EXPECT_STREQ(vlVelor->currentUser->name, "Host");
   vlFreeUser(detached);
+}
+
+// The document's index of users (by name for the attach primitive's refusal
+// of a name in use, by position for the update primitive) follows every
+// change of the users: attach, a rename of the current user, a user taken
+// out, and an open of a saved file. Each step is checked against the list.
+TEST_F(ApplicationPrimitives, UsersAreFoundByNameAndPositionAfterEveryChange) {
+  auto expectIndexed = [](const char *step) {
+    EXPECT_EQ(vlCheckUserIndex(vlVelor), 1) << step;
+    EXPECT_EQ(vlCheckDocumentRecords(), 1) << step << ": " << vlDocumentFault();
+    uint32_t i = 0;
+    for (ListNode *n = vlVelor->users->first; n; n = n->next, i++) {
+      EXPECT_EQ(vlNthUser(vlVelor, i), n->item) << step << ", position " << i;
+      EXPECT_EQ(vlUserNameTaken(vlVelor, static_cast<User *>(n->item)->name), 1) << step << ", position " << i;
+    }
+    EXPECT_EQ(vlNthUser(vlVelor, i), nullptr) << step;
+  };
+  // The state each user has, in list order, after updating each position.
+  auto statesAfterUpdates = [] {
+    std::vector<int> states;
+    for (uint32_t i = 0; i < vlVelor->users->count; i++) {
+      EXPECT_EQ(run((L"(تحديث_مستخدم " + std::to_wstring(i) + L" " + std::to_wstring(i + 10) + L")").c_str()),
+                true_cell);
+      states.push_back(static_cast<User *>(mmNthItem(vlVelor->users, i))->state);
+    }
+    return states;
+  };
+
+  for (const wchar_t *name : {L"Bob", L"Cy", L"Dee"})
+    EXPECT_EQ(run((L"(ربط_مستخدم \"" + std::wstring(name) + L"\" 0 0 0 0)").c_str()), true_cell);
+  expectIndexed("attach");
+  EXPECT_EQ(statesAfterUpdates(), (std::vector<int>{10, 11, 12, 13}));
+
+  // The current user's old name becomes free and its new one taken.
+  EXPECT_EQ(run(L"(إسم_مستخدم \"Zed\")"), true_cell);
+  expectIndexed("rename");
+  EXPECT_EQ(run(L"(ربط_مستخدم \"Zed\" 0 0 0 0)"), false_cell);
+  EXPECT_EQ(run(L"(ربط_مستخدم \"-\" 0 0 0 0)"), true_cell);
+  // Two users of one name: the name stays taken while either bears it.
+  EXPECT_EQ(run(L"(إسم_مستخدم \"Bob\")"), true_cell);
+  EXPECT_EQ(run(L"(إسم_مستخدم \"Ann\")"), true_cell);
+  EXPECT_EQ(run(L"(ربط_مستخدم \"Bob\" 0 0 0 0)"), false_cell);
+  EXPECT_EQ(run(L"(ربط_مستخدم \"Zed\" 0 0 0 0)"), true_cell);
+  expectIndexed("renames");
+
+  // Taken out: the positions after it move up, its name is free again.
+  vlRemoveUser(vlVelor, static_cast<User *>(mmNthItem(vlVelor->users, 2)));  // Cy
+  expectIndexed("removal");
+  EXPECT_EQ(vlUserNameTaken(vlVelor, "Cy"), 0);
+  EXPECT_EQ(statesAfterUpdates(), (std::vector<int>{10, 11, 12, 13, 14}));
+  vlRemoveUser(vlVelor, vlVelor->currentUser);  // the local user stays
+  EXPECT_EQ(vlVelor->users->count, 5u);
+
+  // Saved and opened: the file's users, under their names and in their order.
+  std::vector<unsigned char> file;
+  ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
+  ASSERT_EQ(vlInitDocument(), 1);
+  expectIndexed("reset");
+  EXPECT_EQ(vlUserNameTaken(vlVelor, "Bob"), 0);
+  ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
+  expectIndexed("open");
+  std::vector<std::string> names;
+  for (ListNode *n = vlVelor->users->first; n; n = n->next) names.push_back(static_cast<User *>(n->item)->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bob", "Dee", "-", "Zed"}));
+  EXPECT_EQ(run(L"(ربط_مستخدم \"Dee\" 0 0 0 0)"), false_cell);
+  EXPECT_EQ(run(L"(ربط_مستخدم \"Cy\" 0 0 0 0)"), true_cell);
+  EXPECT_EQ(statesAfterUpdates(), (std::vector<int>{10, 11, 12, 13, 14, 15}));
+  expectIndexed("attach after the open");
 }
 
 TEST_F(ApplicationPrimitives, RecordAndLegendLines) {

@@ -125,7 +125,7 @@ TEST_F(FormPost, ExactRequestAndWholeReply) {
 TEST_F(FormPost, InformationRequestStoresTheReply) {
   Wall *wall = vlNewWall();
   ASSERT_NE(wall, nullptr);
-  std::strcpy(vlVelor->currentUser->name, "Ann");
+  vlRenameUser(vlVelor, vlVelor->currentUser, "Ann");
   std::strcpy(vlDefaultServerIP, "localhost");
   std::strcpy(vlDefaultServerPage, "/page");
   vlDefaultLanguage = 1;
@@ -147,7 +147,7 @@ TEST_F(FormPost, InformationRequestStoresTheReply) {
 TEST_F(FormPost, FormFieldsAsTheServerReadsThem) {
   ObjectHeader bare;
   vlDefaultLanguage = 4;
-  std::strcpy(vlVelor->currentUser->name, "Ann");
+  vlRenameUser(vlVelor, vlVelor->currentUser, "Ann");
   EXPECT_EQ(vlInformationForm(&bare), "__0=1Ann&__1=0&__2=0&__3=&__4=&__5=4");
   // One attribute value is not sent; with two the first is, in Arabic
   // letters of two bytes each, however long: the body is sized from the data.
@@ -171,7 +171,7 @@ TEST_F(FormPost, FormFieldsAsTheServerReadsThem) {
 }
 
 TEST_F(FormPost, RecordForm) {
-  std::strcpy(vlVelor->currentUser->name, "Ann");
+  vlRenameUser(vlVelor, vlVelor->currentUser, "Ann");
   vlDefaultLanguage = 2;
   EXPECT_EQ(vlRecordForm({}), "__0=1Ann&__1=0&__2=1&__3=&__4=&__5=2");
   for (const char *line : {"room\t12", "area\t30", "use\toffice"}) {
@@ -182,7 +182,7 @@ TEST_F(FormPost, RecordForm) {
   EXPECT_EQ(vlRecordForm({"12", "31"}), "__0=1Ann&__1=0&__2=1&__3=room&__4=12&__5=2&_1=31&_2=office");
   // Every byte outside the unreserved letters, digits and - . _ ~ is
   // percent-encoded, in every field: UTF-8 byte by byte, separators, '+'.
-  std::strcpy(vlVelor->currentUser->name, "Zoë A&B");
+  vlRenameUser(vlVelor, vlVelor->currentUser, "Zoë A&B");
   std::strcpy(static_cast<char *>(vlVelor->recordLines->first->item), "r=1	A+B");
   EXPECT_EQ(vlRecordForm({"", "café/1", "a-b.c_d~e"}),
             "__0=1Zo%C3%AB%20A%26B&__1=0&__2=1&__3=r%3D1&__4=A%2BB&__5=2&_1=caf%C3%A9%2F1&_2=a-b.c_d~e");
@@ -388,7 +388,7 @@ TEST_F(FormPost, InformationTopicGetsThePage) {
 }
 
 TEST_F(FormPost, RecordTopicPostsTheForm) {
-  std::strcpy(vlVelor->currentUser->name, "Ann");
+  vlRenameUser(vlVelor, vlVelor->currentUser, "Ann");
   std::strcpy(vlDefaultServerIP, "127.0.0.1");
   std::strcpy(vlDefaultServerPage, "/page");
   vlDefaultLanguage = 1;
@@ -418,7 +418,7 @@ TEST_F(FormPost, RecordTopicPostsTheForm) {
 TEST_F(FormPost, ServerTopicFailures) {
   std::strcpy(vlDefaultServerIP, "127.0.0.1");
   std::strcpy(vlDefaultServerFields, "City");
-  std::strcpy(vlVelor->currentUser->name, "Ann");
+  vlRenameUser(vlVelor, vlVelor->currentUser, "Ann");
   setRecordLines({"form\t7", "Age\t30"});
   const std::string before = vlDefaultReport;
   // A reply without a header end and a server that never answers: the
