@@ -31,6 +31,7 @@ struct Expansion {
   Vector moving;  // M
   Vector origin;  // O
   double length = -1;  // L
+  OutlineFault outline = vlOutlineSound;  // a slab outline's fault at the press
 } expansion;
 
 void resetState() { expansion = Expansion(); }
@@ -162,6 +163,7 @@ void press(Document *doc) {
       else
         s.handle = kwDistance(&p, at(n - 1)) < kwDistance(&p, at(0)) ? n - 1 : 0;
       s.origin = *at(s.handle);
+      if (vlObjectType(e) == vlTypeSlab) s.outline = vlOutlineFault(outline);
       break;
     }
     case vlTypeSpace:
@@ -315,6 +317,19 @@ void release(Document *doc) {
   if (!e) {
     kvShowStatus(64, "");
     return;
+  }
+  // A slab corner dragged onto the corner beside it, or an outline left
+  // without the area it had: the corner goes back where it was and nothing
+  // is recorded (an open of the saved file would drop such a corner).
+  if (vlObjectType(e) == vlTypeSlab) {
+    Polyline *outline = vlVertexOutline(e);
+    if (vlOutlineFault(outline) > s.outline) {
+      if (Coordinate *c = outlinePoint(outline, s.handle)) c->position = s.origin;
+      kvRefreshViews(0x24317, 7);
+      kvShowStatus(1200, "");
+      resetState();
+      return;
+    }
   }
   // Type 0 until everything is in place: freeing it then frees no value.
   Transaction *t = vlNewTransaction();

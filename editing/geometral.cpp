@@ -55,6 +55,7 @@ struct VertexState {
   Transaction *transaction = nullptr;
   ObjectHeader *element = nullptr;  // the path or slab it went into
   int32_t elementId = -1;
+  OutlineFault outline = vlOutlineSound;  // a slab outline's fault before the insertion
 } vertexState;
 
 void forgetVertex() {
@@ -177,6 +178,7 @@ int vlVertexTool() {
       }
       vertex->position = flat(d->pointer);
       *index = s.index;
+      s.outline = s.type == vlTypeSlab ? vlOutlineFault(vlVertexOutline(s.hovered)) : vlOutlineSound;
       t->type = 28;
       if (!mmAppendItem(t->objects, s.hovered) || !mmAppendItem(t->values, index)) {
         mmRelease(index);
@@ -218,14 +220,28 @@ int vlVertexTool() {
       kvShowPointerInfo(&vertex->position);
       break;
     }
-    case vlPhaseRelease:
-      kvShowStatus(373, "");
-      kvRefreshViews(0x4307, 2);
+    case vlPhaseRelease: {
+      // A new slab corner released on the corner beside it, or leaving the
+      // outline without the area it had: the insertion is undone and leaves
+      // the history (an open of the saved file would drop such a corner).
+      if (heldVertex() && vlObjectType(s.element) == vlTypeSlab &&
+          vlOutlineFault(vlVertexOutline(s.element)) > s.outline) {
+        Transaction *t = s.transaction;
+        if (vlUndo() && vlFirstUndoneTransaction() == t && d->transactions->last->item == t) {
+          mmRemoveLast(d->transactions);
+          vlFreeTransaction(t);  // with the vertex, which it owns while undone
+        }
+        kvShowStatus(1200, "");
+      } else {
+        kvShowStatus(373, "");
+        kvRefreshViews(0x4307, 2);
+      }
       forgetVertex();
       s.hovered = nullptr;
       s.type = 0x800000;
       s.index = -1;
       break;
+    }
     default: break;
   }
   return 0;

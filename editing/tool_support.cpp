@@ -46,3 +46,14 @@ Polyline *vlVertexOutline(const ObjectHeader *element) {
     default: return nullptr;
   }
 }
+
+OutlineFault vlOutlineFault(const Polyline *outline) {
+  if (!outline || !outline->coordinates) return vlOutlineSound;
+  Polyline *copy = kwCopyPolyline(outline);
+  if (!copy) return vlCornerOnNeighbour;
+  const int sound = kwNormaliseOutline(copy);
+  const bool dropped = copy->coordinates->count != outline->coordinates->count;
+  kwFreePolyline(copy);
+  return dropped ? vlCornerOnNeighbour : sound ? vlOutlineSound : vlOutlineWithoutArea;
+}
+

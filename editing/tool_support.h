@@ -38,3 +38,16 @@ void vlTextBoxCorners(const Text *text, Vector corners[4]);
 // The outline the vertex tools edit: a path's polyline, or the outer boundary
 // (first polyline of the region) of a slab; null for any other element.
 Polyline *vlVertexOutline(const ObjectHeader *element);
+
+// What a tool's edit of one corner left in a slab outline, judged by the
+// rule every entry keeps outlines by (kwNormaliseOutline; its turning does
+// not count, the tools keep outlines counter-clockwise themselves), from
+// least to most harmful:
+enum OutlineFault : int {
+  vlOutlineSound = 0,        // as every entry keeps it
+  vlOutlineWithoutArea = 1,  // fewer than three corners, or no area enclosed
+  vlCornerOnNeighbour = 2,   // a corner on the corner beside it: an open of the saved file drops it
+};
+// Null counts as sound; an outline that cannot be copied (memory ran out)
+// as one with a corner on its neighbour, so that the edit is refused.
+OutlineFault vlOutlineFault(const Polyline *outline);

@@ -17,6 +17,7 @@
 #include "geometry/region.h"
 #include "model/column.h"
 #include "model/group.h"
+#include "model/native_file.h"
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/path.h"
@@ -467,6 +468,75 @@ TEST_F(ModifyTest, ExpansionTable) {
     expectUndoRedo(before, 87);
     while (vlUndo()) {
     }
+  }
+}
+
+// A slab corner dragged by the expansion tool (48), or a new one inserted
+// and dragged by the vertex tool (28), may not come to lie on the corner
+// beside it (an open of the saved file would drop it) nor leave an outline
+// that had an area without one: the drag ends with the outline as it was,
+// nothing in the history, and the status says why. What is in memory then is
+// what a save and an open give back.
+TEST_F(ModifyTest, SlabCornerEditsKeepTheOutlineAsEveryEntryKeepsIt) {
+  struct Case {
+    const char *name;
+    int tool;
+    std::initializer_list<std::pair<double, double>> outline;
+    double pressX, pressY, toX, toY;
+    bool refused;
+    const char *after;  // the outline after an edit that is taken
+  } cases[] = {
+      {"corner onto the corner beside it", 48, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 20, 20, 20, 10, true, ""},
+      {"corner onto the one before it", 48, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 20, 20, 10, 20, true, ""},
+      {"first corner onto the last", 48, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 10, 10, 10, 20, true, ""},
+      {"corner onto the opposite one: no area left", 48, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 20, 20, 10, 10,
+       true, ""},
+      {"triangle corner into the line of the others", 48, {{10, 10}, {20, 10}, {15, 15}}, 15, 15, 15, 10, true, ""},
+      {"corner moved elsewhere", 48, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 20, 20, 25, 25, false,
+       "(10.000000 10.000000 0.000000)(20.000000 10.000000 0.000000)(25.000000 25.000000 0.000000)"
+       "(10.000000 20.000000 0.000000)"},
+      {"new corner onto the end of its edge", 28, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 15, 10, 20, 10, true, ""},
+      {"new corner onto the start of its edge", 28, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 15, 10, 10, 10, true,
+       ""},
+      {"new corner off the edge", 28, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 15, 10, 15, 5, false,
+       "(10.000000 10.000000 0.000000)(15.000000 5.000000 0.000000)(20.000000 10.000000 0.000000)"
+       "(20.000000 20.000000 0.000000)(10.000000 20.000000 0.000000)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(vlInitDocument(), 1);
+    vlVelor->viewKind = 1;
+    Slab *s = slab(c.outline);
+    const std::string before = polyline(outlineOf(s));
+    const uint32_t history = doc()->transactions->count;
+    bridge().statuses.clear();
+    if (c.tool == 28) {
+      doc()->currentAction = 23;
+      event(c.pressX, c.pressY, vlPhaseHover);  // on the edge: the slab tool hands over
+      ASSERT_EQ(doc()->currentAction, 28);
+      event(c.pressX, c.pressY, vlPhaseHover);
+    } else {
+      doc()->currentAction = 48;
+      event(c.pressX, c.pressY, vlPhaseHover);
+    }
+    press(c.pressX, c.pressY);
+    drag(c.toX, c.toY);
+    release(c.toX, c.toY);
+    expectSound();
+    if (c.refused) {
+      EXPECT_EQ(polyline(outlineOf(s)), before);
+      EXPECT_EQ(lastStatus(), 1200);
+      EXPECT_EQ(doc()->transactions->count, history) << "nothing to undo or redo";
+    } else {
+      EXPECT_EQ(polyline(outlineOf(s)), c.after);
+      EXPECT_EQ(lastStatus(), c.tool == 28 ? 373 : 87);
+    }
+    const std::string inMemory = polyline(outlineOf(s));
+    std::vector<unsigned char> file;
+    ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
+    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
+    ASSERT_EQ(floor()->slabs->count, 1u);
+    EXPECT_EQ(polyline(outlineOf(static_cast<Slab *>(floor()->slabs->first->item))), inMemory);
   }
 }
 
