@@ -32,31 +32,24 @@ void vlImportMatrix(Matrix *m) {
   kwMultiplyMatrices(m, &turn, &move);
 }
 
-static bool samePoint(const Vector &a, const Vector &b) {
-  return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
+// The rule is the one of every other entry (script, tools, file reader), so
+// that what an import puts in memory is what a save and open gives back.
+// Clockwise rings (the outer rings of ESRI polygons) would otherwise give
+// slabs of negative area and solids turned inside out.
 bool vlNormaliseOutline(std::vector<Vector> *points) {
-  std::vector<Vector> kept;
-  kept.reserve(points->size());
-  for (const Vector &p : *points)
-    if (kept.empty() || !samePoint(kept.back(), p)) kept.push_back(p);
-  while (kept.size() > 1 && samePoint(kept.front(), kept.back())) kept.pop_back();
-  if (kept.size() < 3) return false;
-  double twiceArea = 0;
-  for (size_t i = 0; i < kept.size(); i++) {
-    const Vector &a = kept[i], &b = kept[(i + 1) % kept.size()];
-    twiceArea += a.x * b.y - b.x * a.y;
+  Polyline *outline = kwNewPolyline();
+  bool ok = outline != nullptr;
+  for (size_t i = 0; ok && i < points->size(); i++) ok = kwAppendPolylinePoint(outline, &(*points)[i]);
+  ok = ok && kwNormaliseOutline(outline);
+  if (ok) {
+    std::vector<Vector> kept;
+    kept.reserve(outline->coordinates->count);
+    for (ListNode *n = outline->coordinates->first; n; n = n->next)
+      kept.push_back(static_cast<Coordinate *>(n->item)->position);
+    *points = std::move(kept);
   }
-  // Clockwise rings (the outer rings of ESRI polygons) would give slabs of
-  // negative area and solids turned inside out.
-  if (twiceArea < 0) {
-    std::reverse(kept.begin(), kept.end());
-    // Keep the file's first point first.
-    std::rotate(kept.begin(), kept.end() - 1, kept.end());
-  }
-  *points = std::move(kept);
-  return true;
+  kwFreePolyline(outline);
+  return ok;
 }
 
 namespace {
@@ -121,13 +114,16 @@ bool appendRing(Region *region, const std::vector<Vector> &points, const Matrix 
 // A slab whose region is the outline and, after it, the holes (each made
 // counter-clockwise, as every ring of a region is).
 bool addSlab(const std::vector<Vector> &outline, const std::vector<std::vector<Vector>> &holes,
-             const Matrix &m, Made *made) {
+             const Matrix &m, Made *made, long *flat) {
   Slab *slab = vlCopySlab(vlVelor->prototypes.slab);
   if (!slab) return false;
   bool ok = slab->region && appendRing(slab->region, outline, m);
   for (const std::vector<Vector> &hole : holes) {
     std::vector<Vector> ring = hole;
-    if (ok && vlNormaliseOutline(&ring)) ok = appendRing(slab->region, ring, m);
+    if (!vlNormaliseOutline(&ring))
+      ++*flat;
+    else if (ok)
+      ok = appendRing(slab->region, ring, m);
   }
   if (!ok) { vlFreeSlab(slab); return false; }
   kwNormaliseRegion(slab->region);  // the rings as every entry keeps them
@@ -138,8 +134,9 @@ bool addSlab(const std::vector<Vector> &outline, const std::vector<std::vector<V
 
 }  // namespace
 
-int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added) {
+int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added, ImportNotes *notes) {
   if (added) *added = 0;
+  long flat = 0;
   if (!vlVelor) return 0;
   const DocumentPrototypes &proto = vlVelor->prototypes;
   if (!proto.sign || !proto.path || !proto.slab) return 0;
@@ -161,7 +158,10 @@ int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added)
         break;
       case ImportedShape::Slab: {
         std::vector<Vector> outline = shape.points;
-        if (vlNormaliseOutline(&outline)) ok = addSlab(outline, shape.holes, m, &made);
+        if (vlNormaliseOutline(&outline))
+          ok = addSlab(outline, shape.holes, m, &made, &flat);
+        else
+          flat += 1 + static_cast<long>(shape.holes.size());  // the holes go with their slab
         break;
       }
     }
@@ -177,6 +177,7 @@ int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added)
   }
   if (long_work) kvSetProgress(0);
   if (added) *added = made.signs.size() + made.paths.size() + made.slabs.size();
+  if (notes) notes->flatOutlines += flat;
   return 1;
 }
 
@@ -186,11 +187,11 @@ int vlImportShapeFile(const wchar_t *path, ShapeReader read) {
   ImportNotes notes;
   size_t added = 0;
   if (!vlLoadBytes(path, &bytes) || !read(bytes.data(), bytes.size(), &shapes, &notes) ||
-      !vlAddImportedShapes(shapes, &added)) {
+      !vlAddImportedShapes(shapes, &added, &notes)) {
     vlShowImportRefusal(path, notes);
     return 0;
   }
-  vlShowImportNotes(path, notes, added == 0, vlTextNoDrawing);
+  vlShowImportNotes(path, notes, added == 0, notes.flatOutlines ? 0 : vlTextNoDrawing);
   return 1;
 }
 
@@ -224,7 +225,7 @@ static std::string number(long long n) {
 
 bool ImportNotes::empty() const {
   return leftOut.empty() && far == 0 && damagedAt == 0 && endsAt == 0 && badLines == 0 && longLines == 0 && cutCells == 0 &&
-         openMeshes.empty();
+         flatOutlines == 0 && openMeshes.empty();
 }
 
 std::string ImportNotes::text() const {
@@ -252,6 +253,7 @@ std::string ImportNotes::text() const {
   if (cutCells)
     parts.push_back(
         vlImportText(vlTextCutCells, {number(cutCells), number(firstCutRow), number(firstCutColumn)}));
+  if (flatOutlines) parts.push_back(vlImportText(vlTextFlatOutlines, {number(flatOutlines)}));
   if (!openMeshes.empty()) {
     std::string names;
     for (const std::string &name : openMeshes) names += (names.empty() ? "" : ", ") + name;
@@ -277,7 +279,7 @@ void vlShowImportNotes(const char *path, const ImportNotes &notes, bool nothingC
   if (!nothingCameIn && notes.empty() && notes.units.empty()) return;
   std::string detail = fileName(path) + ": ";
   const std::string said = notes.text();
-  if (nothingCameIn) detail += vlImportText(empty) + (said.empty() ? "" : "; ");
+  if (nothingCameIn && empty) detail += vlImportText(empty) + (said.empty() ? "" : "; ");
   detail += said;
   const int head = nothingCameIn ? vlTextImportNothing : notes.empty() ? vlTextImported : vlTextImportPartial;
   kvShowStatus(head, detail.c_str());

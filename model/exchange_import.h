@@ -53,6 +53,7 @@ enum : int {
   vlTextLongPointLines = 1184, // "%d lines over 255 characters left out, first line %d"
   vlTextNot3ds = 1186,         // "not a 3DS file: it does not start with the main chunk"
   vlText3dsDamaged = 1187,     // "the file is damaged in the chunk at byte %d"
+  vlTextFlatOutlines = 1201,   // "%d outlines of no area left out"
 };
 // The head line of a console transcript that lost its oldest lines.
 constexpr int vlTextConsoleDropped = 1185;  // "[%d earlier lines dropped]"
@@ -71,6 +72,7 @@ struct ImportNotes {
   long badLines = 0, firstBadLine = 0;  // point-list lines that are not points
   long longLines = 0, firstLongLine = 0;  // point-list lines over the line limit
   long cutCells = 0, firstCutRow = 0, firstCutColumn = 0;
+  long flatOutlines = 0;                // slab outlines and holes of no area (vlNormaliseOutline)
   std::vector<std::string> openMeshes;  // names of the meshes that are not closed
   std::string units;                    // symbol of the drawing units turned into metres, "" for metres
   std::string refusal;                  // why a file is not read at all (composed text), "" for none
@@ -91,7 +93,8 @@ std::string vlImportText(int number, std::initializer_list<std::string> values =
 
 // Tells the user what an import of the file at `path` left out: status text
 // vlTextImportNothing when nothing came in (`empty`, the text number that
-// says what the file lacked, comes first then), else vlTextImportPartial
+// says what the file lacked, comes first then; 0 for none, when the notes
+// say it, as for a file of outlines of no area), else vlTextImportPartial
 // when there are notes, else vlTextImported when the drawing units were
 // turned into metres; no status otherwise. The detail starts with the
 // file's name.
@@ -107,20 +110,24 @@ void vlShowImportRefusal(const wchar_t *path, const ImportNotes &notes);
 // (none without a user).
 void vlImportMatrix(Matrix *m);
 
-// Makes a slab outline counter-clockwise seen from above and drops repeated
-// points (consecutive ones and a closing point equal to the first). Returns
-// false when fewer than three distinct points remain.
+// Makes a slab outline or hole what every entry keeps (kwNormaliseOutline):
+// repeated points dropped (consecutive ones and a closing point equal to the
+// first), counter-clockwise seen from above with the file's first point
+// first. Returns false when it encloses no area: fewer than three distinct
+// points, all in line, or loops that cancel (the caller leaves it out and
+// counts it in ImportNotes::flatOutlines); the points are then unchanged.
 bool vlNormaliseOutline(std::vector<Vector> *points);
 
 // Makes every shape an element copied from the current prototypes, its
 // points placed by vlImportMatrix, and links it (outside the undo history).
-// Slab outlines and holes are normalised (a slab whose outline has fewer
-// than three distinct points, a hole of fewer and a path of no point are
-// skipped). All or nothing:
+// Slab outlines and holes are normalised; one of no area is left out (a
+// slab with it) and counted in `notes` (when not null), and a path of no
+// point is skipped. All or nothing:
 // returns 1, or 0 with nothing added when an element cannot be made or
 // linked. Shows progress through kvSetProgress on long lists. OUT `added`
 // (when not null): the number of elements made.
-int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added = nullptr);
+int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added = nullptr,
+                        ImportNotes *notes = nullptr);
 
 // Reads the whole file with `read` (a reader of bytes into shapes and notes)
 // and adds the shapes with vlAddImportedShapes, then shows the notes

@@ -165,7 +165,11 @@ bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes, Impor
         }
         std::vector<Vector> ring;
         for (int k = from; k < to; k++) ring.push_back(vertex(k));
-        if (vlNormaliseOutline(&ring)) rings.push_back(std::move(ring));
+        // A ring of no area is neither a slab nor a hole of one.
+        if (vlNormaliseOutline(&ring))
+          rings.push_back(std::move(ring));
+        else
+          notes->flatOutlines++;
       }
       if (ok) polygonSlabs(std::move(rings), shapes);
     }
@@ -183,10 +187,10 @@ int vlImportShapefile(const wchar_t *path) {
   ImportNotes notes;
   size_t added = 0;
   if (!vlBytePath(path, bytes) || !vlReadShapefile(bytes, &shapes, &notes) ||
-      !vlAddImportedShapes(shapes, &added)) {
+      !vlAddImportedShapes(shapes, &added, &notes)) {
     vlShowImportRefusal(path, notes);
     return 0;
   }
-  vlShowImportNotes(path, notes, added == 0, vlTextNoDrawing);
+  vlShowImportNotes(path, notes, added == 0, notes.flatOutlines ? 0 : vlTextNoDrawing);
   return 1;
 }

@@ -310,6 +310,44 @@ TEST_F(DxfExchange, ImportOfOurOwnExportSaysWhyNothingCameIn) {
             "ours.dxf: no points, lines or polylines in this file; 12 entities of 1 kinds left out: 3DFACE");
 }
 
+// Closed polylines that enclose no area (points in line, a bow-tie whose
+// loops cancel, corners that only repeat each other) make no slab: each is
+// left out and counted, beside the outlines that come in. A file of nothing
+// else says so.
+TEST_F(DxfExchange, OutlinesOfNoAreaAreLeftOutAndCounted) {
+  const std::string mixed = file("mixed.dxf"), flat = file("flat.dxf");
+  python(
+      "import ezdxf\n"
+      "doc = ezdxf.new('R2000')\n"
+      "m = doc.modelspace()\n"
+      "m.add_lwpolyline([(0, 0), (4, 0), (4, 3), (0, 3)], close=True)\n"              // 12 m2
+      "m.add_lwpolyline([(0, 0), (1, 0), (3, 0)], close=True)\n"                       // in line
+      "m.add_lwpolyline([(0, 0), (2, 2), (2, 0), (0, 2)], close=True)\n"               // bow-tie, loops cancel
+      "m.add_lwpolyline([(5, 5), (5, 5), (6, 6), (5, 5)], close=True)\n"               // two distinct corners
+      "m.add_polyline2d([(0, 10), (1, 11), (2, 12)], close=True)\n"                    // in line, older kind
+      "m.add_lwpolyline([(0, 20), (4, 20), (4, 21), (0, 23), (2, 21)], close=True)\n"  // 5 m2
+      "doc.saveas('" + mixed + "')\n"
+      "doc = ezdxf.new('R2000')\n"
+      "m = doc.modelspace()\n"
+      "m.add_lwpolyline([(0, 0), (1, 1), (2, 2), (3, 3)], close=True)\n"
+      "m.add_lwpolyline([(0, 0), (1, 0), (0, 0), (1, 0)], close=True)\n"
+      "doc.saveas('" + flat + "')\n");
+  ASSERT_EQ(vlImportDxf(wide(mixed).c_str()), 1);
+  const std::vector<Slab *> slabs = kvFloorSlabs();
+  ASSERT_EQ(slabs.size(), 2u);
+  EXPECT_NEAR(vlSlabArea(slabs[0]), 12, 1e-9);
+  EXPECT_NEAR(vlSlabArea(slabs[1]), 5, 1e-9);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+  EXPECT_EQ(lastDetail(), "mixed.dxf: 4 outlines of no area left out");
+
+  bridge().reset();
+  const ElementCounts before = kvCountElements();
+  ASSERT_EQ(vlImportDxf(wide(flat).c_str()), 1);
+  EXPECT_TRUE(kvCountElements() == before);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportNothing});
+  EXPECT_EQ(lastDetail(), "flat.dxf: 2 outlines of no area left out");
+}
+
 // Solids for the exports: a red box and a grey one, well away from the origin.
 void addExportSolids() {
   Solid *red = kwNewBox(2, 1, 3, 0);

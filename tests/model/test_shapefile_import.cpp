@@ -122,6 +122,29 @@ TEST_F(ShapefileImport, HolesZShapesAndWhatIsLeftOutFromPyshp) {
             "multi.shp: no points, lines or polylines in this file; 2 entities of 1 kinds left out: MultiPoint");
 }
 
+// Rings of no area written by pyshp: a polygon whose only ring has its
+// points in line makes no slab, a hole of no area leaves its slab whole, and
+// a bow-tie whose loops cancel is neither; each is counted in the message.
+TEST_F(ShapefileImport, RingsOfNoAreaAreLeftOutAndCounted) {
+  python(
+      "import shapefile\n"
+      "square = [(0, 0), (0, 10), (10, 10), (10, 0), (0, 0)]\n"
+      "with shapefile.Writer('" + file("flat") + "', shapeType=shapefile.POLYGON) as w:\n"
+      "    w.field('name', 'C')\n"
+      "    w.poly([[(20, 0), (21, 0), (23, 0), (20, 0)]]); w.record('in line')\n"
+      "    w.poly([square, [(4, 4), (5, 5), (6, 6), (4, 4)]]); w.record('hole in line')\n"
+      "    w.poly([[(30, 0), (32, 2), (32, 0), (30, 2), (30, 0)]]); w.record('bow-tie')\n"
+      "    w.poly([[(40, 0), (40, 1), (41, 1), (40, 0)]]); w.record('triangle')\n");
+  ASSERT_EQ(vlImportShapefile(wide(file("flat.shp")).c_str()), 1);
+  const std::vector<Slab *> slabs = kvFloorSlabs();
+  ASSERT_EQ(slabs.size(), 2u);
+  EXPECT_EQ(slabs[0]->region->polylines->count, 1u) << "the hole of no area is not kept";
+  EXPECT_NEAR(vlSlabArea(slabs[0]), 100, 1e-9);
+  EXPECT_NEAR(vlSlabArea(slabs[1]), 0.5, 1e-9);
+  ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+  EXPECT_EQ(lastDetail(), "flat.shp: 3 outlines of no area left out");
+}
+
 TEST_F(ShapefileImport, DamagedOrMissingFilesChangeNothing) {
   const std::string cut = file("cut");
   run("cd '" + folder_ + "' && shpcreate cut polygon && shpadd cut 0 0 0 4 3 4 3 0 0 0"
