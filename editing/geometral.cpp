@@ -226,11 +226,7 @@ int vlVertexTool() {
       // the history (an open of the saved file would drop such a corner).
       if (heldVertex() && vlObjectType(s.element) == vlTypeSlab &&
           vlOutlineFault(vlVertexOutline(s.element)) > s.outline) {
-        Transaction *t = s.transaction;
-        if (vlUndo() && vlFirstUndoneTransaction() == t && d->transactions->last->item == t) {
-          mmRemoveLast(d->transactions);
-          vlFreeTransaction(t);  // with the vertex, which it owns while undone
-        }
+        vlWithdrawTransaction(s.transaction);  // frees the vertex, which it owns undone
         kvShowStatus(1200, "");
       } else {
         kvShowStatus(373, "");

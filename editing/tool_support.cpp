@@ -1,9 +1,11 @@
 // Helpers shared by the tool handlers. See editing/tool_support.h.
 #include "editing/tool_support.h"
 
+#include "editing/transaction.h"
 #include "geometry/matrix.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
+#include "model/document.h"
 #include "model/path.h"
 #include "model/slab.h"
 #include "model/text.h"
@@ -57,3 +59,14 @@ OutlineFault vlOutlineFault(const Polyline *outline) {
   return dropped ? vlCornerOnNeighbour : sound ? vlOutlineSound : vlOutlineWithoutArea;
 }
 
+
+int vlWithdrawTransaction(Transaction *t) {
+  Document *d = vlVelor;
+  if (!d || !t || vlLastDoneTransaction() != t || !vlUndo()) return 0;
+  // A committed transaction is the newest of the list: the undone tail was
+  // dropped when it was pushed.
+  if (!d->transactions->last || d->transactions->last->item != t) return 0;
+  mmRemoveLast(d->transactions);
+  vlFreeTransaction(t);
+  return 1;
+}

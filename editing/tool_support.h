@@ -51,3 +51,9 @@ enum OutlineFault : int {
 // Null counts as sound; an outline that cannot be copied (memory ran out)
 // as one with a corner on its neighbour, so that the edit is refused.
 OutlineFault vlOutlineFault(const Polyline *outline);
+
+struct Transaction;
+// Undoes `t` when it is the newest done transaction and takes it out of the
+// history, freeing it with what it owns undone: a tool's edit that must
+// leave no trace, not even one to redo. 1 when it did.
+int vlWithdrawTransaction(Transaction *t);
