@@ -59,7 +59,6 @@ OutlineFault vlOutlineFault(const Polyline *outline) {
   return dropped ? vlCornerOnNeighbour : sound ? vlOutlineSound : vlOutlineWithoutArea;
 }
 
-
 int vlWithdrawTransaction(Transaction *t) {
   Document *d = vlVelor;
   if (!d || !t || vlLastDoneTransaction() != t || !vlUndo()) return 0;
