@@ -10,6 +10,7 @@
 //   UndoMove        the undo of that move, with its refresh
 //   ScriptWalls     a script text that inserts n walls one by one (10 floors),
 //                   joined end to end in rows of ten, or separate (a metre apart)
+//   ScriptWallInModel one wall made by a script text and undone by another
 //   RemoveWalls     one removal naming every wall of the model (n ids), with
 //                   its refresh, and without it (the primitive and the deletion)
 //   RemoveUnknown   one removal of n ids that name nothing
@@ -255,6 +256,22 @@ void ScriptWalls(benchmark::State &state, int pitch) {
   closeModel();
 }
 
+// One wall made by a script text in a model of n walls, and its undo by
+// another: each text's cost should be that of the one wall.
+void ScriptWallInModel(benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)));
+  init_interpreter();
+  regenerate();
+  refreshAsTheApplication();
+  resetPeak();
+  for (auto _ : state) {
+    evaluateWide(L"(جدار 0 9 1 0 3 '(-40 -40 -36 -40))");
+    evaluateWide(L"(إلغاء)");
+  }
+  reportMemory(state);
+  closeModel();
+}
+
 std::wstring removalOf(const std::vector<int> &ids) {
   std::wstring text = L"(حذف";
   for (int id : ids) text += L" " + std::to_wstring(id);
@@ -370,6 +387,7 @@ BENCHMARK(MoveWall)->Apply(sizes);
 BENCHMARK(UndoMove)->Apply(sizes);
 BENCHMARK_CAPTURE(ScriptWalls, Joined, 4)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScriptWalls, Separate, 5)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptWallInModel)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithRefresh, true)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithoutRefresh, false)->Apply(sizes);
 BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@ struct Held {
 
 Held held;
 int textDepth = 0;          // texts under way, nested ones included
+int requests = 0;           // refreshes the outermost text under way asked for
 unsigned long begun = 0;    // texts begun so far
 bool running = false;       // the held refresh is running
 bool buildingReadsScript = false;
@@ -22,6 +23,10 @@ bool buildingReadsScript = false;
 
 bool hold_refresh(int *mask, int *flags) {
   if (running) return false;
+  // A text's first request runs at once: after one edit the regeneration
+  // makes only what the edit touched, where a held one at the end of the
+  // text would look at every element.
+  if (textDepth > 0 && requests++ == 0 && !held.any) return false;
   const bool now = textDepth == 0 || (*flags & 4) || ((*flags & 2) && buildingReadsScript);
   if (!now) {
     held.any = true;
@@ -59,7 +64,7 @@ unsigned long texts_begun() { return begun; }
 void note_building_reads_script(bool reads) { buildingReadsScript = reads; }
 
 TextEvaluation::TextEvaluation() {
-  textDepth++;
+  if (textDepth++ == 0) requests = 0;
   begun++;
 }
 

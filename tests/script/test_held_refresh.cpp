@@ -1,8 +1,9 @@
-// The refreshes a text asks for are held and run once at its end: a text of n
-// walls regenerates once; a primitive that reads the solids finds them as the
-// refreshes asked for before it leave them; an error in the middle of a text
-// still ends in one refresh; and the solids, statuses and values after a text
-// are those of the same expressions evaluated one text each (a refresh each).
+// The refreshes a text asks for after its first are held and run once at its
+// end: a text of n walls regenerates twice at most; a primitive that reads the
+// solids finds them as the refreshes asked for before it leave them; an error
+// in the middle of a text still ends in the held refresh; and the solids,
+// statuses and values after a text are those of the same expressions
+// evaluated one text each (a refresh each).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -130,16 +131,17 @@ class HeldRefresh : public ::testing::Test {
 struct RowCase {
   int walls;
   double pitch;
+  unsigned regenerations;
 };
 
 class RowOfWalls : public HeldRefresh, public ::testing::WithParamInterface<RowCase> {};
 
-// Each wall's performer asks for a regeneration; the text makes them once,
-// every wall with its solid.
-TEST_P(RowOfWalls, RegeneratesOnce) {
+// Each wall's performer asks for a regeneration; the text regenerates after
+// its first wall and at its end, every wall with its solid.
+TEST_P(RowOfWalls, RegeneratesAfterTheFirstAndAtTheEnd) {
   const RowCase c = GetParam();
   const int first = nextId();
-  EXPECT_EQ(run(rowOfWalls(c.walls, c.pitch)), 1u);
+  EXPECT_EQ(run(rowOfWalls(c.walls, c.pitch)), c.regenerations);
   EXPECT_EQ(wallsOfFloor(0), static_cast<size_t>(c.walls));
   EXPECT_GE(bridge().refreshes.size(), static_cast<size_t>(c.walls));  // each asked for one
   std::set<int32_t> walls;
@@ -148,13 +150,15 @@ TEST_P(RowOfWalls, RegeneratesOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(JoinedAndSeparate, RowOfWalls,
-                         ::testing::Values(RowCase{1, 4}, RowCase{8, 4}, RowCase{8, 5}, RowCase{60, 4}));
+                         ::testing::Values(RowCase{1, 4, 1}, RowCase{2, 4, 2}, RowCase{8, 4, 2}, RowCase{8, 5, 2},
+                                           RowCase{60, 4, 2}));
 
 // The volume and a new solid's index, read in the middle of a text, count the
 // walls made before them: the held regeneration runs first.
 TEST_F(HeldRefresh, ReadsOfSolidsSeeTheWallsMadeBeforeThem) {
   const int first = nextId();
-  EXPECT_EQ(run(wallAt(0, 0) + wallAt(10, 0) + L"(عرف v (حجم '(1 2)))\n(عرف c (مكعب 1))\n" + wallAt(20, 0)), 2u);
+  // After the first wall, at the volume (for the second) and at the end.
+  EXPECT_EQ(run(wallAt(0, 0) + wallAt(10, 0) + L"(عرف v (حجم '(1 2)))\n(عرف c (مكعب 1))\n" + wallAt(20, 0)), 3u);
   double expected = 0;
   for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
     const Solid *s = static_cast<const Solid *>(n->item);
@@ -175,12 +179,12 @@ struct BrokenText {
 
 class BrokenTexts : public HeldRefresh, public ::testing::WithParamInterface<BrokenText> {};
 
-// A text that fails or is cut short in the middle still refreshes once, with
-// the walls made before the failure.
-TEST_P(BrokenTexts, StillRefreshOnce) {
+// A text that fails or is cut short in the middle still runs its held refresh
+// once, with the walls made before the failure.
+TEST_P(BrokenTexts, StillRunTheHeldRefresh) {
   const BrokenText c = GetParam();
   set_evaluation_budget(c.budget);
-  EXPECT_EQ(run(wallAt(0, 0) + wallAt(10, 0) + c.after), 1u);
+  EXPECT_EQ(run(wallAt(0, 0) + wallAt(10, 0) + c.after), 2u);
   EXPECT_EQ(wallsOfFloor(0), c.walls);
   EXPECT_EQ(elementsWithSolids().size(), c.walls);
 }
@@ -193,13 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  L"(عرف (دوامة) (دوامة))\n(دوامة)\n(جدار 0 0 1 0 3 '(20 0 24 0))", 5000, 2}),
     [](const ::testing::TestParamInfo<BrokenText> &info) { return std::string(info.param.name); });
 
-// The refresh primitive regenerates at once, with the model procedure, which
-// is a text of its own inside this one: the held refresh runs once at the end
-// and the model procedure only where asked.
+// The refresh primitive regenerates at once, with the refresh held before it
+// and the model procedure, which is a text of its own inside this one: the
+// held refresh runs once at the end and the model procedure only where asked.
 TEST_F(HeldRefresh, TheRefreshPrimitiveAndTheModelProcedureNestSoundly) {
   EXPECT_EQ(run(L"(عرف n 0)\n(عرف (مجسم) (غير n (+ n 1)) (مكعب 1))\n" + wallAt(0, 0) + wallAt(10, 0) +
                 L"(تجديد)\n" + wallAt(20, 0)),
-            2u);
+            3u);
   EXPECT_EQ(show(valueOf(L"n")), "1");
   size_t scriptSolids = 0;
   for (ListNode *n = vlVelor->solids->first; n; n = n->next)
@@ -226,7 +230,7 @@ TEST_F(HeldRefresh, ProceduresOfElementsSeeTheVariablesOfEachEdit) {
   while (!element->attributes || element->attributes->count + 1 < group->fieldNames->count)
     ASSERT_NE(vlAppendAttribute(element, ""), nullptr);
   ASSERT_NE(vlAppendAttribute(element, "شكل"), nullptr);
-  EXPECT_EQ(run(wallAt(0, 0)), 1u);
+  kvRefreshViewsWith(0, 2, kvRefreshWindows{});  // as after an edit of its attributes
 
   EXPECT_EQ(run(wallAt(10, 0) + L"(غير k 2)\n" + wallAt(20, 0) + L"(غير k 3)"), 2u);
   double volume = -1;
