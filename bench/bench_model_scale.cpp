@@ -8,7 +8,9 @@
 //   MoveWall        one wall moved by the displacement road, with the refresh
 //                   its performer asks for
 //   UndoMove        the undo of that move, with its refresh
-//   ScriptWalls     a script text that inserts n walls one by one (10 floors)
+//   ScriptWalls     a script text that inserts n walls one by one (10 floors),
+//                   joined end to end in rows of ten, or separate (a metre apart)
+//   ScriptWallInModel one wall made by a script text and undone by another
 //   RemoveWalls     one removal naming every wall of the model (n ids), with
 //                   its refresh, and without it (the primitive and the deletion)
 //   RemoveUnknown   one removal of n ids that name nothing
@@ -220,25 +222,26 @@ void UndoMove(benchmark::State &state) {
 
 // (جدار group floor justification composite height '(x1 y1 x2 y2)) per wall,
 // after nine floors made by the floor primitive; the last floor primitive
-// names an existing level, which makes the top floor current.
-std::wstring scriptOfWalls(int walls) {
+// names an existing level, which makes the top floor current. Walls `pitch`
+// metres apart along a row: 4 joins each to the next, 5 leaves a gap.
+std::wstring scriptOfWalls(int walls, int pitch) {
   std::wstring text;
   for (int f = 1; f < 10; f++) text += L"(طابق 0 " + std::to_wstring(3 * f) + L" 1 100)\n";
   text += L"(طابق 0 27 1 100)\n";
   const int perFloor = walls / 10;
   for (int i = 0; i < walls; i++) {
     int floor = i / perFloor, k = i % perFloor;
-    int x = 4 * (k % 10), y = 4 * (k / 10);
+    int x = pitch * (k % 10), y = 4 * (k / 10);
     text += L"(جدار 0 " + std::to_wstring(floor) + L" 1 0 3 '(" + std::to_wstring(x) + L" " +
             std::to_wstring(y) + L" " + std::to_wstring(x + 4) + L" " + std::to_wstring(y) + L"))\n";
   }
   return text;
 }
 
-void ScriptWalls(benchmark::State &state) {
+void ScriptWalls(benchmark::State &state, int pitch) {
   const int walls = static_cast<int>(state.range(0));
   init_interpreter();
-  const std::wstring text = scriptOfWalls(walls);
+  const std::wstring text = scriptOfWalls(walls, pitch);
   if (!vlVelor) vlCreateDocument(0);
   resetPeak();
   for (auto _ : state) {
@@ -249,6 +252,22 @@ void ScriptWalls(benchmark::State &state) {
     evaluateWide(text);
   }
   state.counters["walls"] = static_cast<double>(allWalls().size());
+  reportMemory(state);
+  closeModel();
+}
+
+// One wall made by a script text in a model of n walls, and its undo by
+// another: each text's cost should be that of the one wall.
+void ScriptWallInModel(benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)));
+  init_interpreter();
+  regenerate();
+  refreshAsTheApplication();
+  resetPeak();
+  for (auto _ : state) {
+    evaluateWide(L"(جدار 0 9 1 0 3 '(-40 -40 -36 -40))");
+    evaluateWide(L"(إلغاء)");
+  }
   reportMemory(state);
   closeModel();
 }
@@ -366,7 +385,9 @@ BENCHMARK(Open)->Apply(sizes);
 BENCHMARK(Regenerate)->Apply(sizes);
 BENCHMARK(MoveWall)->Apply(sizes);
 BENCHMARK(UndoMove)->Apply(sizes);
-BENCHMARK(ScriptWalls)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScriptWalls, Joined, 4)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScriptWalls, Separate, 5)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptWallInModel)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithRefresh, true)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithoutRefresh, false)->Apply(sizes);
 BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 #include "model/settings.h"
 #include "model/text_conversion.h"
 #include "model/user.h"
+#include "script/held_refresh.h"
 #include "script/primitives.h"
 #include "script/solid_arguments.h"
 
@@ -98,19 +99,31 @@ Cell *knBrowserProc(Cell *arguments) {
 
 Cell *knRefreshProc(Cell *arguments) {
   Cell *c = argument(arguments, 0);
-  if (is_number(c)) vlDefaultRefresh = saturated_int(c->number);
+  if (is_number(c)) {
+    const int32_t setting = saturated_int(c->number);
+    // The refreshes held so far run under the setting they were asked under.
+    if (setting != vlDefaultRefresh) run_held_refresh();
+    vlDefaultRefresh = setting;
+  }
+  // Runs at once (it evaluates the model procedure), the held ones with it.
   kvRefreshViews(23, 6);
   return true_cell;
 }
 
+// A menu command may read the solids (the extents, exports, the render), and
+// the views are current before it as before any command a user chooses.
 Cell *knZoomProc(Cell *) {
+  run_held_refresh();
   kvRunCommand(kZoomCommand);
   return true_cell;
 }
 
 Cell *knCommandProc(Cell *arguments) {
   Cell *c = argument(arguments, 0);
-  if (is_finite_number(c)) kvRunCommand(saturated_int(c->number));
+  if (is_finite_number(c)) {
+    run_held_refresh();
+    kvRunCommand(saturated_int(c->number));
+  }
   return true_cell;
 }
 

@@ -45,6 +45,7 @@
 #include "model/slab.h"
 #include "model/user.h"
 #include "model/wall.h"
+#include "script/held_refresh.h"
 #include "script/primitives.h"
 #include "script/solid_arguments.h"
 
@@ -442,6 +443,10 @@ Cell *knFloorProc(Cell *a) {
   for (ListNode *n = vlVelor->floors->first; n; n = n->next) {
     Floor *existing = static_cast<Floor *>(n->item);
     if (existing && existing->level == level) {
+      // The current floor decides which floors the building solids are made
+      // of, and this asks for no regeneration: the held one runs on the
+      // floors it was asked with.
+      run_held_refresh();
       vlSetCurrentFloor(existing);
       kvUpdateBrowser(128, 1);
       kvRefreshViews(7, 1);
@@ -685,7 +690,11 @@ Cell *knGeometralProc(Cell *a) {
   return push(t);
 }
 
+// The undo of a floor's, an elevation's or a camera's insertion makes the one
+// current before it current again without asking for a regeneration: the held
+// refresh runs first.
 Cell *knUndoProc(Cell *) {
+  run_held_refresh();
   if (vlVelor) vlUndo();
   return true_cell;
 }
@@ -696,8 +705,12 @@ Cell *knRedoProc(Cell *) {
 }
 
 // ---- Selection -----------------------------------------------------------------------
+// Selected elements' solids have the selection colour, and these primitives
+// change the selection without asking for a regeneration: the held refresh
+// runs first, with the selection it was asked with.
 
 Cell *knUnselectProc(Cell *) {
+  run_held_refresh();
   if (vlVelor) vlUnselectAll();
   return true_cell;
 }
@@ -705,6 +718,7 @@ Cell *knUnselectProc(Cell *) {
 Cell *knSelectProc(Cell *a) {
   Cell *text = argument(a, 0);
   if (!vlVelor || !text || text->tag != kString) return false_cell;
+  run_held_refresh();
   kvWideToUtf8(vlDefaultSelectQuery, sizeof vlDefaultSelectQuery, text->string);
   int32_t previous = vlVelor->currentAction;
   vlVelor->currentAction = 57;
@@ -720,6 +734,7 @@ Cell *knQueryProc(Cell *a) {
     if (!c || c->tag != kString) return false_cell;
     kvWideToUtf8(texts[i], sizeof texts[i], c->string);
   }
+  run_held_refresh();
   if (vlVelor) vlSelectByAttribute(texts[0], texts[1], texts[2], texts[3], texts[4]);
   return true_cell;
 }

@@ -15,6 +15,7 @@
 
 #include "app/bridge.h"
 #include "script/cells.h"
+#include "script/held_refresh.h"
 #include "script/primitives.h"
 #include "script/printer.h"
 #include "script/reader.h"
@@ -350,8 +351,29 @@ Cell *eval(Cell *exp, Cell *env) {
   }
 }
 
+// A bad_alloc thrown by `work` abandons it as an expression is abandoned: the
+// cells become garbage, a note says why, and the session lives on.
+template <typename Work>
+static bool surviving_memory_exhaustion(Work work) {
+  try {
+    work();
+    return true;
+  } catch (const std::bad_alloc &) {
+    unwinding = false;
+    GC_gcollect();  // now that nothing holds them any more
+    try {
+      write_note(kNoteMemoryExhausted);
+    } catch (const std::bad_alloc &) {
+      // Not even the note fits: the work is abandoned all the same.
+    }
+    return false;
+  }
+}
+
 Cell *evaluate_buffer(wchar_t *text, int echo) {
   init_interpreter();
+  // The refreshes asked for meanwhile are held until the outermost text ends.
+  TextEvaluation evaluation;
   wchar_t *outerBuffer = knBuffer, *outerPosition = knBufferPos;
   knBuffer = knBufferPos = text;
   Cell *value = nil_cell;
@@ -359,32 +381,29 @@ Cell *evaluate_buffer(wchar_t *text, int echo) {
   // comment is simply used up.
   while (!reader_at_end()) {
     Cell *expression = nullptr;
-    try {
+    bool readerGaveUp = false;
+    // Memory running out (the collected heap at its limit, or a primitive's
+    // own allocation) abandons the expression; the user's document and
+    // session live on. A text whose reading failed is dropped, as the
+    // reader's own give-up does.
+    const bool done = surviving_memory_exhaustion([&] {
       expression = read_expression();
-      if (!expression) break;  // the reader gave up: the rest of the text is dropped
+      if (!expression) {
+        readerGaveUp = true;  // the rest of the text is dropped
+        return;
+      }
       value = eval(expression, the_global_environment);
       // A nested text that hit the nesting bound abandons only its own
       // expression: the outer evaluation was not unwinding, or it would not
       // have called the primitive that runs this text.
       unwinding = false;
       if (echo == 1) print_value(nil_cell, value);
-    } catch (const std::bad_alloc &) {
-      // Memory ran out (the collected heap at its limit, or a primitive's own
-      // allocation): the expression is abandoned, its cells become garbage,
-      // and the user's document and session live on. A text whose reading
-      // failed is dropped, as the reader's own give-up does.
-      unwinding = false;
-      value = nil_cell;
-      GC_gcollect();  // now that nothing holds them any more
-      try {
-        write_note(kNoteMemoryExhausted);
-      } catch (const std::bad_alloc &) {
-        // Not even the note fits: the expression is abandoned all the same.
-      }
-      if (!expression) break;
-    }
+    });
+    if (!done) value = nil_cell;
+    if (readerGaveUp || (!done && !expression)) break;
   }
   knBuffer = outerBuffer;
   knBufferPos = outerPosition;
+  surviving_memory_exhaustion([&] { evaluation.end(); });
   return value;
 }

@@ -15,6 +15,7 @@
 #include "geometry/sweep.h"
 #include "model/solid_generation.h"
 #include "model/document.h"
+#include "script/held_refresh.h"
 #include "script/primitives.h"
 #include "script/solid_arguments.h"
 
@@ -93,6 +94,7 @@ long long bounded_smoothing(long long steps, long long points) {
 }
 
 Solid *solid_at(double index) {
+  run_held_refresh();  // the solids as the refreshes asked for so far left them
   if (!vlVelor || !vlVelor->solids || !(index >= 1) || index > vlVelor->solids->count) return nullptr;
   vlNoteSolidsChanged();  // the caller may change it
   return static_cast<Solid *>(mmNthItem(vlVelor->solids, static_cast<uint32_t>(index) - 1));
@@ -100,6 +102,7 @@ Solid *solid_at(double index) {
 
 Cell *append_solid(Solid *solid) {
   if (!solid) return nil_cell;
+  run_held_refresh();  // the new solid's index counts the regenerated ones
   if (!vlVelor || !vlVelor->solids || !mmAppendItem(vlVelor->solids, solid)) {
     kwFreeSolid(solid);
     return nil_cell;

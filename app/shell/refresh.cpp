@@ -13,6 +13,7 @@
 #include "model/settings.h"
 #include "model/user.h"
 #include "model/solid_generation.h"
+#include "script/held_refresh.h"
 #include "views/scene/model_scene.h"
 
 int vlDefaultGrid = 1;
@@ -124,6 +125,9 @@ void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
     if (!running.updating) running.flags |= flags & ~running.started & 6;
     return;
   }
+  // While a script text is evaluated, its requests are gathered and run once
+  // at its end (or where the script needs the solids current).
+  if (hold_refresh(&mask, &flags)) return;
   Document *d = vlVelor;
   const int32_t viewKind = d ? d->viewKind : 0;
   running = {};
@@ -140,7 +144,11 @@ void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
   }
   if ((running.flags & 2) && vlVelor) {
     running.started |= 2;
+    // Procedures of elements evaluate script text: such regenerations are
+    // not held, since the procedures read the script's variables.
+    const unsigned long texts = texts_begun();
     vlRegenerateBuildingSolids();
+    note_building_reads_script(texts_begun() != texts);
   }
   if ((running.started & 6) && vlVelor) vlCutSolidsAtElevation();
   if (running.started & 6) kvSolidsChanged();

@@ -44,7 +44,9 @@ void kvClassifyRadiation();
 // recurse: its windows join the running refresh's mask, and a regeneration
 // that the running refresh has not yet reached joins its flags; one that it
 // has already started is not run again, nor one asked for while the windows
-// are being updated.
+// are being updated. While a script text is evaluated, a request is held
+// and joins the others of the text, to run once at its end or where the
+// script needs the solids current (script/held_refresh.h).
 void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &windows);
 
 // True while a refresh (its regeneration or its window updates) is running.
