@@ -84,15 +84,21 @@ T *firstOf(List *list) {
 
 }  // namespace
 
-TEST(ScreenshotTour, MainWindowAndPages) {
-  const std::string building = setting("KV_SHOTS_BUILDING", "");
-  wxInitAllImageHandlers();
-  if (!building.empty()) {
+// The tour's building, imported once before the first shot.
+class ScreenshotTour : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string building = setting("KV_SHOTS_BUILDING", "");
+    wxInitAllImageHandlers();
+    if (building.empty()) return;
     const std::wstring path = wxString::FromUTF8(building).ToStdWstring();
     ASSERT_EQ(kvImportFormatOf(path), kvImportKvx) << building;
     ASSERT_TRUE(kvRunImport(kvImportKvx, path.c_str())) << building;
     kvRefreshViews(775, 2);
   }
+};
+
+TEST_F(ScreenshotTour, MainWindowAndPages) {
   // The analysis pane in view (Display > Analysis), as the pages are seen.
   desk()->ProcessCommand(1034);
   save("0");
@@ -104,7 +110,7 @@ TEST(ScreenshotTour, MainWindowAndPages) {
   }
 }
 
-TEST(ScreenshotTour, Topics) {
+TEST_F(ScreenshotTour, Topics) {
   // Where the property grid lies on the screen, for cutting it out of the shots.
   wxWindow *pane = desk()->GetParameterPage();
   const wxPoint at = pane->ClientToScreen(wxPoint(0, 0));
@@ -142,7 +148,7 @@ TEST(ScreenshotTour, Topics) {
   kvRunCommand(50);
 }
 
-TEST(ScreenshotTour, ViewsAndConsole) {
+TEST_F(ScreenshotTour, ViewsAndConsole) {
   // The heliodon on: the sun in the plan and 3-D view, the dial in the elevation.
   if (vlDefaultHeliodon != 1) kvRunCommand(1041);
   for (int command : {1031, 1032, 1033}) {
@@ -155,7 +161,7 @@ TEST(ScreenshotTour, ViewsAndConsole) {
   save("console", 800);
 }
 
-TEST(ScreenshotTour, Menus) {
+TEST_F(ScreenshotTour, Menus) {
   // F10 opens the first menu; the arrow away from the reading start moves on.
   const int next = vlDefaultLanguage == 1 ? WXK_LEFT : WXK_RIGHT;
   desk()->Raise();
@@ -172,7 +178,7 @@ TEST(ScreenshotTour, Menus) {
   pump(300);
 }
 
-TEST(ScreenshotTour, Dialogs) {
+TEST_F(ScreenshotTour, Dialogs) {
   shootDialog("about", [] { kvRunCommand(wxID_ABOUT); });
   shootDialog("message", [] { kvShowServerState(29); });
   shootDialog("page_setup", [] { kvRunCommand(wxID_PRINT_SETUP); });
