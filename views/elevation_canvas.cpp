@@ -245,7 +245,8 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
   glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
   const int cx = w / 2, cy = h / 2;
   // The labels, one every 15 degrees; the dial is as large as keeps them all
-  // within the view.
+  // within the view (the same centre, the view narrower by the markers' room
+  // at both sides).
   std::vector<wxString> labels;
   std::vector<kvDialLabelSize> sizes;
   for (int theta = 0; theta < 360; theta += 15) {
@@ -254,7 +255,9 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
     const Extent e = measure(cache, labels.back());
     sizes.push_back({e.w, e.h});
   }
-  const double R = kvDialRadius(w, h, sizes), r0 = R - 35, r1 = R - 30, r2 = R - 25, r3 = R - 20;
+  // The level markers take 20 pixels at each side: the labels keep clear of them.
+  const int markers = 20;
+  const double R = kvDialRadius(w - 2 * markers, h, sizes), r0 = R - 35, r1 = R - 30, r2 = R - 25, r3 = R - 20;
   if (r0 <= 0) return;  // no room for the dial
   circle(cx, cy, (int)r0, 64, GL_LINE);
   circle(cx, cy, (int)r1, 64, GL_LINE);
