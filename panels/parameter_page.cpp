@@ -5,13 +5,13 @@
 
 #include <wx/control.h>
 #include <wx/dcclient.h>
-#include <wx/filedlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 
 #include "app/application.h"
 #include "app/bridge.h"
+#include "app/file_dialog.h"
 #include "model/document.h"
 #include "model/palette.h"
 #include "model/settings.h"
@@ -335,7 +335,7 @@ void kvParameterPage::OnParameterSelected(wxGridEvent &event) {
     // Deferred: a modal dialog inside the grid's selection handler would
     // leave the grid in the middle of moving its cursor.
     CallAfter([this, r] {
-      wxFileDialog dialog(this, kvApplication::GetText(16), "", "", kvApplication::GetText(1048), wxFD_OPEN,
+      kvFileDialog dialog(this, kvApplication::GetText(16), "", "", kvApplication::GetText(1048), wxFD_OPEN,
                           wxDefaultPosition, wxDefaultSize, "filedlg");
       if (dialog.ShowModal() != wxID_OK) return;
       if (r >= grid->GetNumberRows()) return;

@@ -244,7 +244,20 @@ wxString degrees(double value, const char *format) { return wxString::Format(for
 void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
   glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
   const int cx = w / 2, cy = h / 2;
-  const double R = w > h ? cy : cx, r0 = R - 35, r1 = R - 30, r2 = R - 25, r3 = R - 20;
+  // The labels, one every 15 degrees; the dial is as large as keeps them all
+  // within the view (the same centre, the view narrower by the markers' room
+  // at both sides).
+  std::vector<wxString> labels;
+  std::vector<kvDialLabelSize> sizes;
+  for (int theta = 0; theta < 360; theta += 15) {
+    const int word = kvDialLabelText(theta);
+    labels.push_back(word ? kvApplication::GetText(word) : wxString::Format("%d", theta) + wxString(L"\u00B0"));
+    const Extent e = measure(cache, labels.back());
+    sizes.push_back({e.w, e.h});
+  }
+  // The level markers take 20 pixels at each side: the labels keep clear of them.
+  const int markers = 20;
+  const double R = kvDialRadius(w - 2 * markers, h, sizes), r0 = R - 35, r1 = R - 30, r2 = R - 25, r3 = R - 20;
   if (r0 <= 0) return;  // no room for the dial
   circle(cx, cy, (int)r0, 64, GL_LINE);
   circle(cx, cy, (int)r1, 64, GL_LINE);
@@ -255,12 +268,9 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
     if (i % 3 != 0) continue;
     lines({double(cx + (int)(-r0 * c)), double(cy - (int)(r0 * s)), double(cx + (int)(-r2 * c)),
            double(cy - (int)(r2 * s))});
-    const int theta = 5 * (i - 18);
-    const int word = kvDialLabelText(theta);
-    const wxString label = word ? kvApplication::GetText(word) : wxString::Format("%d", theta) + wxString(L"\u00B0");
-    const Extent e = measure(cache, label);
-    const int dx = theta == 0 || theta == 180 ? e.w / 2 : theta < 180 ? 0 : e.w;
-    text(label, cx + (int)(-r3 * c) - dx, cy + (int)(r3 * s) - e.h);
+    const size_t k = size_t(i - 18) / 3;
+    const kvDialCorner p = kvDialLabelCorner(int(15 * k), cx, cy, r3, sizes[k].width, sizes[k].height);
+    text(labels[k], p.x, p.y);
   }
   // Altitude scale.
   lines({(double)cx, (double)cy, (double)cx, double(cy - (int)r0)});

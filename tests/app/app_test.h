@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 
 #include <functional>
@@ -15,6 +16,7 @@
 class kvDesk;
 class kvFloorCanvas;
 class wxWindow;
+struct ObjectHeader;
 
 namespace apptest {
 
@@ -38,6 +40,10 @@ void drawWall(int x1, int x2, int y);
 // A new document, answering No when the current one asks to be saved.
 void startNewDocument();
 
+// Shows `element` in the property grid as the selection tool leaves it: the
+// one selected element, picked, under the Selection action.
+void showSelected(ObjectHeader *element);
+
 // Status-bar field `field` as UTF-8.
 std::string statusText(int field);
 
@@ -60,6 +66,16 @@ wxImage planImage();
 // connection after a sync, so that every drawing it sent before is in the
 // picture. Rows from the top; an invalid image when nothing can be read.
 wxImage onScreen(wxWindow *window);
+
+// Ends the modal dialog on screen: the toolkit's own (message boxes, file
+// choosers, page setup) through their response, a question answered No so
+// that a command goes on to its next dialog, the rest as Cancel; the
+// program's own through EndModal. False when none was on screen.
+bool endModalDialog();
+
+// The screen rectangle of the modal dialog on screen (its frame), or an
+// empty one when none is shown.
+wxRect modalDialogRect();
 
 // True when a pixel is dark enough to be a drawn line on the white plan.
 inline bool isDrawn(const wxImage &image, int x, int y) {

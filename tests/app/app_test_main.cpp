@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -22,11 +23,13 @@
 #include <cstdlib>
 
 #include "app/application.h"
+#include "app/bridge.h"
 #include "app/desk.h"
 #include "app/gtk_calls.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/floor.h"
+#include "model/object.h"
 #include "model/settings.h"
 #include "model/transaction.h"
 #include "panels/parameter_page.h"
@@ -86,6 +89,15 @@ void startNewDocument() {
   } else {
     desk()->OnNew(none);
   }
+}
+
+void showSelected(ObjectHeader *element) {
+  vlUnselectAll();
+  element->selected = 1;
+  vlVelor->picked = element;
+  vlVelor->currentAction = 50;
+  kvUpdateParameters();
+  pump(100);
 }
 
 std::string statusText(int field) {
@@ -151,6 +163,59 @@ wxImage onScreen(wxWindow *window) {
     }
   XDestroyImage(shot);
   return image;
+}
+
+namespace {
+
+// Calls `visit` with each modal top-level GTK window on screen until it
+// returns true.
+template <class Visit>
+void forEachModalWindow(Visit &&visit) {
+  static auto *toplevels = kvGtkFunction<kvGtkList *()>("gtk_window_list_toplevels");
+  static auto *freeList = kvGtkFunction<void(kvGtkList *)>("g_list_free");
+  static auto *visible = kvGtkFunction<int(void *)>("gtk_widget_get_visible");
+  static auto *modal = kvGtkFunction<int(void *)>("gtk_window_get_modal");
+  kvGtkList *list = toplevels();
+  for (kvGtkList *node = list; node; node = node->next)
+    if (visible(node->data) && modal(node->data) && visit(node->data)) break;
+  freeList(list);
+}
+
+}  // namespace
+
+bool endModalDialog() {
+  static auto *isA = kvGtkFunction<int(void *, unsigned long)>("g_type_check_instance_is_a");
+  static auto *dialogType = kvGtkFunction<unsigned long()>("gtk_dialog_get_type");
+  static auto *messageType = kvGtkFunction<unsigned long()>("gtk_message_dialog_get_type");
+  static auto *respond = kvGtkFunction<void(void *, int)>("gtk_dialog_response");
+  for (wxWindow *window : wxTopLevelWindows)
+    if (auto *dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal() && dialog->IsShown())
+      if (!isA(dialog->GetHandle(), dialogType())) {
+        dialog->EndModal(wxID_CANCEL);
+        return true;
+      }
+  bool ended = false;
+  forEachModalWindow([&](void *window) {
+    if (!isA(window, dialogType())) return false;
+    respond(window, isA(window, messageType()) ? -9 : -6);  // GTK_RESPONSE_NO, GTK_RESPONSE_CANCEL
+    return ended = true;
+  });
+  return ended;
+}
+
+wxRect modalDialogRect() {
+  static auto *windowOf = kvGtkFunction<void *(void *)>("gtk_widget_get_window");
+  static auto *extents = kvGtkFunction<void(void *, int *)>("gdk_window_get_frame_extents");
+  wxRect rect;
+  forEachModalWindow([&](void *window) {
+    void *gdk = windowOf(window);
+    if (!gdk) return false;
+    int r[4] = {0, 0, 0, 0};  // a GdkRectangle: x, y, width, height
+    extents(gdk, r);
+    rect = wxRect(r[0], r[1], r[2], r[3]);
+    return true;
+  });
+  return rect;
 }
 
 OneShotServer::OneShotServer(const std::string &body, int trickle) {

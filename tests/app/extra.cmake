@@ -313,6 +313,14 @@ endif()
 # saves the main window and every page, not a test.
 kv_app_test_program(velor_app_screenshot_tour ${CMAKE_CURRENT_SOURCE_DIR}/app/screenshot_tour.cpp)
 
+# The program's dialogs on a 1024 x 700 screen.
+kv_app_test_program(velor_app_small_screen_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_small_screen.cpp)
+if(KV_XVFB_RUN)
+  add_test(NAME app_small_screen
+    COMMAND ${KV_XVFB_RUN} 1024x700x24 $<TARGET_FILE:velor_app_small_screen_tests>)
+  set_tests_properties(app_small_screen PROPERTIES TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
 # The resource page's grids in the analysis pane of a 1024 x 700 window.
 kv_app_test_program(velor_app_resource_page_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_resource_page.cpp)
 if(KV_XVFB_RUN)

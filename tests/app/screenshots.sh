@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # screenshots.sh FOLDER [BUILD]
-# A developer's tool, not a test: saves screenshots of the main window and of
+# A developer's tool, not a test: saves screenshots of the main window, of
 # every page (the Analysis menu's pages, the script editor and the reports),
-# with the building of docs/main-window.kvx imported, on a 1600x1000 and a
-# 1024x700 screen (the main window fills it), in Arabic (l1), English (l2),
-# French (l3) and Spanish (l4), as FOLDER/<size>_l<language>_<command>.png;
-# command 0 is the main window, the others are the menu commands' numbers.
+# of the property grid's topics (each tool's, and a selected wall, opening,
+# slab, floor, camera and task), of the plan, elevation and 3-D views, the
+# Prompt transcript, each menu opened and each dialog, with the building of
+# docs/main-window.kvx imported, on a 1600x1000 and a 1024x700 screen (the
+# main window fills it), in Arabic (l1), English (l2), French (l3) and
+# Spanish (l4), as FOLDER/<size>_l<language>_<name>.png: name 0 is the main
+# window, a number a page command's page, topic<tool>, element_<kind>,
+# view<command>, console, menu<m> and dialog_<name> (see screenshot_tour.cpp).
 # BUILD is the build folder (default: build), where
 #   ninja -C build velor_app_screenshot_tour
 # has made the tour program. Each run has an X server of its own

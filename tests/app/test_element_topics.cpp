@@ -32,16 +32,6 @@ std::string cell(int row) { return std::string(grid()->GetCellValue(row, 1).utf8
 
 void typeIntoCell(int row, const char *text) { typeIntoParameterCell(row, text); }
 
-// Shows `element` in the grid as the selection tool leaves it.
-void show(ObjectHeader *element) {
-  vlUnselectAll();
-  element->selected = 1;
-  vlVelor->picked = element;
-  vlVelor->currentAction = 50;
-  kvUpdateParameters();
-  pump(100);
-}
-
 // Undo by the accelerator of the Arabic set, Ctrl+Y, from the plan.
 void undoByKey() {
   floorCanvas()->SetFocus();
@@ -70,7 +60,7 @@ TEST(ElementTopics, SlabHeightTypedAndUndone) {
   ASSERT_GT(vlVelor->currentFloor->slabs->count, 0u);
   Slab *slab = static_cast<Slab *>(vlVelor->currentFloor->slabs->last->item);
   const double old = slab->height;
-  show(slab);
+  showSelected(slab);
   ASSERT_EQ(vlVelor->parameterTopic, 23);
   typeIntoCell(4, "0.75");
   ASSERT_TRUE(pumpUntil([&] { return slab->height == 0.75; }, 2000)) << cell(4);
@@ -86,7 +76,7 @@ TEST(ElementTopics, TextTagTypedAndUndone) {
   ASSERT_GT(vlVelor->currentFloor->texts->count, 0u);
   Text *text = static_cast<Text *>(vlVelor->currentFloor->texts->last->item);
   const std::string old = text->string;
-  show(text);
+  showSelected(text);
   ASSERT_EQ(vlVelor->parameterTopic, 26);
   typeIntoCell(5, "Entrance");
   ASSERT_TRUE(pumpUntil([&] { return std::string(text->string) == "Entrance"; }, 2000)) << cell(5);
@@ -100,7 +90,7 @@ TEST(ElementTopics, TaskCompletionTypedAndUndone) {
   Task *root = static_cast<Task *>(vlVelor->tasks->first->item);
   Task *task = kvPlanTask(root, 0, 5);
   ASSERT_NE(task, nullptr);
-  show(task);
+  showSelected(task);
   ASSERT_EQ(vlVelor->parameterTopic, 25);
   ASSERT_EQ(grid()->GetNumberRows(), 21 + 1 + (int)task->attributes->count);
   typeIntoCell(4, "60");

@@ -142,7 +142,7 @@ TEST_F(EachLanguageAndSize, ToolsPaneLabelsAreWhole) {
 // pane's width, every line of it whole, the row as tall as its lines, and the
 // lines together are the whole title (nothing cut off).
 TEST_F(EachLanguageAndSize, PropertyGridTextsAreWhole) {
-  const int tools[] = {50, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 19, 22, 23, 24, 25, 26, 32, 33, 34, 37, 51, 52};
+  const int tools[] = {50, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 19, 22, 23, 24, 25, 26, 30, 32, 33, 34, 37, 51, 52};
   for (const wxSize &size : kWindowSizes)
     for (int language : kLanguages) {
       switchTo(language);

@@ -169,12 +169,7 @@ TEST(Panels, CompositeOfASelectedWallChangedAndUndone) {
   Composite *old = wall->composite;
   addComposite("Stone 50", 0.5);
   // The selection tool is another part of the program: select through the core.
-  vlUnselectAll();
-  wall->selected = 1;
-  vlVelor->picked = wall;
-  vlVelor->currentAction = 50;
-  kvUpdateParameters();
-  pump(100);
+  showSelected(wall);
   ASSERT_EQ(vlVelor->parameterTopic, 30);
   EXPECT_EQ(vlVelor->currentAction, 50);
   const std::string oldWidth = cell(7);

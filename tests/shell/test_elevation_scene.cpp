@@ -3,7 +3,9 @@
 // markers, the level markers and the z rulers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engineering/solar.h"
@@ -165,6 +167,56 @@ TEST(ElevationDial, WordsAtTheQuarters) {
   EXPECT_EQ(kvDialLabelText(270), 507);
   EXPECT_EQ(kvDialLabelText(15), 0);
   EXPECT_EQ(kvDialLabelText(345), 0);
+}
+
+// The dial's labels stay within the view: in a nearly square view a wide
+// word at the sides ("Izquierda", "Derecha") makes the dial smaller; in a
+// wide view the dial keeps half the view's height.
+TEST(ElevationDial, LabelsStayWithinTheView) {
+  const auto labels = [](int side, int others) {
+    std::vector<kvDialLabelSize> sizes(24, kvDialLabelSize{others, 13});
+    sizes[0].width = sizes[12].width = 40;      // up, down
+    sizes[6].width = sizes[18].width = side;   // right, left
+    return sizes;
+  };
+  const struct {
+    int w, h, side, others;
+    int radius;  // 0: any radius that keeps the labels in, below half the shorter side
+  } cases[] = {
+      {300, 280, 55, 28, 0},    // the elevation pane of a 1024 x 700 window
+      {300, 300, 60, 28, 0},    // square
+      {280, 300, 60, 28, 0},    // taller than wide
+      {900, 400, 60, 28, 200},  // wide: room at the sides, the dial keeps half the height
+      {60, 60, 40, 28, 0},      // too small for any dial
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    const std::vector<kvDialLabelSize> sizes = labels(c.side, c.others);
+    const int R = kvDialRadius(c.w, c.h, sizes);
+    if (c.radius) {
+      EXPECT_EQ(R, c.radius);
+    }
+    if (c.w <= 60) {
+      EXPECT_EQ(R, 0);
+      continue;
+    }
+    EXPECT_GT(R, 35);
+    EXPECT_LT(R, std::min(c.w, c.h) / 2 + (c.radius ? 1 : 0));
+    for (int k = 0; k < 24; k++) {
+      const kvDialCorner p = kvDialLabelCorner(15 * k, c.w / 2, c.h / 2, R - 20, sizes[k].width, sizes[k].height);
+      EXPECT_GE(p.x, 0) << 15 * k;
+      EXPECT_GE(p.y, 0) << 15 * k;
+      EXPECT_LE(p.x + sizes[k].width, c.w) << 15 * k;
+      EXPECT_LE(p.y + sizes[k].height, c.h) << 15 * k;
+    }
+    // Where it placed them: right of the right point, left of the left one,
+    // centred above the top one.
+    const int cx = c.w / 2, cy = c.h / 2, r = R - 20;
+    EXPECT_EQ(kvDialLabelCorner(90, cx, cy, r, c.side, 13).x, cx + r);
+    EXPECT_EQ(kvDialLabelCorner(270, cx, cy, r, c.side, 13).x, cx - r - c.side);
+    EXPECT_EQ(kvDialLabelCorner(0, cx, cy, r, 40, 13).x, cx - 20);
+    EXPECT_EQ(kvDialLabelCorner(0, cx, cy, r, 40, 13).y, cy + r - 13);
+  }
 }
 
 TEST(ElevationLevels, MarkersAndRulersInZ) {

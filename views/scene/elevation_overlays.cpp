@@ -50,6 +50,26 @@ int kvDialLabelText(int theta) {
   }
 }
 
+kvDialCorner kvDialLabelCorner(int theta, int cx, int cy, double r, int width, int height) {
+  // Theta 0 is straight up: the point at angle theta + 90 degrees from +x.
+  const double a = kwRadians(theta + 90.0), c = std::cos(a), s = std::sin(a);
+  const int dx = theta == 0 || theta == 180 ? width / 2 : theta < 180 ? 0 : width;
+  return {cx + (int)(-r * c) - dx, cy + (int)(r * s) - height};
+}
+
+int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes) {
+  const int cx = w / 2, cy = h / 2;
+  for (int R = w > h ? cy : cx; R > 35; R--) {
+    bool inside = true;
+    for (size_t i = 0; i < sizes.size() && inside; i++) {
+      const kvDialCorner p = kvDialLabelCorner(int(15 * i), cx, cy, R - 20, sizes[i].width, sizes[i].height);
+      inside = p.x >= 0 && p.y >= 0 && p.x + sizes[i].width <= w && p.y + sizes[i].height <= h;
+    }
+    if (inside) return R;
+  }
+  return 0;
+}
+
 std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks) {
   struct Box {
     int x0, y0, x1, y1;

@@ -29,6 +29,25 @@ int kvElevationSunRecord(const SolarTable &table, int day, double bearing);
 // "Left" 507 at 270), or 0 when the label is the number of degrees.
 int kvDialLabelText(int theta);
 
+// The bottom-left corner (window pixels, y up) of the dial's label at angle
+// theta (0..345) of `width` x `height` pixels, for a dial centred at (cx, cy)
+// whose labels stand at radius r: at the top and bottom centred on their
+// point, on the right half starting at it, on the left half ending at it.
+struct kvDialCorner {
+  int x = 0, y = 0;
+};
+kvDialCorner kvDialLabelCorner(int theta, int cx, int cy, double r, int width, int height);
+
+// The dial's outer radius R in a view of w x h pixels (its labels at R - 20,
+// one every 15 degrees, `sizes` giving the width and height of each from
+// theta 0 on): half the view's shorter side, or less where a label would
+// reach past an edge of the view (a wide word at the sides of a nearly square
+// view); 0 when no dial of radius over 35 keeps its labels in the view.
+struct kvDialLabelSize {
+  int width = 0, height = 0;
+};
+int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes);
+
 // A month's sun marker on the dial, its centre (x, y), and the size of its
 // label ("21/11").
 struct kvSunMark {
