@@ -7,8 +7,11 @@
 //   WindowsOneByOne   k windows inserted one at a time on one wall, each with
 //                     the refresh its performer asks for (the total)
 //   RemoveWalls       one removal naming every wall of a building of n walls
-//                     (10 floors, joined in rows), without the refresh
-//   UndoRemoveWalls   the undo of that removal, which joins every wall again
+//                     (10 floors, joined in rows), without the refresh, and
+//                     with the refresh its performer asks for (the building
+//                     regenerated first)
+//   UndoRemoveWalls   the undo of that removal, which joins every wall again,
+//                     without and with the refresh
 // Run by hand: build/bench/bench_openings (one size per process with
 // --benchmark_filter='/1000$' keeps the allocations of sizes apart).
 #include <benchmark/benchmark.h>
@@ -26,6 +29,7 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
+#include "model/object.h"
 #include "model/opening.h"
 #include "model/opening_solids.h"
 #include "model/solid_generation.h"
@@ -148,10 +152,15 @@ List *everyWall() {
 
 // The removal (type 45) of every wall of a building of n walls, as the
 // removal primitive makes it; `undo` times the undo instead.
-void removeWalls(benchmark::State &state, bool undo) {
+void removeWalls(benchmark::State &state, bool undo, bool refresh) {
   const int n = static_cast<int>(state.range(0));
   kvBuildBenchmarkBuilding(10, n / 10, n / 20);
   bridge().reset();
+  if (refresh) {
+    vlSetCurrentFloor(static_cast<Floor *>(vlVelor->floors->last->item));  // every floor shows
+    vlRegenerateBuildingSolids();
+    refreshAsTheApplication();
+  }
   for (auto _ : state) {
     state.PauseTiming();
     Transaction *t = vlNewTransaction();
@@ -173,8 +182,6 @@ void removeWalls(benchmark::State &state, bool undo) {
   closeModel();
 }
 
-void RemoveWalls(benchmark::State &state) { removeWalls(state, false); }
-void UndoRemoveWalls(benchmark::State &state) { removeWalls(state, true); }
 
 void counts(benchmark::internal::Benchmark *b) {
   b->Arg(20)->Arg(40)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -187,7 +194,9 @@ void walls(benchmark::internal::Benchmark *b) {
 BENCHMARK(CutHoles)->Apply(counts);
 BENCHMARK(OpeningsOnWall)->Apply(counts);
 BENCHMARK(WindowsOneByOne)->Apply(counts);
-BENCHMARK(RemoveWalls)->Apply(walls);
-BENCHMARK(UndoRemoveWalls)->Apply(walls);
+BENCHMARK_CAPTURE(removeWalls, RemoveWalls, false, false)->Apply(walls);
+BENCHMARK_CAPTURE(removeWalls, RemoveWallsWithRefresh, false, true)->Apply(walls);
+BENCHMARK_CAPTURE(removeWalls, UndoRemoveWalls, true, false)->Apply(walls);
+BENCHMARK_CAPTURE(removeWalls, UndoRemoveWallsWithRefresh, true, true)->Apply(walls);
 
 }  // namespace
