@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "engineering/task.h"
@@ -122,41 +123,48 @@ FrameKey frameKey(int32_t style, const Sizes &s) {
 class FrameProfiles {
  public:
   // A copy of the profile kept under the key; null when none is kept (or the
-  // copy ran out of memory).
+  // copy ran out of memory). Threads copy at once: a kept profile is only
+  // read, and freed when the last holder lets it go.
   Solid *copy(const FrameKey &key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto at = kept_.find(key);
-    return at == kept_.end() ? nullptr : kwCopySolid(at->second);
+    std::shared_ptr<const Solid> kept;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto at = kept_.find(key);
+      if (at == kept_.end()) return nullptr;
+      kept = at->second;
+    }
+    return kwCopySolid(kept.get());
   }
-  // Keeps the profile made for the key and returns a copy of it. Past kMost
-  // sizes the kept ones are dropped (a model of that many sizes makes each
-  // again now and then). Without memory for a copy the profile itself is
-  // handed out.
+  // Keeps the profile made for the key (unless another thread kept one
+  // first) and returns a copy of what is kept. Past kMost sizes the kept
+  // ones are dropped (a model of that many sizes makes each again now and
+  // then). Without memory for a copy nothing is kept and the frame is
+  // missing, as when its subtraction fails.
   Solid *keep(const FrameKey &key, Solid *made) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto at = kept_.find(key);
-    if (at == kept_.end()) {
-      if (kept_.size() >= kMost) {
-        for (auto &k : kept_) kwFreeSolid(k.second);
-        kept_.clear();
+    std::shared_ptr<const Solid> kept;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto at = kept_.find(key);
+      if (at == kept_.end()) {
+        if (kept_.size() >= kMost) kept_.clear();
+        std::shared_ptr<const Solid> shared(made, [](const Solid *s) { kwFreeSolid(const_cast<Solid *>(s)); });
+        at = kept_.emplace(key, std::move(shared)).first;
       }
-      at = kept_.emplace(key, made).first;
-      made = nullptr;
+      kept = at->second;
     }
-    if (Solid *copy = kwCopySolid(at->second)) {
-      kwFreeSolid(made);  // another thread kept the same profile first
-      return copy;
+    Solid *copy = kwCopySolid(kept.get());
+    if (kept.get() != made) kwFreeSolid(made);  // another thread kept the same profile first
+    if (!copy) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      kept_.erase(key);
     }
-    if (made) return made;
-    Solid *taken = at->second;
-    kept_.erase(at);
-    return taken;
+    return copy;
   }
 
  private:
   static constexpr size_t kMost = 64;
   std::mutex mutex_;
-  std::map<FrameKey, Solid *> kept_;
+  std::map<FrameKey, std::shared_ptr<const Solid>> kept_;
 };
 
 // Never destroyed: the profiles are plain meshes, reachable to the end.
