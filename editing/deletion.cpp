@@ -5,6 +5,7 @@
 // lists and id, and belongs to the transaction while the deletion is done.
 #include "editing/deletion.h"
 
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -214,14 +215,45 @@ int removeElement(void *e) {
   }
 }
 
+// ---- Joining many walls and beams again -------------------------------------------------
+//
+// A wall or beam that comes back joins the coinciding ends of the others of
+// its floor list, which vlJoinWall finds by walking that list: the undo of a
+// removal of n walls would walk the floor n times. An undo of many elements
+// hashes the ends of each floor list once, at its first returning member,
+// and joins every returning member through that index (MemberEnds), which
+// finds the partners, junctions and corners the walk would find: the member
+// is the list's last, and the index holds the list before it in its order.
+
+class Rejoins {
+ public:
+  // Joins the member that has just come back at the end of its floor list;
+  // 1, or 0 when memory ran out (as vlJoinMember).
+  int join(JunctionMember *m) {
+    List *list = !m->floor ? nullptr : vlObjectType(m) == vlTypeWall ? m->floor->walls : m->floor->beams;
+    if (!list || !list->last || list->last->item != m) return vlJoinMember(m);
+    std::unique_ptr<MemberEnds> &ends = ends_[list];
+    if (!ends) {
+      ends = std::make_unique<MemberEnds>();
+      for (ListNode *n = list->first; n != list->last; n = n->next)
+        if (n->item) ends->add(static_cast<JunctionMember *>(n->item));
+    }
+    return ends->join(m);
+  }
+
+ private:
+  std::unordered_map<const List *, std::unique_ptr<MemberEnds>> ends_;
+};
+
 // Puts one element back; 0, with the element still out, when memory ran out.
-int restoreElement(void *e) {
+// Walls and beams join through `rejoins` when one is given.
+int restoreElement(void *e, Rejoins *rejoins = nullptr) {
   switch (vlObjectType(vlHeader(e))) {
     case vlTypeAnchor: return vlLinkAnchor(static_cast<Anchor *>(e));
     case vlTypeBeam: {
       Beam *b = static_cast<Beam *>(e);
       if (!vlLinkBeam(b)) return 0;
-      if (vlConnectBeam(b)) return 1;
+      if (rejoins ? rejoins->join(b) : vlConnectBeam(b)) return 1;
       vlUnlinkBeam(b);
       return 0;
     }
@@ -282,7 +314,7 @@ int restoreElement(void *e) {
     case vlTypeWall: {
       Wall *w = static_cast<Wall *>(e);
       if (!vlLinkWall(w)) return 0;
-      if (!vlJoinWall(w)) {
+      if (!(rejoins ? rejoins->join(w) : vlJoinWall(w))) {
         vlUnlinkWall(w);
         return 0;
       }
@@ -633,8 +665,10 @@ void vlPerformDeletion(Transaction *t) {
       }
   } else {
     // Owners come back before their members.
+    Rejoins rejoins;
+    Rejoins *many = t->objects->count >= kLineUpFrom ? &rejoins : nullptr;
     for (ListNode *n = t->objects->first; n; n = n->next)
-      if (!restoreElement(n->item)) {
+      if (!restoreElement(n->item, many)) {
         for (ListNode *back = n->previous; back; back = back->previous) removeElement(back->item);
         t->done = 1;
         return;

@@ -371,10 +371,16 @@ int MemberEnds::join(JunctionMember *member) {
     partner[k] = Partner{members_[r / 2], r % 2 == 0, r};
   }
   int result = joinPartners(member, partner[0], partner[1]);
+  if (result) add(member);
+  else added_++;
+  return result;
+}
+
+void MemberEnds::add(JunctionMember *member) {
   // Only members with a length are partners; the ends are ranked by
   // position, so the first in list order wins where several meet.
   const uint64_t position = added_++;
-  if (result && hasLength(member) && members_.size() < (1u << 30)) {
+  if (hasLength(member) && members_.size() < (1u << 30)) {
     members_.resize(position + 1, nullptr);
     members_[position] = member;
     for (int k = 0; k < 2; k++) {
@@ -382,7 +388,6 @@ int MemberEnds::join(JunctionMember *member) {
       hash_.insert(&ends_.back(), static_cast<uint32_t>(2 * position + k));
     }
   }
-  return result;
 }
 
 // ---- Resetting and mitring ----------------------------------------------------------------------

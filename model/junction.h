@@ -96,6 +96,10 @@ class MemberEnds {
  public:
   // Joins the member (see vlJoinWall) and records its ends for the next ones.
   int join(JunctionMember *member);
+  // Records the ends of a member already in the list, joined or not, without
+  // joining it: the undo of a removal indexes the members that stayed, then
+  // joins those that come back.
+  void add(JunctionMember *member);
 
  private:
   PositionHash hash_;                    // ranks: 2 x position, + 1 for an end

@@ -4,7 +4,12 @@
 #include "model/opening_solids.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "engineering/task.h"
 #include "geometry/bounds.h"
@@ -94,19 +99,93 @@ Sizes sizesOf(const Opening *o) {
   return s;
 }
 
-// outer - inner; both operands are freed. A boolean that gives nothing keeps
-// the outer profile, so the frame still shows.
-Solid *subtract(Solid *outer, Solid *inner) {
-  if (!outer) {
-    kwFreeSolid(inner);
-    return nullptr;
+// ---- Frames made once per size -------------------------------------------------------
+//
+// A frame is the opening's outline less its inner outline: a subtraction, the
+// larger part of making a window. A building has few sizes of window, so the
+// flat profile of each size is made once and every frame of that size is a
+// copy of it (kwCopySolid), also the first: a frame is the same solid
+// whatever was made before it and on whichever thread. Only a subtraction
+// that succeeded is kept; its key holds every number the profile is made
+// from, bit for bit.
+
+struct FrameKey {
+  int32_t style;
+  uint64_t w, h, f, tf;  // the sizes' bits
+  auto operator<=>(const FrameKey &) const = default;
+};
+
+FrameKey frameKey(int32_t style, const Sizes &s) {
+  return FrameKey{style, std::bit_cast<uint64_t>(s.w), std::bit_cast<uint64_t>(s.h),
+                  std::bit_cast<uint64_t>(s.f), std::bit_cast<uint64_t>(s.tf)};
+}
+
+class FrameProfiles {
+ public:
+  // A copy of the profile kept under the key; null when none is kept (or the
+  // copy ran out of memory). Threads copy at once: a kept profile is only
+  // read, and freed when the last holder lets it go.
+  Solid *copy(const FrameKey &key) {
+    std::shared_ptr<const Solid> kept;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto at = kept_.find(key);
+      if (at == kept_.end()) return nullptr;
+      kept = at->second;
+    }
+    return kwCopySolid(kept.get());
   }
-  if (!inner) return outer;
-  Solid *result = kwSubtractSolids(outer, inner);
-  kwFreeSolid(inner);
-  if (!result) return outer;
-  kwFreeSolid(outer);
-  return result;
+  // Keeps the profile made for the key (unless another thread kept one
+  // first) and returns a copy of what is kept. Past kMost sizes the kept
+  // ones are dropped (a model of that many sizes makes each again now and
+  // then). Without memory for a copy nothing is kept and the frame is
+  // missing, as when its subtraction fails.
+  Solid *keep(const FrameKey &key, Solid *made) {
+    std::shared_ptr<const Solid> kept;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto at = kept_.find(key);
+      if (at == kept_.end()) {
+        if (kept_.size() >= kMost) kept_.clear();
+        std::shared_ptr<const Solid> shared(made, [](const Solid *s) { kwFreeSolid(const_cast<Solid *>(s)); });
+        at = kept_.emplace(key, std::move(shared)).first;
+      }
+      kept = at->second;
+    }
+    Solid *copy = kwCopySolid(kept.get());
+    if (kept.get() != made) kwFreeSolid(made);  // another thread kept the same profile first
+    if (!copy) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      kept_.erase(key);
+    }
+    return copy;
+  }
+
+ private:
+  static constexpr size_t kMost = 64;
+  std::mutex mutex_;
+  std::map<FrameKey, std::shared_ptr<const Solid>> kept_;
+};
+
+// Never destroyed: the profiles are plain meshes, reachable to the end.
+FrameProfiles &frameProfiles = *new FrameProfiles;
+
+// The flat frame profile of the style and sizes: outer() less inner(), made
+// by the two when no profile of these sizes is kept. A subtraction that
+// gives nothing keeps the outer profile (not kept), so the frame still shows.
+template <class Outer, class Inner>
+Solid *frameProfile(int32_t style, const Sizes &s, Outer outer, Inner inner) {
+  const FrameKey key = frameKey(style, s);
+  if (Solid *kept = frameProfiles.copy(key)) return kept;
+  Solid *o = outer();
+  if (!o) return nullptr;
+  Solid *i = inner();
+  if (!i) return o;
+  Solid *result = kwSubtractSolids(o, i);
+  kwFreeSolid(i);
+  if (!result) return o;
+  kwFreeSolid(o);
+  return frameProfiles.keep(key, result);
 }
 
 // Stands a flat profile (outline in x-y, thickness along z) up in the wall:
@@ -229,21 +308,44 @@ Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes) {
   return body;
 }
 
+// A flat outline of the given size and thickness: the rectangle and the arch,
+// whose frames are the outline less the same outline inset by the frame
+// width, and whose panes are that inset outline.
+typedef Solid *(*Outline)(double width, double height, double thickness);
+
+static Solid *rectangle(double width, double height, double thickness) {
+  return kwNewBox(width, height, thickness, 0);
+}
+
+static Solid *arch(double width, double height, double thickness) {
+  return kwNewArch(width, height, thickness, 32);
+}
+
+// The flat frame of such an outline, thickness Tf.
+static Solid *insetFrame(int32_t style, const Sizes &s, Outline outline) {
+  return frameProfile(
+      style, s, [&] { return outline(s.w, s.h, s.tf); },
+      [&] {
+        Solid *inner = outline(s.w - 2 * s.f, s.h - 2 * s.f, s.tf);
+        if (inner) kwTranslateSolid(inner, s.f, s.f, 0);
+        return inner;
+      });
+}
+
+// The flat pane of such an outline, thickness Tg, centred in the frame's.
+static Solid *insetGlazing(const Sizes &s, Outline outline) {
+  Solid *g = outline(s.w - 2 * s.f, s.h - 2 * s.f, s.tg);
+  if (g) kwTranslateSolid(g, s.f, s.f, (s.tf - s.tg) / 2);
+  return g;
+}
+
 void vlMakeRectangularOpening(const Opening *o, Solid **hole, Solid **frame, Solid **glazing) {
   Sizes s = sizesOf(o);
   if (!(s.w > kwEpsilon)) return;
   Solid *h = nullptr, *f = nullptr, *g = nullptr;
   if (s.tw > kwEpsilon) h = kwNewBox(s.w, s.tw, s.h, 0);
-  if (s.tf > kwEpsilon) {
-    Solid *inner = kwNewBox(s.w - 2 * s.f, s.h - 2 * s.f, s.tf, 0);
-    if (inner) kwTranslateSolid(inner, s.f, s.f, 0);
-    f = standUp(subtract(kwNewBox(s.w, s.h, s.tf, 0), inner), 0, s.tw, 0);
-  }
-  if (s.tg > kwEpsilon) {
-    g = kwNewBox(s.w - 2 * s.f, s.h - 2 * s.f, s.tg, 0);
-    if (g) kwTranslateSolid(g, s.f, s.f, (s.tf - s.tg) / 2);
-    g = standUp(g, 0, s.tw, 0);
-  }
+  if (s.tf > kwEpsilon) f = standUp(insetFrame(0, s, rectangle), 0, s.tw, 0);
+  if (s.tg > kwEpsilon) g = standUp(insetGlazing(s, rectangle), 0, s.tw, 0);
   deliver(o, h, f, g, hole, frame, glazing);
 }
 
@@ -261,7 +363,9 @@ void vlMakeEllipticalOpening(const Opening *o, Solid **hole, Solid **frame, Soli
   // Half axes below the tolerance are raised to it, as the builders do.
   const double ai = kwAtLeast(a - s.f, kwEpsilon), bi = kwAtLeast(b - s.f, kwEpsilon);
   Solid *h = standUp(ellipse(s.tw, a, b), a, s.tw, b);
-  Solid *f = standUp(subtract(ellipse(s.tf, a, b), ellipse(s.tf, ai, bi)), a, s.tw, b);
+  Solid *f = standUp(frameProfile(
+                         1, s, [&] { return ellipse(s.tf, a, b); }, [&] { return ellipse(s.tf, ai, bi); }),
+                     a, s.tw, b);
   Solid *g = ellipse(s.tg, ai, bi);
   if (g) kwTranslateSolid(g, 0, 0, (s.tf - s.tg) / 2);
   g = standUp(g, a, s.tw, b);
@@ -271,12 +375,8 @@ void vlMakeEllipticalOpening(const Opening *o, Solid **hole, Solid **frame, Soli
 void vlMakeArchedOpening(const Opening *o, Solid **hole, Solid **frame, Solid **glazing) {
   Sizes s = sizesOf(o);
   if (!(s.w > kwEpsilon)) return;
-  Solid *h = standUp(kwNewArch(s.w, s.h, s.tw, 32), 0, s.tw, 0);
-  Solid *inner = kwNewArch(s.w - 2 * s.f, s.h - 2 * s.f, s.tf, 32);
-  if (inner) kwTranslateSolid(inner, s.f, s.f, 0);
-  Solid *f = standUp(subtract(kwNewArch(s.w, s.h, s.tf, 32), inner), 0, s.tw, 0);
-  Solid *g = kwNewArch(s.w - 2 * s.f, s.h - 2 * s.f, s.tg, 32);
-  if (g) kwTranslateSolid(g, s.f, s.f, (s.tf - s.tg) / 2);
-  g = standUp(g, 0, s.tw, 0);
+  Solid *h = standUp(arch(s.w, s.h, s.tw), 0, s.tw, 0);
+  Solid *f = standUp(insetFrame(2, s, arch), 0, s.tw, 0);
+  Solid *g = standUp(insetGlazing(s, arch), 0, s.tw, 0);
   deliver(o, h, f, g, hole, frame, glazing);
 }

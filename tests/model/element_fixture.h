@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engineering/task.h"
+#include "geometry/face.h"
 #include "geometry/list.h"
+#include "geometry/solid.h"
 #include "model/composite.h"
 #include "model/document_check.h"
 #include "model/floor.h"
@@ -170,3 +172,17 @@ class ElementTest : public DocumentTest {
 
   std::vector<std::function<void()>> frees_;
 };
+
+// Every coordinate of a solid (in list order) and the corners of every face
+// (in order), to compare two solids bit for bit.
+inline std::vector<double> meshOf(const Solid *s) {
+  std::vector<double> v;
+  for (ListNode *n = s->coordinates->first; n; n = n->next) {
+    const Vector &p = static_cast<Coordinate *>(n->item)->position;
+    v.insert(v.end(), {p.x, p.y, p.z});
+  }
+  for (ListNode *n = s->faces->first; n; n = n->next)
+    for (const Coordinate *c : static_cast<Face *>(n->item)->vertices)
+      v.insert(v.end(), {c->position.x, c->position.y, c->position.z});
+  return v;
+}

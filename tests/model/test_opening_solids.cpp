@@ -185,6 +185,64 @@ TEST_F(OpeningSolidsTest, SelectionAndSequenceColours) {
   }
 }
 
+// ---- Frames of one size ------------------------------------------------------------
+
+// The frame of a size made for the first time and made again later, after
+// frames of other sizes, is the same solid bit for bit, in every style: a
+// frame does not depend on what was made before it.
+TEST_F(OpeningSolidsTest, AFrameIsTheSameSolidTheFirstTimeAndAfter) {
+  for (int32_t style : {0, 1, 2}) {
+    // A width no other test gives a frame.
+    Opening *o = newOpening(1.0 + style / 7.0 + 1.0 / 1024, 1.3, 0.1, 0.02, style);
+    Opening *other = newOpening(0.9, 1.1, 0.1, 0.02, style);
+    Parts first, between, again;
+    vlMakeOpeningSolids(o, &first.hole, &first.frame, &first.glazing);
+    vlMakeOpeningSolids(other, &between.hole, &between.frame, &between.glazing);
+    vlMakeOpeningSolids(o, &again.hole, &again.frame, &again.glazing);
+    ASSERT_TRUE(first.frame && again.frame) << "style " << style;
+    EXPECT_EQ(kwCheckSolid(first.frame), 1) << "style " << style;
+    EXPECT_EQ(meshOf(first.frame), meshOf(again.frame)) << "style " << style;
+    EXPECT_NE(first.frame, again.frame);
+  }
+}
+
+// A frame whose subtraction ran out of memory shows its outline whole; the
+// next frame of that size, made with memory, has its inner opening: a frame
+// made short of memory is never the one later frames are made from.
+TEST_F(OpeningSolidsTest, AFrameMadeShortOfMemoryIsNotHandedOn) {
+  const double h = 1.0, f = 0.1, tf = 0.1;
+  auto widthOf = [](uint32_t n) { return 1.0 + n / 4096.0; };  // a new size each time
+  auto opening = [&](uint32_t n) { return newOpening(widthOf(n), h, tf, 0.02, 0); };
+  auto make = [](Opening *o, Parts *p) { vlMakeOpeningSolids(o, &p->hole, &p->frame, &p->glazing); };
+  uint64_t allocations = 0;
+  {
+    Opening *o = opening(0);
+    Parts p;
+    const uint64_t before = mmAllocationCount();
+    make(o, &p);
+    allocations = mmAllocationCount() - before;
+  }
+  ASSERT_GT(allocations, 10u);
+  int wholeOutlines = 0;
+  for (uint32_t n = 1; n <= allocations; n++) {
+    Opening *o = opening(n);
+    const double w = widthOf(n);
+    {
+      Parts p;
+      mmFailAllocation(n);
+      make(o, &p);
+      mmFailAllocation(0);
+      if (p.frame && std::fabs(kwSolidVolume(p.frame) - w * h * tf) < 1e-9) wholeOutlines++;
+    }
+    Parts p;
+    make(o, &p);
+    ASSERT_NE(p.frame, nullptr) << "failing allocation " << n;
+    EXPECT_NEAR(kwSolidVolume(p.frame), (w * h - (w - 2 * f) * (h - 2 * f)) * tf, 1e-9)
+        << "failing allocation " << n;
+  }
+  EXPECT_GT(wholeOutlines, 0);  // some failures did leave the outline whole
+}
+
 // ---- Holes cut at once --------------------------------------------------------------
 
 struct HoleAt {

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/bridge.h"
 #include "engineering/layout.h"
@@ -14,6 +17,7 @@
 #include "geometry/primitive.h"
 #include "geometry/region.h"
 #include "geometry/solid.h"
+#include "geometry/solid_boolean.h"
 #include "model/beam.h"
 #include "model/column.h"
 #include "model/document_check.h"
@@ -21,6 +25,7 @@
 #include "model/interface_text.h"
 #include "model/junction.h"
 #include "model/opening.h"
+#include "model/opening_solids.h"
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
@@ -225,6 +230,79 @@ TEST_F(SolidGenerationTest, WallOpeningsAreCutAndTheirPartsComeFirst) {
   EXPECT_EQ(made[0]->origin, 1);
   expectSolid(made[1], {0, 0, 0, 5, 0.3, 3, 5 * 0.3 * 3 - 1.2 * 0.3 * 1.0});
   expectSolid(made[0], {1, 0.2, 1, 2.2, 0.3, 2, (1.2 * 1.0 - 1.0 * 0.8) * 0.1});
+}
+
+// The solids of the list by element id, each as meshOf gives it.
+std::map<int, std::vector<std::vector<double>>> meshes(const std::vector<Solid *> &list) {
+  std::map<int, std::vector<std::vector<double>>> out;
+  for (const Solid *s : list) out[s->elementId].push_back(meshOf(s));
+  return out;
+}
+
+// Windows put into a wall one at a time, the building regenerated after
+// each as an edit does, give the solids that one build of the finished
+// model gives: windows of one size in three styles, some side by side,
+// a round one touching an arched one, one over a door.
+TEST_F(SolidGenerationTest, WindowsAddedOneByOneGiveTheWallBuiltAtOnce) {
+  Floor *floor = newFloor(0);
+  Wall *w = wall(floor, {0, 0, 0, 1}, {24, 0, 0, 1});
+  struct At {
+    double start, end, sill, height;
+    int32_t style;
+  };
+  const At windows[] = {{1, 2.2, 1, 1, 0},   {3, 4.2, 1, 1, 1},   {5, 6.2, 1, 1, 2},   {6.2, 7.4, 1, 1, 0},
+                        {9, 10, 0, 2.1, 2}, {10, 11, 0.5, 1, 1}, {13, 14, 0, 2.1, 0}, {13.2, 13.8, 2.3, 0.5, 0},
+                        {16, 17.2, 1, 1, 0}, {19, 20.2, 1, 1, 1}, {22, 23.2, 1, 1, 2}};
+  for (const At &at : windows) {
+    Opening *o = opening(w, at.start, at.end);
+    o->apron = at.sill;
+    o->height = at.height;
+    o->style = at.style;
+    vlRegenerateBuildingSolids();
+  }
+  const auto oneByOne = meshes(solids());
+  vlForgetCachedSolids();
+  vlRegenerateBuildingSolids();
+  const auto atOnce = meshes(solids());
+  EXPECT_EQ(oneByOne, atOnce);
+  ASSERT_EQ(atOnce.count(w->id), 1u);
+  EXPECT_EQ(solids().size(), 1 + 2 * std::size(windows));
+}
+
+// The holes of a wall are each subtracted, never united first: the union of
+// an arched hole and a round one touching it along an edge loses area. The
+// wall that solid generation makes has the volume and area of its body less
+// each hole in turn.
+TEST_F(SolidGenerationTest, TouchingHolesAreCutEachAsItIs) {
+  Floor *floor = newFloor(0);
+  Wall *w = wall(floor, {0, 0, 0, 1}, {5, 0, 0, 1});
+  Opening *arched = opening(w, 1, 2);
+  arched->apron = 0;
+  arched->height = 2.1;
+  arched->style = 2;
+  Opening *round = opening(w, 2, 3);  // its leftmost line on the arch's side
+  round->apron = 0.5;
+  round->style = 1;
+  vlBuildSolids();
+  Solid *body = nullptr;
+  for (Solid *s : solids())
+    if (s->elementId == w->id) body = s;
+  ASSERT_NE(body, nullptr);
+  Solid *reference = kwNewBox(5, 0.3, 3, 0);
+  for (Opening *o : {arched, round}) {
+    Solid *hole = nullptr, *frame = nullptr, *glazing = nullptr;
+    vlMakeOpeningSolids(o, &hole, &frame, &glazing);
+    ASSERT_NE(hole, nullptr);
+    kwTranslateSolid(hole, o->start, 0, o->apron);
+    Solid *cut = kwSubtractSolids(reference, hole);
+    ASSERT_NE(cut, nullptr);
+    for (Solid *done : {reference, hole, frame, glazing}) kwFreeSolid(done);
+    reference = cut;
+  }
+  EXPECT_EQ(kwCheckSolid(body), 1);
+  EXPECT_NEAR(kwSolidVolume(body), kwSolidVolume(reference), 1e-9);
+  EXPECT_NEAR(kwSolidArea(body), kwSolidArea(reference), 1e-9);
+  kwFreeSolid(reference);
 }
 
 // Sizes that no entry takes any more but an older file or a direct edit can

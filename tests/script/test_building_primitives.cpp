@@ -3,7 +3,9 @@
 // checked before anything changes, and removal never frees an element twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -14,6 +16,7 @@
 
 #include "editing/element_edits.h"
 #include "editing/transaction.h"
+#include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
@@ -28,6 +31,7 @@
 #include "geometry/solid.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/junction.h"
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/path.h"
@@ -303,6 +307,104 @@ TEST_F(BuildingPrimitives, RemovalOfManyElementsKeepsTheOrderOfWhatStays) {
   EXPECT_EQ(floor->walls->count, 30u);
   EXPECT_EQ(floor->junctions->count, 23u);
   for (int id : openings) EXPECT_TRUE(vlIsElementInModel(vlObjectById(id))) << id;
+  expectSound();
+}
+
+// What a regeneration and the joins of the current floor show, to compare a
+// model with itself after an edit and its undo: every wall's points,
+// corners, mitre states and the junctions at its ends (point, members in
+// order, outline), and every building solid's faces by element id.
+struct JoinsAndSolids {
+  std::map<int, std::vector<double>> walls;
+  std::map<int, std::vector<std::vector<double>>> solids;
+  bool operator==(const JoinsAndSolids &) const = default;
+};
+
+std::vector<double> junctionOf(const Junction *j) {
+  std::vector<double> v;
+  if (!j) return v;
+  v = {j->point.x, j->point.y, j->size};
+  for (ListNode *n = j->members->first; n; n = n->next) v.push_back(static_cast<Wall *>(n->item)->id);
+  for (ListNode *n = j->outline->coordinates->first; n; n = n->next) {
+    const Vector &p = static_cast<Coordinate *>(n->item)->position;
+    v.insert(v.end(), {p.x, p.y});
+  }
+  return v;
+}
+
+JoinsAndSolids joinsAndSolids() {
+  JoinsAndSolids r;
+  for (ListNode *n = vlVelor->currentFloor->walls->first; n; n = n->next) {
+    const Wall *w = static_cast<Wall *>(n->item);
+    std::vector<double> &v = r.walls[w->id];
+    v = {w->start.x, w->start.y, w->end.x, w->end.y, double(w->startMitre), double(w->endMitre)};
+    for (const Vector &c : w->corners) v.insert(v.end(), {c.x, c.y});
+    for (const Junction *j : {w->startJunction, w->endJunction}) {
+      std::vector<double> at = junctionOf(j);
+      v.push_back(double(at.size()));
+      v.insert(v.end(), at.begin(), at.end());
+    }
+  }
+  vlForgetCachedSolids();
+  vlRegenerateBuildingSolids();
+  for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
+    const Solid *s = static_cast<Solid *>(n->item);
+    std::vector<std::vector<double>> &faces = r.solids[s->elementId];
+    for (ListNode *f = s->faces->first; f; f = f->next) {
+      std::vector<double> face;
+      for (const Coordinate *c : static_cast<Face *>(f->item)->vertices)
+        face.insert(face.end(), {c->position.x, c->position.y, c->position.z});
+      faces.push_back(face);
+    }
+    std::sort(faces.begin(), faces.end());
+  }
+  return r;
+}
+
+// The undo of a removal of many walls joins each wall that comes back
+// through one index of its floor's wall ends: the walls meet the partners,
+// junctions (corners, crosses, tees) and mitres they had, and the solids
+// regenerated are those of before the removal; so does the redo's undo.
+TEST_F(BuildingPrimitives, UndoOfARemovalGivesBackTheJoinsAndSolids) {
+  // A grid of 4 x 2 cells of 5 m, every wall one cell long, one face on the
+  // axis (mitred ends), with a window in every other wall.
+  std::vector<int> ids;
+  auto put = [&](double x0, double y0, double x1, double y1) {
+    ids.push_back(nextId());
+    ASSERT_EQ(run(L"(جدار 0 0 0 0 3 '(" + std::to_wstring(x0) + L" " + std::to_wstring(y0) + L" " +
+                  std::to_wstring(x1) + L" " + std::to_wstring(y1) + L"))"),
+              true_cell);
+    if (ids.size() % 2) {
+      ASSERT_EQ(run(L"(فتحة 0 0 0 " + std::to_wstring(ids.back()) + L" 1 2.2 0.9 1.2 " +
+                    std::to_wstring(ids.size() % 3) + L")"),
+                true_cell);
+    }
+  };
+  for (int row = 0; row <= 2; row++)
+    for (int i = 0; i < 4; i++) put(5.0 * i, 5.0 * row, 5.0 * i + 5, 5.0 * row);
+  for (int col = 0; col <= 4; col++)
+    for (int i = 0; i < 2; i++) put(5.0 * col, 5.0 * i + 5, 5.0 * col, 5.0 * i);  // drawn downwards
+  const JoinsAndSolids before = joinsAndSolids();
+  ASSERT_EQ(vlVelor->currentFloor->junctions->count, 15u);
+  // Every third wall and the whole middle row go: corners, tees and crosses
+  // lose members, some junctions go.
+  std::wstring text = L"(حذف";
+  int removed = 0;
+  for (size_t i = 0; i < ids.size(); i++)
+    if (i % 3 == 0 || (i >= 4 && i < 8)) {
+      text += L" " + std::to_wstring(ids[i]);
+      removed++;
+    }
+  ASSERT_GE(removed, 8);  // many at once
+  ASSERT_EQ(run(text + L")"), true_cell);
+  ASSERT_NE(joinsAndSolids(), before);
+  expectSound();
+  ASSERT_EQ(run(L"(إلغاء)"), true_cell);
+  EXPECT_EQ(joinsAndSolids(), before);
+  expectSound();
+  ASSERT_EQ(run(L"(إعادة)"), true_cell);
+  ASSERT_EQ(run(L"(إلغاء)"), true_cell);
+  EXPECT_EQ(joinsAndSolids(), before);
   expectSound();
 }
 
