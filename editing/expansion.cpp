@@ -19,6 +19,7 @@
 #include "model/opening.h"
 #include "model/path.h"
 #include "model/slab.h"
+#include "model/solid_generation.h"
 #include "model/space.h"
 #include "model/transaction.h"
 #include "model/wall.h"
@@ -34,6 +35,13 @@ struct Expansion {
 } expansion;
 
 void resetState() { expansion = Expansion(); }
+
+// The element the press took, as the list the edit of its release names: the
+// joins it had at the press count for the regeneration after the release.
+List *pressedElement() {
+  static List *element = mmNewList(nullptr, nullptr);
+  return element;
+}
 
 Vector planPoint(const Vector &p) { return vlToolPoint(p.x, p.y, 0); }
 
@@ -92,6 +100,10 @@ void press(Document *doc) {
   }
   const Vector &p = doc->pointer;
   s.element = e;
+  if (List *pressed = pressedElement()) {
+    mmClearList(pressed);
+    if (mmAppendItem(pressed, e)) vlPrepareElementEdit(pressed);
+  }
   switch (vlObjectType(e)) {
     case vlTypeBeam:
     case vlTypeWall: {
@@ -347,6 +359,11 @@ void release(Document *doc) {
     resetState();
     return;
   }
+  // The solids of the element (and what it was and is joined to) are made
+  // again, not the whole model's.
+  List *pressed = pressedElement();
+  const bool followed = pressed && pressed->first && pressed->first->item == e;
+  if (followed) vlBeginElementEdit(pressed);
   switch (vlObjectType(e)) {
     case vlTypeSlab: *reversed = keepCounterClockwise(vlVertexOutline(e)); break;
     case vlTypeWall: {
@@ -366,6 +383,10 @@ void release(Document *doc) {
   if (!doc->connected) {
     refreshFor(e);
     kvShowStatus(87, "");
+  }
+  if (followed) {
+    vlEndElementEdit();
+    mmClearList(pressed);
   }
   resetState();
 }
