@@ -8,6 +8,9 @@
 //   MoveWall        one wall moved by the displacement road, with the refresh
 //                   its performer asks for
 //   UndoMove        the undo of that move, with its refresh
+//   WallHeight      one wall's height set by the field setter's transaction,
+//                   with its refresh
+//   UndoInsertion   the undo of one wall's insertion, with its refresh
 //   ScriptWalls     a script text that inserts n walls one by one (10 floors)
 //   RemoveWalls     one removal naming every wall of the model (n ids), with
 //                   its refresh, and without it (the primitive and the deletion)
@@ -218,6 +221,61 @@ void UndoMove(benchmark::State &state) {
   closeModel();
 }
 
+// Sets the wall's height as the property grid's setter records it: the old
+// value and the wall, then the new value.
+void setWallHeight(Wall *wall, double height) {
+  Transaction *t = vlNewTransaction();
+  double *old = static_cast<double *>(mmAllocate(sizeof(double)));
+  double *value = static_cast<double *>(mmAllocate(sizeof(double)));
+  *old = wall->height;
+  *value = height;
+  t->type = 96;
+  mmAppendItem(t->objects, old);
+  mmAppendItem(t->objects, wall);
+  mmAppendItem(t->values, value);
+  vlCommitTransaction(t);
+}
+
+void WallHeight(benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)));
+  regenerate();
+  refreshAsTheApplication();
+  Wall *wall = middleWall();
+  const double height = wall->height;
+  bool higher = true;
+  resetPeak();
+  for (auto _ : state) {
+    setWallHeight(wall, higher ? height + 0.5 : height);
+    higher = !higher;
+  }
+  reportMemory(state);
+  closeModel();
+}
+
+// A wall of 2 m inserted on the current floor, beyond the building, as the
+// wall tool commits it (untimed), then the undo of the insertion.
+void UndoInsertion(benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)));
+  regenerate();
+  refreshAsTheApplication();
+  resetPeak();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Wall *w = vlCopyWall(vlVelor->prototypes.wall);
+    w->floor = vlVelor->currentFloor;
+    Vector a{-10, -10, 0, 1}, b{-8, -10, 0, 1};
+    vlPlaceWall(w, &a, &b);
+    Transaction *t = vlNewTransaction();
+    t->type = 30;
+    mmAppendItem(t->objects, w);
+    vlCommitTransaction(t);
+    state.ResumeTiming();
+    vlUndo();
+  }
+  reportMemory(state);
+  closeModel();
+}
+
 // (جدار group floor justification composite height '(x1 y1 x2 y2)) per wall,
 // after nine floors made by the floor primitive; the last floor primitive
 // names an existing level, which makes the top floor current.
@@ -366,6 +424,8 @@ BENCHMARK(Open)->Apply(sizes);
 BENCHMARK(Regenerate)->Apply(sizes);
 BENCHMARK(MoveWall)->Apply(sizes);
 BENCHMARK(UndoMove)->Apply(sizes);
+BENCHMARK(WallHeight)->Apply(sizes);
+BENCHMARK(UndoInsertion)->Apply(sizes);
 BENCHMARK(ScriptWalls)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RemoveWalls, WithRefresh, true)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithoutRefresh, false)->Apply(sizes);

@@ -388,6 +388,7 @@ void release(Document *doc) {
     vlEndElementEdit();
     mmClearList(pressed);
   }
+  vlPrepareElementEdit(nullptr);  // unused while connected
   resetState();
 }
 

@@ -214,6 +214,11 @@ int vlRotateTool() {
       break;
     }
     case vlPhaseRelease: {
+      // The joins the press noted serve this release only (a release that
+      // makes no edit, or makes it while connected, leaves them unused).
+      struct Forget {
+        ~Forget() { vlPrepareElementEdit(nullptr); }
+      } forget;
       Transaction *t = s.transaction;
       s.transaction = nullptr;
       const double angle = s.angle;

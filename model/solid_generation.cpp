@@ -747,6 +747,7 @@ struct SolidCache {
   // the solids of the others.
   void sweep() {
     shown.clear();
+    shown.reserve(std::max(shownCount, entries.size()));
     changed.clear();
     shownCount = 0;
     for (auto i = entries.begin(); i != entries.end();) {
@@ -1006,6 +1007,7 @@ void vlBuildSolids() {
       progress.total += list ? list->count : 0;
     if (floor == d->currentFloor) break;
   }
+  solidCache.entries.reserve(progress.total);
   for (ListNode *fn = d->floors ? d->floors->first : nullptr; fn; fn = fn->next) {
     Floor *floor = static_cast<Floor *>(fn->item);
     if (!floor) continue;
