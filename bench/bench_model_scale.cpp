@@ -146,6 +146,14 @@ std::vector<Wall *> allWalls() {
   return walls;
 }
 
+// Opens the case's model and makes its solids, as the application does before
+// the user edits it; the refreshes the edits ask for then run as its own.
+void openForEdits(const benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)));
+  regenerate();
+  refreshAsTheApplication();
+}
+
 // Moves the wall by (dx, 0) as the displacement tool records it at the release.
 void moveWall(Wall *wall, double dx) { kvMoveBenchmarkWall(wall, dx); }
 
@@ -191,9 +199,7 @@ void Regenerate(benchmark::State &state) {
 }
 
 void MoveWall(benchmark::State &state) {
-  openModel(static_cast<int>(state.range(0)));
-  regenerate();
-  refreshAsTheApplication();
+  openForEdits(state);
   Wall *wall = middleWall();
   double dx = 0.5;
   resetPeak();
@@ -206,9 +212,7 @@ void MoveWall(benchmark::State &state) {
 }
 
 void UndoMove(benchmark::State &state) {
-  openModel(static_cast<int>(state.range(0)));
-  regenerate();
-  refreshAsTheApplication();
+  openForEdits(state);
   Wall *wall = middleWall();
   resetPeak();
   for (auto _ : state) {
@@ -237,9 +241,7 @@ void setWallHeight(Wall *wall, double height) {
 }
 
 void WallHeight(benchmark::State &state) {
-  openModel(static_cast<int>(state.range(0)));
-  regenerate();
-  refreshAsTheApplication();
+  openForEdits(state);
   Wall *wall = middleWall();
   const double height = wall->height;
   bool higher = true;
@@ -255,9 +257,7 @@ void WallHeight(benchmark::State &state) {
 // A wall of 2 m inserted on the current floor, beyond the building, as the
 // wall tool commits it (untimed), then the undo of the insertion.
 void UndoInsertion(benchmark::State &state) {
-  openModel(static_cast<int>(state.range(0)));
-  regenerate();
-  refreshAsTheApplication();
+  openForEdits(state);
   resetPeak();
   for (auto _ : state) {
     state.PauseTiming();
