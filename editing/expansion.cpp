@@ -38,8 +38,11 @@ void resetState() { expansion = Expansion(); }
 
 // The element the press took, as the list the edit of its release names: the
 // joins it had at the press count for the regeneration after the release.
+// Made at the first press that can have it (a press while memory runs out
+// goes without: its release regenerates everything).
 List *pressedElement() {
-  static List *element = mmNewList(nullptr, nullptr);
+  static List *element = nullptr;
+  if (!element) element = mmNewList(nullptr, nullptr);
   return element;
 }
 
