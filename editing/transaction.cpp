@@ -114,14 +114,15 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // Transactions whose performer changes only the elements it names (and the
 // joins of those): the regeneration of the solids after them can be limited
 // to those elements. The displacement, the rotation and the expansion name
-// them in their objects, as does a wall insertion (which adds its wall, or
-// takes it out again when undone); the field setters of building elements
-// name each one after its old value.
+// them in their objects, as does the insertion of a wall, beam, post or slab
+// (which adds its element, or takes it out again when undone); the field
+// setters of building elements name each one after its old value.
 enum class Named { none, objects, afterValues };
 
 static Named elementsNamed(const Transaction *t) {
   switch (t->type) {
-    case 30: case 38: case 47: case 48:
+    case 6: case 8: case 23: case 30:  // insertions
+    case 38: case 47: case 48:
       return Named::objects;
     case 63:                                   // beam height
     case 66: case 67: case 68:                 // post length, height, angle
@@ -147,7 +148,8 @@ static int perform(Transaction *t) {
       }
     elements = pairs;
   }
-  if (elements) vlBeginElementEdit(elements, t->type == 30 && !t->done);
+  const bool insertion = t->type == 6 || t->type == 8 || t->type == 23 || t->type == 30;
+  if (elements) vlBeginElementEdit(elements, insertion && !t->done);
   if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])
     vlTransactionHandlers[t->type](t);
   if (elements) vlEndElementEdit();

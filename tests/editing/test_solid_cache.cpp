@@ -394,9 +394,14 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       Wall *w = static_cast<Wall *>(nth(floor()->walls));
       if (w->openings && w->openings->count) commitMove({w->openings->first->item}, 0.25, 0);
     } else if (choice == 7) {
-      // A new wall, joined to nothing or to the last one drawn.
+      // A new wall, joined to nothing or to the last one drawn; now and then
+      // a beam or a post.
       const double x = integer(0, 1) ? 40 : integer(5, 30);
-      draw(30, x, 25 + integer(0, 3), x + 2, 25 + integer(0, 3));
+      switch (integer(0, 5)) {
+        case 0: draw(6, x, 28, x + 2, 28); break;
+        case 1: draw(8, x + 0.25, 29.25, 0, 0); break;
+        default: draw(30, x, 25 + integer(0, 3), x + 2, 25 + integer(0, 3)); break;
+      }
     } else if (choice < 10 || choice == 14) {
       vlUndo();
     } else if (choice == 10 || choice == 15) {
@@ -425,6 +430,7 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
     } else {
       // A property of selected walls, windows, the beam, post or slab.
       vlUnselectAll();
+      regenerate();  // as the selection's own refresh
       switch (integer(0, 4)) {
         case 0:
           setField(vlSetWallHeight, [&] {
