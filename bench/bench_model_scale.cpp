@@ -8,6 +8,9 @@
 //   MoveWall        one wall moved by the displacement road, with the refresh
 //                   its performer asks for
 //   UndoMove        the undo of that move, with its refresh
+//   WallHeight      one wall's height set by the field setter's transaction,
+//                   with its refresh
+//   UndoInsertion   the undo of one wall's insertion, with its refresh
 //   ScriptWalls     a script text that inserts n walls one by one (10 floors),
 //                   joined end to end in rows of ten, or separate (a metre apart)
 //   ScriptWallInModel one wall made by a script text and undone by another
@@ -145,6 +148,14 @@ std::vector<Wall *> allWalls() {
   return walls;
 }
 
+// Opens the case's model and makes its solids, as the application does before
+// the user edits it; the refreshes the edits ask for then run as its own.
+void openForEdits(const benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)));
+  regenerate();
+  refreshAsTheApplication();
+}
+
 // Moves the wall by (dx, 0) as the displacement tool records it at the release.
 void moveWall(Wall *wall, double dx) { kvMoveBenchmarkWall(wall, dx); }
 
@@ -190,9 +201,7 @@ void Regenerate(benchmark::State &state) {
 }
 
 void MoveWall(benchmark::State &state) {
-  openModel(static_cast<int>(state.range(0)));
-  regenerate();
-  refreshAsTheApplication();
+  openForEdits(state);
   Wall *wall = middleWall();
   double dx = 0.5;
   resetPeak();
@@ -205,14 +214,63 @@ void MoveWall(benchmark::State &state) {
 }
 
 void UndoMove(benchmark::State &state) {
-  openModel(static_cast<int>(state.range(0)));
-  regenerate();
-  refreshAsTheApplication();
+  openForEdits(state);
   Wall *wall = middleWall();
   resetPeak();
   for (auto _ : state) {
     state.PauseTiming();
     moveWall(wall, 0.5);
+    state.ResumeTiming();
+    vlUndo();
+  }
+  reportMemory(state);
+  closeModel();
+}
+
+// Sets the wall's height as the property grid's setter records it: the old
+// value and the wall, then the new value.
+void setWallHeight(Wall *wall, double height) {
+  Transaction *t = vlNewTransaction();
+  double *old = static_cast<double *>(mmAllocate(sizeof(double)));
+  double *value = static_cast<double *>(mmAllocate(sizeof(double)));
+  *old = wall->height;
+  *value = height;
+  t->type = 96;
+  mmAppendItem(t->objects, old);
+  mmAppendItem(t->objects, wall);
+  mmAppendItem(t->values, value);
+  vlCommitTransaction(t);
+}
+
+void WallHeight(benchmark::State &state) {
+  openForEdits(state);
+  Wall *wall = middleWall();
+  const double height = wall->height;
+  bool higher = true;
+  resetPeak();
+  for (auto _ : state) {
+    setWallHeight(wall, higher ? height + 0.5 : height);
+    higher = !higher;
+  }
+  reportMemory(state);
+  closeModel();
+}
+
+// A wall of 2 m inserted on the current floor, beyond the building, as the
+// wall tool commits it (untimed), then the undo of the insertion.
+void UndoInsertion(benchmark::State &state) {
+  openForEdits(state);
+  resetPeak();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Wall *w = vlCopyWall(vlVelor->prototypes.wall);
+    w->floor = vlVelor->currentFloor;
+    Vector a{-10, -10, 0, 1}, b{-8, -10, 0, 1};
+    vlPlaceWall(w, &a, &b);
+    Transaction *t = vlNewTransaction();
+    t->type = 30;
+    mmAppendItem(t->objects, w);
+    vlCommitTransaction(t);
     state.ResumeTiming();
     vlUndo();
   }
@@ -385,6 +443,8 @@ BENCHMARK(Open)->Apply(sizes);
 BENCHMARK(Regenerate)->Apply(sizes);
 BENCHMARK(MoveWall)->Apply(sizes);
 BENCHMARK(UndoMove)->Apply(sizes);
+BENCHMARK(WallHeight)->Apply(sizes);
+BENCHMARK(UndoInsertion)->Apply(sizes);
 BENCHMARK_CAPTURE(ScriptWalls, Joined, 4)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScriptWalls, Separate, 5)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptWallInModel)->Apply(sizes);

@@ -193,6 +193,11 @@ int vlDisplaceTool() {
     }
     case vlPhaseRelease: {
       if (!s.moved) break;
+      // The joins the press noted serve this release only (a release that
+      // makes no edit, or makes it while connected, leaves them unused).
+      struct Forget {
+        ~Forget() { vlPrepareElementEdit(nullptr); }
+      } forget;
       List *moved = s.moved;
       s.moved = nullptr;
       s.move.end();

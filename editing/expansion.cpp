@@ -19,6 +19,7 @@
 #include "model/opening.h"
 #include "model/path.h"
 #include "model/slab.h"
+#include "model/solid_generation.h"
 #include "model/space.h"
 #include "model/transaction.h"
 #include "model/wall.h"
@@ -35,6 +36,16 @@ struct Expansion {
 } expansion;
 
 void resetState() { expansion = Expansion(); }
+
+// The element the press took, as the list the edit of its release names: the
+// joins it had at the press count for the regeneration after the release.
+// Made at the first press that can have it (a press while memory runs out
+// goes without: its release regenerates everything).
+List *pressedElement() {
+  static List *element = nullptr;
+  if (!element) element = mmNewList(nullptr, nullptr);
+  return element;
+}
 
 Vector planPoint(const Vector &p) { return vlToolPoint(p.x, p.y, 0); }
 
@@ -93,6 +104,10 @@ void press(Document *doc) {
   }
   const Vector &p = doc->pointer;
   s.element = e;
+  if (List *pressed = pressedElement()) {
+    mmClearList(pressed);
+    if (mmAppendItem(pressed, e)) vlPrepareElementEdit(pressed);
+  }
   switch (vlObjectType(e)) {
     case vlTypeBeam:
     case vlTypeWall: {
@@ -362,6 +377,11 @@ void release(Document *doc) {
     resetState();
     return;
   }
+  // The solids of the element (and what it was and is joined to) are made
+  // again, not the whole model's.
+  List *pressed = pressedElement();
+  const bool followed = pressed && pressed->first && pressed->first->item == e;
+  if (followed) vlBeginElementEdit(pressed);
   switch (vlObjectType(e)) {
     case vlTypeSlab: *reversed = keepCounterClockwise(vlVertexOutline(e)); break;
     case vlTypeWall: {
@@ -382,6 +402,11 @@ void release(Document *doc) {
     refreshFor(e);
     kvShowStatus(87, "");
   }
+  if (followed) {
+    vlEndElementEdit();
+    mmClearList(pressed);
+  }
+  vlPrepareElementEdit(nullptr);  // unused while connected
   resetState();
 }
 

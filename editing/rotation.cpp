@@ -24,6 +24,7 @@
 #include "model/raster.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/solid_generation.h"
 #include "model/text.h"
 #include "model/transaction.h"
 #include "model/wall.h"
@@ -194,6 +195,7 @@ int vlRotateTool() {
       if (!s.transaction) break;
       s.transaction->type = 47;
       vlCollectSelectedOfTypes(s.transaction->objects, rotatedKinds);
+      vlPrepareElementEdit(s.transaction->objects);
       kvShowStatus(s.transaction->objects->count ? 80 : 64, "");
       break;
     }
@@ -212,6 +214,11 @@ int vlRotateTool() {
       break;
     }
     case vlPhaseRelease: {
+      // The joins the press noted serve this release only (a release that
+      // makes no edit, or makes it while connected, leaves them unused).
+      struct Forget {
+        ~Forget() { vlPrepareElementEdit(nullptr); }
+      } forget;
       Transaction *t = s.transaction;
       s.transaction = nullptr;
       const double angle = s.angle;
@@ -239,7 +246,11 @@ int vlRotateTool() {
       t->done = 1;
       if (!vlPushTransaction(t)) break;
       if (!doc->connected) {
+        // The solids of what the drag turned (and what it was and is joined
+        // to) are made again, not the whole model's.
+        vlBeginElementEdit(t->objects);
         kvRefreshViews(0x24307, 6);
+        vlEndElementEdit();
         kvShowStatus(81, "");
       }
       break;

@@ -111,21 +111,49 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // Calls the performer of the transaction's type, when it has one. Returns 1
 // when the transaction is now in the state its done flag asks for; 0 when the
 // performer refused (it flipped the flag back and left the model as it was).
-// Transactions whose performer changes only the elements of their objects
-// (and the joins of those): the regeneration of the solids after them can be
-// limited to those elements. The displacement moves its objects; a wall
-// insertion, applied, adds its wall.
-static bool touchesOnlyItsObjects(const Transaction *t) {
-  return t->type == 38 || (t->type == 30 && t->done);
+// Transactions whose performer changes only the elements it names (and the
+// joins of those): the regeneration of the solids after them can be limited
+// to those elements. The displacement, the rotation and the expansion name
+// them in their objects, as does the insertion of a wall, beam, post or slab
+// (which adds its element, or takes it out again when undone); the field
+// setters of building elements name each one after its old value.
+enum class Named { none, objects, afterValues };
+
+static Named elementsNamed(const Transaction *t) {
+  switch (t->type) {
+    case 6: case 8: case 23: case 30:  // insertions
+    case 38: case 47: case 48:
+      return Named::objects;
+    case 63:                                   // beam height
+    case 66: case 67: case 68:                 // post length, height, angle
+    case 76: case 77: case 78: case 79: case 80:  // opening apron, height, angle, style, hinge
+    case 83: case 84: case 85:                 // slab height, influence, inclination
+    case 96: case 97:                          // wall height, inclination
+      return Named::afterValues;
+    default:
+      return Named::none;
+  }
 }
 
 static int perform(Transaction *t) {
   int32_t wanted = t->done;
-  const bool followed = touchesOnlyItsObjects(t);
-  if (followed) vlBeginElementEdit(t->objects);
+  const Named named = elementsNamed(t);
+  const List *elements = named == Named::objects ? t->objects : nullptr;
+  List *pairs = nullptr;  // the elements of (old value, element) pairs
+  if (named == Named::afterValues && (pairs = mmNewList(nullptr, nullptr))) {
+    for (ListNode *n = t->objects->first; n && n->next && pairs; n = n->next->next)
+      if (!mmAppendItem(pairs, n->next->item)) {
+        mmFreeList(pairs);  // not followed: the whole regeneration
+        pairs = nullptr;
+      }
+    elements = pairs;
+  }
+  const bool insertion = t->type == 6 || t->type == 8 || t->type == 23 || t->type == 30;
+  if (elements) vlBeginElementEdit(elements, insertion && !t->done);
   if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])
     vlTransactionHandlers[t->type](t);
-  if (followed) vlEndElementEdit();
+  if (elements) vlEndElementEdit();
+  mmFreeList(pairs);
   return t->done == wanted;
 }
 

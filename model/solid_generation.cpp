@@ -747,6 +747,7 @@ struct SolidCache {
   // the solids of the others.
   void sweep() {
     shown.clear();
+    shown.reserve(std::max(shownCount, entries.size()));
     changed.clear();
     shownCount = 0;
     for (auto i = entries.begin(); i != entries.end();) {
@@ -1006,6 +1007,7 @@ void vlBuildSolids() {
       progress.total += list ? list->count : 0;
     if (floor == d->currentFloor) break;
   }
+  solidCache.entries.reserve(progress.total);
   for (ListNode *fn = d->floors ? d->floors->first : nullptr; fn; fn = fn->next) {
     Floor *floor = static_cast<Floor *>(fn->item);
     if (!floor) continue;
@@ -1221,7 +1223,9 @@ void vlCutSolidsAtElevation() {
   if (cutting) cutAt(d->solids, m, mi);
   solidCache.rehash();
   SolidCache &c = solidCache;
-  c.cutState.valid = c.current;
+  // Only a list of building solids alone may skip the next cut: the
+  // script's solids are made anew at every refresh and must be cut again.
+  c.cutState.valid = c.current && d->solids->count == c.shownCount;
   c.cutState.cutting = cutting;
   if (cutting) c.cutState.at = m;
   c.cutState.count = d->solids->count;
@@ -1322,6 +1326,7 @@ namespace {
 struct EditScope {
   int depth = 0;
   bool known = true;  // false: an element of a kind whose solids are not followed
+  bool leaving = false;  // the elements leave the model (their solids go)
   std::vector<void *> elements;
   std::vector<const void *> oldJunctions;  // addresses only: they may be freed
   std::vector<void *> oldNeighbours;       // the other members of those
@@ -1352,6 +1357,12 @@ bool touchedElements(std::vector<Touched> &out) {
   for (void *e : editScope.elements) {
     if (!e) continue;
     const int32_t type = vlObjectType(vlHeader(e));
+    if (editScope.leaving) {
+      // Gone from the model: only what it was joined to is made again.
+      if (type != vlTypeWall && type != vlTypeBeam && type != vlTypeColumn && type != vlTypeSlab)
+        return false;
+      continue;
+    }
     if (type == vlTypeOpening) {
       add(static_cast<Opening *>(e)->wall);
       continue;
@@ -1482,6 +1493,39 @@ bool appendNewWall(void *e, const ProcedureField &field, List *scratch) {
   return true;
 }
 
+// The solids of the elements that left the model leave the list: what is
+// left keeps its order, which is the order a whole build gives without them.
+// False (nothing done) when one of them is not where its entry says, or an
+// element that stays is among them.
+bool dropLeavingSolids(const std::vector<Touched> &staying) {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  for (const Touched &t : staying)
+    for (void *e : editScope.elements)
+      if (t.element == e) return false;
+  for (void *e : editScope.elements) {
+    auto found = c.entries.find(e);
+    if (found == c.entries.end()) continue;
+    for (const MadeSolid &made : found->second.solids)
+      if (!made.node || made.node->item != made.shown) return false;
+  }
+  for (void *e : editScope.elements) {
+    auto found = c.entries.find(e);
+    if (found == c.entries.end()) continue;
+    for (MadeSolid &made : found->second.solids) {
+      std::erase(c.changed, &made);
+      c.shown.erase(made.shown);
+      mmRemoveNode(d->solids, made.node);
+      if (made.made != made.shown) kwFreeSolid(made.made);
+      kwFreeSolid(made.shown);
+      c.shownCount--;
+    }
+    c.entries.erase(found);
+  }
+  c.cutState.count = d->solids->count;
+  return true;
+}
+
 // Makes again the solids of the elements the edit touched whose keys
 // changed, each in the list nodes of the solids it replaces, and cuts them at
 // the elevation: the list is then what a whole regeneration and cut would
@@ -1511,6 +1555,7 @@ bool regenerateTouched() {
       c.entries.erase(found);
     }
   }
+  if (editScope.leaving && !dropLeavingSolids(elements)) return false;
   ProcedureField field;
   List *scratch = mmNewList(nullptr, nullptr);
   if (!scratch) return false;
@@ -1629,12 +1674,13 @@ void vlPrepareElementEdit(const List *elements) {
   noteJoins(elements, prepared.scope);
 }
 
-void vlBeginElementEdit(const List *elements) {
+void vlBeginElementEdit(const List *elements, bool leaving) {
   if (editScope.depth++ > 0) {
     editScope.known = false;  // nested edits: not followed
     return;
   }
   editScope.known = true;
+  editScope.leaving = leaving;
   noteJoins(elements, editScope);
   // The same elements as the press noted: the joins they had then count too
   // (the drag may have left and made junctions since).
@@ -1651,6 +1697,7 @@ void vlBeginElementEdit(const List *elements) {
 void vlEndElementEdit() {
   if (editScope.depth > 0) editScope.depth--;
   if (editScope.depth == 0) {
+    editScope.leaving = false;
     editScope.elements.clear();
     editScope.oldJunctions.clear();
     editScope.oldNeighbours.clear();
@@ -1658,6 +1705,17 @@ void vlEndElementEdit() {
 }
 
 void vlNoteSolidsChanged() { solidCache.stale(); }
+
+bool vlOtherSolidsAtTheEnd(uint32_t *tail) {
+  // The cache is current only while the list held just the building solids
+  // at the last regeneration (or an edit's, which requires the same) and
+  // nothing was handed out since; the script can then only have appended.
+  const SolidCache &c = solidCache;
+  const Document *d = vlVelor;
+  if (!d || !d->solids || !c.current || d->solids->count < c.shownCount) return false;
+  *tail = static_cast<uint32_t>(d->solids->count - c.shownCount);
+  return true;
+}
 
 void vlRegenerateBuildingSolids() {
   Document *d = vlVelor;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct Camera;
 struct List;
@@ -63,8 +64,10 @@ void vlRegenerateBuildingSolids();
 // edit has no solid; a new wall is the last of the current floor). Otherwise,
 // and for elements of other kinds, the regeneration is the whole one. Either
 // way the solids are those a whole regeneration would make. Nested edits
-// regenerate as a whole.
-void vlBeginElementEdit(const List *elements);
+// regenerate as a whole. With `leaving`, the elements leave the model in the
+// edit (the undo of their insertion): their solids leave the list and what
+// they were joined to is made again.
+void vlBeginElementEdit(const List *elements, bool leaving = false);
 void vlEndElementEdit();
 // A gesture that moves `elements` live and makes its edit at the release
 // notes their joins at its press: the edit the release begins with the same
@@ -74,6 +77,14 @@ void vlPrepareElementEdit(const List *elements);
 // A solid of Document.solids was handed to code that may change it (a script
 // primitive): the next regeneration and cut look at every solid again.
 void vlNoteSolidsChanged();
+
+// The solids of Document.solids that no building element made (the script's,
+// element id 0, and those read from 3-D files, id -1), when where they are is
+// known without walking the list: true, with OUT `tail` their number, when
+// the list holds the building solids the last regeneration and the edits
+// since left there followed by `tail` other solids appended at its end
+// (none handed to a script meanwhile); false when they must be looked for.
+bool vlOtherSolidsAtTheEnd(uint32_t *tail);
 
 // Makes the camera current and rebuilds the 3-D model for it: the generated
 // lines and the building solids are freed and made again; the script's

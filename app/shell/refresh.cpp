@@ -34,22 +34,31 @@ const wchar_t *kvModelCall(int language) {
   }
 }
 
-// Unlinks and frees every solid for which `drop` says so.
-template <class Drop>
-static void freeSolids(List *solids, Drop drop) {
-  for (ListNode *n = solids ? solids->first : nullptr; n;) {
+// The nodes of the script's solids (element id 0) are looked for only among
+// the solids that are not the building's: when those are known to be the
+// list's last ones, among them, so that a large model's building solids are
+// not walked; otherwise in the whole list.
+template <class Visit>
+static void forScriptSolids(List *solids, Visit visit) {
+  uint32_t tail = 0;
+  const bool known = vlOtherSolidsAtTheEnd(&tail);
+  if (known && tail == 0) return;
+  ListNode *n = solids ? solids->first : nullptr;
+  if (known)
+    for (n = solids->last; n && tail > 1; tail--) n = n->previous;
+  while (n) {
     ListNode *next = n->next;
     Solid *s = static_cast<Solid *>(n->item);
-    if (s && drop(s)) {
-      mmRemoveNode(solids, n);
-      kwFreeSolid(s);
-    }
+    if (s && s->elementId == 0) visit(n, s);
     n = next;
   }
 }
 
 static void regenerateScriptSolids(Document *d) {
-  freeSolids(d->solids, [](const Solid *s) { return s->elementId == 0; });
+  forScriptSolids(d->solids, [d](ListNode *n, Solid *s) {
+    mmRemoveNode(d->solids, n);
+    kwFreeSolid(s);
+  });
   char call[64];
   kvWideToUtf8(call, sizeof call, kvModelCall(vlDefaultLanguage));
   kvEvaluateText(call, 0);
@@ -60,10 +69,7 @@ static void regenerateScriptSolids(Document *d) {
   Vector origin = d->currentUser ? d->currentUser->origin : Vector{};
   kwTranslationMatrix(&t, origin.x, origin.y, origin.z);
   kwMultiplyMatrices(&m, &r, &t);
-  for (ListNode *n = d->solids ? d->solids->first : nullptr; n; n = n->next) {
-    Solid *s = static_cast<Solid *>(n->item);
-    if (s && s->elementId == 0) kwTransformSolid(s, &m);
-  }
+  forScriptSolids(d->solids, [&m](ListNode *, Solid *s) { kwTransformSolid(s, &m); });
 }
 
 

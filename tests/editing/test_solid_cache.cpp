@@ -17,9 +17,12 @@
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "geometry/solid.h"
+#include "model/beam.h"
+#include "model/column.h"
 #include "model/elevation.h"
 #include "model/group.h"
 #include "model/object.h"
+#include "model/opening.h"
 #include "model/settings.h"
 #include "model/slab.h"
 #include "model/solid_generation.h"
@@ -313,11 +316,12 @@ void commitMove(std::initializer_list<void *> elements, double dx, double dy) {
 
 }  // namespace
 
-// Moves committed, undone and redone regenerate, inside the edit, only the
-// elements they touch and those joined to them: after each step the list is
-// what a regeneration from nothing makes, with the section crossing the
-// moved walls, windows selected (another colour) and half-transparent
-// elements (which sit at the end of the list) among them.
+// Moves, turns, stretches, property changes and wall insertions committed,
+// undone and redone regenerate, inside the edit, only the elements they touch
+// and those joined to them: after each step the list is what a regeneration
+// from nothing makes, with the section crossing the edited walls, windows
+// selected (another colour) and half-transparent elements (which sit at the
+// end of the list) among them.
 TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
   // The refresh the performers ask for regenerates and cuts, as the
   // application's does.
@@ -343,9 +347,30 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
   ASSERT_EQ(firstDifference(solidsText(), fromNothing()), "");
   std::mt19937 random(5901);
   auto integer = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  auto nth = [&](const List *list) { return mmNthItem(list, static_cast<uint32_t>(integer(0, list->count - 1))); };
-  for (int step = 0; step < 120; step++) {
-    const int choice = integer(0, 10);
+  // Undos reach back into the insertions above: a list may be empty.
+  auto nth = [&](const List *list) {
+    return list->count ? mmNthItem(list, static_cast<uint32_t>(integer(0, list->count - 1))) : nullptr;
+  };
+  auto select = [](void *e) {
+    if (e) vlHeader(e)->selected = 1;
+  };
+  auto firstOf = [](const List *list) { return list->first ? list->first->item : nullptr; };
+  // A field of the selected elements of one kind set from its prototype, as
+  // the property grid does.
+  auto setField = [&](auto setter, auto apply) {
+    apply();
+    doc()->phase = vlPhaseRelease;
+    setter();
+    doc()->phase = vlPhaseHover;
+    vlUnselectAll();
+    regenerate();
+  };
+  for (int step = 0; step < 300; step++) {
+    const int choice = integer(0, 16);
+    if (!floor()->walls->count) {  // every wall undone: bring one back
+      vlRedo();
+      continue;
+    }
     if (choice < 4) {
       void *e = nth(floor()->walls);
       if (integer(0, 3) == 0) vlHeader(e)->selected = !vlHeader(e)->selected;
@@ -362,19 +387,85 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       vlUnselectAll();
       regenerate();
     } else if (choice == 5) {
+      if (!floor()->beams->count || !floor()->columns->count || !floor()->slabs->count) continue;
       commitMove({floor()->beams->first->item, floor()->columns->first->item, floor()->slabs->first->item},
                  0, integer(-1, 1) * 0.5);
     } else if (choice == 6) {
       Wall *w = static_cast<Wall *>(nth(floor()->walls));
       if (w->openings && w->openings->count) commitMove({w->openings->first->item}, 0.25, 0);
     } else if (choice == 7) {
-      // A new wall, joined to nothing or to the last one drawn.
+      // A new wall, joined to nothing or to the last one drawn; now and then
+      // a beam or a post.
       const double x = integer(0, 1) ? 40 : integer(5, 30);
-      draw(30, x, 25 + integer(0, 3), x + 2, 25 + integer(0, 3));
-    } else if (choice < 10) {
+      switch (integer(0, 5)) {
+        case 0: draw(6, x, 28, x + 2, 28); break;
+        case 1: draw(8, x + 0.25, 29.25, 0, 0); break;
+        default: draw(30, x, 25 + integer(0, 3), x + 2, 25 + integer(0, 3)); break;
+      }
+    } else if (choice < 10 || choice == 14) {
       vlUndo();
-    } else {
+    } else if (choice == 10 || choice == 15) {
       vlRedo();
+    } else if (choice == 11) {
+      // The rotation tool turning a selected wall (or the beam, post and
+      // slab) about a point near it, its joins following live.
+      vlUnselectAll();
+      if (integer(0, 2)) {
+        select(nth(floor()->walls));
+      } else {
+        for (const List *list : {floor()->beams, floor()->columns, floor()->slabs}) select(firstOf(list));
+      }
+      regenerate();
+      const double x = integer(10, 25), y = integer(10, 20);
+      gesture(47, x, y, x + integer(-2, 2), y + integer(1, 2));
+      vlUnselectAll();
+      regenerate();
+    } else if (choice == 12) {
+      // An end of a wall stretched by the expansion tool, joining or leaving
+      // its neighbours.
+      Wall *w = static_cast<Wall *>(nth(floor()->walls));
+      if (!w) continue;
+      const Vector at = integer(0, 1) ? w->start : w->end;
+      stretch(at, at.x + integer(-2, 2) * 0.5, at.y + integer(-2, 2) * 0.5);
+    } else {
+      // A property of selected walls, windows, the beam, post or slab.
+      vlUnselectAll();
+      regenerate();  // as the selection's own refresh
+      switch (integer(0, 4)) {
+        case 0:
+          setField(vlSetWallHeight, [&] {
+            select(nth(floor()->walls));
+            doc()->prototypes.wall->height = integer(2, 5);
+          });
+          break;
+        case 1: {
+          Wall *w = static_cast<Wall *>(nth(floor()->walls));
+          if (!w || !w->openings || !w->openings->count) break;
+          setField(vlSetOpeningApron, [&] {
+            vlHeader(w->openings->first->item)->selected = 1;
+            doc()->prototypes.opening->apron = integer(2, 10) * 0.1;
+          });
+          break;
+        }
+        case 2:
+          setField(vlSetBeamHeight, [&] {
+            select(firstOf(floor()->beams));
+            doc()->prototypes.beam->height = integer(2, 4);
+          });
+          break;
+        case 3:
+          setField(vlSetColumnHeight, [&] {
+            select(firstOf(floor()->columns));
+            doc()->prototypes.column->height = integer(2, 4);
+          });
+          break;
+        default:
+          setField(vlSetSlabHeight, [&] {
+            select(firstOf(floor()->slabs));
+            doc()->prototypes.slab->height = integer(1, 3) * 0.1;
+          });
+          break;
+      }
     }
     ASSERT_EQ(vlCheckDocument(), 1) << "step " << step << ": " << vlDocumentFault();
     if (step % 2) continue;

@@ -3,16 +3,23 @@
 // requests that must not recurse, and the radiation pass on an empty model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/bridge.h"
 #include "app/shell/refresh.h"
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"
+#include "model/elevation.h"
 #include "model/settings.h"
+#include "model/solid_generation.h"
+#include "model/wall.h"
 #include "script/cells.h"
 #include "app/shell/headless/recording_bridge.h"
 
@@ -146,6 +153,77 @@ TEST_F(Refresh, RadiationOfAnEmptyModelSetsTheGaugeToZeroOnce) {
   kvClassifyRadiation();
   EXPECT_EQ(bridge().progress, (std::vector<int>{50, 100, 0}));
   vlDefaultRadiation = 0;
+}
+
+// Beside a model's building solids the script's are freed, made again by the
+// model procedure, turned to the model's orientation once and cut at the
+// elevation at every refresh, whatever the flags and however the list came
+// to be: each refresh leaves the list a refresh from nothing leaves.
+TEST_F(Refresh, ScriptSolidsBesideTheBuildingAreMadeTurnedAndCutOnce) {
+  for (int i = 0; i < 3; i++) {
+    Wall *w = vlCopyWall(vlVelor->prototypes.wall);
+    w->floor = vlVelor->currentFloor;
+    Vector a{-6.0, 5.0 + 2 * i, 0, 1}, b{6.0, 5.0 + 2 * i, 0, 1};
+    vlPlaceWall(w, &a, &b);
+    ASSERT_EQ(vlLinkWall(w), 1);
+  }
+  // A section across the script's box and none of the walls.
+  Elevation *e = vlVelor->currentElevation;
+  ASSERT_NE(e, nullptr);
+  e->start = Vector{-10, 2, 0, 1};
+  e->end = Vector{10, 2, 0, 1};
+  vlSetCurrentElevation(e);
+  const double angle = vlDefaultOriginRubberAngle;
+  vlDefaultOriginRubberAngle = 1.5707963267948966;
+  // The model procedure makes `boxes` boxes of 4 m.
+  int boxes = 0;
+  auto defineModel = [&boxes] {
+    std::string text = "(state (model) 0";
+    for (int i = 0; i < boxes; i++) text += " (\xd9\x85\xd9\x83\xd8\xb9\xd8\xa8 4)";
+    kvEvaluateText((text + ")").c_str(), 0);
+  };
+  // The solids, one line each, sorted: a refresh of the script's solids alone
+  // appends them after the building's, one from nothing puts them first.
+  auto listText = [] {
+    std::vector<std::string> lines;
+    char line[200];
+    for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
+      const Solid *s = static_cast<Solid *>(n->item);
+      std::snprintf(line, sizeof line, "%d %u [%.3f %.3f %.3f] [%.3f %.3f %.3f]\n", s->elementId,
+                    s->faces->count, s->bounds.minimum.x, s->bounds.minimum.y, s->bounds.minimum.z,
+                    s->bounds.maximum.x, s->bounds.maximum.y, s->bounds.maximum.z);
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string &l : lines) out += l;
+    return out;
+  };
+  auto fromNothing = [&] {
+    vlForgetCachedSolids();
+    mmClearList(vlVelor->solids);
+    kvRefreshViewsWith(0, 6, windows);
+    return listText();
+  };
+  struct Step {
+    int flags;
+    int boxes;
+  } steps[] = {{2, 0}, {4, 0}, {4, 1}, {4, 1}, {6, 1}, {4, 2}, {2, 2}, {4, 0}, {6, 0}, {4, 1}, {4, 1}};
+  // Every run of the first n steps, each from a fresh list, against the
+  // same model refreshed from nothing.
+  const int count = static_cast<int>(std::size(steps));
+  for (int n = 1; n <= count; n++) {
+    vlForgetCachedSolids();
+    mmClearList(vlVelor->solids);
+    for (int i = 0; i < n; i++) {
+      boxes = steps[i].boxes;
+      defineModel();
+      kvRefreshViewsWith(0, steps[i].flags, windows);
+    }
+    const std::string refreshed = listText();
+    EXPECT_EQ(refreshed, fromNothing()) << "after " << n << " steps";
+  }
+  vlDefaultOriginRubberAngle = angle;
 }
 
 TEST_F(Refresh, ModelCallInTheInterfaceLanguage) {
