@@ -232,9 +232,21 @@ struct Arrangement {
   // along their normals, outwards (grown) or inwards (shrunk).
   std::vector<Vector> directions;
   uint32_t secondFirst = 0, secondEnd = 0;
-  // (edge, face) -> crossing point, -1 when the edge does not cross the face;
-  // one table per solid that owns the edge.
-  FlatMap<int64_t> crossings[2]{FlatMap<int64_t>(256), FlatMap<int64_t>(256)};
+  // The decisions are kept only as long as they are asked for again, so
+  // that the memory they take follows the faces being cut, not every pair
+  // of faces whose boxes meet (a solid united with its copy turned by a
+  // hair has dozens of such pairs per face). The face pairs are made face
+  // by face of the first solid: every question about the current face f of
+  // the first solid (the second solid's edges and points against it) and
+  // about the faces g it is paired with (f's own points against them) is
+  // asked while f's pairs are made, and is kept that long. An edge of the
+  // first solid is asked about again by its other faces: once a face along
+  // it has been through all its pairs, its crossings are those listed on
+  // it (every face it crosses has a box meeting that face's, so was paired
+  // with it).
+  FlatMap<int64_t> faceCrossings;  // edge of the second solid -> crossing point with f, -1 none
+  FlatMap<int8_t> sides;           // (point, face of the other solid) -> side
+  std::vector<uint8_t> edgeDone;   // per edge of the first solid
   size_t unpaired = 0;
 
   Arrangement(std::vector<Vector>& p, Mesh* meshes) : points(p), mesh(meshes) {}
@@ -244,11 +256,11 @@ struct Arrangement {
   }
 
   // The side of point `point` of solid `xs` against the plane of face g
-  // of the other solid (its corners `face`): decided once, since a point
-  // is an end of several edges tested against the same face.
-  FlatMap<int8_t> sides[2]{FlatMap<int8_t>(256), FlatMap<int8_t>(256)};
+  // of the other solid (its corners `face`): decided once while it is
+  // kept, since a point is an end of several edges tested against the
+  // same face.
   int side(int xs, uint32_t point, uint32_t g, const std::array<uint32_t, 3>& face) {
-    auto [at, added] = sides[xs].emplace(kwPairKey(point, g), 0);
+    auto [at, added] = sides.emplace(kwPairKey(point, g), 0);
     if (added) *at = static_cast<int8_t>(orient(face[0], face[1], face[2], point, xs == 0 ? 7 : 8));
     return *at;
   }
@@ -290,8 +302,18 @@ struct Arrangement {
   // The crossing point of edge `e` of solid `xs` with face `g` of the other,
   // or -1. Decided and computed once.
   int64_t crossing(int xs, uint32_t e, uint32_t g) {
-    auto [at, added] = crossings[xs].emplace(kwPairKey(e, g), -1);
-    if (!added) return *at;
+    int64_t* kept = nullptr;
+    if (xs == 0) {
+      if (edgeDone[e]) {
+        for (const Mesh::EdgePoint& p : mesh[0].edgePoints[e])
+          if (p.face == g) return p.point;
+        return -1;
+      }
+    } else {
+      auto [at, added] = faceCrossings.emplace(e, -1);
+      if (!added) return *at;
+      kept = at;
+    }
     const Mesh& x = mesh[xs];
     const Mesh& y = mesh[1 - xs];
     // Copies: the point list grows below.
@@ -341,7 +363,7 @@ struct Arrangement {
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);
     mesh[xs].edgePoints.add(e).push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
-    *crossings[xs].find(kwPairKey(e, g)) = index;
+    if (kept) *kept = index;
     return index;
   }
 
@@ -438,25 +460,9 @@ void setDirections(Arrangement& r, int grow) {
   }
 }
 
-// The maps of decided crossings and sides start with the room the last
-// operation on this thread filled: in a chain of like operations they then
-// fill without being rehashed as they grow.
-thread_local size_t lastCrossings[2] = {0, 0}, lastSides[2] = {0, 0};
-
-void rememberRoom(const Arrangement& r) {
-  for (int xs = 0; xs < 2; ++xs) {
-    lastCrossings[xs] = r.crossings[xs].size();
-    lastSides[xs] = r.sides[xs].size();
-  }
-}
-
 // Reads both solids into the arrangement (their points first, the first
 // solid's then the second's) and sets the second solid's motion.
 void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow) {
-  for (int xs = 0; xs < 2; ++xs) {
-    r.crossings[xs].reserve(lastCrossings[xs]);
-    r.sides[xs].reserve(lastSides[xs]);
-  }
   r.points.reserve(a->coordinates->count + b->coordinates->count);
   readMesh(a, 0, r.points, r.mesh[0]);
   r.secondFirst = static_cast<uint32_t>(r.points.size());
@@ -465,18 +471,26 @@ void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow) {
   setDirections(r, grow);
 }
 
-// Calls visit(f, g) for every face f of the first solid and g of the
-// second whose boxes meet.
-template <typename Visit>
-void eachFacePair(Arrangement& r, const Visit& visit) {
-  if (!kwBoundsIntersect(&r.mesh[0].bounds, &r.mesh[1].bounds)) return;
+// Makes the segments of every face f of the first solid and g of the
+// second whose boxes meet, face by face of the first solid, with their
+// crossings; what is decided about f and its pairs is kept until the next
+// face.
+void cutFaces(Arrangement& r) {
+  Mesh& first = r.mesh[0];
+  r.edgeDone.assign(first.edges.size(), 0);
+  if (!kwBoundsIntersect(&first.bounds, &r.mesh[1].bounds)) return;
   thread_local std::vector<uint32_t> candidates;
-  for (uint32_t f = 0; f < r.mesh[0].faces.size(); ++f) {
-    const Face* face = r.mesh[0].source[f];
+  for (uint32_t f = 0; f < first.faces.size(); ++f) {
+    const Face* face = first.source[f];
     if (!kwBoundsIntersect(&face->bounds, &r.mesh[1].bounds)) continue;
     candidates.clear();
     r.mesh[1].facesMeeting(&face->bounds, candidates);
-    for (uint32_t g : candidates) visit(f, g);
+    // At most each of f's corners against each g and each g's corners
+    // against f; each g's edges against f.
+    r.sides.reset(6 * candidates.size());
+    r.faceCrossings.reset(3 * candidates.size());
+    for (uint32_t g : candidates) r.pairFaces(f, g);
+    for (uint32_t e : first.faceEdges[f]) r.edgeDone[e] = 1;
   }
 }
 
@@ -1878,7 +1892,9 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   double operandScale = 0;
   for (const Vector& v : out->points) operandScale = std::max({operandScale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   // 1. The segments of every face pair whose boxes meet, with their crossings.
-  eachFacePair(r, [&](uint32_t f, uint32_t g) { r.pairFaces(f, g); });
+  cutFaces(r);
+  // The sides asked for by the winding numbers' rays below.
+  r.sides.reset(0);
   // Crossings that do not pair up into segments, faces whose pieces do not
   // close into loops, and edge uses left without a partner cannot happen for
   // closed operands; where they do (an operand that is open, or a fault of
@@ -1886,7 +1902,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   auto refuse = [&] {
     out->points.clear();
     out->triangles.clear();
-    rememberRoom(r);
     return false;
   };
   if (r.unpaired) return refuse();
@@ -1982,6 +1997,5 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
   turnSliverEdges(out, r.secondFirst);
-  rememberRoom(r);
   return true;
 }
