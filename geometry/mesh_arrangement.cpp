@@ -232,21 +232,23 @@ struct Arrangement {
   // along their normals, outwards (grown) or inwards (shrunk).
   std::vector<Vector> directions;
   uint32_t secondFirst = 0, secondEnd = 0;
-  // The decisions are kept only as long as they are asked for again, so
-  // that the memory they take follows the faces being cut, not every pair
-  // of faces whose boxes meet (a solid united with its copy turned by a
-  // hair has dozens of such pairs per face). The face pairs are made face
-  // by face of the first solid: every question about the current face f of
-  // the first solid (the second solid's edges and points against it) and
-  // about the faces g it is paired with (f's own points against them) is
-  // asked while f's pairs are made, and is kept that long. An edge of the
+  // Decisions asked for more than once are kept, within a bound, so that
+  // the memory they take does not grow with every pair of faces whose
+  // boxes meet (a solid united with its copy turned by a hair has dozens of
+  // such pairs per face). The face pairs are made face by face of the first
+  // solid (f), and every question about f (the second solid's edges and
+  // points against it) is asked while f's pairs are made; f's own points
+  // are asked about again by the faces about them, which mostly come soon
+  // after. Past the bound the kept decisions are let go before the next
+  // face (a side asked for again is decided again, alike). An edge of the
   // first solid is asked about again by its other faces: once a face along
   // it has been through all its pairs, its crossings are those listed on
   // it (every face it crosses has a box meeting that face's, so was paired
-  // with it).
-  FlatMap<int64_t> faceCrossings;  // edge of the second solid -> crossing point with f, -1 none
-  FlatMap<int8_t> sides;           // (point, face of the other solid) -> side
-  std::vector<uint8_t> edgeDone;   // per edge of the first solid
+  // with it), and no other decision about it is kept.
+  static constexpr size_t kKeptDecisions = size_t{1} << 18;
+  FlatMap<int64_t> crossings{256};  // (edge of the second solid, f) -> crossing point, -1 none
+  FlatMap<int8_t> sides{256};       // (point, face of the other solid) -> side
+  std::vector<uint8_t> edgeDone;    // per edge of the first solid
   size_t unpaired = 0;
 
   Arrangement(std::vector<Vector>& p, Mesh* meshes) : points(p), mesh(meshes) {}
@@ -310,7 +312,7 @@ struct Arrangement {
         return -1;
       }
     } else {
-      auto [at, added] = faceCrossings.emplace(e, -1);
+      auto [at, added] = crossings.emplace(kwPairKey(e, g), -1);
       if (!added) return *at;
       kept = at;
     }
@@ -473,8 +475,7 @@ void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow) {
 
 // Makes the segments of every face f of the first solid and g of the
 // second whose boxes meet, face by face of the first solid, with their
-// crossings; what is decided about f and its pairs is kept until the next
-// face.
+// crossings.
 void cutFaces(Arrangement& r) {
   Mesh& first = r.mesh[0];
   r.edgeDone.assign(first.edges.size(), 0);
@@ -485,10 +486,8 @@ void cutFaces(Arrangement& r) {
     if (!kwBoundsIntersect(&face->bounds, &r.mesh[1].bounds)) continue;
     candidates.clear();
     r.mesh[1].facesMeeting(&face->bounds, candidates);
-    // At most each of f's corners against each g and each g's corners
-    // against f; each g's edges against f.
-    r.sides.reset(6 * candidates.size());
-    r.faceCrossings.reset(3 * candidates.size());
+    if (r.crossings.size() > Arrangement::kKeptDecisions) r.crossings.clear();
+    if (r.sides.size() > Arrangement::kKeptDecisions) r.sides.clear();
     for (uint32_t g : candidates) r.pairFaces(f, g);
     for (uint32_t e : first.faceEdges[f]) r.edgeDone[e] = 1;
   }
@@ -856,9 +855,10 @@ struct Joined {
 // faces about an edge do not alternate so (their rounded positions out of
 // order), they are paired in the order listed. A use with no partner (an
 // edge used more often one way than the other: not expected) gets kNoPartner.
+// True when some edge is used by more than two faces.
 constexpr uint32_t kNoPartner = UINT32_MAX;
 
-void pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
+bool pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   const auto& tris = c.triangles;
   const std::vector<Vector>& points = c.points;
   partner.assign(3 * tris.size(), kNoPartner);
@@ -869,14 +869,31 @@ void pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
       return low != o.low ? low < o.low : high != o.high ? high < o.high : use < o.use;
     }
   };
+  // The uses in that order without a sort of them all: counted by their
+  // lower ends and placed in order of their numbers, then each lower end's
+  // few ordered by their higher ends, keeping that order among equals.
   thread_local std::vector<Use> uses;
-  uses.clear();
+  thread_local std::vector<uint32_t> lowEnd;  // per point: where its uses end
+  uses.resize(3 * tris.size());
+  lowEnd.assign(points.size() + 1, 0);
+  for (const auto& t : tris)
+    for (uint32_t k = 0; k < 3; ++k) ++lowEnd[std::min(t[k], t[(k + 1) % 3]) + 1];
+  for (size_t v = 0; v < points.size(); ++v) lowEnd[v + 1] += lowEnd[v];
   for (uint32_t i = 0; i < tris.size(); ++i)
     for (uint32_t k = 0; k < 3; ++k) {
       const uint32_t a = tris[i][k], b = tris[i][(k + 1) % 3];
-      uses.push_back({std::min(a, b), std::max(a, b), 3 * i + k, a < b});
+      uses[lowEnd[std::min(a, b)]++] = {std::min(a, b), std::max(a, b), 3 * i + k, a < b};
     }
-  std::sort(uses.begin(), uses.end());
+  for (size_t v = 0, begin = 0; v < points.size(); begin = lowEnd[v++]) {
+    const size_t end = lowEnd[v];
+    if (end - begin > 32) {
+      std::sort(uses.begin() + begin, uses.begin() + end);
+      continue;
+    }
+    for (size_t i = begin + 1; i < end; ++i)
+      for (size_t j = i; j > begin && uses[j].high < uses[j - 1].high; --j) std::swap(uses[j], uses[j - 1]);
+  }
+  bool shared = false;
   auto pair = [&](uint32_t x, uint32_t y) {
     partner[x] = y;
     partner[y] = x;
@@ -1010,6 +1027,7 @@ void pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   for (size_t i = 0, j; i < uses.size(); i = j) {
     j = groupEnd(i);
     if (j - i <= 2) continue;
+    shared = true;
     // By part: each part's uses of the edge together.
     group.assign(uses.begin() + i, uses.begin() + j);
     std::sort(group.begin(), group.end(), [&](const Use& x, const Use& y) {
@@ -1033,6 +1051,7 @@ void pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
     }
     if (!left.empty()) pairByAngle(left);
   }
+  return shared;
 }
 
 // Gives each vertex one copy per fan of faces about it that the pairing
@@ -1113,6 +1132,9 @@ Vector slitPoint(const std::vector<Vector>& points, uint32_t u, uint32_t v, uint
 // each of its two sides meeting the edge's ends on its own path, and every
 // edge is used once each way. The faces keep their area and volume (the
 // point lies on the edge to the rounding). `partner` follows the new faces.
+// Only an edge used by more than two faces before the split can be so: the
+// split gives each use of an edge used once each way copies of its own ends
+// or the ends themselves, never the ends of another use.
 void slitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   auto& tris = out->triangles;
   // A face cut at one edge has its other edges in new places: the faces
@@ -1201,8 +1223,8 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
   struct Part {
     double volume = 0, bound = 0;
   };
-  thread_local FlatMap<Part> parts(64);
-  parts.reset(64);
+  thread_local std::vector<Part> parts;  // by the part's first triangle
+  parts.assign(tris.size(), Part{});
   for (uint32_t i = 0; i < tris.size(); ++i) {
     const auto& t = tris[i];
     const Vector& o = points[tris[part[i]][0]];
@@ -1228,7 +1250,7 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
 
   size_t kept = 0;
   for (uint32_t i = 0; i < tris.size(); ++i) {
-    const Part* p = parts.find(part[i]);
+    const Part* p = &parts[part[i]];
     if (std::fabs(p->volume) <= p->bound) continue;
     tris[kept++] = tris[i];
   }
@@ -1893,8 +1915,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   for (const Vector& v : out->points) operandScale = std::max({operandScale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   // 1. The segments of every face pair whose boxes meet, with their crossings.
   cutFaces(r);
-  // The sides asked for by the winding numbers' rays below.
-  r.sides.reset(0);
   // Crossings that do not pair up into segments, faces whose pieces do not
   // close into loops, and edge uses left without a partner cannot happen for
   // closed operands; where they do (an operand that is open, or a fault of
@@ -1988,10 +2008,10 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // Needles split before the pairing may give an edge more uses: the
   // pairing and the vertex split below separate them, as any shared edge.
   kwSplitNeedles(out->points.data(), &out->triangles, true);
-  pairEdgeUses(*out, partner);
+  const bool shared = pairEdgeUses(*out, partner);
   if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return refuse();
   splitSharedVertices(out, partner);
-  slitSharedEdges(out, partner);
+  if (shared) slitSharedEdges(out, partner);
   dropPartsOfNoVolume(out, partner);
   kwSplitNeedles(out->points.data(), &out->triangles);
   // The points this operation made that carry no shape go again.
