@@ -239,13 +239,14 @@ struct Arrangement {
   // solid (f), and every question about f (the second solid's edges and
   // points against it) is asked while f's pairs are made; f's own points
   // are asked about again by the faces about them, which mostly come soon
-  // after. Past the bound the kept decisions are let go before the next
-  // face (a side asked for again is decided again, alike). An edge of the
+  // after. Past the bound (a few thousand, so that the tables stay in the
+  // processor's cache) the kept decisions are let go before the next face
+  // (a side asked for again is decided again, alike). An edge of the
   // first solid is asked about again by its other faces: once a face along
   // it has been through all its pairs, its crossings are those listed on
   // it (every face it crosses has a box meeting that face's, so was paired
   // with it), and no other decision about it is kept.
-  static constexpr size_t kKeptDecisions = size_t{1} << 18;
+  static constexpr size_t kKeptDecisions = size_t{1} << 12;
   FlatMap<int64_t> crossings{256};  // (edge of the second solid, f) -> crossing point, -1 none
   FlatMap<int8_t> sides{256};       // (point, face of the other solid) -> side
   std::vector<uint8_t> edgeDone;    // per edge of the first solid
