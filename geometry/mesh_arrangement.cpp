@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <tuple>
 #include <unordered_map>
 
 #include "geometry/face.h"
@@ -38,6 +39,19 @@
 #include "geometry/triangulate.h"
 
 namespace {
+
+// Lets go of the large ones among a stage's buffers when the stage ends.
+template <typename... T>
+class LargeBuffers {
+ public:
+  explicit LargeBuffers(std::vector<T>&... buffers) : buffers_(buffers...) {}
+  ~LargeBuffers() {
+    std::apply([](auto&... buffer) { (kwLetGoIfLarge(buffer), ...); }, buffers_);
+  }
+
+ private:
+  std::tuple<std::vector<T>&...> buffers_;
+};
 
 // Short lists kept for a few of many numbered things (the crossings on
 // each edge, the segments across each face): only the things that have a
@@ -61,6 +75,15 @@ class SparseLists {
     return pool_[slot_[k]];
   }
   const std::vector<T>& operator[](uint32_t k) const { return slot_[k] == kNone ? empty_ : pool_[slot_[k]]; }
+  // Lets go of the lists' memory when it is large (see kwLetGoIfLarge).
+  void letGoIfLarge() {
+    if (pool_.size() * (sizeof(std::vector<T>) + 2 * sizeof(T)) > kKeptBufferBytes ||
+        slot_.capacity() * sizeof(uint32_t) > kKeptBufferBytes) {
+      std::vector<std::vector<T>>().swap(pool_);
+      std::vector<uint32_t>().swap(slot_);
+      used_ = 0;
+    }
+  }
   std::vector<T>* find(uint32_t k) { return slot_[k] == kNone ? nullptr : &pool_[slot_[k]]; }
 
  private:
@@ -117,6 +140,23 @@ struct Mesh {
   // its lower end: the work space of the edges' numbering.
   std::vector<uint32_t> lowerStart, lowerUses;
   std::vector<std::array<uint32_t, 2>> useEnds;
+
+  // Once the faces' pieces are made (see kwLetGoIfLarge).
+  void letGoIfLarge() {
+    if (faces.capacity() * sizeof(faces[0]) > kKeptBufferBytes) {
+      tree.release();
+      treeBuilt = false;
+    }
+    kwLetGoIfLarge(faces);
+    kwLetGoIfLarge(faceEdges);
+    kwLetGoIfLarge(edges);
+    kwLetGoIfLarge(source);
+    kwLetGoIfLarge(lowerStart);
+    kwLetGoIfLarge(lowerUses);
+    kwLetGoIfLarge(useEnds);
+    edgePoints.letGoIfLarge();
+    segments.letGoIfLarge();
+  }
 };
 
 uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
@@ -189,6 +229,7 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     thread_local std::vector<uint32_t> fill;
     fill.assign(m.lowerStart.begin(), m.lowerStart.end() - 1);
     for (uint32_t use = 0; use < uses; ++use) m.lowerUses[fill[m.useEnds[use][0]]++] = use;
+    kwLetGoIfLarge(fill);
   }
   // The edge of each use, by number; read back as the faces' edges.
   thread_local std::vector<uint32_t> useEdge;
@@ -221,6 +262,8 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   }
   m.edgePoints.reset(m.edges.size());
   m.segments.reset(m.faces.size());
+  kwLetGoIfLarge(useEdge);
+  number.letGoIfLarge(kKeptBufferBytes);
 }
 
 struct Arrangement {
@@ -418,6 +461,7 @@ void setDirections(Arrangement& r, int grow) {
   r.directions.assign(r.secondEnd - r.secondFirst, Vector{0, 0, 0, 0});
   // Kept from operation to operation on this thread, like the maps above.
   thread_local std::vector<Vector> normals;
+  LargeBuffers buffers(normals);
   normals.clear();
   for (const auto& face : r.mesh[1].faces) {
     Vector ab, ac, n;
@@ -572,6 +616,15 @@ struct CombineWork {
   std::vector<int32_t> onPath;  // per point: its place on the path being walked, -1 when off it
   std::vector<uint32_t> path;
   std::vector<std::vector<uint32_t>> loops;
+
+  void letGoIfLarge() {
+    kwLetGoIfLarge(winding);
+    kwLetGoIfLarge(reached);
+    kwLetGoIfLarge(queue);
+    kwLetGoIfLarge(adjacencyStart);
+    kwLetGoIfLarge(adjacency);
+    kwLetGoIfLarge(onPath);
+  }
 };
 
 // The winding numbers of the other solid about each vertex of solid xs
@@ -690,7 +743,8 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   thread_local std::vector<uint32_t> parent, table;
-  thread_local std::vector<uint8_t> seen;
+  thread_local std::vector<uint8_t> seen, repeated, cancelled;
+  LargeBuffers buffers(parent, table, seen, repeated, cancelled);
   parent.resize(points.size());
   for (uint32_t i = 0; i < parent.size(); ++i) parent[i] = i;
   auto root = [&](uint32_t v) {
@@ -771,7 +825,6 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
     if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
     return Keyed{t, parity, i};
   };
-  thread_local std::vector<uint8_t> repeated;
   repeated.assign(tris.size(), 0);
   size = 16;
   while (size < 2 * tris.size()) size *= 2;
@@ -794,11 +847,11 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
   }
   if (!anyRepeated) return;
   thread_local std::vector<Keyed> keyed;
+  LargeBuffers keyedBuffer(keyed);
   keyed.clear();
   for (uint32_t i = 0; i < tris.size(); ++i)
     if (repeated[i]) keyed.push_back(keyOf(i));
   std::sort(keyed.begin(), keyed.end());
-  thread_local std::vector<uint8_t> cancelled;
   cancelled.assign(tris.size(), 0);
   for (size_t i = 0; i < keyed.size();) {
     size_t j = i;
@@ -875,6 +928,7 @@ bool pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   // few ordered by their higher ends, keeping that order among equals.
   thread_local std::vector<Use> uses;
   thread_local std::vector<uint32_t> lowEnd;  // per point: where its uses end
+  LargeBuffers buffers(uses, lowEnd);
   uses.resize(3 * tris.size());
   lowEnd.assign(points.size() + 1, 0);
   for (const auto& t : tris)
@@ -901,6 +955,7 @@ bool pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   };
   // The parts as the edges used once each way join the triangles.
   thread_local std::vector<uint32_t> part;
+  LargeBuffers partBuffer(part);
   Joined parts(part, tris.size());
   auto root = [&](uint32_t t) { return parts.root(t); };
   auto groupEnd = [&](size_t i) {
@@ -1079,6 +1134,7 @@ void splitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partn
   // The first fan about a vertex keeps it; each other one gets a copy.
   thread_local std::vector<uint32_t> copyOf;  // per root corner
   thread_local std::vector<uint8_t> taken;    // per vertex
+  LargeBuffers buffers(corner, copyOf, taken);
   copyOf.assign(corner.size(), kNoPartner);
   taken.assign(out->points.size(), 0);
   for (uint32_t x = 0; x < corner.size(); ++x) {
@@ -1140,9 +1196,10 @@ void slitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   auto& tris = out->triangles;
   // A face cut at one edge has its other edges in new places: the faces
   // are listed again until no pair is left to cut.
+  thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
+  LargeBuffers buffers(uses);
   for (bool cut = true; cut;) {
     cut = false;
-    thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
     uses.clear();
     for (uint32_t i = 0; i < tris.size(); ++i)
       for (uint32_t k = 0; k < 3; ++k)
@@ -1225,6 +1282,7 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
     double volume = 0, bound = 0;
   };
   thread_local std::vector<Part> parts;  // by the part's first triangle
+  LargeBuffers buffers(part, parts);
   parts.assign(tris.size(), Part{});
   for (uint32_t i = 0; i < tris.size(); ++i) {
     const auto& t = tris[i];
@@ -1272,6 +1330,16 @@ struct FlatGroups {
   std::vector<uint8_t> inner[2];    // per edge: between two faces of a group
   std::vector<uint8_t> dropped;     // per point: left out of the pieces
   std::vector<uint32_t> edgeUse[2][2];
+
+  void letGoIfLarge() {
+    for (int xs = 0; xs < 2; ++xs) {
+      kwLetGoIfLarge(parent[xs]);
+      kwLetGoIfLarge(members[xs]);
+      kwLetGoIfLarge(inner[xs]);
+      for (auto& uses : edgeUse[xs]) kwLetGoIfLarge(uses);
+    }
+    kwLetGoIfLarge(dropped);
+  }
 };
 
 void joinFlatFaces(Arrangement& r, FlatGroups& g) {
@@ -1436,6 +1504,7 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   // The corners (3 t + k) at each vertex, as lists linked through `next`.
   thread_local std::vector<uint32_t> head, next, mark;
   thread_local std::vector<uint8_t> dead, state;
+  LargeBuffers buffers(head, next, mark, dead, state);
   // A point met in the other phase than its own waits for its phase.
   constexpr uint8_t kUntried = 0, kTried = 1, kWaitsBend = 2, kWaitsFlat = 3;
   state.assign(n, kUntried);
@@ -1465,6 +1534,7 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   uint32_t stamp = 0;
   thread_local std::vector<uint32_t> around, candidates, made;
   thread_local std::vector<std::array<uint32_t, 3>> ends;  // per candidate: a, b (kEnd: not one face each way), bend
+  LargeBuffers madeBuffer(made);
   // The operands' vertices first, by number, then the made points by
   // position. Two results of the same operands (a difference and an
   // intersection) number their made points differently, but choose alike by
@@ -2003,9 +2073,16 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
         return refuse();
     }
   }
+  // What made the pieces is done with.
+  for (Mesh& m : meshes) m.letGoIfLarge();
+  work.letGoIfLarge();
+  flat.letGoIfLarge();
+  kwLetGoIfLarge(r.directions);
+  kwLetGoIfLarge(r.edgeDone);
   snapPointsWithinTheRounding(out, r.secondFirst, operandPoints);
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
+  LargeBuffers buffers(partner);
   // Needles split before the pairing may give an edge more uses: the
   // pairing and the vertex split below separate them, as any shared edge.
   kwSplitNeedles(out->points.data(), &out->triangles, true);
