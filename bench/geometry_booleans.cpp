@@ -252,9 +252,10 @@ BENCHMARK(BM_BooleanNearCoincidentUnionChain)->Iterations(1)->Repetitions(3)->Un
 // wide between the two surfaces make the faces grow about threefold a step
 // (918,400 at the sixth, 1.8 million faces held at once with the operands).
 // Counters: each step's faces, and the process's peak resident memory while
-// the six steps ran. It takes a minute or two and about a gigabyte: run it
-// alone, build/bench/bench_geometry --benchmark_filter=SelfUnion.
-void BM_BooleanSelfUnionTurnedByAHair(benchmark::State& state) {
+// the six steps ran. It takes a minute or two and half a gigabyte, so its
+// name leaves it out of --benchmark_filter=Boolean: run it alone,
+// build/bench/bench_geometry --benchmark_filter=SelfUnion.
+void BM_SelfUnionTurnedByAHair(benchmark::State& state) {
   kvResetPeakMemory();
   for (auto _ : state) {
     Solid* body = kwNewSphere(1, 32, 16);
@@ -271,6 +272,6 @@ void BM_BooleanSelfUnionTurnedByAHair(benchmark::State& state) {
   }
   state.counters["peak MB"] = kvPeakMegabytes();
 }
-BENCHMARK(BM_BooleanSelfUnionTurnedByAHair)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SelfUnionTurnedByAHair)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
