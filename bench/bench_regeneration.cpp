@@ -6,9 +6,7 @@
 // `taskset -c 0`, threads with KV_REGENERATION_THREADS.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "editing/transaction.h"
 #include "geometry/list.h"
@@ -25,18 +23,10 @@ void kvBuildBenchmarkBuilding(int floors, int walls, int openings);
 // The benchmarks' shared edits (bench/benchmark_edits.cpp).
 void kvMoveBenchmarkWall(Wall *wall, double dx);
 
-namespace {
+// The process's peak resident memory (bench/benchmark_memory.cpp).
+double kvPeakMegabytes();
 
-double peakMegabytes() {
-  FILE *f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
-  std::fclose(f);
-  return kb / 1024;
-}
+namespace {
 
 // KV_REGENERATION_THREADS=n builds with n threads (default: one per core).
 const bool threadsSet = [] {
@@ -64,7 +54,7 @@ void FirstRegeneration(benchmark::State &state) {
   }
   state.counters["walls"] = 10.0 * walls;
   state.counters["solids"] = static_cast<double>(vlVelor->solids->count);
-  state.counters["peak_MB"] = peakMegabytes();
+  state.counters["peak_MB"] = kvPeakMegabytes();
   vlDestroyDocument();
 }
 BENCHMARK(FirstRegeneration)->Arg(100)->Arg(1000)->Arg(9900)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -92,7 +82,7 @@ void MoveWallAndUndo(benchmark::State &state) {
     benchmark::DoNotOptimize(vlVelor->solids->count);
   }
   state.counters["walls"] = 10.0 * walls;
-  state.counters["peak_MB"] = peakMegabytes();
+  state.counters["peak_MB"] = kvPeakMegabytes();
   bridge().reset();
   vlDestroyDocument();
 }

@@ -3,15 +3,21 @@
 // two windows, boxes along a helix united one by one, a thousand walls with
 // two windows each, the growth of the cost with the tessellation (a sphere
 // of N x N segments minus a cylinder of N segments, N up to 512), the same
-// opening cut six times, and a chain of twenty unions of a cube turned again
-// by a hair before each.
+// opening cut six times, a chain of twenty unions of a cube turned again
+// by a hair before each, and a sphere united with its own copy turned by a
+// hair six times (memory).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
+
+// The process's peak resident memory (bench/benchmark_memory.cpp).
+void kvResetPeakMemory();
+double kvPeakMegabytes();
 
 namespace {
 
@@ -239,5 +245,33 @@ void BM_BooleanNearCoincidentUnionChain(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BooleanNearCoincidentUnionChain)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// A result united with its own copy turned by a hair, six times: a sphere of
+// 32 x 16 segments, then at step k the body united with its copy turned by
+// ChainHair(k) about the origin (the sphere's centre). The slivers a hair
+// wide between the two surfaces make the faces grow about threefold a step
+// (918,400 at the sixth, 1.8 million faces held at once with the operands).
+// Counters: each step's faces, and the process's peak resident memory while
+// the six steps ran. It takes a minute or two and half a gigabyte, so its
+// name leaves it out of --benchmark_filter=Boolean: run it alone,
+// build/bench/bench_geometry --benchmark_filter=SelfUnion.
+void BM_SelfUnionTurnedByAHair(benchmark::State& state) {
+  kvResetPeakMemory();
+  for (auto _ : state) {
+    Solid* body = kwNewSphere(1, 32, 16);
+    for (int k = 1; k <= 6; ++k) {
+      double a[3];
+      ChainHair(k, a);
+      Solid* copy = kwCopySolid(body);
+      kwRotateSolid(copy, a[0], a[1], a[2]);
+      body = Step(body, copy, kwUnionSolids);
+      state.counters["faces " + std::to_string(k)] = body ? body->faces->count : 0;
+      if (!body) break;
+    }
+    kwFreeSolid(body);
+  }
+  state.counters["peak MB"] = kvPeakMegabytes();
+}
+BENCHMARK(BM_SelfUnionTurnedByAHair)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

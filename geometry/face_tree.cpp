@@ -66,6 +66,12 @@ void FaceTree::build(const List* faces) {
   buildRange(0, static_cast<uint32_t>(faces_.size()), centres, 0);
 }
 
+void FaceTree::release() {
+  std::vector<const Face*>().swap(faces_);
+  std::vector<uint32_t>().swap(order_);
+  std::vector<Node>().swap(nodes_);
+}
+
 uint32_t FaceTree::buildRange(uint32_t begin, uint32_t end, std::vector<Vector>& centres, int depth) {
   const uint32_t index = static_cast<uint32_t>(nodes_.size());
   nodes_.push_back(Node{});

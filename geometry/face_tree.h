@@ -26,6 +26,8 @@ class FaceTree {
   // boxes (widened by kwEpsilon) the ray from line.point along line.direction
   // meets at or ahead of its start (within kwEpsilon behind it too).
   void alongRay(const Line* ray, std::vector<uint32_t>& out) const;
+  // Lets go of the tree's memory; build makes it again.
+  void release();
   const Face* face(uint32_t position) const { return faces_[position]; }
   uint32_t size() const { return static_cast<uint32_t>(faces_.size()); }
 

@@ -64,6 +64,13 @@ class FlatMap {
     count_ = 0;
   }
 
+  // No entries and no room when the room takes more than `bytes`.
+  void letGoIfLarge(size_t bytes) {
+    if (slots_.capacity() * sizeof(Slot) <= bytes) return;
+    std::vector<Slot>().swap(slots_);
+    count_ = 0;
+  }
+
   // No entries, with room for `expected`. The array is kept (no allocation
   // when it has the room), but only the part needed is used and cleared: a
   // map reused for many small sets after a large one stays cheap to clear.

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <tuple>
 #include <unordered_map>
 
 #include "geometry/face.h"
@@ -38,6 +39,19 @@
 #include "geometry/triangulate.h"
 
 namespace {
+
+// Lets go of the large ones among a stage's buffers when the stage ends.
+template <typename... T>
+class LargeBuffers {
+ public:
+  explicit LargeBuffers(std::vector<T>&... buffers) : buffers_(buffers...) {}
+  ~LargeBuffers() {
+    std::apply([](auto&... buffer) { (kwLetGoIfLarge(buffer), ...); }, buffers_);
+  }
+
+ private:
+  std::tuple<std::vector<T>&...> buffers_;
+};
 
 // Short lists kept for a few of many numbered things (the crossings on
 // each edge, the segments across each face): only the things that have a
@@ -61,6 +75,15 @@ class SparseLists {
     return pool_[slot_[k]];
   }
   const std::vector<T>& operator[](uint32_t k) const { return slot_[k] == kNone ? empty_ : pool_[slot_[k]]; }
+  // Lets go of the lists' memory when it is large (see kwLetGoIfLarge).
+  void letGoIfLarge() {
+    if (pool_.size() * (sizeof(std::vector<T>) + 2 * sizeof(T)) > kKeptBufferBytes ||
+        slot_.capacity() * sizeof(uint32_t) > kKeptBufferBytes) {
+      std::vector<std::vector<T>>().swap(pool_);
+      std::vector<uint32_t>().swap(slot_);
+      used_ = 0;
+    }
+  }
   std::vector<T>* find(uint32_t k) { return slot_[k] == kNone ? nullptr : &pool_[slot_[k]]; }
 
  private:
@@ -117,6 +140,23 @@ struct Mesh {
   // its lower end: the work space of the edges' numbering.
   std::vector<uint32_t> lowerStart, lowerUses;
   std::vector<std::array<uint32_t, 2>> useEnds;
+
+  // Once the faces' pieces are made (see kwLetGoIfLarge).
+  void letGoIfLarge() {
+    if (faces.capacity() * sizeof(faces[0]) > kKeptBufferBytes) {
+      tree.release();
+      treeBuilt = false;
+    }
+    kwLetGoIfLarge(faces);
+    kwLetGoIfLarge(faceEdges);
+    kwLetGoIfLarge(edges);
+    kwLetGoIfLarge(source);
+    kwLetGoIfLarge(lowerStart);
+    kwLetGoIfLarge(lowerUses);
+    kwLetGoIfLarge(useEnds);
+    edgePoints.letGoIfLarge();
+    segments.letGoIfLarge();
+  }
 };
 
 uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
@@ -189,6 +229,7 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     thread_local std::vector<uint32_t> fill;
     fill.assign(m.lowerStart.begin(), m.lowerStart.end() - 1);
     for (uint32_t use = 0; use < uses; ++use) m.lowerUses[fill[m.useEnds[use][0]]++] = use;
+    kwLetGoIfLarge(fill);
   }
   // The edge of each use, by number; read back as the faces' edges.
   thread_local std::vector<uint32_t> useEdge;
@@ -221,6 +262,8 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   }
   m.edgePoints.reset(m.edges.size());
   m.segments.reset(m.faces.size());
+  kwLetGoIfLarge(useEdge);
+  number.letGoIfLarge(kKeptBufferBytes);
 }
 
 struct Arrangement {
@@ -232,9 +275,24 @@ struct Arrangement {
   // along their normals, outwards (grown) or inwards (shrunk).
   std::vector<Vector> directions;
   uint32_t secondFirst = 0, secondEnd = 0;
-  // (edge, face) -> crossing point, -1 when the edge does not cross the face;
-  // one table per solid that owns the edge.
-  FlatMap<int64_t> crossings[2]{FlatMap<int64_t>(256), FlatMap<int64_t>(256)};
+  // Decisions asked for more than once are kept, within a bound, so that
+  // the memory they take does not grow with every pair of faces whose
+  // boxes meet (a solid united with its copy turned by a hair has dozens of
+  // such pairs per face). The face pairs are made face by face of the first
+  // solid (f), and every question about f (the second solid's edges and
+  // points against it) is asked while f's pairs are made; f's own points
+  // are asked about again by the faces about them, which mostly come soon
+  // after. Past the bound (a few thousand, so that the tables stay in the
+  // processor's cache) the kept decisions are let go before the next face
+  // (a side asked for again is decided again, alike). An edge of the
+  // first solid is asked about again by its other faces: once a face along
+  // it has been through all its pairs, its crossings are those listed on
+  // it (every face it crosses has a box meeting that face's, so was paired
+  // with it), and no other decision about it is kept.
+  static constexpr size_t kKeptDecisions = size_t{1} << 12;
+  FlatMap<int64_t> crossings{256};  // (edge of the second solid, f) -> crossing point, -1 none
+  FlatMap<int8_t> sides{256};       // (point, face of the other solid) -> side
+  std::vector<uint8_t> edgeDone;    // per edge of the first solid
   size_t unpaired = 0;
 
   Arrangement(std::vector<Vector>& p, Mesh* meshes) : points(p), mesh(meshes) {}
@@ -244,11 +302,11 @@ struct Arrangement {
   }
 
   // The side of point `point` of solid `xs` against the plane of face g
-  // of the other solid (its corners `face`): decided once, since a point
-  // is an end of several edges tested against the same face.
-  FlatMap<int8_t> sides[2]{FlatMap<int8_t>(256), FlatMap<int8_t>(256)};
+  // of the other solid (its corners `face`): decided once while it is
+  // kept, since a point is an end of several edges tested against the
+  // same face.
   int side(int xs, uint32_t point, uint32_t g, const std::array<uint32_t, 3>& face) {
-    auto [at, added] = sides[xs].emplace(kwPairKey(point, g), 0);
+    auto [at, added] = sides.emplace(kwPairKey(point, g), 0);
     if (added) *at = static_cast<int8_t>(orient(face[0], face[1], face[2], point, xs == 0 ? 7 : 8));
     return *at;
   }
@@ -290,8 +348,18 @@ struct Arrangement {
   // The crossing point of edge `e` of solid `xs` with face `g` of the other,
   // or -1. Decided and computed once.
   int64_t crossing(int xs, uint32_t e, uint32_t g) {
-    auto [at, added] = crossings[xs].emplace(kwPairKey(e, g), -1);
-    if (!added) return *at;
+    int64_t* kept = nullptr;
+    if (xs == 0) {
+      if (edgeDone[e]) {
+        for (const Mesh::EdgePoint& p : mesh[0].edgePoints[e])
+          if (p.face == g) return p.point;
+        return -1;
+      }
+    } else {
+      auto [at, added] = crossings.emplace(kwPairKey(e, g), -1);
+      if (!added) return *at;
+      kept = at;
+    }
     const Mesh& x = mesh[xs];
     const Mesh& y = mesh[1 - xs];
     // Copies: the point list grows below.
@@ -341,7 +409,7 @@ struct Arrangement {
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);
     mesh[xs].edgePoints.add(e).push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
-    *crossings[xs].find(kwPairKey(e, g)) = index;
+    if (kept) *kept = index;
     return index;
   }
 
@@ -393,6 +461,7 @@ void setDirections(Arrangement& r, int grow) {
   r.directions.assign(r.secondEnd - r.secondFirst, Vector{0, 0, 0, 0});
   // Kept from operation to operation on this thread, like the maps above.
   thread_local std::vector<Vector> normals;
+  LargeBuffers buffers(normals);
   normals.clear();
   for (const auto& face : r.mesh[1].faces) {
     Vector ab, ac, n;
@@ -438,25 +507,9 @@ void setDirections(Arrangement& r, int grow) {
   }
 }
 
-// The maps of decided crossings and sides start with the room the last
-// operation on this thread filled: in a chain of like operations they then
-// fill without being rehashed as they grow.
-thread_local size_t lastCrossings[2] = {0, 0}, lastSides[2] = {0, 0};
-
-void rememberRoom(const Arrangement& r) {
-  for (int xs = 0; xs < 2; ++xs) {
-    lastCrossings[xs] = r.crossings[xs].size();
-    lastSides[xs] = r.sides[xs].size();
-  }
-}
-
 // Reads both solids into the arrangement (their points first, the first
 // solid's then the second's) and sets the second solid's motion.
 void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow) {
-  for (int xs = 0; xs < 2; ++xs) {
-    r.crossings[xs].reserve(lastCrossings[xs]);
-    r.sides[xs].reserve(lastSides[xs]);
-  }
   r.points.reserve(a->coordinates->count + b->coordinates->count);
   readMesh(a, 0, r.points, r.mesh[0]);
   r.secondFirst = static_cast<uint32_t>(r.points.size());
@@ -465,18 +518,23 @@ void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow) {
   setDirections(r, grow);
 }
 
-// Calls visit(f, g) for every face f of the first solid and g of the
-// second whose boxes meet.
-template <typename Visit>
-void eachFacePair(Arrangement& r, const Visit& visit) {
-  if (!kwBoundsIntersect(&r.mesh[0].bounds, &r.mesh[1].bounds)) return;
+// Makes the segments of every face f of the first solid and g of the
+// second whose boxes meet, face by face of the first solid, with their
+// crossings.
+void cutFaces(Arrangement& r) {
+  Mesh& first = r.mesh[0];
+  r.edgeDone.assign(first.edges.size(), 0);
+  if (!kwBoundsIntersect(&first.bounds, &r.mesh[1].bounds)) return;
   thread_local std::vector<uint32_t> candidates;
-  for (uint32_t f = 0; f < r.mesh[0].faces.size(); ++f) {
-    const Face* face = r.mesh[0].source[f];
+  for (uint32_t f = 0; f < first.faces.size(); ++f) {
+    const Face* face = first.source[f];
     if (!kwBoundsIntersect(&face->bounds, &r.mesh[1].bounds)) continue;
     candidates.clear();
     r.mesh[1].facesMeeting(&face->bounds, candidates);
-    for (uint32_t g : candidates) visit(f, g);
+    if (r.crossings.size() > Arrangement::kKeptDecisions) r.crossings.clear();
+    if (r.sides.size() > Arrangement::kKeptDecisions) r.sides.clear();
+    for (uint32_t g : candidates) r.pairFaces(f, g);
+    for (uint32_t e : first.faceEdges[f]) r.edgeDone[e] = 1;
   }
 }
 
@@ -558,6 +616,15 @@ struct CombineWork {
   std::vector<int32_t> onPath;  // per point: its place on the path being walked, -1 when off it
   std::vector<uint32_t> path;
   std::vector<std::vector<uint32_t>> loops;
+
+  void letGoIfLarge() {
+    kwLetGoIfLarge(winding);
+    kwLetGoIfLarge(reached);
+    kwLetGoIfLarge(queue);
+    kwLetGoIfLarge(adjacencyStart);
+    kwLetGoIfLarge(adjacency);
+    kwLetGoIfLarge(onPath);
+  }
 };
 
 // The winding numbers of the other solid about each vertex of solid xs
@@ -676,7 +743,8 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   thread_local std::vector<uint32_t> parent, table;
-  thread_local std::vector<uint8_t> seen;
+  thread_local std::vector<uint8_t> seen, repeated, cancelled;
+  LargeBuffers buffers(parent, table, seen, repeated, cancelled);
   parent.resize(points.size());
   for (uint32_t i = 0; i < parent.size(); ++i) parent[i] = i;
   auto root = [&](uint32_t v) {
@@ -757,7 +825,6 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
     if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
     return Keyed{t, parity, i};
   };
-  thread_local std::vector<uint8_t> repeated;
   repeated.assign(tris.size(), 0);
   size = 16;
   while (size < 2 * tris.size()) size *= 2;
@@ -780,11 +847,11 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
   }
   if (!anyRepeated) return;
   thread_local std::vector<Keyed> keyed;
+  LargeBuffers keyedBuffer(keyed);
   keyed.clear();
   for (uint32_t i = 0; i < tris.size(); ++i)
     if (repeated[i]) keyed.push_back(keyOf(i));
   std::sort(keyed.begin(), keyed.end());
-  thread_local std::vector<uint8_t> cancelled;
   cancelled.assign(tris.size(), 0);
   for (size_t i = 0; i < keyed.size();) {
     size_t j = i;
@@ -842,9 +909,10 @@ struct Joined {
 // faces about an edge do not alternate so (their rounded positions out of
 // order), they are paired in the order listed. A use with no partner (an
 // edge used more often one way than the other: not expected) gets kNoPartner.
+// True when some edge is used by more than two faces.
 constexpr uint32_t kNoPartner = UINT32_MAX;
 
-void pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
+bool pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   const auto& tris = c.triangles;
   const std::vector<Vector>& points = c.points;
   partner.assign(3 * tris.size(), kNoPartner);
@@ -855,20 +923,39 @@ void pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
       return low != o.low ? low < o.low : high != o.high ? high < o.high : use < o.use;
     }
   };
+  // The uses in that order without a sort of them all: counted by their
+  // lower ends and placed in order of their numbers, then each lower end's
+  // few ordered by their higher ends, keeping that order among equals.
   thread_local std::vector<Use> uses;
-  uses.clear();
+  thread_local std::vector<uint32_t> lowEnd;  // per point: where its uses end
+  LargeBuffers buffers(uses, lowEnd);
+  uses.resize(3 * tris.size());
+  lowEnd.assign(points.size() + 1, 0);
+  for (const auto& t : tris)
+    for (uint32_t k = 0; k < 3; ++k) ++lowEnd[std::min(t[k], t[(k + 1) % 3]) + 1];
+  for (size_t v = 0; v < points.size(); ++v) lowEnd[v + 1] += lowEnd[v];
   for (uint32_t i = 0; i < tris.size(); ++i)
     for (uint32_t k = 0; k < 3; ++k) {
       const uint32_t a = tris[i][k], b = tris[i][(k + 1) % 3];
-      uses.push_back({std::min(a, b), std::max(a, b), 3 * i + k, a < b});
+      uses[lowEnd[std::min(a, b)]++] = {std::min(a, b), std::max(a, b), 3 * i + k, a < b};
     }
-  std::sort(uses.begin(), uses.end());
+  for (size_t v = 0, begin = 0; v < points.size(); begin = lowEnd[v++]) {
+    const size_t end = lowEnd[v];
+    if (end - begin > 32) {
+      std::sort(uses.begin() + begin, uses.begin() + end);
+      continue;
+    }
+    for (size_t i = begin + 1; i < end; ++i)
+      for (size_t j = i; j > begin && uses[j].high < uses[j - 1].high; --j) std::swap(uses[j], uses[j - 1]);
+  }
+  bool shared = false;
   auto pair = [&](uint32_t x, uint32_t y) {
     partner[x] = y;
     partner[y] = x;
   };
   // The parts as the edges used once each way join the triangles.
   thread_local std::vector<uint32_t> part;
+  LargeBuffers partBuffer(part);
   Joined parts(part, tris.size());
   auto root = [&](uint32_t t) { return parts.root(t); };
   auto groupEnd = [&](size_t i) {
@@ -996,6 +1083,7 @@ void pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   for (size_t i = 0, j; i < uses.size(); i = j) {
     j = groupEnd(i);
     if (j - i <= 2) continue;
+    shared = true;
     // By part: each part's uses of the edge together.
     group.assign(uses.begin() + i, uses.begin() + j);
     std::sort(group.begin(), group.end(), [&](const Use& x, const Use& y) {
@@ -1019,6 +1107,7 @@ void pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
     }
     if (!left.empty()) pairByAngle(left);
   }
+  return shared;
 }
 
 // Gives each vertex one copy per fan of faces about it that the pairing
@@ -1045,6 +1134,7 @@ void splitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partn
   // The first fan about a vertex keeps it; each other one gets a copy.
   thread_local std::vector<uint32_t> copyOf;  // per root corner
   thread_local std::vector<uint8_t> taken;    // per vertex
+  LargeBuffers buffers(corner, copyOf, taken);
   copyOf.assign(corner.size(), kNoPartner);
   taken.assign(out->points.size(), 0);
   for (uint32_t x = 0; x < corner.size(); ++x) {
@@ -1099,13 +1189,17 @@ Vector slitPoint(const std::vector<Vector>& points, uint32_t u, uint32_t v, uint
 // each of its two sides meeting the edge's ends on its own path, and every
 // edge is used once each way. The faces keep their area and volume (the
 // point lies on the edge to the rounding). `partner` follows the new faces.
+// Only an edge used by more than two faces before the split can be so: the
+// split gives each use of an edge used once each way copies of its own ends
+// or the ends themselves, never the ends of another use.
 void slitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   auto& tris = out->triangles;
   // A face cut at one edge has its other edges in new places: the faces
   // are listed again until no pair is left to cut.
+  thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
+  LargeBuffers buffers(uses);
   for (bool cut = true; cut;) {
     cut = false;
-    thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
     uses.clear();
     for (uint32_t i = 0; i < tris.size(); ++i)
       for (uint32_t k = 0; k < 3; ++k)
@@ -1187,8 +1281,9 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
   struct Part {
     double volume = 0, bound = 0;
   };
-  thread_local FlatMap<Part> parts(64);
-  parts.reset(64);
+  thread_local std::vector<Part> parts;  // by the part's first triangle
+  LargeBuffers buffers(part, parts);
+  parts.assign(tris.size(), Part{});
   for (uint32_t i = 0; i < tris.size(); ++i) {
     const auto& t = tris[i];
     const Vector& o = points[tris[part[i]][0]];
@@ -1214,7 +1309,7 @@ void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partn
 
   size_t kept = 0;
   for (uint32_t i = 0; i < tris.size(); ++i) {
-    const Part* p = parts.find(part[i]);
+    const Part* p = &parts[part[i]];
     if (std::fabs(p->volume) <= p->bound) continue;
     tris[kept++] = tris[i];
   }
@@ -1235,6 +1330,16 @@ struct FlatGroups {
   std::vector<uint8_t> inner[2];    // per edge: between two faces of a group
   std::vector<uint8_t> dropped;     // per point: left out of the pieces
   std::vector<uint32_t> edgeUse[2][2];
+
+  void letGoIfLarge() {
+    for (int xs = 0; xs < 2; ++xs) {
+      kwLetGoIfLarge(parent[xs]);
+      kwLetGoIfLarge(members[xs]);
+      kwLetGoIfLarge(inner[xs]);
+      for (auto& uses : edgeUse[xs]) kwLetGoIfLarge(uses);
+    }
+    kwLetGoIfLarge(dropped);
+  }
 };
 
 void joinFlatFaces(Arrangement& r, FlatGroups& g) {
@@ -1399,6 +1504,7 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   // The corners (3 t + k) at each vertex, as lists linked through `next`.
   thread_local std::vector<uint32_t> head, next, mark;
   thread_local std::vector<uint8_t> dead, state;
+  LargeBuffers buffers(head, next, mark, dead, state);
   // A point met in the other phase than its own waits for its phase.
   constexpr uint8_t kUntried = 0, kTried = 1, kWaitsBend = 2, kWaitsFlat = 3;
   state.assign(n, kUntried);
@@ -1428,6 +1534,7 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   uint32_t stamp = 0;
   thread_local std::vector<uint32_t> around, candidates, made;
   thread_local std::vector<std::array<uint32_t, 3>> ends;  // per candidate: a, b (kEnd: not one face each way), bend
+  LargeBuffers madeBuffer(made);
   // The operands' vertices first, by number, then the made points by
   // position. Two results of the same operands (a difference and an
   // intersection) number their made points differently, but choose alike by
@@ -1878,7 +1985,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   double operandScale = 0;
   for (const Vector& v : out->points) operandScale = std::max({operandScale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   // 1. The segments of every face pair whose boxes meet, with their crossings.
-  eachFacePair(r, [&](uint32_t f, uint32_t g) { r.pairFaces(f, g); });
+  cutFaces(r);
   // Crossings that do not pair up into segments, faces whose pieces do not
   // close into loops, and edge uses left without a partner cannot happen for
   // closed operands; where they do (an operand that is open, or a fault of
@@ -1886,7 +1993,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   auto refuse = [&] {
     out->points.clear();
     out->triangles.clear();
-    rememberRoom(r);
     return false;
   };
   if (r.unpaired) return refuse();
@@ -1967,21 +2073,27 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
         return refuse();
     }
   }
+  // What made the pieces is done with.
+  for (Mesh& m : meshes) m.letGoIfLarge();
+  work.letGoIfLarge();
+  flat.letGoIfLarge();
+  kwLetGoIfLarge(r.directions);
+  kwLetGoIfLarge(r.edgeDone);
   snapPointsWithinTheRounding(out, r.secondFirst, operandPoints);
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
+  LargeBuffers buffers(partner);
   // Needles split before the pairing may give an edge more uses: the
   // pairing and the vertex split below separate them, as any shared edge.
   kwSplitNeedles(out->points.data(), &out->triangles, true);
-  pairEdgeUses(*out, partner);
+  const bool shared = pairEdgeUses(*out, partner);
   if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return refuse();
   splitSharedVertices(out, partner);
-  slitSharedEdges(out, partner);
+  if (shared) slitSharedEdges(out, partner);
   dropPartsOfNoVolume(out, partner);
   kwSplitNeedles(out->points.data(), &out->triangles);
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
   turnSliverEdges(out, r.secondFirst);
-  rememberRoom(r);
   return true;
 }

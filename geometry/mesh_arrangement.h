@@ -19,6 +19,18 @@
 
 struct Solid;
 
+// Working buffers of the booleans are kept on their thread from operation to
+// operation, so that chains of operations neither allocate them nor touch
+// fresh memory again. A buffer past kKeptBufferBytes (an operation on a few
+// hundred thousand faces) is let go instead as soon as its stage is done, so
+// that a large operation does not hold every stage's buffers at once, nor
+// keep them afterwards.
+constexpr size_t kKeptBufferBytes = size_t{4} << 20;
+template <typename T>
+void kwLetGoIfLarge(std::vector<T>& buffer) {
+  if (buffer.capacity() * sizeof(T) > kKeptBufferBytes) std::vector<T>().swap(buffer);
+}
+
 // The surface of a boolean combination of two closed solids, its topology
 // decided once from exact signs and positions computed only afterwards.
 //

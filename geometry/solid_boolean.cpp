@@ -52,6 +52,9 @@ Solid* combined(const Solid* a, const Solid* b, int grow, int first, int second,
   }
   kwComputeBounds(&result->bounds, result->coordinates);
   result->kind = kind;
+  kwLetGoIfLarge(c.points);
+  kwLetGoIfLarge(c.triangles);
+  kwLetGoIfLarge(made);
   return result;
 }
 

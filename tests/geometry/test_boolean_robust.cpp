@@ -1,7 +1,8 @@
 // Solid booleans on the inputs that break kernels which decide each crossing
 // on its own: chains of unions of solids turned by hairs, single operations
 // on faces lying on or beside each other, parts thinner than the tolerances,
-// and equal solids turned by a hair. Every case is built with the builders
+// equal solids turned by a hair, and operands whose faces are listed in any
+// order. Every case is built with the builders
 // and transforms, with random axes from fixed seeds, near and far from the
 // origin. Every result must be closed with every edge used once in each
 // direction, and its volume must meet
@@ -270,6 +271,55 @@ TEST_P(UnionChain, ClosedWithTheRightVolumeAtEveryStep) {
 const ChainCase kChains[] = {{"row", 1, 0},  {"row", 2, 0},  {"row", 3, 1e6},
                              {"cube", 1, 0}, {"cube", 2, 0}, {"cube", 3, 1e6}};
 INSTANTIATE_TEST_SUITE_P(Hairs, UnionChain, ::testing::ValuesIn(kChains), ChainName);
+
+// ---- Operands listed in any order -------------------------------------------------
+//
+// The first operand's faces are cut one after another; an edge's crossings,
+// found with its first face, are looked up again when its other face comes,
+// and the sides of points, past a few thousand, are let go and decided again.
+// Operands whose two faces along each edge lie far apart in their lists
+// (reversed, or relisted by a stride) must give what the builder's order
+// gives: closed results with the identities and the same volumes.
+
+struct ListOrder {
+  const char* name;
+  uint32_t stride;  // 1: reversed; else face k goes to place k * stride (made prime to the count)
+};
+
+// Relists the solid's faces in the order `order` names.
+void Relist(Solid* s, const ListOrder& order) {
+  if (order.stride == 1) {
+    mmReverseList(s->faces);
+    return;
+  }
+  std::vector<ListNode*> nodes;
+  for (ListNode* n = s->faces->first; n; n = n->next) nodes.push_back(n);
+  size_t stride = order.stride;
+  while (std::gcd(stride, nodes.size()) != 1) ++stride;
+  for (size_t k = 0; k < nodes.size(); ++k) mmMoveToBack(s->faces, nodes[k * stride % nodes.size()]);
+}
+
+class OperandOrder : public ::testing::TestWithParam<ListOrder> {};
+
+TEST_P(OperandOrder, SphereAndItsHairTurnedCopyGiveTheResultsOfTheBuildersOrder) {
+  Draw draw(7);
+  Owned a(kwNewSphere(1, 32, 16));
+  Owned b(kwCopySolid(a.get()));
+  Turn(b.get(), draw.Axis(), draw.Hair(), P(0, 0, 0));
+  Results built;
+  ASSERT_TRUE(OperationsHold(a.get(), b.get(), &built));
+  Relist(a.get(), GetParam());
+  Relist(b.get(), GetParam());
+  Results relisted;
+  ASSERT_TRUE(OperationsHold(a.get(), b.get(), &relisted)) << Volumes(relisted);
+  EXPECT_NEAR(relisted.vu, built.vu, built.slack) << Volumes(relisted);
+  EXPECT_NEAR(relisted.vi, built.vi, built.slack) << Volumes(relisted);
+  EXPECT_NEAR(relisted.vd, built.vd, built.slack) << Volumes(relisted);
+}
+
+const ListOrder kOrders[] = {{"Reversed", 1}, {"Stride97", 97}, {"Stride389", 389}};
+INSTANTIATE_TEST_SUITE_P(Relisted, OperandOrder, ::testing::ValuesIn(kOrders),
+                         [](const ::testing::TestParamInfo<ListOrder>& info) { return std::string(info.param.name); });
 
 // ---- Single operations on faces lying on or beside each other ---------------------
 
