@@ -1,0 +1,147 @@
+// The analysis pages as a new user meets them, in the four languages at a
+// large and a small window (1600 x 1000 and 1024 x 700 on a screen large
+// enough for both): the grid pages show every header whole in its column and
+// no column cut at a grid's edge, whichever way the page came up (its menu,
+// a window resized or a language switch with the page open, a row added),
+// in a new document and with a building.
+#include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/grid.h>
+
+#include <string>
+#include <vector>
+
+#include "app/bridge.h"
+#include "app/desk.h"
+#include "app/shell/exchange_dispatch.h"
+#include "geometry/list.h"
+#include "model/document.h"
+#include "model/settings.h"
+#include "pages/analysis_canvas.h"
+#include "pages/tables/grid_edits.h"
+#include "tests/app/app_test.h"
+
+using namespace apptest;
+
+namespace {
+
+const char *const kLanguageNames[] = {"", "Arabic", "English", "French", "Spanish"};
+const wxSize kWindowSizes[] = {{1600, 1000}, {1024, 700}};
+
+std::string utf8(const wxString &s) { return std::string(s.utf8_str()); }
+
+void switchTo(int language) {
+  if (vlDefaultLanguage != language) kvRunCommand(1092 + language);
+  pump(150);
+  ASSERT_EQ(vlDefaultLanguage, language);
+}
+
+void resize(const wxSize &size) {
+  desk()->Maximize(false);
+  desk()->SetSize(size);
+  pump(300);
+}
+
+std::vector<wxGrid *> gridsOf(wxWindow *window) {
+  std::vector<wxGrid *> out;
+  for (wxWindow *child : window->GetChildren()) {
+    if (auto *grid = dynamic_cast<wxGrid *>(child)) {
+      out.push_back(grid);
+      continue;
+    }
+    const std::vector<wxGrid *> inner = gridsOf(child);
+    out.insert(out.end(), inner.begin(), inner.end());
+  }
+  return out;
+}
+
+const struct GridPage {
+  int command;
+  kvAnalysisCanvas::Page page;
+  size_t grids;
+} kGridPages[] = {{1076, kvAnalysisCanvas::compositePage, 3},
+                  {1080, kvAnalysisCanvas::resourcePage, 2},
+                  {1073, kvAnalysisCanvas::knowledgePage, 5}};
+
+// What is cut on the page as shown: a header wider than its column, or a
+// column that the grid's edge cuts (the cells in view end inside a column).
+std::string cutOn(const GridPage &p) {
+  wxWindow *page = desk()->GetAnalysisHost()->GetPage(p.page);
+  if (!page || !page->IsShown()) return "page not shown";
+  const std::vector<wxGrid *> grids = gridsOf(page);
+  if (grids.size() != p.grids) return "grids: " + std::to_string(grids.size());
+  std::string found;
+  for (wxGrid *grid : grids) {
+    const std::string name = "grid " + std::to_string(grid->GetId());
+    wxClientDC dc(grid->GetGridWindow());
+    for (int c = 0; c < grid->GetNumberCols(); c++) {
+      const wxString header = grid->GetCellValue(0, c);
+      dc.SetFont(grid->GetCellFont(0, c));
+      if (dc.GetMultiLineTextExtent(header).x + 4 > grid->GetColSize(c))
+        found += "\n " + name + ": header \"" + utf8(header) + "\" wider than its column";
+    }
+    const int view = grid->GetGridWindow()->GetClientSize().x;
+    int first = 0;
+    grid->CalcUnscrolledPosition(0, 0, &first, nullptr);
+    for (int c = 0; c < grid->GetNumberCols(); c++) {
+      const int left = grid->CellToRect(0, c).x - first, right = left + grid->GetColSize(c);
+      // More than the grid line of a column past the edge, less than all of
+      // it (a first column wider than all the page can give it aside).
+      if (left < view - 1 && right > view + 1 && left > 0)
+        found += "\n " + name + ": column " + std::to_string(c) + " \"" + utf8(grid->GetCellValue(0, c)) +
+                 "\" cut at the edge (" + std::to_string(left) + ".." + std::to_string(right) + " in " +
+                 std::to_string(view) + ")";
+    }
+  }
+  return found;
+}
+
+// Every grid page in every language at both sizes, brought up by its menu,
+// then with the window resized under it, then with the language switched
+// under it (from another language), then with a resource added.
+void checkEveryPath(const wchar_t *resource) {
+  for (const wxSize &size : kWindowSizes)
+    for (int language : {1, 2, 3, 4}) {
+      switchTo(language);
+      resize(size);
+      for (const GridPage &p : kGridPages) {
+        const std::string where = std::string(kLanguageNames[language]) + " at " + std::to_string(size.x) +
+                                  ", page " + std::to_string(p.command);
+        kvRunCommand(p.command);
+        pump(200);
+        EXPECT_EQ(cutOn(p), "") << where << ", by its menu";
+        resize(size == kWindowSizes[0] ? kWindowSizes[1] : kWindowSizes[0]);
+        resize(size);
+        EXPECT_EQ(cutOn(p), "") << where << ", after a resize";
+        switchTo(language == 2 ? 3 : 2);
+        switchTo(language);
+        EXPECT_EQ(cutOn(p), "") << where << ", after a language switch";
+      }
+    }
+  // A row added while the resource page is open.
+  kvRunCommand(1080);
+  pump(200);
+  const int row = vlVelor->resources ? static_cast<int>(vlVelor->resources->count) + 1 : 1;
+  ASSERT_TRUE(kvApplyCellEdit(kvResourceEdit(row, 0, resource)));
+  pump(300);
+  EXPECT_EQ(cutOn(kGridPages[1]), "") << "after a resource was added";
+}
+
+class GridPages : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    resize(kWindowSizes[0]);
+    switchTo(1);
+  }
+};
+
+}  // namespace
+
+TEST_F(GridPages, ShowWholeHeadersInANewDocument) { checkEveryPath(L"Crane"); }
+
+TEST_F(GridPages, ShowWholeHeadersWithABuilding) {
+  const std::wstring path = wxString::FromUTF8(KV_SOURCE_DIR "/docs/main-window.kvx").ToStdWstring();
+  ASSERT_TRUE(kvRunImport(kvImportKvx, path.c_str()));
+  kvRefreshViews(775, 2);
+  checkEveryPath(L"Scaffold");
+}
