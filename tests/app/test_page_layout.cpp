@@ -5,7 +5,9 @@
 // a window resized or a language switch with the page open, a row added),
 // in a new document and with a building.
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/grid.h>
 
 #include <string>
@@ -15,9 +17,15 @@
 #include "app/desk.h"
 #include "app/shell/exchange_dispatch.h"
 #include "geometry/list.h"
+#include "model/composite.h"
+#include "model/layer.h"
+#include "model/material.h"
 #include "model/document.h"
 #include "model/settings.h"
 #include "pages/analysis_canvas.h"
+#include "pages/chart_dc.h"
+#include "pages/composite_page.h"
+#include "pages/construction/heat_profile.h"
 #include "pages/tables/grid_edits.h"
 #include "tests/app/app_test.h"
 
@@ -144,4 +152,92 @@ TEST_F(GridPages, ShowWholeHeadersWithABuilding) {
   ASSERT_TRUE(kvRunImport(kvImportKvx, path.c_str()));
   kvRefreshViews(775, 2);
   checkEveryPath(L"Scaffold");
+}
+
+namespace {
+
+// Draws as the composite page does, and keeps the box of every red text (the
+// face temperatures) and every 2-pixel line (the face lines).
+class FaceRecorder : public kvDcChartPainter {
+ public:
+  explicit FaceRecorder(wxDC &dc) : kvDcChartPainter(dc) {}
+  struct Box {
+    std::wstring text;
+    int left, top, right, bottom;
+  };
+  std::vector<Box> labels;
+  std::vector<int> faces;  // x of the vertical face lines
+  void SetPen(unsigned char r, unsigned char g, unsigned char b, int width, bool dashed) override {
+    faceLine = width == 2;
+    kvDcChartPainter::SetPen(r, g, b, width, dashed);
+  }
+  void SetTextColour(unsigned char r, unsigned char g, unsigned char b) override {
+    red = r == 255 && g == 0;
+    kvDcChartPainter::SetTextColour(r, g, b);
+  }
+  void Line(int x1, int y1, int x2, int y2) override {
+    if (faceLine && x1 == x2) faces.push_back(x1);
+    kvDcChartPainter::Line(x1, y1, x2, y2);
+  }
+  void Text(const std::wstring &text, int x, int y, double angle) override {
+    int w = 0, h = 0;
+    TextSize(text, &w, &h);
+    // Turned a quarter counter-clockwise about its top-left corner.
+    if (red && angle == 90) labels.push_back({text, x, y - w, x + h, y});
+    kvDcChartPainter::Text(text, x, y, angle);
+  }
+
+ private:
+  bool faceLine = false, red = false;
+};
+
+}  // namespace
+
+// The heat-flow section's face temperatures, turned along their face lines,
+// never lie over another face line (a thin layer puts the next line within a
+// label's height), in Arabic at both window sizes, for the composite of a new
+// document and for one of thin and thick layers; measured in the section's
+// own font at the size the page gives it.
+TEST_F(GridPages, FaceTemperaturesKeepOffTheFaceLines) {
+  Composite *thin = vlNewComposite();
+  const double thicknesses[] = {0.012, 0.2, 0.05, 0.008, 0.1};
+  for (double t : thicknesses) {
+    Material *m = vlNewMaterial();
+    m->conductivity = 0.5 + t, m->density = 1000, m->specificHeat = 1000;
+    mmAppendItem(vlVelor->materials, m);
+    Layer *layer = vlNewLayer();
+    layer->composite = thin, layer->material = m, layer->thickness = t;
+    mmAppendItem(thin->layers, layer);
+    mmAppendItem(m->users, layer);
+  }
+  mmAppendItem(vlVelor->composites, thin);
+  Composite *const first = vlVelor->currentComposite;
+  switchTo(1);
+  for (const wxSize &size : kWindowSizes) {
+    resize(size);
+    kvRunCommand(1076);
+    pump(300);
+    auto *page = dynamic_cast<kvCompositePage *>(desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::compositePage));
+    ASSERT_NE(page, nullptr);
+    kvCompositeDetail *detail = page->GetDetail();
+    for (const wxSize &drawn : {detail->GetSize(), wxSize(detail->GetSize().x * 2, detail->GetSize().y)})
+      for (Composite *composite : {first, thin}) {
+        wxBitmap bitmap(drawn.x, drawn.y, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(detail->GetFont());
+        FaceRecorder recorder(dc);
+        kvHeatProfileInput input;
+        input.width = drawn.x, input.height = drawn.y;
+        input.outside = vlDefaultExternalTemperature, input.inside = vlDefaultInternalTemperature;
+        kvDrawHeatProfile(recorder, composite, input);
+        dc.SelectObject(wxNullBitmap);
+        for (const auto &label : recorder.labels)
+          for (int x : recorder.faces)
+            // The line's two pixels (x - 1 and x) wholly or partly inside.
+            EXPECT_FALSE(x > label.left && x - 1 < label.right)
+                << utf8(label.text) << " at " << label.left << ".." << label.right << " over the face line at " << x
+                << ", section " << drawn.x << " x " << drawn.y << (composite == thin ? ", thin layers" : "");
+      }
+  }
+  mmRemoveNode(vlVelor->composites, vlVelor->composites->last);
 }
