@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@
 #include "model/settings.h"
 #include "pages/analysis_canvas.h"
 #include "pages/chart_dc.h"
+#include "pages/chart_page.h"
+#include "pages/charts/chart_text.h"
 #include "pages/composite_page.h"
+#include "pages/mask_page.h"
 #include "pages/construction/heat_profile.h"
 #include "pages/tables/grid_edits.h"
 #include "tests/app/app_test.h"
@@ -147,12 +151,6 @@ class GridPages : public ::testing::Test {
 
 TEST_F(GridPages, ShowWholeHeadersInANewDocument) { checkEveryPath(L"Crane"); }
 
-TEST_F(GridPages, ShowWholeHeadersWithABuilding) {
-  const std::wstring path = wxString::FromUTF8(KV_SOURCE_DIR "/docs/main-window.kvx").ToStdWstring();
-  ASSERT_TRUE(kvRunImport(kvImportKvx, path.c_str()));
-  kvRefreshViews(775, 2);
-  checkEveryPath(L"Scaffold");
-}
 
 namespace {
 
@@ -199,18 +197,18 @@ class FaceRecorder : public kvDcChartPainter {
 // document and for one of thin and thick layers; measured in the section's
 // own font at the size the page gives it.
 TEST_F(GridPages, FaceTemperaturesKeepOffTheFaceLines) {
+  // Drawn only, never put into the document.
   Composite *thin = vlNewComposite();
+  std::vector<Material *> materials;
   const double thicknesses[] = {0.012, 0.2, 0.05, 0.008, 0.1};
   for (double t : thicknesses) {
     Material *m = vlNewMaterial();
     m->conductivity = 0.5 + t, m->density = 1000, m->specificHeat = 1000;
-    mmAppendItem(vlVelor->materials, m);
+    materials.push_back(m);
     Layer *layer = vlNewLayer();
     layer->composite = thin, layer->material = m, layer->thickness = t;
     mmAppendItem(thin->layers, layer);
-    mmAppendItem(m->users, layer);
   }
-  mmAppendItem(vlVelor->composites, thin);
   Composite *const first = vlVelor->currentComposite;
   switchTo(1);
   for (const wxSize &size : kWindowSizes) {
@@ -239,5 +237,115 @@ TEST_F(GridPages, FaceTemperaturesKeepOffTheFaceLines) {
                 << ", section " << drawn.x << " x " << drawn.y << (composite == thin ? ", thin layers" : "");
       }
   }
-  mmRemoveNode(vlVelor->composites, vlVelor->composites->last);
+  vlFreeComposite(thin);
+  for (Material *m : materials) vlFreeMaterial(m);
+}
+
+namespace {
+
+// Keeps, in drawing order, the box of every text and every disc.
+class SunRecorder : public kvDcChartPainter {
+ public:
+  explicit SunRecorder(wxDC &dc) : kvDcChartPainter(dc) {}
+  struct Box {
+    std::wstring text;
+    int left, top, right, bottom;
+  };
+  struct Disc {
+    int x, y, r;
+  };
+  std::vector<Box> texts;
+  std::vector<Disc> discs;
+  void Disc(int x, int y, int radius) override {
+    discs.push_back({x, y, radius});
+    kvDcChartPainter::Disc(x, y, radius);
+  }
+  void Text(const std::wstring &text, int x, int y, double angle) override {
+    int w = 0, h = 0;
+    TextSize(text, &w, &h);
+    const kvTextBox box = kvTextBoxAt(x, y, w, h, angle);
+    texts.push_back({text, box.left, box.top, box.right, box.bottom});
+    kvDcChartPainter::Text(text, x, y, angle);
+  }
+};
+
+}  // namespace
+
+// The cylindrical sun-path diagram of the mask page, at the page's size in
+// the four languages: a row of the months' legend (its stroke and text) lies
+// over a path's markers only when no place across the plot was clear of
+// the markers and of the texts written before it.
+TEST_F(GridPages, LegendRowsCrossPathsOnlyWithoutAClearPlace) {
+  for (const wxSize &window : kWindowSizes)
+    for (int language : {1, 2, 3, 4}) {
+      switchTo(language);
+      resize(window);
+      kvRunCommand(1075);
+      pump(300);
+      const wxSize size = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage)->GetClientSize();
+      wxBitmap bitmap(size.x, size.y, 24);
+      wxMemoryDC dc(bitmap);
+      dc.SetFont(kvChartFont());
+      SunRecorder painter(dc);
+      kvDrawSunDiagramWith(painter, size.x, size.y, false);
+      dc.DestroyClippingRegion();
+      dc.SelectObject(wxNullBitmap);
+      // The pixels each path marker's outline comes within a pixel of, summed
+      // over rectangles from the top-left corner.
+      const int W = size.x, H = size.y;
+      std::vector<int> sums(size_t(W + 1) * size_t(H + 1), 0);
+      {
+        std::vector<char> hit(size_t(W) * size_t(H), 0);
+        for (const auto &m : painter.discs)
+          if (m.r <= 4)
+            for (int y = std::max(0, m.y - m.r - 2); y <= std::min(H - 1, m.y + m.r + 2); y++)
+              for (int x = std::max(0, m.x - m.r - 2); x <= std::min(W - 1, m.x + m.r + 2); x++)
+                hit[size_t(y) * W + x] = 1;
+        for (int y = 0; y < H; y++)
+          for (int x = 0; x < W; x++)
+            sums[size_t(y + 1) * (W + 1) + x + 1] = hit[size_t(y) * W + x] + sums[size_t(y + 1) * (W + 1) + x] +
+                                                     sums[size_t(y) * (W + 1) + x + 1] - sums[size_t(y) * (W + 1) + x];
+      }
+      const auto nearMarker = [&](int left, int top, int right, int bottom) {
+        left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, W - 1), bottom = std::min(bottom, H - 1);
+        if (left > right || top > bottom) return false;
+        const auto at = [&](int x, int y) { return sums[size_t(y) * (W + 1) + x]; };
+        return at(right + 1, bottom + 1) - at(left, bottom + 1) - at(right + 1, top) + at(left, top) > 0;
+      };
+      // The legend's rows are the texts "21 ..." written one after another;
+      // the texts before them are the ones they had to keep clear of.
+      size_t firstRow = 0;
+      while (firstRow < painter.texts.size() && painter.texts[firstRow].text.compare(0, 3, L"21 ") != 0) firstRow++;
+      ASSERT_LE(firstRow + 12, painter.texts.size());
+      for (size_t n = firstRow; n < firstRow + 12; n++) {
+        const auto &t = painter.texts[n];
+        if (!nearMarker(t.left, t.top, t.right, t.bottom)) continue;
+        // The row with its stroke, 20 pixels before the text.
+        const int wide = t.right - t.left + 20, high = t.bottom - t.top;
+        bool clearPlace = false;
+        for (int y = 32; !clearPlace && y + high <= H - 32; y++)
+          for (int x = 32; !clearPlace && x + wide <= W - 32; x++) {
+            if (nearMarker(x, y, x + wide, y + high)) continue;
+            bool free = true;
+            for (size_t k = 0; free && k < firstRow + 12; k++) {
+              if (k == n) continue;
+              // Another row's stroke may stand on either side of its text.
+              const auto &o = painter.texts[k];
+              const int oLeft = k >= firstRow ? o.left - 20 : o.left, oRight = k >= firstRow ? o.right + 20 : o.right;
+              free = !(x - 3 < oRight && oLeft < x + wide + 3 && y - 1 < o.bottom && o.top < y + high + 1);
+            }
+            clearPlace = free;
+          }
+        EXPECT_FALSE(clearPlace) << utf8(t.text) << " crosses a path at " << t.left << "," << t.top << " ("
+                                 << kLanguageNames[language] << ", " << W << " x " << H << ")";
+      }
+    }
+}
+
+// Last: the building makes the mask page slow to compute.
+TEST_F(GridPages, ShowWholeHeadersWithABuilding) {
+  const std::wstring path = wxString::FromUTF8(KV_SOURCE_DIR "/docs/main-window.kvx").ToStdWstring();
+  ASSERT_TRUE(kvRunImport(kvImportKvx, path.c_str()));
+  kvRefreshViews(775, 2);
+  checkEveryPath(L"Scaffold");
 }
