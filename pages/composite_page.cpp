@@ -327,7 +327,7 @@ void kvCompositePage::ReloadMaterials() {
 }
 
 void kvCompositePage::LayoutCompositeGrid() {
-  const int w = compositeGrid->GetSize().x;
+  const int w = kvGridRoom(compositeGrid);
   for (int c = 1; c <= 7; ++c) compositeGrid->SetColSize(c, 70);
   compositeGrid->SetColSize(8, 40);
   compositeGrid->SetColSize(0, w > 590 ? w - 531 : 60);
@@ -336,7 +336,7 @@ void kvCompositePage::LayoutCompositeGrid() {
 }
 
 void kvCompositePage::LayoutLayerGrid() {
-  const int w = layerGrid->GetSize().x;
+  const int w = kvGridRoom(layerGrid);
   for (int c = 1; c <= 5; ++c) layerGrid->SetColSize(c, 70);
   layerGrid->SetColSize(0, w > 410 ? w - 351 : 60);
   layerGrid->SetRowSize(0, 35);
@@ -344,7 +344,7 @@ void kvCompositePage::LayoutLayerGrid() {
 }
 
 void kvCompositePage::LayoutMaterialGrid() {
-  const int w = materialGrid->GetSize().x;
+  const int w = kvGridRoom(materialGrid);
   for (int c = 1; c <= 9; ++c) materialGrid->SetColSize(c, 70);
   for (int c = 10; c <= 13; ++c) materialGrid->SetColSize(c, 40);
   materialGrid->SetColSize(0, w > 730 ? w - 671 : 60);

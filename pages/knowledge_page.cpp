@@ -139,7 +139,7 @@ class kvKnowledgePage : public kvTablePage {
   // Column 0 takes the width the others leave (less `rest` pixels) once the
   // grid is wider than `wide`; every column is at least as wide as its header.
   static void Layout(wxGrid *grid, int rest, int wide, std::initializer_list<int> sizes) {
-    const int width = grid->GetSize().x;
+    const int width = kvGridRoom(grid);
     grid->SetColSize(0, width > wide ? width - rest : 60);
     int c = 1;
     for (int size : sizes)

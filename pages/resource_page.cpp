@@ -123,7 +123,7 @@ class kvResourcePage : public kvTablePage {
   }
 
   void LayoutResourceGrid() {
-    const int width = resources->GetSize().x;
+    const int width = kvGridRoom(resources);
     resources->SetColSize(0, width > 500 ? width - 441 : 60);
     const int sizes[7] = {80, 60, 60, 60, 60, 60, 60};
     for (int c = 1; c < resources->GetNumberCols() && c < 8; c++) resources->SetColSize(c, sizes[c - 1]);
@@ -131,7 +131,7 @@ class kvResourcePage : public kvTablePage {
   }
 
   void LayoutAssignmentGrid() {
-    const int width = assignments->GetSize().x;
+    const int width = kvGridRoom(assignments);
     assignments->SetColSize(0, width > 240 ? width - 181 : 60);
     for (int c = 1; c < assignments->GetNumberCols() && c < 4; c++) assignments->SetColSize(c, 60);
     kvFitHeaders(assignments, width > 240 ? 0 : -1);

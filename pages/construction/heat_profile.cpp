@@ -190,12 +190,17 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
       rightAligned(outsideText, outsideY);
       rightAligned(degrees(te), outsideY + line);
     }
+    // A face's temperature reads upwards along its line, left of it and clear
+    // of the line's two pixels (x - 1 and x).
+    const auto faceLabel = [&](double t, int face) {
+      red();
+      painter.TextSize(degrees(t), &tw, &th);
+      placer.DrawIfFree(degrees(t), face - 2 - th, H, 90, page);
+    };
     facePen();
     painter.Line(x0, top, x0, bottom);
     double theta = profile.faces[0];
-    red();
-    painter.TextSize(degrees(theta), &tw, &th);
-    placer.DrawIfFree(degrees(theta), x0 - th, H, 90, page);
+    faceLabel(theta, x0);
     redPen();
     circle(x0, kvChartTruncate(y));
     for (size_t i = 0; i < layers.size(); ++i) {
@@ -206,9 +211,7 @@ kvHeatProfile kvDrawHeatProfile(kvChartPainter &painter, const Composite *compos
       painter.Line(x, top, x, bottom);
       const double thetaPrevious = theta;
       theta = profile.faces[i + 1];
-      red();
-      painter.TextSize(degrees(theta), &tw, &th);
-      placer.DrawIfFree(degrees(theta), x - th, H, 90, page);
+      faceLabel(theta, x);
       const double yp = y;
       y += (thetaPrevious - theta) * k;
       redPen();

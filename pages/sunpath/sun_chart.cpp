@@ -66,6 +66,38 @@ bool clearOfMarkers(const kvTextBox &box, const std::vector<Marker> &markers) {
   return true;
 }
 
+// Which pixels the markers' outlines come within a pixel of (the reach of
+// `touches`), as sums over rectangles from the top-left corner, so that a
+// box is judged in four look-ups.
+class MarkerReach {
+ public:
+  MarkerReach(const std::vector<Marker> &markers, int w, int h)
+      : w(std::max(w, 0)), h(std::max(h, 0)), sums(size_t(this->w + 1) * size_t(this->h + 1), 0) {
+    std::vector<int> hit(size_t(this->w) * size_t(this->h), 0);
+    for (const Marker &m : markers) {
+      const int reach = m.r + 2;
+      for (int y = std::max(0, m.y - reach); y <= std::min(this->h - 1, m.y + reach); y++)
+        for (int x = std::max(0, m.x - reach); x <= std::min(this->w - 1, m.x + reach); x++)
+          hit[size_t(y) * size_t(this->w) + size_t(x)] = 1;
+    }
+    for (int y = 0; y < this->h; y++)
+      for (int x = 0; x < this->w; x++)
+        at(x + 1, y + 1) = hit[size_t(y) * size_t(this->w) + size_t(x)] + at(x, y + 1) + at(x + 1, y) - at(x, y);
+  }
+  // True when the box, edges included, keeps clear of every marker's reach.
+  bool Clear(const kvTextBox &box) const {
+    if (box.left < 0 || box.top < 0 || box.right >= w || box.bottom >= h) return false;
+    const int x0 = box.left, y0 = box.top, x1 = box.right + 1, y1 = box.bottom + 1;
+    return sums[index(x1, y1)] - sums[index(x0, y1)] - sums[index(x1, y0)] + sums[index(x0, y0)] == 0;
+  }
+
+ private:
+  size_t index(int x, int y) const { return size_t(y) * size_t(w + 1) + size_t(x); }
+  int &at(int x, int y) { return sums[index(x, y)]; }
+  int w, h;
+  std::vector<int> sums;
+};
+
 // The months' legend: per month a stroke in the month's colour and "21
 // <month>", one row every 20 pixels from h - 300 down; the stroke from
 // (50, y) to (60, y + 10) and the text at (70, y), or in Arabic mirrored at
@@ -73,7 +105,8 @@ bool clearOfMarkers(const kvTextBox &box, const std::vector<Marker> &markers) {
 // own: it is written before the paths, which stay in sight over it. Each row
 // is a label of its own: where its place would cover a text, leave the plot
 // or cross a path's marker, it moves up or down its column, nearest first,
-// or to the other side; with no clear place, to the nearest one that covers
+// or to the other side, else to the nearest clear place across the plot;
+// with no clear place, to the nearest one that covers
 // no text (on a crowded plot anywhere across it or in its margins), else to
 // the one that covers the fewest. A row is never left out.
 struct LegendRow {
@@ -85,6 +118,7 @@ std::vector<LegendRow> placeLegend(kvChartTextPlacer &placer, kvChartPainter &pa
                                    const kvChartRect &plot, const std::vector<Marker> &markers) {
   const int w = in.width, h = in.height;
   const bool arabic = in.language == 1;
+  const MarkerReach clear(markers, w, h);
   std::vector<LegendRow> rows;
   for (int n = 0; n < 12; n++) {
     int tw = 0, th = 0;
@@ -119,6 +153,17 @@ std::vector<LegendRow> placeLegend(kvChartTextPlacer &placer, kvChartPainter &pa
       }
       if (found) break;
     }
+    // Neither column has a clear place: the nearest clear place anywhere
+    // across the plot, before one that crosses a path.
+    for (size_t i = 0; !found && i < ys.size(); i++)
+      for (int left = plot.left + 2; left + 20 + tw <= plot.right() - 2; left++) {
+        const kvTextBox box{left, ys[i], left + 20 + tw, ys[i] + height};
+        if (!clear.Clear(box) ||
+            placer.Covered({box.left - 3, box.top - 1, box.right + 3, box.bottom + 1}))
+          continue;
+        row = LegendRow{false, box}, found = true;
+        break;
+      }
     // On a crowded plot, anywhere across it or in the margins around it that
     // covers no text.
     std::vector<int> anywhere;

@@ -328,3 +328,15 @@ if(KV_XVFB_RUN)
     COMMAND ${KV_XVFB_RUN} 1024x700x24 $<TARGET_FILE:velor_app_resource_page_tests>)
   set_tests_properties(app_resource_page PROPERTIES TIMEOUT 120 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The analysis pages as a new user meets them, in the four languages at
+# 1600 x 1000 and 1024 x 700 (a screen large enough for both): whole headers
+# and columns on the grid pages, in a new document and with a building.
+kv_app_test_program(velor_app_page_layout_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_page_layout.cpp)
+target_compile_definitions(velor_app_page_layout_tests PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(KV_XVFB_RUN)
+  add_test(NAME app_page_layout
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_page_layout_tests>)
+  set_tests_properties(app_page_layout PROPERTIES
+    TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

@@ -1,0 +1,351 @@
+// The analysis pages as a new user meets them, in the four languages at a
+// large and a small window (1600 x 1000 and 1024 x 700 on a screen large
+// enough for both): the grid pages show every header whole in its column and
+// no column cut at a grid's edge, whichever way the page came up (its menu,
+// a window resized or a language switch with the page open, a row added),
+// in a new document and with a building.
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/grid.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/bridge.h"
+#include "app/desk.h"
+#include "app/shell/exchange_dispatch.h"
+#include "geometry/list.h"
+#include "model/composite.h"
+#include "model/layer.h"
+#include "model/material.h"
+#include "model/document.h"
+#include "model/settings.h"
+#include "pages/analysis_canvas.h"
+#include "pages/chart_dc.h"
+#include "pages/chart_page.h"
+#include "pages/charts/chart_text.h"
+#include "pages/composite_page.h"
+#include "pages/mask_page.h"
+#include "pages/construction/heat_profile.h"
+#include "pages/tables/grid_edits.h"
+#include "tests/app/app_test.h"
+
+using namespace apptest;
+
+namespace {
+
+const char *const kLanguageNames[] = {"", "Arabic", "English", "French", "Spanish"};
+const wxSize kWindowSizes[] = {{1600, 1000}, {1024, 700}};
+
+std::string utf8(const wxString &s) { return std::string(s.utf8_str()); }
+
+void switchTo(int language) {
+  if (vlDefaultLanguage != language) kvRunCommand(1092 + language);
+  pump(150);
+  ASSERT_EQ(vlDefaultLanguage, language);
+}
+
+void resize(const wxSize &size) {
+  desk()->Maximize(false);
+  desk()->SetSize(size);
+  pump(300);
+}
+
+std::vector<wxGrid *> gridsOf(wxWindow *window) {
+  std::vector<wxGrid *> out;
+  for (wxWindow *child : window->GetChildren()) {
+    if (auto *grid = dynamic_cast<wxGrid *>(child)) {
+      out.push_back(grid);
+      continue;
+    }
+    const std::vector<wxGrid *> inner = gridsOf(child);
+    out.insert(out.end(), inner.begin(), inner.end());
+  }
+  return out;
+}
+
+const struct GridPage {
+  int command;
+  kvAnalysisCanvas::Page page;
+  size_t grids;
+} kGridPages[] = {{1076, kvAnalysisCanvas::compositePage, 3},
+                  {1080, kvAnalysisCanvas::resourcePage, 2},
+                  {1073, kvAnalysisCanvas::knowledgePage, 5}};
+
+// What is cut on the page as shown: a header wider than its column, or a
+// column that the grid's edge cuts (the cells in view end inside a column).
+std::string cutOn(const GridPage &p) {
+  wxWindow *page = desk()->GetAnalysisHost()->GetPage(p.page);
+  if (!page || !page->IsShown()) return "page not shown";
+  const std::vector<wxGrid *> grids = gridsOf(page);
+  if (grids.size() != p.grids) return "grids: " + std::to_string(grids.size());
+  std::string found;
+  for (wxGrid *grid : grids) {
+    const std::string name = "grid " + std::to_string(grid->GetId());
+    wxClientDC dc(grid->GetGridWindow());
+    for (int c = 0; c < grid->GetNumberCols(); c++) {
+      const wxString header = grid->GetCellValue(0, c);
+      dc.SetFont(grid->GetCellFont(0, c));
+      if (dc.GetMultiLineTextExtent(header).x + 4 > grid->GetColSize(c))
+        found += "\n " + name + ": header \"" + utf8(header) + "\" wider than its column";
+    }
+    const int view = grid->GetGridWindow()->GetClientSize().x;
+    int first = 0;
+    grid->CalcUnscrolledPosition(0, 0, &first, nullptr);
+    for (int c = 0; c < grid->GetNumberCols(); c++) {
+      const int left = grid->CellToRect(0, c).x - first, right = left + grid->GetColSize(c);
+      // More than the grid line of a column past the edge, less than all of
+      // it (a first column wider than all the page can give it aside).
+      if (left < view - 1 && right > view + 1 && left > 0)
+        found += "\n " + name + ": column " + std::to_string(c) + " \"" + utf8(grid->GetCellValue(0, c)) +
+                 "\" cut at the edge (" + std::to_string(left) + ".." + std::to_string(right) + " in " +
+                 std::to_string(view) + ")";
+    }
+  }
+  return found;
+}
+
+// Every grid page in every language at both sizes, brought up by its menu,
+// then with the window resized under it, then with the language switched
+// under it (from another language), then with a resource added.
+void checkEveryPath(const wchar_t *resource) {
+  for (const wxSize &size : kWindowSizes)
+    for (int language : {1, 2, 3, 4}) {
+      switchTo(language);
+      resize(size);
+      for (const GridPage &p : kGridPages) {
+        const std::string where = std::string(kLanguageNames[language]) + " at " + std::to_string(size.x) +
+                                  ", page " + std::to_string(p.command);
+        kvRunCommand(p.command);
+        pump(200);
+        EXPECT_EQ(cutOn(p), "") << where << ", by its menu";
+        resize(size == kWindowSizes[0] ? kWindowSizes[1] : kWindowSizes[0]);
+        resize(size);
+        EXPECT_EQ(cutOn(p), "") << where << ", after a resize";
+        switchTo(language == 2 ? 3 : 2);
+        switchTo(language);
+        EXPECT_EQ(cutOn(p), "") << where << ", after a language switch";
+      }
+    }
+  // A row added while the resource page is open.
+  kvRunCommand(1080);
+  pump(200);
+  const int row = vlVelor->resources ? static_cast<int>(vlVelor->resources->count) + 1 : 1;
+  ASSERT_TRUE(kvApplyCellEdit(kvResourceEdit(row, 0, resource)));
+  pump(300);
+  EXPECT_EQ(cutOn(kGridPages[1]), "") << "after a resource was added";
+}
+
+class GridPages : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    resize(kWindowSizes[0]);
+    switchTo(1);
+  }
+};
+
+}  // namespace
+
+TEST_F(GridPages, ShowWholeHeadersInANewDocument) { checkEveryPath(L"Crane"); }
+
+
+namespace {
+
+// Draws as the composite page does, and keeps the box of every red text (the
+// face temperatures) and every 2-pixel line (the face lines).
+class FaceRecorder : public kvDcChartPainter {
+ public:
+  explicit FaceRecorder(wxDC &dc) : kvDcChartPainter(dc) {}
+  struct Box {
+    std::wstring text;
+    int left, top, right, bottom;
+  };
+  std::vector<Box> labels;
+  std::vector<int> faces;  // x of the vertical face lines
+  void SetPen(unsigned char r, unsigned char g, unsigned char b, int width, bool dashed) override {
+    faceLine = width == 2;
+    kvDcChartPainter::SetPen(r, g, b, width, dashed);
+  }
+  void SetTextColour(unsigned char r, unsigned char g, unsigned char b) override {
+    red = r == 255 && g == 0;
+    kvDcChartPainter::SetTextColour(r, g, b);
+  }
+  void Line(int x1, int y1, int x2, int y2) override {
+    if (faceLine && x1 == x2) faces.push_back(x1);
+    kvDcChartPainter::Line(x1, y1, x2, y2);
+  }
+  void Text(const std::wstring &text, int x, int y, double angle) override {
+    int w = 0, h = 0;
+    TextSize(text, &w, &h);
+    // Turned a quarter counter-clockwise about its top-left corner.
+    if (red && angle == 90) labels.push_back({text, x, y - w, x + h, y});
+    kvDcChartPainter::Text(text, x, y, angle);
+  }
+
+ private:
+  bool faceLine = false, red = false;
+};
+
+}  // namespace
+
+// The heat-flow section's face temperatures, turned along their face lines,
+// never lie over another face line (a thin layer puts the next line within a
+// label's height), in Arabic at both window sizes, for the composite of a new
+// document and for one of thin and thick layers; measured in the section's
+// own font at the size the page gives it.
+TEST_F(GridPages, FaceTemperaturesKeepOffTheFaceLines) {
+  // Drawn only, never put into the document.
+  Composite *thin = vlNewComposite();
+  std::vector<Material *> materials;
+  const double thicknesses[] = {0.012, 0.2, 0.05, 0.008, 0.1};
+  for (double t : thicknesses) {
+    Material *m = vlNewMaterial();
+    m->conductivity = 0.5 + t, m->density = 1000, m->specificHeat = 1000;
+    materials.push_back(m);
+    Layer *layer = vlNewLayer();
+    layer->composite = thin, layer->material = m, layer->thickness = t;
+    mmAppendItem(thin->layers, layer);
+  }
+  Composite *const first = vlVelor->currentComposite;
+  switchTo(1);
+  for (const wxSize &size : kWindowSizes) {
+    resize(size);
+    kvRunCommand(1076);
+    pump(300);
+    auto *page = dynamic_cast<kvCompositePage *>(desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::compositePage));
+    ASSERT_NE(page, nullptr);
+    kvCompositeDetail *detail = page->GetDetail();
+    for (const wxSize &drawn : {detail->GetSize(), wxSize(detail->GetSize().x * 2, detail->GetSize().y)})
+      for (Composite *composite : {first, thin}) {
+        wxBitmap bitmap(drawn.x, drawn.y, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(detail->GetFont());
+        FaceRecorder recorder(dc);
+        kvHeatProfileInput input;
+        input.width = drawn.x, input.height = drawn.y;
+        input.outside = vlDefaultExternalTemperature, input.inside = vlDefaultInternalTemperature;
+        kvDrawHeatProfile(recorder, composite, input);
+        dc.SelectObject(wxNullBitmap);
+        for (const auto &label : recorder.labels)
+          for (int x : recorder.faces)
+            // The line's two pixels (x - 1 and x) wholly or partly inside.
+            EXPECT_FALSE(x > label.left && x - 1 < label.right)
+                << utf8(label.text) << " at " << label.left << ".." << label.right << " over the face line at " << x
+                << ", section " << drawn.x << " x " << drawn.y << (composite == thin ? ", thin layers" : "");
+      }
+  }
+  vlFreeComposite(thin);
+  for (Material *m : materials) vlFreeMaterial(m);
+}
+
+namespace {
+
+// Keeps, in drawing order, the box of every text and every disc.
+class SunRecorder : public kvDcChartPainter {
+ public:
+  explicit SunRecorder(wxDC &dc) : kvDcChartPainter(dc) {}
+  struct Box {
+    std::wstring text;
+    int left, top, right, bottom;
+  };
+  struct Disc {
+    int x, y, r;
+  };
+  std::vector<Box> texts;
+  std::vector<Disc> discs;
+  void Disc(int x, int y, int radius) override {
+    discs.push_back({x, y, radius});
+    kvDcChartPainter::Disc(x, y, radius);
+  }
+  void Text(const std::wstring &text, int x, int y, double angle) override {
+    int w = 0, h = 0;
+    TextSize(text, &w, &h);
+    const kvTextBox box = kvTextBoxAt(x, y, w, h, angle);
+    texts.push_back({text, box.left, box.top, box.right, box.bottom});
+    kvDcChartPainter::Text(text, x, y, angle);
+  }
+};
+
+}  // namespace
+
+// The cylindrical sun-path diagram of the mask page, at the page's size in
+// the four languages: a row of the months' legend (its stroke and text) lies
+// over a path's markers only when no place across the plot was clear of
+// the markers and of the texts written before it.
+TEST_F(GridPages, LegendRowsCrossPathsOnlyWithoutAClearPlace) {
+  for (const wxSize &window : kWindowSizes)
+    for (int language : {1, 2, 3, 4}) {
+      switchTo(language);
+      resize(window);
+      kvRunCommand(1075);
+      pump(300);
+      const wxSize size = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage)->GetClientSize();
+      wxBitmap bitmap(size.x, size.y, 24);
+      wxMemoryDC dc(bitmap);
+      dc.SetFont(kvChartFont());
+      SunRecorder painter(dc);
+      kvDrawSunDiagramWith(painter, size.x, size.y, false);
+      dc.DestroyClippingRegion();
+      dc.SelectObject(wxNullBitmap);
+      // The pixels each path marker's outline comes within a pixel of, summed
+      // over rectangles from the top-left corner.
+      const int W = size.x, H = size.y;
+      std::vector<int> sums(size_t(W + 1) * size_t(H + 1), 0);
+      {
+        std::vector<char> hit(size_t(W) * size_t(H), 0);
+        for (const auto &m : painter.discs)
+          if (m.r <= 4)
+            for (int y = std::max(0, m.y - m.r - 2); y <= std::min(H - 1, m.y + m.r + 2); y++)
+              for (int x = std::max(0, m.x - m.r - 2); x <= std::min(W - 1, m.x + m.r + 2); x++)
+                hit[size_t(y) * W + x] = 1;
+        for (int y = 0; y < H; y++)
+          for (int x = 0; x < W; x++)
+            sums[size_t(y + 1) * (W + 1) + x + 1] = hit[size_t(y) * W + x] + sums[size_t(y + 1) * (W + 1) + x] +
+                                                     sums[size_t(y) * (W + 1) + x + 1] - sums[size_t(y) * (W + 1) + x];
+      }
+      const auto nearMarker = [&](int left, int top, int right, int bottom) {
+        left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, W - 1), bottom = std::min(bottom, H - 1);
+        if (left > right || top > bottom) return false;
+        const auto at = [&](int x, int y) { return sums[size_t(y) * (W + 1) + x]; };
+        return at(right + 1, bottom + 1) - at(left, bottom + 1) - at(right + 1, top) + at(left, top) > 0;
+      };
+      // The legend's rows are the texts "21 ..." written one after another;
+      // the texts before them are the ones they had to keep clear of.
+      size_t firstRow = 0;
+      while (firstRow < painter.texts.size() && painter.texts[firstRow].text.compare(0, 3, L"21 ") != 0) firstRow++;
+      ASSERT_LE(firstRow + 12, painter.texts.size());
+      for (size_t n = firstRow; n < firstRow + 12; n++) {
+        const auto &t = painter.texts[n];
+        if (!nearMarker(t.left, t.top, t.right, t.bottom)) continue;
+        // The row with its stroke, 20 pixels before the text.
+        const int wide = t.right - t.left + 20, high = t.bottom - t.top;
+        bool clearPlace = false;
+        for (int y = 32; !clearPlace && y + high <= H - 32; y++)
+          for (int x = 32; !clearPlace && x + wide <= W - 32; x++) {
+            if (nearMarker(x, y, x + wide, y + high)) continue;
+            bool free = true;
+            for (size_t k = 0; free && k < firstRow + 12; k++) {
+              if (k == n) continue;
+              // Another row's stroke may stand on either side of its text.
+              const auto &o = painter.texts[k];
+              const int oLeft = k >= firstRow ? o.left - 20 : o.left, oRight = k >= firstRow ? o.right + 20 : o.right;
+              free = !(x - 3 < oRight && oLeft < x + wide + 3 && y - 1 < o.bottom && o.top < y + high + 1);
+            }
+            clearPlace = free;
+          }
+        EXPECT_FALSE(clearPlace) << utf8(t.text) << " crosses a path at " << t.left << "," << t.top << " ("
+                                 << kLanguageNames[language] << ", " << W << " x " << H << ")";
+      }
+    }
+}
+
+// Last: the building makes the mask page slow to compute.
+TEST_F(GridPages, ShowWholeHeadersWithABuilding) {
+  const std::wstring path = wxString::FromUTF8(KV_SOURCE_DIR "/docs/main-window.kvx").ToStdWstring();
+  ASSERT_TRUE(kvRunImport(kvImportKvx, path.c_str()));
+  kvRefreshViews(775, 2);
+  checkEveryPath(L"Scaffold");
+}
