@@ -60,14 +60,15 @@ int orient(const Node& a, const Node& b, const Node& c) {
   if (-det > bound) return -1;
   // Points in line or nearly so. Where the four differences are exact and
   // the two products round to one value, the sign is that of their rounding
-  // errors' difference, which fma gives exactly (products far from underflow):
-  // this settles the many points exactly in line of drawn outlines without
-  // the expansions.
-  if (left == right && std::fabs(left) > 1e-280) {
+  // errors' difference, which fma gives exactly (no factor near underflow or
+  // overflow): this settles the many points exactly in line of drawn
+  // outlines without the expansions.
+  if (left == right) {
     auto exactDifference = [](double p, double q, double* d) {
       *d = p - q;
       const double back = *d - p;  // Knuth's two-sum of p and -q: its error is zero
-      return (p - (*d - back)) + (-q - back) == 0;
+      const double size = std::fabs(*d);
+      return (p - (*d - back)) + (-q - back) == 0 && (size == 0 || (size > 1e-140 && size < 1e140));
     };
     double bx, cy, by, cx;
     if (exactDifference(b.x, a.x, &bx) && exactDifference(c.y, a.y, &cy) && exactDifference(b.y, a.y, &by) &&
