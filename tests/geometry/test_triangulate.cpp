@@ -145,13 +145,16 @@ double twiceArea(const Vector& a, const Vector& b, const Vector& c, const Vector
   return ::testing::AssertionSuccess();
 }
 
+// A new face of the table, named.
+LoopFace& addFace(std::vector<LoopFace>& table, const std::string& name) {
+  table.push_back(LoopFace{});
+  table.back().name = name;
+  return table.back();
+}
+
 std::vector<LoopFace> faces() {
   std::vector<LoopFace> table;
-  auto add = [&](const std::string& name) -> LoopFace& {
-    table.push_back(LoopFace{});
-    table.back().name = name;
-    return table.back();
-  };
+  auto add = [&](const std::string& name) -> LoopFace& { return addFace(table, name); };
   add("triangle").loop({{0, 0}, {1, 0}, {0, 1}});
   add("convex").loop(circle(0, 0, 1, 12));
   {
@@ -312,11 +315,7 @@ TEST(Triangulate, TableOfFaces) {
 // order of cuts leaves flat triangles).
 std::vector<LoopFace> facesWithManyHoles() {
   std::vector<LoopFace> table;
-  auto add = [&](const std::string& name) -> LoopFace& {
-    table.push_back(LoopFace{});
-    table.back().name = name;
-    return table.back();
-  };
+  auto add = [&](const std::string& name) -> LoopFace& { return addFace(table, name); };
   {
     LoopFace& f = add("wall with 200 windows in a row");
     f.loop(square(0, 0, 401, 3));
