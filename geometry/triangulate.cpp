@@ -52,12 +52,17 @@ bool samePlace(const Node& a, const Node& b) { return a.x == b.x && a.y == b.y; 
 // determinant of rounded differences; what it cannot tell goes to the
 // kernel's exact 3-D sign, the points lifted to z = 0 and a fourth point
 // above a (its side of the plane is the sign of the turn).
-int orient(const Node& a, const Node& b, const Node& c) {
+// The sign of the turn where the filter alone tells it, else 0 (undecided).
+int filteredOrient(const Node& a, const Node& b, const Node& c) {
   const double left = (b.x - a.x) * (c.y - a.y), right = (b.y - a.y) * (c.x - a.x);
   const double det = left - right;
   const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right));
-  if (det > bound) return 1;
-  if (-det > bound) return -1;
+  return det > bound ? 1 : -det > bound ? -1 : 0;
+}
+
+int orient(const Node& a, const Node& b, const Node& c) {
+  if (const int sign = filteredOrient(a, b, c)) return sign;
+  const double left = (b.x - a.x) * (c.y - a.y), right = (b.y - a.y) * (c.x - a.x);
   // Points in line or nearly so. Where the four differences are exact and
   // the two products round to one value, the sign is that of their rounding
   // errors' difference, which fma gives exactly (no factor near underflow or
@@ -212,7 +217,12 @@ struct State {
     if (P.x < minX || P.x > maxX || P.y < minY || P.y > maxY) return false;
     if (samePlace(P, a) || samePlace(P, b) || samePlace(P, c)) return false;
     if (rough) return clearlyLeft(a, b, P) && clearlyLeft(b, c, P) && clearlyLeft(c, a, P);
-    return orient(a, b, P) >= 0 && orient(b, c, P) >= 0 && orient(c, a, P) >= 0;
+    // The filter alone rules out most nodes, those in line with an edge
+    // (rows of corners along one line) among them: the exact signs only for
+    // what it leaves undecided.
+    const int ab = filteredOrient(a, b, P), bc = filteredOrient(b, c, P), ca = filteredOrient(c, a, P);
+    if (ab < 0 || bc < 0 || ca < 0) return false;
+    return (ab || orient(a, b, P) >= 0) && (bc || orient(b, c, P) >= 0) && (ca || orient(c, a, P) >= 0);
   }
 
   // Whether the corner at b can be cut as a proper triangle: it turns
