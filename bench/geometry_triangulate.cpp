@@ -1,6 +1,7 @@
 // The triangulator of planar loops on long outlines (a star and a noisy
 // circle, with and without holes, and a needle of no area) and the slab of a
-// long outline, at 1,000 to 20,000 vertices: the times should grow as n log n.
+// long outline, at 1,000 to 20,000 vertices, and rectangles with 20 to 1,000
+// square holes: the times should grow as n log n.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -88,6 +89,39 @@ void TriangulateNeedle(benchmark::State& state) {
 }
 BENCHMARK(TriangulateNeedle)->Arg(1000)->Arg(10000)->Arg(20000)->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMillisecond);
+
+// A rectangle with k square holes of 4 vertices: in one row, as the face of
+// a wall with k windows, or in a square grid. The times should grow as
+// k log k.
+Outline withSquareHoles(int k, bool row) {
+  const int columns = row ? k : static_cast<int>(std::ceil(std::sqrt(k)));
+  const int rows = (k + columns - 1) / columns;
+  Outline o;
+  const double width = 2.0 * columns + 1, height = 2.0 * rows + 1;
+  o.points = {Vector{0, 0, 0, 1}, Vector{width, 0, 0, 1}, Vector{width, height, 0, 1}, Vector{0, height, 0, 1}};
+  o.loops.push_back({0, 1, 2, 3});
+  for (int i = 0; i < k; ++i) {
+    const double x = 1 + 2.0 * (i % columns), y = 1 + 2.0 * (i / columns);
+    const double corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    o.loops.emplace_back();
+    for (const auto& c : corners) {
+      o.loops.back().push_back(static_cast<uint32_t>(o.points.size()));
+      o.points.push_back(Vector{x + c[0], y + c[1], 0, 1});
+    }
+  }
+  return o;
+}
+
+void TriangulateRowOfHoles(benchmark::State& state) {
+  triangulate(state, withSquareHoles(static_cast<int>(state.range(0)), true));
+}
+void TriangulateGridOfHoles(benchmark::State& state) {
+  triangulate(state, withSquareHoles(static_cast<int>(state.range(0)), false));
+}
+BENCHMARK(TriangulateRowOfHoles)->Arg(20)->Arg(80)->Arg(200)->Arg(1000)->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(TriangulateGridOfHoles)->Arg(20)->Arg(80)->Arg(200)->Arg(1000)->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMicrosecond);
 
 // The prism of a long outline, as a slab is made: caps, sides and the solid.
 void ExtrudeLongOutline(benchmark::State& state) {

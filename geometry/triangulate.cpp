@@ -39,6 +39,7 @@ struct Node {
   uint32_t z = 0;       // place in z-order
   bool live = true;     // not cut yet
   bool reflex = false;  // its corner does not turn counter-clockwise
+  bool straight = false;  // its corner does not turn at all
   bool listed = false;  // in the z-order index
 };
 
@@ -51,12 +52,36 @@ bool samePlace(const Node& a, const Node& b) { return a.x == b.x && a.y == b.y; 
 // determinant of rounded differences; what it cannot tell goes to the
 // kernel's exact 3-D sign, the points lifted to z = 0 and a fourth point
 // above a (its side of the plane is the sign of the turn).
-int orient(const Node& a, const Node& b, const Node& c) {
+// The sign of the turn where the filter alone tells it, else 0 (undecided).
+int filteredOrient(const Node& a, const Node& b, const Node& c) {
   const double left = (b.x - a.x) * (c.y - a.y), right = (b.y - a.y) * (c.x - a.x);
   const double det = left - right;
   const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right));
-  if (det > bound) return 1;
-  if (-det > bound) return -1;
+  return det > bound ? 1 : -det > bound ? -1 : 0;
+}
+
+int orient(const Node& a, const Node& b, const Node& c) {
+  if (const int sign = filteredOrient(a, b, c)) return sign;
+  const double left = (b.x - a.x) * (c.y - a.y), right = (b.y - a.y) * (c.x - a.x);
+  // Points in line or nearly so. Where the four differences are exact and
+  // the two products round to one value, the sign is that of their rounding
+  // errors' difference, which fma gives exactly (no factor near underflow or
+  // overflow): this settles the many points exactly in line of drawn
+  // outlines without the expansions.
+  if (left == right) {
+    auto exactDifference = [](double p, double q, double* d) {
+      *d = p - q;
+      const double back = *d - p;  // Knuth's two-sum of p and -q: its error is zero
+      const double size = std::fabs(*d);
+      return (p - (*d - back)) + (-q - back) == 0 && (size == 0 || (size > 1e-140 && size < 1e140));
+    };
+    double bx, cy, by, cx;
+    if (exactDifference(b.x, a.x, &bx) && exactDifference(c.y, a.y, &cy) && exactDifference(b.y, a.y, &by) &&
+        exactDifference(c.x, a.x, &cx)) {
+      const double errorLeft = std::fma(bx, cy, -left), errorRight = std::fma(by, cx, -right);
+      return errorLeft > errorRight ? 1 : errorLeft < errorRight ? -1 : 0;
+    }
+  }
   const Vector p{a.x, a.y, 0, 1}, q{b.x, b.y, 0, 1}, r{c.x, c.y, 0, 1}, s{a.x, a.y, 1, 1};
   return kwOrient3d(&p, &q, &r, &s);
 }
@@ -192,7 +217,12 @@ struct State {
     if (P.x < minX || P.x > maxX || P.y < minY || P.y > maxY) return false;
     if (samePlace(P, a) || samePlace(P, b) || samePlace(P, c)) return false;
     if (rough) return clearlyLeft(a, b, P) && clearlyLeft(b, c, P) && clearlyLeft(c, a, P);
-    return orient(a, b, P) >= 0 && orient(b, c, P) >= 0 && orient(c, a, P) >= 0;
+    // The filter alone rules out most nodes, those in line with an edge
+    // (rows of corners along one line) among them: the exact signs only for
+    // what it leaves undecided.
+    const int ab = filteredOrient(a, b, P), bc = filteredOrient(b, c, P), ca = filteredOrient(c, a, P);
+    if (ab < 0 || bc < 0 || ca < 0) return false;
+    return (ab || orient(a, b, P) >= 0) && (bc || orient(b, c, P) >= 0) && (ca || orient(c, a, P) >= 0);
   }
 
   // Whether the corner at b can be cut as a proper triangle: it turns
@@ -207,7 +237,7 @@ struct State {
     const uint32_t a = B.prev, c = B.next;
     const Node& A = nodes[a];
     const Node& C = nodes[c];
-    if (orient(A, B, C) <= 0) return false;
+    if (B.reflex) return false;
     if (!inside(a, c, rough) || !inside(c, a, rough) || !chordFree(a, c)) return false;
     const double minX = std::min({A.x, B.x, C.x}), maxX = std::max({A.x, B.x, C.x});
     const double minY = std::min({A.y, B.y, C.y}), maxY = std::max({A.y, B.y, C.y});
@@ -243,7 +273,7 @@ struct State {
     const Node& B = nodes[b];
     const Node& A = nodes[B.prev];
     const Node& C = nodes[B.next];
-    return A.vertex != C.vertex && chordFree(B.prev, B.next) && orient(A, B, C) == 0 &&
+    return A.vertex != C.vertex && chordFree(B.prev, B.next) && B.straight &&
            (A.x - B.x) * (C.x - B.x) + (A.y - B.y) * (C.y - B.y) >= 0;
   }
 
@@ -307,7 +337,8 @@ struct State {
         return;
       }
       if (indexed && (stale > zIndex.size() / 2 + 64 || zExtra.size() > 64)) compact();
-      const int turn = orient(nodes[nodes[ear].prev], nodes[ear], nodes[next]);
+      // The corner's turn is kept up to date by every cut (updateCorner).
+      const int turn = nodes[ear].straight ? 0 : nodes[ear].reflex ? -1 : 1;
       if (turn == 0 && spike(ear)) {
         // Cut at once: it only removes a degeneracy, and a needle's next
         // spike is beside it, so a long needle costs no search.
@@ -318,9 +349,13 @@ struct State {
         continue;
       }
       if (turn > 0 && isEar(ear, indexed)) {
+        const bool nextWasConvex = !nodes[next].reflex;
         cut(ear);
-        // Going on past the next corner leaves fewer slivers.
-        ear = nodes[next].next;
+        // Going on past the next corner leaves fewer slivers; but a corner
+        // the cut made convex is tried at once: in a fan (one corner seen
+        // by a long run of others) it is the only ear, and passing it would
+        // cost a round of the whole cycle per triangle.
+        ear = !indexed || nextWasConvex || nodes[next].reflex ? nodes[next].next : next;
         stop = ear;
         continue;
       }
@@ -391,7 +426,9 @@ struct State {
 
   void updateCorner(uint32_t i) {
     Node& n = nodes[i];
-    const bool reflex = orient(nodes[n.prev], n, nodes[n.next]) <= 0;
+    const int turn = orient(nodes[n.prev], n, nodes[n.next]);
+    n.straight = turn == 0;
+    const bool reflex = turn <= 0;
     if (reflex == n.reflex) return;
     n.reflex = reflex;
     if (!reflex) {
@@ -437,7 +474,9 @@ struct State {
     uint32_t p = start;
     do {
       Node& P = nodes[p];
-      P.reflex = orient(nodes[P.prev], P, nodes[P.next]) <= 0;
+      const int turn = orient(nodes[P.prev], P, nodes[P.next]);
+      P.straight = turn == 0;
+      P.reflex = turn <= 0;
       minX = std::min(minX, P.x);
       maxX = std::max(maxX, P.x);
       minY = std::min(minY, P.y);

@@ -145,13 +145,16 @@ double twiceArea(const Vector& a, const Vector& b, const Vector& c, const Vector
   return ::testing::AssertionSuccess();
 }
 
+// A new face of the table, named.
+LoopFace& addFace(std::vector<LoopFace>& table, const std::string& name) {
+  table.push_back(LoopFace{});
+  table.back().name = name;
+  return table.back();
+}
+
 std::vector<LoopFace> faces() {
   std::vector<LoopFace> table;
-  auto add = [&](const std::string& name) -> LoopFace& {
-    table.push_back(LoopFace{});
-    table.back().name = name;
-    return table.back();
-  };
+  auto add = [&](const std::string& name) -> LoopFace& { return addFace(table, name); };
   add("triangle").loop({{0, 0}, {1, 0}, {0, 1}});
   add("convex").loop(circle(0, 0, 1, 12));
   {
@@ -303,6 +306,58 @@ TEST(Triangulate, TableOfFaces) {
       Triangles triangles;
       ASSERT_TRUE(kwTriangulateLoops(f.points.data(), f.points.size(), f.loops, f.normal, &triangles)) << f.name;
       EXPECT_TRUE(Triangulates(f, triangles)) << f.name;
+    }
+}
+
+// Faces with many holes, as the front of a wall with many windows: besides
+// the guarantees and the cover, no triangle may lie in line (the holes' edges
+// and the bridges between them run along common lines, where a careless
+// order of cuts leaves flat triangles).
+std::vector<LoopFace> facesWithManyHoles() {
+  std::vector<LoopFace> table;
+  auto add = [&](const std::string& name) -> LoopFace& { return addFace(table, name); };
+  {
+    LoopFace& f = add("wall with 200 windows in a row");
+    f.loop(square(0, 0, 401, 3));
+    for (int k = 0; k < 200; ++k) f.loop(reversed(square(1 + 2.0 * k, 1, 2 + 2.0 * k, 2)));
+  }
+  {
+    LoopFace& f = add("grid of 20 by 20 square holes");
+    f.loop(square(0, 0, 41, 41));
+    for (int k = 0; k < 400; ++k) f.loop(reversed(square(1 + 2.0 * (k % 20), 1 + 2.0 * (k / 20), 2 + 2.0 * (k % 20),
+                                                          2 + 2.0 * (k / 20))));
+  }
+  {
+    LoopFace& f = add("plate with 100 round holes");
+    f.loop(square(0, 0, 30, 30));
+    for (int k = 0; k < 100; ++k) f.loop(reversed(circle(1.5 + 3 * (k % 10), 1.5 + 3 * (k / 10), 1, 16)));
+  }
+  {
+    // Each hole a triangle whose lowest corner is a vertex of the outline.
+    LoopFace& f = add("60 holes touching the outline at a point");
+    std::vector<uint32_t> outline{f.point(0, 0)};
+    std::vector<uint32_t> touching;
+    for (int k = 0; k < 60; ++k) touching.push_back(outline.emplace_back(f.point(1 + 2.0 * k, 0)));
+    for (uint32_t i : {f.point(121, 0), f.point(121, 2), f.point(0, 2)}) outline.push_back(i);
+    f.loopOf(outline);
+    for (int k = 0; k < 60; ++k) f.loopOf({touching[k], f.point(0.5 + 2.0 * k, 1), f.point(1.5 + 2.0 * k, 1)});
+  }
+  return table;
+}
+
+TEST(Triangulate, FacesWithManyHoles) {
+  for (const LoopFace& flat : facesWithManyHoles())
+    for (bool turned : {false, true}) {
+      const LoopFace f = turned ? placed(flat) : flat;
+      Triangles triangles;
+      ASSERT_TRUE(kwTriangulateLoops(f.points.data(), f.points.size(), f.loops, f.normal, &triangles)) << f.name;
+      EXPECT_TRUE(Triangulates(f, triangles)) << f.name;
+      if (turned) continue;
+      // Flat, the corners' coordinates are exact and so is each triangle's area.
+      size_t inLine = 0;
+      for (const auto& t : triangles)
+        if (twiceArea(f.points[t[0]], f.points[t[1]], f.points[t[2]], f.normal) == 0) ++inLine;
+      EXPECT_EQ(inLine, 0u) << f.name;
     }
 }
 
