@@ -219,6 +219,31 @@ TEST(ElevationDial, LabelsStayWithinTheView) {
   }
 }
 
+// The altitude figures of a dial whose ninths of radius are shorter than
+// the figures (a small dial: 6 or 7 pixels a step for 13-pixel figures)
+// are written every other one, never on one another; a large dial writes
+// them all.
+TEST(ElevationDial, AltitudeFiguresDoNotStack) {
+  const struct {
+    double r0;
+    int written;
+  } cases[] = {{60, 5}, {100, 9}, {90, 9}, {30, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.r0);
+    const std::vector<bool> shown = kvAltitudeFiguresShown(c.r0, 13);
+    ASSERT_EQ(shown.size(), 9u);
+    EXPECT_TRUE(shown[0]);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), c.written);
+    int last = 0;
+    for (int j = 1; j <= 8; j++) {
+      if (!shown[j]) continue;
+      const int offset = (int)(j * c.r0 / 9);
+      EXPECT_GE(offset - last, 10) << j;  // three quarters of 13, the digits' height
+      last = offset;
+    }
+  }
+}
+
 TEST(ElevationLevels, MarkersAndRulersInZ) {
   double y = 0;
   ASSERT_TRUE(kvLevelMarkerY(3, 1, 40, 100, &y));

@@ -70,6 +70,17 @@ int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes) {
   return 0;
 }
 
+std::vector<bool> kvAltitudeFiguresShown(double r0, int height) {
+  std::vector<bool> shown(9, false);
+  int last = 0;
+  for (int j = 0; j <= 8; j++) {
+    const int offset = (int)(j * r0 / 9);
+    shown[j] = j == 0 || 4 * (offset - last) >= 3 * height;
+    if (shown[j]) last = offset;
+  }
+  return shown;
+}
+
 int kvFirstClearSpot(const std::vector<kvDialCorner> &spots, int width, int height, std::vector<kvLabelBox> &taken) {
   for (size_t i = 0; i < spots.size(); i++) {
     const kvLabelBox box{spots[i].x, spots[i].y, spots[i].x + width, spots[i].y + height};

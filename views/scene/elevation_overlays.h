@@ -48,6 +48,13 @@ struct kvDialLabelSize {
 };
 int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes);
 
+// Which of the dial's altitude figures (90 at the centre, then 80 to 10,
+// one every ninth of the radius r0) are written, figures being `height`
+// pixels tall: in a small dial, whose figures would stand on one another,
+// a figure less than three quarters of its height above the last one
+// written is left out (the centre's 90 is always written).
+std::vector<bool> kvAltitudeFiguresShown(double r0, int height);
+
 // A text's box in window pixels, [x0, x1) x [y0, y1), y up.
 struct kvLabelBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
