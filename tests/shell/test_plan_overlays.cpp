@@ -169,8 +169,8 @@ TEST_F(PlanHeliodon, SunPathsRunFromSunriseToSunsetWithTheirLabels) {
 // The months' labels of the document's own sun paths never cover one
 // another, in each language, in the plan pane of a 1024 x 700 window (the
 // equinoxes share one path: their labels, written from both ends towards the
-// centre, met there) and of a 1600 x 1000 one. The equinoxes' labels are
-// both written where there is room.
+// centre, met there) and of a 1600 x 1000 one. The named days' labels
+// (equinoxes, solstices) are all written; a month's number gives way.
 TEST_F(PlanHeliodon, PathLabelsStandApart) {
   ASSERT_EQ(vlComputeSolarTable(), 0);
   const struct {
@@ -185,8 +185,8 @@ TEST_F(PlanHeliodon, PathLabelsStandApart) {
       std::vector<const kvDrawOp *> labels;
       for (int n : {853, 854, 856, 857}) {
         const kvDrawOp *op = findText(out.ops, kvWideToUtf8String(vlGetText(n)));
-        if (op) labels.push_back(op);
-        else EXPECT_TRUE(n == 856 || n == 857) << "text " << n << " left out";
+        ASSERT_TRUE(op) << "text " << n << " left out";
+        labels.push_back(op);
       }
       for (int k = 1; k <= 12; k++)
         if (const kvDrawOp *op = findText(out.ops, "21/" + std::to_string(k))) labels.push_back(op);

@@ -202,12 +202,17 @@ void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTa
   // path's end, towards the centre; where it would meet a label written
   // before (the equinoxes share one path, whose two labels meet in a small
   // view), it goes a line above, then a line below, and is left out when
-  // neither is clear.
-  std::vector<kvLabelBox> taken;
+  // neither is clear. The named days (equinoxes, solstices) are placed
+  // first, so that a month's number gives way to them.
+  struct PathLabel {
+    std::string text;
+    kvTextExtent e;
+    int x, y;
+    bool named;
+  };
+  std::vector<PathLabel> pathLabels;
   auto label = [&](const std::string &text, const kvTextExtent &e, int x, int y) {
-    const std::vector<kvDialCorner> spots = {{x, y}, {x, y + e.h + 1}, {x, y - e.h - 1}};
-    const int spot = kvFirstClearSpot(spots, e.w, e.h, taken);
-    if (spot >= 0) out.text(text, spots[spot].x, spots[spot].y, 0, 8, e);
+    pathLabels.push_back({text, e, x, y, text.rfind("21/", 0) != 0});
   };
   for (int k = 0; k < 12; k++) {
     std::string name;
@@ -229,6 +234,13 @@ void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTa
       px = x, py = y, first = false;
     }
     if (!first && k >= 6) label(name, e, px + 10, py - e.h / 2);
+  }
+  std::stable_partition(pathLabels.begin(), pathLabels.end(), [](const PathLabel &l) { return l.named; });
+  std::vector<kvLabelBox> taken;
+  for (const PathLabel &l : pathLabels) {
+    const std::vector<kvDialCorner> spots = {{l.x, l.y}, {l.x, l.y + l.e.h + 1}, {l.x, l.y - l.e.h - 1}};
+    const int spot = kvFirstClearSpot(spots, l.e.w, l.e.h, taken);
+    if (spot >= 0) out.text(l.text, spots[spot].x, spots[spot].y, 0, 8, l.e);
   }
 
   // The sun now.
