@@ -272,22 +272,31 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
     const kvDialCorner p = kvDialLabelCorner(int(15 * k), cx, cy, r3, sizes[k].width, sizes[k].height);
     text(labels[k], p.x, p.y);
   }
-  // Altitude scale.
+  // Altitude scale. Its figures and the bearings stay clear of the months' labels.
+  std::vector<kvLabelBox> keepClear;
   lines({(double)cx, (double)cy, (double)cx, double(cy - (int)r0)});
+  const std::vector<bool> figures = kvAltitudeFiguresShown(r0, measure(cache, wxString(L"90\u00B0")).h);
   for (int j = 0; j <= 8; j++) {
     const int y = cy - (int)(j * r0 / 9);
-    const wxString label = wxString::Format("%d", 90 - 10 * j) + wxString(L"\u00B0");
-    text(label, cx + 10, y - measure(cache, label).h);
     lines({double(cx - 5), (double)y, double(cx + 5), (double)y});
+    if (!figures[j]) continue;
+    const wxString label = wxString::Format("%d", 90 - 10 * j) + wxString(L"\u00B0");
+    const Extent e = measure(cache, label);
+    text(label, cx + 10, y - e.h);
+    keepClear.push_back({cx + 10, y - e.h, cx + 10 + e.w, y});
   }
   double b[3];
   if (!kvElevationBearings(d->currentElevation, b)) return;
   const wxString l1 = "<" + degrees(b[0], "%.2f") + ">", l2 = "<" + degrees(b[1], "%.2f") + ">",
                  l3 = "<" + degrees(b[2], "%.2f") + ">";
   const Extent e1 = measure(cache, l1), e2 = measure(cache, l2), e3 = measure(cache, l3);
-  text(l1, cx + 50, cy - e1.h / 2);
-  text(l2, cx - e2.w / 2, cy + 15);
-  text(l3, cx - e3.w - 50, cy - e3.h / 2);
+  auto bearing = [&](const wxString &label, const Extent &e, int x, int y) {
+    text(label, x, y);
+    keepClear.push_back({x, y, x + e.w, y + e.h});
+  };
+  bearing(l1, e1, cx + 50, cy - e1.h / 2);
+  bearing(l2, e2, cx - e2.w / 2, cy + 15);
+  bearing(l3, e3, cx - e3.w - 50, cy - e3.h / 2);
   // The sun's altitude in the bearing of the view, month by month; labels
   // of suns at nearly the same height are kept apart.
   std::vector<kvSunMark> marks;
@@ -302,7 +311,7 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
     const Extent e = measure(cache, names.back());
     marks.push_back({px, py, e.w, e.h});
   }
-  const std::vector<kvSunLabel> placed = kvPlaceSunLabels(marks);
+  const std::vector<kvSunLabel> placed = kvPlaceSunLabels(marks, keepClear);
   for (size_t i = 0; i < placed.size(); i++)
     if (placed[i].shown) text(names[i], placed[i].x, placed[i].y);
 }

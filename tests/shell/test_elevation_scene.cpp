@@ -219,6 +219,31 @@ TEST(ElevationDial, LabelsStayWithinTheView) {
   }
 }
 
+// The altitude figures of a dial whose ninths of radius are shorter than
+// the figures (a small dial: 6 or 7 pixels a step for 13-pixel figures)
+// are written every other one, never on one another; a large dial writes
+// them all.
+TEST(ElevationDial, AltitudeFiguresDoNotStack) {
+  const struct {
+    double r0;
+    int written;
+  } cases[] = {{60, 5}, {100, 9}, {90, 9}, {30, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.r0);
+    const std::vector<bool> shown = kvAltitudeFiguresShown(c.r0, 13);
+    ASSERT_EQ(shown.size(), 9u);
+    EXPECT_TRUE(shown[0]);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), c.written);
+    int last = 0;
+    for (int j = 1; j <= 8; j++) {
+      if (!shown[j]) continue;
+      const int offset = (int)(j * c.r0 / 9);
+      EXPECT_GE(offset - last, 10) << j;  // three quarters of 13, the digits' height
+      last = offset;
+    }
+  }
+}
+
 TEST(ElevationLevels, MarkersAndRulersInZ) {
   double y = 0;
   ASSERT_TRUE(kvLevelMarkerY(3, 1, 40, 100, &y));
@@ -242,31 +267,43 @@ TEST(ElevationLevels, MarkersAndRulersInZ) {
 
 // Month labels of suns at nearly the same height (November and December, a
 // few pixels apart) are written apart: no label covers another or a marker;
-// a lone label stays left of and below its marker.
+// a lone label stays left of and below its marker. Nor do they cover the
+// dial's bearings and altitude figures: in a small dial (a 1024 x 700 window
+// in Spanish, whose wide side words shrink it) December's label came over
+// the "<90.00°>" under its marker.
 TEST(ElevationDial, SunLabelsKeepApart) {
   struct Case {
     const char *name;
     std::vector<kvSunMark> marks;
+    std::vector<kvLabelBox> keepClear;
+    bool firstMoves = false;
   } cases[] = {
-      {"lone", {{200, 150, 36, 14}}},
-      {"two a pixel apart", {{200, 150, 36, 14}, {201, 151, 36, 14}}},
-      {"three on one spot", {{200, 150, 36, 14}, {200, 150, 36, 14}, {200, 150, 36, 14}}},
-      {"a row of twelve", {}},
+      {"lone", {{200, 150, 36, 14}}, {}},
+      {"two a pixel apart", {{200, 150, 36, 14}, {201, 151, 36, 14}}, {}},
+      {"three on one spot", {{200, 150, 36, 14}, {200, 150, 36, 14}, {200, 150, 36, 14}}, {}},
+      {"a row of twelve", {}, {}},
+      // Markers at (170, 160) and (172, 164) over the bearing "<90.00°>", 60 x 14,
+      // whose box the first label's spot below its marker meets; a figure right of them.
+      {"over a bearing", {{170, 160, 36, 14}, {172, 164, 36, 14}}, {{125, 130, 185, 144}, {180, 132, 198, 145}}, true},
   };
   for (int k = 0; k < 12; k++) cases[3].marks.push_back({150 + 5 * k, 150 + 3 * (k % 6), 36, 14});
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const auto labels = kvPlaceSunLabels(c.marks);
+    const auto labels = kvPlaceSunLabels(c.marks, c.keepClear);
     ASSERT_EQ(labels.size(), c.marks.size());
     EXPECT_TRUE(labels[0].shown);
-    EXPECT_EQ(labels[0].x, c.marks[0].x - c.marks[0].width);
-    EXPECT_EQ(labels[0].y, c.marks[0].y - 2 * c.marks[0].height);
+    if (!c.firstMoves) {
+      EXPECT_EQ(labels[0].x, c.marks[0].x - c.marks[0].width);
+      EXPECT_EQ(labels[0].y, c.marks[0].y - 2 * c.marks[0].height);
+    }
     if (c.marks.size() <= 3)
       for (const auto &l : labels) EXPECT_TRUE(l.shown);
     for (size_t i = 0; i < labels.size(); i++) {
       if (!labels[i].shown) continue;
       const kvSunMark &a = c.marks[i];
       const int x0 = labels[i].x, y0 = labels[i].y, x1 = x0 + a.width, y1 = y0 + a.height;
+      for (const kvLabelBox &k : c.keepClear)
+        EXPECT_FALSE(x0 < k.x1 && k.x0 < x1 && y0 < k.y1 && k.y0 < y1) << i << " over a bearing or figure";
       for (size_t j = 0; j < labels.size(); j++) {
         const kvSunMark &b = c.marks[j];
         EXPECT_FALSE(x0 < b.x + 5 && b.x - 4 < x1 && y0 < b.y + 5 && b.y - 4 < y1) << i << " covers marker " << j;

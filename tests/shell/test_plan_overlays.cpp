@@ -11,15 +11,18 @@
 
 #include "engineering/layout.h"
 #include "engineering/solar.h"
+#include "engineering/sun_exposure.h"
 #include "model/camera.h"
 #include "model/elevation.h"
 #include "model/group.h"
+#include "model/interface_text.h"
 #include "model/light.h"
 #include "model/palette.h"
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
 #include "model/space.h"
+#include "model/text_conversion.h"
 #include "model/user.h"
 #include "panels/topics/distribution_topic.h"
 #include "tests/editing/editing_fixture.h"
@@ -131,7 +134,7 @@ TEST_F(PlanHeliodon, SunPathsRunFromSunriseToSunsetWithTheirLabels) {
     table.records[day][12].sunrise = 5.4, table.records[day][12].sunset = 18.6;
     for (int r = 0; r < kSolarTableRecords; r++) {
       table.records[day][r].azimuth = 60 + 10 * r;
-      table.records[day][r].zenith = 40;
+      table.records[day][r].zenith = 4 + 8 * day;  // paths apart, so that each label has its room
     }
   }
   const std::vector<int> path = kvHeliodonPathRecords(table, 0);
@@ -152,15 +155,51 @@ TEST_F(PlanHeliodon, SunPathsRunFromSunriseToSunsetWithTheirLabels) {
   kvOverlayRecorder out;
   kvDrawHeliodon(out, 800, 600, table, measure);
   int x, y;
-  kvHeliodonSkyPoint(f, table.records[0][24].azimuth, 40, &x, &y);
+  kvHeliodonSkyPoint(f, table.records[0][24].azimuth, table.records[0][24].zenith, &x, &y);
   const kvDrawOp *january = findText(out.ops, "21/1");
   ASSERT_TRUE(january);
   EXPECT_EQ(january->x, x - 24 - 10);  // left of the sunrise point
   EXPECT_EQ(january->y, y - 5);
-  kvHeliodonSkyPoint(f, table.records[11][26].azimuth, 40, &x, &y);
+  kvHeliodonSkyPoint(f, table.records[11][26].azimuth, table.records[11][26].zenith, &x, &y);
   const kvDrawOp *december = findText(out.ops, "Winter solstice");
   ASSERT_TRUE(december);
   EXPECT_EQ(december->x, x + 10);  // right of the sunset point
+}
+
+// The months' labels of the document's own sun paths never cover one
+// another, in each language, in the plan pane of a 1024 x 700 window (the
+// equinoxes share one path: their labels, written from both ends towards the
+// centre, met there) and of a 1600 x 1000 one. The named days' labels
+// (equinoxes, solstices) are all written; a month's number gives way.
+TEST_F(PlanHeliodon, PathLabelsStandApart) {
+  ASSERT_EQ(vlComputeSolarTable(), 0);
+  const struct {
+    int w, h;
+  } views[] = {{310, 280}, {560, 440}};
+  for (int language : {1, 2, 3, 4})
+    for (const auto &v : views) {
+      vlDefaultLanguage = language;
+      SCOPED_TRACE(testing::Message() << "language " << language << ", " << v.w << " x " << v.h);
+      kvOverlayRecorder out;
+      kvDrawHeliodon(out, v.w, v.h, vlVelor->solarTable, measure);
+      std::vector<const kvDrawOp *> labels;
+      for (int n : {853, 854, 856, 857}) {
+        const kvDrawOp *op = findText(out.ops, kvWideToUtf8String(vlGetText(n)));
+        ASSERT_TRUE(op) << "text " << n << " left out";
+        labels.push_back(op);
+      }
+      for (int k = 1; k <= 12; k++)
+        if (const kvDrawOp *op = findText(out.ops, "21/" + std::to_string(k))) labels.push_back(op);
+      EXPECT_GE(labels.size(), 8u);
+      for (size_t i = 0; i < labels.size(); i++)
+        for (size_t j = i + 1; j < labels.size(); j++) {
+          const kvDrawOp &a = *labels[i], &b = *labels[j];
+          const int aw = 6 * (int)a.text.size(), bw = 6 * (int)b.text.size();
+          EXPECT_FALSE(a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + 10 && b.y < a.y + 10)
+              << "\"" << a.text << "\" at (" << a.x << ", " << a.y << ") over \"" << b.text << "\" at (" << b.x
+              << ", " << b.y << ")";
+        }
+    }
 }
 
 TEST_F(PlanHeliodon, NorthArrowStandsInTheReadingCorner) {

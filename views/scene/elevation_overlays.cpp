@@ -70,31 +70,42 @@ int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes) {
   return 0;
 }
 
-std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks) {
-  struct Box {
-    int x0, y0, x1, y1;
-    bool meets(const Box &o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-  };
+std::vector<bool> kvAltitudeFiguresShown(double r0, int height) {
+  std::vector<bool> shown(9, false);
+  int last = 0;
+  for (int j = 0; j <= 8; j++) {
+    const int offset = (int)(j * r0 / 9);
+    shown[j] = j == 0 || 4 * (offset - last) >= 3 * height;
+    if (shown[j]) last = offset;
+  }
+  return shown;
+}
+
+int kvFirstClearSpot(const std::vector<kvDialCorner> &spots, int width, int height, std::vector<kvLabelBox> &taken) {
+  for (size_t i = 0; i < spots.size(); i++) {
+    const kvLabelBox box{spots[i].x, spots[i].y, spots[i].x + width, spots[i].y + height};
+    bool clear = true;
+    for (const kvLabelBox &other : taken) clear = clear && !box.meets(other);
+    if (!clear) continue;
+    taken.push_back(box);
+    return (int)i;
+  }
+  return -1;
+}
+
+std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks, const std::vector<kvLabelBox> &keepClear) {
   constexpr int markRadius = 4, gap = 2;
-  std::vector<Box> taken;
+  std::vector<kvLabelBox> taken = keepClear;
   for (const kvSunMark &m : marks)
     taken.push_back({m.x - markRadius, m.y - markRadius, m.x + markRadius + 1, m.y + markRadius + 1});
   std::vector<kvSunLabel> labels;
   for (const kvSunMark &m : marks) {
     const int left = m.x - m.width, right = m.x + markRadius + gap, h = m.height;
-    const int tries[][2] = {{left, m.y - 2 * h}, {right, m.y - 2 * h}, {left, m.y - 3 * h}, {right, m.y - 3 * h},
-                            {left, m.y + h},     {right, m.y + h},     {left, m.y - 4 * h}, {right, m.y + 2 * h}};
-    kvSunLabel label;
-    for (const auto &t : tries) {
-      const Box box{t[0], t[1], t[0] + m.width, t[1] + m.height};
-      bool clear = true;
-      for (const Box &other : taken) clear = clear && !box.meets(other);
-      if (!clear) continue;
-      label = {t[0], t[1], true};
-      taken.push_back(box);
-      break;
-    }
-    labels.push_back(label);
+    const std::vector<kvDialCorner> tries = {{left, m.y - 2 * h}, {right, m.y - 2 * h}, {left, m.y - 3 * h},
+                                             {right, m.y - 3 * h}, {left, m.y + h},      {right, m.y + h},
+                                             {left, m.y - 4 * h}, {right, m.y + 2 * h}};
+    const int spot = kvFirstClearSpot(tries, m.width, m.height, taken);
+    labels.push_back(spot < 0 ? kvSunLabel{} : kvSunLabel{tries[spot].x, tries[spot].y, true});
   }
   return labels;
 }

@@ -48,6 +48,24 @@ struct kvDialLabelSize {
 };
 int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes);
 
+// Which of the dial's altitude figures (90 at the centre, then 80 to 10,
+// one every ninth of the radius r0) are written, figures being `height`
+// pixels tall: in a small dial, whose figures would stand on one another,
+// a figure less than three quarters of its height above the last one
+// written is left out (the centre's 90 is always written).
+std::vector<bool> kvAltitudeFiguresShown(double r0, int height);
+
+// A text's box in window pixels, [x0, x1) x [y0, y1), y up.
+struct kvLabelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool meets(const kvLabelBox &o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// The first of `spots` (bottom-left corners) where a `width` x `height` text
+// meets none of the boxes `taken`, which then takes its box; -1, nothing
+// taken, when none is clear.
+int kvFirstClearSpot(const std::vector<kvDialCorner> &spots, int width, int height, std::vector<kvLabelBox> &taken);
+
 // A month's sun marker on the dial, its centre (x, y), and the size of its
 // label ("21/11").
 struct kvSunMark {
@@ -59,13 +77,15 @@ struct kvSunMark {
 // `shown` false when it is left out. A label goes first at (x - width,
 // y - 2 height), left of and beside its marker; where that would cover a
 // label placed before it or a marker (months whose suns stand at nearly the
-// same height), it tries the other side of its marker, then either side one
-// and two label heights further out, and is left out when none is clear.
+// same height) or a text of `keepClear` (the dial's bearings and altitude
+// figures), it tries the other side of its marker, then either side one and
+// two label heights further out, and is left out when none is clear.
 struct kvSunLabel {
   int x = 0, y = 0;
   bool shown = false;
 };
-std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks);
+std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks,
+                                         const std::vector<kvLabelBox> &keepClear = {});
 
 // The window y of the level marker of a floor at `level`: the level in z grid
 // steps of `gridStep` model units, `stepPixels` pixels each, above the

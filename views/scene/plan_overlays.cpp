@@ -30,6 +30,7 @@
 #include "model/user.h"
 #include "panels/topics/distribution_topic.h"
 #include "views/scene/distribution.h"
+#include "views/scene/elevation_overlays.h"
 #include "views/scene/overlays.h"
 #include "views/scene/rulers.h"
 #include "views/scene/traced_frames.h"
@@ -197,27 +198,49 @@ void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTa
   }
   out.shape(kvDrawOp::Lines, std::move(scale));
 
-  // The sun's paths on the 21st of each month.
+  // The sun's paths on the 21st of each month. A label goes beside its
+  // path's end, towards the centre; where it would meet a label written
+  // before (the equinoxes share one path, whose two labels meet in a small
+  // view), it goes a line above, then a line below, and is left out when
+  // neither is clear. The named days (equinoxes, solstices) are placed
+  // first, so that a month's number gives way to them.
+  struct PathLabel {
+    std::string text;
+    kvTextExtent e;
+    int x, y;
+    bool named;
+  };
+  std::vector<PathLabel> pathLabels;
+  auto label = [&](const std::string &text, const kvTextExtent &e, int x, int y) {
+    pathLabels.push_back({text, e, x, y, text.rfind("21/", 0) != 0});
+  };
   for (int k = 0; k < 12; k++) {
-    std::string label;
-    if (k == 2) label = textOf(854);
-    else if (k == 5) label = textOf(856);
-    else if (k == 8) label = textOf(853);
-    else if (k == 11) label = textOf(857);
-    else label = "21/" + std::to_string(k + 1);
-    const kvTextExtent e = measure(label, 8);
+    std::string name;
+    if (k == 2) name = textOf(854);
+    else if (k == 5) name = textOf(856);
+    else if (k == 8) name = textOf(853);
+    else if (k == 11) name = textOf(857);
+    else name = "21/" + std::to_string(k + 1);
+    const kvTextExtent e = measure(name, 8);
     int px = 0, py = 0;
     bool first = true;
     for (int record : kvHeliodonPathRecords(table, k)) {
       const SolarRecord &r = table.records[k][record];
       int x, y;
       if (!kvHeliodonSkyPoint(f, r.azimuth, r.zenith, &x, &y)) continue;
-      if (first && k <= 5) out.text(label, x - e.w - 10, y - e.h / 2, 0, 8);
+      if (first && k <= 5) label(name, e, x - e.w - 10, y - e.h / 2);
       if (!first) out.shape(kvDrawOp::Lines, {double(px), double(py), double(x), double(y)});
       out.circle(x, y, 2, 8, false);
       px = x, py = y, first = false;
     }
-    if (!first && k >= 6) out.text(label, px + 10, py - e.h / 2, 0, 8);
+    if (!first && k >= 6) label(name, e, px + 10, py - e.h / 2);
+  }
+  std::stable_partition(pathLabels.begin(), pathLabels.end(), [](const PathLabel &l) { return l.named; });
+  std::vector<kvLabelBox> taken;
+  for (const PathLabel &l : pathLabels) {
+    const std::vector<kvDialCorner> spots = {{l.x, l.y}, {l.x, l.y + l.e.h + 1}, {l.x, l.y - l.e.h - 1}};
+    const int spot = kvFirstClearSpot(spots, l.e.w, l.e.h, taken);
+    if (spot >= 0) out.text(l.text, spots[spot].x, spots[spot].y, 0, 8, l.e);
   }
 
   // The sun now.
