@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <tuple>
 #include <unordered_map>
 
 #include "geometry/face.h"
@@ -1679,26 +1680,29 @@ double roundingOf(std::initializer_list<const Vector*> points) {
 // different edges, a crossing a unit in the last place from a corner, a
 // builder's corner computed two ways), and a later turn or move of the
 // solid would round them onto one position, leaving a face with two corners
-// at one place or a sliver in line. Each point used by a face takes the
-// position of the first point within the rounding of it (the first solid's
-// vertices, then the second's, then the points this operation made; among
-// equals by position, so that results of the same operands choose alike);
-// the first solid's vertices never move. The stage after this one then makes
-// points at one position one vertex, and the pairing gives parts that really
-// touch there their own copies: the topology decides, the positions follow.
-void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint32_t firstMade) {
-  std::vector<Vector>& points = out->points;
+// at one place or a sliver in line. Each point takes the position of the
+// first point within the rounding of it (the first solid's vertices, then
+// the second's, then the points this operation made; among equals by
+// position, so that results of the same operands choose alike), and
+// `samePoint` names that point (the point itself where none is near); the
+// first solid's vertices never move. This runs before the faces' pieces are
+// triangulated, which see the points made one as one (a piece pinched at
+// such a point is two pieces), and the stage after the triangulation makes
+// points at one position one vertex, where the pairing gives parts that
+// really touch there their own copies: the topology decides, the positions
+// follow.
+void snapPointsWithinTheRounding(std::vector<Vector>& points, uint32_t secondFirst, uint32_t firstMade,
+                                 std::vector<uint32_t>& samePoint) {
   thread_local std::vector<uint32_t> used, table;
-  thread_local std::vector<uint8_t> seen;
-  seen.assign(points.size(), 0);
-  for (const auto& t : out->triangles) seen[t[0]] = seen[t[1]] = seen[t[2]] = 1;
+  samePoint.resize(points.size());
+  for (uint32_t v = 0; v < points.size(); ++v) samePoint[v] = v;
   // The operands' vertices in their order (a solid's own numbering is the
   // same in every operation on it), then the made points by position (two
   // results of the same operands number them differently).
   used.clear();
   double largest = 0;
   for (uint32_t v = 0; v < points.size(); ++v)
-    if (seen[v] && std::isfinite(points[v].x) && std::isfinite(points[v].y) && std::isfinite(points[v].z)) {
+    if (std::isfinite(points[v].x) && std::isfinite(points[v].y) && std::isfinite(points[v].z)) {
       used.push_back(v);
       const Vector& p = points[v];
       largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
@@ -1768,8 +1772,49 @@ void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint
       const double w = p.w;
       p = points[onto];
       p.w = w;
+      samePoint[v] = onto;
     }
   }
+}
+
+// A face's pieces with the points made one by snapPointsWithinTheRounding as
+// one: each point is replaced by the one it was made, edges of no length go,
+// and an edge the face now runs along both ways goes both ways (the pieces
+// on its two sides meet there, or a piece and a reversed copy of it lie on
+// each other). The loops linked from what is left close wherever a walk
+// comes back to a point, so a piece pinched at a point made one is two
+// pieces there. Every edge of the face that goes is one of no length or one
+// of a pair, so its neighbours still meet it edge to edge.
+void mergeEdgesAtOnePoint(std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<uint32_t>& samePoint) {
+  bool moved = false;
+  for (auto& [from, to] : edges) {
+    moved |= samePoint[from] != from || samePoint[to] != to;
+    from = samePoint[from];
+    to = samePoint[to];
+  }
+  if (!moved) return;
+  edges.erase(std::remove_if(edges.begin(), edges.end(), [](const auto& e) { return e.first == e.second; }),
+              edges.end());
+  // Each edge by its ends, low first, the ones running forwards first.
+  auto low = [](const std::pair<uint32_t, uint32_t>& e) {
+    return std::tuple{std::min(e.first, e.second), std::max(e.first, e.second), e.first > e.second};
+  };
+  std::sort(edges.begin(), edges.end(), [&](const auto& x, const auto& y) { return low(x) < low(y); });
+  size_t kept = 0;
+  for (size_t i = 0; i < edges.size();) {
+    size_t j = i, forward = 0;
+    while (j < edges.size() && std::get<0>(low(edges[j])) == std::get<0>(low(edges[i])) &&
+           std::get<1>(low(edges[j])) == std::get<1>(low(edges[i]))) {
+      forward += edges[j].first < edges[j].second;
+      ++j;
+    }
+    const size_t backward = j - i - forward, pairs = std::min(forward, backward);
+    // Forward uses come first: keep those past the pairs, then the backward ones past them.
+    for (size_t k = i + pairs; k < i + forward; ++k) edges[kept++] = edges[k];
+    for (size_t k = i + forward + pairs; k < j; ++k) edges[kept++] = edges[k];
+    i = j;
+  }
+  edges.resize(kept);
 }
 
 // Faces whose corner opposite their longest edge lies within the rounding of
@@ -1900,6 +1945,13 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // operations).
   if (std::abs(both) == 1) joinFlatFaces(r, flat);
   const int own[2] = {first, second};
+  // The faces' pieces are triangulated with the points within the rounding
+  // of one another made one (the crossings and the counts above still see
+  // the positions they were decided from).
+  thread_local std::vector<Vector> snapped;
+  thread_local std::vector<uint32_t> samePoint;
+  snapped = out->points;
+  snapPointsWithinTheRounding(snapped, r.secondFirst, operandPoints, samePoint);
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
     windings(r, xs, work);
@@ -1953,6 +2005,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
         addPieces(f);
       }
       if (joining) passDroppedPoints(work.edges, flat.dropped);
+      mergeEdgesAtOnePoint(work.edges, samePoint);
       if (work.edges.empty()) continue;
       if (!linkLoops(work, out->points.size())) return refuse();
       if (work.loops.empty()) continue;
@@ -1963,11 +2016,18 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       if (reversed) normal = Vector{-normal.x, -normal.y, -normal.z, 0};
       // The loops' edges, and no other, are the border of the triangles,
       // whatever the positions: the face stays joined to its neighbours.
-      if (!kwTriangulateLoops(out->points.data(), out->points.size(), work.loops, normal, &out->triangles))
+      if (!kwTriangulateLoops(snapped.data(), snapped.size(), work.loops, normal, &out->triangles))
         return refuse();
     }
   }
-  snapPointsWithinTheRounding(out, r.secondFirst, operandPoints);
+  std::copy(snapped.begin(), snapped.end(), out->points.begin());
+  // Pieces that meet at a point made one may be triangulated with a face
+  // there and back through it (two corners the same point): such a face
+  // covers nothing and its other two edges run each way once.
+  out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),
+                                      [](const auto& t) { return t[0] == t[1] || t[1] == t[2] || t[2] == t[0]; }),
+                       out->triangles.end());
+
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
   // Needles split before the pairing may give an edge more uses: the
