@@ -1817,6 +1817,75 @@ void mergeEdgesAtOnePoint(std::vector<std::pair<uint32_t, uint32_t>>& edges, con
   edges.resize(kept);
 }
 
+// Edges whose two ends are copies at one position (a fan given its own copy
+// of a point where parts met, then joined to the other fan by a later
+// stage): the two faces along such an edge are needles of no area, and a
+// reader matching vertices by position sees two corners of each at one
+// place. The edge is collapsed, the two faces going and the fan of its
+// higher end joining the lower's, where the points joined to both ends
+// are exactly the two faces' far corners (so every edge stays used once
+// each way and the point stays one fan). Nothing moves.
+void collapseEdgesOfNoLength(CombinedSolids* out) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  auto same = [&](uint32_t u, uint32_t v) {
+    const Vector &p = points[u], &q = points[v];
+    return u != v && p.x == q.x && p.y == q.y && p.z == q.z;
+  };
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> edges;
+  edges.clear();
+  for (const auto& t : tris)
+    for (uint32_t k = 0; k < 3; ++k)
+      if (t[k] < t[(k + 1) % 3] && same(t[k], t[(k + 1) % 3])) edges.emplace_back(t[k], t[(k + 1) % 3]);
+  if (edges.empty()) return;
+  thread_local std::vector<uint32_t> aroundLow, aroundHigh, along, joinedLow, joinedHigh;
+  std::vector<uint8_t> dead(tris.size(), 0);
+  for (const auto& [low, high] : edges) {
+    aroundLow.clear();
+    aroundHigh.clear();
+    along.clear();
+    for (uint32_t i = 0; i < tris.size(); ++i) {
+      if (dead[i]) continue;
+      const auto& t = tris[i];
+      const bool hasLow = t[0] == low || t[1] == low || t[2] == low;
+      const bool hasHigh = t[0] == high || t[1] == high || t[2] == high;
+      if (hasLow && hasHigh) along.push_back(i);
+      else if (hasLow) aroundLow.push_back(i);
+      else if (hasHigh) aroundHigh.push_back(i);
+    }
+    if (along.size() != 2) continue;
+    const uint32_t x = tris[along[0]][0] + tris[along[0]][1] + tris[along[0]][2] - low - high;
+    const uint32_t y = tris[along[1]][0] + tris[along[1]][1] + tris[along[1]][2] - low - high;
+    if (x == y) continue;
+    auto joined = [&](const std::vector<uint32_t>& around, uint32_t end, std::vector<uint32_t>& to) {
+      to.clear();
+      for (uint32_t i : around)
+        for (uint32_t v : tris[i])
+          if (v != end) to.push_back(v);
+      std::sort(to.begin(), to.end());
+      to.erase(std::unique(to.begin(), to.end()), to.end());
+    };
+    joined(aroundLow, low, joinedLow);
+    joined(aroundHigh, high, joinedHigh);
+    size_t shared = 0;
+    bool link = true;
+    for (uint32_t v : joinedLow)
+      if (std::binary_search(joinedHigh.begin(), joinedHigh.end(), v)) {
+        ++shared;
+        link &= v == x || v == y;
+      }
+    if (!link || shared > 2) continue;
+    dead[along[0]] = dead[along[1]] = 1;
+    for (uint32_t i : aroundHigh)
+      for (uint32_t& v : tris[i])
+        if (v == high) v = low;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < tris.size(); ++i)
+    if (!dead[i]) tris[kept++] = tris[i];
+  tris.resize(kept);
+}
+
 // Faces whose corner opposite their longest edge lies within the rounding of
 // that edge (a needle, its corners exactly in line, or a sliver that a later
 // turn or move would round into one): the face across the long edge is cut
@@ -2041,6 +2110,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   kwSplitNeedles(out->points.data(), &out->triangles);
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
+  collapseEdgesOfNoLength(out);
   turnSliverEdges(out, r.secondFirst);
   rememberRoom(r);
   return true;

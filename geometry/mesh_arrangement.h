@@ -69,7 +69,11 @@ struct Solid;
 //     face about them stays within 2 units of its four points, widened by
 //     their barycentric weights, at most 16 units of the operands' largest
 //     coordinate; a bend is a turn of 1e-3 of a radian or 16 units off).
-//  8. A face (not of the first solid's vertices alone) whose corner
+//  8. An edge between two copies of one point (two fans of a point where
+//     parts met, joined again by a stage above), whose two faces are
+//     needles, collapses where the points joined to both ends are the two
+//     faces' far corners (none: exact equality).
+//  9. A face (not of the first solid's vertices alone) whose corner
 //     opposite its longest edge lies within 4 units of that edge, needles
 //     among them, has that edge turned into the one across (4 units, as
 //     for the points made one before the triangulation).
