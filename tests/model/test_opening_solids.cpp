@@ -263,6 +263,60 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Holes of two styles touching along an edge, each standing inside the wall:
+// the wall less them has the area of its faces computed from the exact
+// shapes (the wall's six faces, less each hole's outline on its two faces,
+// plus each hole's sides), whether they are cut one after the other in
+// either order or united first. A hole whose faces lay a hair off the
+// wall's faces (stood up by a rounded right angle) left sheets that thin,
+// whose two sides counted: the three results differed from one another and
+// from the reference by up to 2.8 m2, at the right volume.
+TEST_F(OpeningSolidsTest, TouchingHolesLeaveTheAreaOfTheExactShapes) {
+  const double thickness = 0.3;
+  struct Placed {
+    int32_t style;
+    double start, end, sill, height;
+  };
+  const Placed placed[] = {{2, 3, 4, 0.2, 2.1}, {1, 4, 5, 1, 1}};
+  Solid *holes[2] = {};
+  double reference = 2 * (10 * thickness + 10 * 3 + thickness * 3);
+  for (int k = 0; k < 2; k++) {
+    const Placed &at = placed[k];
+    Opening *o = newOpening(at.end - at.start, at.height, 0.1, 0.02, at.style);
+    Parts p;
+    vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+    ASSERT_NE(p.hole, nullptr);
+    holes[k] = p.hole;
+    p.hole = nullptr;
+    kwTranslateSolid(holes[k], at.start, 0, at.sill);
+    // A prism through the wall: its outline is its volume over the
+    // thickness, its sides the rest of its area.
+    const double outline = kwSolidVolume(holes[k]) / thickness;
+    reference += -2 * outline + (kwSolidArea(holes[k]) - 2 * outline);
+  }
+  Solid *wall = kwNewBox(10, thickness, 3, 0);
+  Solid *united = kwUnionSolids(holes[0], holes[1]);
+  ASSERT_NE(united, nullptr);
+  Solid *firstThen = kwSubtractSolids(wall, holes[0]);
+  Solid *secondThen = kwSubtractSolids(wall, holes[1]);
+  ASSERT_TRUE(firstThen && secondThen);
+  struct Result {
+    const char *what;
+    Solid *s;
+  } results[] = {{"united, then cut", kwSubtractSolids(wall, united)},
+                 {"arched, then round", kwSubtractSolids(firstThen, holes[1])},
+                 {"round, then arched", kwSubtractSolids(secondThen, holes[0])}};
+  const double volume = 10 * thickness * 3 - kwSolidVolume(holes[0]) - kwSolidVolume(holes[1]);
+  for (const Result &r : results) {
+    ASSERT_NE(r.s, nullptr) << r.what;
+    EXPECT_EQ(kwCheckSolid(r.s), 1) << r.what;
+    EXPECT_NEAR(kwSolidVolume(r.s), volume, 1e-9) << r.what;
+    EXPECT_NEAR(kwSolidArea(r.s), reference, 1e-9) << r.what;
+    kwFreeSolid(r.s);
+  }
+  for (Solid *s : {wall, united, firstThen, secondThen, holes[0], holes[1]}) kwFreeSolid(s);
+}
+
 // The frame and glazing of every style, and a wall with the three holes cut
 // from it, moved into place as solid generation moves them, exported to STL
 // and read back by admesh (the reader matches vertices by position, as every
