@@ -1949,10 +1949,106 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     kwCrossVectors(&n, &ab, &ac);
     return n;
   };
+  // A needle (c, a, b), c between a and b, whose turn would make an edge
+  // c-d the surface already has: the surface folds over itself there (the
+  // faces about c from b round to d lie under the face (b, a, d) across the
+  // needle, to the rounding). The needle, that face and the faces about c
+  // from b to d cover what (c, a, d) and a fan about d over b .. d cover, as
+  // their borders are the same: those take their place where no edge of the
+  // fan is one the surface already has, none lies in line, and the volume
+  // moves by no more than 8 units times their area (two fewer faces; nothing
+  // moves).
+  std::vector<uint8_t> gone;
+  thread_local std::vector<uint32_t> fan, ring, cancel;
+  constexpr uint32_t kNone = UINT32_MAX;
+  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d) {
+    fan.clear();
+    ring.assign(1, b);
+    for (uint32_t x = b; x != d;) {
+      auto next = uses.find(key(c, x));
+      if (next == uses.end() || fan.size() >= 8 || next->second == i || next->second == j) return;
+      const auto& t = tris[next->second];
+      x = t[0] + t[1] + t[2] - c - x;
+      if (x == a) return;
+      fan.push_back(next->second);
+      ring.push_back(x);
+    }
+    // ring: b, x1, .., d. The fan about d: (d, ring[k], ring[k + 1]) short of d.
+    for (size_t k = 0; k + 2 < ring.size(); ++k)
+      if (kwPointsInLine(&points[d], &points[ring[k]], &points[ring[k + 1]])) return;
+    if (kwPointsInLine(&points[c], &points[a], &points[d])) return;
+    // A face of the fan about d that the surface already has facing the
+    // other way (the fold goes on past d) cancels it; no other face may
+    // hold an edge of the fan.
+    cancel.assign(ring.size(), kNone);
+    auto given = [&](uint32_t t) {
+      if (t == i || t == j || (!gone.empty() && gone[t])) return true;
+      return std::find(fan.begin(), fan.end(), t) != fan.end();
+    };
+    for (uint32_t t = 0; t < tris.size(); ++t) {
+      if (given(t)) continue;
+      const auto& f = tris[t];
+      for (size_t k = 0; k + 2 < ring.size(); ++k)
+        for (uint32_t e = 0; e < 3; ++e)
+          if (f[e] == d && f[(e + 1) % 3] == ring[k + 1] && f[(e + 2) % 3] == ring[k]) cancel[k] = t;
+    }
+    for (uint32_t t = 0; t < tris.size(); ++t) {
+      if (given(t) || std::find(cancel.begin(), cancel.end(), t) != cancel.end()) continue;
+      const auto& f = tris[t];
+      for (size_t k = 1; k + 1 < ring.size(); ++k)
+        for (uint32_t e = 0; e < 3; ++e)
+          if ((f[e] == d && f[(e + 1) % 3] == ring[k]) || (f[e] == ring[k] && f[(e + 1) % 3] == d)) return;
+    }
+    auto volume = [&](uint32_t p, uint32_t q, uint32_t r) {
+      Vector u, v, w, n;
+      kwSubtractVectors(&u, &points[p], &points[c]);
+      kwSubtractVectors(&v, &points[q], &points[c]);
+      kwSubtractVectors(&w, &points[r], &points[c]);
+      kwCrossVectors(&n, &v, &w);
+      return kwDotVectors(&u, &n) / 6;
+    };
+    double before = 0, after = volume(c, a, d), area = 0;
+    for (uint32_t t : {i, j}) before += volume(tris[t][0], tris[t][1], tris[t][2]);
+    for (uint32_t t : fan) before += volume(tris[t][0], tris[t][1], tris[t][2]);
+    for (uint32_t t : {i, j}) {
+      const Vector n = normalOf(tris[t][0], tris[t][1], tris[t][2]);
+      area += std::sqrt(kwSquaredLength(&n)) / 2;
+    }
+    for (uint32_t t : fan) {
+      const Vector n = normalOf(tris[t][0], tris[t][1], tris[t][2]);
+      area += std::sqrt(kwSquaredLength(&n)) / 2;
+    }
+    for (size_t k = 0; k + 2 < ring.size(); ++k) after += volume(d, ring[k], ring[k + 1]);
+    if (!(std::fabs(after - before) <= 2 * roundingOf({&points[a], &points[b], &points[c], &points[d]}) * area))
+      return;
+    // The faces given up: the needle, the face across and the fan about c;
+    // the first fan.size() take the new faces, the last two go.
+    fan.push_back(i);
+    fan.push_back(j);
+    for (uint32_t t : fan)
+      for (uint32_t e = 0; e < 3; ++e) uses.erase(key(tris[t][e], tris[t][(e + 1) % 3]));
+    if (gone.empty()) gone.assign(tris.size(), 0);
+    tris[fan[0]] = {c, a, d};
+    for (size_t k = 0; k + 2 < ring.size(); ++k) {
+      tris[fan[k + 1]] = {d, ring[k], ring[k + 1]};
+      if (cancel[k] == kNone) continue;
+      gone[fan[k + 1]] = gone[cancel[k]] = 1;
+      for (uint32_t e = 0; e < 3; ++e) uses.erase(key(tris[cancel[k]][e], tris[cancel[k]][(e + 1) % 3]));
+    }
+    for (size_t k = fan.size() - 2; k < fan.size(); ++k) gone[fan[k]] = 1;
+    for (size_t k = 0; k + 2 < fan.size(); ++k) {
+      if (gone[fan[k]]) continue;
+      const auto& t = tris[fan[k]];
+      for (uint32_t e = 0; e < 3; ++e) uses[key(t[e], t[(e + 1) % 3])] = fan[k];
+      for (uint32_t v : t) near[v] = 1;
+      if (sliverCorner(t) >= 0) queue.push_back(fan[k]);
+    }
+  };
   size_t budget = 4 * queue.size() + 16;
   while (!queue.empty() && budget-- > 0) {
     const uint32_t i = queue.back();
     queue.pop_back();
+    if (!gone.empty() && gone[i]) continue;
     const int m = sliverCorner(tris[i]);
     if (m < 0 || !inside(tris[i])) continue;
     const uint32_t c = tris[i][m], a = tris[i][(m + 1) % 3], b = tris[i][(m + 2) % 3];
@@ -1961,7 +2057,11 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     const uint32_t j = across->second;
     const auto& n = tris[j];
     const uint32_t d = n[0] + n[1] + n[2] - a - b;
-    if (d == c || uses.count(key(c, d)) || uses.count(key(d, c))) continue;
+    if (d == c) continue;
+    if (uses.count(key(c, d)) || uses.count(key(d, c))) {
+      if (kwPointsInLine(&points[c], &points[a], &points[b])) foldOnto(i, j, c, a, b, d);
+      continue;
+    }
     if (sliverCorner({a, b, d}) >= 0 || kwPointsInLine(&points[c], &points[a], &points[d]) ||
         kwPointsInLine(&points[c], &points[d], &points[b]))
       continue;
@@ -1976,6 +2076,11 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
       if (sliverCorner(tris[t]) >= 0) queue.push_back(t);
     }
   }
+  if (gone.empty()) return;
+  size_t kept = 0;
+  for (size_t t = 0; t < tris.size(); ++t)
+    if (!gone[t]) tris[kept++] = tris[t];
+  tris.resize(kept);
 }
 }  // namespace
 

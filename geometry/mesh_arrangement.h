@@ -76,7 +76,10 @@ struct Solid;
 //  9. A face (not of the first solid's vertices alone) whose corner
 //     opposite its longest edge lies within 4 units of that edge, needles
 //     among them, has that edge turned into the one across (4 units, as
-//     for the points made one before the triangulation).
+//     for the points made one before the triangulation); a needle whose
+//     turn would make an edge the surface has (it folds over itself there)
+//     and the faces it lies under are triangulated again from their border
+//     (the volume moving by at most 8 units times their area).
 // Crossings that do not pair up, pieces that do not close into loops and
 // edge uses without a partner cannot happen for closed operands; where they
 // do (an open operand), kwCombineSolids gives false and no surface, never an
