@@ -10,9 +10,9 @@ add_test(NAME fuzz_replay_booleans_far COMMAND replay_booleans ${CMAKE_CURRENT_S
 # Every input again with each step's results held to the combined surface's
 # own checks (KV_FUZZ_COMBINE=1): every edge once each way, also with the
 # vertices matched by position, and no triangle in line.
-foreach(k RANGE 3)
+foreach(k RANGE 7)
   add_test(NAME fuzz_replay_booleans_strict_${k}
-           COMMAND replay_booleans --shard ${k}/4 ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans
+           COMMAND replay_booleans --shard ${k}/8 ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans
                    ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans-far)
   set_tests_properties(fuzz_replay_booleans_strict_${k} PROPERTIES ENVIRONMENT KV_FUZZ_COMBINE=1 COST 1000)
 endforeach()
