@@ -1822,10 +1822,13 @@ void mergeEdgesAtOnePoint(std::vector<std::pair<uint32_t, uint32_t>>& edges, con
 // stage): the two faces along such an edge are needles of no area, and a
 // reader matching vertices by position sees two corners of each at one
 // place. The edge is collapsed, the two faces going and the fan of its
-// higher end joining the lower's, where the points joined to both ends
-// are exactly the two faces' far corners (so every edge stays used once
-// each way and the point stays one fan). Nothing moves.
-void collapseEdgesOfNoLength(CombinedSolids* out) {
+// higher end joining the lower's. Where the points joined to both ends are
+// exactly the two faces' far corners, every edge stays used once each way
+// and the point is one fan; where more are (the fans meet along another
+// edge too), the surface's edge uses are paired and its fans parted again,
+// as after the assembly. Nothing moves (but for a slit, as there). False
+// where an edge use is then left without a partner.
+bool collapseEdgesOfNoLength(CombinedSolids* out) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   auto same = [&](uint32_t u, uint32_t v) {
@@ -1837,7 +1840,8 @@ void collapseEdgesOfNoLength(CombinedSolids* out) {
   for (const auto& t : tris)
     for (uint32_t k = 0; k < 3; ++k)
       if (t[k] < t[(k + 1) % 3] && same(t[k], t[(k + 1) % 3])) edges.emplace_back(t[k], t[(k + 1) % 3]);
-  if (edges.empty()) return;
+  if (edges.empty()) return true;
+  bool again = false;
   thread_local std::vector<uint32_t> aroundLow, aroundHigh, along, joinedLow, joinedHigh;
   std::vector<uint8_t> dead(tris.size(), 0);
   for (const auto& [low, high] : edges) {
@@ -1874,7 +1878,9 @@ void collapseEdgesOfNoLength(CombinedSolids* out) {
         ++shared;
         link &= v == x || v == y;
       }
-    if (!link || shared > 2) continue;
+    // Otherwise the point is one vertex again, and its fans are parted
+    // anew below, as the pairing parts them.
+    if (!link || shared > 2) again = true;
     dead[along[0]] = dead[along[1]] = 1;
     for (uint32_t i : aroundHigh)
       for (uint32_t& v : tris[i])
@@ -1884,6 +1890,13 @@ void collapseEdgesOfNoLength(CombinedSolids* out) {
   for (size_t i = 0; i < tris.size(); ++i)
     if (!dead[i]) tris[kept++] = tris[i];
   tris.resize(kept);
+  if (!again) return true;
+  thread_local std::vector<uint32_t> partner;
+  pairEdgeUses(*out, partner);
+  if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
+  splitSharedVertices(out, partner);
+  slitSharedEdges(out, partner);
+  return true;
 }
 
 // Faces whose corner opposite their longest edge lies within the rounding of
@@ -2215,7 +2228,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   kwSplitNeedles(out->points.data(), &out->triangles);
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
-  collapseEdgesOfNoLength(out);
+  if (!collapseEdgesOfNoLength(out)) return refuse();
   turnSliverEdges(out, r.secondFirst);
   rememberRoom(r);
   return true;

@@ -71,8 +71,10 @@ struct Solid;
 //     coordinate; a bend is a turn of 1e-3 of a radian or 16 units off).
 //  8. An edge between two copies of one point (two fans of a point where
 //     parts met, joined again by a stage above), whose two faces are
-//     needles, collapses where the points joined to both ends are the two
-//     faces' far corners (none: exact equality).
+//     needles, collapses: its two faces go and the copies are one vertex;
+//     where other points than the two faces' far corners are joined to
+//     both, the fans about it are paired and parted again as in stage 4
+//     (none: exact equality).
 //  9. A face (not of the first solid's vertices alone) whose corner
 //     opposite its longest edge lies within 4 units of that edge, needles
 //     among them, has that edge turned into the one across (4 units, as
