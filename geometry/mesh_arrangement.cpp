@@ -2071,15 +2071,19 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     const auto& n = tris[j];
     const uint32_t d = n[0] + n[1] + n[2] - a - b;
     if (d == c) continue;
+    // A needle's corner c lies on the edge a-b: the two new faces cut the
+    // face across exactly in two, whatever its shape, so a needle turns
+    // even against a sliver (into two faces not in line).
+    const bool needle = kwPointsInLine(&points[c], &points[a], &points[b]);
     if (uses.count(key(c, d)) || uses.count(key(d, c))) {
-      if (kwPointsInLine(&points[c], &points[a], &points[b])) foldOnto(i, j, c, a, b, d);
+      if (needle) foldOnto(i, j, c, a, b, d);
       continue;
     }
-    if (sliverCorner({a, b, d}) >= 0 || kwPointsInLine(&points[c], &points[a], &points[d]) ||
+    if ((!needle && sliverCorner({a, b, d}) >= 0) || kwPointsInLine(&points[c], &points[a], &points[d]) ||
         kwPointsInLine(&points[c], &points[d], &points[b]))
       continue;
     const Vector was = normalOf(b, a, d), first = normalOf(c, a, d), second = normalOf(c, d, b);
-    if (!(kwDotVectors(&was, &first) > 0) || !(kwDotVectors(&was, &second) > 0)) continue;
+    if (!needle && (!(kwDotVectors(&was, &first) > 0) || !(kwDotVectors(&was, &second) > 0))) continue;
     for (const auto& t : {tris[i], tris[j]})
       for (uint32_t k = 0; k < 3; ++k) uses.erase(key(t[k], t[(k + 1) % 3]));
     tris[i] = {c, a, d};

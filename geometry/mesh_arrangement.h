@@ -78,7 +78,9 @@ struct Solid;
 //  9. A face (not of the first solid's vertices alone) whose corner
 //     opposite its longest edge lies within 4 units of that edge, needles
 //     among them, has that edge turned into the one across (4 units, as
-//     for the points made one before the triangulation); a needle whose
+//     for the points made one before the triangulation; a needle even
+//     where the face across is a sliver, as it cuts that face exactly in
+//     two); a needle whose
 //     turn would make an edge the surface has (it folds over itself there)
 //     and the faces it lies under are triangulated again from their border
 //     (the volume moving by at most 8 units times their area).
