@@ -2092,6 +2092,15 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
       for (uint32_t k = 0; k < 3; ++k) uses[key(tris[t][k], tris[t][(k + 1) % 3])] = t;
       if (sliverCorner(tris[t]) >= 0) queue.push_back(t);
     }
+    // A sliver beside them (a needle whose face across was one of the two)
+    // has a new face across: it is looked at again.
+    for (uint32_t t : {i, j})
+      for (uint32_t k = 0; k < 3; ++k) {
+        auto beside = uses.find(key(tris[t][(k + 1) % 3], tris[t][k]));
+        if (beside != uses.end() && beside->second != i && beside->second != j &&
+            sliverCorner(tris[beside->second]) >= 0)
+          queue.push_back(beside->second);
+      }
   }
   if (gone.empty()) return;
   size_t kept = 0;
