@@ -1786,26 +1786,29 @@ double roundingOf(std::initializer_list<const Vector*> points) {
 // different edges, a crossing a unit in the last place from a corner, a
 // builder's corner computed two ways), and a later turn or move of the
 // solid would round them onto one position, leaving a face with two corners
-// at one place or a sliver in line. Each point used by a face takes the
-// position of the first point within the rounding of it (the first solid's
-// vertices, then the second's, then the points this operation made; among
-// equals by position, so that results of the same operands choose alike);
-// the first solid's vertices never move. The stage after this one then makes
-// points at one position one vertex, and the pairing gives parts that really
-// touch there their own copies: the topology decides, the positions follow.
-void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint32_t firstMade) {
-  std::vector<Vector>& points = out->points;
+// at one place or a sliver in line. Each point takes the position of the
+// first point within the rounding of it (the first solid's vertices, then
+// the second's, then the points this operation made; among equals by
+// position, so that results of the same operands choose alike), and
+// `samePoint` names that point (the point itself where none is near); the
+// first solid's vertices never move. This runs before the faces' pieces are
+// triangulated, which see the points made one as one (a piece pinched at
+// such a point is two pieces), and the stage after the triangulation makes
+// points at one position one vertex, where the pairing gives parts that
+// really touch there their own copies: the topology decides, the positions
+// follow.
+void snapPointsWithinTheRounding(std::vector<Vector>& points, uint32_t secondFirst, uint32_t firstMade,
+                                 std::vector<uint32_t>& samePoint) {
   thread_local std::vector<uint32_t> used, table;
-  thread_local std::vector<uint8_t> seen;
-  seen.assign(points.size(), 0);
-  for (const auto& t : out->triangles) seen[t[0]] = seen[t[1]] = seen[t[2]] = 1;
+  samePoint.resize(points.size());
+  for (uint32_t v = 0; v < points.size(); ++v) samePoint[v] = v;
   // The operands' vertices in their order (a solid's own numbering is the
   // same in every operation on it), then the made points by position (two
   // results of the same operands number them differently).
   used.clear();
   double largest = 0;
   for (uint32_t v = 0; v < points.size(); ++v)
-    if (seen[v] && std::isfinite(points[v].x) && std::isfinite(points[v].y) && std::isfinite(points[v].z)) {
+    if (std::isfinite(points[v].x) && std::isfinite(points[v].y) && std::isfinite(points[v].z)) {
       used.push_back(v);
       const Vector& p = points[v];
       largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
@@ -1875,8 +1878,131 @@ void snapPointsWithinTheRounding(CombinedSolids* out, uint32_t secondFirst, uint
       const double w = p.w;
       p = points[onto];
       p.w = w;
+      samePoint[v] = onto;
     }
   }
+}
+
+// A face's pieces with the points made one by snapPointsWithinTheRounding as
+// one: each point is replaced by the one it was made, edges of no length go,
+// and an edge the face now runs along both ways goes both ways (the pieces
+// on its two sides meet there, or a piece and a reversed copy of it lie on
+// each other). The loops linked from what is left close wherever a walk
+// comes back to a point, so a piece pinched at a point made one is two
+// pieces there. Every edge of the face that goes is one of no length or one
+// of a pair, so its neighbours still meet it edge to edge.
+void mergeEdgesAtOnePoint(std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<uint32_t>& samePoint) {
+  bool moved = false;
+  for (auto& [from, to] : edges) {
+    moved |= samePoint[from] != from || samePoint[to] != to;
+    from = samePoint[from];
+    to = samePoint[to];
+  }
+  if (!moved) return;
+  edges.erase(std::remove_if(edges.begin(), edges.end(), [](const auto& e) { return e.first == e.second; }),
+              edges.end());
+  // Each edge by its ends, low first, the ones running forwards first.
+  auto low = [](const std::pair<uint32_t, uint32_t>& e) {
+    return std::tuple{std::min(e.first, e.second), std::max(e.first, e.second), e.first > e.second};
+  };
+  std::sort(edges.begin(), edges.end(), [&](const auto& x, const auto& y) { return low(x) < low(y); });
+  size_t kept = 0;
+  for (size_t i = 0; i < edges.size();) {
+    size_t j = i, forward = 0;
+    while (j < edges.size() && std::get<0>(low(edges[j])) == std::get<0>(low(edges[i])) &&
+           std::get<1>(low(edges[j])) == std::get<1>(low(edges[i]))) {
+      forward += edges[j].first < edges[j].second;
+      ++j;
+    }
+    const size_t backward = j - i - forward, pairs = std::min(forward, backward);
+    // Forward uses come first: keep those past the pairs, then the backward ones past them.
+    for (size_t k = i + pairs; k < i + forward; ++k) edges[kept++] = edges[k];
+    for (size_t k = i + forward + pairs; k < j; ++k) edges[kept++] = edges[k];
+    i = j;
+  }
+  edges.resize(kept);
+}
+
+// Edges whose two ends are copies at one position (a fan given its own copy
+// of a point where parts met, then joined to the other fan by a later
+// stage): the two faces along such an edge are needles of no area, and a
+// reader matching vertices by position sees two corners of each at one
+// place. The edge is collapsed, the two faces going and the fan of its
+// higher end joining the lower's. Where the points joined to both ends are
+// exactly the two faces' far corners, every edge stays used once each way
+// and the point is one fan; where more are (the fans meet along another
+// edge too), the surface's edge uses are paired and its fans parted again,
+// as after the assembly. Nothing moves (but for a slit, as there). False
+// where an edge use is then left without a partner.
+bool collapseEdgesOfNoLength(CombinedSolids* out) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  auto same = [&](uint32_t u, uint32_t v) {
+    const Vector &p = points[u], &q = points[v];
+    return u != v && p.x == q.x && p.y == q.y && p.z == q.z;
+  };
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> edges;
+  edges.clear();
+  for (const auto& t : tris)
+    for (uint32_t k = 0; k < 3; ++k)
+      if (t[k] < t[(k + 1) % 3] && same(t[k], t[(k + 1) % 3])) edges.emplace_back(t[k], t[(k + 1) % 3]);
+  if (edges.empty()) return true;
+  bool again = false;
+  thread_local std::vector<uint32_t> aroundLow, aroundHigh, along, joinedLow, joinedHigh;
+  std::vector<uint8_t> dead(tris.size(), 0);
+  for (const auto& [low, high] : edges) {
+    aroundLow.clear();
+    aroundHigh.clear();
+    along.clear();
+    for (uint32_t i = 0; i < tris.size(); ++i) {
+      if (dead[i]) continue;
+      const auto& t = tris[i];
+      const bool hasLow = t[0] == low || t[1] == low || t[2] == low;
+      const bool hasHigh = t[0] == high || t[1] == high || t[2] == high;
+      if (hasLow && hasHigh) along.push_back(i);
+      else if (hasLow) aroundLow.push_back(i);
+      else if (hasHigh) aroundHigh.push_back(i);
+    }
+    if (along.size() != 2) continue;
+    const uint32_t x = tris[along[0]][0] + tris[along[0]][1] + tris[along[0]][2] - low - high;
+    const uint32_t y = tris[along[1]][0] + tris[along[1]][1] + tris[along[1]][2] - low - high;
+    if (x == y) continue;
+    auto joined = [&](const std::vector<uint32_t>& around, uint32_t end, std::vector<uint32_t>& to) {
+      to.clear();
+      for (uint32_t i : around)
+        for (uint32_t v : tris[i])
+          if (v != end) to.push_back(v);
+      std::sort(to.begin(), to.end());
+      to.erase(std::unique(to.begin(), to.end()), to.end());
+    };
+    joined(aroundLow, low, joinedLow);
+    joined(aroundHigh, high, joinedHigh);
+    size_t shared = 0;
+    bool link = true;
+    for (uint32_t v : joinedLow)
+      if (std::binary_search(joinedHigh.begin(), joinedHigh.end(), v)) {
+        ++shared;
+        link &= v == x || v == y;
+      }
+    // Otherwise the point is one vertex again, and its fans are parted
+    // anew below, as the pairing parts them.
+    if (!link || shared > 2) again = true;
+    dead[along[0]] = dead[along[1]] = 1;
+    for (uint32_t i : aroundHigh)
+      for (uint32_t& v : tris[i])
+        if (v == high) v = low;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < tris.size(); ++i)
+    if (!dead[i]) tris[kept++] = tris[i];
+  tris.resize(kept);
+  if (!again) return true;
+  thread_local std::vector<uint32_t> partner;
+  pairEdgeUses(*out, partner);
+  if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
+  splitSharedVertices(out, partner);
+  slitSharedEdges(out, partner);
+  return true;
 }
 
 // Faces whose corner opposite their longest edge lies within the rounding of
@@ -1942,10 +2068,106 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     kwCrossVectors(&n, &ab, &ac);
     return n;
   };
+  // A needle (c, a, b), c between a and b, whose turn would make an edge
+  // c-d the surface already has: the surface folds over itself there (the
+  // faces about c from b round to d lie under the face (b, a, d) across the
+  // needle, to the rounding). The needle, that face and the faces about c
+  // from b to d cover what (c, a, d) and a fan about d over b .. d cover, as
+  // their borders are the same: those take their place where no edge of the
+  // fan is one the surface already has, none lies in line, and the volume
+  // moves by no more than 8 units times their area (two fewer faces; nothing
+  // moves).
+  std::vector<uint8_t> gone;
+  thread_local std::vector<uint32_t> fan, ring, cancel;
+  constexpr uint32_t kNone = UINT32_MAX;
+  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d) {
+    fan.clear();
+    ring.assign(1, b);
+    for (uint32_t x = b; x != d;) {
+      auto next = uses.find(key(c, x));
+      if (next == uses.end() || fan.size() >= 8 || next->second == i || next->second == j) return;
+      const auto& t = tris[next->second];
+      x = t[0] + t[1] + t[2] - c - x;
+      if (x == a) return;
+      fan.push_back(next->second);
+      ring.push_back(x);
+    }
+    // ring: b, x1, .., d. The fan about d: (d, ring[k], ring[k + 1]) short of d.
+    for (size_t k = 0; k + 2 < ring.size(); ++k)
+      if (kwPointsInLine(&points[d], &points[ring[k]], &points[ring[k + 1]])) return;
+    if (kwPointsInLine(&points[c], &points[a], &points[d])) return;
+    // A face of the fan about d that the surface already has facing the
+    // other way (the fold goes on past d) cancels it; no other face may
+    // hold an edge of the fan.
+    cancel.assign(ring.size(), kNone);
+    auto given = [&](uint32_t t) {
+      if (t == i || t == j || (!gone.empty() && gone[t])) return true;
+      return std::find(fan.begin(), fan.end(), t) != fan.end();
+    };
+    for (uint32_t t = 0; t < tris.size(); ++t) {
+      if (given(t)) continue;
+      const auto& f = tris[t];
+      for (size_t k = 0; k + 2 < ring.size(); ++k)
+        for (uint32_t e = 0; e < 3; ++e)
+          if (f[e] == d && f[(e + 1) % 3] == ring[k + 1] && f[(e + 2) % 3] == ring[k]) cancel[k] = t;
+    }
+    for (uint32_t t = 0; t < tris.size(); ++t) {
+      if (given(t) || std::find(cancel.begin(), cancel.end(), t) != cancel.end()) continue;
+      const auto& f = tris[t];
+      for (size_t k = 1; k + 1 < ring.size(); ++k)
+        for (uint32_t e = 0; e < 3; ++e)
+          if ((f[e] == d && f[(e + 1) % 3] == ring[k]) || (f[e] == ring[k] && f[(e + 1) % 3] == d)) return;
+    }
+    auto volume = [&](uint32_t p, uint32_t q, uint32_t r) {
+      Vector u, v, w, n;
+      kwSubtractVectors(&u, &points[p], &points[c]);
+      kwSubtractVectors(&v, &points[q], &points[c]);
+      kwSubtractVectors(&w, &points[r], &points[c]);
+      kwCrossVectors(&n, &v, &w);
+      return kwDotVectors(&u, &n) / 6;
+    };
+    double before = 0, after = volume(c, a, d), area = 0;
+    for (uint32_t t : {i, j}) before += volume(tris[t][0], tris[t][1], tris[t][2]);
+    for (uint32_t t : fan) before += volume(tris[t][0], tris[t][1], tris[t][2]);
+    for (uint32_t t : {i, j}) {
+      const Vector n = normalOf(tris[t][0], tris[t][1], tris[t][2]);
+      area += std::sqrt(kwSquaredLength(&n)) / 2;
+    }
+    for (uint32_t t : fan) {
+      const Vector n = normalOf(tris[t][0], tris[t][1], tris[t][2]);
+      area += std::sqrt(kwSquaredLength(&n)) / 2;
+    }
+    for (size_t k = 0; k + 2 < ring.size(); ++k) after += volume(d, ring[k], ring[k + 1]);
+    if (!(std::fabs(after - before) <= 2 * roundingOf({&points[a], &points[b], &points[c], &points[d]}) * area))
+      return;
+    // The faces given up: the needle, the face across and the fan about c;
+    // the first fan.size() take the new faces, the last two go.
+    fan.push_back(i);
+    fan.push_back(j);
+    for (uint32_t t : fan)
+      for (uint32_t e = 0; e < 3; ++e) uses.erase(key(tris[t][e], tris[t][(e + 1) % 3]));
+    if (gone.empty()) gone.assign(tris.size(), 0);
+    tris[fan[0]] = {c, a, d};
+    for (size_t k = 0; k + 2 < ring.size(); ++k) {
+      tris[fan[k + 1]] = {d, ring[k], ring[k + 1]};
+      if (cancel[k] == kNone) continue;
+      gone[fan[k + 1]] = gone[cancel[k]] = 1;
+      for (uint32_t e = 0; e < 3; ++e) uses.erase(key(tris[cancel[k]][e], tris[cancel[k]][(e + 1) % 3]));
+    }
+    for (size_t k = fan.size() - 2; k < fan.size(); ++k) gone[fan[k]] = 1;
+    for (size_t k = 0; k + 2 < fan.size(); ++k) {
+      if (gone[fan[k]]) continue;
+      const auto& t = tris[fan[k]];
+      for (uint32_t e = 0; e < 3; ++e) uses[key(t[e], t[(e + 1) % 3])] = fan[k];
+      for (uint32_t v : t) near[v] = 1;
+      if (sliverCorner(t) >= 0) queue.push_back(fan[k]);
+    }
+  };
   size_t budget = 4 * queue.size() + 16;
   while (!queue.empty() && budget-- > 0) {
     const uint32_t i = queue.back();
     queue.pop_back();
+    if (!gone.empty() && gone[i]) continue;
     const int m = sliverCorner(tris[i]);
     if (m < 0 || !inside(tris[i])) continue;
     const uint32_t c = tris[i][m], a = tris[i][(m + 1) % 3], b = tris[i][(m + 2) % 3];
@@ -1954,12 +2176,20 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     const uint32_t j = across->second;
     const auto& n = tris[j];
     const uint32_t d = n[0] + n[1] + n[2] - a - b;
-    if (d == c || uses.count(key(c, d)) || uses.count(key(d, c))) continue;
-    if (sliverCorner({a, b, d}) >= 0 || kwPointsInLine(&points[c], &points[a], &points[d]) ||
+    if (d == c) continue;
+    // A needle's corner c lies on the edge a-b: the two new faces cut the
+    // face across exactly in two, whatever its shape, so a needle turns
+    // even against a sliver (into two faces not in line).
+    const bool needle = kwPointsInLine(&points[c], &points[a], &points[b]);
+    if (uses.count(key(c, d)) || uses.count(key(d, c))) {
+      if (needle) foldOnto(i, j, c, a, b, d);
+      continue;
+    }
+    if ((!needle && sliverCorner({a, b, d}) >= 0) || kwPointsInLine(&points[c], &points[a], &points[d]) ||
         kwPointsInLine(&points[c], &points[d], &points[b]))
       continue;
     const Vector was = normalOf(b, a, d), first = normalOf(c, a, d), second = normalOf(c, d, b);
-    if (!(kwDotVectors(&was, &first) > 0) || !(kwDotVectors(&was, &second) > 0)) continue;
+    if (!needle && (!(kwDotVectors(&was, &first) > 0) || !(kwDotVectors(&was, &second) > 0))) continue;
     for (const auto& t : {tris[i], tris[j]})
       for (uint32_t k = 0; k < 3; ++k) uses.erase(key(t[k], t[(k + 1) % 3]));
     tris[i] = {c, a, d};
@@ -1968,7 +2198,21 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
       for (uint32_t k = 0; k < 3; ++k) uses[key(tris[t][k], tris[t][(k + 1) % 3])] = t;
       if (sliverCorner(tris[t]) >= 0) queue.push_back(t);
     }
+    // A sliver beside them (a needle whose face across was one of the two)
+    // has a new face across: it is looked at again.
+    for (uint32_t t : {i, j})
+      for (uint32_t k = 0; k < 3; ++k) {
+        auto beside = uses.find(key(tris[t][(k + 1) % 3], tris[t][k]));
+        if (beside != uses.end() && beside->second != i && beside->second != j &&
+            sliverCorner(tris[beside->second]) >= 0)
+          queue.push_back(beside->second);
+      }
   }
+  if (gone.empty()) return;
+  size_t kept = 0;
+  for (size_t t = 0; t < tris.size(); ++t)
+    if (!gone[t]) tris[kept++] = tris[t];
+  tris.resize(kept);
 }
 }  // namespace
 
@@ -2006,6 +2250,13 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // operations).
   if (std::abs(both) == 1) joinFlatFaces(r, flat);
   const int own[2] = {first, second};
+  // The faces' pieces are triangulated with the points within the rounding
+  // of one another made one (the crossings and the counts above still see
+  // the positions they were decided from).
+  thread_local std::vector<Vector> snapped;
+  thread_local std::vector<uint32_t> samePoint;
+  snapped = out->points;
+  snapPointsWithinTheRounding(snapped, r.secondFirst, operandPoints, samePoint);
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
     windings(r, xs, work);
@@ -2059,6 +2310,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
         addPieces(f);
       }
       if (joining) passDroppedPoints(work.edges, flat.dropped);
+      mergeEdgesAtOnePoint(work.edges, samePoint);
       if (work.edges.empty()) continue;
       if (!linkLoops(work, out->points.size())) return refuse();
       if (work.loops.empty()) continue;
@@ -2069,7 +2321,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       if (reversed) normal = Vector{-normal.x, -normal.y, -normal.z, 0};
       // The loops' edges, and no other, are the border of the triangles,
       // whatever the positions: the face stays joined to its neighbours.
-      if (!kwTriangulateLoops(out->points.data(), out->points.size(), work.loops, normal, &out->triangles))
+      if (!kwTriangulateLoops(snapped.data(), snapped.size(), work.loops, normal, &out->triangles))
         return refuse();
     }
   }
@@ -2079,7 +2331,15 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   flat.letGoIfLarge();
   kwLetGoIfLarge(r.directions);
   kwLetGoIfLarge(r.edgeDone);
-  snapPointsWithinTheRounding(out, r.secondFirst, operandPoints);
+  std::copy(snapped.begin(), snapped.end(), out->points.begin());
+  kwLetGoIfLarge(snapped);
+  // Pieces that meet at a point made one may be triangulated with a face
+  // there and back through it (two corners the same point): such a face
+  // covers nothing and its other two edges run each way once.
+  out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),
+                                      [](const auto& t) { return t[0] == t[1] || t[1] == t[2] || t[2] == t[0]; }),
+                       out->triangles.end());
+
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
   LargeBuffers buffers(partner);
@@ -2094,6 +2354,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   kwSplitNeedles(out->points.data(), &out->triangles);
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
+  if (!collapseEdgesOfNoLength(out)) return refuse();
   turnSliverEdges(out, r.secondFirst);
   return true;
 }

@@ -49,7 +49,13 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 // shared by the operands leave the result or stay in it once), made once
 // and shared by every face that uses it; the winding numbers follow from
 // one exact count per connected part, carried along the edges
-// through the signed crossings. So each face's pieces close into loops by
+// through the signed crossings. Before the pieces are triangulated, points
+// within the rounding of one another become one position (the first solid's
+// vertex, else the second's, else the first made point by position; 4 units
+// in the last place of the largest coordinate of the points concerned), and
+// each face's pieces see them as one point: edges of no length go, an edge
+// the face runs along both ways goes both ways, and a piece pinched at such
+// a point is two pieces there. So each face's pieces close into loops by
 // their topology alone, and the loops are triangulated keeping every
 // vertex and edge.
 //
@@ -57,9 +63,8 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 // each keeping every edge used once each way (the tolerance each uses in
 // brackets; "units" are units in the last place of the largest coordinate of
 // the points concerned):
-//  1. Points within the rounding of one another become one position: the
-//     first solid's vertex, else the second's, else the first made point by
-//     position (4 units).
+//  1. Faces with a corner twice (a piece triangulated through a point made
+//     one) go (none).
 //  2. Points at one position become one vertex, faces that repeat a vertex
 //     go, opposite faces on the same three vertices cancel (none: exact
 //     equality).
@@ -76,10 +81,21 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     face about them stays within 2 units of its four points, widened by
 //     their barycentric weights, at most 16 units of the operands' largest
 //     coordinate; a bend is a turn of 1e-3 of a radian or 16 units off).
-//  8. A face (not of the first solid's vertices alone) whose corner
+//  8. An edge between two copies of one point (two fans of a point where
+//     parts met, joined again by a stage above), whose two faces are
+//     needles, collapses: its two faces go and the copies are one vertex;
+//     where other points than the two faces' far corners are joined to
+//     both, the fans about it are paired and parted again as in stage 4
+//     (none: exact equality).
+//  9. A face (not of the first solid's vertices alone) whose corner
 //     opposite its longest edge lies within 4 units of that edge, needles
-//     among them, has that edge turned into the one across (4 units, as in
-//     stage 1).
+//     among them, has that edge turned into the one across (4 units, as
+//     for the points made one before the triangulation; a needle even
+//     where the face across is a sliver, as it cuts that face exactly in
+//     two); a needle whose
+//     turn would make an edge the surface has (it folds over itself there)
+//     and the faces it lies under are triangulated again from their border
+//     (the volume moving by at most 8 units times their area).
 // Crossings that do not pair up, pieces that do not close into loops and
 // edge uses without a partner cannot happen for closed operands; where they
 // do (an open operand), kwCombineSolids gives false and no surface, never an

@@ -15,6 +15,7 @@
 #include "geometry/bounds.h"
 #include "geometry/face.h"
 #include "geometry/list.h"
+#include "geometry/matrix.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"
 #include "geometry/solid_boolean.h"
@@ -190,9 +191,16 @@ Solid *frameProfile(int32_t style, const Sizes &s, Outer outer, Inner inner) {
 
 // Stands a flat profile (outline in x-y, thickness along z) up in the wall:
 // the turn by +90 degrees about x maps (x, y, z) to (x, -z, y); then the move.
+// The turn is exact (its matrix holds 0 and 1 only): turned by the rounded
+// right angle (its cosine 6e-17), a hole's faces would lie a hair off the
+// wall's faces, and cutting it would leave sheets that thin in the wall.
 Solid *standUp(Solid *s, double dx, double dy, double dz) {
   if (!s) return nullptr;
-  kwRotateSolid(s, kwPi / 2, 0, 0);
+  Matrix turn;
+  kwRotationMatrix(&turn, kwPi / 2, 0, 0);
+  for (auto &row : turn.m)
+    for (double &v : row) v = std::round(v);
+  kwTransformSolid(s, &turn);
   kwTranslateSolid(s, dx, dy, dz);
   return s;
 }

@@ -124,6 +124,11 @@ std::vector<Case> Cases() {
       {"BoxesSharingAFace", [] { return kwNewBox(1, 1, 1, 0); }, [] { return Moved(kwNewBox(1, 1, 1, 0), 0.5, 0.25, 1); }},
       {"ConeThroughSphere", [] { return kwNewSphere(1, 24, 12); },
        [] { return Moved(kwNewCone(3, 0.5, 16), 0, 0, -1.5); }},
+      // Each ring of one lies in the plane of a ring of the other, their
+      // edges crossing; about the poles every other fan of faces is the
+      // other sphere's, all meeting at the one pole.
+      {"SphereAndItselfTurnedHalfAStep", [] { return kwNewSphere(1, 48, 24); },
+       [] { return Turned(kwNewSphere(1, 48, 24), 0, 0, kPi / 48); }},
   };
 }
 
@@ -153,14 +158,6 @@ TEST_P(BooleanPositions, EveryResultIsCleanWhenVerticesAreMatchedByPosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BooleanPositions, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Not yet: the rings next to the poles lie in one plane, each ring's edges
-// crossing the other's; the two crossings at each place are one point, but
-// the faces about it pass through it twice (edges used twice each way).
-INSTANTIATE_TEST_SUITE_P(DISABLED_RingsInOnePlane, BooleanPositions,
-                         ::testing::Values(Case{"SphereAndItselfTurnedHalfAStep", [] { return kwNewSphere(1, 48, 24); },
-                                                [] { return Turned(kwNewSphere(1, 48, 24), 0, 0, kPi / 48); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

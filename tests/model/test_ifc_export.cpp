@@ -15,6 +15,7 @@
 #include "model/ifc_export.h"
 #include "model/user.h"
 #include "tests/model/exchange_fixture.h"
+#include "tests/model/web_ifc_measure.h"
 
 namespace {
 
@@ -219,41 +220,14 @@ const alphabet = '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz
   }
   const volumes = [];
   api.StreamAllMeshes(model, mesh => {
-    let volume = 0;
-    const edges = new Map();
-    for (let g = 0; g < mesh.geometries.size(); g++) {
-      const placed = mesh.geometries.get(g);
-      const geometry = api.GetGeometry(model, placed.geometryExpressID);
-      const v = api.GetVertexArray(geometry.GetVertexData(), geometry.GetVertexDataSize());
-      const ix = api.GetIndexArray(geometry.GetIndexData(), geometry.GetIndexDataSize());
-      const m = placed.flatTransformation;
-      const p = k => {
-        const x = v[6 * k], y = v[6 * k + 1], z = v[6 * k + 2];
-        return [m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
-                m[2] * x + m[6] * y + m[10] * z + m[14]].map(c => Math.round(c * 1e6) / 1e6);
-      };
-      for (let t = 0; t < ix.length; t += 3) {
-        const [a, b, c] = [p(ix[t]), p(ix[t + 1]), p(ix[t + 2])];
-        volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                   a[2] * (b[0] * c[1] - b[1] * c[0])) / 6;
-        for (const [u, w] of [[a, b], [b, c], [c, a]]) {
-          const key = u.join() + '>' + w.join();
-          edges.set(key, (edges.get(key) || 0) + 1);
-        }
-      }
-    }
-    let closed = true;
-    for (const [key, n] of edges) {
-      const [u, w] = key.split('>');
-      if (n !== 1 || edges.get(w + '>' + u) !== 1) closed = false;
-    }
+    const {closed, volume} = measure(api, model, mesh);
     volumes.push(api.GetLineType(model, mesh.expressID) === W.IFCBUILDINGELEMENTPROXY && closed
                      ? Math.abs(volume).toFixed(6) : 'open ' + mesh.expressID);
   });
   out.push(volumes.sort().join(' '));
   console.log(out.join('\n'));
 })();
-)JS");
+)JS" + std::string(kWebIfcMeasure));
   const std::string got = run("NODE_PATH=" + std::string(modules) + " node '" + script + "' '" + path + "' 2>&1");
   // web-ifc scales the millimetres of the file to metres.
   EXPECT_EQ(got, "1.000000 6.000000\n");

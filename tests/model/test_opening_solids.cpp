@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,12 @@
 #include "geometry/solid_boolean.h"
 #include "model/opening.h"
 #include "model/document.h"
+#include "model/ifc_export.h"
 #include "model/mesh_exchange.h"
 #include "model/opening_solids.h"
 #include "model/settings.h"
 #include "tests/model/element_fixture.h"
+#include "tests/model/web_ifc_measure.h"
 
 namespace {
 
@@ -321,53 +324,137 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// The frame and glazing of every style, and a wall with the three holes cut
-// from it, moved into place as solid generation moves them, exported to STL
-// and read back by admesh (the reader matches vertices by position, as every
-// STL reader does): nothing to repair (no degenerate facet, no edge to join,
-// no facet to reverse) and the volumes kept. Arched
-// frames had faces whose corners a rounding apart became one once moved.
-TEST_F(OpeningSolidsTest, EveryStyleExportsToStlThatReadsBackClean) {
-  Solid *wall = kwNewBox(4, 0.3, 2.5, 0);
-  ASSERT_NE(wall, nullptr);
-  for (int32_t style : {0, 1, 2}) {
-    Opening *o = newOpening(0.8, 0.9, 0.08, 0.02, style);
+// Holes of two styles touching along an edge, each standing inside the wall:
+// the wall less them has the area of its faces computed from the exact
+// shapes (the wall's six faces, less each hole's outline on its two faces,
+// plus each hole's sides), whether they are cut one after the other in
+// either order or united first. A hole whose faces lay a hair off the
+// wall's faces (stood up by a rounded right angle) left sheets that thin,
+// whose two sides counted: the three results differed from one another and
+// from the reference by up to 2.8 m2, at the right volume.
+TEST_F(OpeningSolidsTest, TouchingHolesLeaveTheAreaOfTheExactShapes) {
+  const double thickness = 0.3;
+  struct Placed {
+    int32_t style;
+    double start, end, sill, height;
+  };
+  const Placed placed[] = {{2, 3, 4, 0.2, 2.1}, {1, 4, 5, 1, 1}};
+  Solid *holes[2] = {};
+  double reference = 2 * (10 * thickness + 10 * 3 + thickness * 3);
+  for (int k = 0; k < 2; k++) {
+    const Placed &at = placed[k];
+    Opening *o = newOpening(at.end - at.start, at.height, 0.1, 0.02, at.style);
     Parts p;
     vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
-    ASSERT_TRUE(p.hole && p.frame && p.glazing) << "style " << style;
-    for (Solid *part : {p.hole, p.frame, p.glazing}) kwTranslateSolid(part, 0.2 + 1.2 * style, 0, 1.1);
-    Solid *cut = kwSubtractSolids(wall, p.hole);
-    ASSERT_NE(cut, nullptr) << "style " << style;
-    kwFreeSolid(wall);
-    wall = cut;
-    for (Solid **part : {&p.frame, &p.glazing}) {
-      mmAppendItem(vlVelor->solids, *part);
-      *part = nullptr;
+    ASSERT_NE(p.hole, nullptr);
+    holes[k] = p.hole;
+    p.hole = nullptr;
+    kwTranslateSolid(holes[k], at.start, 0, at.sill);
+    // A prism through the wall: its outline is its volume over the
+    // thickness, its sides the rest of its area.
+    const double outline = kwSolidVolume(holes[k]) / thickness;
+    reference += -2 * outline + (kwSolidArea(holes[k]) - 2 * outline);
+  }
+  Solid *wall = kwNewBox(10, thickness, 3, 0);
+  Solid *united = kwUnionSolids(holes[0], holes[1]);
+  ASSERT_NE(united, nullptr);
+  Solid *firstThen = kwSubtractSolids(wall, holes[0]);
+  Solid *secondThen = kwSubtractSolids(wall, holes[1]);
+  ASSERT_TRUE(firstThen && secondThen);
+  struct Result {
+    const char *what;
+    Solid *s;
+  } results[] = {{"united, then cut", kwSubtractSolids(wall, united)},
+                 {"arched, then round", kwSubtractSolids(firstThen, holes[1])},
+                 {"round, then arched", kwSubtractSolids(secondThen, holes[0])}};
+  const double volume = 10 * thickness * 3 - kwSolidVolume(holes[0]) - kwSolidVolume(holes[1]);
+  for (const Result &r : results) {
+    ASSERT_NE(r.s, nullptr) << r.what;
+    EXPECT_EQ(kwCheckSolid(r.s), 1) << r.what;
+    EXPECT_NEAR(kwSolidVolume(r.s), volume, 1e-9) << r.what;
+    EXPECT_NEAR(kwSolidArea(r.s), reference, 1e-9) << r.what;
+    kwFreeSolid(r.s);
+  }
+  for (Solid *s : {wall, united, firstThen, secondThen, holes[0], holes[1]}) kwFreeSolid(s);
+}
+
+// The frame and glazing of every style, and a wall with the three holes cut
+// from it, moved into place as solid generation moves them and given to the
+// document (the test takes them back with takeSolidsBack). Arched frames had
+// faces whose corners a rounding apart became one once moved.
+class EveryStyleExported : public OpeningSolidsTest {
+ protected:
+  void SetUp() override {
+    OpeningSolidsTest::SetUp();
+    Solid *wall = kwNewBox(4, 0.3, 2.5, 0);
+    ASSERT_NE(wall, nullptr);
+    for (int32_t style : {0, 1, 2}) {
+      Opening *o = newOpening(0.8, 0.9, 0.08, 0.02, style);
+      Parts p;
+      vlMakeOpeningSolids(o, &p.hole, &p.frame, &p.glazing);
+      ASSERT_TRUE(p.hole && p.frame && p.glazing) << "style " << style;
+      for (Solid *part : {p.hole, p.frame, p.glazing}) kwTranslateSolid(part, 0.2 + 1.2 * style, 0, 1.1);
+      Solid *cut = kwSubtractSolids(wall, p.hole);
+      ASSERT_NE(cut, nullptr) << "style " << style;
+      kwFreeSolid(wall);
+      wall = cut;
+      for (Solid **part : {&p.frame, &p.glazing}) {
+        mmAppendItem(vlVelor->solids, *part);
+        *part = nullptr;
+      }
     }
+    mmAppendItem(vlVelor->solids, wall);
+    for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
+      Solid *s = static_cast<Solid *>(n->item);
+      kwTranslateSolid(s, 4.4, 0.25, 1.1);
+      volumes.push_back(kwSolidVolume(s));
+      faces.push_back(s->faces->count);
+    }
+    ASSERT_NE(mkdtemp(folder), nullptr);
   }
-  mmAppendItem(vlVelor->solids, wall);
+
+  void TearDown() override {
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+    // The document's solids are the test's own: the document leaves them to
+    // whoever made them.
+    while (vlVelor->solids->last) {
+      kwFreeSolid(static_cast<Solid *>(vlVelor->solids->last->item));
+      mmRemoveLast(vlVelor->solids);
+    }
+    OpeningSolidsTest::TearDown();
+  }
+
+  // What the command prints, stdout and stderr together.
+  static std::string run(const std::string &command) {
+    std::string out;
+    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    pclose(pipe);
+    return out;
+  }
+
+  static std::wstring wide(const std::string &path) { return std::wstring(path.begin(), path.end()); }
+
+  char folder[32] = "/tmp/kv_openings_XXXXXX";
   std::vector<double> volumes;
-  for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
-    Solid *s = static_cast<Solid *>(n->item);
-    kwTranslateSolid(s, 4.4, 0.25, 1.1);
-    volumes.push_back(kwSolidVolume(s));
-  }
-  char folder[] = "/tmp/kv_openings_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::vector<uint32_t> faces;
+};
+
+// Read back by admesh (the reader matches vertices by position, as every STL
+// reader does): nothing to repair (no degenerate facet, no edge to join, no
+// facet to reverse) and the volumes kept.
+TEST_F(EveryStyleExported, ToStlThatReadsBackClean) {
   const std::string base = std::string(folder) + "/o";
-  ASSERT_EQ(vlExportStl(std::wstring(base.begin(), base.end()).c_str()), 1);
+  ASSERT_EQ(vlExportStl(wide(base).c_str()), 1);
   const std::regex repaired("(Degenerate facets|Edges fixed|Facets removed|Facets added|Facets reversed|"
                             "Backwards edges) +: +([0-9]+)");
   const std::regex disconnected("Facets with [0-9]+ disconnected edges? +: +([0-9]+)");
   const std::regex volume("Volume +: +([-0-9.]+)");
   for (size_t k = 0; k < volumes.size(); ++k) {
     const std::string name = base + std::to_string(k) + ".stl";
-    std::string out;
-    FILE *pipe = popen(("admesh '" + name + "' 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-    pclose(pipe);
+    const std::string out = run("admesh '" + name + "'");
     int lines = 0;
     for (auto it = std::sregex_iterator(out.begin(), out.end(), repaired); it != std::sregex_iterator(); ++it, ++lines)
       EXPECT_EQ((*it)[2].str(), "0") << name << ": " << (*it)[1];
@@ -378,13 +465,53 @@ TEST_F(OpeningSolidsTest, EveryStyleExportsToStlThatReadsBackClean) {
     ASSERT_TRUE(std::regex_search(out, m, volume)) << out;
     EXPECT_NEAR(std::stod(m[1]), volumes[k], 1e-4 * volumes[k] + 1e-6) << name;
   }
-  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
-  // The document's solids are the test's own: the document leaves them to
-  // whoever made them.
-  while (vlVelor->solids->last) {
-    kwFreeSolid(static_cast<Solid *>(vlVelor->solids->last->item));
-    mmRemoveLast(vlVelor->solids);
+}
+
+// Read back by web-ifc (the IFC reader of many viewers, from npm), which
+// drops a triangle whose corners it finds in line or at one place: every
+// proxy keeps every triangle of its solid, its mesh is closed when vertices
+// are matched by position, and it holds the solid's volume. An arched frame
+// lost 4 triangles.
+TEST_F(EveryStyleExported, ToIfcThatWebIfcReadsWhole) {
+  const std::string path = std::string(folder) + "/model.ifc", script = std::string(folder) + "/read.js";
+  ASSERT_EQ(vlExportIfc(wide(path).c_str()), 1);
+  FILE *f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(R"JS(
+const fs = require('fs');
+const W = require('web-ifc');
+(async () => {
+  const api = new W.IfcAPI();
+  await api.Init();
+  const model = api.OpenModel(new Uint8Array(fs.readFileSync(process.argv[2])));
+  const proxies = [];
+  api.StreamAllMeshes(model, mesh => {
+    if (api.GetLineType(model, mesh.expressID) !== W.IFCBUILDINGELEMENTPROXY) return;
+    const {triangles, closed, volume} = measure(api, model, mesh);
+    proxies.push([mesh.expressID, triangles + ' ' + (closed ? 'closed' : 'open') + ' ' + Math.abs(volume)]);
+  });
+  proxies.sort((x, y) => x[0] - y[0]);
+  console.log(proxies.map(x => x[1]).join('\n'));
+})();
+)JS",
+             f);
+  std::fputs(kWebIfcMeasure, f);
+  std::fclose(f);
+  const std::string got =
+      run("NODE_PATH=/usr/local/lib/kv-node/node_modules node '" + script + "' '" + path + "'");
+  std::istringstream lines(got);
+  for (size_t k = 0; k < volumes.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "solid " << k << " of the file:\n" << got);
+    uint32_t triangles = 0;
+    std::string closed;
+    double volume = -1;
+    ASSERT_TRUE(lines >> triangles >> closed >> volume);
+    EXPECT_EQ(triangles, faces[k]);
+    EXPECT_EQ(closed, "closed");
+    EXPECT_NEAR(volume, volumes[k], 1e-4 * volumes[k] + 1e-6);
   }
+  std::string more;
+  EXPECT_FALSE(lines >> more) << got;
 }
 
 }  // namespace

@@ -319,9 +319,16 @@ TEST_F(SolidGenerationTest, TheCheckerRefusesInsideOutAndNaNBuildingSolids) {
       {"wall", [](SolidGenerationTest *t, Floor *f) { t->wall(f, {0, 0, 0, 1}, {5, 0, 0, 1}); }, nullptr},
       {"wall of negative height",
        [](SolidGenerationTest *t, Floor *f) { t->wall(f, {0, 0, 0, 1}, {5, 0, 0, 1}, -3); }, "inside out"},
+      // Stood up by an exact turn, its parts hold finite numbers only.
       {"opening of height 1e308",
        [](SolidGenerationTest *t, Floor *f) {
          t->opening(t->wall(f, {0, 0, 0, 1}, {5, 0, 0, 1}), 1, 2)->height = 1e308;
+       },
+       nullptr},
+      // The volume of its parts is past the largest number.
+      {"opening 1e308 wide and high",
+       [](SolidGenerationTest *t, Floor *f) {
+         t->opening(t->wall(f, {0, 0, 0, 1}, {5, 0, 0, 1}), 1, 1e308)->height = 1e308;
        },
        "not a number"},
       {"inside-out script and 3-D file solids",
