@@ -146,7 +146,9 @@ std::wstring drawDiagram(kvChartPainter &painter, int w, int h, const std::vecto
 
 void showProgress(int percent) {
   kvDesk *desk = kvGetDesk();
-  wxGauge *gauge = desk ? desk->GetGauge() : nullptr;
+  // While the main window is being destroyed (the application ends with a
+  // mask still computed) its status bar and gauge may already be gone.
+  wxGauge *gauge = desk && !desk->IsBeingDeleted() ? desk->GetGauge() : nullptr;
   if (gauge && percent >= 0 && percent <= gauge->GetRange() && gauge->GetValue() != percent) gauge->SetValue(percent);
 }
 

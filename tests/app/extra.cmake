@@ -340,3 +340,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_page_layout PROPERTIES
     TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The sun-mask page computing for a building while the document is replaced
+# and while the application ends.
+kv_app_test_program(velor_app_mask_exit_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_mask_exit.cpp)
+target_compile_definitions(velor_app_mask_exit_tests PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(KV_XVFB_RUN)
+  add_test(NAME app_mask_exit COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_mask_exit_tests>)
+  set_tests_properties(app_mask_exit PROPERTIES
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

@@ -151,6 +151,13 @@ class GridPages : public ::testing::Test {
 
 TEST_F(GridPages, ShowWholeHeadersInANewDocument) { checkEveryPath(L"Crane"); }
 
+TEST_F(GridPages, ShowWholeHeadersWithABuilding) {
+  const std::wstring path = wxString::FromUTF8(KV_SOURCE_DIR "/docs/main-window.kvx").ToStdWstring();
+  ASSERT_TRUE(kvRunImport(kvImportKvx, path.c_str()));
+  kvRefreshViews(775, 2);
+  checkEveryPath(L"Scaffold");
+}
+
 
 namespace {
 
@@ -340,12 +347,4 @@ TEST_F(GridPages, LegendRowsCrossPathsOnlyWithoutAClearPlace) {
                                  << kLanguageNames[language] << ", " << W << " x " << H << ")";
       }
     }
-}
-
-// Last: the building makes the mask page slow to compute.
-TEST_F(GridPages, ShowWholeHeadersWithABuilding) {
-  const std::wstring path = wxString::FromUTF8(KV_SOURCE_DIR "/docs/main-window.kvx").ToStdWstring();
-  ASSERT_TRUE(kvRunImport(kvImportKvx, path.c_str()));
-  kvRefreshViews(775, 2);
-  checkEveryPath(L"Scaffold");
 }
