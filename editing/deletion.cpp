@@ -583,6 +583,22 @@ int vlDeleteTool() {
   return 0;
 }
 
+bool vlCornerRemovalRefused(const ObjectHeader *element, uint32_t index) {
+  if (vlObjectType(element) != vlTypeSlab) return false;
+  const Polyline *outline = vlVertexOutline(element);
+  if (!outline || !outline->coordinates || index >= outline->coordinates->count) return false;
+  if (outline->coordinates->count <= 3) return true;
+  // Judged on a copy, so that a refused removal never touches the slab nor
+  // enters the history. A copy that cannot be made refuses.
+  Polyline *without = kwCopyPolyline(outline);
+  if (!without) return true;
+  kwFreeCoordinate(mmNthItem(without->coordinates, index));
+  mmRemoveAt(without->coordinates, index);
+  const bool worse = vlOutlineFault(without) > vlOutlineFault(outline);
+  kwFreePolyline(without);
+  return worse;
+}
+
 int vlDeleteVertexTool() {
   Document *d = vlVelor;
   switch (d->phase) {
@@ -618,6 +634,12 @@ int vlDeleteVertexTool() {
           outline->coordinates->count <= 2) {
         kvShowStatus(64, "");
         vertexPress = VertexPress();
+        break;
+      }
+      if (vlCornerRemovalRefused(e, static_cast<uint32_t>(vertexPress.index))) {
+        kvShowStatus(1200, "");
+        vertexPress = VertexPress();
+        d->currentAction = 45;
         break;
       }
       if (d->connected) {

@@ -4,6 +4,8 @@
 // path, or of a slab outline without holes, that has more than two points.
 #pragma once
 
+#include <cstdint>
+
 struct List;
 struct Transaction;
 
@@ -15,6 +17,15 @@ int vlDeleteTool();
 // On release removes the pressed vertex of a path or slab outline (type 46),
 // then hands back to the delete tool.
 int vlDeleteVertexTool();
+
+struct ObjectHeader;
+// True when removing the corner at `index` of a slab's outline is refused:
+// the outline would keep fewer than three corners, or be worse than it was by
+// the rule every entry keeps outlines by (vlOutlineFault: a corner left on
+// the corner beside it, or an outline that had an area left without one).
+// Always false for other elements and for an index past the end. The
+// delete-vertex tool and the vertex-removal primitive both ask it.
+bool vlCornerRemovalRefused(const ObjectHeader *element, uint32_t index);
 
 // Takes out of `gathered` (and unselects) the items a deletion never removes,
 // showing each one's text; sets *anyRefused when one was there.

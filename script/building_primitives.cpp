@@ -593,10 +593,15 @@ Cell *knRemoveVertexProc(Cell *a) {
   long long index;
   if (!element || !integer_argument(a, 1, &index)) return false_cell;
   Polyline *polyline = vertex_polyline(element);
-  // A slab outline keeps at least three vertices and a path one.
-  uint32_t least = vlObjectType(element) == vlTypeSlab ? 3 : 1;
-  if (!polyline || index < 0 || index >= polyline->coordinates->count || polyline->coordinates->count <= least)
+  if (!polyline || index < 0 || index >= polyline->coordinates->count) return false_cell;
+  // A path keeps one vertex at least. A slab outline keeps three, and a
+  // removal that leaves a corner on its neighbour or takes away the area the
+  // outline had is refused saying why, the slab and the history untouched.
+  if (vlObjectType(element) != vlTypeSlab && polyline->coordinates->count <= 1) return false_cell;
+  if (vlCornerRemovalRefused(element, static_cast<uint32_t>(index))) {
+    kvShowStatus(1200, "");
     return false_cell;
+  }
   Transaction *t = vlNewTransaction();
   if (!t) return false_cell;
   t->type = 46;

@@ -471,12 +471,13 @@ TEST_F(ModifyTest, ExpansionTable) {
   }
 }
 
-// A slab corner dragged by the expansion tool (48), or a new one inserted
-// and dragged by the vertex tool (28), may not come to lie on the corner
-// beside it (an open of the saved file would drop it) nor leave an outline
-// that had an area without one: the drag ends with the outline as it was,
-// nothing in the history, and the status says why. What is in memory then is
-// what a save and an open give back.
+// A slab corner dragged by the expansion tool (48), a new one inserted and
+// dragged by the vertex tool (28), or one taken away by the delete-vertex
+// tool (46), may not leave a corner on the corner beside it (an open of the
+// saved file would drop it) nor an outline that had an area without one: the
+// edit ends with the outline as it was, nothing in the history, and the
+// status says why. What is in memory then is what a save and an open give
+// back.
 TEST_F(ModifyTest, SlabCornerEditsKeepTheOutlineAsEveryEntryKeepsIt) {
   struct Case {
     const char *name;
@@ -501,6 +502,14 @@ TEST_F(ModifyTest, SlabCornerEditsKeepTheOutlineAsEveryEntryKeepsIt) {
       {"new corner off the edge", 28, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 15, 10, 15, 5, false,
        "(10.000000 10.000000 0.000000)(15.000000 5.000000 0.000000)(20.000000 10.000000 0.000000)"
        "(20.000000 20.000000 0.000000)(10.000000 20.000000 0.000000)"},
+      {"a triangle's corner removed", 46, {{10, 10}, {20, 10}, {15, 15}}, 15, 15, 15, 15, true, ""},
+      {"removal leaving the other corners in line", 46, {{20, 10}, {30, 10}, {20, 20}, {10, 10}}, 20, 20, 20, 20,
+       true, ""},
+      {"a spike's tip removed: its base twice in a row", 46,
+       {{10, 10}, {20, 10}, {20, 20}, {15, 25}, {20, 20}, {10, 20}}, 15, 25, 15, 25, true, ""},
+      {"a gable's tip removed", 46, {{10, 10}, {20, 10}, {20, 20}, {15, 25}, {10, 20}}, 15, 25, 15, 25, false,
+       "(10.000000 10.000000 0.000000)(20.000000 10.000000 0.000000)(20.000000 20.000000 0.000000)"
+       "(10.000000 20.000000 0.000000)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -515,6 +524,10 @@ TEST_F(ModifyTest, SlabCornerEditsKeepTheOutlineAsEveryEntryKeepsIt) {
       event(c.pressX, c.pressY, vlPhaseHover);  // on the edge: the slab tool hands over
       ASSERT_EQ(doc()->currentAction, 28);
       event(c.pressX, c.pressY, vlPhaseHover);
+    } else if (c.tool == 46) {
+      doc()->currentAction = 45;
+      event(c.pressX, c.pressY, vlPhaseHover);  // on a corner: the delete tool hands over
+      ASSERT_EQ(doc()->currentAction, 46);
     } else {
       doc()->currentAction = 48;
       event(c.pressX, c.pressY, vlPhaseHover);
@@ -529,7 +542,7 @@ TEST_F(ModifyTest, SlabCornerEditsKeepTheOutlineAsEveryEntryKeepsIt) {
       EXPECT_EQ(doc()->transactions->count, history) << "nothing to undo or redo";
     } else {
       EXPECT_EQ(polyline(outlineOf(s)), c.after);
-      EXPECT_EQ(lastStatus(), c.tool == 28 ? 373 : 87);
+      EXPECT_EQ(lastStatus(), c.tool == 28 ? 373 : c.tool == 46 ? 148 : 87);
     }
     const std::string inMemory = polyline(outlineOf(s));
     std::vector<unsigned char> file;

@@ -504,6 +504,62 @@ TEST_F(BuildingPrimitives, ASlabKeepsThreeVerticesAtLeast) {
   expectSound();
 }
 
+// Taking a corner out of a slab outline may not leave fewer than three
+// corners nor an outline without the area it had (a corner left on its
+// neighbour needs a spike, which the slab primitive never takes in): refused saying why, the slab and the
+// history as they were. What is in memory is what a save and an open give
+// back.
+TEST_F(BuildingPrimitives, ASlabCornerRemovalKeepsTheOutlineAsEveryEntryKeepsIt) {
+  struct Case {
+    const char *name;
+    const wchar_t *outline;
+    const wchar_t *index;
+    bool refused;
+    std::vector<std::pair<double, double>> after;  // the outline after a removal that is taken
+  } cases[] = {
+      {"a triangle's corner", L"0 0 5 0 5 5", L" 0)", true, {}},
+      {"leaving the other corners in line", L"0 0 10 0 0 10 -10 0", L" 2)", true, {}},
+      {"a gable's tip", L"0 0 10 0 10 10 5 15 0 10", L" 3)", false, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+  };
+  auto outer = [](int id) {
+    std::vector<std::pair<double, double>> out;
+    const Slab *slab = static_cast<const Slab *>(static_cast<void *>(vlObjectOfTypes(id, vlTypeSlab)));
+    if (!slab) return out;
+    const Polyline *p = static_cast<const Polyline *>(mmNthItem(slab->region->polylines, 0));
+    for (ListNode *n = p->coordinates->first; n; n = n->next) {
+      const Vector &v = static_cast<Coordinate *>(n->item)->position;
+      out.push_back({v.x, v.y});
+    }
+    return out;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    vlDestroyDocument();
+    ASSERT_EQ(vlCreateDocument(0), 1);
+    const int id = nextId();
+    ASSERT_EQ(run(std::wstring(L"(بلاطة 0 0 0 5 0 '(") + c.outline + L"))"), true_cell);
+    const auto before = outer(id);
+    const uint32_t history = transactions();
+    bridge().reset();
+    Cell *result = run(L"(حذف_مقبض " + std::to_wstring(id) + c.index);
+    if (c.refused) {
+      EXPECT_EQ(result, false_cell);
+      EXPECT_EQ(lastStatus(), 1200);
+      EXPECT_EQ(outer(id), before);
+      EXPECT_EQ(transactions(), history) << "nothing to undo or redo";
+    } else {
+      EXPECT_EQ(result, true_cell);
+      EXPECT_EQ(outer(id), c.after);
+    }
+    expectSound();
+    const auto inMemory = outer(id);
+    std::vector<unsigned char> file;
+    ASSERT_EQ(vlEncodeDocument(&file, 27), 1);
+    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
+    EXPECT_EQ(outer(id), inMemory);
+  }
+}
+
 // A slab corner put on top of the corner before or after it (the last one
 // too, across the closing side) is refused with the vertex failure text; a
 // path may repeat its points.
