@@ -17,9 +17,7 @@
 //   RemoveWalls     one removal naming every wall of the model (n ids), with
 //                   its refresh, and without it (the primitive and the deletion)
 //   RemoveUnknown   one removal of n ids that name nothing
-//   OpeningsOnWall  regenerating one wall that holds k windows
-//   WindowsOneByOne k windows inserted one at a time on a wall 2.05 k m long,
-//                   each with its refresh (the total)
+// Openings on one wall are measured by bench_openings.
 // Every refresh runs the application's refresh without windows (regeneration
 // and cut), as the performers ask for it. Each case reports peak_MB, the
 // process's peak resident memory while the case ran (VmHWM, reset before it),
@@ -374,67 +372,6 @@ void RemoveUnknown(benchmark::State &state) {
   closeModel();
 }
 
-// A new document holding one wall 2.05 k m long (0.2 m thick, 3 m high) on
-// its only floor, and the construction its windows use.
-Wall *lonelyWall(int k, Composite **construction) {
-  if (!vlVelor) vlCreateDocument(0);
-  kvBuildBenchmarkBuilding(1, 0, 0);
-  Composite *c = static_cast<Composite *>(vlVelor->composites->last->item);
-  Wall *w = vlCopyWall(vlVelor->prototypes.wall);
-  w->floor = vlVelor->currentFloor;
-  w->composite = c;
-  w->height = 3;
-  Vector a{0, 0, 0, 1}, b{2.05 * k, 0, 0, 1};
-  vlPlaceWall(w, &a, &b);
-  vlLinkWall(w);
-  *construction = c;
-  return w;
-}
-
-// The i-th window of the wall: 1.2 m wide, 1.2 m high on a 0.9 m sill.
-Opening *window(Wall *wall, Composite *c, int i) {
-  Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
-  o->wall = wall;
-  o->start = 0.5 + 2.05 * i;
-  o->end = o->start + 1.2;
-  o->apron = 0.9;
-  o->height = 1.2;
-  o->frameComposite = c;
-  o->glazingComposite = c;
-  return o;
-}
-
-void OpeningsOnWall(benchmark::State &state) {
-  const int k = static_cast<int>(state.range(0));
-  Composite *c = nullptr;
-  Wall *wall = lonelyWall(k, &c);
-  for (int i = 0; i < k; i++) vlLinkOpening(window(wall, c, i));
-  timeFirstRegenerations(state);
-}
-
-void WindowsOneByOne(benchmark::State &state) {
-  const int k = static_cast<int>(state.range(0));
-  resetPeak();
-  for (auto _ : state) {
-    state.PauseTiming();
-    closeModel();
-    Composite *c = nullptr;
-    Wall *wall = lonelyWall(k, &c);
-    refreshAsTheApplication();
-    regenerate();
-    state.ResumeTiming();
-    for (int i = 0; i < k; i++) {
-      Transaction *t = vlNewTransaction();
-      t->type = 16;
-      mmAppendItem(t->objects, window(wall, c, i));
-      vlCommitTransaction(t);
-    }
-  }
-  state.counters["solids"] = vlVelor->solids->count;
-  reportMemory(state);
-  closeModel();
-}
-
 void sizes(benchmark::internal::Benchmark *b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
@@ -451,7 +388,5 @@ BENCHMARK(ScriptWallInModel)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithRefresh, true)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithoutRefresh, false)->Apply(sizes);
 BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpeningsOnWall)->Arg(20)->Arg(40)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(WindowsOneByOne)->Arg(20)->Arg(40)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

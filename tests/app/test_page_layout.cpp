@@ -32,40 +32,11 @@
 #include "pages/construction/heat_profile.h"
 #include "pages/tables/grid_edits.h"
 #include "tests/app/app_test.h"
+#include "tests/app/layout_support.h"
 
 using namespace apptest;
 
 namespace {
-
-const char *const kLanguageNames[] = {"", "Arabic", "English", "French", "Spanish"};
-const wxSize kWindowSizes[] = {{1600, 1000}, {1024, 700}};
-
-std::string utf8(const wxString &s) { return std::string(s.utf8_str()); }
-
-void switchTo(int language) {
-  if (vlDefaultLanguage != language) kvRunCommand(1092 + language);
-  pump(150);
-  ASSERT_EQ(vlDefaultLanguage, language);
-}
-
-void resize(const wxSize &size) {
-  desk()->Maximize(false);
-  desk()->SetSize(size);
-  pump(300);
-}
-
-std::vector<wxGrid *> gridsOf(wxWindow *window) {
-  std::vector<wxGrid *> out;
-  for (wxWindow *child : window->GetChildren()) {
-    if (auto *grid = dynamic_cast<wxGrid *>(child)) {
-      out.push_back(grid);
-      continue;
-    }
-    const std::vector<wxGrid *> inner = gridsOf(child);
-    out.insert(out.end(), inner.begin(), inner.end());
-  }
-  return out;
-}
 
 const struct GridPage {
   int command;

@@ -30,6 +30,7 @@
 #include "pages/analysis_canvas.h"
 #include "panels/parameter_page.h"
 #include "tests/app/app_test.h"
+#include "tests/app/layout_support.h"
 #include "views/floor_canvas.h"
 
 using namespace apptest;
@@ -37,23 +38,6 @@ using namespace apptest;
 namespace {
 
 const int kLanguages[] = {1, 2, 3, 4};
-const char *const kLanguageNames[] = {"", "Arabic", "English", "French", "Spanish"};
-const wxSize kWindowSizes[] = {{1600, 1000}, {1024, 700}};
-
-std::string utf8(const wxString &s) { return std::string(s.utf8_str()); }
-
-void switchTo(int language) {
-  if (vlDefaultLanguage != language) kvRunCommand(1092 + language);
-  pump(150);
-  ASSERT_EQ(vlDefaultLanguage, language);
-}
-
-void resize(const wxSize &size) {
-  desk()->Maximize(false);
-  desk()->SetSize(size);
-  pump(300);
-}
-
 // Width of `text` in the normal font, as the tools pane's pictures draw it.
 int normalWidth(const wxString &text) {
   wxBitmap scratch(8, 8);
@@ -77,19 +61,6 @@ int cellWidth(wxGrid *grid, const wxString &text) {
 }
 
 // The page's grids, in the order of the window tree.
-std::vector<wxGrid *> gridsOf(wxWindow *window) {
-  std::vector<wxGrid *> out;
-  for (wxWindow *child : window->GetChildren()) {
-    if (auto *grid = dynamic_cast<wxGrid *>(child)) {
-      out.push_back(grid);
-      continue;
-    }
-    const std::vector<wxGrid *> inner = gridsOf(child);
-    out.insert(out.end(), inner.begin(), inner.end());
-  }
-  return out;
-}
-
 // The allocated width of what a button shows inside its padding.
 int contentWidth(wxWindow *button) {
   static auto *child = kvGtkFunction<void *(void *)>("gtk_bin_get_child");
@@ -281,7 +252,9 @@ TEST_F(EachLanguageAndSize, LongStatusMessagesCanBeRead) {
       wxRect field;
       ASSERT_TRUE(bar->GetFieldRect(1, field));
       const bool fits = bar->GetTextExtent(shown).x + 8 <= field.width;
-      if (size.x >= 1600) EXPECT_TRUE(fits) << utf8(shown) << " in " << field.width;
+      if (size.x >= 1600) {
+        EXPECT_TRUE(fits) << utf8(shown) << " in " << field.width;
+      }
       // Where it cannot fit, the toolkit ends it in an ellipsis and shows the
       // whole in the field's tip.
       EXPECT_EQ(bar->GetField(1).IsEllipsized(), !fits);
