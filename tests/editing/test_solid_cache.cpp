@@ -21,6 +21,7 @@
 #include "model/column.h"
 #include "model/elevation.h"
 #include "model/group.h"
+#include "model/junction.h"
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/settings.h"
@@ -335,8 +336,13 @@ TEST_F(SolidCacheTest, UndoOfARemovalTakesTheRemovedSolidsBack) {
       crossingElevation(c.elevationBetween);
       regenerate();
     }
+    // Junctions taking the freed ones' places: the undo joins the walls at
+    // junctions of other addresses, which their solids do not depend on.
+    std::vector<Junction *> held;
+    for (int i = 0; i < 16; i++) held.push_back(vlNewJunction());
     ASSERT_EQ(vlUndo(), 1);
     regenerate();
+    for (Junction *j : held) vlFreeJunction(j);
     if (c.elevationBetween == 0) {
       EXPECT_EQ(solidsText(), before);
       for (ListNode *n = doc()->solids->first; n; n = n->next)
