@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -503,6 +504,13 @@ void transparentLast() {
 // the cut can be made again at another elevation, and skips a solid already
 // cut at the current one.
 // Elements with a procedure (the script may read anything) are always built.
+// An element a build no longer meets (removed, or hidden) keeps its entry and
+// its solids, held here out of the list, for the next kKeptBuilds builds: the
+// undo of a removal then takes them back when the keys match, instead of
+// building every element again. An entry is keyed by the element's address,
+// which a freed element may hand on to a new one; the key holds every input
+// byte, so such an entry is used only when the new element's inputs are the
+// old one's, and its solids are then the ones a build would make.
 
 // The copy of every field of a solid but its mesh.
 void copyFields(Solid *copy, const Solid *source) {
@@ -572,6 +580,17 @@ class Key {
   template <class T>
   void raw(const T &value) {
     bytes_.append(reinterpret_cast<const char *>(&value), sizeof value);
+  }
+  // The bytes of `value` with the pointers `fields` (members of it) as zeros:
+  // links its solids are not made from.
+  template <class T>
+  void rawWithout(const T &value, std::initializer_list<const void *> fields) {
+    const size_t at = bytes_.size();
+    raw(value);
+    for (const void *f : fields)
+      std::memset(&bytes_[at + static_cast<size_t>(static_cast<const char *>(f) -
+                                                   reinterpret_cast<const char *>(&value))],
+                  0, sizeof(void *));
   }
   // What `colour` writes into a solid.
   template <class Colour>
@@ -646,7 +665,9 @@ bool beamKey(Key &k, const Beam *beam, double level) {
 }
 
 bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field) {
-  k.raw(*wall);
+  // Its junctions are not read: the mitres they make are in its corners. The
+  // undo of a removal joins the walls again at new junctions.
+  k.rawWithout(*wall, {&wall->startJunction, &wall->endJunction});
   k.raw(level);
   k.raw(vlCompositeThickness(wall->composite));
   k.appearance([&](Solid *s) { colourMember(s, wall, sequenceAlpha(wall), vlWallSunHours); });
@@ -700,7 +721,14 @@ struct CachedElement {
   std::vector<MadeSolid> solids;  // in the order they join the document
   uint64_t pass = 0;              // the last build that met the element
   bool valid = false;
+  // The element was not met by the last build: its solids are held here, in
+  // no list (no node, not indexed), until a build takes them back.
+  bool parked = false;
 };
+
+// The builds an unmet element's entry outlives (undo and redo of a removal
+// usually come within a few).
+constexpr uint64_t kKeptBuilds = 16;
 
 struct SolidCache {
   std::unordered_map<const void *, CachedElement> entries;
@@ -728,13 +756,39 @@ struct SolidCache {
     cutState.valid = false;
   }
 
-  // Forgets the entry's solids, freeing the whole meshes kept here; the
-  // solids of the list are the list's.
+  // Forgets the entry's solids, freeing the whole meshes kept here and the
+  // solids of a parked entry; the solids of the list are the list's.
   static void release(CachedElement &e) {
-    for (MadeSolid &m : e.solids)
+    for (MadeSolid &m : e.solids) {
       if (m.made != m.shown) kwFreeSolid(m.made);
+      if (e.parked) kwFreeSolid(m.shown);
+    }
     e.solids.clear();
     e.valid = false;
+    e.parked = false;
+  }
+  // True when the entry's solids may serve again as they are: those in the
+  // list are among the building solids the build took out, those parked are
+  // held here, and each is untouched since this file last left it.
+  bool intact(const CachedElement &e) const {
+    for (const MadeSolid &m : e.solids)
+      if (!m.shown || m.hash == 0 || (!e.parked && !loose.count(m.shown)) ||
+          contentHash(m.shown) != m.hash)
+        return false;
+    return true;
+  }
+  // An entry the last build did not meet: kept, its solids taken out of the
+  // build's loose ones (which the caller frees), while it is intact and young
+  // enough; else false.
+  bool park(CachedElement &e) {
+    if (!e.valid || pass - e.pass > kKeptBuilds || (!e.parked && !intact(e))) return false;
+    if (e.parked) return true;
+    for (MadeSolid &m : e.solids) {
+      loose.erase(m.shown);
+      m.node = nullptr;
+    }
+    e.parked = true;
+    return true;
   }
   void clear() {
     for (auto &entry : entries) release(entry.second);
@@ -743,8 +797,8 @@ struct SolidCache {
     changed.clear();
     stale();
   }
-  // Frees the entries of elements the last build did not meet, and indexes
-  // the solids of the others.
+  // Parks or frees the entries of elements the last build did not meet, and
+  // indexes the solids of the others.
   void sweep() {
     shown.clear();
     shown.reserve(std::max(shownCount, entries.size()));
@@ -752,6 +806,10 @@ struct SolidCache {
     shownCount = 0;
     for (auto i = entries.begin(); i != entries.end();) {
       if (i->second.pass != pass) {
+        if (park(i->second)) {
+          ++i;
+          continue;
+        }
         release(i->second);
         i = entries.erase(i);
         continue;
@@ -783,6 +841,7 @@ SolidCache &solidCache = *new SolidCache;
 
 // The kept solids of an unchanged element go back into the list.
 void rejoin(CachedElement &e) {
+  e.parked = false;
   for (MadeSolid &m : e.solids) {
     solidCache.loose.erase(m.shown);
     m.node = mmAppendItem(vlVelor->solids, m.shown);
@@ -811,14 +870,9 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
   CachedElement &e = c.entries[element];
   e.pass = c.pass;
   List *solids = vlVelor->solids;
-  if (e.valid && e.key == c.key) {
-    bool kept = true;
-    for (const MadeSolid &m : e.solids)
-      kept = kept && c.loose.count(m.shown) && contentHash(m.shown) == m.hash;
-    if (kept) {
-      rejoin(e);
-      return;
-    }
+  if (e.valid && e.key == c.key && c.intact(e)) {
+    rejoin(e);
+    return;
   }
   SolidCache::release(e);
   ListNode *tail = solids->last;
@@ -931,10 +985,7 @@ bool buildWallsInParallel(List *walls, double level, const ProcedureField &field
     CachedElement *e = nullptr;
     auto found = c.entries.find(wall);
     if (found != c.entries.end()) e = &found->second;
-    bool kept = e && e->valid && e->key == c.key;
-    for (size_t i = 0; kept && i < e->solids.size(); i++)
-      kept = c.loose.count(e->solids[i].shown) && contentHash(e->solids[i].shown) == e->solids[i].hash;
-    job.build = !kept;
+    job.build = !(e && e->valid && e->key == c.key && c.intact(*e));
     if (job.build) {
       job.key.swap(c.key);
       toBuild++;
@@ -1179,12 +1230,23 @@ void show(ListNode *node, MadeSolid *made, Solid *shown, bool cut, const Matrix 
 }
 
 // Puts back the whole mesh of every cached solid cut at another matrix than
-// `at` (or at all, without one).
+// `at` (or at all, without one). A solid of the list is the entry's only when
+// its content is the one recorded: a script may have freed the entry's solid
+// and made another at its address, which is the script's and stays.
 void restoreCachedWhole(List *solids, const Matrix *at) {
   for (ListNode *n = solids->first; n; n = n->next) {
     Solid *s = static_cast<Solid *>(n->item);
     MadeSolid *made = s ? solidCache.find(s) : nullptr;
     if (!made || !made->cut || (at && sameMatrix(made->at, *at))) continue;
+    if (made->hash != 0 && made->hash != contentHash(s)) {
+      // Not the entry's solid any more: cut as any other, built anew next time.
+      solidCache.shown.erase(s);
+      kwFreeSolid(made->made);
+      made->made = made->shown = nullptr;
+      made->node = nullptr;
+      solidCache.stale();
+      continue;
+    }
     show(n, made, made->made, false, made->at);
     kwFreeSolid(s);
   }
@@ -1571,6 +1633,11 @@ bool regenerateTouched() {
       owner = j->members && j->members->first ? j->members->first->item : nullptr;
     }
     auto found = c.entries.find(e);
+    // Solids held out of the list come back by a whole build, in their order.
+    if (found != c.entries.end() && found->second.parked) {
+      done = false;
+      break;
+    }
     if (found == c.entries.end() && !junction && appendNewWall(e, field, scratch)) continue;
     if (found == c.entries.end() && junction && owner && floorOf(owner) &&
         newJunctionWithoutSolids(static_cast<Junction *>(e), floorOf(owner)->level, scratch))

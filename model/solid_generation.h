@@ -25,7 +25,9 @@ struct Solid;
 // made from; an element whose inputs are unchanged since the last build gets
 // exact copies of its cached solids instead of being built again, so a build
 // after an edit makes only what the edit changed (the edited elements and
-// those whose joins or openings it moved). Elements with a procedure are
+// those whose joins or openings it moved). An element a build no longer
+// meets (removed or hidden) keeps its cached solids for a few builds, so the
+// undo of its removal takes them back. Elements with a procedure are
 // always built. The walls of a floor are built by several threads when many
 // are to be made (vlSetRegenerationThreads); a large model's build shows its
 // progress in the gauge (kvSetProgress), which also lets the window answer.

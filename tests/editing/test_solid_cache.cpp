@@ -21,6 +21,7 @@
 #include "model/column.h"
 #include "model/elevation.h"
 #include "model/group.h"
+#include "model/junction.h"
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/settings.h"
@@ -295,6 +296,83 @@ TEST_F(SolidCacheTest, ASolidChangedBehindTheCacheIsMadeAgain) {
   crossingElevation(5.1);
   vlCutSolidsAtElevation();
   regenerate();
+  const std::string incremental = solidsText();
+  EXPECT_EQ(firstDifference(incremental, fromNothing()), "");
+}
+
+// The removal of many joined walls with windows, then its undo, each with a
+// whole regeneration: the undo takes the removed walls' solids back from the
+// cache (the very solids shown before the removal, none built again) and the
+// list is the one a regeneration from nothing makes. With the elevation
+// moved in between, the solids parked while cut at the old one are cut again.
+TEST_F(SolidCacheTest, UndoOfARemovalTakesTheRemovedSolidsBack) {
+  const struct {
+    const char *name;
+    double elevationBetween;  // 0: kept where it was
+  } cases[] = {{"same elevation", 0}, {"elevation moved", 14.5}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (&c != cases) {  // a new document for each case
+      TearDown();
+      SetUp();
+    }
+    crossingElevation(12);
+    for (int i = 0; i < 4; i++) draw(30, 5 + 5 * i, 10, 10 + 5 * i, 10);
+    draw(30, 5, 10, 5, 20);
+    for (int i = 0; i < 3; i++) draw(16, 7 + 5 * i, 10, 7 + 5 * i, 10);
+    regenerate();
+    const std::string before = solidsText();
+    std::unordered_map<const Solid *, int> shown;
+    for (ListNode *n = doc()->solids->first; n; n = n->next) shown[static_cast<Solid *>(n->item)]++;
+    ASSERT_EQ(shown.size(), 5u);  // the five walls, windows cut
+    Transaction *t = vlNewTransaction();
+    for (ListNode *n = floor()->walls->first; n; n = n->next) mmAppendItem(t->objects, n->item);
+    t->type = 45;
+    ASSERT_EQ(vlCommitTransaction(t), 1);
+    regenerate();
+    ASSERT_EQ(floor()->walls->count, 0u);
+    EXPECT_EQ(doc()->solids->count, 0u);
+    if (c.elevationBetween != 0) {
+      crossingElevation(c.elevationBetween);
+      regenerate();
+    }
+    // Junctions taking the freed ones' places: the undo joins the walls at
+    // junctions of other addresses, which their solids do not depend on.
+    std::vector<Junction *> held;
+    for (int i = 0; i < 16; i++) held.push_back(vlNewJunction());
+    ASSERT_EQ(vlUndo(), 1);
+    regenerate();
+    for (Junction *j : held) vlFreeJunction(j);
+    if (c.elevationBetween == 0) {
+      EXPECT_EQ(solidsText(), before);
+      for (ListNode *n = doc()->solids->first; n; n = n->next)
+        EXPECT_EQ(shown.count(static_cast<Solid *>(n->item)), 1u) << "a solid built again";
+    }
+    const std::string undone = solidsText();
+    EXPECT_EQ(firstDifference(undone, fromNothing()), "");
+  }
+}
+
+// A script may free a cut building solid and make its own where it was: the
+// cut at another elevation leaves that solid to the script instead of
+// putting the element's whole mesh in its place (and freeing the script's).
+TEST_F(SolidCacheTest, AScriptSolidWhereACutBuildingSolidWasStaysTheScripts) {
+  crossingElevation(12);
+  draw(30, 5, 10, 25, 10);
+  draw(30, 5, 14, 25, 14);
+  regenerate();
+  Solid *taken = static_cast<Solid *>(doc()->solids->first->item);
+  ASSERT_NE(taken->elementId, 0);
+  // What the cache sees when the new solid gets the freed one's address: a
+  // solid of other content, the script's, at a known address.
+  kwTranslateSolid(taken, 0, 0, 1);
+  taken->elementId = 0;
+  crossingElevation(10.5);
+  vlCutSolidsAtElevation();
+  ASSERT_EQ(doc()->solids->first->item, taken);
+  EXPECT_EQ(taken->elementId, 0);
+  regenerate();
+  EXPECT_TRUE(contains(doc()->solids, taken));
   const std::string incremental = solidsText();
   EXPECT_EQ(firstDifference(incremental, fromNothing()), "");
 }
