@@ -154,7 +154,7 @@ void kvGanttDateGrid(kvGanttScene &scene, const kvGanttGridInput &in) {
     for (int64_t g : days)
       if (g != today && g != solar) byRank.push_back(g);
     for (int64_t g : byRank)
-      if (std::none_of(dated.begin(), dated.end(), [&](int64_t d) { return std::abs((double)(g - d)) * pd < th + 2; }))
+      if (std::none_of(dated.begin(), dated.end(), [&](int64_t d) { return std::abs((double)(g - d)) * pd < th; }))
         dated.push_back(g);
   }
 
