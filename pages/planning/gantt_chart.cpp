@@ -142,6 +142,22 @@ void kvGanttDateGrid(kvGanttScene &scene, const kvGanttGridInput &in) {
   std::sort(days.begin(), days.end());
   days.erase(std::unique(days.begin(), days.end()), days.end());
 
+  // Below 20 pixels per day each line has its date written upright, a text
+  // height wide: a date closer than that to one already written would lie
+  // over it (today just after a Sunday), so it is left out, today's and then
+  // the solar date's kept first.
+  std::vector<int64_t> dated;
+  if (pd < 20) {
+    std::vector<int64_t> byRank;
+    for (int64_t g : {today, solar})
+      if (std::binary_search(days.begin(), days.end(), g)) byRank.push_back(g);
+    for (int64_t g : days)
+      if (g != today && g != solar) byRank.push_back(g);
+    for (int64_t g : byRank)
+      if (std::none_of(dated.begin(), dated.end(), [&](int64_t d) { return std::abs((double)(g - d)) * pd < th; }))
+        dated.push_back(g);
+  }
+
   for (int64_t g : days) {
     const double x = x0 + (double)g * pd;
     const kvGanttDate date = kvGanttDateOf(origin + g);
@@ -152,7 +168,7 @@ void kvGanttDateGrid(kvGanttScene &scene, const kvGanttGridInput &in) {
       scene.labels.push_back({484 + weekday, L"", cut(x + 5), H - th - 10, 0, c, c, c});
       if (weekday == 6 || weekday == 0 || g == solar || g == today)
         scene.labels.push_back({-1, isoDate(date), cut(x), H - th - 20, -90, c, c, c});
-    } else {
+    } else if (std::find(dated.begin(), dated.end(), g) != dated.end()) {
       scene.labels.push_back({-1, isoDate(date), cut(x), H - th, -90, c, c, c});
     }
   }

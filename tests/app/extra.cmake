@@ -350,3 +350,10 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_mask_exit PROPERTIES
     TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The schedule's dates written apart on a narrow page.
+kv_app_test_program(velor_app_schedule_dates_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_schedule_dates.cpp)
+if(KV_XVFB_RUN)
+  add_test(NAME app_schedule_dates COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_schedule_dates_tests>)
+  set_tests_properties(app_schedule_dates PROPERTIES TIMEOUT 120 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

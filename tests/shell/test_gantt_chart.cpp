@@ -72,8 +72,9 @@ TEST(GanttGrid, LinesAndLabelsPerZoom) {
       {2, 15, {L"2024-01-01", L"2024-01-10", L"2024-02-01", L"2024-03-01", L"2024-04-01", L"2024-05-01",
                L"2024-06-01", L"2024-07-01", L"2024-08-01", L"2024-09-01", L"2024-10-01", L"2024-11-01",
                L"2024-12-01", L"2025-01-01", L"2025-02-01"}},
-      // The first of January (1600 days) and today.
-      {0.5, 6, {L"2024-01-01", L"2024-01-10", L"2025-01-01", L"2026-01-01", L"2027-01-01", L"2028-01-01"}},
+      // The first of January (1600 days) and today; 2024-01-01, under five
+      // pixels from today's date, is not written over it.
+      {0.5, 6, {L"2024-01-10", L"2025-01-01", L"2026-01-01", L"2027-01-01", L"2028-01-01"}},
   };
   for (const Case &c : cases) {
     kvGanttScene s = grid(c.pd);
