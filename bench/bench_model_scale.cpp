@@ -11,6 +11,7 @@
 //   WallHeight      one wall's height set by the field setter's transaction,
 //                   with its refresh
 //   UndoInsertion   the undo of one wall's insertion, with its refresh
+//   WindowInModel   a window put in one wall and its undo, with their refreshes
 //   ScriptWalls     a script text that inserts n walls one by one (10 floors),
 //                   joined end to end in rows of ten, or separate (a metre apart)
 //   ScriptWallInModel one wall made by a script text and undone by another
@@ -372,6 +373,29 @@ void RemoveUnknown(benchmark::State &state) {
   closeModel();
 }
 
+// A window of 1.2 x 1.2 m put in the middle wall as the opening tool commits
+// it, with its refresh, then its undo with its refresh (the pair timed).
+void WindowInModel(benchmark::State &state) {
+  openForEdits(state);
+  Wall *wall = middleWall();
+  resetPeak();
+  for (auto _ : state) {
+    Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
+    o->wall = wall;
+    o->start = 0.1;
+    o->end = 0.5;
+    o->apron = 0.9;
+    o->height = 1.2;
+    Transaction *t = vlNewTransaction();
+    t->type = 16;
+    mmAppendItem(t->objects, o);
+    vlCommitTransaction(t);
+    vlUndo();
+  }
+  reportMemory(state);
+  closeModel();
+}
+
 void sizes(benchmark::internal::Benchmark *b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
@@ -382,6 +406,7 @@ BENCHMARK(MoveWall)->Apply(sizes);
 BENCHMARK(UndoMove)->Apply(sizes);
 BENCHMARK(WallHeight)->Apply(sizes);
 BENCHMARK(UndoInsertion)->Apply(sizes);
+BENCHMARK(WindowInModel)->Apply(sizes);
 BENCHMARK_CAPTURE(ScriptWalls, Joined, 4)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScriptWalls, Separate, 5)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptWallInModel)->Apply(sizes);
