@@ -13,6 +13,7 @@
 #include "editing/displacement.h"
 #include "editing/geometral.h"
 #include "editing/insertion_other.h"
+#include "editing/tool_support.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
@@ -24,6 +25,7 @@
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/slab.h"
+#include "model/transaction.h"
 #include "model/wall.h"
 
 // The element a tool is drawing. The id is kept beside the pointer so that an
@@ -267,6 +269,21 @@ static int startSlabOutline(Slab *slab, const Vector *point) {
   return kwAppendPolylinePoint(outline, point) && kwAppendPolylinePoint(outline, point);
 }
 
+// A gesture that ends with the slab's two corners at one place (a click, or a
+// drag back to the press point) leaves a slab that a save and an open would
+// not give back, since the file reader merges a corner on its neighbour. Its
+// insertion is undone and leaves the history, and the status says why; 1 when
+// it was. A slab of two distinct corners stays: the vertex tool adds the rest.
+static int withdrawSlabOnOnePoint() {
+  ObjectHeader *slab = held(slabSlot);
+  Transaction *t = vlLastDoneTransaction();
+  if (!slab || vlOutlineFault(vlVertexOutline(slab)) != vlCornerOnNeighbour || !t || t->type != 23 ||
+      mmNthItem(t->objects, 0) != slab || !vlWithdrawTransaction(t))  // frees the slab, which it owns undone
+    return 0;
+  kvShowStatus(1200, "");
+  return 1;
+}
+
 int vlSlabTool() {
   Document *d = vlVelor;
   switch (d->phase) {
@@ -310,8 +327,10 @@ int vlSlabTool() {
       break;
     case vlPhaseRelease:
       if (held(slabSlot)) {
-        kvShowStatus(308, "");
-        kvRefreshViews(0x4307, 2);
+        if (!withdrawSlabOnOnePoint()) {
+          kvShowStatus(308, "");
+          kvRefreshViews(0x4307, 2);
+        }
         slabHoverType = 0x800000;
         forget(slabSlot);
         slabMoving = nullptr;

@@ -4,6 +4,8 @@
 #include "editing_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engineering/task.h"
@@ -14,6 +16,7 @@
 #include "model/composite.h"
 #include "model/group.h"
 #include "model/junction.h"
+#include "model/native_file.h"
 #include "model/opening.h"
 #include "model/slab.h"
 #include "model/wall.h"
@@ -91,6 +94,7 @@ struct ToolCase {
   int action;
   List *Floor::*kind;
   int done, undone, same;  // same: text of a press and release at one point
+  bool keptAtOnePoint;     // what a press and release at one point make stays
 };
 
 class ToolRoadTest : public InsertionTest, public ::testing::WithParamInterface<ToolCase> {};
@@ -114,22 +118,24 @@ TEST_P(ToolRoadTest, InsertsUndoesAndRedoes) {
   expectSound();
 }
 
-TEST_P(ToolRoadTest, PressAndReleaseAtOnePointLeavesADegenerateElement) {
+// A zero-length member or a post stays, with its warning; a slab whose two
+// corners are at one place is withdrawn (the slab tool's table below).
+TEST_P(ToolRoadTest, PressAndReleaseAtOnePointLeavesADegenerateElementOrNone) {
   const ToolCase &c = GetParam();
   draw(c.action, 2, 2, 2, 2);
   EXPECT_EQ(lastStatus(), c.same);
-  EXPECT_EQ((floor()->*c.kind)->count, 1u);
-  vlUndo();
+  EXPECT_EQ((floor()->*c.kind)->count, c.keptAtOnePoint ? 1u : 0u);
+  EXPECT_EQ(vlUndo(), c.keptAtOnePoint ? 1 : 0);
   EXPECT_EQ((floor()->*c.kind)->count, 0u);
   expectSound();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, ToolRoadTest,
-    ::testing::Values(ToolCase{"wall", 30, &Floor::walls, 217, 218, 219},
-                      ToolCase{"beam", 6, &Floor::beams, 260, 261, 262},
-                      ToolCase{"post", 8, &Floor::columns, 272, 273, 272},
-                      ToolCase{"slab", 23, &Floor::slabs, 308, 309, 308}),
+    ::testing::Values(ToolCase{"wall", 30, &Floor::walls, 217, 218, 219, true},
+                      ToolCase{"beam", 6, &Floor::beams, 260, 261, 262, true},
+                      ToolCase{"post", 8, &Floor::columns, 272, 273, 272, true},
+                      ToolCase{"slab", 23, &Floor::slabs, 308, 309, 1200, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InsertionTest, ToolsRefuseOutsideThePlanAndWhileConnected) {
@@ -171,6 +177,64 @@ TEST_F(InsertionTest, SlabStartsAsATwoPointOutlineFollowingThePointer) {
   EXPECT_DOUBLE_EQ(moving->position.x, 4);
   EXPECT_DOUBLE_EQ(moving->position.y, 3);
   EXPECT_TRUE(contains(slab->composite->users, slab));
+}
+
+// The corners of every slab of the floor, every component, in full precision.
+std::string slabCorners(const Floor *floor) {
+  std::string text;
+  for (ListNode *s = floor->slabs->first; s; s = s->next) {
+    const Polyline *outline = firstOf<Polyline>(static_cast<Slab *>(s->item)->region->polylines);
+    text += "slab";
+    for (ListNode *n = outline ? outline->coordinates->first : nullptr; n; n = n->next) {
+      const Vector &v = static_cast<Coordinate *>(n->item)->position;
+      char buffer[128];
+      std::snprintf(buffer, sizeof buffer, " (%.17g %.17g %.17g %.17g)", v.x, v.y, v.z, v.w);
+      text += buffer;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// A slab tool gesture that leaves its two corners at one place (an open of the
+// saved file would merge them) is withdrawn: no slab, nothing to undo, the
+// status says why. What the tool keeps is exactly what a save and an open
+// give back.
+TEST_F(InsertionTest, SlabGesturesKeepOnlyWhatASaveAndOpenGiveBack) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<double, double>> points;  // press, drags, release at the last
+    bool refused;
+  } cases[] = {
+      {"click", {{2, 2}}, true},
+      {"drag back to the press point", {{2, 2}, {5, 4}, {2, 2}}, true},
+      {"drag shorter than the grid, snapped back to the press point", {{2, 2}, {2.1, 2}}, true},
+      {"drag along a grid line", {{2, 2}, {6, 2}}, false},
+      {"short drag to the next grid point", {{2, 2}, {2.5, 2}}, false},
+      {"diagonal drag", {{1, 1}, {4.3, 3.7}}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(vlInitDocument(), 1);
+    doc()->viewKind = 1;
+    bridge().statuses.clear();
+    doc()->currentAction = 23;
+    event(c.points[0].first, c.points[0].second, vlPhaseHover);
+    press(c.points[0].first, c.points[0].second);
+    for (const auto &[x, y] : c.points) drag(x, y);
+    release(c.points.back().first, c.points.back().second);
+    expectSound();
+    EXPECT_EQ(floor()->slabs->count, c.refused ? 0u : 1u);
+    EXPECT_EQ(doc()->transactions->count, c.refused ? 0u : 1u) << "a refused slab leaves nothing to undo";
+    EXPECT_EQ(lastStatus(), c.refused ? 1200 : 308);
+    EXPECT_EQ(doc()->currentAction, 23);
+
+    const std::string inMemory = slabCorners(floor());
+    std::vector<unsigned char> file;
+    ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
+    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
+    EXPECT_EQ(slabCorners(floor()), inMemory);
+  }
 }
 
 TEST_F(InsertionTest, HoveringAnEdgeOfAOneOutlineSlabHandsOverToTheVertexTool) {

@@ -111,7 +111,10 @@ TEST_P(LinkFailureTest, FailedCommitLeavesModelAndHistoryAsTheyWere) {
       doc()->phase = vlPhasePress;
       c.tool();
       mmFailAllocation(0);
-      release(c.x0, c.y0);
+      // Ended away from the press: a slab released on its press point is
+      // withdrawn.
+      drag(c.x1, c.y1);
+      release(c.x1, c.y1);
     }
     ASSERT_EQ(vlCheckDocument(), 1) << "allocation " << n << ": " << vlDocumentFault();
     if (vlLastDoneTransaction() != newestDone) break;
