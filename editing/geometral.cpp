@@ -249,6 +249,25 @@ Coordinate *vlVertexUnderConstruction() {
   return heldVertex();
 }
 
+// A boolean's result made what every entry keeps (kwNormaliseOutline): a hole
+// of no area is left out, and false when the boundary has none. An operand of
+// no area (a slab just started by the slab tool has two corners) would
+// otherwise give outlines and holes of no area.
+static bool keepOutlinesWithArea(Region *region) {
+  List *outlines = region->polylines;
+  for (ListNode *n = outlines ? outlines->first : nullptr; n;) {
+    ListNode *next = n->next;
+    Polyline *outline = static_cast<Polyline *>(n->item);
+    if (!kwNormaliseOutline(outline)) {
+      if (n == outlines->first) return false;
+      mmRemoveNode(outlines, n);
+      kwFreePolyline(outline);
+    }
+    n = next;
+  }
+  return outlines && outlines->count > 0;
+}
+
 int vlBooleanTool() {
   Document *d = vlVelor;
   switch (d->phase) {
@@ -297,9 +316,14 @@ int vlBooleanTool() {
         t->type = 36;
         ok = mmAppendItem(t->objects, selected) && mmAppendItem(t->objects, pressed);
       }
-      // Each result region goes to a copy of the selected slab.
+      // Each result region with an area goes to a copy of the selected slab.
       while (ok && regions->first) {
         Region *region = static_cast<Region *>(regions->first->item);
+        if (!keepOutlinesWithArea(region)) {
+          mmRemoveNode(regions, regions->first);
+          kwFreeRegion(region);
+          continue;
+        }
         Slab *copy = vlCopySlab(selected);
         if (!copy) {
           ok = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -14,10 +15,13 @@
 #include "editing/insertion.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
+#include "geometry/polyline.h"
+#include "geometry/region.h"
 #include "model/document.h"
 #include "model/document_check.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
+#include "model/slab.h"
 #include "app/shell/headless/recording_bridge.h"
 
 class EditingTest : public ::testing::Test {
@@ -73,4 +77,32 @@ class EditingTest : public ::testing::Test {
     return list && mmIndexOf(list, item) >= 0;
   }
   void expectSound() { EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault(); }
+  // Every outline and hole of the floor's slabs, all components in full
+  // precision, each marked when it is not as every entry keeps outlines
+  // (kwNormaliseOutline would change it or finds no area).
+  static std::string slabOutlines(const Floor *f) {
+    auto corners = [](const Polyline *p) {
+      std::string text;
+      for (ListNode *n = p->coordinates->first; n; n = n->next) {
+        const Vector &v = static_cast<Coordinate *>(n->item)->position;
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer, "(%.17g %.17g %.17g %.17g)", v.x, v.y, v.z, v.w);
+        text += buffer;
+      }
+      return text;
+    };
+    std::string text;
+    for (ListNode *s = f->slabs->first; s; s = s->next) {
+      text += "slab";
+      for (ListNode *n = static_cast<Slab *>(s->item)->region->polylines->first; n; n = n->next) {
+        const Polyline *p = static_cast<Polyline *>(n->item);
+        Polyline *copy = kwCopyPolyline(p);
+        const bool kept = copy && kwNormaliseOutline(copy) && corners(copy) == corners(p);
+        kwFreePolyline(copy);
+        text += " [" + corners(p) + (kept ? "]" : " not as entries keep it]");
+      }
+      text += "\n";
+    }
+    return text;
+  }
 };

@@ -4,7 +4,6 @@
 #include "editing_fixture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -179,23 +178,6 @@ TEST_F(InsertionTest, SlabStartsAsATwoPointOutlineFollowingThePointer) {
   EXPECT_TRUE(contains(slab->composite->users, slab));
 }
 
-// The corners of every slab of the floor, every component, in full precision.
-std::string slabCorners(const Floor *floor) {
-  std::string text;
-  for (ListNode *s = floor->slabs->first; s; s = s->next) {
-    const Polyline *outline = firstOf<Polyline>(static_cast<Slab *>(s->item)->region->polylines);
-    text += "slab";
-    for (ListNode *n = outline ? outline->coordinates->first : nullptr; n; n = n->next) {
-      const Vector &v = static_cast<Coordinate *>(n->item)->position;
-      char buffer[128];
-      std::snprintf(buffer, sizeof buffer, " (%.17g %.17g %.17g %.17g)", v.x, v.y, v.z, v.w);
-      text += buffer;
-    }
-    text += "\n";
-  }
-  return text;
-}
-
 // A slab tool gesture that leaves its two corners at one place (an open of the
 // saved file would merge them) is withdrawn: no slab, nothing to undo, the
 // status says why. What the tool keeps is exactly what a save and an open
@@ -229,11 +211,11 @@ TEST_F(InsertionTest, SlabGesturesKeepOnlyWhatASaveAndOpenGiveBack) {
     EXPECT_EQ(lastStatus(), c.refused ? 1200 : 308);
     EXPECT_EQ(doc()->currentAction, 23);
 
-    const std::string inMemory = slabCorners(floor());
+    const std::string inMemory = slabOutlines(floor());
     std::vector<unsigned char> file;
     ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
     ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
-    EXPECT_EQ(slabCorners(floor()), inMemory);
+    EXPECT_EQ(slabOutlines(floor()), inMemory);
   }
 }
 

@@ -5,9 +5,13 @@
 // redo.
 #include "editing_fixture.h"
 
+#include "editing/geometral.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engineering/dependency.h"
 #include "engineering/task.h"
@@ -20,6 +24,7 @@
 #include "model/elevation.h"
 #include "model/group.h"
 #include "model/light.h"
+#include "model/native_file.h"
 #include "model/path.h"
 #include "model/raster.h"
 #include "model/settings.h"
@@ -436,6 +441,59 @@ TEST_F(ShapeToolTest, BooleanReplacesTheOperandsInEveryList) {
   release(24, 24);
   EXPECT_EQ(lastStatus(), 103);
   EXPECT_EQ(floor()->slabs->count, 2u);
+}
+
+// The boolean tool's results are outlines as every entry keeps them: a hole
+// or a piece of no area (from a slab just started with the slab tool, two
+// corners) is left out. What the tool leaves is what a save and open give back.
+TEST_F(ShapeToolTest, BooleanResultsHaveAnAreaAndComeBackFromTheFile) {
+  struct Case {
+    const char *name;
+    int boolean;
+    std::initializer_list<std::pair<double, double>> pressed;
+    int slabs, outlines;  // what remains on the floor; the outlines of the first
+    double area;          // of the first slab
+  } cases[] = {
+      {"a hole cut", 1, {{15, 15}, {20, 15}, {20, 20}, {15, 20}}, 1, 2, 375},
+      {"a notch cut from the side", 1, {{5, 15}, {20, 15}, {20, 20}, {5, 20}}, 1, 1, 350},
+      {"union", 2, {{15, 15}, {35, 15}, {35, 20}, {15, 20}}, 1, 1, 425},
+      {"intersection with a two-corner slab", 0, {{12, 12}, {18, 18}}, 0, 0, 0},
+      {"subtraction of a two-corner slab", 1, {{12, 12}, {18, 18}}, 1, 1, 400},
+      {"exclusion with a two-corner slab", 3, {{12, 12}, {18, 18}}, 1, 1, 400},
+  };
+  const int32_t boolean = vlDefaultBoolean;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(vlInitDocument(), 1);
+    doc()->viewKind = 1;
+    Slab *pressed = slab(c.pressed);  // first: the slab tool starts no slab on another
+    Slab *selected = slab({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+    selected->selected = 1;
+    vlDefaultBoolean = c.boolean;
+    doc()->currentAction = 36;
+    // The press as the pick would leave it on the pressed slab.
+    doc()->picked = pressed;
+    for (int phase : {vlPhasePress, vlPhaseRelease}) {
+      doc()->phase = phase;
+      vlBooleanTool();
+    }
+    doc()->phase = vlPhaseHover;
+    EXPECT_EQ(lastStatus(), 101);
+    expectSound();
+    EXPECT_EQ(floor()->slabs->count, static_cast<uint32_t>(c.slabs));
+    if (c.slabs && floor()->slabs->count) {
+      const Region *region = static_cast<Slab *>(floor()->slabs->first->item)->region;
+      EXPECT_EQ(region->polylines->count, static_cast<uint32_t>(c.outlines));
+      EXPECT_NEAR(kwRegionArea(region), c.area, 1e-9);
+    }
+    const std::string inMemory = slabOutlines(floor());
+    EXPECT_EQ(inMemory.find("not as"), std::string::npos) << inMemory;
+    std::vector<unsigned char> file;
+    ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
+    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
+    EXPECT_EQ(slabOutlines(floor()), inMemory);
+  }
+  vlDefaultBoolean = boolean;
 }
 
 TEST_F(ShapeToolTest, GeometralSwitchesTheCurrentFloorAndUndoSwitchesBack) {

@@ -649,7 +649,9 @@ TEST_F(ModifyTest, AttributeToolsTable) {
     gesture(c.action, 60, 50, 60, 50);
     EXPECT_EQ(p->selected + s->selected + w->selected, 0);
     EXPECT_EQ(c.slabValue(s), 3);
-    if (c.pathValue) EXPECT_EQ(c.pathValue(p), 3);
+    if (c.pathValue) {
+      EXPECT_EQ(c.pathValue(p), 3);
+    }
     expectSound();
     expectUndoRedo(before, lastStatus());
     if (c.setting) *c.setting = saved;
