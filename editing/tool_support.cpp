@@ -49,10 +49,24 @@ Polyline *vlVertexOutline(const ObjectHeader *element) {
   }
 }
 
+// A coordinate as the file stores it, in single precision. Through a
+// volatile float: GCC 12 at -O2 drops the rounding of neighbouring fields
+// converted to float and back, taking the pair as unchanged.
+static double asStored(double value) {
+  volatile float stored = static_cast<float>(value);
+  return stored;
+}
+
 OutlineFault vlOutlineFault(const Polyline *outline) {
   if (!outline || !outline->coordinates) return vlOutlineSound;
   Polyline *copy = kwCopyPolyline(outline);
   if (!copy) return vlCornerOnNeighbour;
+  // Judged as the file keeps points, in single precision: corners apart in
+  // memory but one point in the file are merged by an open.
+  for (ListNode *n = copy->coordinates->first; n; n = n->next) {
+    Vector &p = static_cast<Coordinate *>(n->item)->position;
+    p.x = asStored(p.x), p.y = asStored(p.y), p.z = asStored(p.z);
+  }
   const int sound = kwNormaliseOutline(copy);
   const bool dropped = copy->coordinates->count != outline->coordinates->count;
   kwFreePolyline(copy);

@@ -41,8 +41,9 @@ Polyline *vlVertexOutline(const ObjectHeader *element);
 
 // What a tool's edit of one corner left in a slab outline, judged by the
 // rule every entry keeps outlines by (kwNormaliseOutline; its turning does
-// not count, the tools keep outlines counter-clockwise themselves), from
-// least to most harmful:
+// not count, the tools keep outlines counter-clockwise themselves) on the
+// corners as the file keeps them (single precision), from least to most
+// harmful:
 enum OutlineFault : int {
   vlOutlineSound = 0,        // as every entry keeps it
   vlOutlineWithoutArea = 1,  // fewer than three corners, or no area enclosed

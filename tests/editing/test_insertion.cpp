@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engineering/task.h"
+#include "geometry/matrix.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/beam.h"
@@ -178,33 +179,40 @@ TEST_F(InsertionTest, SlabStartsAsATwoPointOutlineFollowingThePointer) {
   EXPECT_TRUE(contains(slab->composite->users, slab));
 }
 
-// A slab tool gesture that leaves its two corners at one place (an open of the
-// saved file would merge them) is withdrawn: no slab, nothing to undo, the
-// status says why. What the tool keeps is exactly what a save and an open
-// give back.
+// A slab tool gesture that leaves its two corners at one place, as the file
+// keeps points (in single precision), is withdrawn: an open of the saved file
+// would merge them. No slab, nothing to undo, the status says why. What the
+// tool keeps is exactly what a save and an open give back.
 TEST_F(InsertionTest, SlabGesturesKeepOnlyWhatASaveAndOpenGiveBack) {
   struct Case {
     const char *name;
-    std::vector<std::pair<double, double>> points;  // press, drags, release at the last
+    double left, bottom, zoom;  // the plan view's lower left corner; 1: a pixel is 0.1 m
+    bool snap;                  // to the 0.5 m grid
+    std::vector<std::pair<int, int>> pixels;  // press, drags, release at the last
     bool refused;
   } cases[] = {
-      {"click", {{2, 2}}, true},
-      {"drag back to the press point", {{2, 2}, {5, 4}, {2, 2}}, true},
-      {"drag shorter than the grid, snapped back to the press point", {{2, 2}, {2.1, 2}}, true},
-      {"drag along a grid line", {{2, 2}, {6, 2}}, false},
-      {"short drag to the next grid point", {{2, 2}, {2.5, 2}}, false},
-      {"diagonal drag", {{1, 1}, {4.3, 3.7}}, false},
+      {"click", 0, 0, 1, true, {{20, 20}}, true},
+      {"drag back to the press point", 0, 0, 1, true, {{20, 20}, {50, 40}, {20, 20}}, true},
+      {"drag shorter than the grid, snapped back to the press point", 0, 0, 1, true, {{20, 20}, {21, 20}}, true},
+      {"drag apart in memory, one point in the file", 20, 20, 1e6, false, {{86, 100}, {104, 100}}, true},
+      {"drag along a grid line", 0, 0, 1, true, {{20, 20}, {60, 20}}, false},
+      {"short drag to the next grid point", 0, 0, 1, true, {{20, 20}, {25, 20}}, false},
+      {"diagonal drag", 0, 0, 1, true, {{10, 10}, {43, 37}}, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(vlInitDocument(), 1);
     doc()->viewKind = 1;
+    bridge().setOrtho(c.left, c.left + 80 / c.zoom, c.bottom, c.bottom + 60 / c.zoom);
+    kwScaleMatrix(&doc()->viewTransforms[vlPlanTransform][0], c.zoom, c.zoom, c.zoom);  // the pick tolerance's scale
+    if (!c.snap) doc()->snapStep = Vector{0, 0, 0, 1};
     bridge().statuses.clear();
     doc()->currentAction = 23;
-    event(c.points[0].first, c.points[0].second, vlPhaseHover);
-    press(c.points[0].first, c.points[0].second);
-    for (const auto &[x, y] : c.points) drag(x, y);
-    release(c.points.back().first, c.points.back().second);
+    const auto [x0, y0] = c.pixels.front();
+    vlPointerEvent(x0, y0, vlPhaseHover);
+    vlPointerEvent(x0, y0, vlPhasePress);
+    for (const auto &[x, y] : c.pixels) vlPointerEvent(x, y, vlPhaseDrag);
+    vlPointerEvent(c.pixels.back().first, c.pixels.back().second, vlPhaseRelease);
     expectSound();
     EXPECT_EQ(floor()->slabs->count, c.refused ? 0u : 1u);
     EXPECT_EQ(doc()->transactions->count, c.refused ? 0u : 1u) << "a refused slab leaves nothing to undo";
@@ -217,6 +225,7 @@ TEST_F(InsertionTest, SlabGesturesKeepOnlyWhatASaveAndOpenGiveBack) {
     ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
     EXPECT_EQ(slabOutlines(floor()), inMemory);
   }
+  bridge().setOrtho(0, 80, 0, 60);
 }
 
 TEST_F(InsertionTest, HoveringAnEdgeOfAOneOutlineSlabHandsOverToTheVertexTool) {
