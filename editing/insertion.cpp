@@ -269,13 +269,16 @@ static int startSlabOutline(Slab *slab, const Vector *point) {
   return kwAppendPolylinePoint(outline, point) && kwAppendPolylinePoint(outline, point);
 }
 
-// A gesture that ends with the slab's two corners at one place (a click, or a
-// drag back to the press point) leaves a slab that a save and an open would
-// not give back, since the file reader merges a corner on its neighbour. Its
-// insertion is undone and leaves the history, and the status says why; 1 when
-// it was. A slab of two distinct corners stays: the vertex tool adds the rest.
-static int withdrawSlabOnOnePoint() {
+// Ends the gesture of the slab under construction. One that ends with the
+// slab's two corners at one place (a click, or a drag back to the press
+// point) leaves a slab that a save and an open would not give back, since the
+// file reader merges a corner on its neighbour: its insertion is undone and
+// leaves the history, and the status says why; 1 when it was. A slab of two
+// distinct corners stays: the vertex tool adds the rest.
+static int endSlabGesture() {
   ObjectHeader *slab = held(slabSlot);
+  forget(slabSlot);  // no longer under construction, so that undo may run
+  slabMoving = nullptr;
   Transaction *t = vlLastDoneTransaction();
   if (!slab || vlOutlineFault(vlVertexOutline(slab)) != vlCornerOnNeighbour || !t || t->type != 23 ||
       mmNthItem(t->objects, 0) != slab || !vlWithdrawTransaction(t))  // frees the slab, which it owns undone
@@ -300,8 +303,9 @@ int vlSlabTool() {
       break;
     }
     case vlPhasePress:
-      forget(slabSlot);
-      slabMoving = nullptr;
+      // A press whose gesture never had its release: the slab it started
+      // stays unless its corners are at one place.
+      endSlabGesture();
       if (d->viewKind == 1 && !(slabHoverType == vlTypeSlab && d->hitKind != 0) && !d->connected &&
           d->prototypes.slab) {
         Slab *slab = vlCopySlab(d->prototypes.slab);
@@ -327,13 +331,11 @@ int vlSlabTool() {
       break;
     case vlPhaseRelease:
       if (held(slabSlot)) {
-        if (!withdrawSlabOnOnePoint()) {
+        if (!endSlabGesture()) {
           kvShowStatus(308, "");
           kvRefreshViews(0x4307, 2);
         }
         slabHoverType = 0x800000;
-        forget(slabSlot);
-        slabMoving = nullptr;
       }
       break;
   }

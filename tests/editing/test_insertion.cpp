@@ -228,6 +228,31 @@ TEST_F(InsertionTest, SlabGesturesKeepOnlyWhatASaveAndOpenGiveBack) {
   bridge().setOrtho(0, 80, 0, 60);
 }
 
+// A press whose release never came leaves its slab in the model, unless its
+// two corners are at one place: it is withdrawn at the next press.
+TEST_F(InsertionTest, SlabLeftByALostReleaseStaysOnlyWithItsCornersApart) {
+  for (bool apart : {false, true}) {
+    SCOPED_TRACE(apart ? "corners apart" : "corners at one place");
+    ASSERT_EQ(vlInitDocument(), 1);
+    doc()->viewKind = 1;
+    doc()->currentAction = 23;
+    event(2, 2, vlPhaseHover);
+    press(2, 2);
+    if (apart) drag(4, 2);
+    press(10, 10);  // the release was lost
+    drag(12, 12);
+    release(12, 12);
+    expectSound();
+    EXPECT_EQ(floor()->slabs->count, apart ? 2u : 1u);
+    EXPECT_EQ(doc()->transactions->count, apart ? 2u : 1u);
+    const std::string inMemory = slabOutlines(floor());
+    std::vector<unsigned char> file;
+    ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
+    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
+    EXPECT_EQ(slabOutlines(floor()), inMemory);
+  }
+}
+
 TEST_F(InsertionTest, HoveringAnEdgeOfAOneOutlineSlabHandsOverToTheVertexTool) {
   draw(23, 1, 1, 4, 1);
   doc()->currentAction = 23;
