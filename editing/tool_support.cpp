@@ -1,6 +1,9 @@
 // Helpers shared by the tool handlers. See editing/tool_support.h.
 #include "editing/tool_support.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "editing/transaction.h"
 #include "geometry/matrix.h"
 #include "geometry/polyline.h"
@@ -49,10 +52,12 @@ Polyline *vlVertexOutline(const ObjectHeader *element) {
   }
 }
 
-// A coordinate as the file stores it, in single precision. Through a
-// volatile float: GCC 12 at -O2 drops the rounding of neighbouring fields
-// converted to float and back, taking the pair as unchanged.
+// A coordinate as the file stores it, in single precision; one beyond the
+// float range (no conversion is defined for it) or not a number is kept.
+// Through a volatile float: GCC 12 at -O2 drops the rounding of neighbouring
+// fields converted to float and back, taking the pair as unchanged.
 static double asStored(double value) {
+  if (!(std::fabs(value) <= FLT_MAX)) return value;
   volatile float stored = static_cast<float>(value);
   return stored;
 }
