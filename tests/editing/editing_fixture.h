@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "editing/action.h"
 #include "editing/insertion.h"
@@ -21,6 +22,7 @@
 #include "model/document_check.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
+#include "model/native_file.h"
 #include "model/slab.h"
 #include "app/shell/headless/recording_bridge.h"
 
@@ -104,5 +106,16 @@ class EditingTest : public ::testing::Test {
       text += "\n";
     }
     return text;
+  }
+  // The current floor's slabs as a save and an open give them back; the
+  // document becomes the one read.
+  static std::string slabOutlinesFromTheFile() {
+    std::vector<unsigned char> file;
+    if (vlEncodeDocument(&file, vlNewestFileVersion) != 1 ||
+        vlReadDocumentBytes(file.data(), file.size(), 0) != 1) {
+      ADD_FAILURE() << "the document was not saved and opened";
+      return "";
+    }
+    return slabOutlines(vlVelor->currentFloor);
   }
 };

@@ -16,7 +16,6 @@
 #include "model/composite.h"
 #include "model/group.h"
 #include "model/junction.h"
-#include "model/native_file.h"
 #include "model/opening.h"
 #include "model/slab.h"
 #include "model/wall.h"
@@ -220,12 +219,8 @@ TEST_F(InsertionTest, SlabGesturesKeepOnlyWhatASaveAndOpenGiveBack) {
     EXPECT_EQ(doc()->currentAction, 23);
 
     const std::string inMemory = slabOutlines(floor());
-    std::vector<unsigned char> file;
-    ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
-    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
-    EXPECT_EQ(slabOutlines(floor()), inMemory);
+    EXPECT_EQ(slabOutlinesFromTheFile(), inMemory);
   }
-  bridge().setOrtho(0, 80, 0, 60);
 }
 
 // A press whose release never came leaves its slab in the model, unless its
@@ -246,10 +241,7 @@ TEST_F(InsertionTest, SlabLeftByALostReleaseStaysOnlyWithItsCornersApart) {
     EXPECT_EQ(floor()->slabs->count, apart ? 2u : 1u);
     EXPECT_EQ(doc()->transactions->count, apart ? 2u : 1u);
     const std::string inMemory = slabOutlines(floor());
-    std::vector<unsigned char> file;
-    ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
-    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
-    EXPECT_EQ(slabOutlines(floor()), inMemory);
+    EXPECT_EQ(slabOutlinesFromTheFile(), inMemory);
   }
 }
 

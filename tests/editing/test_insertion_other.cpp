@@ -24,7 +24,6 @@
 #include "model/elevation.h"
 #include "model/group.h"
 #include "model/light.h"
-#include "model/native_file.h"
 #include "model/path.h"
 #include "model/raster.h"
 #include "model/settings.h"
@@ -488,10 +487,7 @@ TEST_F(ShapeToolTest, BooleanResultsHaveAnAreaAndComeBackFromTheFile) {
     }
     const std::string inMemory = slabOutlines(floor());
     EXPECT_EQ(inMemory.find("not as"), std::string::npos) << inMemory;
-    std::vector<unsigned char> file;
-    ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
-    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
-    EXPECT_EQ(slabOutlines(floor()), inMemory);
+    EXPECT_EQ(slabOutlinesFromTheFile(), inMemory);
   }
   vlDefaultBoolean = boolean;
 }
