@@ -95,8 +95,8 @@ kvPsychroFrame kvDrawPsychrometerWith(kvChartPainter &painter, int width, int he
   return lastFrame;
 }
 
-int kvPsychrometerDrawingHeight(kvChartPainter &painter, int width, int pageHeight) {
-  return kvPsychroChartHeight(painter, chartInput(width, pageHeight, 0));
+kvPsychroDrawingSize kvPsychrometerDrawingSize(kvChartPainter &painter, int width, int pageHeight) {
+  return kvPsychroChartSize(painter, chartInput(width, pageHeight, 0));
 }
 
 bool kvPsychrometerPage::Show(bool show) {
@@ -112,13 +112,13 @@ wxEND_EVENT_TABLE()
 
 kvPsychrometerPage::kvPsychrometerPage(wxWindow *parent, int id)
     : wxScrolled<wxPanel>(parent, id, wxDefaultPosition, wxDefaultSize,
-                          wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE | wxVSCROLL, "panel") {
+                          wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE | wxVSCROLL | wxHSCROLL, "panel") {
   SetBackgroundColour(*wxWHITE);
-  SetScrollRate(0, 10);
-  ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
-  // A drawing taller than the page shows a scroll bar the user sees: GTK's
-  // overlay scrolling would show one only under a moving pointer, leaving no
-  // sign of the rows under the page.
+  SetScrollRate(10, 10);
+  ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_DEFAULT);
+  // A drawing larger than the page shows scroll bars the user sees: GTK's
+  // overlay scrolling would show them only under a moving pointer, leaving
+  // no sign of the rows under the page or the plot beside it.
   if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
     overlay(GetHandle(), 0);
   // The chart is never mirrored, even when the interface runs right to left.
@@ -132,6 +132,17 @@ void kvDrawPsychrometricChart() {
 
 wxImage kvPsychrometerImage(int width, int height) {
   if (width <= 0 || height <= 0) return wxImage();
+  // A page too small for the readable plot is drawn as the larger page it
+  // is laid out as, so that the picture holds the whole plot.
+  {
+    wxBitmap probe(1, 1, 24);
+    wxMemoryDC dc(probe);
+    dc.SetFont(kvChartFont());
+    kvDcChartPainter painter(dc);
+    const kvPsychroDrawingSize drawing = kvPsychrometerDrawingSize(painter, width, height);
+    width = drawing.width;
+    height = drawing.pageHeight;
+  }
   wxBitmap bitmap(width, height, 24);
   wxMemoryDC dc(bitmap);
   dc.SetBackground(*wxWHITE_BRUSH);
@@ -146,17 +157,18 @@ wxImage kvPsychrometerImage(int width, int height) {
   return bitmap.ConvertToImage();
 }
 
-bool kvPsychrometerPage::FitDrawingHeight(wxDC &dc) {
+bool kvPsychrometerPage::FitDrawingSize(wxDC &dc) {
   const wxSize client = GetClientSize();
   dc.SetFont(kvChartFont());
   kvDcChartPainter painter(dc);
-  wxSize drawing(client.x, kvPsychrometerDrawingHeight(painter, client.x, client.y));
+  const kvPsychroDrawingSize size = kvPsychrometerDrawingSize(painter, client.x, client.y);
+  wxSize drawing(size.width, size.height);
   // A drawing that fits only once the scroll bar has narrowed the page
   // keeps the bar: without it the wider page would lay its rows out anew
   // and might need the bar again, showing and hiding it in turn.
   if (drawing.y <= client.y && GetVirtualSize().y > client.y) {
     const int wider = client.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
-    if (kvPsychrometerDrawingHeight(painter, wider, client.y) > client.y) drawing.y = client.y + 1;
+    if (kvPsychrometerDrawingSize(painter, wider, client.y).height > client.y) drawing.y = client.y + 1;
   }
   if (GetVirtualSize() == drawing) return false;
   SetVirtualSize(drawing);
@@ -167,14 +179,14 @@ void kvPsychrometerPage::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
   // The climate or the language may have changed the rows since the last
   // size: the scrolled height follows before the drawing.
-  FitDrawingHeight(dc);
+  FitDrawingSize(dc);
   DoPrepareDC(dc);
   dc.SetBackground(*wxWHITE_BRUSH);
   dc.Clear();
   dc.SetFont(kvChartFont());
   kvDesk *desk = kvGetDesk();
   if (!desk) return;
-  pageDrawing = wxSize(GetClientSize().x, std::max(GetClientSize().y, GetVirtualSize().y));
+  pageDrawing = wxSize(std::max(GetClientSize().x, GetVirtualSize().x), std::max(GetClientSize().y, GetVirtualSize().y));
   pageHeight = GetClientSize().y;
   desk->SetDrawingDC(&dc);
   kvDrawPsychrometricChart();
@@ -184,7 +196,7 @@ void kvPsychrometerPage::OnPaint(wxPaintEvent &) {
 
 void kvPsychrometerPage::OnSize(wxSizeEvent &event) {
   wxClientDC dc(this);
-  FitDrawingHeight(dc);
+  FitDrawingSize(dc);
   Refresh(true);
   event.Skip();
 }

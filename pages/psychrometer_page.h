@@ -1,7 +1,8 @@
 // The psychrometer page: the bioclimatic psychrometric chart at the page's
 // size and the air state under the pointer (tooltip and status bar). When the
-// recommendations and legends need more room than the page has, the drawing
-// grows taller than the page and the page scrolls to them.
+// plot's readable size or the recommendations and legends need more room
+// than the page has, the drawing grows larger than the page and the page
+// scrolls over it.
 #pragma once
 
 #include <wx/panel.h>
@@ -19,16 +20,17 @@ class kvPsychrometerPage : public wxScrolled<wxPanel> {
   void OnPaint(wxPaintEvent &event);
   void OnMouse(wxMouseEvent &event);
   void OnSize(wxSizeEvent &event);
-  // Makes the scrolled height the drawing's at the current width and
+  // Makes the scrolled size the drawing's at the current page size and
   // language; says whether it changed.
-  bool FitDrawingHeight(wxDC &dc);
+  bool FitDrawingSize(wxDC &dc);
   wxDECLARE_EVENT_TABLE();
 };
 
 // Draws the chart into the main window's drawing context (kvDesk::SetDrawingDC
 // set by the caller); nothing without one.
 void kvDrawPsychrometricChart();
-// The chart drawn off screen at width x height on white (the image export).
+// The chart drawn off screen at width x height on white (the image export);
+// larger when that is too small for the plot's readable size.
 wxImage kvPsychrometerImage(int width, int height);
 // The plot of the last drawing (page or export), which the read-out inverts;
 // not plottable before the first drawing.
@@ -39,6 +41,8 @@ const kvPsychroFrame &kvLastPsychroFrame();
 // pageHeight high (0: height).
 class kvChartPainter;
 kvPsychroFrame kvDrawPsychrometerWith(kvChartPainter &painter, int width, int height, int pageHeight = 0);
-// The height of the page's drawing at width for a page pageHeight high: the
-// page's own height, or more when the recommendations and legends need it.
-int kvPsychrometerDrawingHeight(kvChartPainter &painter, int width, int pageHeight);
+// The size of the page's drawing for a page width x pageHeight: the page's
+// own, or more when the plot's readable size or the recommendations and
+// legends need it (the page scrolls).
+struct kvPsychroDrawingSize;
+kvPsychroDrawingSize kvPsychrometerDrawingSize(kvChartPainter &painter, int width, int pageHeight);

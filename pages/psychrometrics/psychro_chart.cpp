@@ -100,14 +100,17 @@ struct SlopedLabel {
 
 
 // The zone marks: "[*]" for the comfort zone and "[1]" to "[9]", each at its
-// zone's point, moved down or up by a line where it would cover another mark.
-// A mark that finds no free place inside the plot is left out.
+// zone's point (pulled inside the plot where it would stick out), moved down
+// or up by a line where it would cover another mark.
+// A mark that finds no free place inside the plot is left out. "[8]" stands
+// halfway between V4 and right, the plot's right edge (the drawing's edge
+// lies beyond the side column, outside the plot).
 struct ZoneMark {
   std::wstring text;
   int x = 0, y = 0;
   bool placed = false;
 };
-std::vector<ZoneMark> placeZoneMarks(kvChartTextPlacer& placer, const kvBioclimaticZones& z, int W, int step,
+std::vector<ZoneMark> placeZoneMarks(kvChartTextPlacer& placer, const kvBioclimaticZones& z, int right, int step,
                                      const kvChartRect& plot) {
   const int at[10][2] = {{(z.tl.x + z.br.x) / 2, (z.tl.y + z.br.y) / 2},
                          {(z.bl.x + z.hl.x) / 2, (z.tl.y + z.bl.y) / 2},
@@ -117,17 +120,22 @@ std::vector<ZoneMark> placeZoneMarks(kvChartTextPlacer& placer, const kvBioclima
                          {(z.e0.x + z.i0.x) / 2, (z.bl.y + z.e0.y) / 2},
                          {(z.a90l.x + z.a4.x) / 2, (z.a90l.y + z.a90r.y) / 2},
                          {z.hl.x / 2, (z.bl.y + z.eb.y) / 2},
-                         {(z.v4.x + W) / 2, (z.bl.y + z.e0.y) / 2},
+                         {(z.v4.x + right) / 2, (z.bl.y + z.e0.y) / 2},
                          {z.i0.x, z.a90r.y}};
   std::vector<ZoneMark> marks(10);
   for (int n = 0; n < 10; ++n) {
     ZoneMark& m = marks[n];
     m.text = n ? formatInt(L"[%d]", n) : std::wstring(L"[*]");
     for (int shift : {0, step, -step, 2 * step, -2 * step}) {
-      const kvTextBox box = placer.Measure(m.text, at[n][0], at[n][1] + shift, 0);
+      // A mark whose point lies within a line of the plot's edge (the
+      // lowest zones sit in the band under 4 g/kg) is pulled inside.
+      const kvTextBox first = placer.Measure(m.text, at[n][0], at[n][1] + shift, 0);
+      const int x = at[n][0] + std::max(0, plot.left - first.left) - std::max(0, first.right - plot.right());
+      const int y = at[n][1] + shift + std::max(0, plot.top - first.top) - std::max(0, first.bottom - plot.bottom());
+      const kvTextBox box = placer.Measure(m.text, x, y, 0);
       if (box.inside(plot) && placer.Free(box)) {
         placer.Reserve(box);
-        m.x = at[n][0], m.y = at[n][1] + shift, m.placed = true;
+        m.x = x, m.y = y, m.placed = true;
         break;
       }
     }
@@ -314,14 +322,24 @@ struct RowRun {
   int first = 0, last = 0;
 };
 
+bool isLegend(const ColumnRow& r) { return r.kind == ColumnRow::zone || r.kind == ColumnRow::months; }
+
 // Where a column of rows from at that could hold them up to last ends: a
-// wrapped text stays whole in one column, and a heading goes with the text
-// under it (unless that leaves the column empty).
+// wrapped text stays whole in one column and a heading goes with the text
+// under it (unless that leaves the column empty); a legend (the zones', the
+// months') is never broken, so that it reads from its first entry down in one
+// place: it starts the next column, and a legend longer than the column
+// leaves it empty (the caller then tries longer columns).
 int columnEnd(const std::vector<ColumnRow>& rows, int at, int last) {
   const int n = static_cast<int>(rows.size());
   last = std::min(last, n);
   while (last < n && last - 1 > at && rows[last].continued) --last;
   if (last < n && last - 1 > at && rows[last - 1].kind == ColumnRow::heading) --last;
+  if (last < n && last > at && isLegend(rows[last]) && rows[last].kind == rows[last - 1].kind) {
+    int start = last;
+    while (start > at && rows[start - 1].kind == rows[last].kind) --start;
+    last = start;
+  }
   return last;
 }
 
@@ -390,11 +408,17 @@ struct ChartLayout {
   // flowColumns columns of flowWidth.
   int flowTop = 0, flowColumns = 0, flowWidth = 0;
   SideColumn rows;
+  // The page the chart is laid out for: the page's own size, or larger
+  // where the page cannot hold the plot at its readable size (the page
+  // then scrolls).
+  int width = 0, height = 0;
+  // The plot's readable height.
+  int floor = 0;
   // The drawing's height that holds every row.
   int neededHeight = 0;
 };
 
-ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, int W, int H) {
+ChartLayout layOutChartAt(kvChartPainter& painter, const kvPsychroChartInput& in, int W, int H) {
   ChartLayout L;
   auto textWidth = [&](const std::wstring& s) {
     int w = 0, h = 0;
@@ -413,14 +437,19 @@ ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, 
   L.YT = 10 + lh + 8;
   const int underPlot = lh + 2 + lh + 4;  // the temperatures and their title
   const int fullYB = H - underPlot;
-  // The plot keeps a readable size first: 360 pixels across and 240 high, or
-  // all the drawing has. The column takes at most two fifths of the width and
-  // never the plot's readable width. A drawing too narrow for a column of 20
+  // The plot keeps a readable size first, whatever the page: 360 pixels
+  // across and 240 high, more with a large font (45 figures across, 12 lines
+  // high), so that its scale figures stand apart and its zone marks find
+  // room; a page too small for it is laid out as one that holds it, and
+  // scrolls. The column takes at most two fifths of the width and never the
+  // plot's readable width. A drawing too narrow for a column of 20
   // characters beside such a plot gives the plot the whole width and sets
   // the column's rows below it instead; the rows that find no room go under
-  // the page, which scrolls.
+  // the page, which scrolls too.
   const int digit = textWidth(L"0");
-  const int readableWidth = 360, readableHeight = 240;
+  const int readableWidth = std::max(360, 45 * digit), readableHeight = std::max(240, 12 * step);
+  W = std::max(W, L.XL + readableWidth + L.rightScale + 4);
+  L.width = W, L.height = H;
   const int besidePlot = W - 10 - 12 - L.rightScale - L.XL - readableWidth;
   L.column = columnWidth(painter, in, 0, std::max(0, std::min(W * 2 / 5 - 20, besidePlot)));
   if (L.column < 20 * digit) L.column = 0;
@@ -430,8 +459,9 @@ ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, 
   // may reach further down than a short plot.
   L.belowLeft = 6 + lh + 4, L.belowRight = W - 4 - lh - 4;
   const int belowSpan = L.belowRight - L.belowLeft;
-  if (L.XR <= L.XL || fullYB <= L.YT) {
+  if (fullYB <= L.YT) {
     L.YB = fullYB;
+    L.floor = readableHeight;
     L.neededHeight = H;
     return L;
   }
@@ -456,12 +486,13 @@ ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, 
   if (L.column)
     floor = std::max({floor, (L.XR - L.XL) / 2, textWidth(std::wstring(vlGetText(602)) + vlGetText(574)),
                       textWidth(std::wstring(vlGetText(652)) + vlGetText(573))});
-  floor = std::min(floor, fullYB - L.YT);
+  L.floor = floor;
   if (L.column) {
     // The side column alone while it holds every row; otherwise the plot
     // gives up a line at a time until the rest fits under it. When even the
     // plot's floor leaves too little room, the plot keeps its whole height
-    // and the rest goes under the page.
+    // and the rest goes under the page (a page shorter than the floor is
+    // laid out taller, below).
     auto sideRowsFor = [&](int top) { return columnEnd(L.rows.rows, 0, std::max(0, (top - 4 - L.YT) / step)); };
     L.YB = fullYB;
     L.sideRows = sideRowsFor(H);
@@ -492,6 +523,9 @@ ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, 
     if (firstText < n && L.rows.rows[firstText].kind == ColumnRow::heading) ++firstText;
     if (firstText < n) ++firstText;
     while (firstText < n && L.rows.rows[firstText].continued) ++firstText;
+    // A drawing cut at the page's height says with an ellipsis on a line of
+    // its own that more rows follow.
+    if (skipGaps(L.rows.rows, firstText) < n) ++firstText;
     int rows = per;
     if (plotHeight(rows) < floor)
       rows = std::min(per, std::max(firstText, (plotHeight(0) - floor) / step));
@@ -503,27 +537,38 @@ ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, 
   return L;
 }
 
+// The layout for a page W x H, laid out taller where the page's height
+// leaves the plot less than its readable height.
+ChartLayout layOutChart(kvChartPainter& painter, const kvPsychroChartInput& in, int W, int H) {
+  ChartLayout L = layOutChartAt(painter, in, W, H);
+  for (int k = 0; k < 4 && L.YB - L.YT < L.floor; ++k)
+    L = layOutChartAt(painter, in, W, L.height + L.floor - (L.YB - L.YT));
+  return L;
+}
+
 }  // namespace
 
-int kvPsychroChartHeight(kvChartPainter& painter, const kvPsychroChartInput& in) {
-  return layOutChart(painter, in, in.width, in.height).neededHeight;
+kvPsychroDrawingSize kvPsychroChartSize(kvChartPainter& painter, const kvPsychroChartInput& in) {
+  const ChartLayout L = layOutChart(painter, in, in.width, in.height);
+  return {L.width, std::max(L.height, L.neededHeight), L.height};
 }
 
 kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartInput& in) {
   const double pressure = kvStationPressure(in.altitude);
   const bool havePressure = std::isfinite(pressure) && pressure > 0;
   const bool arabic = in.language == 1;
-  // The page's height lays the chart out; a taller drawing sets below it the
-  // rows the page has no room for.
-  const int W = in.width, H = in.pageHeight > 0 ? std::min(in.pageHeight, in.height) : in.height;
-  const int drawingHeight = in.height;
+  // The page's size lays the chart out (a page too small for the readable
+  // plot as a larger one); a taller drawing sets below it the rows the page
+  // has no room for.
   int tw = 0, th = 0;
   auto textWidth = [&](const std::wstring& s) {
     int w = 0, h = 0;
     painter.TextSize(s, &w, &h);
     return w;
   };
-  const ChartLayout layout = layOutChart(painter, in, W, H);
+  const ChartLayout layout =
+      layOutChart(painter, in, in.width, in.pageHeight > 0 ? std::min(in.pageHeight, in.height) : in.height);
+  const int W = layout.width, H = layout.height, drawingHeight = std::max(in.height, H);
   const int lh = layout.lh, step = layout.step;
   kvChartTextPlacer placer(painter);
   const kvChartRect page{0, 0, W, drawingHeight};
@@ -637,7 +682,7 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   std::vector<ZoneMark> marks;
   if (havePressure && in.meteo) {
     zones = kvComputeBioclimaticZones(f, pressure, *reinterpret_cast<const kvClimateTable*>(in.meteo));
-    if (zones.valid) marks = placeZoneMarks(placer, zones, W, step, plot);
+    if (zones.valid) marks = placeZoneMarks(placer, zones, XR, step, plot);
   }
 
   painter.Clip(XL, YT, XR - XL + 1, YB - YT + 1);

@@ -31,10 +31,16 @@ struct kvPsychroChartInput {
 // pressure leave the affected lines out.
 kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartInput& input);
 
-// The height a drawing of input.width needs so that none of its recommendations
-// and legends is cut, laid out for a page input.height high: input.height when
-// they fit on the page, more when some go under it.
-int kvPsychroChartHeight(kvChartPainter& painter, const kvPsychroChartInput& input);
+// The size of the drawing for a page input.width x input.height: the page's
+// width, or more where the plot needs it to keep its readable size; the
+// page's height when the recommendations and legends fit on it beside the
+// plot, more when some go under it or the plot needs it. Drawn at this size
+// with input.pageHeight the page's height, nothing is cut.
+struct kvPsychroDrawingSize {
+  int width = 0, height = 0;
+  int pageHeight = 0;  // the page's height as laid out (at least the plot's)
+};
+kvPsychroDrawingSize kvPsychroChartSize(kvChartPainter& painter, const kvPsychroChartInput& input);
 
 // The saturation humidity at t for pressure p (the 100 % curve).
 inline double kvSaturationHumidity(double t, double p) { return kvHumidityAtRH(100, t, p); }

@@ -341,6 +341,16 @@ if(KV_XVFB_RUN)
     TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
+# The psychrometer page in the four languages at 1600 x 1000 and 1024 x 700
+# (a screen large enough for both): a readable plot, a page that scrolls.
+kv_app_test_program(velor_app_psychrometer_layout_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_psychrometer_layout.cpp)
+if(KV_XVFB_RUN)
+  add_test(NAME app_psychrometer_layout
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_psychrometer_layout_tests>)
+  set_tests_properties(app_psychrometer_layout PROPERTIES
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
+
 # The sun-mask page computing for a building while the document is replaced
 # and while the application ends.
 kv_app_test_program(velor_app_mask_exit_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_mask_exit.cpp)

@@ -31,6 +31,7 @@
 #include "pages/construction/phase_chart.h"
 #include "pages/mask_page.h"
 #include "pages/psychrometer_page.h"
+#include "pages/psychrometrics/psychro_chart.h"
 #include "pages/psychrometrics/psychrometrics.h"
 #include "pages/sunpath/sun_chart.h"
 #include "pages/sunpath/sun_diagram.h"
@@ -185,8 +186,9 @@ TEST(ChartTexts, NoTextCoversAnotherOrLeavesTheChartInAnyLanguage) {
   const struct {
     const char *name;
     std::function<void(kvChartPainter &, int, int)> draw;
+    bool scrolls = false;  // laid out larger than a page too small for it
   } charts[] = {
-      {"psychrometer", [](kvChartPainter &p, int w, int h) { kvDrawPsychrometerWith(p, w, h); }},
+      {"psychrometer", [](kvChartPainter &p, int w, int h) { kvDrawPsychrometerWith(p, w, h); }, true},
       {"sun mask, cylindrical", [](kvChartPainter &p, int w, int h) { kvDrawSunDiagramWith(p, w, h, false); }},
       {"sun mask, polar", [](kvChartPainter &p, int w, int h) { kvDrawSunDiagramWith(p, w, h, true); }},
       {"phase shift",
@@ -206,9 +208,18 @@ TEST(ChartTexts, NoTextCoversAnotherOrLeavesTheChartInAnyLanguage) {
   for (int l : {1, 2, 3, 4}) {
     vlDefaultLanguage = l;  // the texts follow at once; the windows stay as they are
     for (const auto &chart : charts) {
-      const std::vector<Box> boxes = textsOf(chart.draw, size);
+      wxSize at = size;
+      if (chart.scrolls) {
+        wxBitmap bitmap(1, 1, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetFont(kvChartFont());
+        kvDcChartPainter painter(dc);
+        const kvPsychroDrawingSize drawing = kvPsychrometerDrawingSize(painter, size.x, size.y);
+        at = wxSize(drawing.width, drawing.pageHeight);
+      }
+      const std::vector<Box> boxes = textsOf(chart.draw, at);
       EXPECT_GE(boxes.size(), 5u) << chart.name << ", language " << l;
-      EXPECT_EQ(collisions(boxes, size.x, size.y), "") << chart.name << ", language " << l;
+      EXPECT_EQ(collisions(boxes, at.x, at.y), "") << chart.name << ", language " << l;
     }
   }
   vlDefaultLanguage = language;
@@ -424,7 +435,7 @@ TEST(ChartTexts, PsychrometerShowsTheRecommendations) {
     EXPECT_NE(drawn.find(heading + L" "), std::wstring::npos) << utf8(heading);
     const std::wstring firstText = vlGetText(878 + first - 1);
     EXPECT_NE(drawn.find(heading + L" " + firstText.substr(0, firstText.find(L' '))), std::wstring::npos)
-        << utf8(firstText);
+        << utf8(firstText) << "\n drawn: " << utf8(drawn);
     bool missing = false;
     for (int n = first; n <= 17; n++) {
       if (!mahoney.recommend[n - 1]) continue;
@@ -453,18 +464,20 @@ TEST(ChartTexts, PsychrometerPageDrawsEveryRecommendationAndLegendWhole) {
   for (int l : {1, 2, 3, 4}) {
     vlDefaultLanguage = l;
     SCOPED_TRACE("language " + std::to_string(l));
-    int height = 0;
+    kvPsychroDrawingSize drawing;
     {
       wxBitmap bitmap(1, 1, 24);
       wxMemoryDC dc(bitmap);
       dc.SetFont(kvChartFont());
       kvDcChartPainter painter(dc);
-      height = kvPsychrometerDrawingHeight(painter, size.x, size.y);
+      drawing = kvPsychrometerDrawingSize(painter, size.x, size.y);
     }
-    ASSERT_GE(height, size.y);
-    const std::vector<Box> boxes = textsOf(
-        [&](kvChartPainter &p, int w, int h) { kvDrawPsychrometerWith(p, w, h, size.y); }, wxSize(size.x, height));
-    EXPECT_EQ(collisions(boxes, size.x, height), "");
+    ASSERT_GE(drawing.width, size.x);
+    ASSERT_GE(drawing.height, size.y);
+    const std::vector<Box> boxes =
+        textsOf([&](kvChartPainter &p, int w, int h) { kvDrawPsychrometerWith(p, w, h, size.y); },
+                wxSize(drawing.width, drawing.height));
+    EXPECT_EQ(collisions(boxes, drawing.width, drawing.height), "");
     std::wstring drawn;
     for (const Box &box : boxes) {
       drawn += box.text + L" ";
@@ -477,11 +490,11 @@ TEST(ChartTexts, PsychrometerPageDrawsEveryRecommendationAndLegendWhole) {
     for (int m = 0; m < 12; m++) texts.push_back(453 + m);
     for (int text : texts)
       EXPECT_NE(drawn.find(vlGetText(text)), std::wstring::npos) << "text " << text << " " << utf8(vlGetText(text));
-    // The page repainted in this language scrolls over the drawing's height.
+    // The page repainted in this language scrolls over the drawing.
     page->Refresh();
     page->Update();
     pump(100);
-    EXPECT_EQ(page->GetVirtualSize().y, height);
+    EXPECT_EQ(page->GetVirtualSize(), wxSize(drawing.width, drawing.height));
   }
   vlDefaultLanguage = language;
 }

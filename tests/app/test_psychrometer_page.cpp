@@ -5,6 +5,7 @@
 #include <wx/image.h>
 #include <wx/tooltip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -31,9 +32,12 @@ TEST(PsychrometerPage, ShowsTheChartAndReadsTheAirStateUnderThePointer) {
   const wxSize size = page()->GetClientSize();
   ASSERT_GT(size.x, 200);
   ASSERT_GT(size.y, 200);
+  // The picture of the chart is the page's size, or as wide as the page's
+  // drawing where the plot needs more room than the page has.
   const wxImage image = kvPsychrometerImage(size.x, size.y);
   ASSERT_TRUE(image.IsOk());
-  EXPECT_EQ(image.GetSize(), size);
+  EXPECT_EQ(image.GetWidth(), std::max(size.x, page()->GetVirtualSize().x));
+  EXPECT_GE(image.GetHeight(), size.y);
 
   // The saturation curve is drawn in light grey where its air states map.
   const kvPsychroFrame frame = kvLastPsychroFrame();

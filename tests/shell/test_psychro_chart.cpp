@@ -237,10 +237,12 @@ TEST(PsychroChart, ZonesLegendAndRecommendations) {
 }
 
 // A page too short for every recommendation and legend keeps the plot where
-// it is and sets the rows it cannot hold under it, in a drawing as tall as
-// kvPsychroChartHeight says (the page scrolls): there every text is drawn
+// it is and sets the rows it cannot hold under it, in a drawing as large as
+// kvPsychroChartSize says (the page scrolls): there every text is drawn
 // whole, none covers another, and no ellipsis is left; the drawing at the
-// page's own height says with an ellipsis that rows are left out.
+// page's own size says with an ellipsis that rows are left out. Each legend
+// stands whole in one column, its ten zones from "[*]" one under another,
+// wherever the columns break.
 TEST(PsychroChart, RowsThePageCannotHoldGoUnderIt) {
   Climate climate;
   const struct {
@@ -250,6 +252,8 @@ TEST(PsychroChart, RowsThePageCannotHoldGoUnderIt) {
   } cases[] = {
       {"wide and short: the side column, then rows under the plot", 1000, 300, true},
       {"narrow: rows under the plot only", 400, 360, true},
+      {"two columns under the plot", 700, 380, true},
+      {"three columns under the plot", 1000, 330, true},
       {"tall: the side column holds everything", 1000, 900, false},
   };
   const int texts[] = {704, 878, 791, 882, 607, 884, 225, 886, 213, 889, 772, 891};
@@ -259,12 +263,13 @@ TEST(PsychroChart, RowsThePageCannotHoldGoUnderIt) {
       kvPsychroChartInput in = input(c.w, c.h, climate);
       in.language = language;
       Recorder measure;
-      const int height = kvPsychroChartHeight(measure, in);
-      EXPECT_EQ(height > c.h, c.grows);
+      const kvPsychroDrawingSize size = kvPsychroChartSize(measure, in);
+      EXPECT_EQ(size.height > c.h, c.grows);
       Recorder page;
       const kvPsychroFrame atPage = kvDrawPsychroChart(page, in);
       EXPECT_EQ(page.find(L"\u2026") != nullptr, c.grows);
-      in.height = height;
+      in.width = size.width;
+      in.height = size.height;
       in.pageHeight = c.h;
       Recorder r;
       const kvPsychroFrame f = kvDrawPsychroChart(r, in);
@@ -274,55 +279,96 @@ TEST(PsychroChart, RowsThePageCannotHoldGoUnderIt) {
       EXPECT_EQ(f.bottom, atPage.bottom);
       EXPECT_EQ(r.find(L"\u2026"), nullptr);
       std::wstring drawn;
+      std::vector<const Label*> legend;
       for (const Label& l : r.texts) {
         drawn += l.text + L" ";
         if (l.angle != 0) continue;
         EXPECT_GE(l.x, 0) << std::string(l.text.begin(), l.text.end());
-        EXPECT_LE(l.x + width(l.text), c.w);
-        EXPECT_LE(l.y + 12, height);
+        EXPECT_LE(l.x + width(l.text), size.width);
+        EXPECT_LE(l.y + 12, size.height);
         for (const Label& m : r.texts)
           if (&m < &l && m.angle == 0 && m.x < l.x + width(l.text) && l.x < m.x + width(m.text) && m.y < l.y + 12 &&
               l.y < m.y + 12)
             ADD_FAILURE() << "texts cover each other at " << l.x << "," << l.y << " and " << m.x << "," << m.y;
+        if (l.text.size() == 3 && l.text[0] == L'[' && (l.y >= f.bottom || l.x >= f.right + 40))
+          legend.push_back(&l);
       }
       for (int text : texts) EXPECT_NE(drawn.find(vlGetText(text)), std::wstring::npos) << text;
       for (int m = 0; m < 10; ++m) EXPECT_NE(drawn.find(vlGetText(858 + m)), std::wstring::npos) << 858 + m;
       for (int m = 0; m < 12; ++m) EXPECT_NE(drawn.find(vlGetText(453 + m)), std::wstring::npos) << 453 + m;
+      ASSERT_EQ(legend.size(), 10u);
+      for (int m = 0; m < 10; ++m) {
+        EXPECT_EQ(legend[m]->text, m ? L"[" + std::to_wstring(m) + L"]" : std::wstring(L"[*]"));
+        EXPECT_EQ(legend[m]->x, legend[0]->x) << "legend row " << m << " in another column";
+        if (m) EXPECT_GT(legend[m]->y, legend[m - 1]->y);
+      }
     }
   }
 }
 
-// The plot keeps a readable size before the lists take room beside or under
-// it (the lists then go under the page, which scrolls): 360 x 240 pixels or
-// all the page has but the list's first text, the figures of its scales apart from one another, in the
-// panes of a 1600 x 1000 and a 1024 x 700 window and in a wide short page.
+// The plot keeps a readable size whatever the page, before the lists take
+// room beside or under it: at least 360 x 240 pixels, its scale figures apart
+// from one another and every zone mark inside it, clear of the others. A page
+// too small for it scrolls over a drawing larger than the page, laid out as
+// kvPsychroChartSize says. Panes of a 1600 x 1000 and a 1024 x 700 window, a
+// wide short page and a page smaller than the plot alone.
 TEST(PsychroChart, PlotKeepsAReadableSize) {
   Climate climate;
   const struct {
     const char* name;
     int w, h;
-  } cases[] = {{"pane at 1600 x 1000", 560, 560}, {"pane at 1024 x 700", 316, 277}, {"wide and short", 1000, 300}};
+  } cases[] = {{"pane at 1600 x 1000", 560, 560},
+               {"pane at 1024 x 700", 316, 277},
+               {"wide and short", 1000, 300},
+               {"smaller than the plot", 200, 150}};
   for (const auto& c : cases)
     for (int language : {1, 2, 3, 4}) {
       SCOPED_TRACE(std::string(c.name) + ", language " + std::to_string(language));
       kvPsychroChartInput in = input(c.w, c.h, climate);
       in.language = language;
       Recorder measure;
-      in.height = kvPsychroChartHeight(measure, in);
+      const kvPsychroDrawingSize size = kvPsychroChartSize(measure, in);
+      EXPECT_GE(size.width, c.w);
+      EXPECT_GE(size.height, c.h);
+      in.width = size.width;
+      in.height = size.height;
       in.pageHeight = c.h;
       Recorder r;
       const kvPsychroFrame f = kvDrawPsychroChart(r, in);
-      EXPECT_GE(f.right - f.left, std::min(360, c.w - 100));
-      EXPECT_GE(f.bottom - f.top, std::min(240, c.h - 70 - 4 * kStep));  // the list's first text on the page
-      // The temperature figures under the plot keep a gap between them.
-      std::vector<const Label*> figures;
-      for (const Label& l : r.texts)
-        if (l.angle == 0 && l.y == f.bottom && l.x + width(l.text) > f.left && l.x < f.right)
-          figures.push_back(&l);
-      EXPECT_GE(figures.size(), 6u);
-      for (const Label* a : figures)
-        for (const Label* b : figures)
+      EXPECT_GE(f.right - f.left, 360);
+      EXPECT_GE(f.bottom - f.top, 240);
+      // The figures under the plot keep a gap between them, those right of it
+      // a line apart; all of them are written.
+      std::vector<const Label*> across, up, marks;
+      for (const Label& l : r.texts) {
+        if (l.angle != 0) continue;
+        EXPECT_LE(l.x + width(l.text), size.width) << std::string(l.text.begin(), l.text.end());
+        if (l.y == f.bottom && l.x + width(l.text) > f.left && l.x < f.right) across.push_back(&l);
+        if (l.x == f.right + 2) up.push_back(&l);
+        if (l.text.size() == 3 && l.text[0] == L'[' && l.x >= f.left && l.x < f.right && l.y >= f.top &&
+            l.y < f.bottom)
+          marks.push_back(&l);
+      }
+      EXPECT_EQ(across.size(), 12u);
+      EXPECT_EQ(up.size(), 9u);
+      for (const Label* a : across)
+        for (const Label* b : across)
           if (a != b && a->x <= b->x) EXPECT_GE(b->x - (a->x + width(a->text)), 3) << "figures touch at " << b->x;
+      for (const Label* a : up)
+        for (const Label* b : up)
+          if (a != b && a->y <= b->y) EXPECT_GE(b->y - (a->y + 12), 2) << "figures touch at " << b->y;
+      // The ten zone marks, each whole inside the plot and clear of the others.
+      std::string placed;
+      for (const Label* m : marks) placed += std::string(m->text.begin(), m->text.end());
+      EXPECT_EQ(marks.size(), 10u) << placed;
+      for (const Label* a : marks) {
+        EXPECT_LE(a->x + width(a->text), f.right) << std::string(a->text.begin(), a->text.end());
+        EXPECT_LE(a->y + 12, f.bottom) << std::string(a->text.begin(), a->text.end());
+        for (const Label* b : marks)
+          if (a < b && a->x < b->x + 24 && b->x < a->x + 24 && a->y < b->y + 12 && b->y < a->y + 12)
+            ADD_FAILURE() << "marks over each other: " << std::string(a->text.begin(), a->text.end()) << " and "
+                          << std::string(b->text.begin(), b->text.end());
+      }
     }
 }
 
@@ -357,8 +403,8 @@ TEST(PsychroChart, SmallOrBadInputsDrawNoCurves) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {"80 px wide: no room for a plot, frame and title only", 80, 700, 0, 10, 0, false},
-      {"60 px tall: frame and title only", 700, 60, 0, 10, 0, false},
+      {"80 px wide: laid out as wide as the readable plot, legends under the page", 80, 700, 0, 10, 12, true},
+      {"60 px tall: laid out as tall as the readable plot, legends under the page", 700, 60, 0, 10, 12, true},
       {"altitude beyond the atmosphere", 1000, 700, 50000, 10, 12, false},
       {"a NaN temperature loses one month", 1000, 700, 0, nan, 23, true},
       {"an infinite temperature loses one month", 1000, 700, 0, INFINITY, 23, true},
