@@ -1,9 +1,6 @@
 // Helpers shared by the tool handlers. See editing/tool_support.h.
 #include "editing/tool_support.h"
 
-#include <cfloat>
-#include <cmath>
-
 #include "editing/transaction.h"
 #include "geometry/matrix.h"
 #include "geometry/polyline.h"
@@ -52,16 +49,6 @@ Polyline *vlVertexOutline(const ObjectHeader *element) {
   }
 }
 
-// A coordinate as the file stores it, in single precision; one beyond the
-// float range (no conversion is defined for it) or not a number is kept.
-// Through a volatile float: GCC 12 at -O2 drops the rounding of neighbouring
-// fields converted to float and back, taking the pair as unchanged.
-static double asStored(double value) {
-  if (!(std::fabs(value) <= FLT_MAX)) return value;
-  volatile float stored = static_cast<float>(value);
-  return stored;
-}
-
 OutlineFault vlOutlineFault(const Polyline *outline) {
   if (!outline || !outline->coordinates) return vlOutlineSound;
   Polyline *copy = kwCopyPolyline(outline);
@@ -70,7 +57,7 @@ OutlineFault vlOutlineFault(const Polyline *outline) {
   // memory but one point in the file are merged by an open.
   for (ListNode *n = copy->coordinates->first; n; n = n->next) {
     Vector &p = static_cast<Coordinate *>(n->item)->position;
-    p.x = asStored(p.x), p.y = asStored(p.y), p.z = asStored(p.z);
+    p.x = kwStoredCoordinate(p.x), p.y = kwStoredCoordinate(p.y), p.z = kwStoredCoordinate(p.z);
   }
   const int sound = kwNormaliseOutline(copy);
   const bool dropped = copy->coordinates->count != outline->coordinates->count;

@@ -247,7 +247,10 @@ int kwNormaliseOutline(Polyline* outline) {
   auto same = [](const ListNode* a, const ListNode* b) {
     const Vector& p = static_cast<const Coordinate*>(a->item)->position;
     const Vector& q = static_cast<const Coordinate*>(b->item)->position;
-    return std::fabs(p.x - q.x) <= kwEpsilon && std::fabs(p.y - q.y) <= kwEpsilon;
+    auto one = [](double a, double b) {
+      return std::fabs(a - b) <= kwEpsilon || kwStoredCoordinate(a) == kwStoredCoordinate(b);
+    };
+    return one(p.x, q.x) && one(p.y, q.y);
   };
   // Repeats after a point go, so that the first point given stays.
   for (ListNode* node = points->first; node && node->next;) {

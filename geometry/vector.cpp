@@ -4,6 +4,7 @@
 // the coordinate list that holds them.
 #include "geometry/vector.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -15,6 +16,14 @@
 Vector* kwNewVector() { return mmNew<Vector>(); }
 
 void kwFreeVector(Vector* vector) { mmDelete(vector); }
+
+// Through a volatile float: GCC 12 at -O2 drops the rounding of neighbouring
+// fields converted to float and back, taking the pair as unchanged.
+double kwStoredCoordinate(double value) {
+  if (!(std::fabs(value) <= FLT_MAX)) return value;
+  volatile float stored = static_cast<float>(value);
+  return stored;
+}
 
 Coordinate* kwNewCoordinate() {
   Coordinate* coordinate = mmNew<Coordinate>();

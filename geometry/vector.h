@@ -30,6 +30,11 @@ struct Coordinate {
 constexpr double kwEpsilon = static_cast<double>(1e-10f);
 constexpr double kwPi = 3.141592653589793;
 
+// A coordinate as the native file stores it, in single precision; a value
+// beyond the float range or not a number comes back as it is. Two points
+// whose stored coordinates are equal are one point once a file is opened.
+double kwStoredCoordinate(double value);
+
 // ---- Allocation ------------------------------------------------------------
 
 Vector* kwNewVector();                 // (0, 0, 0, 1); null on failure

@@ -296,6 +296,8 @@ TEST(Region, NormalisedOutlines) {
        {{1, 1}, {2, 1}, {2, 2}, {1, 2}}},
       {"consecutive repeats, within the tolerance too", {{0, 0}, {4, 0}, {4, tiny}, {4, 4}, {4, 4}, {0, 4}}, 1,
        {{0, 0}, {4, 0}, {4, 4}, {0, 4}}},
+      {"points apart only below the file's single precision", {{0, 0}, {4, 0}, {4, 4}, {4.0000001, 4}, {0, 4}}, 1,
+       {{0, 0}, {4, 0}, {4, 4}, {0, 4}}},
       {"several closing repeats", {{0, 0}, {4, 0}, {0, 4}, {0, 0}, {0, 0}}, 1, {{0, 0}, {4, 0}, {0, 4}}},
       {"points in line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 0, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
       {"in line with rounding", {{0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}}, 0, {{0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}}},
