@@ -175,8 +175,8 @@ int glyphs(const std::string &utf8) {
 }
 const kvTextMeasure measureGlyphs = [](const std::string &text, int) { return kvTextExtent{6 * glyphs(text), 10}; };
 
-// The months' labels of the document's own sun paths never cover one
-// another nor the diagram's other texts (the altitude figures along the
+// The months' labels of the document's own sun paths never cover nor touch
+// one another nor the diagram's other texts (the altitude figures along the
 // south radius, the compass), in each language, in the plan pane of a
 // 1024 x 700 window (the equinoxes share one path: their labels, written from
 // both ends towards the centre, met there; the spring equinox's met the
@@ -207,9 +207,9 @@ TEST_F(PlanHeliodon, PathLabelsStandApart) {
         if (op.kind == kvDrawOp::Text && std::find(labels.begin(), labels.end(), &op) == labels.end())
           others.push_back(&op);
       EXPECT_EQ(others.size(), 9u + 24u);
-      auto meet = [](const kvDrawOp &a, const kvDrawOp &b) {
+      auto meet = [](const kvDrawOp &a, const kvDrawOp &b) {  // or stand less than 2 pixels apart
         const int aw = 6 * glyphs(a.text), bw = 6 * glyphs(b.text);
-        return a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + 10 && b.y < a.y + 10;
+        return a.x < b.x + bw + 2 && b.x < a.x + aw + 2 && a.y < b.y + 10 + 2 && b.y < a.y + 10 + 2;
       };
       for (size_t i = 0; i < labels.size(); i++) {
         const kvDrawOp &a = *labels[i];

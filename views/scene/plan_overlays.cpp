@@ -169,12 +169,14 @@ void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTa
   out.circle(cx, cy, f.r0, 64, false);
   out.circle(cx, cy, f.r1, 64, false);
 
-  // The boxes of the texts written so far: the sun paths' labels keep clear
-  // of the compass and of the altitude figures.
+  // The boxes of the texts written so far, each grown by a pixel all round
+  // so that no two texts touch: the sun paths' labels keep clear of the
+  // compass, of the altitude figures and of one another.
+  constexpr int margin = 1;
   std::vector<kvLabelBox> taken;
   auto figure = [&](const std::string &text, int x, int y, const kvTextExtent &e) {
     out.text(text, x, y, 0, 8, e);
-    taken.push_back({x, y, x + e.w, y + e.h});
+    taken.push_back({x - margin, y - margin, x + e.w + margin, y + e.h + margin});
   };
 
   // Compass: a tick every 5 degrees, a long one and a label every 15.
@@ -253,15 +255,15 @@ void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTa
   }
   std::stable_partition(pathLabels.begin(), pathLabels.end(), [](const PathLabel &l) { return l.named; });
   for (const PathLabel &l : pathLabels) {
-    const int line = l.e.h + 1;
+    const int line = l.e.h + 2 * margin;
     const int rows[] = {0, line, -line, 2 * line, -2 * line};
-    std::vector<kvDialCorner> spots;
-    for (int row : rows) spots.push_back({l.x, l.y + row});
-    const int along = l.rightward ? figuresLeft - 2 - l.e.w : figuresRight + 2;
+    std::vector<kvDialCorner> spots;  // the grown boxes' corners
+    for (int row : rows) spots.push_back({l.x - margin, l.y + row - margin});
+    const int along = l.rightward ? figuresLeft - 2 * margin - l.e.w : figuresRight + 2 * margin;
     if (along >= 0 && along + l.e.w <= width)
-      for (int row : rows) spots.push_back({along, l.y + row});
-    const int spot = kvFirstClearSpot(spots, l.e.w, l.e.h, taken);
-    if (spot >= 0) out.text(l.text, spots[spot].x, spots[spot].y, 0, 8, l.e);
+      for (int row : rows) spots.push_back({along - margin, l.y + row - margin});
+    const int spot = kvFirstClearSpot(spots, l.e.w + 2 * margin, l.e.h + 2 * margin, taken);
+    if (spot >= 0) out.text(l.text, spots[spot].x + margin, spots[spot].y + margin, 0, 8, l.e);
   }
 
   // The sun now.
