@@ -52,11 +52,14 @@ void kvDesk::OnAbout(wxCommandEvent &) {
   wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(new wxStaticBitmap(&dialog, wxID_ANY, picture), 1, wxALL, 10);
   sizer->Add(new wxStaticLine(&dialog, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-  sizer->Add(new wxStaticText(&dialog, wxID_ANY, kvApplication::GetText(2)), 0, wxALL, 15);
+  // The release text, where the interface texts give one: an empty one
+  // would stand as a blank line between the picture and the button.
+  const wxString release = kvApplication::GetText(2);
+  if (!release.empty()) sizer->Add(new wxStaticText(&dialog, wxID_ANY, release), 0, wxALL, 15);
   // The button that closes the box (so do Escape and the title bar's box).
   wxButton *close = new wxButton(&dialog, wxID_OK, kvCloseLabel());
   close->SetDefault();
-  sizer->Add(close, 0, wxALIGN_CENTRE_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  sizer->Add(close, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 10);
   dialog.SetEscapeId(wxID_OK);
   dialog.SetSizer(sizer);
   dialog.SetAutoLayout(true);

@@ -97,6 +97,7 @@ void kvAnalysisCanvas::Reset() {
   // Pages not made yet load what they show when they are made.
   if (pages[reportCanvas]) GetReportCanvas()->ShowNoReport();
   if (pages[configurationCanvas]) GetConfigurationCanvas()->Reload();
+  if (pages[maskPage]) static_cast<kvMaskPage *>(pages[maskPage])->DocumentReplaced();
 }
 
 void kvAnalysisCanvas::UpdatePage(int bit) {

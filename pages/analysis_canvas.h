@@ -36,8 +36,9 @@ class kvAnalysisCanvas : public wxPanel {
 
   // Hides the current page (when there is one), makes `page` current and shows it.
   void ShowPage(Page page);
-  // The no-report page into the report viewer and the document's script into
-  // the editor (after start-up, New, Open and Merge).
+  // The no-report page into the report viewer, the document's script into
+  // the editor and the sun mask of the document now (after start-up, New,
+  // Open, a dropped file and Merge).
   void Reset();
   // Brings the page of one ViewMask bit up to date after a model change, only
   // when it is shown: the report page repaints, the script editor updates its

@@ -259,6 +259,16 @@ void kvMaskPage::Redraw() {
   poll.Start(50);
 }
 
+void kvMaskPage::DocumentReplaced() {
+  if (IsShown()) {
+    Redraw();
+    return;
+  }
+  poll.Stop();
+  if (job) showProgress(0);
+  job.reset();
+}
+
 void kvMaskPage::OnPoll(wxTimerEvent &) {
   if (!job) {
     poll.Stop();

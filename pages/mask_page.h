@@ -30,6 +30,12 @@ class kvMaskPage : public wxPanel {
   // refresh of the views for a model change calls it while the page is shown.
   void Redraw();
   bool Computing() const { return job != nullptr; }
+  // The document was replaced (or merged into): a mask still being computed
+  // is of the model before and is thrown away; a shown page draws the
+  // document now, a hidden one when it is shown. The views' refresh after
+  // such a command does not always reach the page (a dropped file refreshes
+  // the views only; with the Refresh toggle off nothing is refreshed).
+  void DocumentReplaced();
 
  private:
   void OnPaint(wxPaintEvent &event);

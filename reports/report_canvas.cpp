@@ -1,8 +1,11 @@
 // The report viewer and the report commands' builders (see report_canvas.h).
 #include "reports/report_canvas.h"
 
+#include <wx/dcclient.h>
+#include <wx/html/htmlcell.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/gtk_calls.h"
 #include "app/shell/form_post.h"
 #include "model/document.h"
 #include "model/settings.h"
@@ -21,12 +25,22 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(kvReportCanvas, wxHtmlWindow);
 
+wxBEGIN_EVENT_TABLE(kvReportCanvas, wxHtmlWindow)
+  EVT_PAINT(kvReportCanvas::OnPaint)
+wxEND_EVENT_TABLE()
+
 kvReportCanvas::kvReportCanvas() {}
 
 kvReportCanvas::kvReportCanvas(wxWindow *parent, wxWindowID id, const wxPoint &position, const wxSize &size,
                                long style, const wxString &name)
     : wxHtmlWindow(parent, id, position, size, style, name) {
   SetScrollRate(10, 10);
+  // Reports are often wider than the pane (the components list has thirteen
+  // columns): the scroll bars take strips of their own, so the user sees
+  // that there is more and can reach it. GTK's overlay scrolling would show
+  // them only under a moving pointer, over the page.
+  if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
+    overlay(GetHandle(), 0);
 }
 
 void kvReportCanvas::ShowConnecting() {
@@ -47,6 +61,32 @@ void kvReportCanvas::ShowNoReport() { SetPage(kvApplication::GetText(1161)); }
 void kvReportCanvas::ShowReply(const char *reply) {
   const char *body = vlReplyBody(reply ? reply : "");
   SetPage(wxString(kvFieldText(body, std::strlen(body))));
+}
+
+void kvReportCanvas::OnPaint(wxPaintEvent &event) {
+  wxHtmlWindow::OnPaint(event);
+  wxHtmlContainerCell *cells = GetInternalRepresentation();
+  int x = 0, y = 0, unitX = 0, unitY = 0;
+  GetViewStart(&x, &y);
+  GetScrollPixelsPerUnit(&unitX, &unitY);
+  // The toolkit drew the cells from y × 16 + the update box's top on, where
+  // the view starts at y × unitY: the rows between are left to draw.
+  const int missed = y * (wxHTML_SCROLL_STEP - unitY);
+  if (!cells || missed <= 0) return;
+  const wxRect box = GetUpdateRegion().GetBox();
+  const int top = y * unitY + box.GetTop(), bottom = std::min(top + missed, y * unitY + box.GetBottom());
+  wxPaintDC dc(this);
+  PrepareDC(dc);
+  dc.SetMapMode(wxMM_TEXT);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  dc.SetLayoutDirection(GetLayoutDirection());
+  // Only those rows: the cells the toolkit drew are not drawn over again.
+  dc.SetClippingRegion(0, top, std::max(GetVirtualSize().x, cells->GetWidth()), bottom - top + 1);
+  wxHtmlRenderingInfo info;
+  wxDefaultHtmlRenderingStyle style;
+  info.SetSelection(m_selection);
+  info.SetStyle(&style);
+  cells->Draw(dc, 0, 0, top, bottom, info);
 }
 
 // Copies a link's text into a 256-byte setting; a text that does not fit is

@@ -32,6 +32,13 @@ class kvReportCanvas : public wxHtmlWindow {
 
   void OnLinkClicked(const wxHtmlLinkInfo &link) override;
 
+  // Lets the toolkit draw the page, then draws the rows that it left out.
+  // The toolkit takes the view start in its own scroll step of 16 pixels
+  // while this page scrolls by 10, so once the page is scrolled down it
+  // draws only the cells from 16 pixels a step on: the rows at the top of the
+  // update region stayed blank. They are drawn here at the real position.
+  void OnPaint(wxPaintEvent &event);
+
   // Gets `address` (a path with its query) from the configured server and
   // shows the reply's body, without storing it. The exchange is the form
   // post's GET (app/shell/form_post.h) on a worker thread: the call returns at
@@ -49,6 +56,7 @@ class kvReportCanvas : public wxHtmlWindow {
   std::unique_ptr<kvServerExchanges> exchanges = std::make_unique<kvServerExchanges>();
 
   wxDECLARE_DYNAMIC_CLASS(kvReportCanvas);
+  wxDECLARE_EVENT_TABLE();
 };
 
 // The report commands' builders: each builds its page from the document,

@@ -259,6 +259,8 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
   const int markers = 20;
   const double R = kvDialRadius(w - 2 * markers, h, sizes), r0 = R - 35, r1 = R - 30, r2 = R - 25, r3 = R - 20;
   if (r0 <= 0) return;  // no room for the dial
+  // In a small dial the labels would nearly touch: some figures are left out.
+  const std::vector<bool> written = kvDialLabelsShown(cx, cy, r3, sizes);
   circle(cx, cy, (int)r0, 64, GL_LINE);
   circle(cx, cy, (int)r1, 64, GL_LINE);
   for (int i = 18; i <= 89; i++) {
@@ -269,6 +271,7 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
     lines({double(cx + (int)(-r0 * c)), double(cy - (int)(r0 * s)), double(cx + (int)(-r2 * c)),
            double(cy - (int)(r2 * s))});
     const size_t k = size_t(i - 18) / 3;
+    if (!written[k]) continue;
     const kvDialCorner p = kvDialLabelCorner(int(15 * k), cx, cy, r3, sizes[k].width, sizes[k].height);
     text(labels[k], p.x, p.y);
   }

@@ -367,3 +367,15 @@ if(KV_XVFB_RUN)
   add_test(NAME app_schedule_dates COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_schedule_dates_tests>)
   set_tests_properties(app_schedule_dates PROPERTIES TIMEOUT 120 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The reports in the report page, in the four languages at 1600 x 1000 and
+# 1024 x 700 (a screen large enough for both), in a new document and with a
+# building: every table and title can be scrolled into view.
+kv_app_test_program(velor_app_report_layout_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_report_layout.cpp)
+target_compile_definitions(velor_app_report_layout_tests PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(KV_XVFB_RUN)
+  add_test(NAME app_report_layout
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_report_layout_tests>)
+  set_tests_properties(app_report_layout PROPERTIES
+    TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

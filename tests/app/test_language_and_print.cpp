@@ -13,7 +13,9 @@
 #include <wx/msgdlg.h>
 #include <wx/print.h>
 #include <wx/statusbr.h>
+#include <wx/stattext.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -722,11 +724,63 @@ TEST(Printout, ReviewOpensThePreviewOfTheMaximisedPlan) {
   pump(100);
 }
 
-// About shows the release text under its title.
-TEST(Information, AboutShowsTheRelease) {
-  wxString title;
-  wxTEST_DIALOG(command(5014), ExpectAndRead<wxDialog>(&title, [](wxDialog *d) { return d->GetTitle(); }));
-  EXPECT_EQ(std::string(title.utf8_str()), text(451));
+// The About box as shown, in each language: its title, no empty line, every
+// text it shows whole within its control, and its one button, clicked,
+// closes it.
+TEST(Information, AboutIsWholeAndItsButtonClosesIt) {
+  for (int language : {1, 2, 3, 4}) {
+    switchTo(language);
+    SCOPED_TRACE(language);
+    std::string title, faults;
+    bool clicked = false, forced = false;
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+      wxDialog *about = nullptr;
+      for (wxWindow *window : wxTopLevelWindows)
+        if (auto *dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal() && dialog->IsShown())
+          about = dialog;
+      if (!about || ++ticks < 4) return;  // mapped, then sized by the toolkit
+      if (clicked) {
+        if (ticks > 30 && !forced) forced = endModalDialog();
+        return;
+      }
+      title = about->GetTitle().utf8_str();
+      for (wxWindow *child : about->GetChildren()) {
+        wxString label;
+        if (auto *line = wxDynamicCast(child, wxStaticText)) label = line->GetLabel();
+        else if (auto *button = wxDynamicCast(child, wxButton)) label = button->GetLabelText();
+        else continue;
+        if (label.empty()) {
+          faults += "an empty line; ";
+          continue;
+        }
+        const wxSize need = child->GetTextExtent(label), room = child->GetClientSize();
+        if (need.x > room.x || need.y > room.y)
+          faults += "\"" + std::string(label.utf8_str()) + "\" needs " + std::to_string(need.x) + " x " +
+                    std::to_string(need.y) + " in " + std::to_string(room.x) + " x " + std::to_string(room.y) + "; ";
+      }
+      auto *close = wxDynamicCast(about->FindWindow(wxID_OK), wxButton);
+      if (!close || !close->IsShown()) {
+        faults += "no button; ";
+        forced = endModalDialog();
+        clicked = true;
+        return;
+      }
+      wxUIActionSimulator mouse;
+      mouse.MouseMove(close->ClientToScreen(wxPoint(close->GetClientSize().x / 2, close->GetClientSize().y / 2)));
+      mouse.MouseClick();
+      clicked = true;
+    });
+    timer.Start(100);
+    command(wxID_ABOUT);
+    timer.Stop();
+    EXPECT_TRUE(clicked) << "no About box shown";
+    EXPECT_FALSE(forced) << "its button left the box open";
+    EXPECT_EQ(title, text(451));
+    EXPECT_EQ(faults, "");
+  }
+  switchTo(1);
 }
 
 // A server name that never resolves: a few attempts, then message 29 and the

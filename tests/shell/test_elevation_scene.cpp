@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "geometry/solid.h"
 #include "geometry/vector.h"
 #include "model/elevation.h"
+#include "model/interface_text.h"
 #include "views/scene/elevation_overlays.h"
 #include "views/scene/rulers.h"
 #include "views/scene/section_edges.h"
@@ -242,6 +244,48 @@ TEST(ElevationDial, AltitudeFiguresDoNotStack) {
       last = offset;
     }
   }
+}
+
+// The dial's 24 labels of the elevation pane of a 1024 x 700 window (300 x
+// 280) and of a 1600 x 1000 one (560 x 440), sized as the canvas sizes them
+// (a text 7 pixels a character by 13): in each language the written labels
+// keep a gap of kvDialLabelGap pixels between them (in the small Spanish dial
+// "Izquierda" shrinks the dial and the figures round it nearly touched); the
+// four words are always written, and the large dial writes every label.
+TEST(ElevationDial, RingLabelsKeepAGap) {
+  const wchar_t *const *tables[] = {aStringAr, aStringEn, aStringFr, aStringSp};
+  const struct {
+    int w, h;
+    bool all;
+  } views[] = {{300, 280, false}, {560, 440, true}};
+  for (int language = 0; language < 4; language++)
+    for (const auto &v : views) {
+      SCOPED_TRACE(testing::Message() << "language " << language + 1 << ", " << v.w << " x " << v.h);
+      std::vector<kvDialLabelSize> sizes;
+      for (int theta = 0; theta < 360; theta += 15) {
+        const int word = kvDialLabelText(theta);
+        const int glyphs = word ? (int)std::wcslen(tables[language][word]) : (int)std::to_string(theta).size() + 1;
+        sizes.push_back({7 * glyphs, 13});
+      }
+      const int R = kvDialRadius(v.w - 40, v.h, sizes), cx = v.w / 2, cy = v.h / 2;
+      ASSERT_GT(R, 35);
+      const std::vector<bool> shown = kvDialLabelsShown(cx, cy, R - 20, sizes);
+      ASSERT_EQ(shown.size(), 24u);
+      for (int k : {0, 6, 12, 18}) EXPECT_TRUE(shown[k]) << "word at " << 15 * k;
+      if (v.all) EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 24);
+      std::vector<kvLabelBox> boxes(24);
+      for (int k = 0; k < 24; k++) {
+        const kvDialCorner p = kvDialLabelCorner(15 * k, cx, cy, R - 20, sizes[k].width, sizes[k].height);
+        boxes[k] = {p.x, p.y, p.x + sizes[k].width, p.y + sizes[k].height};
+      }
+      for (int i = 0; i < 24; i++)
+        for (int j = i + 1; j < 24; j++) {
+          if (!shown[i] || !shown[j]) continue;
+          const kvLabelBox &a = boxes[i], &b = boxes[j];
+          const int gap = std::max(std::max(a.x0 - b.x1, b.x0 - a.x1), std::max(a.y0 - b.y1, b.y0 - a.y1));
+          EXPECT_GE(gap, kvDialLabelGap) << "labels at " << 15 * i << " and " << 15 * j << " degrees";
+        }
+    }
 }
 
 TEST(ElevationLevels, MarkersAndRulersInZ) {

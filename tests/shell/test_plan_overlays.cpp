@@ -4,6 +4,7 @@
 // measures 6 pixels per byte by 10 pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -166,10 +167,20 @@ TEST_F(PlanHeliodon, SunPathsRunFromSunriseToSunsetWithTheirLabels) {
   EXPECT_EQ(december->x, x + 10);  // right of the sunset point
 }
 
-// The months' labels of the document's own sun paths never cover one
-// another, in each language, in the plan pane of a 1024 x 700 window (the
-// equinoxes share one path: their labels, written from both ends towards the
-// centre, met there) and of a 1600 x 1000 one. The named days' labels
+// 6 pixels per character by 10: the width of the Arabic and accented words
+// as a font gives it (counted in bytes, an Arabic word would be twice as
+// wide as it is written).
+int glyphs(const std::string &utf8) {
+  return (int)std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; });
+}
+const kvTextMeasure measureGlyphs = [](const std::string &text, int) { return kvTextExtent{6 * glyphs(text), 10}; };
+
+// The months' labels of the document's own sun paths never cover nor touch
+// one another nor the diagram's other texts (the altitude figures along the
+// south radius, the compass), in each language, in the plan pane of a
+// 1024 x 700 window (the equinoxes share one path: their labels, written from
+// both ends towards the centre, met there; the spring equinox's met the
+// centre's "90°") and of a 1600 x 1000 one. The named days' labels
 // (equinoxes, solstices) are all written; a month's number gives way.
 TEST_F(PlanHeliodon, PathLabelsStandApart) {
   ASSERT_EQ(vlComputeSolarTable(), 0);
@@ -181,7 +192,7 @@ TEST_F(PlanHeliodon, PathLabelsStandApart) {
       vlDefaultLanguage = language;
       SCOPED_TRACE(testing::Message() << "language " << language << ", " << v.w << " x " << v.h);
       kvOverlayRecorder out;
-      kvDrawHeliodon(out, v.w, v.h, vlVelor->solarTable, measure);
+      kvDrawHeliodon(out, v.w, v.h, vlVelor->solarTable, measureGlyphs);
       std::vector<const kvDrawOp *> labels;
       for (int n : {853, 854, 856, 857}) {
         const kvDrawOp *op = findText(out.ops, kvWideToUtf8String(vlGetText(n)));
@@ -191,14 +202,26 @@ TEST_F(PlanHeliodon, PathLabelsStandApart) {
       for (int k = 1; k <= 12; k++)
         if (const kvDrawOp *op = findText(out.ops, "21/" + std::to_string(k))) labels.push_back(op);
       EXPECT_GE(labels.size(), 8u);
-      for (size_t i = 0; i < labels.size(); i++)
+      std::vector<const kvDrawOp *> others;  // the altitude figures and the compass
+      for (const kvDrawOp &op : out.ops)
+        if (op.kind == kvDrawOp::Text && std::find(labels.begin(), labels.end(), &op) == labels.end())
+          others.push_back(&op);
+      EXPECT_EQ(others.size(), 9u + 24u);
+      auto meet = [](const kvDrawOp &a, const kvDrawOp &b) {  // or stand less than 2 pixels apart
+        const int aw = 6 * glyphs(a.text), bw = 6 * glyphs(b.text);
+        return a.x < b.x + bw + 2 && b.x < a.x + aw + 2 && a.y < b.y + 10 + 2 && b.y < a.y + 10 + 2;
+      };
+      for (size_t i = 0; i < labels.size(); i++) {
+        const kvDrawOp &a = *labels[i];
         for (size_t j = i + 1; j < labels.size(); j++) {
-          const kvDrawOp &a = *labels[i], &b = *labels[j];
-          const int aw = 6 * (int)a.text.size(), bw = 6 * (int)b.text.size();
-          EXPECT_FALSE(a.x < b.x + bw && b.x < a.x + aw && a.y < b.y + 10 && b.y < a.y + 10)
-              << "\"" << a.text << "\" at (" << a.x << ", " << a.y << ") over \"" << b.text << "\" at (" << b.x
-              << ", " << b.y << ")";
+          const kvDrawOp &b = *labels[j];
+          EXPECT_FALSE(meet(a, b)) << "\"" << a.text << "\" at (" << a.x << ", " << a.y << ") over \"" << b.text
+                                   << "\" at (" << b.x << ", " << b.y << ")";
         }
+        for (const kvDrawOp *b : others)
+          EXPECT_FALSE(meet(a, *b)) << "\"" << a.text << "\" at (" << a.x << ", " << a.y << ") over the figure \""
+                                    << b->text << "\" at (" << b->x << ", " << b->y << ")";
+      }
     }
 }
 

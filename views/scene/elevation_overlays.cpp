@@ -70,6 +70,25 @@ int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes) {
   return 0;
 }
 
+std::vector<bool> kvDialLabelsShown(int cx, int cy, double r, const std::vector<kvDialLabelSize> &sizes) {
+  std::vector<bool> shown(sizes.size(), false);
+  std::vector<kvLabelBox> written;  // grown by the gap
+  auto place = [&](size_t k, bool always) {
+    const kvDialCorner p = kvDialLabelCorner(int(15 * k), cx, cy, r, sizes[k].width, sizes[k].height);
+    const kvLabelBox box{p.x, p.y, p.x + sizes[k].width, p.y + sizes[k].height};
+    for (const kvLabelBox &other : written)
+      if (!always && box.meets(other)) return;
+    shown[k] = true;
+    written.push_back({box.x0 - kvDialLabelGap, box.y0 - kvDialLabelGap, box.x1 + kvDialLabelGap,
+                       box.y1 + kvDialLabelGap});
+  };
+  for (size_t k = 0; k < sizes.size(); k += 6) place(k, true);
+  for (size_t k = 2; k < sizes.size(); k += 2)
+    if (k % 6) place(k, false);
+  for (size_t k = 1; k < sizes.size(); k += 2) place(k, false);
+  return shown;
+}
+
 std::vector<bool> kvAltitudeFiguresShown(double r0, int height) {
   std::vector<bool> shown(9, false);
   int last = 0;

@@ -48,6 +48,15 @@ struct kvDialLabelSize {
 };
 int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes);
 
+// Which of the dial's 24 labels (`sizes` from theta 0 on, placed by
+// kvDialLabelCorner at radius r round (cx, cy)) are written: in a small dial,
+// whose labels would nearly touch, a label that comes closer than
+// kvDialLabelGap pixels to one already written is left out. The four words
+// are written first and always, then the figures of every 30 degrees, then
+// those between them, so that a thinned dial keeps a regular step.
+inline constexpr int kvDialLabelGap = 3;
+std::vector<bool> kvDialLabelsShown(int cx, int cy, double r, const std::vector<kvDialLabelSize> &sizes);
+
 // Which of the dial's altitude figures (90 at the centre, then 80 to 10,
 // one every ninth of the radius r0) are written, figures being `height`
 // pixels tall: in a small dial, whose figures would stand on one another,

@@ -169,6 +169,16 @@ void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTa
   out.circle(cx, cy, f.r0, 64, false);
   out.circle(cx, cy, f.r1, 64, false);
 
+  // The boxes of the texts written so far, each grown by a pixel all round
+  // so that no two texts touch: the sun paths' labels keep clear of the
+  // compass, of the altitude figures and of one another.
+  constexpr int margin = 1;
+  std::vector<kvLabelBox> taken;
+  auto figure = [&](const std::string &text, int x, int y, const kvTextExtent &e) {
+    out.text(text, x, y, 0, 8, e);
+    taken.push_back({x - margin, y - margin, x + e.w + margin, y + e.h + margin});
+  };
+
   // Compass: a tick every 5 degrees, a long one and a label every 15.
   std::vector<double> ticks;
   for (int i = 18; i <= 89; i++) {
@@ -184,35 +194,43 @@ void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTa
     const std::string label = (i - 18) % 9 == 0 ? textOf(491 + (i - 18) / 9) : degrees(d);
     const kvTextExtent e = measure(label, 8);
     const int o = i == 18 || i == 54 ? e.w / 2 : i < 54 ? 0 : e.w;
-    out.text(label, cx + kvWindowCoordinate(px[3]) - o, cy + kvWindowCoordinate(py[3]) - e.h, 0, 8);
+    figure(label, cx + kvWindowCoordinate(px[3]) - o, cy + kvWindowCoordinate(py[3]) - e.h, e);
   }
   out.shape(kvDrawOp::Lines, std::move(ticks));
 
   // Altitude scale towards the south: 90 at the centre, 10 near the horizon.
   std::vector<double> scale{double(cx), double(cy), double(cx), double(cy - f.r0)};
+  const int figuresLeft = cx + 10;
+  int figuresRight = figuresLeft;
   for (int j = 0; j <= 8; j++) {
     const int s = kvWindowCoordinate((double)j * f.r0 / 9);
     const std::string label = degrees(90 - 10 * j);
-    out.text(label, cx + 10, cy - s - measure(label, 8).h, 0, 8);
+    const kvTextExtent e = measure(label, 8);
+    figure(label, figuresLeft, cy - s - e.h, e);
+    figuresRight = std::max(figuresRight, figuresLeft + e.w);
     scale.insert(scale.end(), {double(cx - 5), double(cy - s), double(cx + 5), double(cy - s)});
   }
   out.shape(kvDrawOp::Lines, std::move(scale));
 
   // The sun's paths on the 21st of each month. A label goes beside its
-  // path's end, towards the centre; where it would meet a label written
+  // path's end, towards the centre; where it would meet a text written
   // before (the equinoxes share one path, whose two labels meet in a small
-  // view), it goes a line above, then a line below, and is left out when
-  // neither is clear. The named days (equinoxes, solstices) are placed
+  // view; a long label reaches the altitude figures, which stand just below
+  // the centre's line), it goes a line above, then a line below, then two
+  // lines above or below, then the same lines moved along to just short of
+  // the altitude figures (over its path's end: a long label in a small view
+  // reaches across the figures at every height near its end), and is left
+  // out when none is clear. The named days (equinoxes, solstices) are placed
   // first, so that a month's number gives way to them.
   struct PathLabel {
     std::string text;
     kvTextExtent e;
     int x, y;
-    bool named;
+    bool named, rightward;
   };
   std::vector<PathLabel> pathLabels;
-  auto label = [&](const std::string &text, const kvTextExtent &e, int x, int y) {
-    pathLabels.push_back({text, e, x, y, text.rfind("21/", 0) != 0});
+  auto label = [&](const std::string &text, const kvTextExtent &e, int x, int y, bool rightward) {
+    pathLabels.push_back({text, e, x, y, text.rfind("21/", 0) != 0, rightward});
   };
   for (int k = 0; k < 12; k++) {
     std::string name;
@@ -228,19 +246,24 @@ void kvDrawHeliodon(kvOverlayRecorder &out, int width, int height, const SolarTa
       const SolarRecord &r = table.records[k][record];
       int x, y;
       if (!kvHeliodonSkyPoint(f, r.azimuth, r.zenith, &x, &y)) continue;
-      if (first && k <= 5) label(name, e, x - e.w - 10, y - e.h / 2);
+      if (first && k <= 5) label(name, e, x - e.w - 10, y - e.h / 2, false);
       if (!first) out.shape(kvDrawOp::Lines, {double(px), double(py), double(x), double(y)});
       out.circle(x, y, 2, 8, false);
       px = x, py = y, first = false;
     }
-    if (!first && k >= 6) label(name, e, px + 10, py - e.h / 2);
+    if (!first && k >= 6) label(name, e, px + 10, py - e.h / 2, true);
   }
   std::stable_partition(pathLabels.begin(), pathLabels.end(), [](const PathLabel &l) { return l.named; });
-  std::vector<kvLabelBox> taken;
   for (const PathLabel &l : pathLabels) {
-    const std::vector<kvDialCorner> spots = {{l.x, l.y}, {l.x, l.y + l.e.h + 1}, {l.x, l.y - l.e.h - 1}};
-    const int spot = kvFirstClearSpot(spots, l.e.w, l.e.h, taken);
-    if (spot >= 0) out.text(l.text, spots[spot].x, spots[spot].y, 0, 8, l.e);
+    const int line = l.e.h + 2 * margin;
+    const int rows[] = {0, line, -line, 2 * line, -2 * line};
+    std::vector<kvDialCorner> spots;  // the grown boxes' corners
+    for (int row : rows) spots.push_back({l.x - margin, l.y + row - margin});
+    const int along = l.rightward ? figuresLeft - 2 * margin - l.e.w : figuresRight + 2 * margin;
+    if (along >= 0 && along + l.e.w <= width)
+      for (int row : rows) spots.push_back({along - margin, l.y + row - margin});
+    const int spot = kvFirstClearSpot(spots, l.e.w + 2 * margin, l.e.h + 2 * margin, taken);
+    if (spot >= 0) out.text(l.text, spots[spot].x + margin, spots[spot].y + margin, 0, 8, l.e);
   }
 
   // The sun now.
