@@ -60,12 +60,18 @@ class kvCriteriaCanvas : public kvGLCanvas {
     if (d && view.Project(Vector{0, 0, 0, 1}, &ax, &ay) && view.Project(Vector{d->gridStep.x, 0, 0, 1}, &bx, &by) &&
         (int)bx - (int)ax != 0)
       unitsPerPixel = d->gridStep.x / ((int)bx - (int)ax);
+    wxClientDC dc(this);
+    // A label's size as its texture will have it (the texture is the text
+    // drawn with the same font).
+    const kvCriteriaTextMeasure measure = [&dc](const std::wstring &text, int points, int *width, int *height) {
+      dc.SetFont(kvGLTextFont(points));
+      dc.GetTextExtent(wxString(text), width, height);
+    };
     kvCriteriaScene scene;
     if (d)
       scene = kvBuildCriteriaScene(view, d->spaces, vlDefaultSpaceLabelLength, vlDefaultSpaceLabelWidth,
-                                   unitsPerPixel);
+                                   unitsPerPixel, measure);
 
-    wxClientDC dc(this);
     kvBeginChartOverlay(w, h);
     glDisable(GL_TEXTURE_2D);
     glLineWidth(1);

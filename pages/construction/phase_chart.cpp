@@ -1,8 +1,10 @@
 // The phase-shift chart drawn through the charts' painter.
 #include "pages/construction/phase_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/bridge.h"
 #include "geometry/list.h"
@@ -32,6 +34,28 @@ Pixel map(const Matrix &m, double t, double T) {
   Vector v{t, T, 0, 1};
   kwTransformVector(&v, &m);
   return {v.x, v.y};
+}
+
+// Every how many graduations `spacing` pixels apart a label is written, so
+// that labels `extent` pixels long keep `gap` pixels between them: every one
+// where they have room, else every 2nd, 4th, 5th or 10th (round values of a
+// scale graduated in round steps), or as many as needed beyond.
+int labelStride(double spacing, int extent, int gap) {
+  const double needed = extent + gap;
+  if (!(spacing > 0)) return 0;
+  for (int k : {1, 2, 4, 5, 10})
+    if (k * spacing >= needed) return k;
+  return int(std::ceil(needed / spacing));
+}
+
+// The widest and tallest of the labels of `values` (decimals 0).
+void widestLabel(kvChartPainter &painter, const std::vector<double> &values, double divisor, int *width, int *height) {
+  *width = *height = 0;
+  for (double v : values) {
+    int w = 0, h = 0;
+    painter.TextSize(kvChartLabel(v / divisor, 0), &w, &h);
+    *width = std::max(*width, w), *height = std::max(*height, h);
+  }
 }
 
 }  // namespace
@@ -74,21 +98,34 @@ kvPhaseChartResult kvDrawPhaseChart(kvChartPainter &painter, const kvPhaseChartI
   kvDrawRightScaleTitle(placer, painter, kvChartText(819) + kvChartText(575), W, 30);
 
   // A grid line every 50 mm, and every half hour (solid and labelled on the
-  // whole hours); the frame's own lines are left out.
+  // whole hours); the frame's own lines are left out. On a short axis the
+  // labels go to every other line or fewer, so that neighbours stay a
+  // figure's width apart across and half a line apart up the time scale.
+  const std::vector<double> thicknesses = kvChartTicks(1, 499, 50), halfHours = kvChartTicks(1, 899, 30);
+  int figure = 0, widest = 0, tallest = 0;
+  painter.TextSize(L"0", &figure, &th);
+  widestLabel(painter, thicknesses, 1, &widest, &tallest);
+  const int across = labelStride(50 * sx, widest, figure);
+  std::vector<double> hours;
+  for (double T : halfHours)
+    if (std::fmod(T, 60) == 0) hours.push_back(T);
+  widestLabel(painter, hours, 60, &widest, &tallest);
+  const int upward = labelStride(60 * sy, tallest, tallest / 2);
   painter.SetPen(grey, grey, grey, 1, true);
-  for (double t : kvChartTicks(1, 499, 50)) {
+  for (double t : thicknesses) {
     const int x = kvChartTruncate(map(m, t, 0).x);
     painter.Line(x, H - 30, x, 30);
+    if (across == 0 || std::lround(t / 50) % across != 0) continue;
     const std::wstring label = kvChartLabel(t, 0);
     painter.TextSize(label, &tw, &th);
     placer.DrawIfFree(label, x - tw / 2, H - 30, 0, page);
   }
-  for (double T : kvChartTicks(1, 899, 30)) {
+  for (double T : halfHours) {
     const int y = kvChartTruncate(map(m, 0, T).y);
     const bool hour = std::fmod(T, 60) == 0;
     painter.SetPen(grey, grey, grey, 1, !hour);
     painter.Line(30, y, W - 28, y);
-    if (!hour) continue;
+    if (!hour || upward == 0 || std::lround(T / 60) % upward != 0) continue;
     const std::wstring label = kvChartLabel(T / 60, 0);
     painter.TextSize(label, &tw, &th);
     placer.DrawIfFree(label, W - 28, y - th / 2, 0, page);
@@ -139,7 +176,28 @@ kvPhaseChartResult kvDrawPhaseChart(kvChartPainter &painter, const kvPhaseChartI
     painter.TextSize(name, &tw, &th);
     placer.DrawIfFree(name, kvChartTruncate(p.x) - tw / 2, kvChartTruncate(p.y) - th / 2 - 15, 0, page);
   }
-  if (result.drawn == 0) kvShowStatus(740, "");
+  if (result.drawn == 0) {
+    kvShowStatus(740, "");
+    // The warning is written on the empty plot as well, in lines that fit
+    // it: a narrow window's status bar cannot hold it whole.
+    const std::wstring warning = kvChartText(740);
+    const std::vector<std::wstring> lines = kvWrapChartText(painter, warning, W - 80);
+    const int lineHeight = kvChartLineHeight(painter);
+    int top = H / 2 - lineHeight * int(lines.size()) / 2;
+    int widest = 0;
+    for (const std::wstring &line : lines) {
+      painter.TextSize(line, &tw, &th);
+      widest = std::max(widest, tw);
+    }
+    painter.SetNoPen();
+    painter.SetBrush(255, 255, 255);
+    painter.Rectangle(W / 2 - widest / 2 - 4, top - 2, widest + 8, lineHeight * int(lines.size()) + 4);
+    for (const std::wstring &line : lines) {
+      painter.TextSize(line, &tw, &th);
+      placer.Draw(line, W / 2 - tw / 2, top, 0);
+      top += lineHeight;
+    }
+  }
   painter.Unclip();
   return result;
 }

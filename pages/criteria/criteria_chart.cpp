@@ -6,6 +6,7 @@
 // diamond of centre Vm (L + (j+1)W/2, iW - jW/2), bottom Vb, right Vr, top Vt.
 #include "pages/criteria/criteria_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,12 +25,17 @@ void kvRelationColour(int value, double *r, double *g, double *b) {
 static int cut(double v) { return v > -1e6 && v < 1e6 ? (int)v : v > 0 ? 1000000 : -1000000; }
 
 kvCriteriaScene kvBuildCriteriaScene(const kvGanttView &view, const List *spaces, double L, double W,
-                                     double unitsPerPixel) {
+                                     double unitsPerPixel, const kvCriteriaTextMeasure &measure) {
   kvCriteriaScene s;
   if (!spaces || !std::isfinite(L) || !std::isfinite(W)) return s;
+  // The size follows the zoom, about half the row's height, but a text
+  // smaller than the minimum is unreadable: it is written at the minimum
+  // where it fits its box, and left out where it does not.
   const double f = unitsPerPixel > 0 ? 0.8 / unitsPerPixel : 1;
   const double size = W * f * 0.6;
-  const int pointSize = size >= 1 && size < 1000 ? (int)size : size >= 1000 ? 1000 : 0;
+  const int pointSize = size >= kvCriteriaMinimumPoints && size < 1000 ? (int)size
+                        : size >= 1000                                 ? 1000
+                                                                       : kvCriteriaMinimumPoints;
   auto at = [&](double x, double y, double *px, double *py) { return view.Project(Vector{x, y, 0, 1}, px, py); };
   const double margin = 50;
   auto visible = [&](double x, double y) {
@@ -56,12 +62,19 @@ kvCriteriaScene kvBuildCriteriaScene(const kvGanttView &view, const List *spaces
     for (int k = 0; k < 5; k++)
       s.strokes.push_back({p[k][0], p[k][1], p[(k + 1) % 5][0], p[(k + 1) % 5][1], 1, r, g, b, false});
     s.strokes.push_back({sx, p[0][1], sx, p[4][1], 1, r, g, b, false});
-    if (pointSize >= 1 && visible(p[0][0], p[0][1])) {
+    if (visible(p[0][0], p[0][1])) {
       const std::wstring name = kvFieldText(space->name, sizeof space->name);
       wchar_t area[64];
       std::swprintf(area, 64, L" <%.2f>", std::isfinite(space->area) ? space->area : 0.0);
-      s.labels.push_back({-1, kvStrip(name) + area, cut(p[0][0] + (p[1][0] - p[0][0]) / 10),
-                          cut(p[0][1]) + 3, pointSize, r, g, b});
+      const std::wstring text = kvStrip(name) + area;
+      int w = 0, h = 0;
+      if (measure) measure(text, pointSize, &w, &h);
+      // Bottom-left corner 3 pixels above the box's lower edge, lowered to
+      // the pixel above it when the text would reach the upper edge; the
+      // text ends before the arrow.
+      const int x = cut(p[0][0] + (p[1][0] - p[0][0]) / 10), bottom = cut(p[0][1]), top = cut(p[4][1]);
+      const int y = std::min(bottom + 3, top - h);
+      if (y > bottom && x + w < cut(p[1][0])) s.labels.push_back({-1, text, x, y, pointSize, r, g, b});
     }
     // The relation cells of the space with each earlier one.
     int j = 0;

@@ -6,6 +6,7 @@
 // turns it into OpenGL, tests read it without a window.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,19 @@ struct kvCriteriaScene {
 // value black.
 void kvRelationColour(int value, double *r, double *g, double *b);
 
+// The width and height in pixels of a label text drawn at a point size.
+using kvCriteriaTextMeasure = std::function<void(const std::wstring &text, int points, int *width, int *height)>;
+
+// The smallest point size a space's label is written at: the legend's.
+inline constexpr int kvCriteriaMinimumPoints = 8;
+
 // The chart of `spaces` (Document.spaces) with labels L x W chart units
 // (vlDefaultSpaceLabelLength, vlDefaultSpaceLabelWidth); `unitsPerPixel` is
 // the scale memory of the canvas (model units per pixel along x, 0 before
-// the first paint), which sets the label's point size. Cells and discs
-// outside the window are left out.
+// the first paint), which sets the label's point size, never below
+// kvCriteriaMinimumPoints. A label text stands inside its box, measured with
+// `measure`: one too tall for its row or too long for its box at that size
+// is left out (the zoom makes room for it). Cells and discs outside the
+// window are left out.
 kvCriteriaScene kvBuildCriteriaScene(const kvGanttView &view, const List *spaces, double L, double W,
-                                     double unitsPerPixel);
+                                     double unitsPerPixel, const kvCriteriaTextMeasure &measure);

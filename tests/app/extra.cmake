@@ -262,10 +262,12 @@ if(KV_XVFB_RUN)
     TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
 
-# The criteria chart: a relation cell stepped with the expansion tool, the wheel's zoom.
+# The criteria chart: a relation cell stepped with the expansion tool, the wheel's zoom,
+# the legend and the space labels (at 1600 x 1000 and 1024 x 700).
 kv_app_test_program(velor_app_criteria_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_criteria_chart.cpp)
 if(KV_XVFB_RUN)
-  add_test(NAME app_criteria_chart COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_criteria_tests>)
+  add_test(NAME app_criteria_chart
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_criteria_tests>)
   set_tests_properties(app_criteria_chart PROPERTIES
     TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()

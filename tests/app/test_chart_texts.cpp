@@ -551,3 +551,63 @@ TEST(ChartTexts, HeatFlowProfileInAnyLanguage) {
   vlDefaultLanguage = language;
 }
 
+
+// The phase-shift chart at the page's size in every language: the figures of
+// each scale stand apart (a figure's width across the thickness scale, half
+// a line up the time scale), as many as have room, and with nothing marked
+// the chart writes why on its empty plot, whole, in lines within the plot.
+TEST(ChartTexts, PhaseShiftFiguresStandApartAndAnEmptyChartSaysWhy) {
+  kvRunCommand(1077);
+  pump(200);
+  const wxSize size = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::phaseShiftPage)->GetClientSize();
+  ASSERT_GT(size.x, 200);
+  ASSERT_GT(size.y, 200);
+  // Nothing marked, whatever earlier tests left.
+  std::vector<int *> marks;
+  for (List *list : {vlVelor->materials, vlVelor->composites})
+    for (ListNode *node = list ? list->first : nullptr; node; node = node->next) {
+      int *mark = list == vlVelor->materials ? &static_cast<Material *>(node->item)->selected
+                                                 : &static_cast<Composite *>(node->item)->selected;
+      if (*mark) marks.push_back(mark), *mark = 0;
+    }
+  wxBitmap probe(1, 1, 24);
+  wxMemoryDC measure(probe);
+  measure.SetFont(kvChartFont());
+  const int figure = measure.GetTextExtent("0").x, line = measure.GetTextExtent("0").y;
+  measure.SelectObject(wxNullBitmap);
+  const int language = vlDefaultLanguage;
+  for (int l : {1, 2, 3, 4}) {
+    vlDefaultLanguage = l;
+    SCOPED_TRACE("language " + std::to_string(l) + ", " + std::to_string(size.x) + " x " + std::to_string(size.y));
+    const std::vector<Box> boxes = textsOf(
+        [](kvChartPainter &p, int w, int h) {
+          kvPhaseChartInput input;
+          input.width = w, input.height = h, input.language = vlDefaultLanguage;
+          kvDrawPhaseChart(p, input);
+        },
+        size);
+    EXPECT_EQ(collisions(boxes, size.x, size.y), "");
+    std::vector<Box> across, upward;
+    std::wstring warning;
+    for (const Box &b : boxes) {
+      const bool number = !b.text.empty() && b.text.find_first_not_of(L"0123456789") == std::wstring::npos;
+      if (number && b.top >= size.y - 30) across.push_back(b);
+      else if (number && b.left >= size.x - 30) upward.push_back(b);
+      else if (b.left >= 30 && b.top >= 30 && b.right <= size.x - 30 && b.bottom <= size.y - 30)
+        warning += (warning.empty() ? L"" : L" ") + b.text;
+    }
+    EXPECT_EQ(warning, vlGetText(740)) << "the warning on the plot";
+    std::sort(across.begin(), across.end(), [](const Box &a, const Box &b) { return a.left < b.left; });
+    std::sort(upward.begin(), upward.end(), [](const Box &a, const Box &b) { return a.top < b.top; });
+    EXPECT_GE(across.size(), 2u);
+    EXPECT_GE(upward.size(), 3u);
+    for (size_t i = 1; i < across.size(); i++)
+      EXPECT_GE(across[i].left - across[i - 1].right, figure)
+          << utf8(across[i - 1].text) << " and " << utf8(across[i].text);
+    for (size_t i = 1; i < upward.size(); i++)
+      EXPECT_GE(upward[i].top - upward[i - 1].bottom, line / 2 - 1)
+          << utf8(upward[i - 1].text) << " and " << utf8(upward[i].text);
+  }
+  vlDefaultLanguage = language;
+  for (int *mark : marks) *mark = 1;
+}

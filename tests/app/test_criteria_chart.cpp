@@ -1,10 +1,13 @@
 // The criteria chart in the running application: the expansion tool pressed
 // on a relation cell steps that relation (unknown, relation, adjacency) and
-// undo steps it back; the wheel zooms and leaves the tool in hand.
+// undo steps it back; the wheel zooms and leaves the tool in hand; the legend
+// and the space labels read in every language, the labels also in a small
+// window (the screen is large enough for 1600 x 1000).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/bridge.h"
@@ -17,6 +20,7 @@
 #include "pages/analysis_canvas.h"
 #include "pages/planning/gantt_chart.h"
 #include "tests/app/app_test.h"
+#include "tests/app/layout_support.h"
 
 using namespace apptest;
 
@@ -105,4 +109,66 @@ TEST(CriteriaChart, LegendTextsStandBesideTheirDiscs) {
           EXPECT_GT(shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y), 3 * 230) << x << "," << y;
   }
   kvRunCommand(1093);
+}
+
+// The rows of text ink inside the label box of space `i` (its outline, its
+// swatch and a pixel beside each left out): 0 when it holds no text.
+static int inkHeight(const wxImage &shown, int i) {
+  const double L = vlDefaultSpaceLabelLength, W = vlDefaultSpaceLabelWidth;
+  const wxPoint lowerLeft = windowPoint(0, i * W), upperRight = windowPoint(L, (i + 1) * W);
+  const int left = lowerLeft.x + (upperRight.x - lowerLeft.x) / 20 + 2;
+  int first = -1, last = -1;
+  for (int y = upperRight.y + 2; y <= lowerLeft.y - 2; y++)
+    for (int x = left; x <= upperRight.x - 2; x++)
+      if (isDrawn(shown, x, y)) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// Four spaces (one named in Arabic) under the criteria view as a new document
+// has it and zoomed in twice and three times: every label box holds a text
+// whose letters are at least 6 pixels high (an 8-point text) or no text; in
+// rows of 20 pixels or more every label is written.
+TEST(ReadableLabels, CriteriaLabelsAreReadableOrLeftOut) {
+  Document *d = vlVelor;
+  mmClearList(d->spaces);
+  const char *names[] = {"Hall", "Kitchen", "\xd8\xba\xd8\xb1\xd9\x81\xd8\xa9", "Bath"};
+  for (int i = 0; i < 4; i++) {
+    Space *s = vlNewSpace();
+    std::strcpy(s->name, names[i]);
+    s->area = 4 + 3 * i;
+    for (int k = 0; k < i; k++) vlAppendSpaceRelation(s, k % 3);
+    mmAppendItem(d->spaces, s);
+  }
+  const Matrix view = d->viewTransforms[vlCriteriaTransform][0];
+  for (const wxSize &size : kWindowSizes)
+    for (int language : {1, 2, 3, 4}) {
+      switchTo(language);
+      resize(size);
+      kvRunCommand(1070);
+      pump(200);
+      ASSERT_TRUE(page()->IsShownOnScreen());
+      for (double zoom : {1.0, 2.0, 3.0}) {
+        Matrix &m = d->viewTransforms[vlCriteriaTransform][0];
+        m = view;
+        for (int k = 0; k < 3; k++) m.m[k][k] *= zoom;
+        page()->Refresh();
+        pump(300);
+        const int row = windowPoint(0, 0).y - windowPoint(0, vlDefaultSpaceLabelWidth).y;
+        SCOPED_TRACE(std::string(kLanguageNames[language]) + " at " + std::to_string(size.x) + ", rows of " +
+                     std::to_string(row) + " pixels");
+        const wxImage shown = onScreen(page());
+        ASSERT_TRUE(shown.IsOk());
+        for (int i = 0; i < 4; i++) {
+          const int ink = inkHeight(shown, i);
+          EXPECT_TRUE(ink == 0 || ink >= 6) << names[i] << ": text " << ink << " pixels high";
+          if (row >= 20) EXPECT_GE(ink, 6) << names[i] << " is left out";
+        }
+      }
+      d->viewTransforms[vlCriteriaTransform][0] = view;
+    }
+  mmClearList(d->spaces);
 }

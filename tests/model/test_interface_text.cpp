@@ -146,6 +146,7 @@ TEST_F(InterfaceText, PicksTheTableOfTheCurrentLanguage)
         {890, L"Heavy and thick external and internal walls"},
         {906, L"Warning! There is already a group having the same tag"},
         {950, L"Warning! Active resource is unremovable"},
+        {740, L"Warning! Neither composite nor material was selected"},
         {1073, L"[Note 1007] Number not followed by delimiter!"},
         {1075, L"[Note 1009] Trailing parenthesis not found!"},
         {100, L"Processing the boolean..."},

@@ -23,11 +23,19 @@ class CriteriaChartTest : public EditingTest {
     mmAppendItem(doc()->spaces, s);
     return s;
   }
-  kvCriteriaScene scene(double unitsPerPixel = 0.025) {
+  // Under the criteria view zoomed by `zoom` about the chart's origin, the
+  // scale memory given apart; texts 3/4 of their point size wide a character
+  // and 3/2 of it high.
+  kvCriteriaScene scene(double unitsPerPixel = 0.025, double zoom = 1) {
     kvGanttView view;
     view.transform = doc()->viewTransforms[vlCriteriaTransform][0];
+    for (int k = 0; k < 2; k++) view.transform.m[k][k] *= zoom;
     view.width = 800, view.height = 600;
-    return kvBuildCriteriaScene(view, doc()->spaces, 5, 0.5, unitsPerPixel);
+    const kvCriteriaTextMeasure measure = [](const std::wstring &text, int points, int *width, int *height) {
+      *width = points * 3 / 4 * int(text.size());
+      *height = points * 3 / 2;
+    };
+    return kvBuildCriteriaScene(view, doc()->spaces, 5, 0.5, unitsPerPixel, measure);
   }
 };
 
@@ -66,8 +74,42 @@ TEST_F(CriteriaChartTest, LabelsAndTheRelationLattice) {
   s = scene();
   EXPECT_EQ(s.swatches[1].r + s.swatches[1].g + s.swatches[1].b, 0) << "an index outside the palette: black";
 
-  EXPECT_TRUE(scene(1).labels.empty()) << "zoomed out: point size 0";
-  EXPECT_EQ(scene(1).discs.size(), 3u);
+  EXPECT_TRUE(scene(1, 0.025).labels.empty()) << "zoomed out: no room for the smallest size";
+  EXPECT_EQ(scene(1, 0.025).discs.size(), 3u);
+}
+
+// A label is written at the zoom's size (0.48 of the row's height in points)
+// or at the smallest readable size, and only where it fits its box: under the
+// row's upper edge (lowered towards the lower edge when it must) and before
+// the arrow. A text that cannot fit is left out, never drawn smaller.
+TEST_F(CriteriaChartTest, LabelsAreReadableOrLeftOut) {
+  mmClearList(doc()->spaces);
+  space("Hall", 12, {});
+  space("A space with a name too long for its box", 30, {0});
+  const struct {
+    double zoom;  // rows of 20 x zoom pixels, boxes of 200 x zoom
+    int points;   // 0: left out
+    int raised;   // pixels from the box's lower edge
+  } cases[] = {
+      {1, 9, 3},       // the zoom's size, 13 pixels high
+      {0.6875, 8, 1},  // 6 points by the zoom: the minimum, lowered to fit a 13-pixel row
+      {0.625, 0, 0},   // 12-pixel rows hold no 12-pixel text above their edge
+      {0.2, 0, 0},
+      {5, 48, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE("zoom " + std::to_string(c.zoom));
+    const kvCriteriaScene s = scene(0.025 / c.zoom, c.zoom);
+    ASSERT_EQ(s.swatches.size(), 2u);
+    if (c.points == 0) {
+      EXPECT_TRUE(s.labels.empty());
+      continue;
+    }
+    ASSERT_EQ(s.labels.size(), 1u) << "the long name is left out";
+    EXPECT_EQ(s.labels[0].text, L"Hall <12.00>");
+    EXPECT_EQ(s.labels[0].angle, c.points);
+    EXPECT_EQ(s.labels[0].y, int(s.swatches[0].points[0][1]) + c.raised);
+  }
 }
 
 }  // namespace
