@@ -176,28 +176,7 @@ kvPhaseChartResult kvDrawPhaseChart(kvChartPainter &painter, const kvPhaseChartI
     painter.TextSize(name, &tw, &th);
     placer.DrawIfFree(name, kvChartTruncate(p.x) - tw / 2, kvChartTruncate(p.y) - th / 2 - 15, 0, page);
   }
-  if (result.drawn == 0) {
-    kvShowStatus(740, "");
-    // The warning is written on the empty plot as well, in lines that fit
-    // it: a narrow window's status bar cannot hold it whole.
-    const std::wstring warning = kvChartText(740);
-    const std::vector<std::wstring> lines = kvWrapChartText(painter, warning, W - 80);
-    const int lineHeight = kvChartLineHeight(painter);
-    int top = H / 2 - lineHeight * int(lines.size()) / 2;
-    int widest = 0;
-    for (const std::wstring &line : lines) {
-      painter.TextSize(line, &tw, &th);
-      widest = std::max(widest, tw);
-    }
-    painter.SetNoPen();
-    painter.SetBrush(255, 255, 255);
-    painter.Rectangle(W / 2 - widest / 2 - 4, top - 2, widest + 8, lineHeight * int(lines.size()) + 4);
-    for (const std::wstring &line : lines) {
-      painter.TextSize(line, &tw, &th);
-      placer.Draw(line, W / 2 - tw / 2, top, 0);
-      top += lineHeight;
-    }
-  }
+  if (result.drawn == 0) kvShowStatus(740, "");
   painter.Unclip();
   return result;
 }

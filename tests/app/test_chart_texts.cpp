@@ -554,9 +554,8 @@ TEST(ChartTexts, HeatFlowProfileInAnyLanguage) {
 
 // The phase-shift chart at the page's size in every language: the figures of
 // each scale stand apart (a figure's width across the thickness scale, half
-// a line up the time scale), as many as have room, and with nothing marked
-// the chart writes why on its empty plot, whole, in lines within the plot.
-TEST(ChartTexts, PhaseShiftFiguresStandApartAndAnEmptyChartSaysWhy) {
+// a line up the time scale), as many as have room, with nothing marked.
+TEST(ChartTexts, PhaseShiftFiguresStandApart) {
   kvRunCommand(1077);
   pump(200);
   const wxSize size = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::phaseShiftPage)->GetClientSize();
@@ -588,15 +587,11 @@ TEST(ChartTexts, PhaseShiftFiguresStandApartAndAnEmptyChartSaysWhy) {
         size);
     EXPECT_EQ(collisions(boxes, size.x, size.y), "");
     std::vector<Box> across, upward;
-    std::wstring warning;
     for (const Box &b : boxes) {
       const bool number = !b.text.empty() && b.text.find_first_not_of(L"0123456789") == std::wstring::npos;
       if (number && b.top >= size.y - 30) across.push_back(b);
       else if (number && b.left >= size.x - 30) upward.push_back(b);
-      else if (b.left >= 30 && b.top >= 30 && b.right <= size.x - 30 && b.bottom <= size.y - 30)
-        warning += (warning.empty() ? L"" : L" ") + b.text;
     }
-    EXPECT_EQ(warning, vlGetText(740)) << "the warning on the plot";
     std::sort(across.begin(), across.end(), [](const Box &a, const Box &b) { return a.left < b.left; });
     std::sort(upward.begin(), upward.end(), [](const Box &a, const Box &b) { return a.top < b.top; });
     EXPECT_GE(across.size(), 2u);
