@@ -17,9 +17,9 @@
 #include "geometry/triangulate.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,18 +29,20 @@
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-// Cycles of this many nodes or more are searched through a z-order index.
+// Cycles of this many nodes or more are searched through a tree of their
+// corners.
 constexpr size_t kIndexedFrom = 64;
+// Boundaries with this many holes or more find their bridges through a grid.
+constexpr size_t kGridFrom = 64;
 
 struct Node {
   double x = 0, y = 0;  // position in the face's plane
   uint32_t vertex = 0;  // the caller's index
   uint32_t prev = kNone, next = kNone;
-  uint32_t z = 0;       // place in z-order
   bool live = true;     // not cut yet
   bool reflex = false;  // its corner does not turn counter-clockwise
   bool straight = false;  // its corner does not turn at all
-  bool listed = false;  // in the z-order index
+  bool listed = false;  // in the index of corners
 };
 
 using Triangles = std::vector<std::array<uint32_t, 3>>;
@@ -107,6 +109,51 @@ int compareAngles(const Node& o, const Node& r, const Node& d1, const Node& d2) 
 uint64_t edgeKey(uint32_t u, uint32_t v) {
   return u < v ? (uint64_t{u} << 32) | v : (uint64_t{v} << 32) | u;
 }
+
+// The nodes of a boundary and its holes by the cells of a grid over them,
+// for bridging many holes without a round of the cycle each: a cell lists
+// the nodes at its place and the nodes whose edge (to their next) has a box
+// reaching into it. An edge that changes is listed again for its new place;
+// its old entries then name it where it is now, which only adds candidates.
+struct Grid {
+  double minX = 0, minY = 0, scaleX = 0, scaleY = 0;
+  int columns = 1, rows = 1;
+  std::vector<std::vector<uint32_t>> points, edges;
+
+  // About one cell per node, as square as the box allows.
+  Grid(double x0, double y0, double x1, double y1, size_t count) : minX(x0), minY(y0) {
+    const double width = x1 - x0, height = y1 - y0, n = static_cast<double>(std::max<size_t>(count, 1));
+    double across = 1;
+    if (width > 0 && height > 0)
+      across = std::sqrt(n * width / height);
+    else if (width > 0)
+      across = n;
+    columns = static_cast<int>(std::clamp(across, 1.0, n));
+    rows = height > 0 ? static_cast<int>(std::clamp(n / columns, 1.0, n)) : 1;
+    scaleX = width > 0 ? columns / width : 0;
+    scaleY = height > 0 ? rows / height : 0;
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) scaleX = scaleY = 0, columns = rows = 1;
+    points.resize(static_cast<size_t>(columns) * rows);
+    edges.resize(points.size());
+  }
+  // Both are monotone in their coordinate, so a box maps onto a block of cells.
+  int column(double x) const {
+    return static_cast<int>(std::clamp(std::floor((x - minX) * scaleX), 0.0, columns - 1.0));
+  }
+  int row(double y) const { return static_cast<int>(std::clamp(std::floor((y - minY) * scaleY), 0.0, rows - 1.0)); }
+  size_t cell(int column, int row) const { return static_cast<size_t>(row) * columns + column; }
+
+  void addPoint(const std::vector<Node>& nodes, uint32_t p) {
+    points[cell(column(nodes[p].x), row(nodes[p].y))].push_back(p);
+  }
+  void addEdge(const std::vector<Node>& nodes, uint32_t p) {
+    const Node& P = nodes[p];
+    const Node& N = nodes[P.next];
+    const int c1 = column(std::max(P.x, N.x)), r1 = row(std::max(P.y, N.y));
+    for (int r = row(std::min(P.y, N.y)); r <= r1; ++r)
+      for (int c = column(std::min(P.x, N.x)); c <= c1; ++c) edges[cell(c, r)].push_back(p);
+  }
+};
 
 struct State {
   std::vector<Node> nodes;
@@ -249,20 +296,44 @@ struct State {
         if (blocking(p)) return false;
       return true;
     }
-    const uint32_t lowZ = zOrder(minX, minY), highZ = zOrder(maxX, maxY);
-    auto entry = std::lower_bound(zIndex.begin(), zIndex.end(), std::pair<uint32_t, uint32_t>{lowZ, 0});
-    while (entry != zIndex.end() && entry->first <= highZ) {
-      if (zWithin(entry->first, lowZ, highZ)) {
-        if (blocking(entry->second)) return false;
-        ++entry;
-        continue;
+    // The tree's boxes that lie wholly off the triangle's box, or (exact
+    // test) wholly outside one of its edges, hold no node that blocks: the
+    // long thin triangles of a fan are tested by the few boxes along them.
+    const Node* corners[3] = {&A, &B, &C};
+    auto outside = [&](const Box& box) {
+      if (box.maxX < minX || box.minX > maxX || box.maxY < minY || box.minY > maxY) return true;
+      if (rough) return false;  // its edges are moved by the slack
+      for (int k = 0; k < 3; ++k) {
+        const Node& from = *corners[k];
+        const Node& to = *corners[(k + 1) % 3];
+        Node corner;
+        bool allOut = true;
+        for (int c = 0; c < 4 && allOut; ++c) {
+          corner.x = c & 1 ? box.maxX : box.minX;
+          corner.y = c & 2 ? box.maxY : box.minY;
+          allOut = filteredOrient(from, to, corner) < 0;
+        }
+        if (allOut) return true;
       }
-      // Past the box: on to the next code inside it.
-      const uint32_t next = zNextWithin(entry->first, lowZ, highZ);
-      if (next <= entry->first) break;
-      entry = std::lower_bound(entry + 1, zIndex.end(), std::pair<uint32_t, uint32_t>{next, 0});
+      return false;
+    };
+    if (!tree.empty()) {
+      uint32_t stack[64];
+      int depth = 0;
+      stack[depth++] = 0;
+      while (depth) {
+        const Branch& branch = tree[stack[--depth]];
+        if (outside(branch.box)) continue;
+        if (branch.first == kNone) {
+          stack[depth++] = branch.low;
+          stack[depth++] = branch.high;
+          continue;
+        }
+        for (uint32_t i = branch.low; i < branch.high; ++i)
+          if (blocking(treeItems[i])) return false;
+      }
     }
-    for (uint32_t p : zExtra)
+    for (uint32_t p : extra)
       if (blocking(p)) return false;
     return true;
   }
@@ -336,7 +407,7 @@ struct State {
         cut(ear);
         return;
       }
-      if (indexed && (stale > zIndex.size() / 2 + 64 || zExtra.size() > 64)) compact();
+      if (indexed && (stale > treeItems.size() / 2 + 64 || extra.size() > 64)) compact();
       // The corner's turn is kept up to date by every cut (updateCorner).
       const int turn = nodes[ear].straight ? 0 : nodes[ear].reflex ? -1 : 1;
       if (turn == 0 && spike(ear)) {
@@ -367,62 +438,71 @@ struct State {
     }
   }
 
-  // ---- z-order index ----
-  double zMinX = 0, zMinY = 0, zScale = 0;
+  // ---- index of the corners that do not turn counter-clockwise ----
 
-  uint32_t zOrder(double x, double y) const {
-    auto spread = [](double t) {
-      uint32_t v = static_cast<uint32_t>(std::clamp(t, 0.0, 65535.0));
-      v = (v | (v << 8)) & 0x00FF00FFu;
-      v = (v | (v << 4)) & 0x0F0F0F0Fu;
-      v = (v | (v << 2)) & 0x33333333u;
-      v = (v | (v << 1)) & 0x55555555u;
-      return v;
-    };
-    return spread((x - zMinX) * zScale) | (spread((y - zMinY) * zScale) << 1);
-  }
-
-  // Whether code z lies in the box whose corners have codes low and high:
-  // each axis's bits, masked out of the codes, compare as the axis does.
-  static bool zWithin(uint32_t z, uint32_t low, uint32_t high) {
-    for (uint32_t axis : {0x55555555u, 0xAAAAAAAAu})
-      if ((z & axis) < (low & axis) || (z & axis) > (high & axis)) return false;
-    return true;
-  }
-
-  // The least code above z (which lies between low and high but outside
-  // their box) inside the box, by the bits of the three codes from the top
-  // (Tropf and Herzog's BIGMIN).
-  static uint32_t zNextWithin(uint32_t z, uint32_t low, uint32_t high) {
-    uint32_t best = 0;
-    // Above the highest bit where low and high differ, all three agree.
-    for (int bit = static_cast<int>(std::bit_width(low ^ high)) - 1; bit >= 0; --bit) {
-      const uint32_t mask = 1u << bit;
-      const uint32_t below = (bit % 2 ? 0xAAAAAAAAu : 0x55555555u) & (mask - 1);  // this axis, lower bits
-      const int state = (z & mask ? 4 : 0) | (low & mask ? 2 : 0) | (high & mask ? 1 : 0);
-      if (state == 1) {
-        best = (low | mask) & ~below;
-        high = (high & ~mask) | below;
-      } else if (state == 3) {
-        return low;
-      } else if (state == 4) {
-        return best;
-      } else if (state == 5) {
-        low = (low | mask) & ~below;
-      }
-    }
-    return best;
-  }
-
-  // The z-order index: the corners that do not turn counter-clockwise, by
-  // their place on a 2^16 grid of the cycle's bounds. A cut only makes its
-  // neighbours' corners turn more counter-clockwise, so entries mostly go
-  // stale; corners that turn the other way after a rescue are kept apart in
-  // zExtra until the next compaction.
-  std::vector<std::pair<uint32_t, uint32_t>> zIndex;  // (z, node)
-  std::vector<uint32_t> zExtra;
+  // A k-d tree of those corners, built when the cycle is prepared: each
+  // branch halves its corners by the longer side of their box, down to
+  // leaves of a few. A cut only makes its neighbours' corners turn more
+  // counter-clockwise, so entries mostly go stale (the test skips them);
+  // corners that turn the other way after a rescue are kept apart in
+  // `extra` until the tree is built again.
+  struct Box {
+    double minX, minY, maxX, maxY;
+  };
+  struct Branch {
+    Box box;
+    uint32_t first;      // kNone for an inner branch, else 0
+    uint32_t low, high;  // the two children, or the leaf's items [low, high)
+  };
+  static constexpr uint32_t kLeafSize = 8;
+  std::vector<Branch> tree;
+  std::vector<uint32_t> treeItems;
+  std::vector<uint32_t> extra;
   size_t stale = 0;  // entries of cut nodes or of corners now counter-clockwise
   bool indexing = false;
+
+  // Builds the tree over treeItems[low, high) as branch `at`.
+  void buildBranch(uint32_t at, uint32_t low, uint32_t high, int depth) {
+    Box box{nodes[treeItems[low]].x, nodes[treeItems[low]].y, nodes[treeItems[low]].x, nodes[treeItems[low]].y};
+    for (uint32_t i = low + 1; i < high; ++i) {
+      const Node& n = nodes[treeItems[i]];
+      box.minX = std::min(box.minX, n.x);
+      box.maxX = std::max(box.maxX, n.x);
+      box.minY = std::min(box.minY, n.y);
+      box.maxY = std::max(box.maxY, n.y);
+    }
+    tree[at].box = box;
+    // The depth stays within the search's stack: halving 2^32 items takes 32.
+    if (high - low <= kLeafSize || depth >= 40) {
+      tree[at].first = 0;
+      tree[at].low = low;
+      tree[at].high = high;
+      return;
+    }
+    const uint32_t middle = low + (high - low) / 2;
+    const bool byX = box.maxX - box.minX >= box.maxY - box.minY;
+    std::nth_element(treeItems.begin() + low, treeItems.begin() + middle, treeItems.begin() + high,
+                     [&](uint32_t p, uint32_t q) {
+                       const Node& P = nodes[p];
+                       const Node& Q = nodes[q];
+                       return byX ? (P.x < Q.x || (P.x == Q.x && p < q)) : (P.y < Q.y || (P.y == Q.y && p < q));
+                     });
+    const uint32_t left = static_cast<uint32_t>(tree.size());
+    tree.resize(tree.size() + 2);
+    tree[at].first = kNone;
+    tree[at].low = left;
+    tree[at].high = left + 1;
+    buildBranch(left, low, middle, depth + 1);
+    buildBranch(left + 1, middle, high, depth + 1);
+  }
+
+  void buildTree() {
+    tree.clear();
+    if (treeItems.empty()) return;
+    tree.reserve(2 * (treeItems.size() / kLeafSize + 1) * 2);
+    tree.resize(1);
+    buildBranch(0, 0, static_cast<uint32_t>(treeItems.size()), 0);
+  }
 
   void updateCorner(uint32_t i) {
     Node& n = nodes[i];
@@ -434,40 +514,40 @@ struct State {
     if (!reflex) {
       if (n.listed) ++stale;
     } else if (indexing && !n.listed) {
-      n.z = zOrder(n.x, n.y);
       n.listed = true;
-      zExtra.push_back(i);
+      extra.push_back(i);
     }
   }
 
   void compact() {
-    std::vector<std::pair<uint32_t, uint32_t>> kept;
-    kept.reserve(zIndex.size() - std::min(stale, zIndex.size()) + zExtra.size());
-    for (const auto& entry : zIndex) {
-      Node& n = nodes[entry.second];
-      if (n.live && n.reflex)
-        kept.push_back(entry);
-      else
-        n.listed = false;
-    }
-    for (uint32_t i : zExtra) {
+    std::vector<uint32_t> kept;
+    kept.reserve(treeItems.size() - std::min(stale, treeItems.size()) + extra.size());
+    for (uint32_t i : treeItems) {
       Node& n = nodes[i];
       if (n.live && n.reflex)
-        kept.push_back({n.z, i});
+        kept.push_back(i);
       else
         n.listed = false;
     }
-    std::sort(kept.begin(), kept.end());
-    zIndex.swap(kept);
-    zExtra.clear();
+    for (uint32_t i : extra) {
+      Node& n = nodes[i];
+      if (n.live && n.reflex)
+        kept.push_back(i);
+      else
+        n.listed = false;
+    }
+    treeItems.swap(kept);
+    buildTree();
+    extra.clear();
     stale = 0;
   }
 
   // Marks the cycle's corners and, when `indexed`, lists those that do not
-  // turn counter-clockwise in z-order.
+  // turn counter-clockwise in the tree.
   void prepare(uint32_t start, bool indexed) {
-    zIndex.clear();
-    zExtra.clear();
+    treeItems.clear();
+    tree.clear();
+    extra.clear();
     stale = 0;
     indexing = indexed;
     double minX = nodes[start].x, maxX = minX, minY = nodes[start].y, maxY = minY;
@@ -488,20 +568,16 @@ struct State {
     slack = std::max(1e-9 * size, 64 * std::numeric_limits<double>::epsilon() * magnitude);
     if (!std::isfinite(slack)) slack = 0;
     if (!indexed) return;
-    zMinX = minX;
-    zMinY = minY;
-    zScale = size > 0 && std::isfinite(size) ? 65535 / size : 0;
     p = start;
     do {
       Node& P = nodes[p];
       if (P.reflex) {
-        P.z = zOrder(P.x, P.y);
         P.listed = true;
-        zIndex.push_back({P.z, p});
+        treeItems.push_back(p);
       }
       p = P.next;
     } while (p != start);
-    std::sort(zIndex.begin(), zIndex.end());
+    buildTree();
   }
 
   // ---- holes ----
@@ -544,50 +620,84 @@ struct State {
     edges.insert(edgeKey(nodes[m].vertex, nodes[h].vertex));
   }
 
+  // Where the ray to the left from H leaves the polygon through the edge
+  // from p: the edge runs downwards (the cycle has its inside on the left)
+  // across H's line, at x no further right than H. Sets *x.
+  bool rayLeaves(const Node& H, uint32_t p, double* x) const {
+    const Node& P = nodes[p];
+    const Node& N = nodes[P.next];
+    if (!(P.y >= H.y && N.y <= H.y && N.y != P.y)) return false;
+    *x = P.x + (H.y - P.y) * (N.x - P.x) / (N.y - P.y);
+    return *x <= H.x;
+  }
+
+  // Whether node p lies in the triangle (H, hit, M) with the hole's node h
+  // within its angle; sets *tan, the slope of h -> p.
+  bool seesHole(uint32_t h, const Node& hit, const Node& M, uint32_t p, double* tan) const {
+    const Node& H = nodes[h];
+    const Node& P = nodes[p];
+    if (!(H.x >= P.x && P.x >= M.x && H.x != P.x)) return false;
+    const int s1 = orient(H, hit, P), s2 = orient(hit, M, P), s3 = orient(M, H, P);
+    const bool inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+    if (!inside || !locallyInside(p, h)) return false;
+    *tan = std::fabs(H.y - P.y) / (H.x - P.x);
+    return true;
+  }
+
   // The node of the cycle through `outer` that the hole's leftmost node h
   // sees along the ray to the left: the nearer end of the nearest edge the
   // ray meets, or the node inside the triangle (h, hit, that end) nearest in
-  // angle to the ray. kNone when the ray meets no edge.
-  uint32_t bridgeEnd(uint32_t h, uint32_t outer) const {
+  // angle to the ray. kNone when the ray meets no edge. With a grid, only
+  // its cells along the ray and around the triangle are searched; ties then
+  // go to the lower node (without, to the first along the cycle).
+  uint32_t bridgeEnd(uint32_t h, uint32_t outer, const Grid* grid) const {
     const Node& H = nodes[h];
     double hitX = -std::numeric_limits<double>::infinity();
-    uint32_t m = kNone;
-    uint32_t p = outer;
-    do {
-      const Node& P = nodes[p];
-      const Node& N = nodes[P.next];
-      // The cycle runs with its inside on the left: the edges the ray leaves
-      // through run downwards.
-      if (P.y >= H.y && N.y <= H.y && N.y != P.y) {
-        const double x = P.x + (H.y - P.y) * (N.x - P.x) / (N.y - P.y);
-        if (x <= H.x && x > hitX) {
-          hitX = x;
-          m = P.x < N.x ? p : P.next;
-        }
+    uint32_t m = kNone, hitEdge = kNone;
+    double x = 0;
+    if (!grid) {
+      uint32_t p = outer;
+      do {
+        if (rayLeaves(H, p, &x) && x > hitX) hitX = x, hitEdge = p;
+        p = nodes[p].next;
+      } while (p != outer);
+    } else {
+      // Column by column leftwards: a hit further right than the best lies
+      // in a column no further left than the best's.
+      const int row = grid->row(H.y);
+      for (int column = grid->column(H.x); column >= 0; --column) {
+        if (hitEdge != kNone && column < grid->column(hitX)) break;
+        for (uint32_t p : grid->edges[grid->cell(column, row)])
+          if (rayLeaves(H, p, &x) && (x > hitX || (x == hitX && p < hitEdge))) hitX = x, hitEdge = p;
       }
-      p = P.next;
-    } while (p != outer);
-    if (m == kNone) return kNone;
+    }
+    if (hitEdge == kNone) return kNone;
+    {
+      const Node& P = nodes[hitEdge];
+      m = P.x < nodes[P.next].x ? hitEdge : P.next;
+    }
     const Node hit{hitX, H.y};
     const Node M = nodes[m];
     uint32_t best = m;
-    double bestTan = std::numeric_limits<double>::infinity();
-    p = m;
-    do {
-      const Node& P = nodes[p];
-      if (H.x >= P.x && P.x >= M.x && H.x != P.x) {
-        const int s1 = orient(H, hit, P), s2 = orient(hit, M, P), s3 = orient(M, H, P);
-        const bool inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
-        if (inside && locallyInside(p, h)) {
-          const double tan = std::fabs(H.y - P.y) / (H.x - P.x);
-          if (tan < bestTan || (tan == bestTan && P.x > nodes[best].x)) {
-            best = p;
-            bestTan = tan;
-          }
+    double bestTan = std::numeric_limits<double>::infinity(), tan = 0;
+    if (!grid) {
+      uint32_t p = m;
+      do {
+        if (seesHole(h, hit, M, p, &tan) && (tan < bestTan || (tan == bestTan && nodes[p].x > nodes[best].x)))
+          best = p, bestTan = tan;
+        p = nodes[p].next;
+      } while (p != m);
+      return best;
+    }
+    const int firstRow = grid->row(std::min(M.y, H.y)), lastRow = grid->row(std::max(M.y, H.y));
+    for (int column = grid->column(M.x); column <= grid->column(H.x); ++column)
+      for (int row = firstRow; row <= lastRow; ++row)
+        for (uint32_t p : grid->points[grid->cell(column, row)]) {
+          if (!seesHole(h, hit, M, p, &tan)) continue;
+          const Node& P = nodes[p];
+          const Node& B = nodes[best];
+          if (tan < bestTan || (tan == bestTan && (P.x > B.x || (P.x == B.x && p < best)))) best = p, bestTan = tan;
         }
-      }
-      p = P.next;
-    } while (p != m);
     return best;
   }
 
@@ -879,9 +989,24 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
       // Vertices of the joined cycle, for holes that touch it.
       std::unordered_map<uint32_t, uint32_t> places;
       std::vector<uint32_t> hole;
+      std::optional<Grid> grid;
+      if (holes.size() >= kGridFrom) {
+        Loop box = info[b];
+        size_t count = s.cycleSize(outer);
+        for (size_t k = 0; k < info.size(); ++k)
+          if (info[k].parent == static_cast<int>(b)) {
+            box.minX = std::min(box.minX, info[k].minX);
+            box.minY = std::min(box.minY, info[k].minY);
+            box.maxX = std::max(box.maxX, info[k].maxX);
+            box.maxY = std::max(box.maxY, info[k].maxY);
+            count += cycles[k].size();
+          }
+        grid.emplace(box.minX, box.minY, box.maxX, box.maxY, count);
+      }
       uint32_t p = outer;
       do {
         places.emplace(s[p].vertex, p);
+        if (grid) grid->addPoint(s.nodes, p), grid->addEdge(s.nodes, p);
         p = s[p].next;
       } while (p != outer);
       for (uint32_t h : holes) {
@@ -891,20 +1016,28 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
           hole.push_back(p);
           p = s[p].next;
         } while (p != h);
-        bool joined = false;
+        uint32_t joinedAt = kNone;
         for (uint32_t q : hole) {
           auto found = places.find(s[q].vertex);
           if (found != places.end() && s.pinch(found->second, q)) {
-            joined = true;
+            joinedAt = found->second;
             break;
           }
         }
-        if (!joined) {
-          uint32_t m = s.bridgeEnd(h, outer);
-          if (m == kNone) m = s.nearest(h, outer);
-          s.bridge(m, h);
+        const uint32_t copies = static_cast<uint32_t>(s.nodes.size());
+        if (joinedAt == kNone) {
+          joinedAt = s.bridgeEnd(h, outer, grid ? &*grid : nullptr);
+          if (joinedAt == kNone) joinedAt = s.nearest(h, outer);
+          s.bridge(joinedAt, h);
         }
         for (uint32_t q : hole) places.emplace(s[q].vertex, q);
+        if (grid) {
+          // The hole's nodes, the copies a bridge made, and the joined
+          // node's edge, which now runs into the hole.
+          for (uint32_t q : hole) grid->addPoint(s.nodes, q), grid->addEdge(s.nodes, q);
+          for (uint32_t q = copies; q < s.nodes.size(); ++q) grid->addPoint(s.nodes, q), grid->addEdge(s.nodes, q);
+          grid->addEdge(s.nodes, joinedAt);
+        }
       }
     }
     const bool indexed = s.cycleSize(outer) >= kIndexedFrom;
