@@ -977,9 +977,47 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
   }
   for (size_t b : boundaries) {
     const uint32_t outer = info[b].first;
-    std::vector<uint32_t> holes;
+    std::vector<size_t> inside;  // the boundary's holes
     for (size_t k = 0; k < info.size(); ++k)
-      if (info[k].parent == static_cast<int>(b)) holes.push_back(s.leftmost(info[k].first));
+      if (info[k].parent == static_cast<int>(b)) inside.push_back(k);
+    std::optional<Grid> grid;
+    if (inside.size() >= kGridFrom) {
+      Loop box = info[b];
+      size_t count = s.cycleSize(outer);
+      for (size_t k : inside) {
+        box.minX = std::min(box.minX, info[k].minX);
+        box.minY = std::min(box.minY, info[k].minY);
+        box.maxX = std::max(box.maxX, info[k].maxX);
+        box.maxY = std::max(box.maxY, info[k].maxY);
+        count += cycles[k].size();
+      }
+      // Bridges run to the left. Along the box's longer side a row of holes
+      // is joined one to the next; across it, each hole's ray meets the
+      // boundary's long edge, and the bridges fan out from that edge's far
+      // ends. So a box taller than wide is turned a quarter turn first (x, y
+      // to y, -x: exact, and every turn keeps its sign).
+      if (box.maxY - box.minY > box.maxX - box.minX) {
+        inside.push_back(b);
+        for (size_t k : inside) {
+          uint32_t p = info[k].first;
+          do {
+            const double x = s[p].x;
+            s[p].x = s[p].y;
+            s[p].y = -x;
+            p = s[p].next;
+          } while (p != info[k].first);
+        }
+        inside.pop_back();
+        const Loop upright = box;
+        box.minX = upright.minY;
+        box.maxX = upright.maxY;
+        box.minY = -upright.maxX;
+        box.maxY = -upright.minX;
+      }
+      grid.emplace(box.minX, box.minY, box.maxX, box.maxY, count);
+    }
+    std::vector<uint32_t> holes;
+    for (size_t k : inside) holes.push_back(s.leftmost(info[k].first));
     if (!holes.empty()) {
       // Left to right, so that each bridge meets the holes joined before it
       // as part of the boundary.
@@ -989,20 +1027,6 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
       // Vertices of the joined cycle, for holes that touch it.
       std::unordered_map<uint32_t, uint32_t> places;
       std::vector<uint32_t> hole;
-      std::optional<Grid> grid;
-      if (holes.size() >= kGridFrom) {
-        Loop box = info[b];
-        size_t count = s.cycleSize(outer);
-        for (size_t k = 0; k < info.size(); ++k)
-          if (info[k].parent == static_cast<int>(b)) {
-            box.minX = std::min(box.minX, info[k].minX);
-            box.minY = std::min(box.minY, info[k].minY);
-            box.maxX = std::max(box.maxX, info[k].maxX);
-            box.maxY = std::max(box.maxY, info[k].maxY);
-            count += cycles[k].size();
-          }
-        grid.emplace(box.minX, box.minY, box.maxX, box.maxY, count);
-      }
       uint32_t p = outer;
       do {
         places.emplace(s[p].vertex, p);
