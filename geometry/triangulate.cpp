@@ -344,8 +344,9 @@ struct State {
     const Node& B = nodes[b];
     const Node& A = nodes[B.prev];
     const Node& C = nodes[B.next];
-    return A.vertex != C.vertex && chordFree(B.prev, B.next) && B.straight &&
-           (A.x - B.x) * (C.x - B.x) + (A.y - B.y) * (C.y - B.y) >= 0;
+    // The edge lookup last: corners in line that run on are many.
+    return A.vertex != C.vertex && B.straight && (A.x - B.x) * (C.x - B.x) + (A.y - B.y) * (C.y - B.y) >= 0 &&
+           chordFree(B.prev, B.next);
   }
 
   // When no corner of the cycle is an ear (loops crossing by rounding,
@@ -399,6 +400,8 @@ struct State {
   }
 
   // Cuts the cycle through `ear` down to nothing.
+  bool stepBack = false;  // after a cut, try the corner before it next
+
   void clip(uint32_t ear, bool indexed) {
     uint32_t stop = ear;
     while (nodes[ear].prev != nodes[ear].next) {
@@ -421,12 +424,20 @@ struct State {
       }
       if (turn > 0 && isEar(ear, indexed)) {
         const bool nextWasConvex = !nodes[next].reflex;
+        const uint32_t prev = nodes[ear].prev;
         cut(ear);
         // Going on past the next corner leaves fewer slivers; but a corner
         // the cut made convex is tried at once: in a fan (one corner seen
         // by a long run of others) it is the only ear, and passing it would
-        // cost a round of the whole cycle per triangle.
-        ear = !indexed || nextWasConvex || nodes[next].reflex ? nodes[next].next : next;
+        // cost a round of the whole cycle per triangle. With many holes,
+        // the corner before is tried next: the strips between rows of holes
+        // are then cut one after the other, not a little of each per round
+        // of the cycle (rounds that mostly walk the corners in line along
+        // the rows).
+        if (stepBack)
+          ear = prev;
+        else
+          ear = !indexed || nextWasConvex || nodes[next].reflex ? nodes[next].next : next;
         stop = ear;
         continue;
       }
@@ -1065,6 +1076,7 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
       }
     }
     const bool indexed = s.cycleSize(outer) >= kIndexedFrom;
+    s.stepBack = grid.has_value();
     s.prepare(outer, indexed);
     s.clip(outer, indexed);
   }

@@ -345,6 +345,7 @@ std::vector<LoopFace> facesWithManyHoles() {
   // A thousand holes and more, where a search along the whole cycle for each
   // hole's bridge, or through every corner for each cut, would be slow.
   squareHoles("wall with 1,000 windows in a row", 1000, 1);
+  squareHoles("wall with 1,000 windows in a column", 1, 1000);
   squareHoles("grid of 40 by 30 square holes", 40, 30);
   {
     // Diamonds in groups of four, each sharing its left and right corners
