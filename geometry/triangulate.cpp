@@ -324,7 +324,7 @@ struct State {
       while (depth) {
         const Branch& branch = tree[stack[--depth]];
         if (outside(branch.box)) continue;
-        if (branch.first == kNone) {
+        if (!branch.leaf) {
           stack[depth++] = branch.low;
           stack[depth++] = branch.high;
           continue;
@@ -399,9 +399,9 @@ struct State {
     return after;
   }
 
-  // Cuts the cycle through `ear` down to nothing.
   bool stepBack = false;  // after a cut, try the corner before it next
 
+  // Cuts the cycle through `ear` down to nothing.
   void clip(uint32_t ear, bool indexed) {
     uint32_t stop = ear;
     while (nodes[ear].prev != nodes[ear].next) {
@@ -462,7 +462,7 @@ struct State {
   };
   struct Branch {
     Box box;
-    uint32_t first;      // kNone for an inner branch, else 0
+    bool leaf;
     uint32_t low, high;  // the two children, or the leaf's items [low, high)
   };
   static constexpr uint32_t kLeafSize = 8;
@@ -485,7 +485,7 @@ struct State {
     tree[at].box = box;
     // The depth stays within the search's stack: halving 2^32 items takes 32.
     if (high - low <= kLeafSize || depth >= 40) {
-      tree[at].first = 0;
+      tree[at].leaf = true;
       tree[at].low = low;
       tree[at].high = high;
       return;
@@ -500,7 +500,7 @@ struct State {
                      });
     const uint32_t left = static_cast<uint32_t>(tree.size());
     tree.resize(tree.size() + 2);
-    tree[at].first = kNone;
+    tree[at].leaf = false;
     tree[at].low = left;
     tree[at].high = left + 1;
     buildBranch(left, low, middle, depth + 1);
@@ -510,7 +510,7 @@ struct State {
   void buildTree() {
     tree.clear();
     if (treeItems.empty()) return;
-    tree.reserve(2 * (treeItems.size() / kLeafSize + 1) * 2);
+    tree.reserve(4 * (treeItems.size() / kLeafSize + 1));
     tree.resize(1);
     buildBranch(0, 0, static_cast<uint32_t>(treeItems.size()), 0);
   }
