@@ -992,6 +992,7 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
     for (size_t k = 0; k < info.size(); ++k)
       if (info[k].parent == static_cast<int>(b)) inside.push_back(k);
     std::optional<Grid> grid;
+    std::vector<uint32_t> pinched;  // both nodes of each join at a hole's second vertex
     if (inside.size() >= kGridFrom) {
       Loop box = info[b];
       size_t count = s.cycleSize(outer);
@@ -1051,11 +1052,12 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
           hole.push_back(p);
           p = s[p].next;
         } while (p != h);
-        uint32_t joinedAt = kNone;
+        uint32_t joinedAt = kNone, joinedBy = kNone;
         for (uint32_t q : hole) {
           auto found = places.find(s[q].vertex);
           if (found != places.end() && s.pinch(found->second, q)) {
             joinedAt = found->second;
+            joinedBy = q;
             break;
           }
         }
@@ -1064,6 +1066,20 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
           joinedAt = s.bridgeEnd(h, outer, grid ? &*grid : nullptr);
           if (joinedAt == kNone) joinedAt = s.nearest(h, outer);
           s.bridge(joinedAt, h);
+        }
+        // A hole that touches the joined cycles at a further vertex closes
+        // off the part between (holes touching each other and the outline
+        // in a ring). Joined there too, the cycle through that vertex twice
+        // is cut in two, each part running round its own region, where
+        // otherwise it would cross itself there. Done on the grid's way
+        // only: the faces of few holes are triangulated as they always were.
+        for (uint32_t q : hole) {
+          if (!grid || q == joinedBy) continue;
+          auto found = places.find(s[q].vertex);
+          if (found == places.end() || !s.pinch(found->second, q)) continue;
+          pinched.push_back(q);
+          pinched.push_back(found->second);
+          grid->addEdge(s.nodes, found->second);
         }
         for (uint32_t q : hole) places.emplace(s[q].vertex, q);
         if (grid) {
@@ -1075,10 +1091,29 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
         }
       }
     }
-    const bool indexed = s.cycleSize(outer) >= kIndexedFrom;
     s.stepBack = grid.has_value();
-    s.prepare(outer, indexed);
-    s.clip(outer, indexed);
+    // Every cycle the joins left: the one through the outer node and those
+    // cut off from it.
+    std::vector<uint32_t> starts{outer};
+    if (!pinched.empty()) {
+      std::vector<char> seen(s.nodes.size(), 0);
+      starts.clear();
+      pinched.insert(pinched.begin(), outer);
+      for (uint32_t start : pinched) {
+        if (seen[start]) continue;
+        starts.push_back(start);
+        uint32_t p = start;
+        do {
+          seen[p] = 1;
+          p = s[p].next;
+        } while (p != start);
+      }
+    }
+    for (uint32_t start : starts) {
+      const bool indexed = s.cycleSize(start) >= kIndexedFrom;
+      s.prepare(start, indexed);
+      s.clip(start, indexed);
+    }
   }
   return true;
 }

@@ -347,29 +347,31 @@ std::vector<LoopFace> facesWithManyHoles() {
   squareHoles("wall with 1,000 windows in a row", 1000, 1);
   squareHoles("wall with 1,000 windows in a column", 1, 1000);
   squareHoles("grid of 40 by 30 square holes", 40, 30);
-  {
-    // Diamonds in groups of four, each sharing its left and right corners
-    // with its neighbours in the group; the first of a group has its lowest
-    // corner on the outline, a vertex of it.
-    LoopFace& f = add("1,000 holes touching each other and the outline");
-    const int count = 1000;
+  // Diamonds in groups, each sharing its left and right corners with its
+  // neighbours in the group; the first of a group has its lowest corner on
+  // the outline, a vertex of it, and with `ring` the last too, so that the
+  // group and the outline close a region off between them.
+  auto diamonds = [&](const std::string& name, int count, int group, bool ring) {
+    LoopFace& f = add(name);
     std::vector<uint32_t> outline{f.point(0, 0)};
     std::vector<std::vector<uint32_t>> holes;
     uint32_t left = 0;
     for (int k = 0; k < count; ++k) {
-      const double x = 1 + 2.0 * k + k / 4;
-      const bool first = k % 4 == 0;
+      const double x = 1 + 2.0 * k + k / group;
+      const bool first = k % group == 0, touches = first || (ring && k % group == group - 1);
       if (first) left = f.point(x, 1);
       const uint32_t right = f.point(x + 2, 1);
-      const uint32_t bottom = first ? outline.emplace_back(f.point(x + 1, 0)) : f.point(x + 1, 0.25);
+      const uint32_t bottom = touches ? outline.emplace_back(f.point(x + 1, 0)) : f.point(x + 1, 0.25);
       holes.push_back({left, f.point(x + 1, 2), right, bottom});
       left = right;
     }
-    const double width = 2.0 * count + count / 4 + 2;
+    const double width = 2.0 * count + count / group + 2;
     for (uint32_t i : {f.point(width, 0), f.point(width, 3), f.point(0, 3)}) outline.push_back(i);
     f.loopOf(outline);
     for (const auto& hole : holes) f.loopOf(hole);
-  }
+  };
+  diamonds("1,000 holes touching each other and the outline", 1000, 4, false);
+  diamonds("1,000 holes closing regions off against the outline", 1000, 4, true);
   return table;
 }
 
