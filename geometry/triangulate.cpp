@@ -17,6 +17,7 @@
 #include "geometry/triangulate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -39,10 +40,11 @@ struct Node {
   double x = 0, y = 0;  // position in the face's plane
   uint32_t vertex = 0;  // the caller's index
   uint32_t prev = kNone, next = kNone;
+  uint32_t z = 0;       // place in z-order
   bool live = true;     // not cut yet
   bool reflex = false;  // its corner does not turn counter-clockwise
   bool straight = false;  // its corner does not turn at all
-  bool listed = false;  // in the index of corners
+  bool listed = false;  // in the index of corners (z-order or tree)
 };
 
 using Triangles = std::vector<std::array<uint32_t, 3>>;
@@ -296,9 +298,11 @@ struct State {
         if (blocking(p)) return false;
       return true;
     }
-    // The tree's boxes that lie wholly off the triangle's box, or (exact
-    // test) wholly outside one of its edges, hold no node that blocks: the
-    // long thin triangles of a fan are tested by the few boxes along them.
+    // The corners in the triangle's box, by their z-order. With many holes,
+    // by the tree: its boxes that lie wholly off the triangle's box, or
+    // (exact test) wholly outside one of its edges, hold no node that
+    // blocks, so the long thin triangles of a fan (whose boxes hold rows of
+    // sill corners) are tested by the few boxes along them.
     const Node* corners[3] = {&A, &B, &C};
     auto outside = [&](const Box& box) {
       if (box.maxX < minX || box.minX > maxX || box.maxY < minY || box.minY > maxY) return true;
@@ -317,7 +321,21 @@ struct State {
       }
       return false;
     };
-    if (!tree.empty()) {
+    if (!manyHoles) {
+      const uint32_t lowZ = zOrder(minX, minY), highZ = zOrder(maxX, maxY);
+      auto entry = std::lower_bound(zIndex.begin(), zIndex.end(), std::pair<uint32_t, uint32_t>{lowZ, 0});
+      while (entry != zIndex.end() && entry->first <= highZ) {
+        if (zWithin(entry->first, lowZ, highZ)) {
+          if (blocking(entry->second)) return false;
+          ++entry;
+          continue;
+        }
+        // Past the box: on to the next code inside it.
+        const uint32_t next = zNextWithin(entry->first, lowZ, highZ);
+        if (next <= entry->first) break;
+        entry = std::lower_bound(entry + 1, zIndex.end(), std::pair<uint32_t, uint32_t>{next, 0});
+      }
+    } else if (!tree.empty()) {
       uint32_t stack[64];
       int depth = 0;
       stack[depth++] = 0;
@@ -399,7 +417,9 @@ struct State {
     return after;
   }
 
-  bool stepBack = false;  // after a cut, try the corner before it next
+  // The cycle joins many holes: its corners are indexed in the tree, and
+  // after a cut the corner before it is tried next.
+  bool manyHoles = false;
 
   // Cuts the cycle through `ear` down to nothing.
   void clip(uint32_t ear, bool indexed) {
@@ -410,7 +430,7 @@ struct State {
         cut(ear);
         return;
       }
-      if (indexed && (stale > treeItems.size() / 2 + 64 || extra.size() > 64)) compact();
+      if (indexed && (stale > listedCount() / 2 + 64 || extra.size() > 64)) compact();
       // The corner's turn is kept up to date by every cut (updateCorner).
       const int turn = nodes[ear].straight ? 0 : nodes[ear].reflex ? -1 : 1;
       if (turn == 0 && spike(ear)) {
@@ -434,7 +454,7 @@ struct State {
         // are then cut one after the other, not a little of each per round
         // of the cycle (rounds that mostly walk the corners in line along
         // the rows).
-        if (stepBack)
+        if (manyHoles)
           ear = prev;
         else
           ear = !indexed || nextWasConvex || nodes[next].reflex ? nodes[next].next : next;
@@ -450,13 +470,61 @@ struct State {
   }
 
   // ---- index of the corners that do not turn counter-clockwise ----
+  double zMinX = 0, zMinY = 0, zScale = 0;
 
-  // A k-d tree of those corners, built when the cycle is prepared: each
-  // branch halves its corners by the longer side of their box, down to
-  // leaves of a few. A cut only makes its neighbours' corners turn more
-  // counter-clockwise, so entries mostly go stale (the test skips them);
-  // corners that turn the other way after a rescue are kept apart in
-  // `extra` until the tree is built again.
+  uint32_t zOrder(double x, double y) const {
+    auto spread = [](double t) {
+      uint32_t v = static_cast<uint32_t>(std::clamp(t, 0.0, 65535.0));
+      v = (v | (v << 8)) & 0x00FF00FFu;
+      v = (v | (v << 4)) & 0x0F0F0F0Fu;
+      v = (v | (v << 2)) & 0x33333333u;
+      v = (v | (v << 1)) & 0x55555555u;
+      return v;
+    };
+    return spread((x - zMinX) * zScale) | (spread((y - zMinY) * zScale) << 1);
+  }
+
+  // Whether code z lies in the box whose corners have codes low and high:
+  // each axis's bits, masked out of the codes, compare as the axis does.
+  static bool zWithin(uint32_t z, uint32_t low, uint32_t high) {
+    for (uint32_t axis : {0x55555555u, 0xAAAAAAAAu})
+      if ((z & axis) < (low & axis) || (z & axis) > (high & axis)) return false;
+    return true;
+  }
+
+  // The least code above z (which lies between low and high but outside
+  // their box) inside the box, by the bits of the three codes from the top
+  // (Tropf and Herzog's BIGMIN).
+  static uint32_t zNextWithin(uint32_t z, uint32_t low, uint32_t high) {
+    uint32_t best = 0;
+    // Above the highest bit where low and high differ, all three agree.
+    for (int bit = static_cast<int>(std::bit_width(low ^ high)) - 1; bit >= 0; --bit) {
+      const uint32_t mask = 1u << bit;
+      const uint32_t below = (bit % 2 ? 0xAAAAAAAAu : 0x55555555u) & (mask - 1);  // this axis, lower bits
+      const int state = (z & mask ? 4 : 0) | (low & mask ? 2 : 0) | (high & mask ? 1 : 0);
+      if (state == 1) {
+        best = (low | mask) & ~below;
+        high = (high & ~mask) | below;
+      } else if (state == 3) {
+        return low;
+      } else if (state == 4) {
+        return best;
+      } else if (state == 5) {
+        low = (low | mask) & ~below;
+      }
+    }
+    return best;
+  }
+
+  // The corners that do not turn counter-clockwise, listed when the cycle
+  // is prepared: by their place on a 2^16 grid of the cycle's bounds in
+  // z-order, or, with many holes, in a k-d tree whose branches halve their
+  // corners by the longer side of their box, down to leaves of a few. A cut
+  // only makes its neighbours' corners turn more counter-clockwise, so
+  // entries mostly go stale (the test skips them); corners that turn the
+  // other way after a rescue are kept apart in `extra` until the index is
+  // made again.
+  std::vector<std::pair<uint32_t, uint32_t>> zIndex;  // (z, node)
   struct Box {
     double minX, minY, maxX, maxY;
   };
@@ -525,39 +593,48 @@ struct State {
     if (!reflex) {
       if (n.listed) ++stale;
     } else if (indexing && !n.listed) {
+      n.z = zOrder(n.x, n.y);
       n.listed = true;
       extra.push_back(i);
     }
   }
 
+  size_t listedCount() const { return manyHoles ? treeItems.size() : zIndex.size(); }
+
   void compact() {
-    std::vector<uint32_t> kept;
-    kept.reserve(treeItems.size() - std::min(stale, treeItems.size()) + extra.size());
-    for (uint32_t i : treeItems) {
+    std::vector<std::pair<uint32_t, uint32_t>> kept;  // (z, node)
+    kept.reserve(listedCount() - std::min(stale, listedCount()) + extra.size());
+    auto keep = [&](uint32_t i) {
       Node& n = nodes[i];
       if (n.live && n.reflex)
-        kept.push_back(i);
+        kept.push_back({n.z, i});
       else
         n.listed = false;
-    }
-    for (uint32_t i : extra) {
-      Node& n = nodes[i];
-      if (n.live && n.reflex)
-        kept.push_back(i);
-      else
-        n.listed = false;
-    }
-    treeItems.swap(kept);
-    buildTree();
+    };
+    for (const auto& entry : zIndex) keep(entry.second);
+    for (uint32_t i : treeItems) keep(i);
+    for (uint32_t i : extra) keep(i);
+    zIndex.swap(kept);
+    list();
     extra.clear();
     stale = 0;
+  }
+
+  // Orders the listed corners (zIndex) by z, or moves them into the tree.
+  void list() {
+    treeItems.clear();
+    if (!manyHoles) {
+      std::sort(zIndex.begin(), zIndex.end());
+      return;
+    }
+    for (const auto& entry : zIndex) treeItems.push_back(entry.second);
+    zIndex.clear();
+    buildTree();
   }
 
   // Marks the cycle's corners and, when `indexed`, lists those that do not
   // turn counter-clockwise in the tree.
   void prepare(uint32_t start, bool indexed) {
-    treeItems.clear();
-    tree.clear();
     extra.clear();
     stale = 0;
     indexing = indexed;
@@ -578,17 +655,23 @@ struct State {
     const double magnitude = std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY)});
     slack = std::max(1e-9 * size, 64 * std::numeric_limits<double>::epsilon() * magnitude);
     if (!std::isfinite(slack)) slack = 0;
-    if (!indexed) return;
-    p = start;
-    do {
-      Node& P = nodes[p];
-      if (P.reflex) {
-        P.listed = true;
-        treeItems.push_back(p);
-      }
-      p = P.next;
-    } while (p != start);
-    buildTree();
+    zIndex.clear();
+    if (indexed) {
+      zMinX = minX;
+      zMinY = minY;
+      zScale = size > 0 && std::isfinite(size) ? 65535 / size : 0;
+      p = start;
+      do {
+        Node& P = nodes[p];
+        if (P.reflex) {
+          P.z = zOrder(P.x, P.y);
+          P.listed = true;
+          zIndex.push_back({P.z, p});
+        }
+        p = P.next;
+      } while (p != start);
+    }
+    list();
   }
 
   // ---- holes ----
@@ -1091,7 +1174,7 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
         }
       }
     }
-    s.stepBack = grid.has_value();
+    s.manyHoles = grid.has_value();
     // Every cycle the joins left: the one through the outer node and those
     // cut off from it.
     std::vector<uint32_t> starts{outer};
