@@ -30,10 +30,12 @@
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-// Cycles of this many nodes or more are searched through a tree of their
+// Cycles of this many nodes or more are searched through an index of their
 // corners.
 constexpr size_t kIndexedFrom = 64;
-// Boundaries with this many holes or more find their bridges through a grid.
+// Boundaries with this many holes or more find their bridges through a grid,
+// index their corners in a tree and are cut as `manyHoles` says; faces of
+// fewer keep the triangles they always had.
 constexpr size_t kGridFrom = 64;
 
 struct Node {
