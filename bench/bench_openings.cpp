@@ -184,6 +184,12 @@ void removeWalls(benchmark::State &state, bool undo, bool refresh) {
 
 
 void counts(benchmark::internal::Benchmark *b) {
+  b->Arg(20)->Arg(40)->Arg(80)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+}
+
+// Each insertion regenerates the wall with the windows it holds, so k
+// insertions cost at least k times one wall: up to 200.
+void insertions(benchmark::internal::Benchmark *b) {
   b->Arg(20)->Arg(40)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
 }
 
@@ -193,7 +199,7 @@ void walls(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(CutHoles)->Apply(counts);
 BENCHMARK(OpeningsOnWall)->Apply(counts);
-BENCHMARK(WindowsOneByOne)->Apply(counts);
+BENCHMARK(WindowsOneByOne)->Apply(insertions);
 BENCHMARK_CAPTURE(removeWalls, RemoveWalls, false, false)->Apply(walls);
 BENCHMARK_CAPTURE(removeWalls, RemoveWallsWithRefresh, false, true)->Apply(walls);
 BENCHMARK_CAPTURE(removeWalls, UndoRemoveWalls, true, false)->Apply(walls);

@@ -1,6 +1,6 @@
 // The triangulator of planar loops on long outlines (a star and a noisy
 // circle, with and without holes, and a needle of no area) and the slab of a
-// long outline, at 1,000 to 20,000 vertices, and rectangles with 20 to 1,000
+// long outline, at 1,000 to 20,000 vertices, and rectangles with 20 to 4,000
 // square holes: the times should grow as n log n.
 #include <benchmark/benchmark.h>
 
@@ -118,9 +118,9 @@ void TriangulateRowOfHoles(benchmark::State& state) {
 void TriangulateGridOfHoles(benchmark::State& state) {
   triangulate(state, withSquareHoles(static_cast<int>(state.range(0)), false));
 }
-BENCHMARK(TriangulateRowOfHoles)->Arg(20)->Arg(80)->Arg(200)->Arg(1000)->Complexity(benchmark::oNLogN)
+BENCHMARK(TriangulateRowOfHoles)->Arg(20)->Arg(80)->Arg(200)->Arg(1000)->Arg(4000)->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(TriangulateGridOfHoles)->Arg(20)->Arg(80)->Arg(200)->Arg(1000)->Complexity(benchmark::oNLogN)
+BENCHMARK(TriangulateGridOfHoles)->Arg(20)->Arg(80)->Arg(200)->Arg(1000)->Arg(4000)->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMicrosecond);
 
 // The prism of a long outline, as a slab is made: caps, sides and the solid.

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,8 +30,13 @@
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-// Cycles of this many nodes or more are searched through a z-order index.
+// Cycles of this many nodes or more are searched through an index of their
+// corners.
 constexpr size_t kIndexedFrom = 64;
+// Boundaries with this many holes or more find their bridges through a grid,
+// index their corners in a tree and are cut as `manyHoles` says; faces of
+// fewer keep the triangles they always had.
+constexpr size_t kGridFrom = 64;
 
 struct Node {
   double x = 0, y = 0;  // position in the face's plane
@@ -40,7 +46,7 @@ struct Node {
   bool live = true;     // not cut yet
   bool reflex = false;  // its corner does not turn counter-clockwise
   bool straight = false;  // its corner does not turn at all
-  bool listed = false;  // in the z-order index
+  bool listed = false;  // in the index of corners (z-order or tree)
 };
 
 using Triangles = std::vector<std::array<uint32_t, 3>>;
@@ -107,6 +113,51 @@ int compareAngles(const Node& o, const Node& r, const Node& d1, const Node& d2) 
 uint64_t edgeKey(uint32_t u, uint32_t v) {
   return u < v ? (uint64_t{u} << 32) | v : (uint64_t{v} << 32) | u;
 }
+
+// The nodes of a boundary and its holes by the cells of a grid over them,
+// for bridging many holes without a round of the cycle each: a cell lists
+// the nodes at its place and the nodes whose edge (to their next) has a box
+// reaching into it. An edge that changes is listed again for its new place;
+// its old entries then name it where it is now, which only adds candidates.
+struct Grid {
+  double minX = 0, minY = 0, scaleX = 0, scaleY = 0;
+  int columns = 1, rows = 1;
+  std::vector<std::vector<uint32_t>> points, edges;
+
+  // About one cell per node, as square as the box allows.
+  Grid(double x0, double y0, double x1, double y1, size_t count) : minX(x0), minY(y0) {
+    const double width = x1 - x0, height = y1 - y0, n = static_cast<double>(std::max<size_t>(count, 1));
+    double across = 1;
+    if (width > 0 && height > 0)
+      across = std::sqrt(n * width / height);
+    else if (width > 0)
+      across = n;
+    columns = static_cast<int>(std::clamp(across, 1.0, n));
+    rows = height > 0 ? static_cast<int>(std::clamp(n / columns, 1.0, n)) : 1;
+    scaleX = width > 0 ? columns / width : 0;
+    scaleY = height > 0 ? rows / height : 0;
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) scaleX = scaleY = 0, columns = rows = 1;
+    points.resize(static_cast<size_t>(columns) * rows);
+    edges.resize(points.size());
+  }
+  // Both are monotone in their coordinate, so a box maps onto a block of cells.
+  int column(double x) const {
+    return static_cast<int>(std::clamp(std::floor((x - minX) * scaleX), 0.0, columns - 1.0));
+  }
+  int row(double y) const { return static_cast<int>(std::clamp(std::floor((y - minY) * scaleY), 0.0, rows - 1.0)); }
+  size_t cell(int column, int row) const { return static_cast<size_t>(row) * columns + column; }
+
+  void addPoint(const std::vector<Node>& nodes, uint32_t p) {
+    points[cell(column(nodes[p].x), row(nodes[p].y))].push_back(p);
+  }
+  void addEdge(const std::vector<Node>& nodes, uint32_t p) {
+    const Node& P = nodes[p];
+    const Node& N = nodes[P.next];
+    const int c1 = column(std::max(P.x, N.x)), r1 = row(std::max(P.y, N.y));
+    for (int r = row(std::min(P.y, N.y)); r <= r1; ++r)
+      for (int c = column(std::min(P.x, N.x)); c <= c1; ++c) edges[cell(c, r)].push_back(p);
+  }
+};
 
 struct State {
   std::vector<Node> nodes;
@@ -249,20 +300,60 @@ struct State {
         if (blocking(p)) return false;
       return true;
     }
-    const uint32_t lowZ = zOrder(minX, minY), highZ = zOrder(maxX, maxY);
-    auto entry = std::lower_bound(zIndex.begin(), zIndex.end(), std::pair<uint32_t, uint32_t>{lowZ, 0});
-    while (entry != zIndex.end() && entry->first <= highZ) {
-      if (zWithin(entry->first, lowZ, highZ)) {
-        if (blocking(entry->second)) return false;
-        ++entry;
-        continue;
+    // The corners in the triangle's box, by their z-order. With many holes,
+    // by the tree: its boxes that lie wholly off the triangle's box, or
+    // (exact test) wholly outside one of its edges, hold no node that
+    // blocks, so the long thin triangles of a fan (whose boxes hold rows of
+    // sill corners) are tested by the few boxes along them.
+    const Node* corners[3] = {&A, &B, &C};
+    auto outside = [&](const Box& box) {
+      if (box.maxX < minX || box.minX > maxX || box.maxY < minY || box.minY > maxY) return true;
+      if (rough) return false;  // its edges are moved by the slack
+      for (int k = 0; k < 3; ++k) {
+        const Node& from = *corners[k];
+        const Node& to = *corners[(k + 1) % 3];
+        Node corner;
+        bool allOut = true;
+        for (int c = 0; c < 4 && allOut; ++c) {
+          corner.x = c & 1 ? box.maxX : box.minX;
+          corner.y = c & 2 ? box.maxY : box.minY;
+          allOut = filteredOrient(from, to, corner) < 0;
+        }
+        if (allOut) return true;
       }
-      // Past the box: on to the next code inside it.
-      const uint32_t next = zNextWithin(entry->first, lowZ, highZ);
-      if (next <= entry->first) break;
-      entry = std::lower_bound(entry + 1, zIndex.end(), std::pair<uint32_t, uint32_t>{next, 0});
+      return false;
+    };
+    if (!manyHoles) {
+      const uint32_t lowZ = zOrder(minX, minY), highZ = zOrder(maxX, maxY);
+      auto entry = std::lower_bound(zIndex.begin(), zIndex.end(), std::pair<uint32_t, uint32_t>{lowZ, 0});
+      while (entry != zIndex.end() && entry->first <= highZ) {
+        if (zWithin(entry->first, lowZ, highZ)) {
+          if (blocking(entry->second)) return false;
+          ++entry;
+          continue;
+        }
+        // Past the box: on to the next code inside it.
+        const uint32_t next = zNextWithin(entry->first, lowZ, highZ);
+        if (next <= entry->first) break;
+        entry = std::lower_bound(entry + 1, zIndex.end(), std::pair<uint32_t, uint32_t>{next, 0});
+      }
+    } else if (!tree.empty()) {
+      uint32_t stack[64];
+      int depth = 0;
+      stack[depth++] = 0;
+      while (depth) {
+        const Branch& branch = tree[stack[--depth]];
+        if (outside(branch.box)) continue;
+        if (!branch.leaf) {
+          stack[depth++] = branch.low;
+          stack[depth++] = branch.high;
+          continue;
+        }
+        for (uint32_t i = branch.low; i < branch.high; ++i)
+          if (blocking(treeItems[i])) return false;
+      }
     }
-    for (uint32_t p : zExtra)
+    for (uint32_t p : extra)
       if (blocking(p)) return false;
     return true;
   }
@@ -273,8 +364,9 @@ struct State {
     const Node& B = nodes[b];
     const Node& A = nodes[B.prev];
     const Node& C = nodes[B.next];
-    return A.vertex != C.vertex && chordFree(B.prev, B.next) && B.straight &&
-           (A.x - B.x) * (C.x - B.x) + (A.y - B.y) * (C.y - B.y) >= 0;
+    // The edge lookup last: corners in line that run on are many.
+    return A.vertex != C.vertex && B.straight && (A.x - B.x) * (C.x - B.x) + (A.y - B.y) * (C.y - B.y) >= 0 &&
+           chordFree(B.prev, B.next);
   }
 
   // When no corner of the cycle is an ear (loops crossing by rounding,
@@ -327,6 +419,10 @@ struct State {
     return after;
   }
 
+  // The cycle joins many holes: its corners are indexed in the tree, and
+  // after a cut the corner before it is tried next.
+  bool manyHoles = false;
+
   // Cuts the cycle through `ear` down to nothing.
   void clip(uint32_t ear, bool indexed) {
     uint32_t stop = ear;
@@ -336,7 +432,7 @@ struct State {
         cut(ear);
         return;
       }
-      if (indexed && (stale > zIndex.size() / 2 + 64 || zExtra.size() > 64)) compact();
+      if (indexed && (stale > listedCount() / 2 + 64 || extra.size() > 64)) compact();
       // The corner's turn is kept up to date by every cut (updateCorner).
       const int turn = nodes[ear].straight ? 0 : nodes[ear].reflex ? -1 : 1;
       if (turn == 0 && spike(ear)) {
@@ -350,12 +446,20 @@ struct State {
       }
       if (turn > 0 && isEar(ear, indexed)) {
         const bool nextWasConvex = !nodes[next].reflex;
+        const uint32_t prev = nodes[ear].prev;
         cut(ear);
         // Going on past the next corner leaves fewer slivers; but a corner
         // the cut made convex is tried at once: in a fan (one corner seen
         // by a long run of others) it is the only ear, and passing it would
-        // cost a round of the whole cycle per triangle.
-        ear = !indexed || nextWasConvex || nodes[next].reflex ? nodes[next].next : next;
+        // cost a round of the whole cycle per triangle. With many holes,
+        // the corner before is tried next: the strips between rows of holes
+        // are then cut one after the other, not a little of each per round
+        // of the cycle (rounds that mostly walk the corners in line along
+        // the rows).
+        if (manyHoles)
+          ear = prev;
+        else
+          ear = !indexed || nextWasConvex || nodes[next].reflex ? nodes[next].next : next;
         stop = ear;
         continue;
       }
@@ -367,7 +471,7 @@ struct State {
     }
   }
 
-  // ---- z-order index ----
+  // ---- index of the corners that do not turn counter-clockwise ----
   double zMinX = 0, zMinY = 0, zScale = 0;
 
   uint32_t zOrder(double x, double y) const {
@@ -414,15 +518,72 @@ struct State {
     return best;
   }
 
-  // The z-order index: the corners that do not turn counter-clockwise, by
-  // their place on a 2^16 grid of the cycle's bounds. A cut only makes its
-  // neighbours' corners turn more counter-clockwise, so entries mostly go
-  // stale; corners that turn the other way after a rescue are kept apart in
-  // zExtra until the next compaction.
+  // The corners that do not turn counter-clockwise, listed when the cycle
+  // is prepared: by their place on a 2^16 grid of the cycle's bounds in
+  // z-order, or, with many holes, in a k-d tree whose branches halve their
+  // corners by the longer side of their box, down to leaves of a few. A cut
+  // only makes its neighbours' corners turn more counter-clockwise, so
+  // entries mostly go stale (the test skips them); corners that turn the
+  // other way after a rescue are kept apart in `extra` until the index is
+  // made again.
   std::vector<std::pair<uint32_t, uint32_t>> zIndex;  // (z, node)
-  std::vector<uint32_t> zExtra;
+  struct Box {
+    double minX, minY, maxX, maxY;
+  };
+  struct Branch {
+    Box box;
+    bool leaf;
+    uint32_t low, high;  // the two children, or the leaf's items [low, high)
+  };
+  static constexpr uint32_t kLeafSize = 8;
+  std::vector<Branch> tree;
+  std::vector<uint32_t> treeItems;
+  std::vector<uint32_t> extra;
   size_t stale = 0;  // entries of cut nodes or of corners now counter-clockwise
   bool indexing = false;
+
+  // Builds the tree over treeItems[low, high) as branch `at`.
+  void buildBranch(uint32_t at, uint32_t low, uint32_t high, int depth) {
+    Box box{nodes[treeItems[low]].x, nodes[treeItems[low]].y, nodes[treeItems[low]].x, nodes[treeItems[low]].y};
+    for (uint32_t i = low + 1; i < high; ++i) {
+      const Node& n = nodes[treeItems[i]];
+      box.minX = std::min(box.minX, n.x);
+      box.maxX = std::max(box.maxX, n.x);
+      box.minY = std::min(box.minY, n.y);
+      box.maxY = std::max(box.maxY, n.y);
+    }
+    tree[at].box = box;
+    // The depth stays within the search's stack: halving 2^32 items takes 32.
+    if (high - low <= kLeafSize || depth >= 40) {
+      tree[at].leaf = true;
+      tree[at].low = low;
+      tree[at].high = high;
+      return;
+    }
+    const uint32_t middle = low + (high - low) / 2;
+    const bool byX = box.maxX - box.minX >= box.maxY - box.minY;
+    std::nth_element(treeItems.begin() + low, treeItems.begin() + middle, treeItems.begin() + high,
+                     [&](uint32_t p, uint32_t q) {
+                       const Node& P = nodes[p];
+                       const Node& Q = nodes[q];
+                       return byX ? (P.x < Q.x || (P.x == Q.x && p < q)) : (P.y < Q.y || (P.y == Q.y && p < q));
+                     });
+    const uint32_t left = static_cast<uint32_t>(tree.size());
+    tree.resize(tree.size() + 2);
+    tree[at].leaf = false;
+    tree[at].low = left;
+    tree[at].high = left + 1;
+    buildBranch(left, low, middle, depth + 1);
+    buildBranch(left + 1, middle, high, depth + 1);
+  }
+
+  void buildTree() {
+    tree.clear();
+    if (treeItems.empty()) return;
+    tree.reserve(4 * (treeItems.size() / kLeafSize + 1));
+    tree.resize(1);
+    buildBranch(0, 0, static_cast<uint32_t>(treeItems.size()), 0);
+  }
 
   void updateCorner(uint32_t i) {
     Node& n = nodes[i];
@@ -436,38 +597,47 @@ struct State {
     } else if (indexing && !n.listed) {
       n.z = zOrder(n.x, n.y);
       n.listed = true;
-      zExtra.push_back(i);
+      extra.push_back(i);
     }
   }
 
+  size_t listedCount() const { return manyHoles ? treeItems.size() : zIndex.size(); }
+
   void compact() {
-    std::vector<std::pair<uint32_t, uint32_t>> kept;
-    kept.reserve(zIndex.size() - std::min(stale, zIndex.size()) + zExtra.size());
-    for (const auto& entry : zIndex) {
-      Node& n = nodes[entry.second];
-      if (n.live && n.reflex)
-        kept.push_back(entry);
-      else
-        n.listed = false;
-    }
-    for (uint32_t i : zExtra) {
+    std::vector<std::pair<uint32_t, uint32_t>> kept;  // (z, node)
+    kept.reserve(listedCount() - std::min(stale, listedCount()) + extra.size());
+    auto keep = [&](uint32_t i) {
       Node& n = nodes[i];
       if (n.live && n.reflex)
         kept.push_back({n.z, i});
       else
         n.listed = false;
-    }
-    std::sort(kept.begin(), kept.end());
+    };
+    for (const auto& entry : zIndex) keep(entry.second);
+    for (uint32_t i : treeItems) keep(i);
+    for (uint32_t i : extra) keep(i);
     zIndex.swap(kept);
-    zExtra.clear();
+    list();
+    extra.clear();
     stale = 0;
   }
 
-  // Marks the cycle's corners and, when `indexed`, lists those that do not
-  // turn counter-clockwise in z-order.
-  void prepare(uint32_t start, bool indexed) {
+  // Orders the listed corners (zIndex) by z, or moves them into the tree.
+  void list() {
+    treeItems.clear();
+    if (!manyHoles) {
+      std::sort(zIndex.begin(), zIndex.end());
+      return;
+    }
+    for (const auto& entry : zIndex) treeItems.push_back(entry.second);
     zIndex.clear();
-    zExtra.clear();
+    buildTree();
+  }
+
+  // Marks the cycle's corners and, when `indexed`, lists those that do not
+  // turn counter-clockwise in the tree.
+  void prepare(uint32_t start, bool indexed) {
+    extra.clear();
     stale = 0;
     indexing = indexed;
     double minX = nodes[start].x, maxX = minX, minY = nodes[start].y, maxY = minY;
@@ -487,21 +657,23 @@ struct State {
     const double magnitude = std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY)});
     slack = std::max(1e-9 * size, 64 * std::numeric_limits<double>::epsilon() * magnitude);
     if (!std::isfinite(slack)) slack = 0;
-    if (!indexed) return;
-    zMinX = minX;
-    zMinY = minY;
-    zScale = size > 0 && std::isfinite(size) ? 65535 / size : 0;
-    p = start;
-    do {
-      Node& P = nodes[p];
-      if (P.reflex) {
-        P.z = zOrder(P.x, P.y);
-        P.listed = true;
-        zIndex.push_back({P.z, p});
-      }
-      p = P.next;
-    } while (p != start);
-    std::sort(zIndex.begin(), zIndex.end());
+    zIndex.clear();
+    if (indexed) {
+      zMinX = minX;
+      zMinY = minY;
+      zScale = size > 0 && std::isfinite(size) ? 65535 / size : 0;
+      p = start;
+      do {
+        Node& P = nodes[p];
+        if (P.reflex) {
+          P.z = zOrder(P.x, P.y);
+          P.listed = true;
+          zIndex.push_back({P.z, p});
+        }
+        p = P.next;
+      } while (p != start);
+    }
+    list();
   }
 
   // ---- holes ----
@@ -544,50 +716,84 @@ struct State {
     edges.insert(edgeKey(nodes[m].vertex, nodes[h].vertex));
   }
 
+  // Where the ray to the left from H leaves the polygon through the edge
+  // from p: the edge runs downwards (the cycle has its inside on the left)
+  // across H's line, at x no further right than H. Sets *x.
+  bool rayLeaves(const Node& H, uint32_t p, double* x) const {
+    const Node& P = nodes[p];
+    const Node& N = nodes[P.next];
+    if (!(P.y >= H.y && N.y <= H.y && N.y != P.y)) return false;
+    *x = P.x + (H.y - P.y) * (N.x - P.x) / (N.y - P.y);
+    return *x <= H.x;
+  }
+
+  // Whether node p lies in the triangle (H, hit, M) with the hole's node h
+  // within its angle; sets *tan, the slope of h -> p.
+  bool seesHole(uint32_t h, const Node& hit, const Node& M, uint32_t p, double* tan) const {
+    const Node& H = nodes[h];
+    const Node& P = nodes[p];
+    if (!(H.x >= P.x && P.x >= M.x && H.x != P.x)) return false;
+    const int s1 = orient(H, hit, P), s2 = orient(hit, M, P), s3 = orient(M, H, P);
+    const bool inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+    if (!inside || !locallyInside(p, h)) return false;
+    *tan = std::fabs(H.y - P.y) / (H.x - P.x);
+    return true;
+  }
+
   // The node of the cycle through `outer` that the hole's leftmost node h
   // sees along the ray to the left: the nearer end of the nearest edge the
   // ray meets, or the node inside the triangle (h, hit, that end) nearest in
-  // angle to the ray. kNone when the ray meets no edge.
-  uint32_t bridgeEnd(uint32_t h, uint32_t outer) const {
+  // angle to the ray. kNone when the ray meets no edge. With a grid, only
+  // its cells along the ray and around the triangle are searched; ties then
+  // go to the lower node (without, to the first along the cycle).
+  uint32_t bridgeEnd(uint32_t h, uint32_t outer, const Grid* grid) const {
     const Node& H = nodes[h];
     double hitX = -std::numeric_limits<double>::infinity();
-    uint32_t m = kNone;
-    uint32_t p = outer;
-    do {
-      const Node& P = nodes[p];
-      const Node& N = nodes[P.next];
-      // The cycle runs with its inside on the left: the edges the ray leaves
-      // through run downwards.
-      if (P.y >= H.y && N.y <= H.y && N.y != P.y) {
-        const double x = P.x + (H.y - P.y) * (N.x - P.x) / (N.y - P.y);
-        if (x <= H.x && x > hitX) {
-          hitX = x;
-          m = P.x < N.x ? p : P.next;
-        }
+    uint32_t m = kNone, hitEdge = kNone;
+    double x = 0;
+    if (!grid) {
+      uint32_t p = outer;
+      do {
+        if (rayLeaves(H, p, &x) && x > hitX) hitX = x, hitEdge = p;
+        p = nodes[p].next;
+      } while (p != outer);
+    } else {
+      // Column by column leftwards: a hit further right than the best lies
+      // in a column no further left than the best's.
+      const int row = grid->row(H.y);
+      for (int column = grid->column(H.x); column >= 0; --column) {
+        if (hitEdge != kNone && column < grid->column(hitX)) break;
+        for (uint32_t p : grid->edges[grid->cell(column, row)])
+          if (rayLeaves(H, p, &x) && (x > hitX || (x == hitX && p < hitEdge))) hitX = x, hitEdge = p;
       }
-      p = P.next;
-    } while (p != outer);
-    if (m == kNone) return kNone;
+    }
+    if (hitEdge == kNone) return kNone;
+    {
+      const Node& P = nodes[hitEdge];
+      m = P.x < nodes[P.next].x ? hitEdge : P.next;
+    }
     const Node hit{hitX, H.y};
     const Node M = nodes[m];
     uint32_t best = m;
-    double bestTan = std::numeric_limits<double>::infinity();
-    p = m;
-    do {
-      const Node& P = nodes[p];
-      if (H.x >= P.x && P.x >= M.x && H.x != P.x) {
-        const int s1 = orient(H, hit, P), s2 = orient(hit, M, P), s3 = orient(M, H, P);
-        const bool inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
-        if (inside && locallyInside(p, h)) {
-          const double tan = std::fabs(H.y - P.y) / (H.x - P.x);
-          if (tan < bestTan || (tan == bestTan && P.x > nodes[best].x)) {
-            best = p;
-            bestTan = tan;
-          }
+    double bestTan = std::numeric_limits<double>::infinity(), tan = 0;
+    if (!grid) {
+      uint32_t p = m;
+      do {
+        if (seesHole(h, hit, M, p, &tan) && (tan < bestTan || (tan == bestTan && nodes[p].x > nodes[best].x)))
+          best = p, bestTan = tan;
+        p = nodes[p].next;
+      } while (p != m);
+      return best;
+    }
+    const int firstRow = grid->row(std::min(M.y, H.y)), lastRow = grid->row(std::max(M.y, H.y));
+    for (int column = grid->column(M.x); column <= grid->column(H.x); ++column)
+      for (int row = firstRow; row <= lastRow; ++row)
+        for (uint32_t p : grid->points[grid->cell(column, row)]) {
+          if (!seesHole(h, hit, M, p, &tan)) continue;
+          const Node& P = nodes[p];
+          const Node& B = nodes[best];
+          if (tan < bestTan || (tan == bestTan && (P.x > B.x || (P.x == B.x && p < best)))) best = p, bestTan = tan;
         }
-      }
-      p = P.next;
-    } while (p != m);
     return best;
   }
 
@@ -867,9 +1073,48 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
   }
   for (size_t b : boundaries) {
     const uint32_t outer = info[b].first;
-    std::vector<uint32_t> holes;
+    std::vector<size_t> inside;  // the boundary's holes
     for (size_t k = 0; k < info.size(); ++k)
-      if (info[k].parent == static_cast<int>(b)) holes.push_back(s.leftmost(info[k].first));
+      if (info[k].parent == static_cast<int>(b)) inside.push_back(k);
+    std::optional<Grid> grid;
+    std::vector<uint32_t> pinched;  // both nodes of each join at a hole's second vertex
+    if (inside.size() >= kGridFrom) {
+      Loop box = info[b];
+      size_t count = s.cycleSize(outer);
+      for (size_t k : inside) {
+        box.minX = std::min(box.minX, info[k].minX);
+        box.minY = std::min(box.minY, info[k].minY);
+        box.maxX = std::max(box.maxX, info[k].maxX);
+        box.maxY = std::max(box.maxY, info[k].maxY);
+        count += cycles[k].size();
+      }
+      // Bridges run to the left. Along the box's longer side a row of holes
+      // is joined one to the next; across it, each hole's ray meets the
+      // boundary's long edge, and the bridges fan out from that edge's far
+      // ends. So a box taller than wide is turned a quarter turn first (x, y
+      // to y, -x: exact, and every turn keeps its sign).
+      if (box.maxY - box.minY > box.maxX - box.minX) {
+        inside.push_back(b);
+        for (size_t k : inside) {
+          uint32_t p = info[k].first;
+          do {
+            const double x = s[p].x;
+            s[p].x = s[p].y;
+            s[p].y = -x;
+            p = s[p].next;
+          } while (p != info[k].first);
+        }
+        inside.pop_back();
+        const Loop upright = box;
+        box.minX = upright.minY;
+        box.maxX = upright.maxY;
+        box.minY = -upright.maxX;
+        box.maxY = -upright.minX;
+      }
+      grid.emplace(box.minX, box.minY, box.maxX, box.maxY, count);
+    }
+    std::vector<uint32_t> holes;
+    for (size_t k : inside) holes.push_back(s.leftmost(info[k].first));
     if (!holes.empty()) {
       // Left to right, so that each bridge meets the holes joined before it
       // as part of the boundary.
@@ -882,6 +1127,7 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
       uint32_t p = outer;
       do {
         places.emplace(s[p].vertex, p);
+        if (grid) grid->addPoint(s.nodes, p), grid->addEdge(s.nodes, p);
         p = s[p].next;
       } while (p != outer);
       for (uint32_t h : holes) {
@@ -891,25 +1137,68 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
           hole.push_back(p);
           p = s[p].next;
         } while (p != h);
-        bool joined = false;
+        uint32_t joinedAt = kNone, joinedBy = kNone;
         for (uint32_t q : hole) {
           auto found = places.find(s[q].vertex);
           if (found != places.end() && s.pinch(found->second, q)) {
-            joined = true;
+            joinedAt = found->second;
+            joinedBy = q;
             break;
           }
         }
-        if (!joined) {
-          uint32_t m = s.bridgeEnd(h, outer);
-          if (m == kNone) m = s.nearest(h, outer);
-          s.bridge(m, h);
+        const uint32_t copies = static_cast<uint32_t>(s.nodes.size());
+        if (joinedAt == kNone) {
+          joinedAt = s.bridgeEnd(h, outer, grid ? &*grid : nullptr);
+          if (joinedAt == kNone) joinedAt = s.nearest(h, outer);
+          s.bridge(joinedAt, h);
+        }
+        // A hole that touches the joined cycles at a further vertex closes
+        // off the part between (holes touching each other and the outline
+        // in a ring). Joined there too, the cycle through that vertex twice
+        // is cut in two, each part running round its own region, where
+        // otherwise it would cross itself there. Done on the grid's way
+        // only: the faces of few holes are triangulated as they always were.
+        for (uint32_t q : hole) {
+          if (!grid || q == joinedBy) continue;
+          auto found = places.find(s[q].vertex);
+          if (found == places.end() || !s.pinch(found->second, q)) continue;
+          pinched.push_back(q);
+          pinched.push_back(found->second);
+          grid->addEdge(s.nodes, found->second);
         }
         for (uint32_t q : hole) places.emplace(s[q].vertex, q);
+        if (grid) {
+          // The hole's nodes, the copies a bridge made, and the joined
+          // node's edge, which now runs into the hole.
+          for (uint32_t q : hole) grid->addPoint(s.nodes, q), grid->addEdge(s.nodes, q);
+          for (uint32_t q = copies; q < s.nodes.size(); ++q) grid->addPoint(s.nodes, q), grid->addEdge(s.nodes, q);
+          grid->addEdge(s.nodes, joinedAt);
+        }
       }
     }
-    const bool indexed = s.cycleSize(outer) >= kIndexedFrom;
-    s.prepare(outer, indexed);
-    s.clip(outer, indexed);
+    s.manyHoles = grid.has_value();
+    // Every cycle the joins left: the one through the outer node and those
+    // cut off from it.
+    std::vector<uint32_t> starts{outer};
+    if (!pinched.empty()) {
+      std::vector<char> seen(s.nodes.size(), 0);
+      starts.clear();
+      pinched.insert(pinched.begin(), outer);
+      for (uint32_t start : pinched) {
+        if (seen[start]) continue;
+        starts.push_back(start);
+        uint32_t p = start;
+        do {
+          seen[p] = 1;
+          p = s[p].next;
+        } while (p != start);
+      }
+    }
+    for (uint32_t start : starts) {
+      const bool indexed = s.cycleSize(start) >= kIndexedFrom;
+      s.prepare(start, indexed);
+      s.clip(start, indexed);
+    }
   }
   return true;
 }

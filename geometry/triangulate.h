@@ -30,7 +30,8 @@
 //   normal: the face's normal; when zero or not finite, the loops' own normal is used.
 //   out: OUT: the triangles are appended, each three indices in winding order.
 // The triangles are near n log n to find on ordinary input (ear clipping over a
-// z-order index, holes bridged to their boundary or joined at a shared vertex);
+// tree of the corners, holes bridged to their boundary or joined at a shared vertex,
+// the bridges of many holes found through a grid of the face);
 // on degenerate input (loops crossing, needles, repeated positions) corners are
 // cut by checks that forgive rounding, or else by least harm, which keeps the
 // guarantees and costs up to n per such cut. A loop with no vertex inside any

@@ -316,17 +316,17 @@ TEST(Triangulate, TableOfFaces) {
 std::vector<LoopFace> facesWithManyHoles() {
   std::vector<LoopFace> table;
   auto add = [&](const std::string& name) -> LoopFace& { return addFace(table, name); };
-  {
-    LoopFace& f = add("wall with 200 windows in a row");
-    f.loop(square(0, 0, 401, 3));
-    for (int k = 0; k < 200; ++k) f.loop(reversed(square(1 + 2.0 * k, 1, 2 + 2.0 * k, 2)));
-  }
-  {
-    LoopFace& f = add("grid of 20 by 20 square holes");
-    f.loop(square(0, 0, 41, 41));
-    for (int k = 0; k < 400; ++k) f.loop(reversed(square(1 + 2.0 * (k % 20), 1 + 2.0 * (k / 20), 2 + 2.0 * (k % 20),
-                                                          2 + 2.0 * (k / 20))));
-  }
+  // A rectangle with unit square holes one apart, `columns` by `rows`.
+  auto squareHoles = [&](const std::string& name, int columns, int rows) {
+    LoopFace& f = add(name);
+    f.loop(square(0, 0, 2.0 * columns + 1, 2.0 * rows + 1));
+    for (int k = 0; k < columns * rows; ++k) {
+      const double x = 1 + 2.0 * (k % columns), y = 1 + 2.0 * (k / columns);
+      f.loop(reversed(square(x, y, x + 1, y + 1)));
+    }
+  };
+  squareHoles("wall with 200 windows in a row", 200, 1);
+  squareHoles("grid of 20 by 20 square holes", 20, 20);
   {
     LoopFace& f = add("plate with 100 round holes");
     f.loop(square(0, 0, 30, 30));
@@ -342,6 +342,36 @@ std::vector<LoopFace> facesWithManyHoles() {
     f.loopOf(outline);
     for (int k = 0; k < 60; ++k) f.loopOf({touching[k], f.point(0.5 + 2.0 * k, 1), f.point(1.5 + 2.0 * k, 1)});
   }
+  // A thousand holes and more, where a search along the whole cycle for each
+  // hole's bridge, or through every corner for each cut, would be slow.
+  squareHoles("wall with 1,000 windows in a row", 1000, 1);
+  squareHoles("wall with 1,000 windows in a column", 1, 1000);
+  squareHoles("grid of 40 by 30 square holes", 40, 30);
+  // Diamonds in groups, each sharing its left and right corners with its
+  // neighbours in the group; the first of a group has its lowest corner on
+  // the outline, a vertex of it, and with `ring` the last too, so that the
+  // group and the outline close a region off between them.
+  auto diamonds = [&](const std::string& name, int count, int group, bool ring) {
+    LoopFace& f = add(name);
+    std::vector<uint32_t> outline{f.point(0, 0)};
+    std::vector<std::vector<uint32_t>> holes;
+    uint32_t left = 0;
+    for (int k = 0; k < count; ++k) {
+      const double x = 1 + 2.0 * k + k / group;
+      const bool first = k % group == 0, touches = first || (ring && k % group == group - 1);
+      if (first) left = f.point(x, 1);
+      const uint32_t right = f.point(x + 2, 1);
+      const uint32_t bottom = touches ? outline.emplace_back(f.point(x + 1, 0)) : f.point(x + 1, 0.25);
+      holes.push_back({left, f.point(x + 1, 2), right, bottom});
+      left = right;
+    }
+    const double width = 2.0 * count + count / group + 2;
+    for (uint32_t i : {f.point(width, 0), f.point(width, 3), f.point(0, 3)}) outline.push_back(i);
+    f.loopOf(outline);
+    for (const auto& hole : holes) f.loopOf(hole);
+  };
+  diamonds("1,000 holes touching each other and the outline", 1000, 4, false);
+  diamonds("1,000 holes closing regions off against the outline", 1000, 4, true);
   return table;
 }
 
