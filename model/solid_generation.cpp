@@ -1543,7 +1543,7 @@ void linkBefore(List *list, ListNode *at, ListNode *node, void *item) {
 // True when every solid of the entry is where its node says.
 bool inPlace(const CachedElement &e) {
   for (const MadeSolid &made : e.solids)
-    if (!made.node || made.node->item != made.shown) return false;
+    if (!made.shown || !made.node || made.node->item != made.shown) return false;
   return true;
 }
 
