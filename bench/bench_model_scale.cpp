@@ -12,6 +12,7 @@
 //                   with its refresh
 //   UndoInsertion   the undo of one wall's insertion, with its refresh
 //   WindowInModel   a window put in one wall and its undo, with their refreshes
+//   WindowInBareWall the same in a wall without windows
 //   ScriptWalls     a script text that inserts n walls one by one (10 floors),
 //                   joined end to end in rows of ten, or separate (a metre apart)
 //   ScriptWallInModel one wall made by a script text and undone by another
@@ -373,11 +374,9 @@ void RemoveUnknown(benchmark::State &state) {
   closeModel();
 }
 
-// A window of 1.2 x 1.2 m put in the middle wall as the opening tool commits
-// it, with its refresh, then its undo with its refresh (the pair timed).
-void WindowInModel(benchmark::State &state) {
-  openForEdits(state);
-  Wall *wall = middleWall();
+// A window of 1.2 x 1.2 m put in the wall as the opening tool commits it,
+// with its refresh, then its undo with its refresh (the pair timed).
+void windowPutInAndUndone(benchmark::State &state, Wall *wall) {
   resetPeak();
   for (auto _ : state) {
     Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
@@ -396,6 +395,20 @@ void WindowInModel(benchmark::State &state) {
   closeModel();
 }
 
+// In the middle wall, which has a window already.
+void WindowInModel(benchmark::State &state) {
+  openForEdits(state);
+  windowPutInAndUndone(state, middleWall());
+}
+
+// In the last wall of the middle floor, which has none: its glazing goes
+// among the other transparent solids, after the nearest windowed wall's.
+void WindowInBareWall(benchmark::State &state) {
+  openForEdits(state);
+  Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 5));
+  windowPutInAndUndone(state, static_cast<Wall *>(floor->walls->last->item));
+}
+
 void sizes(benchmark::internal::Benchmark *b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
@@ -407,6 +420,7 @@ BENCHMARK(UndoMove)->Apply(sizes);
 BENCHMARK(WallHeight)->Apply(sizes);
 BENCHMARK(UndoInsertion)->Apply(sizes);
 BENCHMARK(WindowInModel)->Apply(sizes);
+BENCHMARK(WindowInBareWall)->Apply(sizes);
 BENCHMARK_CAPTURE(ScriptWalls, Joined, 4)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScriptWalls, Separate, 5)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptWallInModel)->Apply(sizes);

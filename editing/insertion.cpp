@@ -25,6 +25,7 @@
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/slab.h"
+#include "model/solid_generation.h"
 #include "model/transaction.h"
 #include "model/wall.h"
 
@@ -401,7 +402,13 @@ int vlOpeningTool() {
       if (held(openingSlot)) {
         Opening *opening = static_cast<Opening *>(openingSlot.element);
         kvShowStatus(std::fabs(opening->end - opening->start) > 1e-10 ? 229 : 232, "");
+        // The drag changed this opening alone: only its wall is made again.
+        List *edited = mmNewList(nullptr, nullptr);
+        const bool named = edited && mmAppendItem(edited, opening);
+        if (named) vlBeginElementEdit(edited);
         kvRefreshViews(0x4707, 2);
+        if (named) vlEndElementEdit();
+        mmFreeList(edited);
         forget(openingSlot);
         openingPressDistance = 0;
       }

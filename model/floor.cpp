@@ -143,8 +143,8 @@ int vlLinkFloorElement(ConstructedObject *element, List *Floor::*kind) {
 }
 
 void vlUnlinkFloorElement(ConstructedObject *element, List *Floor::*kind) {
-  if (element->group) mmRemoveItem(element->group->records, element);
-  if (element->task) mmRemoveItem(element->task->elements, element);
-  if (element->floor) mmRemoveItem(element->floor->*kind, element);
-  if (element->composite) mmRemoveItem(element->composite->users, element);
+  if (element->group) vlLeaveList(element->group->records, element);
+  if (element->task) vlLeaveList(element->task->elements, element);
+  if (element->floor) vlLeaveList(element->floor->*kind, element);
+  if (element->composite) vlLeaveList(element->composite->users, element);
 }

@@ -18,6 +18,7 @@
 #include "model/beam.h"
 #include "model/composite.h"
 #include "model/floor.h"
+#include "model/membership.h"
 #include "model/wall.h"
 
 static constexpr double twoPi = 6.283185307179586;
@@ -240,7 +241,7 @@ static void leaveJunction(JunctionMember *member, Junction *junction) {
     if (last->startJunction == junction) last->startJunction = nullptr;
     if (last->endJunction == junction) last->endJunction = nullptr;
   }
-  if (member->floor) mmRemoveItem(member->floor->junctions, junction);
+  if (member->floor) vlLeaveList(member->floor->junctions, junction);
   vlFreeJunction(junction);
 }
 

@@ -29,3 +29,26 @@ int vlJoinLists(void *item, std::initializer_list<Membership> memberships) {
   }
   return 1;
 }
+
+void vlLeaveList(List *list, const void *item) {
+  if (!list) return;
+  if (list->compare != mmCompareAddresses) {
+    mmRemoveItem(list, item);
+    return;
+  }
+  // The two searches meet in the middle: each node is looked at once.
+  ListNode *front = list->first, *back = list->last;
+  for (uint32_t left = list->count; left > 0; left--) {
+    if (front->item == item) {
+      mmRemoveNode(list, front);
+      return;
+    }
+    if (--left == 0) return;
+    if (back->item == item) {
+      mmRemoveNode(list, back);
+      return;
+    }
+    front = front->next;
+    back = back->previous;
+  }
+}

@@ -26,3 +26,13 @@ struct Membership {
 // and 0 is returned: every list is then exactly as it was. Allocates nothing
 // on the way back.
 int vlJoinLists(void *item, std::initializer_list<Membership> memberships);
+
+// Takes the item out of the list as mmRemoveItem does with an address
+// compare, looking for it from both ends at once: an element put in last (the
+// undo of its insertion) or first leaves at once instead of after a walk of a
+// large list (a group's records, a task's elements, a floor's walls). For
+// lists that hold the item once, or from which every node of it leaves (a
+// construction's users hold an opening twice when its frame and glazing share
+// the construction): the list then ends as mmRemoveItem leaves it. A list
+// that does not compare by address is searched by mmRemoveItem.
+void vlLeaveList(List *list, const void *item);

@@ -81,11 +81,11 @@ int vlLinkOpening(Opening *opening) {
 }
 
 void vlUnlinkOpening(Opening *opening) {
-  if (opening->group) mmRemoveItem(opening->group->records, opening);
-  if (opening->task) mmRemoveItem(opening->task->elements, opening);
-  if (opening->frameComposite) mmRemoveItem(opening->frameComposite->users, opening);
-  if (opening->glazingComposite) mmRemoveItem(opening->glazingComposite->users, opening);
-  if (opening->wall) mmRemoveItem(opening->wall->openings, opening);
+  if (opening->group) vlLeaveList(opening->group->records, opening);
+  if (opening->task) vlLeaveList(opening->task->elements, opening);
+  if (opening->frameComposite) vlLeaveList(opening->frameComposite->users, opening);
+  if (opening->glazingComposite) vlLeaveList(opening->glazingComposite->users, opening);
+  if (opening->wall) vlLeaveList(opening->wall->openings, opening);
 }
 
 // ---- Areas ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -720,6 +721,10 @@ struct CachedElement {
   std::string key;
   std::vector<MadeSolid> solids;  // in the order they join the document
   uint64_t pass = 0;              // the last build that met the element
+  // The element's place in the order of the last whole build (1 the first
+  // element it met), kept by edits that leave that order as it was; 0 when
+  // not known (a junction an edit made).
+  uint64_t rank = 0;
   bool valid = false;
   // The element was not met by the last build: its solids are held here, in
   // no list (no node, not indexed), until a build takes them back.
@@ -737,6 +742,13 @@ struct SolidCache {
   std::unordered_set<const Solid *> loose;
   std::string key;  // scratch for the key being taken
   uint64_t pass = 0;
+  uint64_t ranks = 0;  // the rank given last in the build under way
+  // The entries that show transparent solids, by rank: those solids end the
+  // list in the reverse of the build's order, so where an element's first
+  // transparent solid goes is next to its nearest ranks' here. Made when an
+  // edit first needs it after a whole build, then kept by the edits.
+  std::map<uint64_t, CachedElement *> seeThrough;
+  bool seeThroughKnown = false;
   // Set by a build that met an element it cannot cache (a procedure) or made
   // solids no entry holds (layout spaces, task procedures).
   bool uncached = false;
@@ -795,6 +807,8 @@ struct SolidCache {
     entries.clear();
     shown.clear();
     changed.clear();
+    seeThrough.clear();
+    seeThroughKnown = false;
     stale();
   }
   // Parks or frees the entries of elements the last build did not meet, and
@@ -869,6 +883,7 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
   }
   CachedElement &e = c.entries[element];
   e.pass = c.pass;
+  e.rank = ++c.ranks;
   List *solids = vlVelor->solids;
   if (e.valid && e.key == c.key && c.intact(e)) {
     rejoin(e);
@@ -1022,6 +1037,7 @@ bool buildWallsInParallel(List *walls, double level, const ProcedureField &field
   for (Job &job : jobs) {
     CachedElement &e = c.entries[job.element];
     e.pass = c.pass;
+    e.rank = ++c.ranks;
     if (!job.build) {
       rejoin(e);
       continue;
@@ -1047,6 +1063,9 @@ void vlBuildSolids() {
   if (!d || !d->solids) return;
   ProcedureField field;
   solidCache.pass++;
+  solidCache.ranks = 0;
+  solidCache.seeThrough.clear();
+  solidCache.seeThroughKnown = false;
   solidCache.uncached = false;
   solidCache.stale();
   BuildProgress progress;
@@ -1473,6 +1492,174 @@ void buildOne(void *e, double level, const ProcedureField &field, bool junction)
 
 bool transparent(const Solid *s) { return s->colour[3] != 1.0; }
 
+bool showsTransparent(const CachedElement &e) {
+  for (const MadeSolid &m : e.solids)
+    if (m.shown && transparent(m.shown)) return true;
+  return false;
+}
+
+// The entries showing transparent solids by rank, made from the entries the
+// last whole build met when an edit first asks for it.
+std::map<uint64_t, CachedElement *> &seeThroughIndex() {
+  SolidCache &c = solidCache;
+  if (!c.seeThroughKnown) {
+    c.seeThrough.clear();
+    for (auto &entry : c.entries) {
+      CachedElement &e = entry.second;
+      if (e.pass == c.pass && !e.parked && e.rank && showsTransparent(e)) c.seeThrough[e.rank] = &e;
+    }
+    c.seeThroughKnown = true;
+  }
+  return c.seeThrough;
+}
+
+// Brings the entry's place in that index up to date after its solids
+// changed; `leaving`: the entry is about to be erased.
+void reindex(CachedElement &e, bool leaving = false) {
+  SolidCache &c = solidCache;
+  if (!c.seeThroughKnown) return;
+  auto found = c.seeThrough.find(e.rank);
+  if (found != c.seeThrough.end() && found->second == &e) c.seeThrough.erase(found);
+  if (!leaving && e.rank && showsTransparent(e)) c.seeThrough[e.rank] = &e;
+}
+
+// Links `node`, holding `item`, into the list before `at` (at its end when
+// `at` is null).
+void linkBefore(List *list, ListNode *at, ListNode *node, void *item) {
+  node->item = item;
+  node->next = at;
+  node->previous = at ? at->previous : list->last;
+  if (node->previous)
+    node->previous->next = node;
+  else
+    list->first = node;
+  if (at)
+    at->previous = node;
+  else
+    list->last = node;
+  list->count++;
+}
+
+// True when every solid of the entry is where its node says.
+bool inPlace(const CachedElement &e) {
+  for (const MadeSolid &made : e.solids)
+    if (!made.shown || !made.node || made.node->item != made.shown) return false;
+  return true;
+}
+
+// The node of the entry's transparent solid that comes first in the list
+// (`first`: its last made) or last (its first made); null when it has none.
+ListNode *transparentEnd(const CachedElement &e, bool first) {
+  ListNode *end = nullptr;
+  for (const MadeSolid &made : e.solids)
+    if (made.shown && transparent(made.shown)) {
+      if (!first) return made.node;
+      end = made.node;
+    }
+  return end;
+}
+
+// The element's solids differ from those just made (in `scratch`, in build
+// order) in number or in which of them are transparent. A whole build puts
+// an element's opaque solids in one run, in build order, among the opaque
+// solids, and its transparent ones in one run, in reverse order, at the end
+// of the list among the others in the reverse of the elements' order: the
+// new solids go where the old runs were, and a transparent run the element
+// had none of goes next to the run of the element of the nearest rank that
+// has one. The list, the index of shown solids and the count stay those of
+// the entries. Takes the new solids out of `scratch`; false (nothing done)
+// when their places cannot be known this way.
+bool spliceSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix &m, const Matrix &mi) {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  if (!entry.rank) return false;
+  std::vector<MadeSolid *> oldOpaque, oldClear;  // in build order
+  for (MadeSolid &made : entry.solids) (transparent(made.shown) ? oldClear : oldOpaque).push_back(&made);
+  size_t newOpaque = 0, newClear = 0;
+  for (ListNode *n = scratch->first; n; n = n->next) {
+    if (!n->item) return false;
+    (transparent(static_cast<Solid *>(n->item)) ? newClear : newOpaque)++;
+  }
+  // An opaque run where there was none would need the opaque solids' order.
+  if (oldOpaque.empty() && newOpaque) return false;
+  for (size_t i = 1; i < oldOpaque.size(); i++)
+    if (oldOpaque[i - 1]->node->next != oldOpaque[i]->node) return false;
+  for (size_t i = 1; i < oldClear.size(); i++)
+    if (oldClear[i]->node->next != oldClear[i - 1]->node) return false;
+  ListNode *opaqueAt = oldOpaque.empty() ? nullptr : oldOpaque.front()->node;
+  ListNode *clearAt = nullptr;  // the new transparent run goes before it; null: at the end
+  if (!oldClear.empty()) {
+    clearAt = oldClear.back()->node;
+  } else if (newClear) {
+    std::map<uint64_t, CachedElement *> &index = seeThroughIndex();
+    auto later = index.upper_bound(entry.rank);
+    if (later != index.begin()) {
+      // Before the run of the nearest earlier element, which ends the list
+      // after every later one's.
+      const CachedElement &earlier = *std::prev(later)->second;
+      if (&earlier == &entry || !inPlace(earlier)) return false;
+      clearAt = transparentEnd(earlier, true);
+      if (!clearAt) return false;
+    } else if (later != index.end()) {
+      // After the run of the nearest later one (the end of the list when
+      // it is last): no earlier element has a transparent solid.
+      if (!inPlace(*later->second)) return false;
+      ListNode *last = transparentEnd(*later->second, false);
+      if (!last) return false;
+      clearAt = last->next;
+    } else if (d->solids->last && transparent(static_cast<Solid *>(d->solids->last->item))) {
+      return false;  // no entry shows one, yet the list ends with one
+    }
+  }
+  // Every node first, so that a failed allocation changes nothing.
+  std::vector<ListNode *> nodes;
+  nodes.reserve(scratch->count);
+  for (uint32_t i = 0; i < scratch->count; i++) {
+    ListNode *node = mmNewNode();
+    if (!node) {
+      for (ListNode *made : nodes) mmFreeNode(made);
+      return false;
+    }
+    nodes.push_back(node);
+  }
+  std::vector<MadeSolid> made;
+  made.reserve(nodes.size());
+  size_t k = 0;
+  for (ListNode *n = scratch->first; n; n = n->next, k++) {
+    Solid *solid = static_cast<Solid *>(n->item);
+    if (transparent(solid)) {
+      linkBefore(d->solids, clearAt, nodes[k], solid);
+      clearAt = nodes[k];  // the next one made goes before this one
+    } else {
+      linkBefore(d->solids, opaqueAt, nodes[k], solid);
+    }
+    MadeSolid one;
+    one.made = one.shown = solid;
+    one.node = nodes[k];
+    made.push_back(one);
+  }
+  mmClearList(scratch);
+  const MadeSolid *begin = entry.solids.data(), *end = begin + entry.solids.size();
+  std::erase_if(c.changed, [&](const MadeSolid *p) {
+    return !std::less<const MadeSolid *>()(p, begin) && std::less<const MadeSolid *>()(p, end);
+  });
+  for (MadeSolid &old : entry.solids) {
+    c.shown.erase(old.shown);
+    mmRemoveNode(d->solids, old.node);
+    if (old.made != old.shown) kwFreeSolid(old.made);
+    kwFreeSolid(old.shown);
+  }
+  c.shownCount = c.shownCount - entry.solids.size() + made.size();
+  entry.solids.swap(made);
+  for (MadeSolid &one : entry.solids) {
+    one.hash = contentHash(one.shown);
+    c.shown[one.shown] = &one;
+    if (cutting) cutNode(one.node, m, mi);  // a cut solid's hash is taken by the rehash
+  }
+  reindex(entry);
+  return true;
+}
+
 // A junction the edit made (a member moved onto another's end) that makes
 // no solid gets its entry, with no solid; false (nothing done) when it makes
 // one, which a whole regeneration then puts in its place.
@@ -1492,6 +1679,7 @@ bool newJunctionWithoutSolids(Junction *junction, double level, List *scratch) {
   }
   CachedElement &entry = c.entries[junction];
   entry.pass = c.pass;
+  entry.rank = 0;  // where it falls among the floor's junctions is not looked for
   entry.valid = true;
   entry.key.swap(c.key);
   return true;
@@ -1531,6 +1719,7 @@ bool appendNewWall(void *e, const ProcedureField &field, List *scratch) {
   mmClearList(scratch);
   CachedElement &entry = c.entries[e];
   entry.pass = c.pass;
+  entry.rank = ++c.ranks;  // the last element of the build's order
   entry.valid = true;
   entry.key.swap(c.key);
   entry.solids.reserve(order.size());
@@ -1551,6 +1740,7 @@ bool appendNewWall(void *e, const ProcedureField &field, List *scratch) {
     c.shownCount++;
     if (cutting) cutNode(made.node, m, mi);
   }
+  reindex(entry);
   c.cutState.count = d->solids->count;
   return true;
 }
@@ -1582,6 +1772,7 @@ bool dropLeavingSolids(const std::vector<Touched> &staying) {
       kwFreeSolid(made.shown);
       c.shownCount--;
     }
+    reindex(found->second, true);
     c.entries.erase(found);
   }
   c.cutState.count = d->solids->count;
@@ -1614,6 +1805,7 @@ bool regenerateTouched() {
       auto found = c.entries.find(j);
       if (found == c.entries.end()) continue;
       if (!found->second.solids.empty()) return false;
+      reindex(found->second, true);
       c.entries.erase(found);
     }
   }
@@ -1656,25 +1848,26 @@ bool regenerateTouched() {
       break;
     }
     if (c.key == entry.key) continue;
-    bool inPlace = true;
-    for (const MadeSolid &made : entry.solids)
-      inPlace = inPlace && made.node && made.node->item == made.shown;
-    if (!inPlace) {
+    if (!inPlace(entry)) {
       done = false;
       break;
     }
     appendTarget = scratch;
     buildOne(e, floorOf(owner)->level, field, junction);
     appendTarget = nullptr;
-    // The new solids take the old ones' places only when a whole build would
-    // put them there: as many, each as opaque or transparent as the one it
-    // replaces.
+    // The new solids take the old ones' nodes when a whole build would put
+    // them there: as many, each as opaque or transparent as the one it
+    // replaces. Otherwise the element's runs of solids are spliced.
     bool same = scratch->count == entry.solids.size();
     size_t i = 0;
     for (ListNode *n = scratch->first; same && n; n = n->next, i++)
       same = n->item && transparent(static_cast<Solid *>(n->item)) ==
                             transparent(entry.solids[i].shown);
     if (!same) {
+      if (spliceSolids(entry, scratch, cutting, m, mi)) {
+        entry.key.swap(c.key);
+        continue;
+      }
       while (scratch->first) {
         kwFreeSolid(scratch->first->item);
         mmRemoveNode(scratch, scratch->first);
@@ -1702,6 +1895,7 @@ bool regenerateTouched() {
   }
   mmFreeList(scratch);
   c.rehash();
+  c.cutState.count = d->solids->count;
   return done;
 }
 

@@ -62,8 +62,11 @@ void vlRegenerateBuildingSolids();
 // them with their other members (before and after the edit), and cuts only
 // those, provided the list holds just what the last whole regeneration and
 // cut left there (no script solids, no element with a procedure, the same
-// elevation) and every solid keeps its place (a junction made or left by the
-// edit has no solid; a new wall is the last of the current floor). Otherwise,
+// elevation) and where each made solid goes is known: in the place of the
+// element's old solids, also when it now has more or fewer (a wall that
+// gains or loses an opening), as long as it had an opaque solid when it has
+// one now; a junction made or left by the edit has no solid; a new wall is
+// the last of the current floor. Otherwise,
 // and for elements of other kinds, the regeneration is the whole one. Either
 // way the solids are those a whole regeneration would make. Nested edits
 // regenerate as a whole. With `leaving`, the elements leave the model in the

@@ -17,6 +17,7 @@
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "geometry/solid.h"
+#include "geometry/vector.h"
 #include "model/beam.h"
 #include "model/column.h"
 #include "model/elevation.h"
@@ -97,6 +98,14 @@ std::string fromNothing() {
   vlForgetCachedSolids();
   regenerate();
   return solidsText();
+}
+
+// Where the list as it is differs from the one a regeneration from nothing
+// makes; "" when it does not. (The list is read before the regeneration: in
+// one call's arguments the order would be the compiler's.)
+std::string differenceFromNothing() {
+  const std::string now = solidsText();
+  return firstDifference(now, fromNothing());
 }
 
 class SolidCacheTest : public EditingTest {
@@ -392,14 +401,32 @@ void commitMove(std::initializer_list<void *> elements, double dx, double dy) {
   ASSERT_EQ(vlCommitTransaction(t), 1);
 }
 
+// Puts a window from `start` to `end` metres along the wall as the script's
+// opening primitive does (one transaction of type 16).
+Opening *commitWindow(Wall *wall, double start, double end, int32_t style = 0) {
+  Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
+  o->wall = wall;
+  o->start = start;
+  o->end = end;
+  o->apron = 0.9;
+  o->height = 1.2;
+  o->style = style;
+  Transaction *t = vlNewTransaction();
+  t->type = 16;
+  mmAppendItem(t->objects, o);
+  EXPECT_EQ(vlCommitTransaction(t), 1);
+  return o;
+}
+
 }  // namespace
 
-// Moves, turns, stretches, property changes and wall insertions committed,
-// undone and redone regenerate, inside the edit, only the elements they touch
-// and those joined to them: after each step the list is what a regeneration
-// from nothing makes, with the section crossing the edited walls, windows
-// selected (another colour) and half-transparent elements (which sit at the
-// end of the list) among them.
+// Moves, turns, stretches, property changes, wall insertions and windows put
+// in walls (by the tool, dragged along the wall, and as the script does)
+// committed, undone and redone regenerate, inside the edit, only the elements
+// they touch and those joined to them: after each step the list is what a
+// regeneration from nothing makes, with the section crossing the edited
+// walls, windows selected (another colour) and their half-transparent glazing
+// (which sits at the end of the list) among them.
 TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
   // The refresh the performers ask for regenerates and cuts, as the
   // application's does.
@@ -422,7 +449,7 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
   kwAppendPolylinePoint(outline, &c);
   kwAppendPolylinePoint(outline, &e);
   regenerate();
-  ASSERT_EQ(firstDifference(solidsText(), fromNothing()), "");
+  ASSERT_EQ(differenceFromNothing(), "");
   std::mt19937 random(5901);
   auto integer = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   // Undos reach back into the insertions above: a list may be empty.
@@ -444,7 +471,7 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
     regenerate();
   };
   for (int step = 0; step < 300; step++) {
-    const int choice = integer(0, 16);
+    const int choice = integer(0, 18);
     if (!floor()->walls->count) {  // every wall undone: bring one back
       vlRedo();
       continue;
@@ -498,6 +525,21 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       gesture(47, x, y, x + integer(-2, 2), y + integer(1, 2));
       vlUnselectAll();
       regenerate();
+    } else if (choice == 17) {
+      // A window dragged along a wall by the opening tool, between a quarter
+      // and three quarters of its length.
+      Wall *w = static_cast<Wall *>(nth(floor()->walls));
+      auto along = [w](double f) {
+        return Vector{w->start.x + (w->end.x - w->start.x) * f, w->start.y + (w->end.y - w->start.y) * f, 0, 1};
+      };
+      const Vector a = along(0.25 + 0.05 * integer(0, 3)), b = along(0.5 + 0.05 * integer(0, 5));
+      draw(16, a.x, a.y, b.x, b.y);
+    } else if (choice == 18) {
+      // A window of any style, put in as the script's primitive does.
+      Wall *w = static_cast<Wall *>(nth(floor()->walls));
+      const double length = kwDistance(&w->start, &w->end), at = integer(0, 4) * 0.2;
+      if (length < at + 0.9) continue;
+      commitWindow(w, at, at + 0.8, integer(0, 2));
     } else if (choice == 12) {
       // An end of a wall stretched by the expansion tool, joining or leaving
       // its neighbours.
@@ -551,6 +593,120 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
     ASSERT_EQ(firstDifference(incremental, whole), "") << "step " << step << " (" << choice << ")";
   }
   bridge().refresh = nullptr;
+}
+
+// A window put in a wall, its undo and redo, a second window and a move of
+// the wall make again that wall's solids alone, in the list nodes where they
+// go, although their number changes: the frames join the wall's opaque solids
+// and the glazing goes among the transparent solids at the end of the list,
+// in the place a whole build gives it. Every other solid stays in its node
+// (a whole regeneration takes every building solid out of the list and puts
+// it back in new nodes), the list stays sound, the refresh still knows the
+// building solids' count (no other solid is looked for), and the list is what
+// a regeneration from nothing makes: after every step, or only at the end,
+// so that the edits also build on one another's bookkeeping. The wall had a
+// window already, or none with windowed walls before and after it, or only
+// before, or only after, or none with no transparent solid anywhere, or
+// none beside walls that are half-transparent as a whole (unfinished tasks
+// in the sequence display), whose glazing-less solids sit among the glass.
+TEST_F(SolidCacheTest, AWindowInAWallMakesItsSolidsAgainInTheirPlaces) {
+  const struct {
+    const char *name;
+    std::vector<int> windowed;  // walls with a window before the edits
+    std::vector<int> unfinished;  // walls of an unfinished task
+  } cases[] = {
+      {"a window there already", {0, 2, 4}, {}},
+      {"windows before and after it", {0, 4}, {}},
+      {"a window before it", {1}, {}},
+      {"a window after it", {3}, {}},
+      {"nothing transparent", {}, {}},
+      {"half-transparent walls around it", {0}, {1, 3}},
+      {"only half-transparent walls", {}, {4}},
+  };
+  const int32_t sequence = vlDefaultSequence;
+  bool first = true;
+  for (const auto &c : cases)
+    for (const bool everyStep : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (everyStep ? ", compared at every step" : ", compared at the end"));
+      if (!first) {  // a new document for each run
+        TearDown();
+        SetUp();
+      }
+      first = false;
+      bridge().refresh = [](int, int flags) {
+        if (flags & 2) vlRegenerateBuildingSolids();
+        if (flags & 6) vlCutSolidsAtElevation();
+      };
+      crossingElevation(10.1);
+      vlDefaultSequence = 1;
+      Task *unfinished = vlNewTask();
+      ASSERT_EQ(vlRegisterObject(unfinished), 1);
+      ASSERT_EQ(vlLinkTask(unfinished), 1);
+      unfinished->completion = 50;
+      // Five walls in a row, apart.
+      for (int i = 0; i < 5; i++) {
+        const bool half = std::count(c.unfinished.begin(), c.unfinished.end(), i) > 0;
+        vlSetCurrentTask(half ? unfinished : nullptr);
+        draw(30, 5 + 5 * i, 10, 9 + 5 * i, 10);
+      }
+      vlSetCurrentTask(nullptr);
+      std::vector<Wall *> walls;
+      for (ListNode *n = floor()->walls->first; n; n = n->next) walls.push_back(static_cast<Wall *>(n->item));
+      ASSERT_EQ(walls.size(), 5u);
+      for (int i : c.windowed) commitWindow(walls[i], 2.6, 3.4);
+      Wall *wall = walls[2];
+      regenerate();
+      std::vector<int32_t> ids = {wall->id};  // the wall's and its windows' solids
+      for (ListNode *n = wall->openings->first; n; n = n->next) ids.push_back(vlHeader(n->item)->id);
+      auto step = [&](const char *what, auto edit) {
+        SCOPED_TRACE(what);
+        std::unordered_map<const ListNode *, const Solid *> others;
+        for (ListNode *n = doc()->solids->first; n; n = n->next)
+          if (std::find(ids.begin(), ids.end(), static_cast<Solid *>(n->item)->elementId) == ids.end())
+            others[n] = static_cast<Solid *>(n->item);
+        edit();
+        ASSERT_EQ(mmCheckList(doc()->solids), 1);
+        uint32_t tail = 99;
+        EXPECT_TRUE(vlOtherSolidsAtTheEnd(&tail));
+        EXPECT_EQ(tail, 0u);
+        size_t kept = 0;
+        for (ListNode *n = doc()->solids->first; n; n = n->next) {
+          const Solid *s = static_cast<Solid *>(n->item);
+          if (std::find(ids.begin(), ids.end(), s->elementId) != ids.end()) continue;
+          EXPECT_EQ(others.count(n) ? others[n] : nullptr, s) << "a solid of element " << s->elementId << " moved";
+          kept++;
+        }
+        EXPECT_EQ(kept, others.size());
+        if (everyStep) EXPECT_EQ(differenceFromNothing(), "");
+      };
+      step("a window put in", [&] { ids.push_back(commitWindow(wall, 0.4, 1.2)->id); });
+      step("its undo", [&] { ASSERT_EQ(vlUndo(), 1); });
+      step("its redo", [&] { ASSERT_EQ(vlRedo(), 1); });
+      step("an arched one beside it", [&] { ids.push_back(commitWindow(wall, 1.6, 2.2, 2)->id); });
+      step("the wall moved", [&] { commitMove({wall}, 0, 0.5); });
+      step("the move undone", [&] { ASSERT_EQ(vlUndo(), 1); });
+      step("the second window undone", [&] { ASSERT_EQ(vlUndo(), 1); });
+      step("the first one undone", [&] { ASSERT_EQ(vlUndo(), 1); });
+      step("both redone", [&] {
+        ASSERT_EQ(vlRedo(), 1);
+        ASSERT_EQ(vlRedo(), 1);
+      });
+      // The walls beside it place their glazing by the wall's. (A wall
+      // transparent as a whole, which gains an opaque frame, is made again
+      // by a whole regeneration.)
+      for (int i : {3, 1}) {
+        if (std::count(c.unfinished.begin(), c.unfinished.end(), i)) continue;
+        Wall *beside = walls[i];
+        ids.push_back(beside->id);
+        for (ListNode *n = beside->openings->first; n; n = n->next) ids.push_back(vlHeader(n->item)->id);
+        step("a window in a wall beside it", [&] { ids.push_back(commitWindow(beside, 0.4, 1.2)->id); });
+      }
+      step("that undone", [&] { ASSERT_EQ(vlUndo(), 1); });
+      EXPECT_EQ(differenceFromNothing(), "");
+      EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+      bridge().refresh = nullptr;
+      vlDefaultSequence = sequence;
+    }
 }
 
 // The walls of a floor built by several threads give, solid for solid, what
