@@ -1,6 +1,7 @@
 // The interface test program: the real application with GoogleTest run from
 // its event loop once start-up has finished. Arguments after the GoogleTest
 // flags are the application's own (the start-up file).
+#include <algorithm>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <arpa/inet.h>
@@ -148,9 +149,12 @@ wxImage onScreen(wxWindow *window) {
   Display *x = display ? display() : nullptr;
   if (!x) return wxImage();
   XSync(x, False);
-  const wxPoint at = window ? window->ClientToScreen(wxPoint(0, 0)) : wxPoint(0, 0);
   const wxSize size = window ? window->GetClientSize()
                              : wxSize(DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x)));
+  // A right-to-left window mirrors its client x: its client origin maps to
+  // the right edge, so the area's left is whichever end lies further left.
+  wxPoint at = window ? window->ClientToScreen(wxPoint(0, 0)) : wxPoint(0, 0);
+  if (window) at.x = std::min(at.x, window->ClientToScreen(wxPoint(size.x, 0)).x);
   if (size.x <= 0 || size.y <= 0) return wxImage();
   XImage *shot = XGetImage(x, DefaultRootWindow(x), at.x, at.y, size.x, size.y, AllPlanes, ZPixmap);
   if (!shot) return wxImage();

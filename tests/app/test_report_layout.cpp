@@ -108,19 +108,6 @@ bool colourAt(const wxImage &image, int x, int y, const wxColour &c) {
   return image.GetRed(x, y) == c.Red() && image.GetGreen(x, y) == c.Green() && image.GetBlue(x, y) == c.Blue();
 }
 
-// The window's client area as on screen. In right-to-left the toolkit maps
-// the client's x = 0 to its right edge, so the left edge is the smaller of
-// the two ends' screen positions.
-wxImage clientOnScreen(wxWindow *window) {
-  const wxSize client = window->GetClientSize();
-  const wxImage screen = onScreen(nullptr);
-  if (!screen.IsOk()) return screen;
-  const int left = std::min(window->ClientToScreen(wxPoint(0, 0)).x, window->ClientToScreen(wxPoint(client.x, 0)).x);
-  const wxRect area(left, window->ClientToScreen(wxPoint(0, 0)).y, client.x, client.y);
-  if (!wxRect(screen.GetSize()).Contains(area)) return wxImage();
-  return screen.GetSubImage(area);
-}
-
 // What of the shown report cannot be reached; empty when all can.
 std::string unreachable(kvReportCanvas *page) {
   std::string found;
@@ -181,7 +168,7 @@ std::string unreachable(kvReportCanvas *page) {
     page->Refresh();
     page->Update();
     pump(60);
-    const wxImage image = clientOnScreen(page);
+    const wxImage image = onScreen(page);
     if (!image.IsOk()) return "the screen cannot be read";
     for (const Target &u : targets) {
       const wxRect shown = shownAt(u, vx, vy);
