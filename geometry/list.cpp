@@ -283,6 +283,11 @@ static void unlinkNode(List* list, ListNode* node) {
   node->next = node->previous = nullptr;
 }
 
+void mmLinkNodeBefore(List* list, ListNode* at, ListNode* node) {
+  linkBetween(list, at ? at->previous : list->last, at, node);
+  list->count++;
+}
+
 ListNode* mmMoveToFront(List* list, ListNode* node) {
   if (node == list->first) return node;
   unlinkNode(list, node);

@@ -82,6 +82,10 @@ ListNode* mmPrependItem(List* list, void* item);
 // The item gets the 0-based index; index == count appends; index > count does
 // nothing and returns null.
 ListNode* mmInsertItem(List* list, void* item, uint32_t index);
+// Links a node already made (by mmNewNode, so that a caller can allocate every
+// node before it changes anything) into the list before `at`, or at the end
+// when `at` is null; the count grows by one.
+void mmLinkNodeBefore(List* list, ListNode* at, ListNode* node);
 
 // ---- Access (indexes are unsigned: -1 is a huge index) ---------------------
 

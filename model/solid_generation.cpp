@@ -1523,23 +1523,6 @@ void reindex(CachedElement &e, bool leaving = false) {
   if (!leaving && e.rank && showsTransparent(e)) c.seeThrough[e.rank] = &e;
 }
 
-// Links `node`, holding `item`, into the list before `at` (at its end when
-// `at` is null).
-void linkBefore(List *list, ListNode *at, ListNode *node, void *item) {
-  node->item = item;
-  node->next = at;
-  node->previous = at ? at->previous : list->last;
-  if (node->previous)
-    node->previous->next = node;
-  else
-    list->first = node;
-  if (at)
-    at->previous = node;
-  else
-    list->last = node;
-  list->count++;
-}
-
 // True when every solid of the entry is where its node says.
 bool inPlace(const CachedElement &e) {
   for (const MadeSolid &made : e.solids)
@@ -1628,10 +1611,10 @@ bool spliceSolids(CachedElement &entry, List *scratch, bool cutting, const Matri
   for (ListNode *n = scratch->first; n; n = n->next, k++) {
     Solid *solid = static_cast<Solid *>(n->item);
     if (transparent(solid)) {
-      linkBefore(d->solids, clearAt, nodes[k], solid);
+      nodes[k]->item = solid, mmLinkNodeBefore(d->solids, clearAt, nodes[k]);
       clearAt = nodes[k];  // the next one made goes before this one
     } else {
-      linkBefore(d->solids, opaqueAt, nodes[k], solid);
+      nodes[k]->item = solid, mmLinkNodeBefore(d->solids, opaqueAt, nodes[k]);
     }
     MadeSolid one;
     one.made = one.shown = solid;
