@@ -418,7 +418,9 @@ BENCHMARK(Regenerate)->Apply(sizes);
 BENCHMARK(MoveWall)->Apply(sizes);
 BENCHMARK(UndoMove)->Apply(sizes);
 BENCHMARK(WallHeight)->Apply(sizes);
-BENCHMARK(UndoInsertion)->Apply(sizes);
+// A fixed count: the untimed insertion before each undo would otherwise run
+// for every one of the many iterations a fast undo asks for.
+BENCHMARK(UndoInsertion)->Apply(sizes)->Iterations(200);
 BENCHMARK(WindowInModel)->Apply(sizes);
 BENCHMARK(WindowInBareWall)->Apply(sizes);
 BENCHMARK_CAPTURE(ScriptWalls, Joined, 4)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
