@@ -29,6 +29,7 @@
 #include <initializer_list>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -2013,7 +2014,8 @@ bool collapseEdgesOfNoLength(CombinedSolids* out) {
 // covered to the rounding, every edge stays used once each way, and nothing
 // is added or moved. Not where the far corner across is itself within the
 // rounding of the edge (two slivers back to back), where the new edge is one
-// the surface already has, or where a new face would turn over or lie in line.
+// the surface already has (or, for a sliver, one an earlier turn took away),
+// or where a new face would turn over or lie in line.
 void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
@@ -2163,6 +2165,15 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
       if (sliverCorner(t) >= 0) queue.push_back(fan[k]);
     }
   };
+  // Edges a turn took away are not made again by a sliver's turn: where the
+  // points of four faces about an edge lie near one line, each way of
+  // cutting their quadrilateral may leave a sliver whose turn gives the other
+  // way back, and the two undid each other until the budget ran out, leaving
+  // the faces still queued (needles among them) as they were. A sliver's
+  // turn makes an edge that was never taken away, and a needle's leaves no
+  // needle (neither new face lies in line), so the turns come to an end.
+  std::unordered_set<uint64_t> turnedAway;
+  auto pairKey = [&](uint32_t u, uint32_t v) { return u < v ? key(u, v) : key(v, u); };
   size_t budget = 4 * queue.size() + 16;
   while (!queue.empty() && budget-- > 0) {
     const uint32_t i = queue.back();
@@ -2186,12 +2197,13 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
       continue;
     }
     if ((!needle && sliverCorner({a, b, d}) >= 0) || kwPointsInLine(&points[c], &points[a], &points[d]) ||
-        kwPointsInLine(&points[c], &points[d], &points[b]))
+        kwPointsInLine(&points[c], &points[d], &points[b]) || (!needle && turnedAway.count(pairKey(c, d))))
       continue;
     const Vector was = normalOf(b, a, d), first = normalOf(c, a, d), second = normalOf(c, d, b);
     if (!needle && (!(kwDotVectors(&was, &first) > 0) || !(kwDotVectors(&was, &second) > 0))) continue;
     for (const auto& t : {tris[i], tris[j]})
       for (uint32_t k = 0; k < 3; ++k) uses.erase(key(t[k], t[(k + 1) % 3]));
+    turnedAway.insert(pairKey(a, b));
     tris[i] = {c, a, d};
     tris[j] = {c, d, b};
     for (uint32_t t : {i, j}) {
