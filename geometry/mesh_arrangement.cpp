@@ -2078,26 +2078,39 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
   // their borders are the same: those take their place where no edge of the
   // fan is one the surface already has, none lies in line, and the volume
   // moves by no more than 8 units times their area (two fewer faces; nothing
-  // moves).
+  // moves). The fold may lie on the needle's other side instead, the faces
+  // about c from a round to d under the face across (a collapse of made
+  // points can leave a, a corner of three faces, with (d, a, c) lying on
+  // (b, a, d) facing the other way): `mirrored` walks about c the other way
+  // from a, and the needle, the face across and those faces give way to
+  // (c, d, b) and a fan about d over a .. d (none where the one face about c
+  // from a reaches d: the three were (c, d, b) exactly, c lying on a - b).
   std::vector<uint8_t> gone;
   thread_local std::vector<uint32_t> fan, ring, cancel;
   constexpr uint32_t kNone = UINT32_MAX;
-  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d) {
+  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d, bool mirrored) {
+    // Mirrored, the walk and every new face run the other way round, and a
+    // and b change places.
+    auto walk = [&](uint32_t u, uint32_t v) { return mirrored ? key(v, u) : key(u, v); };
+    auto face = [&](uint32_t p, uint32_t q, uint32_t r) {
+      return mirrored ? std::array<uint32_t, 3>{p, r, q} : std::array<uint32_t, 3>{p, q, r};
+    };
+    if (mirrored) std::swap(a, b);
     fan.clear();
     ring.assign(1, b);
     for (uint32_t x = b; x != d;) {
-      auto next = uses.find(key(c, x));
-      if (next == uses.end() || fan.size() >= 8 || next->second == i || next->second == j) return;
+      auto next = uses.find(walk(c, x));
+      if (next == uses.end() || fan.size() >= 8 || next->second == i || next->second == j) return false;
       const auto& t = tris[next->second];
       x = t[0] + t[1] + t[2] - c - x;
-      if (x == a) return;
+      if (x == a) return false;
       fan.push_back(next->second);
       ring.push_back(x);
     }
     // ring: b, x1, .., d. The fan about d: (d, ring[k], ring[k + 1]) short of d.
     for (size_t k = 0; k + 2 < ring.size(); ++k)
-      if (kwPointsInLine(&points[d], &points[ring[k]], &points[ring[k + 1]])) return;
-    if (kwPointsInLine(&points[c], &points[a], &points[d])) return;
+      if (kwPointsInLine(&points[d], &points[ring[k]], &points[ring[k + 1]])) return false;
+    if (kwPointsInLine(&points[c], &points[a], &points[d])) return false;
     // A face of the fan about d that the surface already has facing the
     // other way (the fold goes on past d) cancels it; no other face may
     // hold an edge of the fan.
@@ -2109,28 +2122,30 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     for (uint32_t t = 0; t < tris.size(); ++t) {
       if (given(t)) continue;
       const auto& f = tris[t];
-      for (size_t k = 0; k + 2 < ring.size(); ++k)
+      for (size_t k = 0; k + 2 < ring.size(); ++k) {
+        const auto back = face(d, ring[k + 1], ring[k]);
         for (uint32_t e = 0; e < 3; ++e)
-          if (f[e] == d && f[(e + 1) % 3] == ring[k + 1] && f[(e + 2) % 3] == ring[k]) cancel[k] = t;
+          if (f[e] == back[0] && f[(e + 1) % 3] == back[1] && f[(e + 2) % 3] == back[2]) cancel[k] = t;
+      }
     }
     for (uint32_t t = 0; t < tris.size(); ++t) {
       if (given(t) || std::find(cancel.begin(), cancel.end(), t) != cancel.end()) continue;
       const auto& f = tris[t];
       for (size_t k = 1; k + 1 < ring.size(); ++k)
         for (uint32_t e = 0; e < 3; ++e)
-          if ((f[e] == d && f[(e + 1) % 3] == ring[k]) || (f[e] == ring[k] && f[(e + 1) % 3] == d)) return;
+          if ((f[e] == d && f[(e + 1) % 3] == ring[k]) || (f[e] == ring[k] && f[(e + 1) % 3] == d)) return false;
     }
-    auto volume = [&](uint32_t p, uint32_t q, uint32_t r) {
+    auto volume = [&](const std::array<uint32_t, 3>& t) {
       Vector u, v, w, n;
-      kwSubtractVectors(&u, &points[p], &points[c]);
-      kwSubtractVectors(&v, &points[q], &points[c]);
-      kwSubtractVectors(&w, &points[r], &points[c]);
+      kwSubtractVectors(&u, &points[t[0]], &points[c]);
+      kwSubtractVectors(&v, &points[t[1]], &points[c]);
+      kwSubtractVectors(&w, &points[t[2]], &points[c]);
       kwCrossVectors(&n, &v, &w);
       return kwDotVectors(&u, &n) / 6;
     };
-    double before = 0, after = volume(c, a, d), area = 0;
-    for (uint32_t t : {i, j}) before += volume(tris[t][0], tris[t][1], tris[t][2]);
-    for (uint32_t t : fan) before += volume(tris[t][0], tris[t][1], tris[t][2]);
+    double before = 0, after = volume(face(c, a, d)), area = 0;
+    for (uint32_t t : {i, j}) before += volume(tris[t]);
+    for (uint32_t t : fan) before += volume(tris[t]);
     for (uint32_t t : {i, j}) {
       const Vector n = normalOf(tris[t][0], tris[t][1], tris[t][2]);
       area += std::sqrt(kwSquaredLength(&n)) / 2;
@@ -2139,9 +2154,9 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
       const Vector n = normalOf(tris[t][0], tris[t][1], tris[t][2]);
       area += std::sqrt(kwSquaredLength(&n)) / 2;
     }
-    for (size_t k = 0; k + 2 < ring.size(); ++k) after += volume(d, ring[k], ring[k + 1]);
+    for (size_t k = 0; k + 2 < ring.size(); ++k) after += volume(face(d, ring[k], ring[k + 1]));
     if (!(std::fabs(after - before) <= 2 * roundingOf({&points[a], &points[b], &points[c], &points[d]}) * area))
-      return;
+      return false;
     // The faces given up: the needle, the face across and the fan about c;
     // the first fan.size() take the new faces, the last two go.
     fan.push_back(i);
@@ -2149,9 +2164,9 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     for (uint32_t t : fan)
       for (uint32_t e = 0; e < 3; ++e) uses.erase(key(tris[t][e], tris[t][(e + 1) % 3]));
     if (gone.empty()) gone.assign(tris.size(), 0);
-    tris[fan[0]] = {c, a, d};
+    tris[fan[0]] = face(c, a, d);
     for (size_t k = 0; k + 2 < ring.size(); ++k) {
-      tris[fan[k + 1]] = {d, ring[k], ring[k + 1]};
+      tris[fan[k + 1]] = face(d, ring[k], ring[k + 1]);
       if (cancel[k] == kNone) continue;
       gone[fan[k + 1]] = gone[cancel[k]] = 1;
       for (uint32_t e = 0; e < 3; ++e) uses.erase(key(tris[cancel[k]][e], tris[cancel[k]][(e + 1) % 3]));
@@ -2164,6 +2179,7 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
       for (uint32_t v : t) near[v] = 1;
       if (sliverCorner(t) >= 0) queue.push_back(fan[k]);
     }
+    return true;
   };
   // Edges a turn took away are not made again by a sliver's turn: where the
   // points of four faces about an edge lie near one line, each way of
@@ -2193,7 +2209,7 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     // even against a sliver (into two faces not in line).
     const bool needle = kwPointsInLine(&points[c], &points[a], &points[b]);
     if (uses.count(key(c, d)) || uses.count(key(d, c))) {
-      if (needle) foldOnto(i, j, c, a, b, d);
+      if (needle && !foldOnto(i, j, c, a, b, d, false)) foldOnto(i, j, c, a, b, d, true);
       continue;
     }
     if ((!needle && sliverCorner({a, b, d}) >= 0) || kwPointsInLine(&points[c], &points[a], &points[d]) ||

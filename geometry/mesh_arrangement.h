@@ -94,8 +94,9 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     where the face across is a sliver, as it cuts that face exactly in
 //     two); a needle whose
 //     turn would make an edge the surface has (it folds over itself there)
-//     and the faces it lies under are triangulated again from their border
-//     (the volume moving by at most 8 units times their area). No sliver's turn
+//     and the faces it lies under (on either side of the needle) are
+//     triangulated again from their border (the volume moving by at most 8
+//     units times their area). No sliver's turn
 //     makes an edge an earlier turn took away, so two slivers cannot turn
 //     one another back and forth.
 // Crossings that do not pair up, pieces that do not close into loops and
