@@ -2040,10 +2040,14 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
   thread_local std::vector<uint32_t> queue;
   queue.clear();
   // Faces of the first solid's vertices alone are its own faces or pieces
-  // of them, which no cut or move of a point made thinner.
+  // of them, which no cut or move of a point made thinner; but for a needle
+  // among them: a made point collapsed onto one of three vertices that lie
+  // exactly in line (the first solid an earlier result) leaves one.
   for (uint32_t i = 0; i < tris.size(); ++i) {
     const auto& t = tris[i];
-    if ((t[0] >= secondFirst || t[1] >= secondFirst || t[2] >= secondFirst) && sliverCorner(t) >= 0)
+    if ((t[0] >= secondFirst || t[1] >= secondFirst || t[2] >= secondFirst ||
+         kwPointsInLine(&points[t[0]], &points[t[1]], &points[t[2]])) &&
+        sliverCorner(t) >= 0)
       queue.push_back(i);
   }
   if (queue.empty()) return;

@@ -87,7 +87,8 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     where other points than the two faces' far corners are joined to
 //     both, the fans about it are paired and parted again as in stage 4
 //     (none: exact equality).
-//  9. A face (not of the first solid's vertices alone) whose corner
+//  9. A face (not of the first solid's vertices alone, unless a needle:
+//     a collapse onto three of them in line leaves one) whose corner
 //     opposite its longest edge lies within 4 units of that edge, needles
 //     among them, has that edge turned into the one across (4 units, as
 //     for the points made one before the triangulation; a needle even
