@@ -29,6 +29,7 @@
 #include <initializer_list>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
@@ -2013,7 +2014,8 @@ bool collapseEdgesOfNoLength(CombinedSolids* out) {
 // covered to the rounding, every edge stays used once each way, and nothing
 // is added or moved. Not where the far corner across is itself within the
 // rounding of the edge (two slivers back to back), where the new edge is one
-// the surface already has, or where a new face would turn over or lie in line.
+// the surface already has (or, for a sliver, one an earlier turn took away),
+// or where a new face would turn over or lie in line.
 void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
@@ -2038,10 +2040,14 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
   thread_local std::vector<uint32_t> queue;
   queue.clear();
   // Faces of the first solid's vertices alone are its own faces or pieces
-  // of them, which no cut or move of a point made thinner.
+  // of them, which no cut or move of a point made thinner; but for a needle
+  // among them: a made point collapsed onto one of three vertices that lie
+  // exactly in line (the first solid an earlier result) leaves one.
   for (uint32_t i = 0; i < tris.size(); ++i) {
     const auto& t = tris[i];
-    if ((t[0] >= secondFirst || t[1] >= secondFirst || t[2] >= secondFirst) && sliverCorner(t) >= 0)
+    if ((t[0] >= secondFirst || t[1] >= secondFirst || t[2] >= secondFirst ||
+         kwPointsInLine(&points[t[0]], &points[t[1]], &points[t[2]])) &&
+        sliverCorner(t) >= 0)
       queue.push_back(i);
   }
   if (queue.empty()) return;
@@ -2076,26 +2082,39 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
   // their borders are the same: those take their place where no edge of the
   // fan is one the surface already has, none lies in line, and the volume
   // moves by no more than 8 units times their area (two fewer faces; nothing
-  // moves).
+  // moves). The fold may lie on the needle's other side instead, the faces
+  // about c from a round to d under the face across (a collapse of made
+  // points can leave a, a corner of three faces, with (d, a, c) lying on
+  // (b, a, d) facing the other way): `mirrored` walks about c the other way
+  // from a, and the needle, the face across and those faces give way to
+  // (c, d, b) and a fan about d over a .. d (none where the one face about c
+  // from a reaches d: the three were (c, d, b) exactly, c lying on a - b).
   std::vector<uint8_t> gone;
   thread_local std::vector<uint32_t> fan, ring, cancel;
   constexpr uint32_t kNone = UINT32_MAX;
-  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d) {
+  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d, bool mirrored) {
+    // Mirrored, the walk and every new face run the other way round, and a
+    // and b change places.
+    auto walk = [&](uint32_t u, uint32_t v) { return mirrored ? key(v, u) : key(u, v); };
+    auto face = [&](uint32_t p, uint32_t q, uint32_t r) {
+      return mirrored ? std::array<uint32_t, 3>{p, r, q} : std::array<uint32_t, 3>{p, q, r};
+    };
+    if (mirrored) std::swap(a, b);
     fan.clear();
     ring.assign(1, b);
     for (uint32_t x = b; x != d;) {
-      auto next = uses.find(key(c, x));
-      if (next == uses.end() || fan.size() >= 8 || next->second == i || next->second == j) return;
+      auto next = uses.find(walk(c, x));
+      if (next == uses.end() || fan.size() >= 8 || next->second == i || next->second == j) return false;
       const auto& t = tris[next->second];
       x = t[0] + t[1] + t[2] - c - x;
-      if (x == a) return;
+      if (x == a) return false;
       fan.push_back(next->second);
       ring.push_back(x);
     }
     // ring: b, x1, .., d. The fan about d: (d, ring[k], ring[k + 1]) short of d.
     for (size_t k = 0; k + 2 < ring.size(); ++k)
-      if (kwPointsInLine(&points[d], &points[ring[k]], &points[ring[k + 1]])) return;
-    if (kwPointsInLine(&points[c], &points[a], &points[d])) return;
+      if (kwPointsInLine(&points[d], &points[ring[k]], &points[ring[k + 1]])) return false;
+    if (kwPointsInLine(&points[c], &points[a], &points[d])) return false;
     // A face of the fan about d that the surface already has facing the
     // other way (the fold goes on past d) cancels it; no other face may
     // hold an edge of the fan.
@@ -2107,28 +2126,30 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     for (uint32_t t = 0; t < tris.size(); ++t) {
       if (given(t)) continue;
       const auto& f = tris[t];
-      for (size_t k = 0; k + 2 < ring.size(); ++k)
+      for (size_t k = 0; k + 2 < ring.size(); ++k) {
+        const auto back = face(d, ring[k + 1], ring[k]);
         for (uint32_t e = 0; e < 3; ++e)
-          if (f[e] == d && f[(e + 1) % 3] == ring[k + 1] && f[(e + 2) % 3] == ring[k]) cancel[k] = t;
+          if (f[e] == back[0] && f[(e + 1) % 3] == back[1] && f[(e + 2) % 3] == back[2]) cancel[k] = t;
+      }
     }
     for (uint32_t t = 0; t < tris.size(); ++t) {
       if (given(t) || std::find(cancel.begin(), cancel.end(), t) != cancel.end()) continue;
       const auto& f = tris[t];
       for (size_t k = 1; k + 1 < ring.size(); ++k)
         for (uint32_t e = 0; e < 3; ++e)
-          if ((f[e] == d && f[(e + 1) % 3] == ring[k]) || (f[e] == ring[k] && f[(e + 1) % 3] == d)) return;
+          if ((f[e] == d && f[(e + 1) % 3] == ring[k]) || (f[e] == ring[k] && f[(e + 1) % 3] == d)) return false;
     }
-    auto volume = [&](uint32_t p, uint32_t q, uint32_t r) {
+    auto volume = [&](const std::array<uint32_t, 3>& t) {
       Vector u, v, w, n;
-      kwSubtractVectors(&u, &points[p], &points[c]);
-      kwSubtractVectors(&v, &points[q], &points[c]);
-      kwSubtractVectors(&w, &points[r], &points[c]);
+      kwSubtractVectors(&u, &points[t[0]], &points[c]);
+      kwSubtractVectors(&v, &points[t[1]], &points[c]);
+      kwSubtractVectors(&w, &points[t[2]], &points[c]);
       kwCrossVectors(&n, &v, &w);
       return kwDotVectors(&u, &n) / 6;
     };
-    double before = 0, after = volume(c, a, d), area = 0;
-    for (uint32_t t : {i, j}) before += volume(tris[t][0], tris[t][1], tris[t][2]);
-    for (uint32_t t : fan) before += volume(tris[t][0], tris[t][1], tris[t][2]);
+    double before = 0, after = volume(face(c, a, d)), area = 0;
+    for (uint32_t t : {i, j}) before += volume(tris[t]);
+    for (uint32_t t : fan) before += volume(tris[t]);
     for (uint32_t t : {i, j}) {
       const Vector n = normalOf(tris[t][0], tris[t][1], tris[t][2]);
       area += std::sqrt(kwSquaredLength(&n)) / 2;
@@ -2137,9 +2158,9 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
       const Vector n = normalOf(tris[t][0], tris[t][1], tris[t][2]);
       area += std::sqrt(kwSquaredLength(&n)) / 2;
     }
-    for (size_t k = 0; k + 2 < ring.size(); ++k) after += volume(d, ring[k], ring[k + 1]);
+    for (size_t k = 0; k + 2 < ring.size(); ++k) after += volume(face(d, ring[k], ring[k + 1]));
     if (!(std::fabs(after - before) <= 2 * roundingOf({&points[a], &points[b], &points[c], &points[d]}) * area))
-      return;
+      return false;
     // The faces given up: the needle, the face across and the fan about c;
     // the first fan.size() take the new faces, the last two go.
     fan.push_back(i);
@@ -2147,9 +2168,9 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     for (uint32_t t : fan)
       for (uint32_t e = 0; e < 3; ++e) uses.erase(key(tris[t][e], tris[t][(e + 1) % 3]));
     if (gone.empty()) gone.assign(tris.size(), 0);
-    tris[fan[0]] = {c, a, d};
+    tris[fan[0]] = face(c, a, d);
     for (size_t k = 0; k + 2 < ring.size(); ++k) {
-      tris[fan[k + 1]] = {d, ring[k], ring[k + 1]};
+      tris[fan[k + 1]] = face(d, ring[k], ring[k + 1]);
       if (cancel[k] == kNone) continue;
       gone[fan[k + 1]] = gone[cancel[k]] = 1;
       for (uint32_t e = 0; e < 3; ++e) uses.erase(key(tris[cancel[k]][e], tris[cancel[k]][(e + 1) % 3]));
@@ -2162,7 +2183,17 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
       for (uint32_t v : t) near[v] = 1;
       if (sliverCorner(t) >= 0) queue.push_back(fan[k]);
     }
+    return true;
   };
+  // Edges a turn took away are not made again by a sliver's turn: where the
+  // points of four faces about an edge lie near one line, each way of
+  // cutting their quadrilateral may leave a sliver whose turn gives the other
+  // way back, and the two undid each other until the budget ran out, leaving
+  // the faces still queued (needles among them) as they were. A sliver's
+  // turn makes an edge that was never taken away, and a needle's leaves no
+  // needle (neither new face lies in line), so the turns come to an end.
+  std::unordered_set<uint64_t> turnedAway;
+  auto pairKey = [&](uint32_t u, uint32_t v) { return u < v ? key(u, v) : key(v, u); };
   size_t budget = 4 * queue.size() + 16;
   while (!queue.empty() && budget-- > 0) {
     const uint32_t i = queue.back();
@@ -2182,16 +2213,17 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     // even against a sliver (into two faces not in line).
     const bool needle = kwPointsInLine(&points[c], &points[a], &points[b]);
     if (uses.count(key(c, d)) || uses.count(key(d, c))) {
-      if (needle) foldOnto(i, j, c, a, b, d);
+      if (needle && !foldOnto(i, j, c, a, b, d, false)) foldOnto(i, j, c, a, b, d, true);
       continue;
     }
     if ((!needle && sliverCorner({a, b, d}) >= 0) || kwPointsInLine(&points[c], &points[a], &points[d]) ||
-        kwPointsInLine(&points[c], &points[d], &points[b]))
+        kwPointsInLine(&points[c], &points[d], &points[b]) || (!needle && turnedAway.count(pairKey(c, d))))
       continue;
     const Vector was = normalOf(b, a, d), first = normalOf(c, a, d), second = normalOf(c, d, b);
     if (!needle && (!(kwDotVectors(&was, &first) > 0) || !(kwDotVectors(&was, &second) > 0))) continue;
     for (const auto& t : {tris[i], tris[j]})
       for (uint32_t k = 0; k < 3; ++k) uses.erase(key(t[k], t[(k + 1) % 3]));
+    turnedAway.insert(pairKey(a, b));
     tris[i] = {c, a, d};
     tris[j] = {c, d, b};
     for (uint32_t t : {i, j}) {

@@ -87,15 +87,19 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     where other points than the two faces' far corners are joined to
 //     both, the fans about it are paired and parted again as in stage 4
 //     (none: exact equality).
-//  9. A face (not of the first solid's vertices alone) whose corner
+//  9. A face (not of the first solid's vertices alone, unless a needle:
+//     a collapse onto three of them in line leaves one) whose corner
 //     opposite its longest edge lies within 4 units of that edge, needles
 //     among them, has that edge turned into the one across (4 units, as
 //     for the points made one before the triangulation; a needle even
 //     where the face across is a sliver, as it cuts that face exactly in
 //     two); a needle whose
 //     turn would make an edge the surface has (it folds over itself there)
-//     and the faces it lies under are triangulated again from their border
-//     (the volume moving by at most 8 units times their area).
+//     and the faces it lies under (on either side of the needle) are
+//     triangulated again from their border (the volume moving by at most 8
+//     units times their area). No sliver's turn
+//     makes an edge an earlier turn took away, so two slivers cannot turn
+//     one another back and forth.
 // Crossings that do not pair up, pieces that do not close into loops and
 // edge uses without a partner cannot happen for closed operands; where they
 // do (an open operand), kwCombineSolids gives false and no surface, never an
