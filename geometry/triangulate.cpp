@@ -1380,7 +1380,8 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   // Needles left side by side (the face across each long edge is a needle
   // too: four or more corners in line, or a fan of needles about one corner)
   // cover nothing together. Where such a group of needles joined by edges
-  // has one border loop that runs along its line one way and back the other,
+  // has a border whose loops (several where it passes a point twice) each
+  // run along its line one way and back the other,
   // the group goes, and each face beyond the border is cut at the points of
   // the other side that lie on its border edge (so it keeps its plane and
   // covers what it covered); the two sides then meet edge to edge. A piece
@@ -1394,8 +1395,9 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   if (left) {
     std::vector<char> done(tris.size(), 0);
     for (uint32_t t : dropped) done[t] = 1;
-    std::vector<uint32_t> group, border;
-    std::unordered_map<uint32_t, uint32_t> after;  // border: u -> v
+    std::vector<uint32_t> group, border, loopEnds;
+    std::vector<std::pair<uint32_t, uint32_t>> edges;  // border edges u -> v
+    std::vector<char> walked;
     struct Cut {
       uint32_t face, u, v, far;
       std::vector<uint32_t> points;  // from v towards u
@@ -1423,66 +1425,94 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
             group.push_back(g);
           }
         }
-      after.clear();
+      edges.clear();
       for (uint32_t t : group) {
         if (!owns(t)) return false;
         for (uint32_t k = 0; k < 3; ++k) {
           const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
           if (samePosition(points[u], points[v])) return false;
           if (inGroup(uses.find(directed(v, u))->second / 3)) continue;
-          if (!after.emplace(u, v).second) return false;  // the border passes u twice
+          edges.emplace_back(u, v);
         }
       }
-      // One loop through every border point.
-      if (after.size() < 3) return false;
-      border.clear();
-      uint32_t at = after.begin()->first;
-      do {
-        border.push_back(at);
-        at = after[at];
-      } while (at != border.front() && border.size() <= after.size());
-      if (at != border.front() || border.size() != after.size()) return false;
+      if (edges.size() < 3) return false;
       // Along the line: the coordinate that varies most (every coordinate
       // that varies at all orders the points exactly).
       double Vector::*axis = &Vector::x;
       double spread = -1;
       for (double Vector::*ax : {&Vector::x, &Vector::y, &Vector::z}) {
-        const auto [lo, hi] = std::minmax_element(border.begin(), border.end(),
-                                                  [&](uint32_t p, uint32_t q) { return points[p].*ax < points[q].*ax; });
-        if (points[*hi].*ax - points[*lo].*ax > spread) spread = points[*hi].*ax - points[*lo].*ax, axis = ax;
+        const auto [lo, hi] = std::minmax_element(edges.begin(), edges.end(), [&](const auto& p, const auto& q) {
+          return points[p.first].*ax < points[q.first].*ax;
+        });
+        const double range = points[hi->first].*ax - points[lo->first].*ax;
+        if (range > spread) spread = range, axis = ax;
       }
       auto along = [&](uint32_t p) { return points[p].*axis; };
-      const size_t n = border.size();
-      size_t low = 0;
-      for (size_t i = 1; i < n; ++i)
-        if (along(border[i]) < along(border[low])) low = i;
-      std::rotate(border.begin(), border.begin() + low, border.end());
-      // Up strictly to the far end, then down strictly back.
-      size_t high = 0;
-      while (high + 1 < n && along(border[high + 1]) > along(border[high])) ++high;
-      for (size_t i = high; i < n; ++i)
-        if (!(along(border[(i + 1) % n]) < along(border[i]))) return false;
-      // Each border edge u -> v and the points of the other side strictly
-      // between u and v.
-      cuts.clear();
-      for (size_t i = 0; i < n; ++i) {
-        const uint32_t u = border[i], v = border[(i + 1) % n];
-        const bool up = i < high;
-        Cut cut{uses.find(directed(v, u))->second / 3, u, v, kNone, {}};
-        if (!owns(cut.face)) return false;
-        const auto& f = tris[cut.face];
-        for (uint32_t k = 0; k < 3; ++k)
-          if (f[k] == v) cut.far = f[(k + 2) % 3];
-        const double lo = std::min(along(u), along(v)), hi = std::max(along(u), along(v));
-        for (size_t j = up ? high : 0; j < (up ? n : high + 1); ++j) {
-          const uint32_t q = border[j];
-          if (along(q) > lo && along(q) < hi) cut.points.push_back(q);
-          if ((along(q) == lo || along(q) == hi) && q != u && q != v) return false;  // two points at one place
+      // The border as loops. It may pass a point twice (two loops along the
+      // line pinched there): a walk that came up to that point goes back
+      // down from it, one that came down goes up again.
+      std::sort(edges.begin(), edges.end());
+      walked.assign(edges.size(), 0);
+      border.clear();
+      loopEnds.clear();
+      for (size_t s = 0; s < edges.size(); ++s) {
+        if (walked[s]) continue;
+        for (size_t e = s;;) {
+          walked[e] = 1;
+          border.push_back(edges[e].first);
+          const uint32_t from = edges[e].first, at = edges[e].second;
+          const auto leaving = std::equal_range(edges.begin(), edges.end(), std::pair<uint32_t, uint32_t>(at, 0),
+                                                [](const auto& p, const auto& q) { return p.first < q.first; });
+          size_t next = edges.size();
+          for (auto it = leaving.first; it != leaving.second; ++it) {
+            const bool fits = leaving.second - leaving.first == 1 ||
+                              (along(at) > along(from) ? along(it->second) < along(at) : along(it->second) > along(at));
+            if (!fits) continue;
+            if (next != edges.size()) return false;  // no single way on
+            next = static_cast<size_t>(it - edges.begin());
+          }
+          if (next == edges.size()) return false;
+          if (next == s) break;
+          if (walked[next]) return false;
+          e = next;
         }
-        std::sort(cut.points.begin(), cut.points.end(), [&](uint32_t p, uint32_t q) {
-          return along(u) < along(v) ? along(p) > along(q) : along(p) < along(q);
-        });
-        cuts.push_back(std::move(cut));
+        loopEnds.push_back(static_cast<uint32_t>(border.size()));
+      }
+      cuts.clear();
+      for (size_t l = 0, first = 0; l < loopEnds.size(); first = loopEnds[l++]) {
+        const auto loop = border.begin() + first;
+        const size_t n = loopEnds[l] - first;
+        if (n < 3) return false;
+        size_t low = 0;
+        for (size_t i = 1; i < n; ++i)
+          if (along(loop[i]) < along(loop[low])) low = i;
+        std::rotate(loop, loop + low, loop + n);
+        // Up strictly to the far end, then down strictly back.
+        size_t high = 0;
+        while (high + 1 < n && along(loop[high + 1]) > along(loop[high])) ++high;
+        for (size_t i = high; i < n; ++i)
+          if (!(along(loop[(i + 1) % n]) < along(loop[i]))) return false;
+        // Each border edge u -> v and the points of the other side strictly
+        // between u and v.
+        for (size_t i = 0; i < n; ++i) {
+          const uint32_t u = loop[i], v = loop[(i + 1) % n];
+          const bool up = i < high;
+          Cut cut{uses.find(directed(v, u))->second / 3, u, v, kNone, {}};
+          if (!owns(cut.face)) return false;
+          const auto& f = tris[cut.face];
+          for (uint32_t k = 0; k < 3; ++k)
+            if (f[k] == v) cut.far = f[(k + 2) % 3];
+          const double lo = std::min(along(u), along(v)), hi = std::max(along(u), along(v));
+          for (size_t j = up ? high : 0; j < (up ? n : high + 1); ++j) {
+            const uint32_t q = loop[j];
+            if (along(q) > lo && along(q) < hi) cut.points.push_back(q);
+            if ((along(q) == lo || along(q) == hi) && q != u && q != v) return false;  // two points at one place
+          }
+          std::sort(cut.points.begin(), cut.points.end(), [&](uint32_t p, uint32_t q) {
+            return along(u) < along(v) ? along(p) > along(q) : along(p) < along(q);
+          });
+          cuts.push_back(std::move(cut));
+        }
       }
       change.clear();
       auto count = [&](const std::array<uint32_t, 3>& f, int by) {
