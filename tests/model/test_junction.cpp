@@ -24,6 +24,8 @@ struct Point {
   double x, y;
 };
 
+bool operator==(const Point &a, const Point &b) { return a.x == b.x && a.y == b.y; }
+
 struct JunctionCase {
   const char *name;
   std::vector<WallSpec> walls;
@@ -100,8 +102,6 @@ struct Snapshot {
     return true;
   }
 };
-
-bool operator==(const Point &a, const Point &b) { return a.x == b.x && a.y == b.y; }
 
 Snapshot snapshot(const std::vector<Wall *> &walls, size_t count) {
   Snapshot s;
