@@ -2079,10 +2079,10 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
   // faces about c from b round to d lie under the face (b, a, d) across the
   // needle, to the rounding). The needle, that face and the faces about c
   // from b to d cover what (c, a, d) and a fan about d over b .. d cover, as
-  // their borders are the same: those take their place where no edge of the
-  // fan is one the surface already has, none lies in line, and the volume
-  // moves by no more than 8 units times their area (two fewer faces; nothing
-  // moves). The fold may lie on the needle's other side instead, the faces
+  // their borders are the same: those take their place where no edge inside
+  // the fan is one the surface already has (nor its last one, the same way
+  // round), none lies in line, and the volume moves by no more than 8 units
+  // times their area (two fewer faces; nothing moves). The fold may lie on the needle's other side instead, the faces
   // about c from a round to d under the face across (a collapse of made
   // points can leave a, a corner of three faces, with (d, a, c) lying on
   // (b, a, d) facing the other way): `mirrored` walks about c the other way
@@ -2132,12 +2132,19 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
           if (f[e] == back[0] && f[(e + 1) % 3] == back[1] && f[(e + 2) % 3] == back[2]) cancel[k] = t;
       }
     }
+    // The edge from the ring's last corner to d is on the border: the face
+    // beyond it keeps its use there, and only a second use the new fan's way
+    // round is refused (refusing both kept every fold that stops at d).
+    const size_t last = ring.size() - 2;
     for (uint32_t t = 0; t < tris.size(); ++t) {
       if (given(t) || std::find(cancel.begin(), cancel.end(), t) != cancel.end()) continue;
       const auto& f = tris[t];
-      for (size_t k = 1; k + 1 < ring.size(); ++k)
+      for (size_t k = 1; k < last; ++k)
         for (uint32_t e = 0; e < 3; ++e)
           if ((f[e] == d && f[(e + 1) % 3] == ring[k]) || (f[e] == ring[k] && f[(e + 1) % 3] == d)) return false;
+      if (last >= 1)
+        for (uint32_t e = 0; e < 3; ++e)
+          if (key(f[e], f[(e + 1) % 3]) == walk(ring[last], d)) return false;
     }
     auto volume = [&](const std::array<uint32_t, 3>& t) {
       Vector u, v, w, n;
