@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/file_dialog.h"
+#include "app/gtk_calls.h"
 #include "model/document.h"
 #include "model/palette.h"
 #include "model/settings.h"
@@ -34,6 +35,20 @@ kvParameterPage::kvParameterPage(wxWindow *parent, wxWindowID id)
   grid->SetRowLabelSize(0);
   grid->SetColLabelSize(0);
   grid->SetDefaultRowSize(20, true);
+  // The scroll bar takes a strip of its own beside the cells, so that a topic
+  // longer than the pane shows that it has more rows (GTK's overlay scroll
+  // bar would show only under a moving pointer).
+  static auto *overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling");
+  if (overlay) overlay(grid->GetHandle(), 0);
+  // The bar comes and goes with the rows, narrowing or widening the cells'
+  // area: the columns are fitted again to the width they then have.
+  grid->GetGridWindow()->Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {
+    event.Skip();
+    CallAfter([this] {
+      const int columns = grid->GetColSize(0) + grid->GetColSize(1);
+      if (grid->IsShown() && grid->GetGridWindow()->GetClientSize().x != columns) FitColumns();
+    });
+  });
   grid->Hide();
   // The picker pages are made when their tool first shows them (SubPage).
   grid->Bind(wxEVT_GRID_CELL_CHANGED, &kvParameterPage::OnParameterChanged, this);

@@ -381,3 +381,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_report_layout PROPERTIES
     TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The property grid's scroll bar where a topic has more rows than the pane,
+# in the four languages at 1600 x 1000 and 1024 x 700.
+kv_app_test_program(velor_app_grid_scrolling_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_grid_scrolling.cpp)
+if(KV_XVFB_RUN)
+  add_test(NAME app_grid_scrolling
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_grid_scrolling_tests>)
+  set_tests_properties(app_grid_scrolling PROPERTIES
+    TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
