@@ -1,6 +1,7 @@
 // The file dialog of the document and raster commands.
 #pragma once
 #include <wx/display.h>
+#include <wx/arrstr.h>
 #include <wx/filedlg.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/gtk_calls.h"
+#include "model/settings.h"
 
 // A file dialog whose path set by the program stands when the chooser has not
 // taken it over yet (it has never been on screen, as when the dialog is
@@ -15,12 +17,15 @@
 // "Type" heading in some languages (Arabic): the heading is given the
 // interface's own word. GTK sizes its chooser for a large screen (about
 // 1100 x 850 pixels): on a smaller one the chooser keeps within the screen's
-// work area, so that its buttons and name field stay on screen.
+// work area, so that its buttons and name field stay on screen. In a
+// right-to-left interface the patterns in a file type's brackets keep their
+// written order (see PatternsLeftToRight).
 class kvFileDialog : public wxFileDialog {
  public:
   template <class... Arguments>
   explicit kvFileDialog(Arguments &&...arguments) : wxFileDialog(std::forward<Arguments>(arguments)...) {
     NameTypeColumn(GetHandle());
+    if (vlDefaultLanguage == 1) SetWildcard(PatternsLeftToRight(GetWildcard()));
     KeepWithin(GetHandle(), wxDisplay(GetParent() ? GetParent() : this).GetClientArea().GetSize());
   }
   void SetPath(const wxString &path) override {
@@ -33,6 +38,22 @@ class kvFileDialog : public wxFileDialog {
   }
 
  private:
+  // `wildcard` ("name|patterns|name|patterns...") with each name's bracketed
+  // patterns between left-to-right marks. A right-to-left interface lays out
+  // a name with no Latin word before its brackets ("ملف تبادل (*.kvx)") right
+  // to left, patterns included: "(kvx.*)". The marks make the brackets and
+  // what they hold one left-to-right run; the patterns themselves are kept.
+  static wxString PatternsLeftToRight(const wxString &wildcard) {
+    const wxString mark(wxUniChar(0x200E));
+    wxArrayString fields = wxSplit(wildcard, '|', 0);
+    for (size_t i = 0; i < fields.size(); i += 2) {
+      const int open = fields[i].Find('(', true), close = fields[i].Find(')', true);
+      if (open == wxNOT_FOUND || close < open) continue;
+      fields[i] = fields[i].Left(open) + mark + fields[i].Mid(open, close - open + 1) + mark + fields[i].Mid(close + 1);
+    }
+    return wxJoin(fields, '|', 0);
+  }
+
   // Renames the chooser's list column titled "Type".
   static void NameTypeColumn(void *widget) {
     static auto *title = kvGtkFunction<const char *(void *)>("gtk_tree_view_column_get_title");

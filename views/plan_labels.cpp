@@ -90,6 +90,31 @@ void drawAnchors(kvOverlayRecorder &out, const Floor *floor) {
   });
 }
 
+// A text's box in window pixels (left, bottom, right, top): upright (turned
+// 90 degrees) or level, as the plan writes its figures and the heliodon's texts.
+struct Box {
+  int left, bottom, right, top;
+  bool Covers(const Box &o) const {
+    return std::min(right, o.right) > std::max(left, o.left) && std::min(top, o.top) > std::max(bottom, o.bottom);
+  }
+};
+Box boxOf(int x, int y, int angle, const Extent &e) {
+  return angle == 90 ? Box{x - e.h, y, x, y + e.w} : Box{x, y, x + e.w, y + e.h};
+}
+
+// The boxes of the texts the heliodon writes in a view of this size (the
+// compass's degrees and quarters, the sun paths' dates), placed as the
+// overlay pass places them.
+std::vector<Box> heliodonTexts(kvGLTextCache *cache, const Document *d, int width, int height) {
+  kvOverlayRecorder heliodon;
+  kvDrawHeliodon(heliodon, width, height, d->solarTable,
+                 [cache](const std::string &text, int points) { return measure(cache, text, points); });
+  std::vector<Box> boxes;
+  for (const kvDrawOp &op : heliodon.ops)
+    if (op.kind == kvDrawOp::Text) boxes.push_back(boxOf(op.x, op.y, op.angle, op.measured));
+  return boxes;
+}
+
 void drawRulers(kvOverlayRecorder &out, kvGLTextCache *cache, const Document *d, int width, int height) {
   const Vector origin = d->currentUser ? d->currentUser->origin : Vector{};
   const int precision = vlDefaultPrecision;
@@ -102,34 +127,36 @@ void drawRulers(kvOverlayRecorder &out, kvGLTextCache *cache, const Document *d,
   }
   for (const kvGraduation &g : horizontal) lines.insert(lines.end(), {0, g.position, (double)width, g.position});
   out.shape(kvDrawOp::Lines, std::move(lines));
-  // The boxes (left, bottom, right, top) of the upright figures along the
-  // bottom and top edges: a figure of the side rulers that would cover one
-  // of them, in the view's corners, is left out (its grid line stays).
-  struct Box {
-    int left, bottom, right, top;
-    bool Covers(const Box &o) const {
-      return std::min(right, o.right) > std::max(left, o.left) && std::min(top, o.top) > std::max(bottom, o.bottom);
-    }
+  // A figure that would lie under a text of the heliodon (its compass ring
+  // reaches the edges of a large view) is left out; its grid line stays, and
+  // the figures of the lines beside it say what it reads.
+  const std::vector<Box> heliodon = vlDefaultHeliodon == 1 ? heliodonTexts(cache, d, width, height) : std::vector<Box>{};
+  const auto clearOf = [](const std::vector<Box> &boxes, const Box &box) {
+    return std::none_of(boxes.begin(), boxes.end(), [&](const Box &u) { return box.Covers(u); });
   };
+  // The boxes of the upright figures along the bottom and top edges: a figure
+  // of the side rulers that would cover one of them, in the view's corners,
+  // is left out (its grid line stays).
   std::vector<Box> upright;
   for (const kvGraduation &g : vertical) {
     const std::string label = kvFormatPlanNumber(g.value, precision);
     const Extent e = measure(cache, label, 8);
     const int x = (int)g.position, top = height - e.w - kvTopRulerGap;
-    out.text(label, x, 5, 90, 8, e);
-    out.text(label, x, top, 90, 8, e);
-    upright.push_back({x - e.h, 5, x, 5 + e.w});
-    upright.push_back({x - e.h, top, x, top + e.w});
+    for (int y : {5, top}) {
+      const Box box = boxOf(x, y, 90, e);
+      if (!clearOf(heliodon, box)) continue;
+      out.text(label, x, y, 90, 8, e);
+      upright.push_back(box);
+    }
   }
-  const auto clear = [&](const Box &box) {
-    return std::none_of(upright.begin(), upright.end(), [&](const Box &u) { return box.Covers(u); });
-  };
   for (const kvGraduation &g : horizontal) {
     const std::string label = kvFormatPlanNumber(g.value, precision);
     const Extent e = measure(cache, label, 8);
     const int y = (int)g.position, right = width - e.w - 5;
-    if (clear({5, y, 5 + e.w, y + e.h})) out.text(label, 5, y, 0, 8, e);
-    if (clear({right, y, right + e.w, y + e.h})) out.text(label, right, y, 0, 8, e);
+    for (int x : {5, right}) {
+      const Box box = boxOf(x, y, 0, e);
+      if (clearOf(upright, box) && clearOf(heliodon, box)) out.text(label, x, y, 0, 8, e);
+    }
   }
 }
 

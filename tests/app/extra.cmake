@@ -391,3 +391,11 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_grid_scrolling PROPERTIES
     TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The file types of the file dialogs: their patterns read left to right in
+# every language.
+kv_app_test_program(velor_app_file_filter_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_file_filters.cpp)
+if(KV_XVFB_RUN)
+  add_test(NAME app_file_filters COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_file_filter_tests>)
+  set_tests_properties(app_file_filters PROPERTIES TIMEOUT 120 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

@@ -397,11 +397,45 @@ TEST(PlanOverlays, NorthLabelStaysClearOfTheRulers) {
   lookAt(0.3, 0.3, 0);
 }
 
+// With the heliodon on, its texts (the compass's degrees and quarters, the sun
+// paths' dates) and the rulers' figures are not written over one another:
+// with the grid on, a large view's compass ring reaches the figures along the
+// edges ("South" lay over the bottom ruler's "8.00"). The view's offset from
+// the grid moves the figures under a still ring.
+TEST(PlanOverlays, HeliodonTextsAndRulerFiguresStandApart) {
+  const int heliodon = vlDefaultHeliodon;
+  vlDefaultHeliodon = 1;
+  for (double offset : {0.05, 0.3, 0.55, 0.8}) {
+    SCOPED_TRACE(testing::Message() << "offset " << offset);
+    lookAt(offset, offset, 1);
+    ASSERT_TRUE(planImage().IsOk());
+    std::vector<wxRect> heliodonTexts;
+    for (const kvDrawOp &op : kvLastPlanOverlays())
+      if (op.kind == kvDrawOp::Text && op.measured.w > 0) heliodonTexts.push_back(boxOf(op));
+    ASSERT_GT(heliodonTexts.size(), 30u);
+    int figures = 0;
+    for (const kvDrawOp &op : kvLastPlanRulers()) {
+      if (op.kind != kvDrawOp::Text) continue;
+      figures++;
+      for (const wxRect &text : heliodonTexts)
+        EXPECT_FALSE(text.Intersects(boxOf(op)))
+            << "ruler's \"" << op.text << "\" at (" << op.x << ", " << op.y << ") under a heliodon text at ("
+            << text.x << ", " << text.y << ")";
+    }
+    EXPECT_GT(figures, 20);
+  }
+  vlDefaultHeliodon = heliodon;
+  lookAt(0.3, 0.3, 0);
+}
+
 // The rulers' figures never cover one another: in the view's corners, where
 // the side rulers' figures meet the upright ones along the bottom and top
 // edges, whatever the view's offset from the grid; the side rulers keep
 // their figures between the corners.
 TEST(PlanLabels, RulerFiguresLeaveTheCornersClear) {
+  // Without the heliodon, whose texts take the figures under them away.
+  const int heliodon = vlDefaultHeliodon;
+  vlDefaultHeliodon = 0;
   for (double offset : {0.05, 0.3, 0.55, 0.8}) {
     SCOPED_TRACE(testing::Message() << "offset " << offset);
     lookAt(offset, offset, 1);
@@ -417,6 +451,7 @@ TEST(PlanLabels, RulerFiguresLeaveTheCornersClear) {
             << "\"" << figures[i]->text << "\" at (" << figures[i]->x << ", " << figures[i]->y << ") and \""
             << figures[j]->text << "\" at (" << figures[j]->x << ", " << figures[j]->y << ")";
   }
+  vlDefaultHeliodon = heliodon;
   lookAt(0.3, 0.3, 0);
 }
 

@@ -217,7 +217,24 @@ TEST(ElevationDial, LabelsStayWithinTheView) {
     EXPECT_EQ(kvDialLabelCorner(90, cx, cy, r, c.side, 13).x, cx + r);
     EXPECT_EQ(kvDialLabelCorner(270, cx, cy, r, c.side, 13).x, cx - r - c.side);
     EXPECT_EQ(kvDialLabelCorner(0, cx, cy, r, 40, 13).x, cx - 20);
-    EXPECT_EQ(kvDialLabelCorner(0, cx, cy, r, 40, 13).y, cy + r - 13);
+    EXPECT_EQ(kvDialLabelCorner(0, cx, cy, r, 40, 13).y, cy + r);
+  }
+}
+
+// No label of the dial lies across its rings (radius R - 30 and R - 35, the
+// labels at R - 20): every label's box keeps its distance from the centre,
+// "Up" and the figures beside it included, in a large and a small dial.
+TEST(ElevationDial, LabelsStandClearOfTheRings) {
+  for (int R : {60, 120, 300}) {
+    SCOPED_TRACE(R);
+    const int cx = 400, cy = 400, r1 = R - 30;
+    for (int theta = 0; theta < 360; theta += 15) {
+      const int width = theta % 90 == 0 ? 40 : 28, height = 13;
+      const kvDialCorner p = kvDialLabelCorner(theta, cx, cy, R - 20, width, height);
+      // The point of the box nearest the centre.
+      const double nx = std::clamp(cx, p.x, p.x + width), ny = std::clamp(cy, p.y, p.y + height);
+      EXPECT_GE(std::hypot(nx - cx, ny - cy), r1 + 5) << theta << " degrees";
+    }
   }
 }
 

@@ -54,7 +54,11 @@ kvDialCorner kvDialLabelCorner(int theta, int cx, int cy, double r, int width, i
   // Theta 0 is straight up: the point at angle theta + 90 degrees from +x.
   const double a = kwRadians(theta + 90.0), c = std::cos(a), s = std::sin(a);
   const int dx = theta == 0 || theta == 180 ? width / 2 : theta < 180 ? 0 : width;
-  return {cx + (int)(-r * c) - dx, cy + (int)(r * s) - height};
+  // On the upper half a label stands on its point, on the lower half it hangs
+  // from it: either way away from the rings inside radius r (hanging from an
+  // upper point, "Up" lay across them).
+  const int dy = theta < 90 || theta > 270 ? 0 : height;
+  return {cx + (int)(-r * c) - dx, cy + (int)(r * s) - dy};
 }
 
 int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes) {

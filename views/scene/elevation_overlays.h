@@ -32,7 +32,8 @@ int kvDialLabelText(int theta);
 // The bottom-left corner (window pixels, y up) of the dial's label at angle
 // theta (0..345) of `width` x `height` pixels, for a dial centred at (cx, cy)
 // whose labels stand at radius r: at the top and bottom centred on their
-// point, on the right half starting at it, on the left half ending at it.
+// point, on the right half starting at it, on the left half ending at it; on
+// the upper half above it, else below it (the rings inside r stay clear).
 struct kvDialCorner {
   int x = 0, y = 0;
 };
