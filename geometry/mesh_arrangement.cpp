@@ -1933,9 +1933,10 @@ void mergeEdgesAtOnePoint(std::vector<std::pair<uint32_t, uint32_t>>& edges, con
 // exactly the two faces' far corners, every edge stays used once each way
 // and the point is one fan; where more are (the fans meet along another
 // edge too), the surface's edge uses are paired and its fans parted again,
-// as after the assembly. Nothing moves (but for a slit, as there). False
-// where an edge use is then left without a partner.
-bool collapseEdgesOfNoLength(CombinedSolids* out) {
+// as after the assembly, and edges of no length that this leaves are
+// collapsed the same way, up to `rounds` times in all. Nothing moves (but for
+// a slit, as there). False where an edge use is then left without a partner.
+bool collapseEdgesOfNoLength(CombinedSolids* out, int rounds = 4) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   auto same = [&](uint32_t u, uint32_t v) {
@@ -2003,7 +2004,10 @@ bool collapseEdgesOfNoLength(CombinedSolids* out) {
   if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
   splitSharedVertices(out, partner);
   slitSharedEdges(out, partner);
-  return true;
+  // Parting the fans again can give a point copies joined by a face of the
+  // fan (three copies at one place, two of them joined first): the collapse
+  // is done again, a few rounds at most.
+  return rounds > 1 ? collapseEdgesOfNoLength(out, rounds - 1) : true;
 }
 
 // Faces whose corner opposite their longest edge lies within the rounding of
