@@ -1,14 +1,16 @@
 // The analysis pages as a new user meets them, in the four languages at a
 // large and a small window (1600 x 1000 and 1024 x 700 on a screen large
-// enough for both): the grid pages show every header whole in its column and
-// no column cut at a grid's edge, whichever way the page came up (its menu,
-// a window resized or a language switch with the page open, a row added),
-// in a new document and with a building.
+// enough for both): the grid pages show every grid and text box in sight,
+// every header whole in its column and no column cut at a grid's edge,
+// whichever way the page came up (its menu, a window resized or a language
+// switch with the page open, a row added), in a new document and with a
+// building.
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -46,14 +48,29 @@ const struct GridPage {
                   {1080, kvAnalysisCanvas::resourcePage, 2},
                   {1073, kvAnalysisCanvas::knowledgePage, 5}};
 
-// What is cut on the page as shown: a header wider than its column, or a
-// column that the grid's edge cuts (the cells in view end inside a column).
+// What is cut on the page as shown: a grid or text box pushed out of the
+// page (a grid shows less than its header row in it, a text box less than a
+// line), a header wider than its column, or a column that the grid's edge
+// cuts (the cells in view end inside a column).
 std::string cutOn(const GridPage &p) {
   wxWindow *page = desk()->GetAnalysisHost()->GetPage(p.page);
   if (!page || !page->IsShown()) return "page not shown";
   const std::vector<wxGrid *> grids = gridsOf(page);
   if (grids.size() != p.grids) return "grids: " + std::to_string(grids.size());
   std::string found;
+  // Heights only: a right-to-left page mirrors its children's x.
+  const int pageHeight = page->GetClientSize().y;
+  for (wxWindow *child : page->GetChildren()) {
+    auto *grid = dynamic_cast<wxGrid *>(child);
+    if (!child->IsShown() || (!grid && !dynamic_cast<wxTextCtrl *>(child))) continue;
+    const wxRect r = child->GetRect();
+    const int seen = std::min(r.GetBottom() + 1, pageHeight) - std::max(r.y, 0);
+    const int needed = grid ? grid->GetRowSize(0) : 20;
+    if (r.width < 20 || seen < needed)
+      found += "\n window " + std::to_string(child->GetId()) + " (" + std::to_string(r.width) + " x " +
+               std::to_string(r.height) + " at y " + std::to_string(r.y) + ") shows " + std::to_string(seen) +
+               " of its height in the page, less than " + std::to_string(needed);
+  }
   for (wxGrid *grid : grids) {
     const std::string name = "grid " + std::to_string(grid->GetId());
     wxClientDC dc(grid->GetGridWindow());
