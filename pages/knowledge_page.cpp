@@ -34,11 +34,14 @@ class kvKnowledgePage : public kvTablePage {
     wxStaticBox *box = new wxStaticBox(this, wxID_ANY, text(701), wxDefaultPosition, wxDefaultSize, 0, "groupBox");
     wxStaticBoxSizer *boxSizer = new wxStaticBoxSizer(box, wxVERTICAL);
     page->Add(boxSizer, 1, wxEXPAND, 0);
-    conceptGrid = NewGrid(3501, wxSize(450, 100), 0, 1, 5);
-    ruleGrid = NewGrid(3502, wxSize(200, 150), 0, 1, 3);
-    premiseGrid = NewGrid(3503, wxSize(200, 150), 0, 1, 4);
-    consequenceGrid = NewGrid(3504, wxSize(200, 150), 0, 1, 4);
-    factGrid = NewGrid(3505, wxSize(450, 100), 0, 1, 4);
+    // Each grid asks no more height than its header row, an entry row and a
+    // scroll bar, so that on a short page the working memory and the
+    // conclusion below the rules keep their row in sight.
+    conceptGrid = NewGrid(3501, wxSize(450, 70), 0, 1, 5);
+    ruleGrid = NewGrid(3502, wxSize(200, 70), 0, 1, 3);
+    premiseGrid = NewGrid(3503, wxSize(200, 70), 0, 1, 4);
+    consequenceGrid = NewGrid(3504, wxSize(200, 70), 0, 1, 4);
+    factGrid = NewGrid(3505, wxSize(450, 70), 0, 1, 4);
     conclusionText = new wxTextCtrl(this, 3506, "", wxDefaultPosition, wxDefaultSize,
                                     wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
     conclusionText->SetBackgroundColour(*wxLIGHT_GREY);
@@ -52,7 +55,9 @@ class kvKnowledgePage : public kvTablePage {
     upper->Add(facts, 1, wxEXPAND);
     lower->Add(factGrid, 0, wxEXPAND | wxALL, 5);
     lower->Add(conclusionText, 1, wxEXPAND | wxALL, 5);
-    boxSizer->Add(upper, 1, wxEXPAND);
+    // The rules take three quarters of the height, the working memory the
+    // rest, never less than its grid's own.
+    boxSizer->Add(upper, 3, wxEXPAND);
     boxSizer->Add(lower, 1, wxEXPAND);
     Bind(wxEVT_GRID_CELL_CHANGED, &kvKnowledgePage::OnCellChange, this);
     Bind(wxEVT_GRID_SELECT_CELL, &kvKnowledgePage::OnSelectCell, this);

@@ -16,6 +16,8 @@
 namespace {
 
 const unsigned char kGrey = 192;
+// How far the humidity scale's ticks reach right of the plot.
+const int kHumidityTick = 5;
 
 // Truncates a pixel coordinate toward zero; refuses values that are not
 // finite or far outside any drawing, so no undefined conversion happens.
@@ -433,7 +435,9 @@ ChartLayout layOutChartAt(kvChartPainter& painter, const kvPsychroChartInput& in
   // the side column; the plot takes what is left.
   const int dewWidth = textWidth(L"-10"), humidityWidth = textWidth(L"45");
   L.XL = 6 + lh + 4 + dewWidth + 2;
-  L.rightScale = 2 + humidityWidth + 4 + lh;  // labels and title right of the plot
+  // Right of the plot: the humidity ticks, the labels 2 pixels past them
+  // (a tick running into a "1" reads as "]"), then the title.
+  L.rightScale = kHumidityTick + 2 + humidityWidth + 4 + lh;
   L.YT = 10 + lh + 8;
   const int underPlot = lh + 2 + lh + 4;  // the temperatures and their title
   const int fullYB = H - underPlot;
@@ -667,12 +671,12 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
     const int y = static_cast<int>(f.y(w));
     if (w % 5 != 0) {
       painter.SetPen(0, 0, 0, 1, false);
-      painter.Line(XR, y, XR + 5, y);
+      painter.Line(XR, y, XR + kHumidityTick, y);
     } else {
       painter.SetPen(kGrey, kGrey, kGrey, 1, true);
       painter.Line(XL, y, XR + 2, y);
       const std::wstring label = formatInt(L"%d", w);
-      placer.DrawIfFree(label, XR + 2, y - lh / 2, 0, page);
+      placer.DrawIfFree(label, XR + kHumidityTick + 2, y - lh / 2, 0, page);
     }
   }
 

@@ -1,14 +1,16 @@
 // The analysis pages as a new user meets them, in the four languages at a
 // large and a small window (1600 x 1000 and 1024 x 700 on a screen large
-// enough for both): the grid pages show every header whole in its column and
-// no column cut at a grid's edge, whichever way the page came up (its menu,
-// a window resized or a language switch with the page open, a row added),
-// in a new document and with a building.
+// enough for both): the grid pages show every grid and text box in sight,
+// every header whole in its column and no column cut at a grid's edge,
+// whichever way the page came up (its menu, a window resized or a language
+// switch with the page open, a row added), in a new document and with a
+// building.
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/grid.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -29,6 +31,8 @@
 #include "pages/charts/chart_text.h"
 #include "pages/composite_page.h"
 #include "pages/mask_page.h"
+#include "pages/psychrometer_page.h"
+#include "pages/psychrometrics/psychro_chart.h"
 #include "pages/construction/heat_profile.h"
 #include "pages/tables/grid_edits.h"
 #include "tests/app/app_test.h"
@@ -46,14 +50,29 @@ const struct GridPage {
                   {1080, kvAnalysisCanvas::resourcePage, 2},
                   {1073, kvAnalysisCanvas::knowledgePage, 5}};
 
-// What is cut on the page as shown: a header wider than its column, or a
-// column that the grid's edge cuts (the cells in view end inside a column).
+// What is cut on the page as shown: a grid or text box pushed out of the
+// page (a grid shows less than its header row in it, a text box less than a
+// line), a header wider than its column, or a column that the grid's edge
+// cuts (the cells in view end inside a column).
 std::string cutOn(const GridPage &p) {
   wxWindow *page = desk()->GetAnalysisHost()->GetPage(p.page);
   if (!page || !page->IsShown()) return "page not shown";
   const std::vector<wxGrid *> grids = gridsOf(page);
   if (grids.size() != p.grids) return "grids: " + std::to_string(grids.size());
   std::string found;
+  // Heights only: a right-to-left page mirrors its children's x.
+  const int pageHeight = page->GetClientSize().y;
+  for (wxWindow *child : page->GetChildren()) {
+    auto *grid = dynamic_cast<wxGrid *>(child);
+    if (!child->IsShown() || (!grid && !dynamic_cast<wxTextCtrl *>(child))) continue;
+    const wxRect r = child->GetRect();
+    const int seen = std::min(r.GetBottom() + 1, pageHeight) - std::max(r.y, 0);
+    const int needed = grid ? grid->GetRowSize(0) : 20;
+    if (r.width < 20 || seen < needed)
+      found += "\n window " + std::to_string(child->GetId()) + " (" + std::to_string(r.width) + " x " +
+               std::to_string(r.height) + " at y " + std::to_string(r.y) + ") shows " + std::to_string(seen) +
+               " of its height in the page, less than " + std::to_string(needed);
+  }
   for (wxGrid *grid : grids) {
     const std::string name = "grid " + std::to_string(grid->GetId());
     wxClientDC dc(grid->GetGridWindow());
@@ -247,6 +266,23 @@ class SunRecorder : public kvDcChartPainter {
   }
 };
 
+// Shows the page by its command in the language at the window size; returns
+// the page's client size, at which its chart is drawn.
+wxSize shownPage(int language, const wxSize &window, int command, kvAnalysisCanvas::Page page) {
+  switchTo(language);
+  resize(window);
+  kvRunCommand(command);
+  pump(300);
+  return desk()->GetAnalysisHost()->GetPage(page)->GetClientSize();
+}
+
+// A bitmap of the size with a drawing context on it in the chart font.
+struct OffScreen {
+  explicit OffScreen(const wxSize &size) : bitmap(size.x, size.y, 24), dc(bitmap) { dc.SetFont(kvChartFont()); }
+  wxBitmap bitmap;
+  wxMemoryDC dc;
+};
+
 }  // namespace
 
 // The cylindrical sun-path diagram of the mask page, at the page's size in
@@ -256,18 +292,10 @@ class SunRecorder : public kvDcChartPainter {
 TEST_F(GridPages, LegendRowsCrossPathsOnlyWithoutAClearPlace) {
   for (const wxSize &window : kWindowSizes)
     for (int language : {1, 2, 3, 4}) {
-      switchTo(language);
-      resize(window);
-      kvRunCommand(1075);
-      pump(300);
-      const wxSize size = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage)->GetClientSize();
-      wxBitmap bitmap(size.x, size.y, 24);
-      wxMemoryDC dc(bitmap);
-      dc.SetFont(kvChartFont());
-      SunRecorder painter(dc);
+      const wxSize size = shownPage(language, window, 1075, kvAnalysisCanvas::maskPage);
+      OffScreen off(size);
+      SunRecorder painter(off.dc);
       kvDrawSunDiagramWith(painter, size.x, size.y, false);
-      dc.DestroyClippingRegion();
-      dc.SelectObject(wxNullBitmap);
       // The pixels each path marker's outline comes within a pixel of, summed
       // over rectangles from the top-left corner.
       const int W = size.x, H = size.y;
@@ -317,5 +345,94 @@ TEST_F(GridPages, LegendRowsCrossPathsOnlyWithoutAClearPlace) {
         EXPECT_FALSE(clearPlace) << utf8(t.text) << " crosses a path at " << t.left << "," << t.top << " ("
                                  << kLanguageNames[language] << ", " << W << " x " << H << ")";
       }
+    }
+}
+
+namespace {
+
+// Keeps the short horizontal black lines (the ticks of a scale right of a
+// plot) and the texts of figures only, as drawn.
+class TickRecorder : public kvDcChartPainter {
+ public:
+  explicit TickRecorder(wxDC &dc) : kvDcChartPainter(dc) {}
+  struct Tick {
+    int left, right, y;  // the pixels from left to right inclusive
+  };
+  struct Figure {
+    std::wstring text;
+    int x, y;
+  };
+  std::vector<Tick> ticks;
+  std::vector<Figure> figures;
+  void SetPen(unsigned char r, unsigned char g, unsigned char b, int width, bool dashed) override {
+    blackThin = r == 0 && g == 0 && b == 0 && width == 1 && !dashed;
+    kvDcChartPainter::SetPen(r, g, b, width, dashed);
+  }
+  void Line(int x1, int y1, int x2, int y2) override {
+    // The last point of a line is not drawn.
+    if (blackThin && y1 == y2 && std::abs(x2 - x1) <= 8)
+      ticks.push_back({std::min(x1, x2 + (x2 > x1 ? -1 : 1)), std::max(x1, x2 + (x2 > x1 ? -1 : 1)), y1});
+    kvDcChartPainter::Line(x1, y1, x2, y2);
+  }
+  void Text(const std::wstring &text, int x, int y, double angle) override {
+    if (angle == 0 && !text.empty() && text.find_first_not_of(L"-0123456789") == std::wstring::npos)
+      figures.push_back({text, x, y});
+    kvDcChartPainter::Text(text, x, y, angle);
+  }
+
+ private:
+  bool blackThin = false;
+};
+
+// The inked pixels of a text in the chart font, relative to its top-left
+// corner: left, top, right, bottom inclusive.
+wxRect inkOf(const std::wstring &text) {
+  wxMemoryDC dc;
+  dc.SetFont(kvChartFont());
+  const wxSize size = dc.GetTextExtent(text);
+  wxBitmap bitmap(size.x + 2, size.y + 2, 24);
+  dc.SelectObject(bitmap);
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  dc.SetTextForeground(*wxBLACK);
+  dc.DrawText(text, 0, 0);
+  dc.SelectObject(wxNullBitmap);
+  const wxImage image = bitmap.ConvertToImage();
+  int left = image.GetWidth(), top = image.GetHeight(), right = -1, bottom = -1;
+  for (int y = 0; y < image.GetHeight(); y++)
+    for (int x = 0; x < image.GetWidth(); x++)
+      if (image.GetRed(x, y) < 128) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                                    bottom = std::max(bottom, y);
+  return right < 0 ? wxRect() : wxRect(wxPoint(left, top), wxPoint(right, bottom));
+}
+
+}  // namespace
+
+// The psychrometric chart at its page's size in the four languages at both
+// window sizes: the figures of the humidity scale right of the plot keep a
+// pixel clear of the scale's ticks (a tick running into a "1" reads as "]").
+TEST_F(GridPages, HumidityFiguresKeepClearOfTheTicks) {
+  for (const wxSize &window : kWindowSizes)
+    for (int language : {1, 2, 3, 4}) {
+      const wxSize size = shownPage(language, window, 1079, kvAnalysisCanvas::psychrometerPage);
+      OffScreen off(size);
+      TickRecorder painter(off.dc);
+      kvDrawPsychrometerWith(painter, size.x, size.y);
+      ASSERT_FALSE(painter.ticks.empty());
+      int checked = 0;
+      for (const auto &f : painter.figures) {
+        const wxRect ink = inkOf(f.text);
+        const int left = f.x + ink.x, top = f.y + ink.y, bottom = f.y + ink.GetBottom();
+        bool besideTicks = false;
+        for (const auto &t : painter.ticks) {
+          if (t.y < top - 1 || t.y > bottom + 1 || f.x < t.left) continue;
+          besideTicks = true;
+          EXPECT_LT(t.right + 1, left) << utf8(f.text) << " at " << f.x << "," << f.y << " meets the tick at "
+                                       << t.left << ".." << t.right << "," << t.y << " ("
+                                       << kLanguageNames[language] << ", " << size.x << " x " << size.y << ")";
+        }
+        checked += besideTicks;
+      }
+      EXPECT_GT(checked, 0) << kLanguageNames[language] << " at " << window.x << ": no figure beside the ticks";
     }
 }

@@ -66,7 +66,8 @@ std::string readableFaults(wxWindow *page) {
   for (const Drawn &d : painter.texts) {
     if (d.angle != 0) continue;
     if (d.y == f.bottom && d.x + d.w > f.left && d.x < f.right) across.push_back(&d);
-    if (d.x == f.right + 2 && d.y < f.bottom) up.push_back(&d);
+    // The humidity figures stand 2 pixels past the scale's 5-pixel ticks.
+    if (d.x == f.right + 7 && d.y < f.bottom) up.push_back(&d);
     const bool inPlot = d.x >= f.left && d.x + d.w <= f.right && d.y >= f.top && d.y + d.h <= f.bottom;
     if (isMark(d)) (inPlot ? marks : legend).push_back(&d);
   }

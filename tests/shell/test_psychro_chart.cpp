@@ -344,7 +344,7 @@ TEST(PsychroChart, PlotKeepsAReadableSize) {
         if (l.angle != 0) continue;
         EXPECT_LE(l.x + width(l.text), size.width) << std::string(l.text.begin(), l.text.end());
         if (l.y == f.bottom && l.x + width(l.text) > f.left && l.x < f.right) across.push_back(&l);
-        if (l.x == f.right + 2) up.push_back(&l);
+        if (l.x == f.right + 7) up.push_back(&l);  // past the 5-pixel ticks
         if (l.text.size() == 3 && l.text[0] == L'[' && l.x >= f.left && l.x < f.right && l.y >= f.top &&
             l.y < f.bottom)
           marks.push_back(&l);
