@@ -2394,7 +2394,21 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   splitSharedVertices(out, partner);
   if (shared) slitSharedEdges(out, partner);
   dropPartsOfNoVolume(out, partner);
-  kwSplitNeedles(out->points.data(), &out->triangles);
+  // Needles left by the pairing go as before it: a group of them may be cut
+  // into a face beyond it along an edge that face's part already has (two
+  // parts meeting along that edge), so the uses are paired and the fans
+  // parted again where an edge is then used more than once a way.
+  if (std::any_of(out->triangles.begin(), out->triangles.end(), [&](const auto& t) {
+        return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
+      })) {
+    kwSplitNeedles(out->points.data(), &out->triangles, true);
+    const bool sharedAgain = pairEdgeUses(*out, partner);
+    if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return refuse();
+    if (sharedAgain) {
+      splitSharedVertices(out, partner);
+      slitSharedEdges(out, partner);
+    }
+  }
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
   if (!collapseEdgesOfNoLength(out)) return refuse();
