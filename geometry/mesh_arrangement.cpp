@@ -2257,6 +2257,27 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
     if (!gone[t]) tris[kept++] = tris[t];
   tris.resize(kept);
 }
+
+// Needles left after the pairing (or made by a later stage) go as before
+// it: a group of them may be cut into a face beyond it along an edge that
+// face's part already has (two parts meeting along that edge), so the uses
+// are paired and the fans parted again where an edge is then used more than
+// once a way. False where a use is left without a partner.
+bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
+  if (std::none_of(out->triangles.begin(), out->triangles.end(), [&](const auto& t) {
+        return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
+      }))
+    return true;
+  kwSplitNeedles(out->points.data(), &out->triangles, true);
+  const bool shared = pairEdgeUses(*out, partner);
+  if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
+  if (shared) {
+    splitSharedVertices(out, partner);
+    slitSharedEdges(out, partner);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
@@ -2394,24 +2415,14 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   splitSharedVertices(out, partner);
   if (shared) slitSharedEdges(out, partner);
   dropPartsOfNoVolume(out, partner);
-  // Needles left by the pairing go as before it: a group of them may be cut
-  // into a face beyond it along an edge that face's part already has (two
-  // parts meeting along that edge), so the uses are paired and the fans
-  // parted again where an edge is then used more than once a way.
-  if (std::any_of(out->triangles.begin(), out->triangles.end(), [&](const auto& t) {
-        return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
-      })) {
-    kwSplitNeedles(out->points.data(), &out->triangles, true);
-    const bool sharedAgain = pairEdgeUses(*out, partner);
-    if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return refuse();
-    if (sharedAgain) {
-      splitSharedVertices(out, partner);
-      slitSharedEdges(out, partner);
-    }
-  }
+  if (!splitNeedlesAgain(out, partner)) return refuse();
   // The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
   if (!collapseEdgesOfNoLength(out)) return refuse();
+  // The collapse of made points may leave needles side by side, which no
+  // turn of an edge ends (each turn would make a face in line): they go as
+  // groups here.
+  if (!splitNeedlesAgain(out, partner)) return refuse();
   turnSliverEdges(out, r.secondFirst);
   return true;
 }

@@ -76,7 +76,10 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     faces about a vertex gets its own copy of it, and a part meeting
 //     itself along an edge is slit there (none beyond that angle).
 //  5. Closed parts of no volume go (volume within 8 units times the area).
-//  6. Needles split away again (none: exact signs).
+//  6. Needles split away again, as in stage 3; where a group of them is cut
+//     into a face that already has the edge made (two parts meeting along
+//     it), the uses are paired and parted again as in stage 4 (none: exact
+//     signs).
 //  7. Made points that carry no shape are collapsed onto a neighbour (each
 //     face about them stays within 2 units of its four points, widened by
 //     their barycentric weights, at most 16 units of the operands' largest
@@ -86,7 +89,8 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     needles, collapses: its two faces go and the copies are one vertex;
 //     where other points than the two faces' far corners are joined to
 //     both, the fans about it are paired and parted again as in stage 4
-//     (none: exact equality).
+//     (none: exact equality). Needles that stages 7 and 8 left side by
+//     side (no turn below ends them) then go as in stage 6.
 //  9. A face (not of the first solid's vertices alone, unless a needle:
 //     a collapse onto three of them in line leaves one) whose corner
 //     opposite its longest edge lies within 4 units of that edge, needles

@@ -1498,7 +1498,10 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
           const uint32_t u = loop[i], v = loop[(i + 1) % n];
           const bool up = i < high;
           Cut cut{uses.find(directed(v, u))->second / 3, u, v, kNone, {}};
-          if (!owns(cut.face)) return false;
+          // Only the border edge's use must be the face's own: its other two
+          // edges keep their uses in the pieces, and with `mayShareEdges` an
+          // earlier split may have given them a second one.
+          if (!mayShareEdges && !owns(cut.face)) return false;
           const auto& f = tris[cut.face];
           for (uint32_t k = 0; k < 3; ++k)
             if (f[k] == v) cut.far = f[(k + 2) % 3];
