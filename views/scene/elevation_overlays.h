@@ -76,6 +76,15 @@ struct kvLabelBox {
 // taken, when none is clear.
 int kvFirstClearSpot(const std::vector<kvDialCorner> &spots, int width, int height, std::vector<kvLabelBox> &taken);
 
+// The band of the dial's two rings and their ticks round (cx, cy), from
+// radius `inner` to `outer` (window pixels): a text whose box meets it is
+// written across them. A band of outer radius 0 meets nothing.
+struct kvDialRing {
+  int cx = 0, cy = 0;
+  double inner = 0, outer = 0;
+  bool meets(const kvLabelBox &box) const;
+};
+
 // A month's sun marker on the dial, its centre (x, y), and the size of its
 // label ("21/11").
 struct kvSunMark {
@@ -89,13 +98,26 @@ struct kvSunMark {
 // label placed before it or a marker (months whose suns stand at nearly the
 // same height) or a text of `keepClear` (the dial's bearings and altitude
 // figures), it tries the other side of its marker, then either side one and
-// two label heights further out, and is left out when none is clear.
+// two label heights further out, then a label's width further left;
+// a spot across `ring` is not taken either. It is left out when none is clear.
 struct kvSunLabel {
   int x = 0, y = 0;
   bool shown = false;
 };
 std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks,
-                                         const std::vector<kvLabelBox> &keepClear = {});
+                                         const std::vector<kvLabelBox> &keepClear = {}, const kvDialRing &ring = {});
+
+// Where the dial's three bearings are written (`sizes` of b1, b2, b3): b1
+// right of the centre, b2 above it, b3 left of it, each at the first of its
+// spots whose box meets neither `ring` nor a box of `taken` (the dial's
+// other texts and drawn lines, the level lines), which then takes it. A
+// side bearing goes first 50 pixels out from the centre, level with it, then
+// just above or just below that height, then a line higher, then the same
+// within the inner ring on its side of the centre (where it fits); b2 goes
+// first 15 pixels above the centre, then one or two lines higher. A bearing
+// with no clear spot is left out (`shown` false).
+std::vector<kvSunLabel> kvPlaceBearings(const kvDialRing &ring, const kvDialLabelSize sizes[3],
+                                        std::vector<kvLabelBox> &taken);
 
 // The window y of the level marker of a floor at `level`: the level in z grid
 // steps of `gridStep` model units, `stepPixels` pixels each, above the
