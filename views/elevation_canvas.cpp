@@ -274,8 +274,9 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h, const std::
   // What the bearings and the months' labels keep clear of: the rings and
   // their ticks, the labels round them, the altitude scale, the level lines.
   const kvDialRing ring{cx, cy, r0, r2};
-  std::vector<kvLabelBox> keepClear;
-  for (int row : levels) keepClear.push_back({0, row - 1, w, row + 2});
+  std::vector<kvLabelBox> levelBoxes;
+  for (int row : levels) levelBoxes.push_back({0, row - 1, w, row + 2});
+  std::vector<kvLabelBox> keepClear = levelBoxes;
   keepClear.push_back({cx - 5, cy - (int)r0, cx + 6, cy + 1});
   circle(cx, cy, (int)r0, 64, GL_LINE);
   circle(cx, cy, (int)r1, 64, GL_LINE);
@@ -294,15 +295,20 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h, const std::
   }
   // Altitude scale.
   lines({(double)cx, (double)cy, (double)cx, double(cy - (int)r0)});
-  const std::vector<bool> figures = kvAltitudeFiguresShown(r0, measure(cache, wxString(L"90\u00B0")).h);
+  std::vector<wxString> figures;
+  std::vector<kvDialLabelSize> figureSizes;
   for (int j = 0; j <= 8; j++) {
     const int y = cy - (int)(j * r0 / 9);
     lines({double(cx - 5), (double)y, double(cx + 5), (double)y});
-    if (!figures[j]) continue;
-    const wxString label = wxString::Format("%d", 90 - 10 * j) + wxString(L"\u00B0");
-    const Extent e = measure(cache, label);
-    text(label, cx + 10, y - e.h);
-    keepClear.push_back({cx + 10, y - e.h, cx + 10 + e.w, y});
+    figures.push_back(wxString::Format("%d", 90 - 10 * j) + wxString(L"\u00B0"));
+    const Extent e = measure(cache, figures.back());
+    figureSizes.push_back({e.w, e.h});
+  }
+  const std::vector<kvLabelBox> figureBoxes = kvAltitudeFigureBoxes(ring, figureSizes, levelBoxes);
+  for (int j = 0; j <= 8; j++) {
+    if (figureBoxes[j].x1 == figureBoxes[j].x0) continue;
+    text(figures[j], figureBoxes[j].x0, figureBoxes[j].y0);
+    keepClear.push_back(figureBoxes[j]);
   }
   double b[3];
   if (!kvElevationBearings(d->currentElevation, b)) return;

@@ -401,12 +401,13 @@ TEST(ElevationDial, SunLabelsKeepApart) {
 // 1600 x 1000 one (560 x 440) in each language, built as the canvas builds it
 // (texts 7 pixels a character by 13), with a floor's level line through its
 // centre and another lower down, and the winter suns high on its right: the
-// bearings and the months' labels are written where they cross no drawn
-// point of the rings, their ticks, the altitude scale or a level line, and
-// meet no other text. In the large dial the bearings stood on the level line
-// through the centre; in the small one "<0.00°>", "<180.00°>" and the
-// months' labels lay across the rings.
-TEST(ElevationDial, BearingsAndMonthsCrossNoLineOrText) {
+// bearings, the months' labels and the altitude figures are written where
+// they cross no drawn point of the rings, their ticks, the altitude scale or
+// a level line, and meet no other text. In the large dial the bearings stood
+// on the level line through the centre and a figure on the lower one; in the
+// small one "<0.00°>", "<180.00°>", the months' labels and the lowest figure
+// lay across the rings.
+TEST(ElevationDial, TextsCrossNoLineOrText) {
   constexpr int glyph = 7, height = 13;
   forEachPaneDial([&](const PaneDial &dial) {
     const std::vector<kvDialLabelSize> &sizes = dial.sizes;
@@ -428,7 +429,7 @@ TEST(ElevationDial, BearingsAndMonthsCrossNoLineOrText) {
     const int levels[] = {cy, cy - (int)r0 / 2};
     for (int row : levels)
       for (double x = 11; x <= dial.w - 19; x += 0.5) drawn.push_back({x, (double)row});
-    // The other texts: the labels round the dial and the altitude figures.
+    // The labels round the dial.
     std::vector<kvLabelBox> texts;
     const std::vector<bool> written = kvDialLabelsShown(cx, cy, R - 20, sizes);
     for (int k = 0; k < 24; k++) {
@@ -436,18 +437,24 @@ TEST(ElevationDial, BearingsAndMonthsCrossNoLineOrText) {
       const kvDialCorner p = kvDialLabelCorner(15 * k, cx, cy, R - 20, sizes[k].width, sizes[k].height);
       texts.push_back({p.x, p.y, p.x + sizes[k].width, p.y + height});
     }
-    const std::vector<bool> figures = kvAltitudeFiguresShown(r0, height);
-    for (int j = 0; j <= 8; j++)
-      if (figures[j]) {
-        const int y = cy - (int)(j * r0 / 9);
-        texts.push_back({cx + 10, y - height, cx + 10 + 3 * glyph, y});
-      }
     // What the canvas gives the placing: the texts, the altitude scale, the
     // level lines.
+    const kvDialRing ring{cx, cy, r0, r2};
+    std::vector<kvLabelBox> levelBoxes;
+    for (int row : levels) levelBoxes.push_back({0, row - 1, dial.w, row + 2});
     std::vector<kvLabelBox> taken = texts;
     taken.push_back({cx - 5, cy - (int)r0, cx + 6, cy + 1});
-    for (int row : levels) taken.push_back({0, row - 1, dial.w, row + 2});
-    const kvDialRing ring{cx, cy, r0, r2};
+    taken.insert(taken.end(), levelBoxes.begin(), levelBoxes.end());
+    // The altitude figures but the centre's 90 (which hangs from the centre).
+    std::vector<std::pair<std::string, kvLabelBox>> placed;
+    const std::vector<kvLabelBox> figures =
+        kvAltitudeFigureBoxes(ring, std::vector<kvDialLabelSize>(9, {3 * glyph, height}), levelBoxes);
+    ASSERT_EQ(figures.size(), 9u);
+    for (int j = 0; j < 9; j++) {
+      if (figures[j].x1 == figures[j].x0) continue;
+      taken.push_back(figures[j]);
+      if (j > 0) placed.push_back({"figure " + std::to_string(90 - 10 * j), figures[j]});
+    }
     const kvDialLabelSize bearings[3] = {{9 * glyph, height}, {8 * glyph, height}, {7 * glyph, height}};
     const std::vector<kvSunLabel> spots = kvPlaceBearings(ring, bearings, taken);
     ASSERT_EQ(spots.size(), 3u);
@@ -457,7 +464,6 @@ TEST(ElevationDial, BearingsAndMonthsCrossNoLineOrText) {
       marks.push_back({cx + (int)(r0 * std::cos(a)), cy + (int)(r0 * std::sin(a)), 5 * glyph, height});
     }
     const std::vector<kvSunLabel> months = kvPlaceSunLabels(marks, taken, ring);
-    std::vector<std::pair<std::string, kvLabelBox>> placed;
     // The large dial has room for every text; the small one for "<90.00°>"
     // and the first month at least.
     const bool large = dial.w > 300;
@@ -481,8 +487,10 @@ TEST(ElevationDial, BearingsAndMonthsCrossNoLineOrText) {
           break;
         }
       for (const kvLabelBox &t : texts) EXPECT_FALSE(b.meets(t)) << placed[i].first << " over a label";
+      // Figures stand three quarters of their height apart: their boxes may meet.
       for (size_t j = i + 1; j < placed.size(); j++)
-        EXPECT_FALSE(b.meets(placed[j].second)) << placed[i].first << " over " << placed[j].first;
+        if (placed[j].first.rfind("figure", 0) != 0)
+          EXPECT_FALSE(b.meets(placed[j].second)) << placed[i].first << " over " << placed[j].first;
     }
   });
 }

@@ -145,6 +145,21 @@ int firstClearOfRing(const std::vector<kvDialCorner> &spots, int width, int heig
 
 }  // namespace
 
+std::vector<kvLabelBox> kvAltitudeFigureBoxes(const kvDialRing &ring, const std::vector<kvDialLabelSize> &sizes,
+                                              const std::vector<kvLabelBox> &lines) {
+  std::vector<kvLabelBox> boxes(9);
+  const std::vector<bool> shown = kvAltitudeFiguresShown(ring.inner, sizes.empty() ? 0 : sizes[0].height);
+  for (int j = 0; j < 9 && j < (int)sizes.size(); j++) {
+    if (!shown[j]) continue;
+    const int x = ring.cx + 10, y = ring.cy - (int)(j * ring.inner / 9);
+    const kvLabelBox box{x, y - sizes[j].height, x + sizes[j].width, y};
+    bool clear = j == 0 || !ring.meets(box);
+    for (const kvLabelBox &line : lines) clear = clear && (j == 0 || !box.meets(line));
+    if (clear) boxes[j] = box;
+  }
+  return boxes;
+}
+
 std::vector<kvSunLabel> kvPlaceBearings(const kvDialRing &ring, const kvDialLabelSize sizes[3],
                                         std::vector<kvLabelBox> &taken) {
   constexpr int gap = 3;

@@ -107,6 +107,15 @@ struct kvSunLabel {
 std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks,
                                          const std::vector<kvLabelBox> &keepClear = {}, const kvDialRing &ring = {});
 
+// The boxes of the altitude figures written (`sizes` of 90 down to 10; a box
+// of no width for a figure left out): those kvAltitudeFiguresShown writes,
+// each 10 pixels right of the scale hanging from its tick, one every ninth
+// of the ring's inner radius down from its centre; but for the centre's 90,
+// a figure whose box meets the ring or a box of `lines` (the level lines
+// drawn across the dial) is left out too.
+std::vector<kvLabelBox> kvAltitudeFigureBoxes(const kvDialRing &ring, const std::vector<kvDialLabelSize> &sizes,
+                                              const std::vector<kvLabelBox> &lines);
+
 // Where the dial's three bearings are written (`sizes` of b1, b2, b3): b1
 // right of the centre, b2 above it, b3 left of it, each at the first of its
 // spots whose box meets neither `ring` nor a box of `taken` (the dial's
