@@ -163,7 +163,7 @@ std::vector<kvLabelBox> kvAltitudeFigureBoxes(const kvDialRing &ring, const std:
 std::vector<kvSunLabel> kvPlaceBearings(const kvDialRing &ring, const kvDialLabelSize sizes[3],
                                         std::vector<kvLabelBox> &taken) {
   constexpr int gap = 3;
-  const int cx = ring.cx, cy = ring.cy, inside = (int)ring.inner - 2 * gap;
+  const int cx = ring.cx, cy = ring.cy;
   std::vector<kvSunLabel> placed;
   for (int k = 0; k < 3; k++) {
     const int w = sizes[k].width, h = sizes[k].height;
@@ -171,13 +171,18 @@ std::vector<kvSunLabel> kvPlaceBearings(const kvDialRing &ring, const kvDialLabe
     if (k == 1) {
       for (int y : {cy + 15, cy + 15 + h + gap, cy + 15 + 2 * (h + gap)}) spots.push_back({cx - w / 2, y});
     } else {
-      // Out from the centre, then as far out as keeps the text inside the ring.
-      // Within the ring a side bearing keeps to its side of the centre.
-      const int out = k == 0 ? cx + 50 : cx - w - 50, within = k == 0 ? cx + inside - w : cx - inside;
-      const bool fits = inside - w >= gap;
-      for (int x : {out, within})
-        if (x == out || fits)
-          for (int y : {cy - h / 2, cy + gap, cy - h - gap, cy + h + 2 * gap}) spots.push_back({x, y});
+      // Out from the centre, then as far out as keeps the text a gap within
+      // the ring at that height. Within the ring a side bearing keeps to its
+      // side of the centre, reaching past it no further than the altitude
+      // scale's ticks (5 pixels).
+      const int heights[] = {cy - h / 2, cy + gap, cy - h - gap, cy + h + 2 * gap};
+      for (int y : heights) spots.push_back({k == 0 ? cx + 50 : cx - w - 50, y});
+      for (int y : heights) {
+        const double dy = std::max(std::abs(y - cy), std::abs(y + h - cy)), r = ring.inner - gap;
+        if (dy >= r) continue;
+        const int reach = (int)std::sqrt(r * r - dy * dy);
+        if (reach + 5 >= w) spots.push_back({k == 0 ? cx + reach - w : cx - reach, y});
+      }
     }
     const int spot = firstClearOfRing(spots, w, h, ring, taken);
     placed.push_back(spot < 0 ? kvSunLabel{} : kvSunLabel{spots[spot].x, spots[spot].y, true});
@@ -194,11 +199,13 @@ std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks, co
   std::vector<kvSunLabel> labels;
   for (const kvSunMark &m : marks) {
     const int left = m.x - m.width, right = m.x + markRadius + gap, h = m.height, w = m.width;
+    // The markers stand on the right half of the ring: further left is
+    // further within it.
+    const int further = left - w - gap;
     const std::vector<kvDialCorner> tries = {
-        {left, m.y - 2 * h},           {right, m.y - 2 * h},     {left, m.y - 3 * h},
-        {right, m.y - 3 * h},          {left, m.y + h},          {right, m.y + h},
-        {left, m.y - 4 * h},           {right, m.y + 2 * h},     {left - w - gap, m.y - 2 * h},
-        {left - w - gap, m.y - 3 * h}, {left - w - gap, m.y + h}};
+        {left, m.y - 2 * h},    {right, m.y - 2 * h},   {left, m.y - 3 * h}, {right, m.y - 3 * h},
+        {further, m.y - 2 * h}, {further, m.y - 3 * h}, {left, m.y + h},     {right, m.y + h},
+        {left, m.y - 4 * h},    {right, m.y + 2 * h},   {further, m.y + h}};
     const int spot = firstClearOfRing(tries, m.width, m.height, ring, taken);
     labels.push_back(spot < 0 ? kvSunLabel{} : kvSunLabel{tries[spot].x, tries[spot].y, true});
   }

@@ -97,9 +97,12 @@ struct kvSunMark {
 // y - 2 height), left of and beside its marker; where that would cover a
 // label placed before it or a marker (months whose suns stand at nearly the
 // same height) or a text of `keepClear` (the dial's bearings and altitude
-// figures), it tries the other side of its marker, then either side one and
-// two label heights further out, then a label's width further left;
-// a spot across `ring` is not taken either. It is left out when none is clear.
+// figures), it tries the other side of its marker, then either side one
+// label height lower, then a label's width further left at those two heights
+// (further within the ring, the markers standing on its right half), then
+// above its marker, then a label height further below or above, then further
+// left above it; a spot across `ring` is not taken either. It is left out
+// when none is clear.
 struct kvSunLabel {
   int x = 0, y = 0;
   bool shown = false;
@@ -122,7 +125,8 @@ std::vector<kvLabelBox> kvAltitudeFigureBoxes(const kvDialRing &ring, const std:
 // other texts and drawn lines, the level lines), which then takes it. A
 // side bearing goes first 50 pixels out from the centre, level with it, then
 // just above or just below that height, then a line higher, then the same
-// within the inner ring on its side of the centre (where it fits); b2 goes
+// within the inner ring, as far out as it keeps a gap from it, on its side
+// of the centre (where it fits; 5 pixels past the centre at most); b2 goes
 // first 15 pixels above the centre, then one or two lines higher. A bearing
 // with no clear spot is left out (`shown` false).
 std::vector<kvSunLabel> kvPlaceBearings(const kvDialRing &ring, const kvDialLabelSize sizes[3],
