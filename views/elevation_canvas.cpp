@@ -241,7 +241,17 @@ void drawRulers(kvGLTextCache *cache, const Document *d, double ox, double oy, d
 
 wxString degrees(double value, const char *format) { return wxString::Format(format, value) + wxString(L"\u00B0"); }
 
-void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
+// The window row of a floor's level line; false where it is not drawn.
+bool levelLineY(const Floor *floor, const Document *d, double oy, double step, int *row) {
+  double y = 0;
+  if (!floor || !kvLevelMarkerY(floor->level, d->gridStep.z, step, oy, &y) || std::fabs(y) > 1e7) return false;
+  *row = (int)y;
+  return true;
+}
+
+// The dial's texts keep clear of the floors' level lines (`levels`, window
+// rows), drawn across the view over it.
+void drawDial(kvGLTextCache *cache, const Document *d, int w, int h, const std::vector<int> &levels) {
   glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
   const int cx = w / 2, cy = h / 2;
   // The labels, one every 15 degrees; the dial is as large as keeps them all
@@ -261,6 +271,13 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
   if (r0 <= 0) return;  // no room for the dial
   // In a small dial the labels would nearly touch: some figures are left out.
   const std::vector<bool> written = kvDialLabelsShown(cx, cy, r3, sizes);
+  // What the bearings and the months' labels keep clear of: the rings and
+  // their ticks, the labels round them, the altitude scale, the level lines.
+  const kvDialRing ring{cx, cy, r0, r2};
+  std::vector<kvLabelBox> levelBoxes;
+  for (int row : levels) levelBoxes.push_back({0, row - 1, w, row + 2});
+  std::vector<kvLabelBox> keepClear = levelBoxes;
+  keepClear.push_back({cx - 5, cy - (int)r0, cx + 6, cy + 1});
   circle(cx, cy, (int)r0, 64, GL_LINE);
   circle(cx, cy, (int)r1, 64, GL_LINE);
   for (int i = 18; i <= 89; i++) {
@@ -274,32 +291,38 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
     if (!written[k]) continue;
     const kvDialCorner p = kvDialLabelCorner(int(15 * k), cx, cy, r3, sizes[k].width, sizes[k].height);
     text(labels[k], p.x, p.y);
+    keepClear.push_back({p.x, p.y, p.x + sizes[k].width, p.y + sizes[k].height});
   }
-  // Altitude scale. Its figures and the bearings stay clear of the months' labels.
-  std::vector<kvLabelBox> keepClear;
+  // Altitude scale.
   lines({(double)cx, (double)cy, (double)cx, double(cy - (int)r0)});
-  const std::vector<bool> figures = kvAltitudeFiguresShown(r0, measure(cache, wxString(L"90\u00B0")).h);
+  std::vector<wxString> figures;
+  std::vector<kvDialLabelSize> figureSizes;
   for (int j = 0; j <= 8; j++) {
     const int y = cy - (int)(j * r0 / 9);
     lines({double(cx - 5), (double)y, double(cx + 5), (double)y});
-    if (!figures[j]) continue;
-    const wxString label = wxString::Format("%d", 90 - 10 * j) + wxString(L"\u00B0");
-    const Extent e = measure(cache, label);
-    text(label, cx + 10, y - e.h);
-    keepClear.push_back({cx + 10, y - e.h, cx + 10 + e.w, y});
+    figures.push_back(wxString::Format("%d", 90 - 10 * j) + wxString(L"\u00B0"));
+    const Extent e = measure(cache, figures.back());
+    figureSizes.push_back({e.w, e.h});
+  }
+  const std::vector<kvLabelBox> figureBoxes = kvAltitudeFigureBoxes(ring, figureSizes, levelBoxes);
+  for (int j = 0; j <= 8; j++) {
+    if (figureBoxes[j].x1 == figureBoxes[j].x0) continue;
+    text(figures[j], figureBoxes[j].x0, figureBoxes[j].y0);
+    keepClear.push_back(figureBoxes[j]);
   }
   double b[3];
   if (!kvElevationBearings(d->currentElevation, b)) return;
   const wxString l1 = "<" + degrees(b[0], "%.2f") + ">", l2 = "<" + degrees(b[1], "%.2f") + ">",
                  l3 = "<" + degrees(b[2], "%.2f") + ">";
-  const Extent e1 = measure(cache, l1), e2 = measure(cache, l2), e3 = measure(cache, l3);
-  auto bearing = [&](const wxString &label, const Extent &e, int x, int y) {
-    text(label, x, y);
-    keepClear.push_back({x, y, x + e.w, y + e.h});
-  };
-  bearing(l1, e1, cx + 50, cy - e1.h / 2);
-  bearing(l2, e2, cx - e2.w / 2, cy + 15);
-  bearing(l3, e3, cx - e3.w - 50, cy - e3.h / 2);
+  const wxString bearings[3] = {l1, l2, l3};
+  kvDialLabelSize bearingSizes[3];
+  for (int k = 0; k < 3; k++) {
+    const Extent e = measure(cache, bearings[k]);
+    bearingSizes[k] = {e.w, e.h};
+  }
+  const std::vector<kvSunLabel> bearingSpots = kvPlaceBearings(ring, bearingSizes, keepClear);
+  for (int k = 0; k < 3; k++)
+    if (bearingSpots[k].shown) text(bearings[k], bearingSpots[k].x, bearingSpots[k].y);
   // The sun's altitude in the bearing of the view, month by month; labels
   // of suns at nearly the same height are kept apart.
   std::vector<kvSunMark> marks;
@@ -314,7 +337,7 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
     const Extent e = measure(cache, names.back());
     marks.push_back({px, py, e.w, e.h});
   }
-  const std::vector<kvSunLabel> placed = kvPlaceSunLabels(marks, keepClear);
+  const std::vector<kvSunLabel> placed = kvPlaceSunLabels(marks, keepClear, ring);
   for (size_t i = 0; i < placed.size(); i++)
     if (placed[i].shown) text(names[i], placed[i].x, placed[i].y);
 }
@@ -322,9 +345,9 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h) {
 void drawLevelMarkers(const Document *d, double oy, double step, int w) {
   for (const ListNode *n = d->floors ? d->floors->first : nullptr; n; n = n->next) {
     const Floor *floor = static_cast<const Floor *>(n->item);
-    double y = 0;
-    if (!floor || !kvLevelMarkerY(floor->level, d->gridStep.z, step, oy, &y) || std::fabs(y) > 1e7) continue;
-    const int iy = (int)y;
+    int iy = 0;
+    if (!levelLineY(floor, d, oy, step, &iy)) continue;
+    const double y = iy;
     glDisable(GL_TEXTURE_2D);
     if (floor == d->currentFloor) glColor3d(0.75, 0.75, 0.75);
     else glColor3d(1, 1, 1);
@@ -408,7 +431,15 @@ void kvElevationCanvas::DrawOverlays(wxDC *, int w, int h) {
 
   kvUseGLTextCache(&textCache);
   if (vlDefaultGrid == 1 && std::isfinite(oy) && std::isfinite(step)) drawRulers(&textCache, d, ox, oy, step, w, h);
-  if (vlDefaultHeliodon == 1) drawDial(&textCache, d, w, h);
+  if (vlDefaultHeliodon == 1) {
+    std::vector<int> levels;
+    int row = 0;
+    for (const ListNode *n = d->floors ? d->floors->first : nullptr; n; n = n->next)
+      if (std::isfinite(oy) && std::isfinite(step) &&
+          levelLineY(static_cast<const Floor *>(n->item), d, oy, step, &row))
+        levels.push_back(row);
+    drawDial(&textCache, d, w, h, levels);
+  }
   if (std::isfinite(oy) && std::isfinite(step)) drawLevelMarkers(d, oy, step, w);
   glDisable(GL_LINE_STIPPLE);
   drawSnapMarker(d, m, p, v);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,38 @@ TEST(ElevationDial, AltitudeFiguresDoNotStack) {
   }
 }
 
+// The sizes of the dial's 24 labels in a language (0 Arabic to 3 Spanish),
+// as the canvas measures them: a text 7 pixels a character by 13.
+std::vector<kvDialLabelSize> dialLabelSizes(int language) {
+  const wchar_t *const *tables[] = {aStringAr, aStringEn, aStringFr, aStringSp};
+  std::vector<kvDialLabelSize> sizes;
+  for (int theta = 0; theta < 360; theta += 15) {
+    const int word = kvDialLabelText(theta);
+    const int glyphs = word ? (int)std::wcslen(tables[language][word]) : (int)std::to_string(theta).size() + 1;
+    sizes.push_back({7 * glyphs, 13});
+  }
+  return sizes;
+}
+
+// The dial of the elevation pane of a 1024 x 700 window (300 x 280) and of
+// a 1600 x 1000 one (560 x 440) in each language, as the canvas sizes it:
+// its labels' sizes and its outer radius (the level markers take 20 pixels
+// at each side). `check` runs for each, traced.
+struct PaneDial {
+  int w = 0, h = 0, cx = 0, cy = 0, R = 0;
+  std::vector<kvDialLabelSize> sizes;
+};
+void forEachPaneDial(const std::function<void(const PaneDial &)> &check) {
+  for (int language = 0; language < 4; language++)
+    for (const auto &[w, h] : {std::pair{300, 280}, std::pair{560, 440}}) {
+      SCOPED_TRACE(testing::Message() << "language " << language + 1 << ", " << w << " x " << h);
+      PaneDial dial{w, h, w / 2, h / 2, 0, dialLabelSizes(language)};
+      dial.R = kvDialRadius(w - 40, h, dial.sizes);
+      ASSERT_GT(dial.R, 35);
+      check(dial);
+    }
+}
+
 // The dial's 24 labels of the elevation pane of a 1024 x 700 window (300 x
 // 280) and of a 1600 x 1000 one (560 x 440), sized as the canvas sizes them
 // (a text 7 pixels a character by 13): in each language the written labels
@@ -270,39 +303,27 @@ TEST(ElevationDial, AltitudeFiguresDoNotStack) {
 // "Izquierda" shrinks the dial and the figures round it nearly touched); the
 // four words are always written, and the large dial writes every label.
 TEST(ElevationDial, RingLabelsKeepAGap) {
-  const wchar_t *const *tables[] = {aStringAr, aStringEn, aStringFr, aStringSp};
-  const struct {
-    int w, h;
-    bool all;
-  } views[] = {{300, 280, false}, {560, 440, true}};
-  for (int language = 0; language < 4; language++)
-    for (const auto &v : views) {
-      SCOPED_TRACE(testing::Message() << "language " << language + 1 << ", " << v.w << " x " << v.h);
-      std::vector<kvDialLabelSize> sizes;
-      for (int theta = 0; theta < 360; theta += 15) {
-        const int word = kvDialLabelText(theta);
-        const int glyphs = word ? (int)std::wcslen(tables[language][word]) : (int)std::to_string(theta).size() + 1;
-        sizes.push_back({7 * glyphs, 13});
-      }
-      const int R = kvDialRadius(v.w - 40, v.h, sizes), cx = v.w / 2, cy = v.h / 2;
-      ASSERT_GT(R, 35);
-      const std::vector<bool> shown = kvDialLabelsShown(cx, cy, R - 20, sizes);
-      ASSERT_EQ(shown.size(), 24u);
-      for (int k : {0, 6, 12, 18}) EXPECT_TRUE(shown[k]) << "word at " << 15 * k;
-      if (v.all) EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 24);
-      std::vector<kvLabelBox> boxes(24);
-      for (int k = 0; k < 24; k++) {
-        const kvDialCorner p = kvDialLabelCorner(15 * k, cx, cy, R - 20, sizes[k].width, sizes[k].height);
-        boxes[k] = {p.x, p.y, p.x + sizes[k].width, p.y + sizes[k].height};
-      }
-      for (int i = 0; i < 24; i++)
-        for (int j = i + 1; j < 24; j++) {
-          if (!shown[i] || !shown[j]) continue;
-          const kvLabelBox &a = boxes[i], &b = boxes[j];
-          const int gap = std::max(std::max(a.x0 - b.x1, b.x0 - a.x1), std::max(a.y0 - b.y1, b.y0 - a.y1));
-          EXPECT_GE(gap, kvDialLabelGap) << "labels at " << 15 * i << " and " << 15 * j << " degrees";
-        }
+  forEachPaneDial([](const PaneDial &dial) {
+    const std::vector<kvDialLabelSize> &sizes = dial.sizes;
+    const int R = dial.R, cx = dial.cx, cy = dial.cy;
+    const bool all = dial.w > 300;
+    const std::vector<bool> shown = kvDialLabelsShown(cx, cy, R - 20, sizes);
+    ASSERT_EQ(shown.size(), 24u);
+    for (int k : {0, 6, 12, 18}) EXPECT_TRUE(shown[k]) << "word at " << 15 * k;
+    if (all) EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 24);
+    std::vector<kvLabelBox> boxes(24);
+    for (int k = 0; k < 24; k++) {
+      const kvDialCorner p = kvDialLabelCorner(15 * k, cx, cy, R - 20, sizes[k].width, sizes[k].height);
+      boxes[k] = {p.x, p.y, p.x + sizes[k].width, p.y + sizes[k].height};
     }
+    for (int i = 0; i < 24; i++)
+      for (int j = i + 1; j < 24; j++) {
+        if (!shown[i] || !shown[j]) continue;
+        const kvLabelBox &a = boxes[i], &b = boxes[j];
+        const int gap = std::max(std::max(a.x0 - b.x1, b.x0 - a.x1), std::max(a.y0 - b.y1, b.y0 - a.y1));
+        EXPECT_GE(gap, kvDialLabelGap) << "labels at " << 15 * i << " and " << 15 * j << " degrees";
+      }
+  });
 }
 
 TEST(ElevationLevels, MarkersAndRulersInZ) {
@@ -374,4 +395,102 @@ TEST(ElevationDial, SunLabelsKeepApart) {
       }
     }
   }
+}
+
+// The dial of the elevation pane of a 1024 x 700 window (300 x 280) and of a
+// 1600 x 1000 one (560 x 440) in each language, built as the canvas builds it
+// (texts 7 pixels a character by 13), with a floor's level line through its
+// centre and another lower down, and the winter suns high on its right: the
+// bearings, the months' labels and the altitude figures are written where
+// they cross no drawn point of the rings, their ticks, the altitude scale or
+// a level line, and meet no other text. In the large dial the bearings stood
+// on the level line through the centre and a figure on the lower one; in the
+// small one "<0.00°>", "<180.00°>", the months' labels and the lowest figure
+// lay across the rings.
+TEST(ElevationDial, TextsCrossNoLineOrText) {
+  constexpr int glyph = 7, height = 13;
+  forEachPaneDial([&](const PaneDial &dial) {
+    const std::vector<kvDialLabelSize> &sizes = dial.sizes;
+    const int R = dial.R, cx = dial.cx, cy = dial.cy;
+    const double r0 = R - 35, r1 = R - 30, r2 = R - 25;
+    // Every drawn point of the dial's lines and of the level lines.
+    std::vector<std::pair<double, double>> drawn;
+    for (int i = 0; i < 720; i++) {
+      const double a = kwRadians(i / 2.0);
+      for (double r : {r0, r1}) drawn.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    for (int i = 0; i < 72; i++) {
+      const double a = kwRadians(5.0 * i), reach = i % 3 == 0 ? r2 : r1;
+      for (double r = r0; r <= reach; r += 0.5) drawn.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    for (double t = 0; t <= r0; t += 0.5) drawn.push_back({(double)cx, cy - t});
+    for (int j = 0; j <= 8; j++)
+      for (double x = cx - 5; x <= cx + 5; x += 0.5) drawn.push_back({x, double(cy - (int)(j * r0 / 9))});
+    const int levels[] = {cy, cy - (int)r0 / 2};
+    for (int row : levels)
+      for (double x = 11; x <= dial.w - 19; x += 0.5) drawn.push_back({x, (double)row});
+    // The labels round the dial.
+    std::vector<kvLabelBox> texts;
+    const std::vector<bool> written = kvDialLabelsShown(cx, cy, R - 20, sizes);
+    for (int k = 0; k < 24; k++) {
+      if (!written[k]) continue;
+      const kvDialCorner p = kvDialLabelCorner(15 * k, cx, cy, R - 20, sizes[k].width, sizes[k].height);
+      texts.push_back({p.x, p.y, p.x + sizes[k].width, p.y + height});
+    }
+    // What the canvas gives the placing: the texts, the altitude scale, the
+    // level lines.
+    const kvDialRing ring{cx, cy, r0, r2};
+    std::vector<kvLabelBox> levelBoxes;
+    for (int row : levels) levelBoxes.push_back({0, row - 1, dial.w, row + 2});
+    std::vector<kvLabelBox> taken = texts;
+    taken.push_back({cx - 5, cy - (int)r0, cx + 6, cy + 1});
+    taken.insert(taken.end(), levelBoxes.begin(), levelBoxes.end());
+    // The altitude figures but the centre's 90 (which hangs from the centre).
+    std::vector<std::pair<std::string, kvLabelBox>> placed;
+    const std::vector<kvLabelBox> figures =
+        kvAltitudeFigureBoxes(ring, std::vector<kvDialLabelSize>(9, {3 * glyph, height}), levelBoxes);
+    ASSERT_EQ(figures.size(), 9u);
+    for (int j = 0; j < 9; j++) {
+      if (figures[j].x1 == figures[j].x0) continue;
+      taken.push_back(figures[j]);
+      if (j > 0) placed.push_back({"figure " + std::to_string(90 - 10 * j), figures[j]});
+    }
+    const kvDialLabelSize bearings[3] = {{9 * glyph, height}, {8 * glyph, height}, {7 * glyph, height}};
+    const std::vector<kvSunLabel> spots = kvPlaceBearings(ring, bearings, taken);
+    ASSERT_EQ(spots.size(), 3u);
+    std::vector<kvSunMark> marks;
+    for (double alt : {62.0, 58.0, 50.0}) {
+      const double a = kwRadians(alt);
+      marks.push_back({cx + (int)(r0 * std::cos(a)), cy + (int)(r0 * std::sin(a)), 5 * glyph, height});
+    }
+    const std::vector<kvSunLabel> months = kvPlaceSunLabels(marks, taken, ring);
+    // The large dial has room for every text; the small one for "<90.00°>"
+    // and the first month at least.
+    const bool large = dial.w > 300;
+    for (int k = 0; k < 3; k++) {
+      if (large || k == 1) EXPECT_TRUE(spots[k].shown) << "bearing " << k + 1;
+      if (spots[k].shown)
+        placed.push_back({"bearing " + std::to_string(k + 1),
+                          {spots[k].x, spots[k].y, spots[k].x + bearings[k].width, spots[k].y + height}});
+    }
+    for (size_t k = 0; k < months.size(); k++) {
+      if (large || k == 0) EXPECT_TRUE(months[k].shown) << "month " << k;
+      if (months[k].shown)
+        placed.push_back({"month " + std::to_string(k),
+                          {months[k].x, months[k].y, months[k].x + marks[k].width, months[k].y + height}});
+    }
+    for (size_t i = 0; i < placed.size(); i++) {
+      const kvLabelBox &b = placed[i].second;
+      for (const auto &[x, y] : drawn)
+        if (x > b.x0 - 0.5 && x < b.x1 + 0.5 && y > b.y0 - 0.5 && y < b.y1 + 0.5) {
+          ADD_FAILURE() << placed[i].first << " crosses a line at (" << x << ", " << y << ")";
+          break;
+        }
+      for (const kvLabelBox &t : texts) EXPECT_FALSE(b.meets(t)) << placed[i].first << " over a label";
+      // Figures stand three quarters of their height apart: their boxes may meet.
+      for (size_t j = i + 1; j < placed.size(); j++)
+        if (placed[j].first.rfind("figure", 0) != 0)
+          EXPECT_FALSE(b.meets(placed[j].second)) << placed[i].first << " over " << placed[j].first;
+    }
+  });
 }

@@ -1,6 +1,7 @@
 // The elevation overlays' numbers (see elevation_overlays.h).
 #include "views/scene/elevation_overlays.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/vector.h"
@@ -116,18 +117,96 @@ int kvFirstClearSpot(const std::vector<kvDialCorner> &spots, int width, int heig
   return -1;
 }
 
-std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks, const std::vector<kvLabelBox> &keepClear) {
+bool kvDialRing::meets(const kvLabelBox &box) const {
+  if (!(outer > 0)) return false;
+  // The box's nearest and farthest points from the centre; the band's drawn
+  // pixels reach half a pixel past either radius.
+  const double nx = std::clamp(cx, box.x0, box.x1) - cx, ny = std::clamp(cy, box.y0, box.y1) - cy;
+  const double fx = std::max(std::abs(box.x0 - cx), std::abs(box.x1 - cx));
+  const double fy = std::max(std::abs(box.y0 - cy), std::abs(box.y1 - cy));
+  return std::hypot(nx, ny) < outer + 1 && std::hypot(fx, fy) > inner - 1;
+}
+
+namespace {
+
+// The first of `spots` whose box meets neither the ring nor a box of `taken`.
+int firstClearOfRing(const std::vector<kvDialCorner> &spots, int width, int height, const kvDialRing &ring,
+                     std::vector<kvLabelBox> &taken) {
+  std::vector<kvDialCorner> clear;
+  std::vector<int> index;
+  for (size_t i = 0; i < spots.size(); i++)
+    if (!ring.meets({spots[i].x, spots[i].y, spots[i].x + width, spots[i].y + height})) {
+      clear.push_back(spots[i]);
+      index.push_back((int)i);
+    }
+  const int spot = kvFirstClearSpot(clear, width, height, taken);
+  return spot < 0 ? -1 : index[spot];
+}
+
+}  // namespace
+
+std::vector<kvLabelBox> kvAltitudeFigureBoxes(const kvDialRing &ring, const std::vector<kvDialLabelSize> &sizes,
+                                              const std::vector<kvLabelBox> &lines) {
+  std::vector<kvLabelBox> boxes(9);
+  const std::vector<bool> shown = kvAltitudeFiguresShown(ring.inner, sizes.empty() ? 0 : sizes[0].height);
+  for (int j = 0; j < 9 && j < (int)sizes.size(); j++) {
+    if (!shown[j]) continue;
+    const int x = ring.cx + 10, y = ring.cy - (int)(j * ring.inner / 9);
+    const kvLabelBox box{x, y - sizes[j].height, x + sizes[j].width, y};
+    bool clear = j == 0 || !ring.meets(box);
+    for (const kvLabelBox &line : lines) clear = clear && (j == 0 || !box.meets(line));
+    if (clear) boxes[j] = box;
+  }
+  return boxes;
+}
+
+std::vector<kvSunLabel> kvPlaceBearings(const kvDialRing &ring, const kvDialLabelSize sizes[3],
+                                        std::vector<kvLabelBox> &taken) {
+  constexpr int gap = 3;
+  const int cx = ring.cx, cy = ring.cy;
+  std::vector<kvSunLabel> placed;
+  for (int k = 0; k < 3; k++) {
+    const int w = sizes[k].width, h = sizes[k].height;
+    std::vector<kvDialCorner> spots;
+    if (k == 1) {
+      for (int y : {cy + 15, cy + 15 + h + gap, cy + 15 + 2 * (h + gap)}) spots.push_back({cx - w / 2, y});
+    } else {
+      // Out from the centre, then as far out as keeps the text a gap within
+      // the ring at that height. Within the ring a side bearing keeps to its
+      // side of the centre, reaching past it no further than the altitude
+      // scale's ticks (5 pixels).
+      const int heights[] = {cy - h / 2, cy + gap, cy - h - gap, cy + h + 2 * gap};
+      for (int y : heights) spots.push_back({k == 0 ? cx + 50 : cx - w - 50, y});
+      for (int y : heights) {
+        const double dy = std::max(std::abs(y - cy), std::abs(y + h - cy)), r = ring.inner - gap;
+        if (dy >= r) continue;
+        const int reach = (int)std::sqrt(r * r - dy * dy);
+        if (reach + 5 >= w) spots.push_back({k == 0 ? cx + reach - w : cx - reach, y});
+      }
+    }
+    const int spot = firstClearOfRing(spots, w, h, ring, taken);
+    placed.push_back(spot < 0 ? kvSunLabel{} : kvSunLabel{spots[spot].x, spots[spot].y, true});
+  }
+  return placed;
+}
+
+std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks, const std::vector<kvLabelBox> &keepClear,
+                                         const kvDialRing &ring) {
   constexpr int markRadius = 4, gap = 2;
   std::vector<kvLabelBox> taken = keepClear;
   for (const kvSunMark &m : marks)
     taken.push_back({m.x - markRadius, m.y - markRadius, m.x + markRadius + 1, m.y + markRadius + 1});
   std::vector<kvSunLabel> labels;
   for (const kvSunMark &m : marks) {
-    const int left = m.x - m.width, right = m.x + markRadius + gap, h = m.height;
-    const std::vector<kvDialCorner> tries = {{left, m.y - 2 * h}, {right, m.y - 2 * h}, {left, m.y - 3 * h},
-                                             {right, m.y - 3 * h}, {left, m.y + h},      {right, m.y + h},
-                                             {left, m.y - 4 * h}, {right, m.y + 2 * h}};
-    const int spot = kvFirstClearSpot(tries, m.width, m.height, taken);
+    const int left = m.x - m.width, right = m.x + markRadius + gap, h = m.height, w = m.width;
+    // The markers stand on the right half of the ring: further left is
+    // further within it.
+    const int further = left - w - gap;
+    const std::vector<kvDialCorner> tries = {
+        {left, m.y - 2 * h},    {right, m.y - 2 * h},   {left, m.y - 3 * h}, {right, m.y - 3 * h},
+        {further, m.y - 2 * h}, {further, m.y - 3 * h}, {left, m.y + h},     {right, m.y + h},
+        {left, m.y - 4 * h},    {right, m.y + 2 * h},   {further, m.y + h}};
+    const int spot = firstClearOfRing(tries, m.width, m.height, ring, taken);
     labels.push_back(spot < 0 ? kvSunLabel{} : kvSunLabel{tries[spot].x, tries[spot].y, true});
   }
   return labels;

@@ -76,6 +76,15 @@ struct kvLabelBox {
 // taken, when none is clear.
 int kvFirstClearSpot(const std::vector<kvDialCorner> &spots, int width, int height, std::vector<kvLabelBox> &taken);
 
+// The band of the dial's two rings and their ticks round (cx, cy), from
+// radius `inner` to `outer` (window pixels): a text whose box meets it is
+// written across them. A band of outer radius 0 meets nothing.
+struct kvDialRing {
+  int cx = 0, cy = 0;
+  double inner = 0, outer = 0;
+  bool meets(const kvLabelBox &box) const;
+};
+
 // A month's sun marker on the dial, its centre (x, y), and the size of its
 // label ("21/11").
 struct kvSunMark {
@@ -88,14 +97,40 @@ struct kvSunMark {
 // y - 2 height), left of and beside its marker; where that would cover a
 // label placed before it or a marker (months whose suns stand at nearly the
 // same height) or a text of `keepClear` (the dial's bearings and altitude
-// figures), it tries the other side of its marker, then either side one and
-// two label heights further out, and is left out when none is clear.
+// figures), it tries the other side of its marker, then either side one
+// label height lower, then a label's width further left at those two heights
+// (further within the ring, the markers standing on its right half), then
+// above its marker, then a label height further below or above, then further
+// left above it; a spot across `ring` is not taken either. It is left out
+// when none is clear.
 struct kvSunLabel {
   int x = 0, y = 0;
   bool shown = false;
 };
 std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks,
-                                         const std::vector<kvLabelBox> &keepClear = {});
+                                         const std::vector<kvLabelBox> &keepClear = {}, const kvDialRing &ring = {});
+
+// The boxes of the altitude figures written (`sizes` of 90 down to 10; a box
+// of no width for a figure left out): those kvAltitudeFiguresShown writes,
+// each 10 pixels right of the scale hanging from its tick, one every ninth
+// of the ring's inner radius down from its centre; but for the centre's 90,
+// a figure whose box meets the ring or a box of `lines` (the level lines
+// drawn across the dial) is left out too.
+std::vector<kvLabelBox> kvAltitudeFigureBoxes(const kvDialRing &ring, const std::vector<kvDialLabelSize> &sizes,
+                                              const std::vector<kvLabelBox> &lines);
+
+// Where the dial's three bearings are written (`sizes` of b1, b2, b3): b1
+// right of the centre, b2 above it, b3 left of it, each at the first of its
+// spots whose box meets neither `ring` nor a box of `taken` (the dial's
+// other texts and drawn lines, the level lines), which then takes it. A
+// side bearing goes first 50 pixels out from the centre, level with it, then
+// just above or just below that height, then a line higher, then the same
+// within the inner ring, as far out as it keeps a gap from it, on its side
+// of the centre (where it fits; 5 pixels past the centre at most); b2 goes
+// first 15 pixels above the centre, then one or two lines higher. A bearing
+// with no clear spot is left out (`shown` false).
+std::vector<kvSunLabel> kvPlaceBearings(const kvDialRing &ring, const kvDialLabelSize sizes[3],
+                                        std::vector<kvLabelBox> &taken);
 
 // The window y of the level marker of a floor at `level`: the level in z grid
 // steps of `gridStep` model units, `stepPixels` pixels each, above the
