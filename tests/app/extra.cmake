@@ -399,3 +399,13 @@ if(KV_XVFB_RUN)
   add_test(NAME app_file_filters COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_file_filter_tests>)
   set_tests_properties(app_file_filters PROPERTIES TIMEOUT 120 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# Neutral tags and names read left to right in the Arabic grids and browser.
+kv_app_test_program(velor_app_left_to_right_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_left_to_right_tags.cpp)
+target_compile_definitions(velor_app_left_to_right_tests PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(KV_XVFB_RUN)
+  add_test(NAME app_left_to_right_tags
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_left_to_right_tests>)
+  set_tests_properties(app_left_to_right_tags PROPERTIES
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
