@@ -20,6 +20,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
+#include "app/gtk_calls.h"
 #include "geometry/face.h"
 #include "geometry/face_index.h"
 #include "geometry/list.h"
@@ -46,6 +47,9 @@ std::vector<unsigned char> maskPixels;  // RGB of the last diagram
 int maskWidth = 0, maskHeight = 0;
 int renderCount = 0;
 std::wstring maskTitle;  // the title of the last diagram
+
+// The readable size of the diagram (see kvMaskDrawingSize).
+const int kMaskReadableWidth = 560, kMaskReadableHeight = 420;
 
 const int aiMonthColour[12] = {154, 214, 93, 44, 53, 204, 133, 14, 164, 175, 54, 5};
 
@@ -184,7 +188,7 @@ void kvDrawSunDiagramWith(kvChartPainter &painter, int width, int height, bool p
   bMaskPolar = saved;
 }
 
-wxBEGIN_EVENT_TABLE(kvMaskPage, wxPanel)
+wxBEGIN_EVENT_TABLE(kvMaskPage, wxScrolled<wxPanel>)
   EVT_PAINT(kvMaskPage::OnPaint)
   EVT_MOUSE_EVENTS(kvMaskPage::OnMouse)
   EVT_SIZE(kvMaskPage::OnSize)
@@ -193,9 +197,16 @@ wxBEGIN_EVENT_TABLE(kvMaskPage, wxPanel)
 wxEND_EVENT_TABLE()
 
 kvMaskPage::kvMaskPage(wxWindow *parent, int id)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, "panel"),
+    : wxScrolled<wxPanel>(parent, id, wxDefaultPosition, wxDefaultSize,
+                          wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE | wxVSCROLL | wxHSCROLL, "panel"),
       poll(this) {
   SetBackgroundColour(*wxWHITE);
+  SetScrollRate(10, 10);
+  ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_DEFAULT);
+  // A diagram larger than the page shows scroll bars the user sees: GTK's
+  // overlay scrolling would show them only under a moving pointer.
+  if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
+    overlay(GetHandle(), 0);
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
 
@@ -209,13 +220,25 @@ bool kvMaskPage::Show(bool show) {
   // The sun paths and scales are drawn before the page appears, so that it
   // paints at once; the mask follows when its thread is done.
   if (show) Redraw();
-  return wxPanel::Show(show);
+  return wxScrolled<wxPanel>::Show(show);
 }
 
-void kvMaskPage::OnSize(wxSizeEvent &) {
-  // A sash drag sends many size events: mark the diagram stale and redraw it
-  // once, when the page is idle. A hidden page is redrawn when it is shown.
+wxSize kvMaskDrawingSize(const wxSize &client) {
+  // Below this the months' legend has no place inside the plot clear of the
+  // paths in every language.
+  const wxSize readable(kMaskReadableWidth, kMaskReadableHeight);
+  return wxSize(std::max(client.x, readable.x), std::max(client.y, readable.y));
+}
+
+wxSize kvMaskPage::DrawingSize() const { return kvMaskDrawingSize(GetClientSize()); }
+
+void kvMaskPage::OnSize(wxSizeEvent &event) {
+  // The scrolled size follows the page at once; a sash drag sends many size
+  // events: mark the diagram stale and redraw it once, when the page is
+  // idle. A hidden page is redrawn when it is shown.
+  if (GetVirtualSize() != DrawingSize()) SetVirtualSize(DrawingSize());
   if (IsShown()) stale = true;
+  event.Skip();
 }
 
 void kvMaskPage::OnIdle(wxIdleEvent &) {
@@ -227,7 +250,8 @@ void kvMaskPage::Redraw() {
   // Whatever an earlier redraw started is out of date now.
   poll.Stop();
   job.reset();
-  const wxSize size = GetClientSize();
+  const wxSize size = DrawingSize();
+  if (GetVirtualSize() != size) SetVirtualSize(size);
   const int w = std::max(size.x, 1), h = std::max(size.y, 1);
   auto next = std::make_unique<kvMaskJob>(w, h, bMaskPolar);
   const bool room = bMaskPolar ? polarRadius(w, h) > 0 : sunPlotUsable(w, h);
@@ -335,6 +359,7 @@ void kvMaskPage::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
   dc.Clear();
   if (maskPixels.empty()) return;
+  DoPrepareDC(dc);
   dc.DrawBitmap(wxBitmap(kvMaskImage()), 0, 0, false);
 }
 
@@ -344,8 +369,11 @@ void kvMaskPage::OnMouse(wxMouseEvent &event) {
     Redraw();
     return;
   }
-  const wxSize size = GetClientSize();
-  const int w = size.x, h = size.y, x = event.GetX(), y = event.GetY();
+  // The pointer in the diagram's pixels (the page may be scrolled), the
+  // diagram at the size it was drawn.
+  const wxSize size = DrawingSize();
+  const wxPoint at = CalcUnscrolledPosition(event.GetPosition());
+  const int w = size.x, h = size.y, x = at.x, y = at.y;
   double azimuth = 0, altitude = 0;
   bool inside = false;
   if (bMaskPolar) {

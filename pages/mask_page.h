@@ -1,9 +1,11 @@
 // The sun-mask page: the sun-path and shading-mask diagram of the site in its
 // cylindrical or polar form, rendered off screen into kept pixels and painted
-// from them.
+// from them. A page smaller than the diagram's readable size draws the
+// diagram at that size and scrolls over it.
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/timer.h>
 
 #include <cstdint>
@@ -16,7 +18,7 @@ class kvChartPainter;
 class SunMask;
 struct kvMaskJob;
 
-class kvMaskPage : public wxPanel {
+class kvMaskPage : public wxScrolled<wxPanel> {
  public:
   kvMaskPage(wxWindow *parent, int id);
   ~kvMaskPage() override;
@@ -30,6 +32,8 @@ class kvMaskPage : public wxPanel {
   // refresh of the views for a model change calls it while the page is shown.
   void Redraw();
   bool Computing() const { return job != nullptr; }
+  // The size the diagram is drawn at for the page's present client size.
+  wxSize DrawingSize() const;
   // The document was replaced (or merged into): a mask still being computed
   // is of the model before and is thrown away; a shown page draws the
   // document now, a hidden one when it is shown. The views' refresh after
@@ -53,6 +57,11 @@ class kvMaskPage : public wxPanel {
   wxDECLARE_EVENT_TABLE();
 };
 
+// The size the diagram is drawn at on a page of the client size given: the
+// page's own, or larger where the page is smaller than the readable size at
+// which the months' legend finds room clear of the sun paths (the page then
+// scrolls).
+wxSize kvMaskDrawingSize(const wxSize &client);
 // The kept pixels of the last diagram (RGB, rows from the top) as an image;
 // an invalid image before the first redraw.
 wxImage kvMaskImage();

@@ -275,13 +275,34 @@ std::wstring kvSunChartTitle(const kvSunChartInput &in) {
 namespace {
 
 // The labels of the azimuth scale under the plot, centred under their grid
-// lines. The compass points come first and are never left out: one that
-// would cover another text moves a little aside, one line down or turned
-// upwards along its line inside the plot. The
-// numbers take the room that is left and are left out where there is none.
+// lines and three spaces clear of the texts beside them, well more than the
+// gap between the words of a name (near two spaces between Arabic words), so
+// that neighbouring compass names do not read as one ("West North-West"). The compass points
+// come first and are never left out: one that would come too near another
+// text moves a little aside, one line down or turned upwards along its line
+// inside the plot. The numbers take the room that is left and are left out
+// where there is none.
 void drawAzimuthLabels(kvChartTextPlacer &placer, kvChartPainter &painter, int w, int h,
                        const std::vector<Marker> &markers) {
   const kvChartRect page{0, 0, w, h};
+  // A space as wide as the widest of the Latin and the Arabic letters' (the
+  // Arabic names are drawn in a font of their own); alef joins no letter
+  // after it, so the pair measures the space alone.
+  int space = 0;
+  for (const wchar_t *pair : {L"n", L"\u0627"}) {
+    int spaced = 0, joined = 0, lineHeight = 0;
+    painter.TextSize(std::wstring(pair) + L" " + pair, &spaced, &lineHeight);
+    painter.TextSize(std::wstring(pair) + pair, &joined, &lineHeight);
+    space = std::max(space, spaced - joined);
+  }
+  const int gap = std::max(3, 3 * space);
+  auto drawApart = [&](const std::wstring &label, int x, int y) {
+    const kvTextBox box = placer.Measure(label, x, y, 0);
+    if (!box.inside(page) || !placer.Free({box.left - gap, box.top - 1, box.right + gap, box.bottom + 1}))
+      return false;
+    placer.Draw(label, x, y, 0);
+    return true;
+  };
   for (bool compass : {true, false})
     for (int j = 15; j < 360; j += 15) {
       if ((j % 45 == 0) != compass) continue;
@@ -293,7 +314,7 @@ void drawAzimuthLabels(kvChartTextPlacer &placer, kvChartPainter &painter, int w
       for (int row : {0, 1})
         for (int shift : {0, -tw / 4, tw / 4, -tw / 2, tw / 2}) {
           if (drawn || (!compass && shift)) continue;
-          drawn = placer.DrawIfFree(label, x + shift, h - 30 + row * th, 0, page);
+          drawn = drawApart(label, x + shift, h - 30 + row * th);
         }
       // Where no place under the frame is free, the compass point stands
       // turned along its line, reading upwards, as low in the plot as the

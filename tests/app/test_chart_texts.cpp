@@ -252,7 +252,7 @@ class SunPathPainter : public MeasuringPainter {
 // No text of the sun-mask diagram touches a sun path's marker (drawn with a
 // 2-pixel pen, so it reaches a pixel past its radius): the month labels
 // ("21/1", the equinoxes and solstices by name), the hours and the scales'
-// labels, in both forms, at the page's size, in every language. The legend's
+// labels, in both forms, at the size the page draws it, in every language. The legend's
 // entries stand in their own white box over the paths; in the cylindrical
 // form the paths are clipped to the plot, so only the texts within it count.
 // A label with no clear place is left out, but on a page of some size most
@@ -263,7 +263,11 @@ class SunPathPainter : public MeasuringPainter {
 TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
   kvRunCommand(1075);
   pump(200);
-  const wxSize size = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage)->GetClientSize();
+  // The size the page draws the diagram at (the page scrolls where it is
+  // smaller).
+  auto *page = dynamic_cast<kvMaskPage *>(desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage));
+  ASSERT_NE(page, nullptr);
+  const wxSize size = page->DrawingSize();
   ASSERT_GT(size.x, 200);
   ASSERT_GT(size.y, 200);
   const int language = vlDefaultLanguage;

@@ -1,7 +1,8 @@
 // The sun-mask page in the running application: its command shows the page
 // with the sun paths at once and the model's mask when the computation that
-// follows has run, at the page's size; a click switches the form, the
-// exported picture has the page's size, and a wall drawn in the plan masks the
+// follows has run, at the page's size (larger where the page is smaller than its
+// readable size: the page scrolls); a click switches the form, the
+// exported picture has the diagram's size, and a wall drawn in the plan masks the
 // sky in the diagram at once.
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -44,7 +45,9 @@
 
 using namespace apptest;
 
-static wxWindow *maskPage() { return desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage); }
+static kvMaskPage *maskPage() {
+  return dynamic_cast<kvMaskPage *>(desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage));
+}
 
 static bool dark(const wxImage &image, int x, int y) {
   return image.GetRed(x, y) < 100 && image.GetGreen(x, y) < 100 && image.GetBlue(x, y) < 100;
@@ -54,8 +57,11 @@ TEST(MaskPage, ShowsSwitchesFormsAndExportsAtThePageSize) {
   ASSERT_NE(desk()->GetAnalysisHost(), nullptr);
   kvRunCommand(1075);
   pump(200);
+  ASSERT_NE(maskPage(), nullptr);
   ASSERT_TRUE(maskPage()->IsShown());
-  const wxSize size = maskPage()->GetClientSize();
+  // The diagram's size: the page's, or its readable size where the page is
+  // smaller (the page scrolls over it).
+  const wxSize size = maskPage()->DrawingSize();
   ASSERT_GT(size.x, 200);
   ASSERT_GT(size.y, 200);
   wxImage cylindrical = kvMaskImage().Copy();
@@ -86,10 +92,10 @@ TEST(MaskPage, ShowsSwitchesFormsAndExportsAtThePageSize) {
   for (int step = 1; step <= 5; step++) host->SetSize(hostSize - wxSize(4 * step, 2 * step));
   pump(300);
   EXPECT_EQ(kvMaskRenderCount(), before + 1);
-  EXPECT_EQ(kvMaskImage().GetSize(), maskPage()->GetClientSize());
+  EXPECT_EQ(kvMaskImage().GetSize(), maskPage()->DrawingSize());
   host->SetSize(hostSize);
   pump(300);
-  const wxSize exported = maskPage()->GetClientSize();
+  const wxSize exported = maskPage()->DrawingSize();
 
   const wxString path = wxFileName::CreateTempFileName("mask") + ".png";
   ASSERT_TRUE(kvSaveViewPng(8, path));
@@ -122,7 +128,7 @@ static wxPoint inPlan(double x, double y) {
 static kvMaskPage *cylindricalPage() {
   kvRunCommand(1075);
   pump(200);
-  kvMaskPage *page = dynamic_cast<kvMaskPage *>(maskPage());
+  kvMaskPage *page = maskPage();
   if (page && kvMaskPolar()) mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);
   pump(100);
   return page;
@@ -134,23 +140,37 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   kvRefreshViews(0x100, 1);
   pump(200);
   ASSERT_FALSE(kvMaskPolar());
-  const wxSize size = page->GetClientSize();
+  const wxSize size = page->DrawingSize();
   // The cylindrical mapping is kept in the document: azimuth 90 and altitude
   // 45 land where the formulas say, and the pointer there reads them back.
   Vector v{90, 45, 0, 1};
   kwTransformVector(&v, &vlVelor->viewTransforms[vlSunPathTransform][0]);
   EXPECT_NEAR(v.x, 30 + 90.0 * (size.x - 60) / 360, 1e-9);
   EXPECT_NEAR(v.y, (size.y - 30) - 45.0 * (size.y - 60) / 90, 1e-9);
-  mouse(page, wxEVT_MOTION, static_cast<int>(v.x), static_cast<int>(v.y), false);
+  // The pointer at the window point, the read-out within the pixel it
+  // stands on of azimuth 90 and altitude 45.
+  const auto readsNinetyAndFortyFive = [&](wxPoint at) {
+    mouse(page, wxEVT_MOTION, at.x, at.y, false);
+    pump(50);
+    ASSERT_NE(page->GetToolTip(), nullptr);
+    const wxString tip = page->GetToolTip()->GetTip();
+    double azimuth = 0, altitude = 0;
+    ASSERT_TRUE(tip.AfterFirst(':').Trim(false).BeforeFirst(' ').ToCDouble(&azimuth)) << tip;
+    ASSERT_TRUE(tip.AfterLast(':').Trim(false).BeforeFirst(' ').ToCDouble(&altitude)) << tip;
+    EXPECT_NEAR(azimuth, 90, 360.0 / (size.x - 60) + 0.01) << tip;
+    EXPECT_NEAR(altitude, 45, 90.0 / (size.y - 60) + 0.01) << tip;
+  };
+  const wxPoint point(static_cast<int>(v.x), static_cast<int>(v.y));
+  readsNinetyAndFortyFive(point);
+  // Scrolled sideways (the page on this screen is narrower than the
+  // diagram), the pointer over the same point of the diagram reads the same.
+  page->Scroll(10, 0);
   pump(50);
-  ASSERT_NE(page->GetToolTip(), nullptr);
-  const wxString tip = page->GetToolTip()->GetTip();
-  double azimuth = 0, altitude = 0;
-  ASSERT_TRUE(tip.AfterFirst(':').Trim(false).BeforeFirst(' ').ToCDouble(&azimuth)) << tip;
-  ASSERT_TRUE(tip.AfterLast(':').Trim(false).BeforeFirst(' ').ToCDouble(&altitude)) << tip;
-  // Within the pixel the pointer stands on.
-  EXPECT_NEAR(azimuth, 90, 360.0 / (size.x - 60) + 0.01) << tip;
-  EXPECT_NEAR(altitude, 45, 90.0 / (size.y - 60) + 0.01) << tip;
+  const wxPoint shifted = page->CalcScrolledPosition(point);
+  ASSERT_LT(shifted.x, point.x) << "the page does not scroll";
+  readsNinetyAndFortyFive(shifted);
+  page->Scroll(0, 0);
+  pump(50);
 
   // The present sun stands where the site's computation put it, drawn in
   // December's grey (153): its right ray runs from X + 5 to X + 10.
@@ -230,7 +250,7 @@ TEST(MaskPage, AWallDrawnWithThePageShownMasksTheSky) {
   // degrees up) and off the grid lines (every 15 degrees of azimuth, 5 of
   // altitude): the share of them drawn in the mask's grey. A sun path may
   // cross a few of them.
-  const wxSize size = page->GetClientSize();
+  const wxSize size = page->DrawingSize();
   auto maskedNorth = [&](const wxImage &image) {
     int masked = 0, points = 0;
     for (double azimuth : {3, 7, 11, 349, 353, 357})
@@ -315,7 +335,7 @@ TEST(MaskPage, TheCommandShowsThePathsFirstAndTheMaskAfter) {
 
   // The share of the sky below the ring's top (it rises 36 degrees) drawn in
   // the mask's grey; the sun paths, their labels and the grid cover part of it.
-  const wxSize size = page->GetClientSize();
+  const wxSize size = page->DrawingSize();
   auto maskGrey = [](const wxImage &image, int x, int y) {
     return image.GetRed(x, y) == 175 && image.GetGreen(x, y) == 175 && image.GetBlue(x, y) == 175;
   };

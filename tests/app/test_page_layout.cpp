@@ -283,68 +283,103 @@ struct OffScreen {
   wxMemoryDC dc;
 };
 
+// The cylindrical sun-path diagram of the mask page as the page draws it, in
+// the four languages at both window sizes.
+struct ShownMask {
+  wxSize drawing;  // the size the page draws the diagram at
+  std::string where;
+};
+
+ShownMask shownMask(int language, const wxSize &window) {
+  const wxSize client = shownPage(language, window, 1075, kvAnalysisCanvas::maskPage);
+  auto *page = dynamic_cast<kvMaskPage *>(desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage));
+  const wxSize drawing = page ? page->DrawingSize() : client;
+  return {drawing, std::string(kLanguageNames[language]) + ", window " + std::to_string(window.x) + " x " +
+                       std::to_string(window.y) + ", diagram " + std::to_string(drawing.x) + " x " +
+                       std::to_string(drawing.y)};
+}
+
 }  // namespace
 
-// The cylindrical sun-path diagram of the mask page, at the page's size in
-// the four languages: a row of the months' legend (its stroke and text) lies
-// over a path's markers only when no place across the plot was clear of
-// the markers and of the texts written before it.
-TEST_F(GridPages, LegendRowsCrossPathsOnlyWithoutAClearPlace) {
+// Every row of the months' legend is written where its text crosses no sun
+// path's marker, and the page, where it is smaller than the diagram, scrolls
+// over all of it: scrolled to its end, the last pixels of the diagram are in
+// view, and the kept picture is the diagram at that size.
+TEST_F(GridPages, LegendRowsCrossNoPathAndThePageScrollsOverThePlot) {
   for (const wxSize &window : kWindowSizes)
     for (int language : {1, 2, 3, 4}) {
-      const wxSize size = shownPage(language, window, 1075, kvAnalysisCanvas::maskPage);
-      OffScreen off(size);
+      const ShownMask shown = shownMask(language, window);
+      wxWindow *page = desk()->GetAnalysisHost()->GetPage(kvAnalysisCanvas::maskPage);
+      auto *scrolled = dynamic_cast<wxScrolled<wxPanel> *>(page);
+      ASSERT_NE(scrolled, nullptr);
+      scrolled->Scroll(100000, 100000);
+      pump(100);
+      int rateX = 0, rateY = 0;
+      scrolled->GetScrollPixelsPerUnit(&rateX, &rateY);
+      const wxPoint start = scrolled->GetViewStart();
+      const wxSize client = page->GetClientSize();
+      EXPECT_GE(start.x * rateX + client.x, shown.drawing.x) << shown.where;
+      EXPECT_GE(start.y * rateY + client.y, shown.drawing.y) << shown.where;
+      EXPECT_EQ(kvMaskImage().GetSize(), shown.drawing) << shown.where;
+      scrolled->Scroll(0, 0);
+
+      OffScreen off(shown.drawing);
       SunRecorder painter(off.dc);
-      kvDrawSunDiagramWith(painter, size.x, size.y, false);
-      // The pixels each path marker's outline comes within a pixel of, summed
-      // over rectangles from the top-left corner.
-      const int W = size.x, H = size.y;
-      std::vector<int> sums(size_t(W + 1) * size_t(H + 1), 0);
-      {
-        std::vector<char> hit(size_t(W) * size_t(H), 0);
-        for (const auto &m : painter.discs)
-          if (m.r <= 4)
-            for (int y = std::max(0, m.y - m.r - 2); y <= std::min(H - 1, m.y + m.r + 2); y++)
-              for (int x = std::max(0, m.x - m.r - 2); x <= std::min(W - 1, m.x + m.r + 2); x++)
-                hit[size_t(y) * W + x] = 1;
-        for (int y = 0; y < H; y++)
-          for (int x = 0; x < W; x++)
-            sums[size_t(y + 1) * (W + 1) + x + 1] = hit[size_t(y) * W + x] + sums[size_t(y + 1) * (W + 1) + x] +
-                                                     sums[size_t(y) * (W + 1) + x + 1] - sums[size_t(y) * (W + 1) + x];
-      }
-      const auto nearMarker = [&](int left, int top, int right, int bottom) {
-        left = std::max(left, 0), top = std::max(top, 0), right = std::min(right, W - 1), bottom = std::min(bottom, H - 1);
-        if (left > right || top > bottom) return false;
-        const auto at = [&](int x, int y) { return sums[size_t(y) * (W + 1) + x]; };
-        return at(right + 1, bottom + 1) - at(left, bottom + 1) - at(right + 1, top) + at(left, top) > 0;
-      };
-      // The legend's rows are the texts "21 ..." written one after another;
-      // the texts before them are the ones they had to keep clear of.
+      kvDrawSunDiagramWith(painter, shown.drawing.x, shown.drawing.y, false);
+      // The legend's rows are the texts "21 ..." written one after another.
       size_t firstRow = 0;
       while (firstRow < painter.texts.size() && painter.texts[firstRow].text.compare(0, 3, L"21 ") != 0) firstRow++;
-      ASSERT_LE(firstRow + 12, painter.texts.size());
+      ASSERT_LE(firstRow + 12, painter.texts.size()) << shown.where;
       for (size_t n = firstRow; n < firstRow + 12; n++) {
         const auto &t = painter.texts[n];
-        if (!nearMarker(t.left, t.top, t.right, t.bottom)) continue;
-        // The row with its stroke, 20 pixels before the text.
-        const int wide = t.right - t.left + 20, high = t.bottom - t.top;
-        bool clearPlace = false;
-        for (int y = 32; !clearPlace && y + high <= H - 32; y++)
-          for (int x = 32; !clearPlace && x + wide <= W - 32; x++) {
-            if (nearMarker(x, y, x + wide, y + high)) continue;
-            bool free = true;
-            for (size_t k = 0; free && k < firstRow + 12; k++) {
-              if (k == n) continue;
-              // Another row's stroke may stand on either side of its text.
-              const auto &o = painter.texts[k];
-              const int oLeft = k >= firstRow ? o.left - 20 : o.left, oRight = k >= firstRow ? o.right + 20 : o.right;
-              free = !(x - 3 < oRight && oLeft < x + wide + 3 && y - 1 < o.bottom && o.top < y + high + 1);
-            }
-            clearPlace = free;
-          }
-        EXPECT_FALSE(clearPlace) << utf8(t.text) << " crosses a path at " << t.left << "," << t.top << " ("
-                                 << kLanguageNames[language] << ", " << W << " x " << H << ")";
+        for (const auto &m : painter.discs) {
+          // A path's marker with its 2-pixel outline, and a pixel around it.
+          if (m.r > 4) continue;
+          const int reach = m.r + 2;
+          const bool crosses = m.x + reach >= t.left && m.x - reach <= t.right && m.y + reach >= t.top &&
+                               m.y - reach <= t.bottom;
+          if (!crosses) continue;
+          ADD_FAILURE() << utf8(t.text) << " at " << t.left << "," << t.top << " crosses the marker at " << m.x
+                        << "," << m.y << " (" << shown.where << ")";
+          break;
+        }
       }
+    }
+}
+
+// The labels under the plot (compass points, figures, the scale's title)
+// stand further apart than the words inside a name (the Arabic names' word
+// gap is near two spaces wide): at least three spaces, so that neighbouring
+// names do not read as one ("West North-West").
+TEST_F(GridPages, AzimuthLabelsStandClearlyApart) {
+  for (const wxSize &window : kWindowSizes)
+    for (int language : {1, 2, 3, 4}) {
+      const ShownMask shown = shownMask(language, window);
+      OffScreen off(shown.drawing);
+      SunRecorder painter(off.dc);
+      // Three times the widest space of the Latin and the Arabic letters.
+      int gap = 0;
+      for (const wchar_t *pair : {L"n", L"\u0627"}) {
+        int spaced = 0, joined = 0, th = 0;
+        painter.TextSize(std::wstring(pair) + L" " + pair, &spaced, &th);
+        painter.TextSize(std::wstring(pair) + pair, &joined, &th);
+        gap = std::max(gap, 3 * (spaced - joined));
+      }
+      ASSERT_GT(gap, 0);
+      kvDrawSunDiagramWith(painter, shown.drawing.x, shown.drawing.y, false);
+      std::vector<SunRecorder::Box> under;
+      for (const auto &t : painter.texts)
+        if (t.top >= shown.drawing.y - 30) under.push_back(t);
+      // The scale's title and at least a few labels beside it.
+      ASSERT_GE(under.size(), 4u) << shown.where;
+      for (size_t i = 0; i < under.size(); i++)
+        for (size_t k = i + 1; k < under.size(); k++) {
+          const auto &a = under[i], &b = under[k];
+          if (a.bottom < b.top || b.bottom < a.top) continue;  // on different lines
+          const int apart = std::max(b.left - a.right, a.left - b.right);
+          EXPECT_GE(apart, gap) << "\"" << utf8(a.text) << "\" and \"" << utf8(b.text) << "\" stand " << apart
+                                << " pixels apart (" << shown.where << ")";
+        }
     }
 }
 
