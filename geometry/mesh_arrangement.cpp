@@ -1933,9 +1933,15 @@ void mergeEdgesAtOnePoint(std::vector<std::pair<uint32_t, uint32_t>>& edges, con
 // exactly the two faces' far corners, every edge stays used once each way
 // and the point is one fan; where more are (the fans meet along another
 // edge too), the surface's edge uses are paired and its fans parted again,
-// as after the assembly, and edges of no length that this leaves are
-// collapsed the same way, up to `rounds` times in all. Nothing moves (but for
-// a slit, as there). False where an edge use is then left without a partner.
+// as after the assembly. Several copies of one point joined by such edges
+// (a chain or a ring of them) become the lowest, one edge after another:
+// each edge is taken between the points its ends have become. Two such
+// faces on the same three points facing each other (the edge's far corners
+// the same) cover nothing and both go. Nothing moves (but for a slit, as
+// there). The faces about each point are found through lists of its
+// corners, so the work is linear in the faces. Edges of no length that the
+// parting leaves are collapsed the same way, up to `rounds` times in all.
+// False where an edge use is then left without a partner.
 bool collapseEdgesOfNoLength(CombinedSolids* out, int rounds = 4) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
@@ -1949,31 +1955,49 @@ bool collapseEdgesOfNoLength(CombinedSolids* out, int rounds = 4) {
     for (uint32_t k = 0; k < 3; ++k)
       if (t[k] < t[(k + 1) % 3] && same(t[k], t[(k + 1) % 3])) edges.emplace_back(t[k], t[(k + 1) % 3]);
   if (edges.empty()) return true;
+  // The corners (3 t + k) at each end of such an edge, as lists linked
+  // through `next`; a collapse joins the higher end's list to the lower's.
+  constexpr uint32_t kEnd = UINT32_MAX;
+  thread_local std::vector<uint32_t> head, next, became;
+  LargeBuffers buffers(head, next, became);
+  head.assign(points.size(), kEnd);
+  next.assign(3 * tris.size(), kEnd);
+  for (const auto& [u, v] : edges) head[u] = head[v] = kEnd - 1;
+  for (uint32_t c = 0; c < 3 * tris.size(); ++c) {
+    uint32_t& h = head[tris[c / 3][c % 3]];
+    if (h == kEnd) continue;
+    next[c] = h == kEnd - 1 ? kEnd : h;
+    h = c;
+  }
+  Joined copies(became, points.size());
   bool again = false;
   thread_local std::vector<uint32_t> aroundLow, aroundHigh, along, joinedLow, joinedHigh;
   std::vector<uint8_t> dead(tris.size(), 0);
-  for (const auto& [low, high] : edges) {
+  for (const auto& [u, v] : edges) {
+    const uint32_t low = std::min(copies.root(u), copies.root(v)), high = std::max(copies.root(u), copies.root(v));
+    if (low == high) continue;
     aroundLow.clear();
     aroundHigh.clear();
     along.clear();
-    for (uint32_t i = 0; i < tris.size(); ++i) {
-      if (dead[i]) continue;
-      const auto& t = tris[i];
-      const bool hasLow = t[0] == low || t[1] == low || t[2] == low;
-      const bool hasHigh = t[0] == high || t[1] == high || t[2] == high;
-      if (hasLow && hasHigh) along.push_back(i);
-      else if (hasLow) aroundLow.push_back(i);
-      else if (hasHigh) aroundHigh.push_back(i);
+    for (uint32_t c = head[low]; c != kEnd; c = next[c]) {
+      const auto& t = tris[c / 3];
+      if (dead[c / 3]) continue;
+      (t[0] == high || t[1] == high || t[2] == high ? along : aroundLow).push_back(c / 3);
+    }
+    for (uint32_t c = head[high]; c != kEnd; c = next[c]) {
+      const auto& t = tris[c / 3];
+      if (!dead[c / 3] && t[0] != low && t[1] != low && t[2] != low) aroundHigh.push_back(c / 3);
     }
     if (along.size() != 2) continue;
     const uint32_t x = tris[along[0]][0] + tris[along[0]][1] + tris[along[0]][2] - low - high;
     const uint32_t y = tris[along[1]][0] + tris[along[1]][1] + tris[along[1]][2] - low - high;
+    dead[along[0]] = dead[along[1]] = 1;
     if (x == y) continue;
     auto joined = [&](const std::vector<uint32_t>& around, uint32_t end, std::vector<uint32_t>& to) {
       to.clear();
       for (uint32_t i : around)
-        for (uint32_t v : tris[i])
-          if (v != end) to.push_back(v);
+        for (uint32_t w : tris[i])
+          if (w != end) to.push_back(w);
       std::sort(to.begin(), to.end());
       to.erase(std::unique(to.begin(), to.end()), to.end());
     };
@@ -1981,18 +2005,23 @@ bool collapseEdgesOfNoLength(CombinedSolids* out, int rounds = 4) {
     joined(aroundHigh, high, joinedHigh);
     size_t shared = 0;
     bool link = true;
-    for (uint32_t v : joinedLow)
-      if (std::binary_search(joinedHigh.begin(), joinedHigh.end(), v)) {
+    for (uint32_t w : joinedLow)
+      if (std::binary_search(joinedHigh.begin(), joinedHigh.end(), w)) {
         ++shared;
-        link &= v == x || v == y;
+        link &= w == x || w == y;
       }
     // Otherwise the point is one vertex again, and its fans are parted
     // anew below, as the pairing parts them.
     if (!link || shared > 2) again = true;
-    dead[along[0]] = dead[along[1]] = 1;
     for (uint32_t i : aroundHigh)
-      for (uint32_t& v : tris[i])
-        if (v == high) v = low;
+      for (uint32_t& w : tris[i])
+        if (w == high) w = low;
+    uint32_t last = head[high];
+    while (next[last] != kEnd) last = next[last];
+    next[last] = head[low];
+    head[low] = head[high];
+    head[high] = kEnd;
+    copies.join(low, high);
   }
   size_t kept = 0;
   for (size_t i = 0; i < tris.size(); ++i)

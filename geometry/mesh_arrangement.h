@@ -86,7 +86,9 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     coordinate; a bend is a turn of 1e-3 of a radian or 16 units off).
 //  8. An edge between two copies of one point (two fans of a point where
 //     parts met, joined again by a stage above), whose two faces are
-//     needles, collapses: its two faces go and the copies are one vertex;
+//     needles, collapses: its two faces go and the copies are one vertex
+//     (several copies joined by such edges, a chain of them, all become
+//     the lowest);
 //     where other points than the two faces' far corners are joined to
 //     both, the fans about it are paired and parted again as in stage 4
 //     (none: exact equality). Needles that stages 7 and 8 left side by

@@ -3,13 +3,20 @@
 // placements of boxes, prisms and spheres.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "geometry/bounds.h"
 #include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/mesh_arrangement.h"
@@ -565,6 +572,19 @@ struct Combination {
 const Combination kUnion{"union", 1, 1, 1, -1}, kDifference{"difference", 1, 1, 0, -1},
     kIntersection{"intersection", -1, 0, 0, 1};
 
+// The union, intersection and difference of a and b, then b minus a.
+bool CombineFourWays(const Solid* a, const Solid* b, CombinedSolids (&results)[4]) {
+  const struct {
+    const Solid *a, *b;
+    Combination op;
+  } cases[] = {{a, b, kUnion}, {a, b, kIntersection}, {a, b, kDifference}, {b, a, kDifference}};
+  for (int i = 0; i < 4; ++i)
+    if (!kwCombineSolids(cases[i].a, cases[i].b, cases[i].op.grow, cases[i].op.first, cases[i].op.second,
+                         cases[i].op.both, &results[i]))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 // Closed, sheet-free results with the volumes of their closed forms, for the
@@ -642,19 +662,11 @@ TEST(BooleanCombined, FacesOnOneTurnedBaseMeetAlongEachEdgeOnceAndKeepTheVolumes
       kwRotateSolid(s, angle, angle, angle);
       kwTranslateSolid(s, -1, -1, -1);
     }
-    const struct {
-      const Solid *a, *b;
-      Combination op;
-    } cases[] = {{box.get(), prism.get(), kUnion},
-                 {box.get(), prism.get(), kIntersection},
-                 {box.get(), prism.get(), kDifference},
-                 {prism.get(), box.get(), kDifference}};
+    CombinedSolids results[4];
+    ASSERT_TRUE(CombineFourWays(box.get(), prism.get(), results));
     double volume[4];
     for (int i = 0; i < 4; ++i) {
-      CombinedSolids c;
-      ASSERT_TRUE(kwCombineSolids(cases[i].a, cases[i].b, cases[i].op.grow, cases[i].op.first, cases[i].op.second,
-                                  cases[i].op.both, &c));
-      const CombinedShape shape = Shape(c);
+      const CombinedShape shape = Shape(results[i]);
       EXPECT_EQ(shape.unbalanced, 0) << "turned " << k << " x 15 degrees, case " << i;
       EXPECT_EQ(shape.shared, 0) << "turned " << k << " x 15 degrees, case " << i;
       volume[i] = shape.volume;
@@ -842,4 +854,78 @@ TEST(Boolean, OpenOperandGivesNoResultOrAClosedOne) {
       kwFreeSolid(const_cast<Solid*>(r));
     }
   }
+}
+
+namespace {
+
+// The solids of a file of tests/geometry/data: per solid a line
+// "solid <points> <faces>", its points (three hexadecimal doubles a line,
+// read exactly) and its faces (three point numbers a line).
+std::vector<Solid*> ReadSolids(const std::string& name) {
+  std::vector<Solid*> solids;
+  std::ifstream in(std::string(KV_TEST_DATA) + "/" + name);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t points = 0, faces = 0;
+    if (std::sscanf(line.c_str(), "solid %zu %zu", &points, &faces) != 2) continue;
+    Solid* s = kwNewSolid();
+    solids.push_back(s);
+    std::vector<Coordinate*> at;
+    for (size_t i = 0; i < points && std::getline(in, line); ++i) {
+      Coordinate* c = kwNewCoordinate();
+      char* end = line.data();
+      c->position = Vector{std::strtod(end, &end), std::strtod(end, &end), std::strtod(end, &end), 1};
+      mmAppendItem(s->coordinates, c);
+      at.push_back(c);
+    }
+    for (size_t i = 0; i < faces && std::getline(in, line); ++i) {
+      size_t k[3];
+      if (std::sscanf(line.c_str(), "%zu %zu %zu", &k[0], &k[1], &k[2]) == 3 && std::max({k[0], k[1], k[2]}) < at.size())
+        mmAppendItem(s->faces, kwNewFace(s, at[k[0]], at[k[1]], at[k[2]]));
+    }
+    kwComputeBounds(&s->bounds, s->coordinates);
+  }
+  return solids;
+}
+
+}  // namespace
+
+// Two thin solids a few 1e-10 across lying on each other to a hair, as a
+// fuzzed chain made them: their union has hundreds of points where parts
+// meet, each fan about them with its own copy, and the collapse of made
+// points joins several copies of one point by edges of no length, a chain
+// of them. Each such edge must go, not only the first of a chain: a face
+// along one has two corners at one position and no area.
+TEST(BooleanCombined, CopiesOfOnePointJoinedInAChainAllBecomeOne) {
+  const std::vector<Solid*> solids = ReadSolids("copies_in_a_chain.txt");
+  ASSERT_EQ(solids.size(), 2u);
+  const SolidPtr first(solids[0]), second(solids[1]);
+  const Solid *a = first.get(), *b = second.get();
+  CombinedSolids results[4];
+  ASSERT_TRUE(CombineFourWays(a, b, results));
+  double volume[4];
+  for (int i = 0; i < 4; ++i) {
+    const CombinedSolids& c = results[i];
+    const CombinedShape shape = Shape(c);
+    EXPECT_EQ(shape.unbalanced, 0) << "case " << i;
+    EXPECT_EQ(shape.shared, 0) << "case " << i;
+    int inLine = 0, twoAtOnePlace = 0;
+    for (const auto& t : c.triangles) {
+      const Vector &p = c.points[t[0]], &q = c.points[t[1]], &r = c.points[t[2]];
+      inLine += kwPointsInLine(&p, &q, &r);
+      auto same = [](const Vector& u, const Vector& v) { return u.x == v.x && u.y == v.y && u.z == v.z; };
+      twoAtOnePlace += same(p, q) || same(q, r) || same(r, p);
+    }
+    EXPECT_EQ(inLine, 0) << "case " << i;
+    EXPECT_EQ(twoAtOnePlace, 0) << "case " << i;
+    volume[i] = shape.volume;
+  }
+  // The rounding of the points: two units in the last place of the largest
+  // coordinate, times the two surfaces' area.
+  const double va = kwSolidVolume(a), vb = kwSolidVolume(b);
+  const double slack = 2 * DBL_EPSILON * 0.3 * (kwSolidArea(a) + kwSolidArea(b));
+  EXPECT_GT(va, 0);
+  EXPECT_NEAR(volume[0] + volume[1], va + vb, slack);
+  EXPECT_NEAR(volume[2], va - volume[1], slack);
+  EXPECT_NEAR(volume[3], vb - volume[1], slack);
 }
