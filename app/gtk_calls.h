@@ -13,6 +13,14 @@ F *kvGtkFunction(const char *name) {
   return reinterpret_cast<F *>(dlsym(RTLD_DEFAULT, name));
 }
 
+// Turns GTK's overlay scrolling off for the scrolled window `widget`: its
+// scroll bars then take a strip of their own and stay in sight, where overlay
+// bars show only under a moving pointer and give no sign of what lies beyond.
+inline void kvKeepScrollBarsInSight(void *widget) {
+  static auto *overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling");
+  if (overlay && widget) overlay(widget, 0);
+}
+
 // A GList node as GLib lays it out.
 struct kvGtkList {
   void *data;

@@ -119,10 +119,9 @@ void arrange(wxWindow *page, int passes) {
   // The scroll bars take their own strips, as the sizes here count them, and
   // show the user that there are more columns (GTK's overlay scrolling would
   // show them only under a moving pointer).
-  static auto *overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling");
   for (wxGrid *grid : grids) {
     if (!placing(grid) || grid->GetNumberCols() < 1) continue;
-    if (overlay) overlay(grid->GetHandle(), 0);
+    kvKeepScrollBarsInSight(grid->GetHandle());
     const int least = grid->GetColSize(0) + besidesCells(grid);
     if (grid->GetMinSize().x != least) grid->SetMinSize(wxSize(least, grid->GetMinSize().y)), changed = true;
   }

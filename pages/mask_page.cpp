@@ -205,8 +205,7 @@ kvMaskPage::kvMaskPage(wxWindow *parent, int id)
   ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_DEFAULT);
   // A diagram larger than the page shows scroll bars the user sees: GTK's
   // overlay scrolling would show them only under a moving pointer.
-  if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
-    overlay(GetHandle(), 0);
+  kvKeepScrollBarsInSight(GetHandle());
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }
 

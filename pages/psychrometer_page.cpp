@@ -119,8 +119,7 @@ kvPsychrometerPage::kvPsychrometerPage(wxWindow *parent, int id)
   // A drawing larger than the page shows scroll bars the user sees: GTK's
   // overlay scrolling would show them only under a moving pointer, leaving
   // no sign of the rows under the page or the plot beside it.
-  if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
-    overlay(GetHandle(), 0);
+  kvKeepScrollBarsInSight(GetHandle());
   // The chart is never mirrored, even when the interface runs right to left.
   if (vlDefaultLanguage == 1) SetLayoutDirection(wxLayout_LeftToRight);
 }

@@ -55,8 +55,7 @@ class kvResourcePage : public kvTablePage {
     // A grid narrower than its columns keeps a scroll bar the user sees:
     // GTK's overlay scrolling would show one only under a moving pointer,
     // leaving no sign of the columns past the grid's edge.
-    if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
-      for (wxGrid *grid : {resources, assignments}) overlay(grid->GetHandle(), 0);
+    for (wxGrid *grid : {resources, assignments}) kvKeepScrollBarsInSight(grid->GetHandle());
     Bind(wxEVT_GRID_CELL_CHANGED, &kvResourcePage::OnCellChange, this);
     Bind(wxEVT_GRID_SELECT_CELL, &kvResourcePage::OnSelectCell, this);
     Bind(wxEVT_SIZE, &kvResourcePage::OnSize, this);

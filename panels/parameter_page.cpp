@@ -38,8 +38,7 @@ kvParameterPage::kvParameterPage(wxWindow *parent, wxWindowID id)
   // The scroll bar takes a strip of its own beside the cells, so that a topic
   // longer than the pane shows that it has more rows (GTK's overlay scroll
   // bar would show only under a moving pointer).
-  static auto *overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling");
-  if (overlay) overlay(grid->GetHandle(), 0);
+  kvKeepScrollBarsInSight(grid->GetHandle());
   // The bar comes and goes with the rows, narrowing or widening the cells'
   // area: the columns are fitted again to the width they then have.
   grid->GetGridWindow()->Bind(wxEVT_SIZE, [this](wxSizeEvent &event) {

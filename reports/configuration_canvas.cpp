@@ -42,8 +42,7 @@ kvConfigurationCtrl::kvConfigurationCtrl(wxWindow *parent, wxWindowID id)
   // an empty script would then show as a plain grey page with no sign of a
   // text area.
   AlwaysShowScrollbars(true, true);
-  if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
-    overlay(GetHandle(), 0);
+  kvKeepScrollBarsInSight(GetHandle());
 }
 
 std::wstring kvConfigurationCtrl::Text() const { return GetValue().ToStdWstring(); }

@@ -39,8 +39,7 @@ kvReportCanvas::kvReportCanvas(wxWindow *parent, wxWindowID id, const wxPoint &p
   // columns): the scroll bars take strips of their own, so the user sees
   // that there is more and can reach it. GTK's overlay scrolling would show
   // them only under a moving pointer, over the page.
-  if (auto overlay = kvGtkFunction<void(void *, int)>("gtk_scrolled_window_set_overlay_scrolling"))
-    overlay(GetHandle(), 0);
+  kvKeepScrollBarsInSight(GetHandle());
 }
 
 void kvReportCanvas::ShowConnecting() {
