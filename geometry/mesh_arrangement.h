@@ -78,8 +78,12 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //  5. Closed parts of no volume go (volume within 8 units times the area).
 //  6. Needles split away again, as in stage 3; where a group of them is cut
 //     into a face that already has the edge made (two parts meeting along
-//     it), the uses are paired and parted again as in stage 4 (none: exact
-//     signs).
+//     it), the uses are paired and parted again as in stage 4. A group whose
+//     border goes up and down its line more than once, or passes two copies
+//     of one point, has the copies on its border made one and each face
+//     beyond cut at every border point on its edge, the pairing then
+//     ordering the uses about the line; a group with no border (needles
+//     facing each other on the same points) goes whole (none: exact signs).
 //  7. Made points that carry no shape are collapsed onto a neighbour (each
 //     face about them stays within 2 units of its four points, widened by
 //     their barycentric weights, at most 16 units of the operands' largest

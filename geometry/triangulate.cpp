@@ -1408,7 +1408,10 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     };
     std::vector<Cut> cuts;
     std::vector<Piece> pieces;
-    std::vector<uint32_t> cutFaces, cancelled;
+    std::vector<uint32_t> cutFaces, cancelled, onLine;
+    std::vector<std::pair<uint32_t, std::array<uint32_t, 3>>> renamed;  // faces about copies made one
+    std::unordered_map<uint32_t, uint32_t> lowest;  // copy -> the lowest point at its position
+    std::unordered_map<uint64_t, int> held;         // directed edge -> faces using it
     std::unordered_map<uint64_t, int> change;  // directed edge -> uses added (negative: removed)
     auto zip = [&](uint32_t start) {
       auto inGroup = [&](uint32_t g) { return done[g] && inLine(points, tris[g]); };
@@ -1435,6 +1438,28 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
           edges.emplace_back(u, v);
         }
       }
+      // No border: the needles are a closed part on their own (two on the
+      // same three points facing each other, left by a collapse), which
+      // covers nothing and goes whole.
+      if (edges.empty()) {
+        // (The uses map may hold one use of an edge that earlier cuts left
+        // shared: every other face is asked.)
+        std::vector<char> skip(tris.size(), 0);
+        for (uint32_t t : dropped) skip[t] = 1;
+        for (uint32_t t : group) skip[t] = 1;
+        auto inside = [&](uint32_t u, uint32_t v) {
+          for (uint32_t t : group)
+            for (uint32_t k = 0; k < 3; ++k)
+              if (tris[t][k] == u && tris[t][(k + 1) % 3] == v) return true;
+          return false;
+        };
+        for (uint32_t t = 0; t < tris.size(); ++t)
+          for (uint32_t k = 0; k < 3 && !skip[t]; ++k)
+            if (inside(tris[t][k], tris[t][(k + 1) % 3]) || inside(tris[t][(k + 1) % 3], tris[t][k])) return false;
+        for (uint32_t t : group) unset(t), dropped.push_back(t);
+        left -= group.size();
+        return true;
+      }
       if (edges.size() < 3) return false;
       // Along the line: the coordinate that varies most (every coordinate
       // that varies at all orders the points exactly).
@@ -1448,75 +1473,140 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         if (range > spread) spread = range, axis = ax;
       }
       auto along = [&](uint32_t p) { return points[p].*axis; };
-      // The border as loops. It may pass a point twice (two loops along the
-      // line pinched there): a walk that came up to that point goes back
-      // down from it, one that came down goes up again.
-      std::sort(edges.begin(), edges.end());
-      walked.assign(edges.size(), 0);
-      border.clear();
-      loopEnds.clear();
-      for (size_t s = 0; s < edges.size(); ++s) {
-        if (walked[s]) continue;
-        for (size_t e = s;;) {
-          walked[e] = 1;
-          border.push_back(edges[e].first);
-          const uint32_t from = edges[e].first, at = edges[e].second;
-          const auto leaving = std::equal_range(edges.begin(), edges.end(), std::pair<uint32_t, uint32_t>(at, 0),
-                                                [](const auto& p, const auto& q) { return p.first < q.first; });
-          size_t next = edges.size();
-          for (auto it = leaving.first; it != leaving.second; ++it) {
-            const bool fits = leaving.second - leaving.first == 1 ||
-                              (along(at) > along(from) ? along(it->second) < along(at) : along(it->second) > along(at));
-            if (!fits) continue;
-            if (next != edges.size()) return false;  // no single way on
-            next = static_cast<size_t>(it - edges.begin());
+      auto cutAlongLoops = [&] {
+        // The border as loops. It may pass a point twice (two loops along the
+        // line pinched there): a walk that came up to that point goes back
+        // down from it, one that came down goes up again.
+        std::sort(edges.begin(), edges.end());
+        walked.assign(edges.size(), 0);
+        border.clear();
+        loopEnds.clear();
+        for (size_t s = 0; s < edges.size(); ++s) {
+          if (walked[s]) continue;
+          for (size_t e = s;;) {
+            walked[e] = 1;
+            border.push_back(edges[e].first);
+            const uint32_t from = edges[e].first, at = edges[e].second;
+            const auto leaving = std::equal_range(edges.begin(), edges.end(), std::pair<uint32_t, uint32_t>(at, 0),
+                                                  [](const auto& p, const auto& q) { return p.first < q.first; });
+            size_t next = edges.size();
+            for (auto it = leaving.first; it != leaving.second; ++it) {
+              const bool fits = leaving.second - leaving.first == 1 ||
+                                (along(at) > along(from) ? along(it->second) < along(at)
+                                                         : along(it->second) > along(at));
+              if (!fits) continue;
+              if (next != edges.size()) return false;  // no single way on
+              next = static_cast<size_t>(it - edges.begin());
+            }
+            if (next == edges.size()) return false;
+            if (next == s) break;
+            if (walked[next]) return false;
+            e = next;
           }
-          if (next == edges.size()) return false;
-          if (next == s) break;
-          if (walked[next]) return false;
-          e = next;
+          loopEnds.push_back(static_cast<uint32_t>(border.size()));
         }
-        loopEnds.push_back(static_cast<uint32_t>(border.size()));
-      }
-      cuts.clear();
-      for (size_t l = 0, first = 0; l < loopEnds.size(); first = loopEnds[l++]) {
-        const auto loop = border.begin() + first;
-        const size_t n = loopEnds[l] - first;
-        if (n < 3) return false;
-        size_t low = 0;
-        for (size_t i = 1; i < n; ++i)
-          if (along(loop[i]) < along(loop[low])) low = i;
-        std::rotate(loop, loop + low, loop + n);
-        // Up strictly to the far end, then down strictly back.
-        size_t high = 0;
-        while (high + 1 < n && along(loop[high + 1]) > along(loop[high])) ++high;
-        for (size_t i = high; i < n; ++i)
-          if (!(along(loop[(i + 1) % n]) < along(loop[i]))) return false;
-        // Each border edge u -> v and the points of the other side strictly
-        // between u and v.
-        for (size_t i = 0; i < n; ++i) {
-          const uint32_t u = loop[i], v = loop[(i + 1) % n];
-          const bool up = i < high;
-          Cut cut{uses.find(directed(v, u))->second / 3, u, v, kNone, {}};
-          // Only the border edge's use must be the face's own: its other two
-          // edges keep their uses in the pieces, and with `mayShareEdges` an
-          // earlier split may have given them a second one.
-          if (!mayShareEdges && !owns(cut.face)) return false;
+        cuts.clear();
+        for (size_t l = 0, first = 0; l < loopEnds.size(); first = loopEnds[l++]) {
+          const auto loop = border.begin() + first;
+          const size_t n = loopEnds[l] - first;
+          if (n < 3) return false;
+          size_t low = 0;
+          for (size_t i = 1; i < n; ++i)
+            if (along(loop[i]) < along(loop[low])) low = i;
+          std::rotate(loop, loop + low, loop + n);
+          // Up strictly to the far end, then down strictly back.
+          size_t high = 0;
+          while (high + 1 < n && along(loop[high + 1]) > along(loop[high])) ++high;
+          for (size_t i = high; i < n; ++i)
+            if (!(along(loop[(i + 1) % n]) < along(loop[i]))) return false;
+          // Each border edge u -> v and the points of the other side strictly
+          // between u and v.
+          for (size_t i = 0; i < n; ++i) {
+            const uint32_t u = loop[i], v = loop[(i + 1) % n];
+            const bool up = i < high;
+            Cut cut{uses.find(directed(v, u))->second / 3, u, v, kNone, {}};
+            // Only the border edge's use must be the face's own: its other two
+            // edges keep their uses in the pieces, and with `mayShareEdges` an
+            // earlier split may have given them a second one.
+            if (!mayShareEdges && !owns(cut.face)) return false;
+            const auto& f = tris[cut.face];
+            for (uint32_t k = 0; k < 3; ++k)
+              if (f[k] == v) cut.far = f[(k + 2) % 3];
+            const double lo = std::min(along(u), along(v)), hi = std::max(along(u), along(v));
+            for (size_t j = up ? high : 0; j < (up ? n : high + 1); ++j) {
+              const uint32_t q = loop[j];
+              if (along(q) > lo && along(q) < hi) cut.points.push_back(q);
+              if ((along(q) == lo || along(q) == hi) && q != u && q != v) return false;  // two points at one place
+            }
+            std::sort(cut.points.begin(), cut.points.end(), [&](uint32_t p, uint32_t q) {
+              return along(u) < along(v) ? along(p) > along(q) : along(p) < along(q);
+            });
+            cuts.push_back(std::move(cut));
+          }
+        }
+        return true;
+      };
+      // A border that goes up and down along its line more than once (or
+      // passes two copies of one point, which the pairing gave to two fans
+      // meeting there) has no single way of meeting its sides. Where the
+      // caller pairs shared edges, the copies of one point on the border
+      // become one (the lowest: every face about them takes it) and each face
+      // beyond is cut at every border point strictly inside its border edge:
+      // each stretch between two neighbouring points along the line is then
+      // run as often one way as the other (the border is closed), and the
+      // pairing sorts the uses by their order about the line, as for any
+      // edge that parts meet along.
+      auto cutAtEveryPoint = [&] {
+        renamed.clear();
+        onLine.clear();
+        for (const auto& [u, v] : edges) onLine.push_back(u), onLine.push_back(v);
+        std::sort(onLine.begin(), onLine.end(),
+                  [&](uint32_t p, uint32_t q) { return along(p) < along(q) || (along(p) == along(q) && p < q); });
+        onLine.erase(std::unique(onLine.begin(), onLine.end()), onLine.end());
+        // Along the line one coordinate orders the points: equal there is
+        // one position.
+        lowest.clear();
+        auto one = [&](uint32_t p) {
+          auto found = lowest.find(p);
+          return found == lowest.end() ? p : found->second;
+        };
+        for (size_t i = 1; i < onLine.size(); ++i)
+          if (along(onLine[i]) == along(onLine[i - 1])) lowest[onLine[i]] = one(onLine[i - 1]);
+        onLine.erase(std::remove_if(onLine.begin(), onLine.end(), [&](uint32_t p) { return one(p) != p; }),
+                     onLine.end());
+        cuts.clear();
+        for (const auto& [u, v] : edges) {
+          Cut cut{uses.find(directed(v, u))->second / 3, one(u), one(v), kNone, {}};
           const auto& f = tris[cut.face];
           for (uint32_t k = 0; k < 3; ++k)
             if (f[k] == v) cut.far = f[(k + 2) % 3];
           const double lo = std::min(along(u), along(v)), hi = std::max(along(u), along(v));
-          for (size_t j = up ? high : 0; j < (up ? n : high + 1); ++j) {
-            const uint32_t q = loop[j];
+          for (uint32_t q : onLine)
             if (along(q) > lo && along(q) < hi) cut.points.push_back(q);
-            if ((along(q) == lo || along(q) == hi) && q != u && q != v) return false;  // two points at one place
-          }
-          std::sort(cut.points.begin(), cut.points.end(), [&](uint32_t p, uint32_t q) {
-            return along(u) < along(v) ? along(p) > along(q) : along(p) < along(q);
-          });
+          if (along(v) > along(u)) std::reverse(cut.points.begin(), cut.points.end());  // from v towards u
           cuts.push_back(std::move(cut));
         }
-      }
+        if (lowest.empty()) return true;
+        // Every other face about a copy takes the lowest (the cut faces take
+        // it in their pieces; a face beyond the border that is not cut keeps
+        // its place and takes it too).
+        std::vector<char> skip(tris.size(), 0);
+        for (uint32_t t : dropped) skip[t] = 1;
+        for (uint32_t t : group) skip[t] = 1;
+        for (const Cut& cut : cuts)
+          if (!cut.points.empty()) skip[cut.face] = 1;
+        for (uint32_t t = 0; t < tris.size(); ++t) {
+          if (skip[t] || (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])))
+            continue;
+          const std::array<uint32_t, 3> f{one(tris[t][0]), one(tris[t][1]), one(tris[t][2])};
+          if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) return false;
+          renamed.emplace_back(t, f);
+        }
+        return true;
+      };
+      renamed.clear();
+      const bool everyPoint = !cutAlongLoops();
+      if (everyPoint && !(mayShareEdges && cutAtEveryPoint())) return false;
       change.clear();
       auto count = [&](const std::array<uint32_t, 3>& f, int by) {
         for (uint32_t k = 0; k < 3; ++k) change[directed(f[k], f[(k + 1) % 3])] += by;
@@ -1529,6 +1619,13 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       pieces.clear();
       cancelled.clear();
       for (uint32_t t : group) count(tris[t], -1);
+      // (Only the edges at a copy change: the faces across the others may
+      // not be listed.)
+      for (const auto& [t, f] : renamed)
+        for (uint32_t k = 0; k < 3; ++k) {
+          const uint64_t was = directed(tris[t][k], tris[t][(k + 1) % 3]), is = directed(f[k], f[(k + 1) % 3]);
+          if (was != is) --change[was], ++change[is];
+        }
       for (const Cut& cut : cuts) {
         if (cut.points.empty()) continue;
         count(tris[cut.face], -1);
@@ -1555,9 +1652,25 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         }
       }
       // Every edge touched ends used at most once, as often each way.
+      // The uses map tells one use from several only: where the cuts at
+      // every point may share edges, their uses are counted over the faces.
+      held.clear();
+      if (everyPoint) {
+        std::vector<char> gone(tris.size(), 0);
+        for (uint32_t t : dropped) gone[t] = 1;
+        for (uint32_t t = 0; t < tris.size(); ++t)
+          for (uint32_t k = 0; k < 3 && !gone[t]; ++k) {
+            const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
+            if (change.count(directed(u, v)) || change.count(directed(v, u))) ++held[directed(u, v)];
+          }
+      }
       auto now = [&](uint64_t key) {
         auto found = uses.find(key);
-        const int before = found == uses.end() ? 0 : found->second == kNone ? 2 : 1;
+        int before = found == uses.end() ? 0 : found->second == kNone ? 2 : 1;
+        if (everyPoint) {
+          auto counted = held.find(key);
+          before = counted == held.end() ? 0 : counted->second;
+        }
         auto changed = change.find(key);
         return before + (changed == change.end() ? 0 : changed->second);
       };
@@ -1568,6 +1681,8 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       for (uint32_t t : group) unset(t), dropped.push_back(t);
       for (uint32_t g : cancelled) unset(g), dropped.push_back(g);
       for (uint32_t f : cutFaces) unset(f);
+      for (const auto& [t, f] : renamed) unset(t);
+      for (const auto& [t, f] : renamed) tris[t] = f, set(t);
       for (const Piece& piece : pieces) {
         uint32_t slot = piece.slot;
         if (piece.cancels != kNone) {

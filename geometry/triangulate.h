@@ -69,7 +69,12 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
 // each way, as often one way as the other), and a needle is split even where
 // its neighbour's other edges are shared with further faces (the split keeps
 // their uses): for a caller that pairs the uses of such edges afterwards and
-// gives the parts meeting there their own copies.
+// gives the parts meeting there their own copies. There a group whose border
+// goes up and down its line more than once, or passes two points at one
+// place (the copies become the lowest of them, in every face about them),
+// goes too: each face beyond is cut at every border point inside its border
+// edge. A group with no border (needles on the same points facing each other)
+// goes whole.
 // Returns how many needles remain.
 size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles,
                       bool mayShareEdges = false);

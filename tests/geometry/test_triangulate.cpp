@@ -495,6 +495,8 @@ TEST(Triangulate, ExtrusionOfALongOutline) {
 // becomes two tetrahedra meeting at that edge, which is then used twice each
 // way. That is allowed only before the pairing of shared edges, which gives
 // each part its own copy (`shares`); a strictly closed surface keeps them.
+// Two needles on the same three points facing each other are a closed part
+// that covers nothing: it goes whole, beside a tetrahedron.
 // Also before the pairing, a needle whose neighbour has an edge that another
 // solid touching there uses too (b - e, of the tetrahedron b, e, q, r) is
 // split all the same.
@@ -543,6 +545,10 @@ TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
        5.0 / 12,
        8,
        true},
+      {"two needles on g, c, h facing each other beside a tetrahedron",
+       {{a, d, b}, {a, b, e}, {a, e, d}, {b, d, e}, {g, c, h}, {g, h, c}},
+       8.0 / 6,
+       4},
   };
   for (const auto& k : cases) {
     if (k.shares) {
