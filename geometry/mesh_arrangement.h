@@ -78,8 +78,13 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //  5. Closed parts of no volume go (volume within 8 units times the area).
 //  6. Needles split away again, as in stage 3; where a group of them is cut
 //     into a face that already has the edge made (two parts meeting along
-//     it), the uses are paired and parted again as in stage 4 (none: exact
-//     signs).
+//     it), the uses are paired and parted again as in stage 4. Where
+//     needles are left with two copies of one point among their corners (a
+//     group's border passing the point once on each copy), the copies are
+//     one vertex again, faces through both go and opposite ones cancel, the
+//     fans are parted as the uses were paired (two needles along an edge
+//     from the point paired with each other) and the needles split once
+//     more (none: exact signs and equal positions).
 //  7. Made points that carry no shape are collapsed onto a neighbour (each
 //     face about them stays within 2 units of its four points, widened by
 //     their barycentric weights, at most 16 units of the operands' largest
