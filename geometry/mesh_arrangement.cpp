@@ -2287,23 +2287,179 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
   tris.resize(kept);
 }
 
+// Copies of one point that the pairing gave to two fans, where both are
+// corners of needles left: a group of needles whose border passes the point
+// twice, once on each copy (one side of the group through one copy, the
+// other side through the other), cannot have its two sides cut edge to edge
+// (the pieces of one side would end at one copy and those of the other at
+// the other). Such copies become one vertex again, as when points at one
+// position were first made one: a face through both goes, and faces then on
+// the same three vertices facing opposite ways cancel (a needle of the
+// group running from one copy and back to the other). `partner` (the
+// pairing of the uses before) follows: each use keeps its partner, or, where
+// that one's face went, the partner of the use the gone face joined it to
+// (the face's other edge at the joined point, or the use running the other
+// way in the face it cancelled with). So a point whose fan ran through both
+// copies (the needles a spike from it to the joined point and back) has two
+// fans after, and the caller's split of shared vertices gives the needles'
+// fan its own copy of it, while the copies' own fans, joined through the
+// needles, stay one. True where some were joined; false leaves the surface
+// and `partner` as they were.
+bool joinCopiesOnNeedles(CombinedSolids* out, std::vector<uint32_t>& partner) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  std::vector<uint32_t> corners;
+  for (const auto& t : tris)
+    if (kwPointsInLine(&points[t[0]], &points[t[1]], &points[t[2]])) corners.insert(corners.end(), t.begin(), t.end());
+  auto place = [&](uint32_t v) { return std::tuple{points[v].x + 0.0, points[v].y + 0.0, points[v].z + 0.0}; };
+  std::sort(corners.begin(), corners.end(), [&](uint32_t p, uint32_t q) {
+    return place(p) < place(q) || (place(p) == place(q) && p < q);
+  });
+  corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+  std::unordered_map<uint32_t, uint32_t> onto;  // each copy -> the least copy at its place
+  for (size_t i = 1, first = 0; i < corners.size(); ++i) {
+    if (place(corners[i]) != place(corners[first])) {
+      first = i;
+      continue;
+    }
+    onto.emplace(corners[first], corners[first]);
+    onto.emplace(corners[i], corners[first]);
+  }
+  if (onto.empty()) return false;
+  struct Keyed {
+    std::array<uint32_t, 3> sorted;
+    int parity;
+    uint32_t index;
+    bool operator<(const Keyed& o) const { return sorted < o.sorted || (sorted == o.sorted && index < o.index); }
+  };
+  std::vector<Keyed> touched;  // the faces about the joined points
+  std::vector<std::pair<uint32_t, std::array<uint32_t, 3>>> before;  // their corners as they were
+  std::vector<uint8_t> gone(tris.size(), 0);
+  std::unordered_map<uint32_t, uint32_t> twin;  // a gone face's use -> the use it joins it to
+  auto link = [&](uint32_t x, uint32_t y) {
+    twin[x] = y;
+    twin[y] = x;
+  };
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    auto& t = tris[i];
+    if (std::none_of(t.begin(), t.end(), [&](uint32_t v) { return onto.count(v) > 0; })) continue;
+    before.push_back({i, t});
+    for (uint32_t& v : t) {
+      auto found = onto.find(v);
+      if (found != onto.end()) v = found->second;
+    }
+    for (uint32_t k = 0; k < 3; ++k)
+      if (t[k] == t[(k + 1) % 3]) {
+        // Through the joined point twice: its edges from and to the third
+        // corner now run along one edge both ways.
+        gone[i] = 1;
+        link(3 * i + (k + 1) % 3, 3 * i + (k + 2) % 3);
+      }
+    if (gone[i]) continue;
+    std::array<uint32_t, 3> k = t;
+    int parity = 1;
+    if (k[0] > k[1]) std::swap(k[0], k[1]), parity = -parity;
+    if (k[1] > k[2]) std::swap(k[1], k[2]), parity = -parity;
+    if (k[0] > k[1]) std::swap(k[0], k[1]), parity = -parity;
+    touched.push_back({k, parity, i});
+  }
+  std::sort(touched.begin(), touched.end());
+  for (size_t i = 0, j; i < touched.size(); i = j) {
+    for (j = i; j < touched.size() && touched[j].sorted == touched[i].sorted;) ++j;
+    // The faces of each parity paired with those of the other, in order;
+    // each use of one joined to the use of the other running back.
+    for (size_t p = i, n = i;;) {
+      while (p < j && touched[p].parity < 0) ++p;
+      while (n < j && touched[n].parity > 0) ++n;
+      if (p >= j || n >= j) break;
+      const uint32_t f = touched[p++].index, g = touched[n++].index;
+      gone[f] = gone[g] = 1;
+      for (uint32_t k = 0; k < 3; ++k)
+        for (uint32_t l = 0; l < 3; ++l)
+          if (tris[g][l] == tris[f][(k + 1) % 3] && tris[g][(l + 1) % 3] == tris[f][k]) link(3 * f + k, 3 * g + l);
+    }
+  }
+  std::vector<uint32_t> at(tris.size(), kNoPartner);  // each kept face's new number
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    if (!gone[i]) at[i] = kept++;
+  std::vector<uint32_t> joined(3 * size_t{kept}, kNoPartner);
+  for (uint32_t use = 0; use < partner.size(); ++use) {
+    if (gone[use / 3]) continue;
+    uint32_t p = partner[use];
+    for (size_t steps = 0; p != kNoPartner && gone[p / 3] && steps <= twin.size(); ++steps) {
+      auto found = twin.find(p);
+      p = found == twin.end() ? kNoPartner : partner[found->second];
+    }
+    if (p == kNoPartner || gone[p / 3]) {
+      // Not expected: the surface is left as it was.
+      for (const auto& [i, t] : before) tris[i] = t;
+      return false;
+    }
+    joined[3 * at[use / 3] + use % 3] = 3 * at[p / 3] + p % 3;
+  }
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    if (!gone[i]) tris[at[i]] = tris[i];
+  tris.resize(kept);
+  partner.swap(joined);
+  // An edge from the joined point that both copies had (to a point whose
+  // fan ran through both) is now used twice each way. Where a needle runs
+  // along it each way, the two are partners, and so are the faces they
+  // were paired with: the needles lie along the edge, not about it, and
+  // close their spike on their own.
+  std::vector<std::pair<uint64_t, uint32_t>> uses;  // (edge, use) of the needles at the joined points
+  for (uint32_t i = 0; i < kept; ++i) {
+    const auto& t = tris[i];
+    if (!kwPointsInLine(&points[t[0]], &points[t[1]], &points[t[2]])) continue;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t u = t[k], v = t[(k + 1) % 3];
+      if (onto.count(u) || onto.count(v))
+        uses.push_back({uint64_t{std::min(u, v)} << 32 | std::max(u, v), 3 * i + k});
+    }
+  }
+  std::sort(uses.begin(), uses.end());
+  for (size_t i = 0, j; i < uses.size(); i = j) {
+    for (j = i; j < uses.size() && uses[j].first == uses[i].first;) ++j;
+    if (j - i != 2) continue;
+    const uint32_t x = uses[i].second, y = uses[i + 1].second;
+    const uint32_t px = partner[x], py = partner[y];
+    if (px == y || px == kNoPartner || py == kNoPartner) continue;
+    const auto& fx = tris[x / 3];
+    const auto& fy = tris[y / 3];
+    if (fx[x % 3] != fy[(y % 3 + 1) % 3]) continue;  // both the same way
+    partner[x] = y, partner[y] = x;
+    partner[px] = py, partner[py] = px;
+  }
+  return true;
+}
+
 // Needles left after the pairing (or made by a later stage) go as before
 // it: a group of them may be cut into a face beyond it along an edge that
 // face's part already has (two parts meeting along that edge), so the uses
 // are paired and the fans parted again where an edge is then used more than
-// once a way. False where a use is left without a partner.
+// once a way. Where needles are left with copies of one point among their
+// corners, the copies are joined, the fans parted as the pairing joins them
+// and the needles split once more (see joinCopiesOnNeedles); the uses are
+// then paired and the fans parted anew. False where a use is left without a
+// partner.
 bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
   if (std::none_of(out->triangles.begin(), out->triangles.end(), [&](const auto& t) {
         return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
       }))
     return true;
-  kwSplitNeedles(out->points.data(), &out->triangles, true);
-  const bool shared = pairEdgeUses(*out, partner);
-  if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
-  if (shared) {
+  const size_t left = kwSplitNeedles(out->points.data(), &out->triangles, true);
+  auto paired = [&] { return std::find(partner.begin(), partner.end(), kNoPartner) == partner.end(); };
+  bool shared = pairEdgeUses(*out, partner);
+  if (!paired()) return false;
+  const bool joined = left > 0 && joinCopiesOnNeedles(out, partner);
+  if (joined) {
     splitSharedVertices(out, partner);
-    slitSharedEdges(out, partner);
+    kwSplitNeedles(out->points.data(), &out->triangles, true);
+    shared = pairEdgeUses(*out, partner);
+    if (!paired()) return false;
   }
+  if (shared || joined) splitSharedVertices(out, partner);
+  if (shared) slitSharedEdges(out, partner);
   return true;
 }
 

@@ -83,7 +83,12 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     of one point, has the copies on its border made one and each face
 //     beyond cut at every border point on its edge, the pairing then
 //     ordering the uses about the line; a group with no border (needles
-//     facing each other on the same points) goes whole (none: exact signs).
+//     facing each other on the same points) goes whole. Where needles are
+//     still left with two copies of one point among their corners, the
+//     copies are one vertex again, faces through both go and opposite ones
+//     cancel, the fans are parted as the uses were paired (two needles along
+//     an edge from the point paired with each other) and the needles split
+//     once more (none: exact signs and equal positions).
 //  7. Made points that carry no shape are collapsed onto a neighbour (each
 //     face about them stays within 2 units of its four points, widened by
 //     their barycentric weights, at most 16 units of the operands' largest
