@@ -495,8 +495,12 @@ TEST(Triangulate, ExtrusionOfALongOutline) {
 // becomes two tetrahedra meeting at that edge, which is then used twice each
 // way. That is allowed only before the pairing of shared edges, which gives
 // each part its own copy (`shares`); a strictly closed surface keeps them.
-// Two needles on the same three points facing each other are a closed part
-// that covers nothing: it goes whole, beside a tetrahedron.
+// A fan of four needles about b whose border a, c, g, h runs up, down and up
+// again folds like a fork (prongs a - c and g - c meet the stem c - h at c):
+// the faces beyond are cut at every border point inside their border edge,
+// which only a caller that pairs the uses afterwards may have. Two needles on
+// the same three points facing each other are a closed part that covers
+// nothing: it goes whole, beside a tetrahedron.
 // Also before the pairing, a needle whose neighbour has an edge that another
 // solid touching there uses too (b - e, of the tetrahedron b, e, q, r) is
 // split all the same.
@@ -544,6 +548,12 @@ TEST(Triangulate, NeedlesOfAClosedSurfaceAreSplitAway) {
        {{g, b, c}, {b, g, a}, {c, b, a}, {d, c, a}, {e, g, c}, {a, g, m}, {m, g, d}, {e, d, g}, {m, d, a}, {c, d, e}},
        5.0 / 12,
        8,
+       true},
+      {"fan about b whose border runs up to c, down to g and up again",
+       {{h, a, b}, {b, a, c}, {h, b, g}, {g, b, c}, {c, a, d}, {g, c, q}, {h, g, q}, {a, h, r},
+        {e, d, a}, {e, c, d}, {e, q, c}, {e, h, q}, {e, r, h}, {e, a, r}},
+       1,
+       12,
        true},
       {"two needles on g, c, h facing each other beside a tetrahedron",
        {{a, d, b}, {a, b, e}, {a, e, d}, {b, d, e}, {g, c, h}, {g, h, c}},
