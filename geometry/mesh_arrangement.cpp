@@ -2447,19 +2447,34 @@ bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
         return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
       }))
     return true;
-  const size_t left = kwSplitNeedles(out->points.data(), &out->triangles, true);
+  size_t left = kwSplitNeedles(out->points.data(), &out->triangles, true);
   auto paired = [&] { return std::find(partner.begin(), partner.end(), kNoPartner) == partner.end(); };
   bool shared = pairEdgeUses(*out, partner);
   if (!paired()) return false;
   const bool joined = left > 0 && joinCopiesOnNeedles(out, partner);
   if (joined) {
     splitSharedVertices(out, partner);
-    kwSplitNeedles(out->points.data(), &out->triangles, true);
+    left = kwSplitNeedles(out->points.data(), &out->triangles, true);
     shared = pairEdgeUses(*out, partner);
     if (!paired()) return false;
   }
   if (shared || joined) splitSharedVertices(out, partner);
   if (shared) slitSharedEdges(out, partner);
+  // The pieces of one group's split may share an edge with a needle of
+  // another group beside it (each cut at the other's points), and a group
+  // with an edge used more than once across has no single face there: it
+  // was left. Once the shared edges are slit it is split again, and the
+  // uses paired anew where that changed the surface.
+  if (shared && left > 0) {
+    const std::vector<std::array<uint32_t, 3>> before = out->triangles;
+    kwSplitNeedles(out->points.data(), &out->triangles, true);
+    if (out->triangles != before) {
+      shared = pairEdgeUses(*out, partner);
+      if (!paired()) return false;
+      splitSharedVertices(out, partner);
+      if (shared) slitSharedEdges(out, partner);
+    }
+  }
   return true;
 }
 

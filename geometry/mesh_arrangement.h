@@ -88,7 +88,10 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     copies are one vertex again, faces through both go and opposite ones
 //     cancel, the fans are parted as the uses were paired (two needles along
 //     an edge from the point paired with each other) and the needles split
-//     once more (none: exact signs and equal positions).
+//     once more. A group left because a split beside it gave one of its
+//     edges a second use across is split again once the shared edges are
+//     slit, the uses then paired anew (none: exact signs and equal
+//     positions).
 //  7. Made points that carry no shape are collapsed onto a neighbour (each
 //     face about them stays within 2 units of its four points, widened by
 //     their barycentric weights, at most 16 units of the operands' largest
