@@ -2443,10 +2443,12 @@ bool joinCopiesOnNeedles(CombinedSolids* out, std::vector<uint32_t>& partner) {
 // then paired and the fans parted anew. False where a use is left without a
 // partner.
 bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
-  if (std::none_of(out->triangles.begin(), out->triangles.end(), [&](const auto& t) {
-        return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
-      }))
-    return true;
+  auto needles = [&] {
+    return static_cast<size_t>(std::count_if(out->triangles.begin(), out->triangles.end(), [&](const auto& t) {
+      return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
+    }));
+  };
+  if (needles() == 0) return true;
   size_t left = kwSplitNeedles(out->points.data(), &out->triangles, true);
   auto paired = [&] { return std::find(partner.begin(), partner.end(), kNoPartner) == partner.end(); };
   bool shared = pairEdgeUses(*out, partner);
@@ -2465,10 +2467,11 @@ bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
   // with an edge used more than once across has no single face there: it
   // was left. Once the shared edges are slit it is split again, and the
   // uses paired anew where that changed the surface.
+  // (Each change the split makes ends needles, so fewer needles left is a
+  // change.)
   if (shared && left > 0) {
-    const std::vector<std::array<uint32_t, 3>> before = out->triangles;
-    kwSplitNeedles(out->points.data(), &out->triangles, true);
-    if (out->triangles != before) {
+    const size_t before = needles();
+    if (kwSplitNeedles(out->points.data(), &out->triangles, true) < before) {
       shared = pairEdgeUses(*out, partner);
       if (!paired()) return false;
       splitSharedVertices(out, partner);

@@ -1259,8 +1259,14 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   for (uint32_t t : needles)
     for (uint32_t v : tris[t]) near[v] = 1;
   std::unordered_map<uint64_t, uint32_t> uses;
+  // The faces listed, for the counts below that must see every use of an
+  // edge: faces made later are appended, and every face changed later
+  // touches a needle's corner before and after.
+  std::vector<uint32_t> nearFaces;
+  const uint32_t listedUpTo = static_cast<uint32_t>(tris.size());
   for (uint32_t i = 0; i < tris.size(); ++i) {
     if (!near[tris[i][0]] && !near[tris[i][1]] && !near[tris[i][2]]) continue;
+    nearFaces.push_back(i);
     for (uint32_t k = 0; k < 3; ++k) {
       auto [at, fresh] = uses.emplace(directed(tris[i][k], tris[i][(k + 1) % 3]), 3 * i + k);
       if (!fresh) at->second = kNone;
@@ -1283,6 +1289,19 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     for (uint32_t k = 0; k < 3; ++k) uses.erase(directed(tris[t][k], tris[t][(k + 1) % 3]));
   };
   std::vector<uint32_t> dropped;  // faces cancelled or removed, each once
+  std::vector<char> gone(tris.size(), 0);  // the same, by face
+  auto drop = [&](uint32_t t) {
+    dropped.push_back(t);
+    gone[t] = 1;
+  };
+  // Each face that may use an edge with a needle's corner at one end, but
+  // those dropped or marked in `skip`.
+  auto forFacesNear = [&](const std::vector<char>& skip, auto&& visit) {
+    for (uint32_t t : nearFaces)
+      if (!gone[t] && !skip[t]) visit(t);
+    for (uint32_t t = listedUpTo; t < tris.size(); ++t)
+      if (!gone[t] && !skip[t]) visit(t);
+  };
   // Cuts the neighbour of the needle t = (a, b, c) across its long edge at c.
   auto splitAcross = [&](uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
     auto across = uses.find(directed(b, a));
@@ -1324,8 +1343,8 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       if (f != kNone) unset(f);
     for (auto [f, made] : {std::pair{first, t}, std::pair{second, n}}) {
       if (f != kNone) {
-        dropped.push_back(f);
-        dropped.push_back(made);
+        drop(f);
+        drop(made);
       } else {
         set(made);
       }
@@ -1354,8 +1373,8 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     unset(n2);
     tris[t] = {a, b, w};
     set(t);
-    dropped.push_back(n1);
-    dropped.push_back(n2);
+    drop(n1);
+    drop(n2);
     return true;
   };
   // Every split or removal ends one needle and makes none, so this ends; a split can
@@ -1407,6 +1426,12 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       uint32_t slot, cancels;
     };
     std::vector<Cut> cuts;
+    std::vector<char> marked(tris.size(), 0);  // faces a count passes over (cleared after)
+    auto mark = [&](char on) {
+      for (uint32_t t : group) marked[t] = on;
+      for (const Cut& cut : cuts)
+        if (!cut.points.empty()) marked[cut.face] = on;
+    };
     std::vector<Piece> pieces;
     std::vector<uint32_t> cutFaces, cancelled, onLine;
     std::vector<std::pair<uint32_t, std::array<uint32_t, 3>>> renamed;  // faces about copies made one
@@ -1430,7 +1455,9 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         }
       edges.clear();
       for (uint32_t t : group) {
-        if (!owns(t)) return false;
+        // Only the faces about the corners of the needles first found are
+        // listed: a face that became a needle later may have others.
+        if (!owns(t) || !near[tris[t][0]] || !near[tris[t][1]] || !near[tris[t][2]]) return false;
         for (uint32_t k = 0; k < 3; ++k) {
           const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
           if (samePosition(points[u], points[v])) return false;
@@ -1443,20 +1470,23 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       // covers nothing and goes whole.
       if (edges.empty()) {
         // (The uses map may hold one use of an edge that earlier cuts left
-        // shared: every other face is asked.)
-        std::vector<char> skip(tris.size(), 0);
-        for (uint32_t t : dropped) skip[t] = 1;
-        for (uint32_t t : group) skip[t] = 1;
+        // shared: every other face about the needles is asked.)
         auto inside = [&](uint32_t u, uint32_t v) {
           for (uint32_t t : group)
             for (uint32_t k = 0; k < 3; ++k)
               if (tris[t][k] == u && tris[t][(k + 1) % 3] == v) return true;
           return false;
         };
-        for (uint32_t t = 0; t < tris.size(); ++t)
-          for (uint32_t k = 0; k < 3 && !skip[t]; ++k)
-            if (inside(tris[t][k], tris[t][(k + 1) % 3]) || inside(tris[t][(k + 1) % 3], tris[t][k])) return false;
-        for (uint32_t t : group) unset(t), dropped.push_back(t);
+        cuts.clear();
+        mark(1);
+        bool alone = true;
+        forFacesNear(marked, [&](uint32_t t) {
+          for (uint32_t k = 0; k < 3; ++k)
+            if (inside(tris[t][k], tris[t][(k + 1) % 3]) || inside(tris[t][(k + 1) % 3], tris[t][k])) alone = false;
+        });
+        mark(0);
+        if (!alone) return false;
+        for (uint32_t t : group) unset(t), drop(t);
         left -= group.size();
         return true;
       }
@@ -1590,19 +1620,16 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         // Every other face about a copy takes the lowest (the cut faces take
         // it in their pieces; a face beyond the border that is not cut keeps
         // its place and takes it too).
-        std::vector<char> skip(tris.size(), 0);
-        for (uint32_t t : dropped) skip[t] = 1;
-        for (uint32_t t : group) skip[t] = 1;
-        for (const Cut& cut : cuts)
-          if (!cut.points.empty()) skip[cut.face] = 1;
-        for (uint32_t t = 0; t < tris.size(); ++t) {
-          if (skip[t] || (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])))
-            continue;
+        mark(1);
+        bool apart = true;
+        forFacesNear(marked, [&](uint32_t t) {
+          if (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])) return;
           const std::array<uint32_t, 3> f{one(tris[t][0]), one(tris[t][1]), one(tris[t][2])};
-          if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) return false;
+          if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) apart = false;
           renamed.emplace_back(t, f);
-        }
-        return true;
+        });
+        mark(0);
+        return apart;
       };
       renamed.clear();
       const bool everyPoint = !cutAlongLoops();
@@ -1653,17 +1680,16 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       }
       // Every edge touched ends used at most once, as often each way.
       // The uses map tells one use from several only: where the cuts at
-      // every point may share edges, their uses are counted over the faces.
+      // every point may share edges, their uses are counted over the faces
+      // about the needles (every changed edge has a needle's corner).
       held.clear();
-      if (everyPoint) {
-        std::vector<char> gone(tris.size(), 0);
-        for (uint32_t t : dropped) gone[t] = 1;
-        for (uint32_t t = 0; t < tris.size(); ++t)
-          for (uint32_t k = 0; k < 3 && !gone[t]; ++k) {
+      if (everyPoint)
+        forFacesNear(marked, [&](uint32_t t) {
+          for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
             if (change.count(directed(u, v)) || change.count(directed(v, u))) ++held[directed(u, v)];
           }
-      }
+        });
       auto now = [&](uint64_t key) {
         auto found = uses.find(key);
         int before = found == uses.end() ? 0 : found->second == kNone ? 2 : 1;
@@ -1678,21 +1704,23 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         const int count = now(key);
         if (count < 0 || (count > 1 && !mayShareEdges) || count != now((key << 32) | (key >> 32))) return false;
       }
-      for (uint32_t t : group) unset(t), dropped.push_back(t);
-      for (uint32_t g : cancelled) unset(g), dropped.push_back(g);
+      for (uint32_t t : group) unset(t), drop(t);
+      for (uint32_t g : cancelled) unset(g), drop(g);
       for (uint32_t f : cutFaces) unset(f);
       for (const auto& [t, f] : renamed) unset(t);
       for (const auto& [t, f] : renamed) tris[t] = f, set(t);
       for (const Piece& piece : pieces) {
         uint32_t slot = piece.slot;
         if (piece.cancels != kNone) {
-          if (slot != kNone) dropped.push_back(slot);
+          if (slot != kNone) drop(slot);
           continue;
         }
         if (slot == kNone) {
           slot = static_cast<uint32_t>(tris.size());
           tris.push_back(piece.corners);
           done.push_back(0);
+          gone.push_back(0);
+          marked.push_back(0);
         } else {
           tris[slot] = piece.corners;
         }
