@@ -1266,11 +1266,24 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       if (!fresh) at->second = kNone;
     }
   }
+  // Once groups of needles are split, the faces at each point: a face is
+  // listed again at its corners whenever it is set anew, so a listed face
+  // may since have left the point (facesAbout looks). The counts over the
+  // faces about a group's points then need not look at every face.
+  std::vector<std::vector<uint32_t>> facesAt;
+  bool listing = false;
+  auto list = [&](uint32_t t) {
+    for (uint32_t v : tris[t]) {
+      if (v >= facesAt.size()) facesAt.resize(size_t{v} + 1);
+      facesAt[v].push_back(t);
+    }
+  };
   auto set = [&](uint32_t t) {
     for (uint32_t k = 0; k < 3; ++k) {
       auto [at, fresh] = uses.emplace(directed(tris[t][k], tris[t][(k + 1) % 3]), 3 * t + k);
       if (!fresh) at->second = kNone;
     }
+    if (listing) list(t);
   };
   auto owns = [&](uint32_t t) {  // every edge of t used by t alone
     for (uint32_t k = 0; k < 3; ++k) {
@@ -1395,6 +1408,28 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   if (left) {
     std::vector<char> done(tris.size(), 0);
     for (uint32_t t : dropped) done[t] = 1;
+    listing = true;
+    for (uint32_t t = 0; t < tris.size(); ++t) list(t);
+    // The faces now at any of the points, each once, in the order of their
+    // numbers (the order a walk over every face would meet them in).
+    std::vector<uint32_t> about;
+    auto facesAbout = [&](auto&& eachPoint) {
+      about.clear();
+      eachPoint([&](uint32_t v) {
+        if (v >= facesAt.size()) return;
+        for (uint32_t t : facesAt[v])
+          if (tris[t][0] == v || tris[t][1] == v || tris[t][2] == v) about.push_back(t);
+      });
+      std::sort(about.begin(), about.end());
+      about.erase(std::unique(about.begin(), about.end()), about.end());
+    };
+    // The faces dropped so far (dropped only grows until the end).
+    std::vector<char> gone;
+    size_t goneSeen = 0;
+    auto markGone = [&] {
+      gone.resize(tris.size(), 0);
+      for (; goneSeen < dropped.size(); ++goneSeen) gone[dropped[goneSeen]] = 1;
+    };
     std::vector<uint32_t> group, border, loopEnds;
     std::vector<std::pair<uint32_t, uint32_t>> edges;  // border edges u -> v
     std::vector<char> walked;
@@ -1590,13 +1625,17 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         // Every other face about a copy takes the lowest (the cut faces take
         // it in their pieces; a face beyond the border that is not cut keeps
         // its place and takes it too).
-        std::vector<char> skip(tris.size(), 0);
-        for (uint32_t t : dropped) skip[t] = 1;
-        for (uint32_t t : group) skip[t] = 1;
+        markGone();
+        std::vector<uint32_t> skip(group);
         for (const Cut& cut : cuts)
-          if (!cut.points.empty()) skip[cut.face] = 1;
-        for (uint32_t t = 0; t < tris.size(); ++t) {
-          if (skip[t] || (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])))
+          if (!cut.points.empty()) skip.push_back(cut.face);
+        std::sort(skip.begin(), skip.end());
+        facesAbout([&](auto each) {
+          for (const auto& [copy, to] : lowest) each(copy);
+        });
+        for (uint32_t t : about) {
+          if (gone[t] || std::binary_search(skip.begin(), skip.end(), t) ||
+              (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])))
             continue;
           const std::array<uint32_t, 3> f{one(tris[t][0]), one(tris[t][1]), one(tris[t][2])};
           if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) return false;
@@ -1656,9 +1695,11 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       // every point may share edges, their uses are counted over the faces.
       held.clear();
       if (everyPoint) {
-        std::vector<char> gone(tris.size(), 0);
-        for (uint32_t t : dropped) gone[t] = 1;
-        for (uint32_t t = 0; t < tris.size(); ++t)
+        markGone();
+        facesAbout([&](auto each) {
+          for (const auto& [key, by] : change) each(static_cast<uint32_t>(key >> 32)), each(static_cast<uint32_t>(key));
+        });
+        for (uint32_t t : about)
           for (uint32_t k = 0; k < 3 && !gone[t]; ++k) {
             const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
             if (change.count(directed(u, v)) || change.count(directed(v, u))) ++held[directed(u, v)];
