@@ -4,13 +4,18 @@
 // two windows each, the growth of the cost with the tessellation (a sphere
 // of N x N segments minus a cylinder of N segments, N up to 512), the same
 // opening cut six times, a chain of twenty unions of a cube turned again
-// by a hair before each, and a sphere united with its own copy turned by a
-// hair six times (memory).
+// by a hair before each, a sphere united with its own copy turned by a
+// hair six times (memory), and the growth of the cost with the crossings
+// along one edge (a rod through a stack of N plates 1e-8 apart).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "geometry/bounds.h"
+#include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
@@ -131,6 +136,62 @@ void BM_BooleanSphereMinusCylinderGrowth(benchmark::State& state) {
 BENCHMARK(BM_BooleanSphereMinusCylinderGrowth)
     ->RangeMultiplier(2)
     ->Range(16, 512)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+
+// Growth with the crossings along one edge: a stack of N square plates, each
+// 5e-9 thick and 1e-8 above the one below (one solid of N closed parts),
+// minus a rod through all of them. Each of the rod's edges along its length
+// crosses 2 N faces within N 1e-8 of its length, too close for the computed
+// parameters to order them, so every comparison of the sort along the edge
+// is an exact one.
+Solid* NewPlateStack(int n) {
+  Solid* stack = kwNewSolid();
+  for (int k = 0; k < n; ++k) {
+    Solid* plate = kwNewBox(2, 2, 5e-9, 0);
+    kwTranslateSolid(plate, -1, -1, 0.1 + k * 1e-8);
+    // The plate's points and faces join the stack as they stand (no point
+    // is matched with another plate's).
+    const uint32_t count = plate->coordinates->count;
+    std::vector<Coordinate*> from(count), to(count);
+    uint32_t i = 0;
+    for (ListNode* node = plate->coordinates->first; node; node = node->next, ++i) {
+      from[i] = static_cast<Coordinate*>(node->item);
+      to[i] = kwNewCoordinate();
+      to[i]->position = from[i]->position;
+      mmAppendItem(stack->coordinates, to[i]);
+    }
+    auto copyOf = [&](const Coordinate* c) { return to[std::find(from.begin(), from.end(), c) - from.begin()]; };
+    for (ListNode* node = plate->faces->first; node; node = node->next) {
+      const Face* f = static_cast<const Face*>(node->item);
+      mmAppendItem(stack->faces, kwNewFace(stack, copyOf(f->vertices[0]), copyOf(f->vertices[1]),
+                                           copyOf(f->vertices[2])));
+    }
+    kwFreeSolid(plate);
+  }
+  kwComputeBounds(&stack->bounds, stack->coordinates);
+  return stack;
+}
+
+void BM_BooleanPlateStackMinusRod(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Solid* stack = NewPlateStack(n);
+  Solid* rod = kwNewBox(0.2, 0.2, 1, 0);
+  kwTranslateSolid(rod, 0.13, 0.27, -0.4);
+  WarmUp(stack, rod);
+  for (auto _ : state) {
+    Solid* r = kwSubtractSolids(stack, rod);
+    benchmark::DoNotOptimize(r);
+    kwFreeSolid(r);
+  }
+  state.SetComplexityN(n);
+  state.counters["crossings per edge"] = 2 * n;
+  kwFreeSolid(stack);
+  kwFreeSolid(rod);
+}
+BENCHMARK(BM_BooleanPlateStackMinusRod)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 

@@ -543,6 +543,9 @@ void cutFaces(Arrangement& r) {
 // sides: by the computed parameters where they clearly differ, else by the
 // exact test.
 void orderCrossings(Arrangement& r) {
+  thread_local CrossingsAlongSegment crossings;
+  thread_local std::vector<uint32_t> order;
+  thread_local std::vector<Mesh::EdgePoint> sorted;
   for (int xs = 0; xs < 2; ++xs) {
     Mesh& m = r.mesh[xs];
     const Mesh& other = r.mesh[1 - xs];
@@ -552,27 +555,38 @@ void orderCrossings(Arrangement& r) {
       auto& on = *list;
       const Vector& u = r.points[m.edges[e][0]];
       const Vector& w = r.points[m.edges[e][1]];
-      auto before = [&](const Mesh::EdgePoint& x, const Mesh::EdgePoint& y) {
+      const Vector* de[2] = {r.direction(m.edges[e][0]), r.direction(m.edges[e][1])};
+      crossings.start(&u, &w, xs, de);
+      for (const Mesh::EdgePoint& p : on) {
+        const Vector* corners[3] = {&r.points[other.faces[p.face][0]], &r.points[other.faces[p.face][1]],
+                                    &r.points[other.faces[p.face][2]]};
+        const Vector* directions[3] = {r.direction(other.faces[p.face][0]), r.direction(other.faces[p.face][1]),
+                                       r.direction(other.faces[p.face][2])};
+        crossings.add(corners, directions, p.sign);
+      }
+      auto before = [&](uint32_t i, uint32_t j) {
+        const Mesh::EdgePoint& x = on[i];
+        const Mesh::EdgePoint& y = on[j];
         if (x.reliable && y.reliable && std::fabs(x.t - y.t) > 1e-6) return x.t < y.t;
-        const Vector* fx[3] = {&r.points[other.faces[x.face][0]], &r.points[other.faces[x.face][1]],
-                               &r.points[other.faces[x.face][2]]};
-        const Vector* fy[3] = {&r.points[other.faces[y.face][0]], &r.points[other.faces[y.face][1]],
-                               &r.points[other.faces[y.face][2]]};
-        const Vector* de[2] = {r.direction(m.edges[e][0]), r.direction(m.edges[e][1])};
-        const Vector* dx[3] = {r.direction(other.faces[x.face][0]), r.direction(other.faces[x.face][1]),
-                               r.direction(other.faces[x.face][2])};
-        const Vector* dy[3] = {r.direction(other.faces[y.face][0]), r.direction(other.faces[y.face][1]),
-                               r.direction(other.faces[y.face][2])};
-        const int order = kwCompareCrossings(&u, &w, xs, fx, fy, x.sign, y.sign, de, dx, dy);
+        const int order = crossings.compare(i, j);
         if (order != 0) return order < 0;
         return x.t < y.t || (x.t == y.t && x.point < y.point);
       };
       // Insertion sort: safe even if rounding made the order not quite
-      // transitive, and the lists are short.
-      for (size_t i = 1; i < on.size(); ++i)
-        for (size_t j = i; j > 0 && before(on[j], on[j - 1]); --j) std::swap(on[j], on[j - 1]);
+      // transitive. Each face's orientations are worked out once (see
+      // CrossingsAlongSegment), not again at every comparison.
+      order.resize(on.size());
+      for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+      for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i; j > 0 && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+      sorted.clear();
+      for (uint32_t i : order) sorted.push_back(on[i]);
+      std::copy(sorted.begin(), sorted.end(), on.begin());
     }
   }
+  crossings.letGoIfLarge();
+  kwLetGoIfLarge(order);
+  kwLetGoIfLarge(sorted);
 }
 
 }  // namespace
@@ -1413,15 +1427,40 @@ void joinFlatFaces(Arrangement& r, FlatGroups& g) {
     const Mesh& m = r.mesh[xs];
     const Mesh& other = r.mesh[1 - xs];
     if (g.inner[xs].empty()) continue;
+    // The ends of the segments across the two faces along the edge, and
+    // across each face of the other solid with many of them, are sorted
+    // once: an edge crossed k times has about k segments across each of its
+    // faces, and so may a face crossed by k edges, and counting through them
+    // for every crossing would cost k^2.
+    thread_local std::vector<uint32_t> ends;
+    thread_local std::unordered_map<uint32_t, std::vector<uint32_t>> endsAcross;
+    endsAcross.clear();
+    auto addEnds = [](const std::vector<std::array<uint32_t, 2>>& segments, std::vector<uint32_t>& out) {
+      for (const auto& s : segments) out.insert(out.end(), {s[0], s[1]});
+    };
+    auto count = [](const std::vector<uint32_t>& sorted, uint32_t point) {
+      const auto range = std::equal_range(sorted.begin(), sorted.end(), point);
+      return range.second - range.first;
+    };
     for (uint32_t e = 0; e < m.edges.size(); ++e) {
       if (!g.inner[xs][e]) continue;
+      ends.clear();
+      for (uint32_t use : {g.edgeUse[xs][0][e], g.edgeUse[xs][1][e]}) addEnds(m.segments[use / 3], ends);
+      std::sort(ends.begin(), ends.end());
       for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
-        int through = 0;
-        for (const auto& s : other.segments[p.face]) through += (s[0] == p.point) + (s[1] == p.point);
-        int own = 0;
-        for (uint32_t use : {g.edgeUse[xs][0][e], g.edgeUse[xs][1][e]})
-          for (const auto& s : m.segments[use / 3]) own += (s[0] == p.point) + (s[1] == p.point);
-        if (through == 2 && own == 2) g.dropped[p.point] = 1;
+        const auto& across = other.segments[p.face];
+        long through = 0;
+        if (across.size() <= 8) {
+          for (const auto& s : across) through += (s[0] == p.point) + (s[1] == p.point);
+        } else {
+          auto& sorted = endsAcross[p.face];
+          if (sorted.empty()) {
+            addEnds(across, sorted);
+            std::sort(sorted.begin(), sorted.end());
+          }
+          through = count(sorted, p.point);
+        }
+        if (through == 2 && count(ends, p.point) == 2) g.dropped[p.point] = 1;
       }
     }
   }

@@ -7,9 +7,11 @@
 #include "geometry/predicates.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -439,25 +441,146 @@ int signOfProducts(const Perturbed& a, const Perturbed& b, const Perturbed& c, c
 
 }  // namespace
 
-int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Vector* const first[3],
-                       const Vector* const second[3], int signFirst, int signSecond, const Vector* const edgeDirections[2],
-                       const Vector* const firstDirections[3], const Vector* const secondDirections[3]) {
+namespace {
+
+// The orientation of s against the plane through p, q and r in doubles, as
+// kwOrient3d computes it, with the bound on its rounding error.
+struct RoughOrientation {
+  double value, error;
+};
+
+RoughOrientation roughOrientation(const Vector& p, const Vector& q, const Vector& r, const Vector& s) {
+  double u[3], v[3], w[3];
+  roughDifference(u, &q, &p);
+  roughDifference(v, &r, &p);
+  roughDifference(w, &s, &p);
+  const Rough d = roughDeterminant(u, v, w);
+  return {d.value, 7.7715611723760958e-16 * d.permanent};
+}
+
+// The sign of a b - c d from the four orientations in doubles: 0 when the
+// rounding bound cannot tell. Each product is off by |a| eb + |b| ea + ea eb
+// from the exact one before its own rounding; the products' and the
+// difference's roundings add a few units of the products, and the sum of
+// the bounds is itself rounded (the factor above 1 covers that). Values so
+// small that a product could lose digits below the normal range are left
+// to the exact test.
+int roughSignOfProducts(const RoughOrientation& a, const RoughOrientation& b, const RoughOrientation& c,
+                        const RoughOrientation& d) {
+  for (const RoughOrientation* o : {&a, &b, &c, &d})
+    if (!(o->error >= 1e-100 || (o->error == 0 && o->value == 0)) || !(o->error < 1e100)) return 0;
+  const double first = a.value * b.value, second = c.value * d.value;
+  const double value = first - second;
+  const double bound =
+      (1 + 1e-12) * ((std::fabs(a.value) * b.error + std::fabs(b.value) * a.error + a.error * b.error) +
+                     (std::fabs(c.value) * d.error + std::fabs(d.value) * c.error + c.error * d.error) +
+                     4 * DBL_EPSILON * (std::fabs(first) + std::fabs(second)));
+  if (value > bound) return 1;
+  if (value < -bound) return -1;
+  return 0;
+}
+
+}  // namespace
+
+// One face crossed by the segment: its corners, their directions and the
+// sign of u against its plane, then the orientations of u and w against it
+// in doubles, worked out when first needed, and the number of its exact
+// ones (kept apart: they are large, and few faces need them).
+struct CrossingsAlongSegment::Face {
+  const Vector* corners[3];
+  const Vector* directions[3];
+  int sign;
+  bool rough;
+  uint32_t exact;
+  RoughOrientation roughU, roughW;
+};
+
+// The exact orientations of u and w against one face.
+struct CrossingsAlongSegment::Exact {
+  Perturbed u, w;
+};
+
+namespace {
+constexpr uint32_t kNotYet = UINT32_MAX;
+}  // namespace
+
+CrossingsAlongSegment::CrossingsAlongSegment() = default;
+CrossingsAlongSegment::~CrossingsAlongSegment() = default;
+
+void CrossingsAlongSegment::start(const Vector* u, const Vector* w, int edgeMoved,
+                                  const Vector* const edgeDirections[2]) {
+  u_ = u;
+  w_ = w;
+  moved_ = edgeMoved ? 8 : 7;
+  edgeDirections_[0] = edgeDirections[0];
+  edgeDirections_[1] = edgeDirections[1];
+  faces_.clear();
+  exactUsed_ = 0;
+}
+
+void CrossingsAlongSegment::add(const Vector* const corners[3], const Vector* const directions[3], int sign) {
+  Face f;
+  for (int i = 0; i < 3; ++i) {
+    f.corners[i] = corners[i];
+    f.directions[i] = directions[i];
+  }
+  f.sign = sign;
+  f.rough = false;
+  f.exact = kNotYet;
+  faces_.push_back(f);
+}
+
+int CrossingsAlongSegment::compare(uint32_t x, uint32_t y) {
   // Along the segment the parameter of a crossing is D0 / (D0 - D1), D0 and
   // D1 the orientations of u and w against the face. t1 < t2 exactly when
   // (D0_2 D1_1 - D0_1 D1_2) has the sign opposite to that of the product of
   // the two denominators, whose signs are those of D0_1 and D0_2.
-  const int moved = edgeMoved ? 8 : 7;
-  const Vector* const d1u[4] = {firstDirections[0], firstDirections[1], firstDirections[2], edgeDirections[0]};
-  const Vector* const d1w[4] = {firstDirections[0], firstDirections[1], firstDirections[2], edgeDirections[1]};
-  const Vector* const d2u[4] = {secondDirections[0], secondDirections[1], secondDirections[2], edgeDirections[0]};
-  const Vector* const d2w[4] = {secondDirections[0], secondDirections[1], secondDirections[2], edgeDirections[1]};
-  const Perturbed u1 = perturbed(*first[0], *first[1], *first[2], *u, moved, d1u);
-  const Perturbed w1 = perturbed(*first[0], *first[1], *first[2], *w, moved, d1w);
-  const Perturbed u2 = perturbed(*second[0], *second[1], *second[2], *u, moved, d2u);
-  const Perturbed w2 = perturbed(*second[0], *second[1], *second[2], *w, moved, d2w);
-  const int x = signOfProducts(u2, w1, u1, w2);
-  if (x == 0) return 0;
-  return x * signFirst * signSecond < 0 ? -1 : 1;
+  Face& a = faces_[x];
+  Face& b = faces_[y];
+  for (Face* f : {&a, &b})
+    if (!f->rough) {
+      f->roughU = roughOrientation(*f->corners[0], *f->corners[1], *f->corners[2], *u_);
+      f->roughW = roughOrientation(*f->corners[0], *f->corners[1], *f->corners[2], *w_);
+      f->rough = true;
+    }
+  // Where the unmoved orientations tell the sign in doubles, the motion
+  // (infinitely small) cannot change it: the exact test would find the same
+  // sign in its first term.
+  int sign = roughSignOfProducts(b.roughU, a.roughW, a.roughU, b.roughW);
+  if (sign == 0) {
+    for (Face* f : {&a, &b})
+      if (f->exact == kNotYet) {
+        // The exact orientations' storage is kept from segment to segment.
+        if (exactUsed_ == exact_.size()) exact_.push_back(std::make_unique<Exact>());
+        f->exact = static_cast<uint32_t>(exactUsed_++);
+        Exact& e = *exact_[f->exact];
+        const Vector* const du[4] = {f->directions[0], f->directions[1], f->directions[2], edgeDirections_[0]};
+        const Vector* const dw[4] = {f->directions[0], f->directions[1], f->directions[2], edgeDirections_[1]};
+        e.u = perturbed(*f->corners[0], *f->corners[1], *f->corners[2], *u_, moved_, du);
+        e.w = perturbed(*f->corners[0], *f->corners[1], *f->corners[2], *w_, moved_, dw);
+      }
+    const Exact &ea = *exact_[a.exact], &eb = *exact_[b.exact];
+    sign = signOfProducts(eb.u, ea.w, ea.u, eb.w);
+    if (sign == 0) return 0;
+  }
+  return sign * a.sign * b.sign < 0 ? -1 : 1;
+}
+
+void CrossingsAlongSegment::letGoIfLarge() {
+  // A few thousand faces' worth (see kKeptBufferBytes in the booleans).
+  if (faces_.capacity() > 16384) std::vector<Face>().swap(faces_);
+  if (exact_.size() > 1024) std::vector<std::unique_ptr<Exact>>().swap(exact_);
+  exactUsed_ = 0;
+}
+
+int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Vector* const first[3],
+                       const Vector* const second[3], int signFirst, int signSecond, const Vector* const edgeDirections[2],
+                       const Vector* const firstDirections[3], const Vector* const secondDirections[3]) {
+  thread_local CrossingsAlongSegment pair;
+  pair.start(u, w, edgeMoved, edgeDirections);
+  pair.add(first, firstDirections, signFirst);
+  pair.add(second, secondDirections, signSecond);
+  return pair.compare(0, 1);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "geometry/vector.h"
 
@@ -65,6 +67,40 @@ double kwOrient3dMovedTerm(const Vector* p, const Vector* q, const Vector* r, co
 int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Vector* const first[3],
                        const Vector* const second[3], int signFirst, int signSecond, const Vector* const edgeDirections[2],
                        const Vector* const firstDirections[3], const Vector* const secondDirections[3]);
+
+// The crossings of the segment u-w with faces, compared two at a time as
+// kwCompareCrossings compares them, each face's orientations against u and w
+// worked out once (in doubles, and exactly only where the doubles cannot
+// tell) however often it is compared: sorting k crossings along one edge
+// then needs at most 2 k exact orientations instead of four per comparison.
+class CrossingsAlongSegment {
+ public:
+  CrossingsAlongSegment();
+  ~CrossingsAlongSegment();
+  CrossingsAlongSegment(const CrossingsAlongSegment&) = delete;
+  CrossingsAlongSegment& operator=(const CrossingsAlongSegment&) = delete;
+  // Forgets the faces added so far and takes the segment u-w (the arguments
+  // as for kwCompareCrossings; the pointers must stay valid while in use).
+  void start(const Vector* u, const Vector* w, int edgeMoved, const Vector* const edgeDirections[2]);
+  // A face the segment crosses, numbered from 0 in the order added; `sign`
+  // is the perturbed sign of u against its plane.
+  void add(const Vector* const corners[3], const Vector* const directions[3], int sign);
+  // kwCompareCrossings of the faces numbered x and y.
+  int compare(uint32_t x, uint32_t y);
+  // Lets go of the memory kept for the next segment where it is large.
+  void letGoIfLarge();
+
+ private:
+  struct Face;
+  struct Exact;
+  const Vector* u_ = nullptr;
+  const Vector* w_ = nullptr;
+  int moved_ = 7;
+  const Vector* edgeDirections_[2] = {nullptr, nullptr};
+  std::vector<Face> faces_;
+  std::vector<std::unique_ptr<Exact>> exact_;
+  size_t exactUsed_ = 0;
+};
 
 // The point where the segment u-w meets the plane through a, b and c, each
 // coordinate the exact value rounded (within a unit in the last place, and

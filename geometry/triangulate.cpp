@@ -1259,24 +1259,31 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   for (uint32_t t : needles)
     for (uint32_t v : tris[t]) near[v] = 1;
   std::unordered_map<uint64_t, uint32_t> uses;
-  // The faces listed, for the counts below that must see every use of an
-  // edge: faces made later are appended, and every face changed later
-  // touches a needle's corner before and after.
-  std::vector<uint32_t> nearFaces;
-  const uint32_t listedUpTo = static_cast<uint32_t>(tris.size());
   for (uint32_t i = 0; i < tris.size(); ++i) {
     if (!near[tris[i][0]] && !near[tris[i][1]] && !near[tris[i][2]]) continue;
-    nearFaces.push_back(i);
     for (uint32_t k = 0; k < 3; ++k) {
       auto [at, fresh] = uses.emplace(directed(tris[i][k], tris[i][(k + 1) % 3]), 3 * i + k);
       if (!fresh) at->second = kNone;
     }
   }
+  // Once groups of needles are split, the faces at each point: a face is
+  // listed again at its corners whenever it is set anew, so a listed face
+  // may since have left the point (facesAbout looks). The counts over the
+  // faces about a group's points then need not look at every face.
+  std::vector<std::vector<uint32_t>> facesAt;
+  bool listing = false;
+  auto list = [&](uint32_t t) {
+    for (uint32_t v : tris[t]) {
+      if (v >= facesAt.size()) facesAt.resize(size_t{v} + 1);
+      facesAt[v].push_back(t);
+    }
+  };
   auto set = [&](uint32_t t) {
     for (uint32_t k = 0; k < 3; ++k) {
       auto [at, fresh] = uses.emplace(directed(tris[t][k], tris[t][(k + 1) % 3]), 3 * t + k);
       if (!fresh) at->second = kNone;
     }
+    if (listing) list(t);
   };
   auto owns = [&](uint32_t t) {  // every edge of t used by t alone
     for (uint32_t k = 0; k < 3; ++k) {
@@ -1289,19 +1296,6 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     for (uint32_t k = 0; k < 3; ++k) uses.erase(directed(tris[t][k], tris[t][(k + 1) % 3]));
   };
   std::vector<uint32_t> dropped;  // faces cancelled or removed, each once
-  std::vector<char> gone(tris.size(), 0);  // the same, by face
-  auto drop = [&](uint32_t t) {
-    dropped.push_back(t);
-    gone[t] = 1;
-  };
-  // Each face that may use an edge with a needle's corner at one end, but
-  // those dropped or marked in `skip`.
-  auto forFacesNear = [&](const std::vector<char>& skip, auto&& visit) {
-    for (uint32_t t : nearFaces)
-      if (!gone[t] && !skip[t]) visit(t);
-    for (uint32_t t = listedUpTo; t < tris.size(); ++t)
-      if (!gone[t] && !skip[t]) visit(t);
-  };
   // Cuts the neighbour of the needle t = (a, b, c) across its long edge at c.
   auto splitAcross = [&](uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
     auto across = uses.find(directed(b, a));
@@ -1343,8 +1337,8 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       if (f != kNone) unset(f);
     for (auto [f, made] : {std::pair{first, t}, std::pair{second, n}}) {
       if (f != kNone) {
-        drop(f);
-        drop(made);
+        dropped.push_back(f);
+        dropped.push_back(made);
       } else {
         set(made);
       }
@@ -1373,8 +1367,8 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     unset(n2);
     tris[t] = {a, b, w};
     set(t);
-    drop(n1);
-    drop(n2);
+    dropped.push_back(n1);
+    dropped.push_back(n2);
     return true;
   };
   // Every split or removal ends one needle and makes none, so this ends; a split can
@@ -1414,6 +1408,28 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   if (left) {
     std::vector<char> done(tris.size(), 0);
     for (uint32_t t : dropped) done[t] = 1;
+    listing = true;
+    for (uint32_t t = 0; t < tris.size(); ++t) list(t);
+    // The faces now at any of the points, each once, in the order of their
+    // numbers (the order a walk over every face would meet them in).
+    std::vector<uint32_t> about;
+    auto facesAbout = [&](auto&& eachPoint) {
+      about.clear();
+      eachPoint([&](uint32_t v) {
+        if (v >= facesAt.size()) return;
+        for (uint32_t t : facesAt[v])
+          if (tris[t][0] == v || tris[t][1] == v || tris[t][2] == v) about.push_back(t);
+      });
+      std::sort(about.begin(), about.end());
+      about.erase(std::unique(about.begin(), about.end()), about.end());
+    };
+    // The faces dropped so far (dropped only grows until the end).
+    std::vector<char> gone;
+    size_t goneSeen = 0;
+    auto markGone = [&] {
+      gone.resize(tris.size(), 0);
+      for (; goneSeen < dropped.size(); ++goneSeen) gone[dropped[goneSeen]] = 1;
+    };
     std::vector<uint32_t> group, border, loopEnds;
     std::vector<std::pair<uint32_t, uint32_t>> edges;  // border edges u -> v
     std::vector<char> walked;
@@ -1426,12 +1442,6 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       uint32_t slot, cancels;
     };
     std::vector<Cut> cuts;
-    std::vector<char> marked(tris.size(), 0);  // faces a count passes over (cleared after)
-    auto mark = [&](char on) {
-      for (uint32_t t : group) marked[t] = on;
-      for (const Cut& cut : cuts)
-        if (!cut.points.empty()) marked[cut.face] = on;
-    };
     std::vector<Piece> pieces;
     std::vector<uint32_t> cutFaces, cancelled, onLine;
     std::vector<std::pair<uint32_t, std::array<uint32_t, 3>>> renamed;  // faces about copies made one
@@ -1455,9 +1465,7 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         }
       edges.clear();
       for (uint32_t t : group) {
-        // Only the faces about the corners of the needles first found are
-        // listed: a face that became a needle later may have others.
-        if (!owns(t) || !near[tris[t][0]] || !near[tris[t][1]] || !near[tris[t][2]]) return false;
+        if (!owns(t)) return false;
         for (uint32_t k = 0; k < 3; ++k) {
           const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
           if (samePosition(points[u], points[v])) return false;
@@ -1470,23 +1478,20 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       // covers nothing and goes whole.
       if (edges.empty()) {
         // (The uses map may hold one use of an edge that earlier cuts left
-        // shared: every other face about the needles is asked.)
+        // shared: every other face is asked.)
+        std::vector<char> skip(tris.size(), 0);
+        for (uint32_t t : dropped) skip[t] = 1;
+        for (uint32_t t : group) skip[t] = 1;
         auto inside = [&](uint32_t u, uint32_t v) {
           for (uint32_t t : group)
             for (uint32_t k = 0; k < 3; ++k)
               if (tris[t][k] == u && tris[t][(k + 1) % 3] == v) return true;
           return false;
         };
-        cuts.clear();
-        mark(1);
-        bool alone = true;
-        forFacesNear(marked, [&](uint32_t t) {
-          for (uint32_t k = 0; k < 3; ++k)
-            if (inside(tris[t][k], tris[t][(k + 1) % 3]) || inside(tris[t][(k + 1) % 3], tris[t][k])) alone = false;
-        });
-        mark(0);
-        if (!alone) return false;
-        for (uint32_t t : group) unset(t), drop(t);
+        for (uint32_t t = 0; t < tris.size(); ++t)
+          for (uint32_t k = 0; k < 3 && !skip[t]; ++k)
+            if (inside(tris[t][k], tris[t][(k + 1) % 3]) || inside(tris[t][(k + 1) % 3], tris[t][k])) return false;
+        for (uint32_t t : group) unset(t), dropped.push_back(t);
         left -= group.size();
         return true;
       }
@@ -1620,16 +1625,23 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         // Every other face about a copy takes the lowest (the cut faces take
         // it in their pieces; a face beyond the border that is not cut keeps
         // its place and takes it too).
-        mark(1);
-        bool apart = true;
-        forFacesNear(marked, [&](uint32_t t) {
-          if (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])) return;
-          const std::array<uint32_t, 3> f{one(tris[t][0]), one(tris[t][1]), one(tris[t][2])};
-          if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) apart = false;
-          renamed.emplace_back(t, f);
+        markGone();
+        std::vector<uint32_t> skip(group);
+        for (const Cut& cut : cuts)
+          if (!cut.points.empty()) skip.push_back(cut.face);
+        std::sort(skip.begin(), skip.end());
+        facesAbout([&](auto each) {
+          for (const auto& [copy, to] : lowest) each(copy);
         });
-        mark(0);
-        return apart;
+        for (uint32_t t : about) {
+          if (gone[t] || std::binary_search(skip.begin(), skip.end(), t) ||
+              (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])))
+            continue;
+          const std::array<uint32_t, 3> f{one(tris[t][0]), one(tris[t][1]), one(tris[t][2])};
+          if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) return false;
+          renamed.emplace_back(t, f);
+        }
+        return true;
       };
       renamed.clear();
       const bool everyPoint = !cutAlongLoops();
@@ -1680,16 +1692,19 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       }
       // Every edge touched ends used at most once, as often each way.
       // The uses map tells one use from several only: where the cuts at
-      // every point may share edges, their uses are counted over the faces
-      // about the needles (every changed edge has a needle's corner).
+      // every point may share edges, their uses are counted over the faces.
       held.clear();
-      if (everyPoint)
-        forFacesNear(marked, [&](uint32_t t) {
-          for (uint32_t k = 0; k < 3; ++k) {
+      if (everyPoint) {
+        markGone();
+        facesAbout([&](auto each) {
+          for (const auto& [key, by] : change) each(static_cast<uint32_t>(key >> 32)), each(static_cast<uint32_t>(key));
+        });
+        for (uint32_t t : about)
+          for (uint32_t k = 0; k < 3 && !gone[t]; ++k) {
             const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
             if (change.count(directed(u, v)) || change.count(directed(v, u))) ++held[directed(u, v)];
           }
-        });
+      }
       auto now = [&](uint64_t key) {
         auto found = uses.find(key);
         int before = found == uses.end() ? 0 : found->second == kNone ? 2 : 1;
@@ -1704,23 +1719,21 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         const int count = now(key);
         if (count < 0 || (count > 1 && !mayShareEdges) || count != now((key << 32) | (key >> 32))) return false;
       }
-      for (uint32_t t : group) unset(t), drop(t);
-      for (uint32_t g : cancelled) unset(g), drop(g);
+      for (uint32_t t : group) unset(t), dropped.push_back(t);
+      for (uint32_t g : cancelled) unset(g), dropped.push_back(g);
       for (uint32_t f : cutFaces) unset(f);
       for (const auto& [t, f] : renamed) unset(t);
       for (const auto& [t, f] : renamed) tris[t] = f, set(t);
       for (const Piece& piece : pieces) {
         uint32_t slot = piece.slot;
         if (piece.cancels != kNone) {
-          if (slot != kNone) drop(slot);
+          if (slot != kNone) dropped.push_back(slot);
           continue;
         }
         if (slot == kNone) {
           slot = static_cast<uint32_t>(tris.size());
           tris.push_back(piece.corners);
           done.push_back(0);
-          gone.push_back(0);
-          marked.push_back(0);
         } else {
           tris[slot] = piece.corners;
         }

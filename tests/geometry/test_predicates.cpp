@@ -2,9 +2,12 @@
 // solid booleans decide every crossing from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "geometry/predicates.h"
 
@@ -83,6 +86,43 @@ TEST(Predicates, CrossingsAlongAnEdgeAreOrderedEvenWhenTheyCoincide) {
   const int order = kwCompareCrossings(&u, &w, 0, one, two, s1u, s2u, noEdge, none, none);
   EXPECT_NE(order, 0);
   EXPECT_EQ(kwCompareCrossings(&u, &w, 0, two, one, s2u, s1u, noEdge, none, none), -order);
+}
+
+TEST(Predicates, ManyCrossingsAUnitInTheLastPlaceApartSortInTheirOrder) {
+  // A segment straight up through forty tilted faces, the k-th meeting it
+  // exactly at height h + k * unit (a unit in the last place of h), near the
+  // origin and 2^23 from it. Each face's plane is z = height + a (x - cx) +
+  // b (y - cy) with tilts in sixteenths, so that its corners are exact
+  // doubles; the rounded orientations cannot tell the crossings apart, and
+  // the sort must still give them bottom to top.
+  const double places[] = {1.0, 8388608.0};
+  const double tilts[][2] = {{0.25, 0.125}, {-0.5, 0.0625}, {0.0625, -0.375}, {1.0, 1.0}, {-0.125, -0.25}};
+  for (double at : places) {
+    SCOPED_TRACE(at);
+    const double unit = std::nextafter(at, 2 * at) - at;
+    const double cx = at + 0.5, cy = at + 0.5;
+    const Vector u{cx, cy, at - 1, 1}, w{cx, cy, at + 1, 1};
+    constexpr int kFaces = 40;
+    std::vector<int> height(kFaces);
+    for (int k = 0; k < kFaces; ++k) height[k] = k;
+    std::shuffle(height.begin(), height.end(), std::mt19937(7));
+    std::vector<std::array<Vector, 3>> corners(kFaces);
+    const double dx[3] = {-1.5, 1.5, -0.5}, dy[3] = {-1.5, -0.5, 1.5};
+    CrossingsAlongSegment crossings;
+    const Vector* noEdge[2] = {nullptr, nullptr};
+    const Vector* none[3] = {nullptr, nullptr, nullptr};
+    crossings.start(&u, &w, 0, noEdge);
+    for (int k = 0; k < kFaces; ++k) {
+      const double h = at + height[k] * unit, a = tilts[k % 5][0], b = tilts[k % 5][1];
+      for (int i = 0; i < 3; ++i) corners[k][i] = {cx + dx[i], cy + dy[i], h + a * dx[i] + b * dy[i], 1};
+      const Vector* face[3] = {&corners[k][0], &corners[k][1], &corners[k][2]};
+      crossings.add(face, none, kwOrient3dPerturbed(face[0], face[1], face[2], &u, 7));
+    }
+    std::vector<uint32_t> order(kFaces);
+    for (uint32_t k = 0; k < kFaces; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return crossings.compare(x, y) < 0; });
+    for (int k = 0; k < kFaces; ++k) EXPECT_EQ(height[order[k]], k) << "place " << k;
+  }
 }
 
 // Points exactly in one plane, moved along their own directions: the sign is
