@@ -1259,6 +1259,10 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   for (uint32_t t : needles)
     for (uint32_t v : tris[t]) near[v] = 1;
   std::unordered_map<uint64_t, uint32_t> uses;
+  // Per needle corner, the faces about it: listed on first need, a face
+  // listed again whenever it is set (an entry may be stale: it is checked
+  // against the face as it stands).
+  std::vector<std::vector<uint32_t>> about;
   for (uint32_t i = 0; i < tris.size(); ++i) {
     if (!near[tris[i][0]] && !near[tris[i][1]] && !near[tris[i][2]]) continue;
     for (uint32_t k = 0; k < 3; ++k) {
@@ -1271,6 +1275,9 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       auto [at, fresh] = uses.emplace(directed(tris[t][k], tris[t][(k + 1) % 3]), 3 * t + k);
       if (!fresh) at->second = kNone;
     }
+    if (!about.empty())
+      for (uint32_t v : tris[t])
+        if (near[v]) about[v].push_back(t);
   };
   auto owns = [&](uint32_t t) {  // every edge of t used by t alone
     for (uint32_t k = 0; k < 3; ++k) {
@@ -1413,6 +1420,37 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     std::unordered_map<uint32_t, uint32_t> lowest;  // copy -> the lowest point at its position
     std::unordered_map<uint64_t, int> held;         // directed edge -> faces using it
     std::unordered_map<uint64_t, int> change;  // directed edge -> uses added (negative: removed)
+    // The faces not dropped that have a corner among `of`, ascending, each
+    // once: those about the points where each is a needle's corner, else
+    // every face. The checks of a group that must see every use of an edge
+    // ask these, so that a surface with many groups does not pay its whole
+    // size once per group.
+    std::vector<char> gone;  // the faces in `dropped`, marked as far as `goneMarked`
+    size_t goneMarked = 0;
+    std::vector<uint32_t> around;
+    auto facesAbout = [&](const std::vector<uint32_t>& of) -> const std::vector<uint32_t>& {
+      gone.resize(tris.size(), 0);
+      for (; goneMarked < dropped.size(); ++goneMarked) gone[dropped[goneMarked]] = 1;
+      around.clear();
+      if (!std::all_of(of.begin(), of.end(), [&](uint32_t v) { return near[v] != 0; })) {
+        for (uint32_t t = 0; t < tris.size(); ++t)
+          if (!gone[t]) around.push_back(t);
+        return around;
+      }
+      if (about.empty()) {
+        about.resize(near.size());
+        for (uint32_t t = 0; t < tris.size(); ++t)
+          for (uint32_t v : tris[t])
+            if (near[v]) about[v].push_back(t);
+      }
+      for (uint32_t v : of)
+        for (uint32_t t : about[v])
+          if (!gone[t] && (tris[t][0] == v || tris[t][1] == v || tris[t][2] == v)) around.push_back(t);
+      std::sort(around.begin(), around.end());
+      around.erase(std::unique(around.begin(), around.end()), around.end());
+      return around;
+    };
+    std::vector<uint32_t> asked, skipped;
     auto zip = [&](uint32_t start) {
       auto inGroup = [&](uint32_t g) { return done[g] && inLine(points, tris[g]); };
       group.assign(1, start);
@@ -1444,17 +1482,18 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       if (edges.empty()) {
         // (The uses map may hold one use of an edge that earlier cuts left
         // shared: every other face is asked.)
-        std::vector<char> skip(tris.size(), 0);
-        for (uint32_t t : dropped) skip[t] = 1;
-        for (uint32_t t : group) skip[t] = 1;
         auto inside = [&](uint32_t u, uint32_t v) {
           for (uint32_t t : group)
             for (uint32_t k = 0; k < 3; ++k)
               if (tris[t][k] == u && tris[t][(k + 1) % 3] == v) return true;
           return false;
         };
-        for (uint32_t t = 0; t < tris.size(); ++t)
-          for (uint32_t k = 0; k < 3 && !skip[t]; ++k)
+        asked.clear();
+        for (uint32_t t : group) asked.insert(asked.end(), tris[t].begin(), tris[t].end());
+        skipped = group;
+        std::sort(skipped.begin(), skipped.end());
+        for (uint32_t t : facesAbout(asked))
+          for (uint32_t k = 0; k < 3 && !std::binary_search(skipped.begin(), skipped.end(), t); ++k)
             if (inside(tris[t][k], tris[t][(k + 1) % 3]) || inside(tris[t][(k + 1) % 3], tris[t][k])) return false;
         for (uint32_t t : group) unset(t), dropped.push_back(t);
         left -= group.size();
@@ -1590,13 +1629,15 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
         // Every other face about a copy takes the lowest (the cut faces take
         // it in their pieces; a face beyond the border that is not cut keeps
         // its place and takes it too).
-        std::vector<char> skip(tris.size(), 0);
-        for (uint32_t t : dropped) skip[t] = 1;
-        for (uint32_t t : group) skip[t] = 1;
+        skipped = group;
         for (const Cut& cut : cuts)
-          if (!cut.points.empty()) skip[cut.face] = 1;
-        for (uint32_t t = 0; t < tris.size(); ++t) {
-          if (skip[t] || (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])))
+          if (!cut.points.empty()) skipped.push_back(cut.face);
+        std::sort(skipped.begin(), skipped.end());
+        asked.clear();
+        for (const auto& [copy, to] : lowest) asked.push_back(copy);
+        for (uint32_t t : facesAbout(asked)) {
+          if (std::binary_search(skipped.begin(), skipped.end(), t) ||
+              (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])))
             continue;
           const std::array<uint32_t, 3> f{one(tris[t][0]), one(tris[t][1]), one(tris[t][2])};
           if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) return false;
@@ -1656,10 +1697,14 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       // every point may share edges, their uses are counted over the faces.
       held.clear();
       if (everyPoint) {
-        std::vector<char> gone(tris.size(), 0);
-        for (uint32_t t : dropped) gone[t] = 1;
-        for (uint32_t t = 0; t < tris.size(); ++t)
-          for (uint32_t k = 0; k < 3 && !gone[t]; ++k) {
+        // A face using an edge has both its ends among its corners.
+        asked.clear();
+        for (const auto& [key, by] : change) {
+          const uint32_t u = static_cast<uint32_t>(key >> 32), v = static_cast<uint32_t>(key);
+          asked.push_back(near[u] ? u : v);
+        }
+        for (uint32_t t : facesAbout(asked))
+          for (uint32_t k = 0; k < 3; ++k) {
             const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
             if (change.count(directed(u, v)) || change.count(directed(v, u))) ++held[directed(u, v)];
           }
