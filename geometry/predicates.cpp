@@ -7,6 +7,7 @@
 #include "geometry/predicates.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -446,6 +447,35 @@ int kwCompareCrossings(const Vector* u, const Vector* w, int edgeMoved, const Ve
   // D1 the orientations of u and w against the face. t1 < t2 exactly when
   // (D0_2 D1_1 - D0_1 D1_2) has the sign opposite to that of the product of
   // the two denominators, whose signs are those of D0_1 and D0_2.
+  // First in doubles: the sign of the unmoved term decides wherever it is
+  // clear of the rounding, each orientation bounded as in kwOrient3d and the
+  // products by their operands' bounds. The crossings along an edge lying a
+  // hair off the other surface are ordered pair by pair, each pair by this
+  // sign, and the exact terms below cost dozens of times more.
+  {
+    auto rough = [](const Vector* const f[3], const Vector* s, double* bound) {
+      const double ux = f[1]->x - f[0]->x, uy = f[1]->y - f[0]->y, uz = f[1]->z - f[0]->z;
+      const double vx = f[2]->x - f[0]->x, vy = f[2]->y - f[0]->y, vz = f[2]->z - f[0]->z;
+      const double wx = s->x - f[0]->x, wy = s->y - f[0]->y, wz = s->z - f[0]->z;
+      *bound = 7.7715611723760958e-16 * (std::fabs(ux) * (std::fabs(vy * wz) + std::fabs(vz * wy)) +
+                                         std::fabs(uy) * (std::fabs(vz * wx) + std::fabs(vx * wz)) +
+                                         std::fabs(uz) * (std::fabs(vx * wy) + std::fabs(vy * wx)));
+      return ux * (vy * wz - vz * wy) + uy * (vz * wx - vx * wz) + uz * (vx * wy - vy * wx);
+    };
+    double eu1, ew1, eu2, ew2;
+    const double u1 = rough(first, u, &eu1), w1 = rough(first, w, &ew1);
+    const double u2 = rough(second, u, &eu2), w2 = rough(second, w, &ew2);
+    // Far from underflow, so that each product is within half a unit of
+    // its own size.
+    auto normal = [](double x) { return x == 0 || std::fabs(x) > 1e-140; };
+    if (normal(u1) && normal(w1) && normal(u2) && normal(w2)) {
+      const double left = u2 * w1, right = u1 * w2, difference = left - right;
+      const double operands = (std::fabs(u2) + eu2) * ew1 + std::fabs(w1) * eu2 + (std::fabs(u1) + eu1) * ew2 +
+                              std::fabs(w2) * eu1;
+      const double bound = 1.01 * (operands + 2 * DBL_EPSILON * (std::fabs(left) + std::fabs(right)));
+      if (std::fabs(difference) > bound) return (difference > 0 ? 1 : -1) * signFirst * signSecond < 0 ? -1 : 1;
+    }
+  }
   const int moved = edgeMoved ? 8 : 7;
   const Vector* const d1u[4] = {firstDirections[0], firstDirections[1], firstDirections[2], edgeDirections[0]};
   const Vector* const d1w[4] = {firstDirections[0], firstDirections[1], firstDirections[2], edgeDirections[1]};
