@@ -2442,11 +2442,7 @@ bool joinCopiesOnNeedles(CombinedSolids* out, std::vector<uint32_t>& partner) {
 // and the needles split once more (see joinCopiesOnNeedles); the uses are
 // then paired and the fans parted anew. False where a use is left without a
 // partner.
-bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
-  if (std::none_of(out->triangles.begin(), out->triangles.end(), [&](const auto& t) {
-        return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
-      }))
-    return true;
+bool splitNeedlesOnce(CombinedSolids* out, std::vector<uint32_t>& partner) {
   size_t left = kwSplitNeedles(out->points.data(), &out->triangles, true);
   auto paired = [&] { return std::find(partner.begin(), partner.end(), kNoPartner) == partner.end(); };
   bool shared = pairEdgeUses(*out, partner);
@@ -2474,6 +2470,28 @@ bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
       splitSharedVertices(out, partner);
       if (shared) slitSharedEdges(out, partner);
     }
+  }
+  return true;
+}
+
+// The rounds above until no needle is left: the last pairing of a round
+// may slit edges that a group left by that round needed slit (where many
+// thin parts meet along one line, a tangle of fans of needles about copies
+// of its points), and the next round splits it. Rounds go on while each
+// leaves fewer needles than the last, a few at most.
+bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
+  auto needles = [&] {
+    return std::count_if(out->triangles.begin(), out->triangles.end(), [&](const auto& t) {
+      return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
+    });
+  };
+  constexpr int kRounds = 4;
+  auto left = needles();
+  for (int round = 0; left > 0 && round < kRounds; ++round) {
+    if (!splitNeedlesOnce(out, partner)) return false;
+    const auto now = needles();
+    if (now >= left) break;
+    left = now;
   }
   return true;
 }
