@@ -1481,7 +1481,7 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       // covers nothing and goes whole.
       if (edges.empty()) {
         // (The uses map may hold one use of an edge that earlier cuts left
-        // shared: every other face is asked.)
+        // shared: every other face about the group's points is asked.)
         auto inside = [&](uint32_t u, uint32_t v) {
           for (uint32_t t : group)
             for (uint32_t k = 0; k < 3; ++k)
