@@ -2481,13 +2481,13 @@ bool joinCopiesOnNeedles(CombinedSolids* out, std::vector<uint32_t>& partner) {
 // and the needles split once more (see joinCopiesOnNeedles); the uses are
 // then paired and the fans parted anew. False where a use is left without a
 // partner.
-bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
-  auto needles = [&] {
-    return static_cast<size_t>(std::count_if(out->triangles.begin(), out->triangles.end(), [&](const auto& t) {
-      return kwPointsInLine(&out->points[t[0]], &out->points[t[1]], &out->points[t[2]]);
-    }));
-  };
-  if (needles() == 0) return true;
+size_t countNeedles(const CombinedSolids& out) {
+  return static_cast<size_t>(std::count_if(out.triangles.begin(), out.triangles.end(), [&](const auto& t) {
+    return kwPointsInLine(&out.points[t[0]], &out.points[t[1]], &out.points[t[2]]);
+  }));
+}
+
+bool splitNeedlesOnce(CombinedSolids* out, std::vector<uint32_t>& partner) {
   size_t left = kwSplitNeedles(out->points.data(), &out->triangles, true);
   auto paired = [&] { return std::find(partner.begin(), partner.end(), kNoPartner) == partner.end(); };
   bool shared = pairEdgeUses(*out, partner);
@@ -2509,13 +2509,30 @@ bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
   // (Each change the split makes ends needles, so fewer needles left is a
   // change.)
   if (shared && left > 0) {
-    const size_t before = needles();
+    const size_t before = countNeedles(*out);
     if (kwSplitNeedles(out->points.data(), &out->triangles, true) < before) {
       shared = pairEdgeUses(*out, partner);
       if (!paired()) return false;
       splitSharedVertices(out, partner);
       if (shared) slitSharedEdges(out, partner);
     }
+  }
+  return true;
+}
+
+// The rounds above until no needle is left: the last pairing of a round
+// may slit edges that a group left by that round needed slit (where many
+// thin parts meet along one line, a tangle of fans of needles about copies
+// of its points), and the next round splits it. Rounds go on while each
+// leaves fewer needles than the last, a few at most.
+bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
+  constexpr int kRounds = 4;
+  size_t left = countNeedles(*out);
+  for (int round = 0; left > 0 && round < kRounds; ++round) {
+    if (!splitNeedlesOnce(out, partner)) return false;
+    const size_t now = countNeedles(*out);
+    if (now >= left) break;
+    left = now;
   }
   return true;
 }

@@ -90,8 +90,10 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     an edge from the point paired with each other) and the needles split
 //     once more. A group left because a split beside it gave one of its
 //     edges a second use across is split again once the shared edges are
-//     slit, the uses then paired anew (none: exact signs and equal
-//     positions).
+//     slit, the uses then paired anew. All this is done again while each
+//     round leaves fewer needles (four rounds at most): the last pairing of
+//     a round can slit edges that a group it left needed slit (none: exact
+//     signs and equal positions).
 //  7. Made points that carry no shape are collapsed onto a neighbour (each
 //     face about them stays within 2 units of its four points, widened by
 //     their barycentric weights, at most 16 units of the operands' largest

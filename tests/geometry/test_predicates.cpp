@@ -125,6 +125,102 @@ TEST(Predicates, ManyCrossingsAUnitInTheLastPlaceApartSortInTheirOrder) {
   }
 }
 
+// The greatest common divisor g of a and b, with a x + b y = g.
+int64_t wholeGcd(int64_t a, int64_t b, int64_t* x, int64_t* y) {
+  if (b == 0) {
+    *x = a < 0 ? -1 : 1;
+    *y = 0;
+    return a < 0 ? -a : a;
+  }
+  int64_t x1 = 0, y1 = 0;
+  const int64_t g = wholeGcd(b, a % b, &x1, &y1);
+  *x = y1;
+  *y = x1 - (a / b) * y1;
+  return g;
+}
+
+// Crossings a hair apart along an edge, against whole-number arithmetic: a
+// crossing's parameter along the edge is D0 / (D0 - D1), D0 and D1 the
+// orientations of the edge's ends against the face, and two are ordered by
+// multiplying across in 128-bit integers. The second face is the first with
+// one corner raised by one; half the edges pass a unit beside the line of
+// the other two corners, where that corner weighs almost nothing and the two
+// crossings are less than a unit in the last place apart: doubles alone
+// cannot tell them.
+TEST(Predicates, CrossingsAHairApartAreOrderedAsWholeNumbersOrderThem) {
+  using Wide = __int128;
+  std::mt19937_64 rng(11);
+  auto draw = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+  auto orient = [](const int64_t f[3][3], const int64_t s[3]) {
+    Wide u[3], v[3], w[3];
+    for (int k = 0; k < 3; ++k) u[k] = f[1][k] - f[0][k], v[k] = f[2][k] - f[0][k], w[k] = s[k] - f[0][k];
+    return u[0] * (v[1] * w[2] - v[2] * w[1]) + u[1] * (v[2] * w[0] - v[0] * w[2]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+  };
+  auto vec = [](const int64_t p[3]) {
+    return Vector{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), 1};
+  };
+  const Vector* none[3] = {nullptr, nullptr, nullptr};
+  const Vector* noEdge[2] = {nullptr, nullptr};
+  constexpr int64_t kHeight = int64_t{1} << 20;
+  int decided = 0, hairApart = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const bool beside = trial % 2 == 1;
+    // Corners 1 and 2 a whole-number step apart (its coordinates sharing no
+    // factor, so that whole-number points lie as close as 1 / |step| beside
+    // their line), corner 0 off it.
+    const int64_t dx = draw(1 << 16, 1 << 17) * (rng() % 2 ? 1 : -1), dy = draw(1 << 16, 1 << 17) * (rng() % 2 ? 1 : -1);
+    int64_t bx = 0, by = 0;  // dx by - dy bx = 1
+    if (wholeGcd(dx, dy, &by, &bx) != 1) continue;
+    bx = -bx;
+    int64_t face[2][3][3];
+    const int64_t height = draw(-4096, 4096);
+    face[0][1][0] = draw(-1 << 16, 1 << 16), face[0][1][1] = draw(-1 << 16, 1 << 16);
+    face[0][2][0] = face[0][1][0] + dx, face[0][2][1] = face[0][1][1] + dy;
+    face[0][0][0] = draw(-1 << 18, 1 << 18), face[0][0][1] = draw(-1 << 18, 1 << 18);
+    for (int k = 0; k < 3; ++k) face[0][k][2] = height + draw(-256, 256);
+    std::copy(&face[0][0][0], &face[0][0][0] + 9, &face[1][0][0]);
+    face[1][0][2] += 1;
+    // The edge runs up through the whole-number point nearest the middle of
+    // corners 1 and 2 beside their line, or anywhere about the face.
+    int64_t x, y;
+    if (beside) {
+      const double along = (static_cast<double>(bx) * dx + static_cast<double>(by) * dy) /
+                           (static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+      const int64_t k = static_cast<int64_t>(std::llround(0.5 - along));
+      x = face[0][1][0] + bx + k * dx;
+      y = face[0][1][1] + by + k * dy;
+    } else {
+      x = draw(-1 << 17, 1 << 17), y = draw(-1 << 17, 1 << 17);
+    }
+    const int64_t low[3] = {x, y, -kHeight}, high[3] = {x, y, kHeight};
+    Wide d0[2], d1[2];
+    for (int i = 0; i < 2; ++i) d0[i] = orient(face[i], low), d1[i] = orient(face[i], high);
+    if (d0[0] == 0 || d0[1] == 0 || (d0[0] > 0) == (d1[0] > 0) || (d0[1] > 0) == (d1[1] > 0)) continue;
+    // t0 < t1 exactly when d0[0] (d0[1] - d1[1]) - d0[1] (d0[0] - d1[0]) has
+    // the sign opposite to that of the two denominators' product.
+    const Wide across = d0[0] * (d0[1] - d1[1]) - d0[1] * (d0[0] - d1[0]);
+    if (across == 0) continue;
+    const bool denominatorsAgree = (d0[0] - d1[0] > 0) == (d0[1] - d1[1] > 0);
+    const int expected = (across < 0) == denominatorsAgree ? -1 : 1;
+    const Wide size = d0[0] * (d0[1] - d1[1]);
+    if ((across < 0 ? -across : across) < (size < 0 ? -size : size) / (Wide(1) << 53)) ++hairApart;
+    ++decided;
+    Vector corner[2][3];
+    const Vector* faces[2][3];
+    for (int i = 0; i < 2; ++i)
+      for (int k = 0; k < 3; ++k) corner[i][k] = vec(face[i][k]), faces[i][k] = &corner[i][k];
+    const Vector u = vec(low), w = vec(high);
+    const int s0 = kwOrient3dPerturbed(faces[0][0], faces[0][1], faces[0][2], &u, 7);
+    const int s1 = kwOrient3dPerturbed(faces[1][0], faces[1][1], faces[1][2], &u, 7);
+    ASSERT_EQ(kwCompareCrossings(&u, &w, 0, faces[0], faces[1], s0, s1, noEdge, none, none), expected)
+        << "trial " << trial;
+    ASSERT_EQ(kwCompareCrossings(&u, &w, 0, faces[1], faces[0], s1, s0, noEdge, none, none), -expected)
+        << "trial " << trial;
+  }
+  EXPECT_GT(decided, 2000);
+  EXPECT_GT(hairApart, 100);
+}
+
 // Points exactly in one plane, moved along their own directions: the sign is
 // that of the first-order term, det[dq - dp, r - p, s - p] + det[q - p,
 // dr - dp, s - p] + det[q - p, r - p, ds - dp]. With whole-number inputs the
