@@ -132,7 +132,6 @@ struct Mesh {
     uint32_t point;
     uint32_t face;
     int sign;
-    bool reliable;  // the edge leaves the face's plane steeply enough for t to order by
   };
   SparseLists<EdgePoint> edgePoints;
   // Per face, the segments across it.
@@ -409,7 +408,7 @@ struct Arrangement {
     const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
     points.push_back(p);
-    mesh[xs].edgePoints.add(e).push_back({t, static_cast<uint32_t>(index), g, lowerSign, reliable});
+    mesh[xs].edgePoints.add(e).push_back({t, static_cast<uint32_t>(index), g, lowerSign});
     if (kept) *kept = index;
     return index;
   }
@@ -564,21 +563,22 @@ void orderCrossings(Arrangement& r) {
                                        r.direction(other.faces[p.face][2])};
         crossings.add(corners, directions, p.sign);
       }
+      // By the exact order of the crossings alone (the rounded parameters
+      // can put a crossing near an end of the edge on the wrong side of its
+      // neighbours, and a mix of the two orders is not transitive); ties
+      // (faces through one point of the edge) by parameter, then point.
+      // Each face's orientations are worked out once (see
+      // CrossingsAlongSegment), in doubles where they tell.
       auto before = [&](uint32_t i, uint32_t j) {
-        const Mesh::EdgePoint& x = on[i];
-        const Mesh::EdgePoint& y = on[j];
-        if (x.reliable && y.reliable && std::fabs(x.t - y.t) > 1e-6) return x.t < y.t;
         const int order = crossings.compare(i, j);
         if (order != 0) return order < 0;
+        const Mesh::EdgePoint& x = on[i];
+        const Mesh::EdgePoint& y = on[j];
         return x.t < y.t || (x.t == y.t && x.point < y.point);
       };
-      // Insertion sort: safe even if rounding made the order not quite
-      // transitive. Each face's orientations are worked out once (see
-      // CrossingsAlongSegment), not again at every comparison.
       order.resize(on.size());
       for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-      for (size_t i = 1; i < order.size(); ++i)
-        for (size_t j = i; j > 0 && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+      std::sort(order.begin(), order.end(), before);
       sorted.clear();
       for (uint32_t i : order) sorted.push_back(on[i]);
       std::copy(sorted.begin(), sorted.end(), on.begin());
