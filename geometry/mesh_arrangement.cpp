@@ -539,8 +539,7 @@ void cutFaces(Arrangement& r) {
 }
 
 // One order of the crossings along each edge, shared by the faces on both
-// sides: by the computed parameters where they clearly differ, else by the
-// exact test.
+// sides: the exact order (see the comparison below).
 void orderCrossings(Arrangement& r) {
   thread_local CrossingsAlongSegment crossings;
   thread_local std::vector<uint32_t> order;
