@@ -539,8 +539,11 @@ void cutFaces(Arrangement& r) {
 }
 
 // One order of the crossings along each edge, shared by the faces on both
-// sides: the exact order (see the comparison below).
-void orderCrossings(Arrangement& r) {
+// sides: the exact order (see the comparison below). False where the sorted
+// list is out of that order somewhere (the comparison would then not be an
+// order at all: a fault of this design, which gives no result rather than
+// faces cut in an order their neighbours do not share).
+bool orderCrossings(Arrangement& r) {
   thread_local CrossingsAlongSegment crossings;
   thread_local std::vector<uint32_t> order;
   thread_local std::vector<Mesh::EdgePoint> sorted;
@@ -577,7 +580,19 @@ void orderCrossings(Arrangement& r) {
       };
       order.resize(on.size());
       for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(), before);
+      // A merge sort stays within the list whatever the comparison answers
+      // (a quicksort's unguarded scans rely on it being an order).
+      std::stable_sort(order.begin(), order.end(), before);
+      for (size_t i = 1; i < order.size(); ++i)
+        if (before(order[i], order[i - 1])) return false;
+#ifdef KV_CHECK_ORDERS
+      // Checking builds compare every pair of a short list too (a cycle of
+      // three can sort with each neighbour in order).
+      if (order.size() <= 256)
+        for (size_t i = 0; i < order.size(); ++i)
+          for (size_t j = i + 1; j < order.size(); ++j)
+            if (before(order[j], order[i])) return false;
+#endif
       sorted.clear();
       for (uint32_t i : order) sorted.push_back(on[i]);
       std::copy(sorted.begin(), sorted.end(), on.begin());
@@ -586,6 +601,7 @@ void orderCrossings(Arrangement& r) {
   crossings.letGoIfLarge();
   kwLetGoIfLarge(order);
   kwLetGoIfLarge(sorted);
+  return true;
 }
 
 }  // namespace
@@ -2552,17 +2568,16 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   for (const Vector& v : out->points) operandScale = std::max({operandScale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   // 1. The segments of every face pair whose boxes meet, with their crossings.
   cutFaces(r);
-  // Crossings that do not pair up into segments, faces whose pieces do not
-  // close into loops, and edge uses left without a partner cannot happen for
-  // closed operands; where they do (an operand that is open, or a fault of
+  // Crossings that do not pair up into segments, crossings out of their
+  // order along an edge, faces whose pieces do not close into loops, and
+  // edge uses left without a partner cannot happen for closed operands; where they do (an operand that is open, or a fault of
   // this design) there is no result rather than an open one.
   auto refuse = [&] {
     out->points.clear();
     out->triangles.clear();
     return false;
   };
-  if (r.unpaired) return refuse();
-  orderCrossings(r);
+  if (r.unpaired || !orderCrossings(r)) return refuse();
   // 2. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
   thread_local CombineWork work;

@@ -120,10 +120,10 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     units times their area). No sliver's turn
 //     makes an edge an earlier turn took away, so two slivers cannot turn
 //     one another back and forth.
-// Crossings that do not pair up, pieces that do not close into loops and
-// edge uses without a partner cannot happen for closed operands; where they
-// do (an open operand), kwCombineSolids gives false and no surface, never an
-// open one.
+// Crossings that do not pair up, crossings out of their order along an edge,
+// pieces that do not close into loops and edge uses without a partner cannot
+// happen for closed operands; where they do (an open operand), kwCombineSolids
+// gives false and no surface, never an open one.
 struct CombinedSolids {
   // The vertices of the first solid, then those of the second, then the
   // crossing points, then copies of points where parts of the result meet

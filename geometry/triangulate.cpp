@@ -1253,30 +1253,34 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
   if (needles.empty()) return 0;
   // Each directed edge's use, 3 t + k for the edge from corner k of
   // triangle t; kNone where it is used more than once. Every edge looked at
-  // below has a needle's corner at one end, so only the faces touching those
-  // corners are listed (all of an edge's uses are then among them).
-  std::vector<char> near(size_t{highest} + 1, 0);
+  // below has a needle's corner at one end (a face made in line has its
+  // corners among those of the needles it came from), so only the faces
+  // touching those corners are listed (all of an edge's uses are then among
+  // them). `nearSlot` numbers those corners.
+  std::vector<uint32_t> nearSlot(size_t{highest} + 1, kNone);
+  uint32_t nearCount = 0;
   for (uint32_t t : needles)
-    for (uint32_t v : tris[t]) near[v] = 1;
+    for (uint32_t v : tris[t])
+      if (nearSlot[v] == kNone) nearSlot[v] = nearCount++;
+  auto near = [&](uint32_t v) { return v < nearSlot.size() && nearSlot[v] != kNone; };
   std::unordered_map<uint64_t, uint32_t> uses;
   for (uint32_t i = 0; i < tris.size(); ++i) {
-    if (!near[tris[i][0]] && !near[tris[i][1]] && !near[tris[i][2]]) continue;
+    if (!near(tris[i][0]) && !near(tris[i][1]) && !near(tris[i][2])) continue;
     for (uint32_t k = 0; k < 3; ++k) {
       auto [at, fresh] = uses.emplace(directed(tris[i][k], tris[i][(k + 1) % 3]), 3 * i + k);
       if (!fresh) at->second = kNone;
     }
   }
-  // Once groups of needles are split, the faces at each point: a face is
-  // listed again at its corners whenever it is set anew, so a listed face
-  // may since have left the point (facesAbout looks). The counts over the
-  // faces about a group's points then need not look at every face.
+  // Once groups of needles are split, the faces at each of the needles'
+  // corners (the only points asked about): a face is listed again at its
+  // corners whenever it is set anew, so a listed face may since have left
+  // the point (facesAbout looks). The counts over the faces about a group's
+  // points then need not look at every face.
   std::vector<std::vector<uint32_t>> facesAt;
   bool listing = false;
   auto list = [&](uint32_t t) {
-    for (uint32_t v : tris[t]) {
-      if (v >= facesAt.size()) facesAt.resize(size_t{v} + 1);
-      facesAt[v].push_back(t);
-    }
+    for (uint32_t v : tris[t])
+      if (near(v)) facesAt[nearSlot[v]].push_back(t);
   };
   auto set = [&](uint32_t t) {
     for (uint32_t k = 0; k < 3; ++k) {
@@ -1409,15 +1413,18 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
     std::vector<char> done(tris.size(), 0);
     for (uint32_t t : dropped) done[t] = 1;
     listing = true;
+    facesAt.resize(nearCount);
     for (uint32_t t = 0; t < tris.size(); ++t) list(t);
     // The faces now at any of the points, each once, in the order of their
-    // numbers (the order a walk over every face would meet them in).
+    // numbers (the order a walk over every face would meet them in). A point
+    // that is no needle's corner adds none: every edge counted has a
+    // needle's corner at one end, and the faces on it are listed there.
     std::vector<uint32_t> about;
     auto facesAbout = [&](auto&& eachPoint) {
       about.clear();
       eachPoint([&](uint32_t v) {
-        if (v >= facesAt.size()) return;
-        for (uint32_t t : facesAt[v])
+        if (!near(v)) return;
+        for (uint32_t t : facesAt[nearSlot[v]])
           if (tris[t][0] == v || tris[t][1] == v || tris[t][2] == v) about.push_back(t);
       });
       std::sort(about.begin(), about.end());
@@ -1478,19 +1485,23 @@ size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>
       // covers nothing and goes whole.
       if (edges.empty()) {
         // (The uses map may hold one use of an edge that earlier cuts left
-        // shared: every other face is asked.)
-        std::vector<char> skip(tris.size(), 0);
-        for (uint32_t t : dropped) skip[t] = 1;
-        for (uint32_t t : group) skip[t] = 1;
+        // shared: every other face about the group's corners is asked.)
         auto inside = [&](uint32_t u, uint32_t v) {
           for (uint32_t t : group)
             for (uint32_t k = 0; k < 3; ++k)
               if (tris[t][k] == u && tris[t][(k + 1) % 3] == v) return true;
           return false;
         };
-        for (uint32_t t = 0; t < tris.size(); ++t)
-          for (uint32_t k = 0; k < 3 && !skip[t]; ++k)
+        markGone();
+        facesAbout([&](auto each) {
+          for (uint32_t t : group)
+            for (uint32_t v : tris[t]) each(v);
+        });
+        for (uint32_t t : about) {
+          if (gone[t] || std::find(group.begin(), group.end(), t) != group.end()) continue;
+          for (uint32_t k = 0; k < 3; ++k)
             if (inside(tris[t][k], tris[t][(k + 1) % 3]) || inside(tris[t][(k + 1) % 3], tris[t][k])) return false;
+        }
         for (uint32_t t : group) unset(t), dropped.push_back(t);
         left -= group.size();
         return true;
