@@ -1205,21 +1205,8 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
 
 namespace {
 
-// Whether a, b, c may be in line: false only when a component of their cross
-// product, computed in doubles, is certainly not 0 (its rounding error is
-// far below the bound); the exact test decides the rest.
-bool mayBeInLine(const Vector& a, const Vector& b, const Vector& c) {
-  const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-  const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-  const double terms[3][2] = {{uy * vz, uz * vy}, {uz * vx, ux * vz}, {ux * vy, uy * vx}};
-  for (const auto& t : terms)
-    if (std::fabs(t[0] - t[1]) > 1e-14 * (std::fabs(t[0]) + std::fabs(t[1]))) return false;
-  return true;
-}
-
 bool inLine(const Vector* points, const std::array<uint32_t, 3>& t) {
-  const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
-  return mayBeInLine(a, b, c) && kwPointsInLine(&a, &b, &c);
+  return kwPointsInLine(&points[t[0]], &points[t[1]], &points[t[2]]);
 }
 
 bool samePosition(const Vector& p, const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }

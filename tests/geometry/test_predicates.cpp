@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/predicates.h"
+#include "geometry/solid.h"
 
 namespace {
 
@@ -435,4 +436,75 @@ TEST(Predicates, SegmentThroughSharedEdgeOrVertexCrossesTheFanOnce) {
       EXPECT_EQ(signedCount, expected) << seg[0].x << " " << seg[0].y << " ids " << ends[0];
       EXPECT_LE(crossedWithArea, 2);
     }
+}
+
+// Three points in line, and the same with one point moved by a unit in one
+// coordinate, checked against the cross product in 128-bit whole numbers.
+// Two kinds of line: points up to 2^50 apart on whole coordinates (the
+// products in doubles keep about half their bits, so the unit is lost in
+// their rounding), and points a, a / 2^i, a / 2^j on a line through the
+// origin, a of 53 significant bits, whose differences round (the products
+// of two components differ in doubles though the points are in line). The
+// test in doubles settles only what its bound allows, the exact signs the
+// rest. Powers of two as scales keep the coordinates exact.
+TEST(Predicates, PointsInLineAgreeWithWholeNumberCrossProducts) {
+  using Wide = __int128;
+  std::mt19937_64 random(7);
+  auto uniform = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(random); };
+  // Whole coordinates of a, b, c; their true positions are these times
+  // `unit`.
+  struct Points {
+    int64_t a[3], b[3], c[3];
+    double unit;
+  };
+  auto spread = [&](int k) {
+    Points p{};
+    const int bits = static_cast<int>(uniform(2, 24));
+    const int64_t m = uniform(-(int64_t{1} << (49 - bits)), int64_t{1} << (49 - bits));
+    const int64_t n = uniform(-(int64_t{1} << (49 - bits)), int64_t{1} << (49 - bits));
+    for (int i = 0; i < 3; ++i) {
+      const int64_t d = uniform(-(int64_t{1} << bits), int64_t{1} << bits);
+      p.a[i] = uniform(-(int64_t{1} << 50), int64_t{1} << 50);
+      p.b[i] = p.a[i] + m * d;
+      p.c[i] = p.a[i] + n * d;
+    }
+    if (k % 2) p.c[k % 3] += k % 4 == 1 ? 1 : -1;
+    p.unit = 1;
+    return p;
+  };
+  auto throughOrigin = [&](int k) {
+    Points p{};
+    const int i = static_cast<int>(uniform(1, 8)), j = static_cast<int>(uniform(1, 8));
+    for (int axis = 0; axis < 3; ++axis) {
+      int64_t a = uniform(int64_t{1} << 52, (int64_t{1} << 53) - 1) | 1;
+      if (uniform(0, 1)) a = -a;
+      p.a[axis] = a << 8;
+      p.b[axis] = a << (8 - i);
+      p.c[axis] = a << (8 - j);
+    }
+    if (k % 2) p.c[k % 3] += (int64_t{1} << (8 - j)) * (k % 4 == 1 ? 1 : -1);  // a unit in its last place
+    p.unit = std::ldexp(1.0, -8);
+    return p;
+  };
+  int inLine = 0, apart = 0;
+  for (const double scale : {std::ldexp(1.0, -100), 1.0, std::ldexp(1.0, 100)})
+    for (int k = 0; k < 6000; ++k) {
+      const Points p = k < 3000 ? spread(k) : throughOrigin(k);
+      Wide u[3], v[3];
+      for (int i = 0; i < 3; ++i) u[i] = Wide{p.b[i]} - p.a[i], v[i] = Wide{p.c[i]} - p.a[i];
+      const bool expected =
+          u[1] * v[2] == u[2] * v[1] && u[2] * v[0] == u[0] * v[2] && u[0] * v[1] == u[1] * v[0];
+      auto at = [&](const int64_t q[3]) {
+        const double s = p.unit * scale;
+        return Vector{static_cast<double>(q[0]) * s, static_cast<double>(q[1]) * s, static_cast<double>(q[2]) * s, 1};
+      };
+      const Vector pa = at(p.a), pb = at(p.b), pc = at(p.c);
+      ASSERT_EQ(kwPointsInLine(&pa, &pb, &pc), expected) << scale << " case " << k;
+      ASSERT_EQ(kwPointsInLine(&pc, &pa, &pb), expected) << scale << " case " << k;
+      (expected ? inLine : apart) += 1;
+    }
+  // Both answers were met (a unit off the line is sometimes still on it,
+  // where the line runs along that axis alone).
+  EXPECT_GT(inLine, 8000);
+  EXPECT_GT(apart, 8000);
 }
