@@ -549,13 +549,16 @@ bool allOnOneSide(const RoughPlane& plane, const std::vector<Vector>& points, co
   return true;
 }
 
-// Whether the three corners lie strictly outside one of the face's edges:
-// beyond the plane through that edge square to the face (its normal m = e
-// x n, e the edge, n the face's normal as worked out in doubles, turned
-// away from the face's third corner), each by more than a bound on the
-// rounding of n, m and the side test (|p - a| . the sum of each component's
-// absolute products, with the face's weights standing for n's error). The
-// face lies on the closed other side, so the two are apart by a positive
+// Whether the three corners lie strictly outside one of the face's edges
+// p-q: beyond a plane through p along that edge, square to the face (its
+// normal m = e x n worked out in doubles, e = q - p, n the face's normal,
+// turned away from the face's third corner r). m is taken as it came out,
+// so the plane is exact and only the side tests round: each within `bound`
+// (|x - p| . the absolute products of m, over m's own size, many times the
+// rounding of a dot product). With r below the plane by more than its
+// bound, and q (on it but for the rounding of m) at most |side| + bound
+// above it, the face lies below the height h of q; corners each above h by
+// more than their own bound are apart from the face by a positive
 // distance: no edge of either crosses the other. This parts faces that lie
 // nearly in one plane, side by side.
 bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points, const std::array<uint32_t, 3>& face,
@@ -571,19 +574,20 @@ bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points
     const double weight[3] = {std::fabs(e[1]) * w[2] + std::fabs(e[2]) * w[1],
                               std::fabs(e[2]) * w[0] + std::fabs(e[0]) * w[2],
                               std::fabs(e[0]) * w[1] + std::fabs(e[1]) * w[0]};
-    auto value = [&](const Vector& x, double* bound) {
+    auto side = [&](const Vector& x, double* bound) {
       const double d[3] = {x.x - p.x, x.y - p.y, x.z - p.z};
       *bound = 1e-14 * (std::fabs(d[0]) * weight[0] + std::fabs(d[1]) * weight[1] + std::fabs(d[2]) * weight[2]);
       return d[0] * m[0] + d[1] * m[1] + d[2] * m[2];
     };
     double bound = 0;
-    const double third = value(r, &bound);
+    const double third = side(r, &bound);
     if (!(std::fabs(third) > bound)) continue;
     if (third > 0)
       for (double& c : m) c = -c;
+    const double h = std::fabs(side(q, &bound)) + bound;
     bool outside = true;
     for (uint32_t k : corners)
-      if (!(value(points[k], &bound) > bound)) {
+      if (!(side(points[k], &bound) > h + bound)) {
         outside = false;
         break;
       }
