@@ -6,12 +6,15 @@
 // opening cut six times, a chain of twenty unions of a cube turned again
 // by a hair before each, a sphere united with its own copy turned by a
 // hair six times (memory), and the growth of the cost with the crossings
-// along one edge (a rod through a stack of N plates 1e-8 apart).
+// along one edge (a rod through a stack of N plates 1e-8 apart), and with
+// the face pairs whose boxes meet but do not cross (a slab of N slivers
+// across it united with its copy turned by a hair).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "geometry/bounds.h"
@@ -194,6 +197,74 @@ BENCHMARK(BM_BooleanPlateStackMinusRod)
     ->Range(100, 10000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+
+// Growth with faces whose boxes meet far more faces than they cross: a slab
+// 0.01 thick over a parallelogram sheared by 45 degrees, its top and bottom
+// each N slivers (two triangles each) across the whole of it from one long
+// side to the other, united with its copy turned by 1e-7 of a radian about
+// a line through its middle. The box of every sliver of one solid meets
+// those of nearly all the other's (about 4 N^2 pairs at each end), while a
+// sliver crosses only the few of the other's beside it where the two tops
+// (and bottoms) cross.
+Solid* NewShearedSliverSlab(int n) {
+  Solid* slab = kwNewSolid();
+  // Per layer (bottom 0, top 1) the points along the near long side (y = 0)
+  // and the far one (y = 1), n + 1 each.
+  std::vector<Coordinate*> nearSide[2], farSide[2];
+  for (int layer = 0; layer < 2; ++layer)
+    for (int k = 0; k <= n; ++k) {
+      const double z = 0.01 * layer;
+      for (auto [side, x, y] : {std::tuple{&nearSide[layer], double(k) / n, 0.0},
+                                std::tuple{&farSide[layer], double(k + n) / n, 1.0}}) {
+        Coordinate* c = kwNewCoordinate();
+        c->position = Vector{x, y, z, 1};
+        mmAppendItem(slab->coordinates, c);
+        side->push_back(c);
+      }
+    }
+  auto face = [&](Coordinate* p, Coordinate* q, Coordinate* r) { mmAppendItem(slab->faces, kwNewFace(slab, p, q, r)); };
+  const auto &a = nearSide[1], &d = farSide[1], &a0 = nearSide[0], &d0 = farSide[0];
+  for (int k = 0; k < n; ++k) {
+    face(a[k], a[k + 1], d[k + 1]);  // top, seen from above
+    face(a[k], d[k + 1], d[k]);
+    face(a0[k], d0[k + 1], a0[k + 1]);  // bottom
+    face(a0[k], d0[k], d0[k + 1]);
+    face(a0[k], a0[k + 1], a[k + 1]);  // the near long side
+    face(a0[k], a[k + 1], a[k]);
+    face(d0[k + 1], d0[k], d[k]);  // the far long side
+    face(d0[k + 1], d[k], d[k + 1]);
+  }
+  face(a0[0], a[0], d[0]);  // the short sides
+  face(a0[0], d[0], d0[0]);
+  face(a0[n], d0[n], d[n]);
+  face(a0[n], d[n], a[n]);
+  kwComputeBounds(&slab->bounds, slab->coordinates);
+  return slab;
+}
+
+void BM_BooleanSliverSlabTurnedByAHair(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Solid* a = NewShearedSliverSlab(n);
+  Solid* b = NewShearedSliverSlab(n);
+  kwTranslateSolid(b, -1, -0.5, -0.005);
+  kwRotateSolid(b, 1e-7, 2e-7, 0);
+  kwTranslateSolid(b, 1, 0.5, 0.005);
+  kwFreeSolid(kwUnionSolids(a, b));
+  for (auto _ : state) {
+    Solid* r = kwUnionSolids(a, b);
+    state.counters["faces"] = r->faces->count;
+    state.counters["closed"] = kwIsSolidClosed(r);
+    kwFreeSolid(r);
+  }
+  state.SetComplexityN(n);
+  kwFreeSolid(a);
+  kwFreeSolid(b);
+}
+BENCHMARK(BM_BooleanSliverSlabTurnedByAHair)
+    ->RangeMultiplier(4)
+    ->Range(64, 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // The same opening cut again and again: a sphere of 32 x 16 segments minus
 // its copy moved by (0.3, 0.2, 0.1), then the result minus that copy five

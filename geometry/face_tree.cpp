@@ -26,6 +26,24 @@ bool meets(const Bounds& a, const Bounds& b) {
   return true;
 }
 
+// Whether the plane may pass through the box widened by kwEpsilon: false
+// only when the side test of every corner of it would be strictly of one
+// sign, its least (or greatest) value past the largest error bound over the
+// corners (twice the bound of the exact orientation's filter, which also
+// covers the rounding of the per-axis extremes summed here).
+bool reaches(const RoughPlane& plane, const Bounds& box) {
+  double low = 0, high = 0, permanent = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double o = axis(plane.origin, i), n = plane.normal[i];
+    const double lo = axis(box.minimum, i) - kwEpsilon - o, hi = axis(box.maximum, i) + kwEpsilon - o;
+    low += std::min(n * lo, n * hi);
+    high += std::max(n * lo, n * hi);
+    permanent += plane.weight[i] * std::max(std::fabs(lo), std::fabs(hi));
+  }
+  const double bound = 2e-15 * permanent;
+  return !(low > bound || high < -bound);
+}
+
 // The slab test of a ray against a box widened by kRayMargin: true when the
 // ray meets the box at a parameter of at least -kRayMargin.
 bool rayMeets(const Line& ray, const Bounds& box) {
@@ -47,6 +65,15 @@ bool rayMeets(const Line& ray, const Bounds& box) {
 }
 
 }  // namespace
+
+RoughPlane kwRoughPlane(const Vector& a, const Vector& b, const Vector& c) {
+  const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+  const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  return {a,
+          {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx},
+          {std::fabs(uy * vz) + std::fabs(uz * vy), std::fabs(uz * vx) + std::fabs(ux * vz),
+           std::fabs(ux * vy) + std::fabs(uy * vx)}};
+}
 
 void FaceTree::build(const List* faces) {
   faces_.clear();
@@ -134,6 +161,10 @@ void FaceTree::collect(const Test& passes, std::vector<uint32_t>& out) const {
 
 void FaceTree::overlapping(const Bounds* box, std::vector<uint32_t>& out) const {
   collect([box](const Bounds& b) { return meets(b, *box); }, out);
+}
+
+void FaceTree::overlappingAcross(const Bounds* box, const RoughPlane& plane, std::vector<uint32_t>& out) const {
+  collect([box, &plane](const Bounds& b) { return meets(b, *box) && reaches(plane, b); }, out);
 }
 
 void FaceTree::alongRay(const Line* ray, std::vector<uint32_t>& out) const {

@@ -14,6 +14,17 @@ struct Face;
 struct Line;
 struct List;
 
+// The plane of a triangle (corners a, b, c) for side tests in doubles: the
+// orientation of a point p against it is (p - a) . normal with normal = (b -
+// a) x (c - a), worked out as the exact orientation's filter does, and
+// `weight` holds the absolute values of each of normal's components' two
+// products, so that |p - a| . weight is the permanent bounding its rounding.
+struct RoughPlane {
+  Vector origin;
+  double normal[3], weight[3];
+};
+RoughPlane kwRoughPlane(const Vector& a, const Vector& b, const Vector& c);
+
 class FaceTree {
  public:
   // Builds the tree over the faces of the list, in list order; each face
@@ -22,6 +33,11 @@ class FaceTree {
   // Appends to `out` the list positions of the faces whose boxes meet the box
   // (touching within kwEpsilon counts), sorted ascending.
   void overlapping(const Bounds* box, std::vector<uint32_t>& out) const;
+  // As overlapping, but leaving out the faces whose boxes (widened by
+  // kwEpsilon) lie strictly on one side of the plane, beyond what the
+  // rounding of the side test could account for: whole subtrees whose box
+  // the plane misses are passed over.
+  void overlappingAcross(const Bounds* box, const RoughPlane& plane, std::vector<uint32_t>& out) const;
   // Appends to `out` the list positions, sorted ascending, of the faces whose
   // boxes (widened by kwEpsilon) the ray from line.point along line.direction
   // meets at or ahead of its start (within kwEpsilon behind it too).

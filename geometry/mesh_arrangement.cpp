@@ -1,7 +1,8 @@
 // Cutting two solids' surfaces along each other (see mesh_arrangement.h).
 //
-// 1. Every face pair whose boxes meet (found with a FaceTree) is tested: each
-//    edge of one face against the other face, by exact signs. An edge crosses
+// 1. Every face pair whose boxes meet (found with a FaceTree) and that side
+//    tests in doubles with their error bounds do not show apart is tested:
+//    each edge of one face against the other face, by exact signs. An edge crosses
 //    a face when its ends lie on opposite sides of the face's plane and the
 //    line through it passes inside the face's three edges. Each crossing gets
 //    one point, kept by (edge, face), so the two faces along an edge and the
@@ -113,13 +114,18 @@ struct Mesh {
     if (!treeBuilt) tree.build(faceList);
     treeBuilt = true;
   }
-  // Appends the numbers, ascending, of the faces whose boxes meet the box.
-  void facesMeeting(const Bounds* box, std::vector<uint32_t>& out) {
+  // Appends the numbers, ascending, of the faces whose boxes meet the box;
+  // with a plane, the tree leaves out those whose boxes lie strictly on one
+  // side of it (see FaceTree::overlappingAcross).
+  void facesMeeting(const Bounds* box, std::vector<uint32_t>& out, const RoughPlane* plane = nullptr) {
     // A walk over every face's box costs about what building the tree
     // costs per face; the tree pays off after a few searches.
     if (!treeBuilt && ++searches > 4) buildTree();
     if (treeBuilt) {
-      tree.overlapping(box, out);
+      if (plane)
+        tree.overlappingAcross(box, *plane, out);
+      else
+        tree.overlapping(box, out);
       return;
     }
     for (uint32_t g = 0; g < source.size(); ++g)
@@ -518,22 +524,119 @@ void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow) {
   setDirections(r, grow);
 }
 
+// The plane of a face, for side tests in doubles.
+RoughPlane roughPlaneOf(const std::vector<Vector>& points, const std::array<uint32_t, 3>& corners) {
+  return kwRoughPlane(points[corners[0]], points[corners[1]], points[corners[2]]);
+}
+
+// Whether the three corners lie strictly on one side of the plane, each by
+// more than the rounding of its orientation could account for (the bound
+// of kwOrient3d's filter, doubled). Such a face is apart from the plane's
+// face by a positive distance, which no infinitely small motion closes: no
+// edge of either crosses the other.
+bool allOnOneSide(const RoughPlane& plane, const std::vector<Vector>& points, const std::array<uint32_t, 3>& corners) {
+  int side = 0;
+  for (uint32_t k : corners) {
+    const Vector& p = points[k];
+    const double wx = p.x - plane.origin.x, wy = p.y - plane.origin.y, wz = p.z - plane.origin.z;
+    const double value = wx * plane.normal[0] + wy * plane.normal[1] + wz * plane.normal[2];
+    const double bound = 1.6e-15 * (std::fabs(wx) * plane.weight[0] + std::fabs(wy) * plane.weight[1] +
+                                    std::fabs(wz) * plane.weight[2]);
+    const int s = value > bound ? 1 : (value < -bound ? -1 : 0);
+    if (s == 0 || (side != 0 && s != side)) return false;
+    side = s;
+  }
+  return true;
+}
+
+// Whether the three corners lie strictly outside one of the face's edges
+// p-q: beyond a plane through p along that edge, square to the face (its
+// normal m = e x n worked out in doubles, e = q - p, n the face's normal,
+// turned away from the face's third corner r). m is taken as it came out,
+// so the plane is exact and only the side tests round: each within `bound`
+// (|x - p| . the absolute products of m, over m's own size, many times the
+// rounding of a dot product). With r below the plane by more than its
+// bound, and q (on it but for the rounding of m) at most |side| + bound
+// above it, the face lies below the height h of q; corners each above h by
+// more than their own bound are apart from the face by a positive
+// distance: no edge of either crosses the other. This parts faces that lie
+// nearly in one plane, side by side.
+bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points, const std::array<uint32_t, 3>& face,
+                      const std::array<uint32_t, 3>& corners) {
+  const double* n = plane.normal;
+  const double* w = plane.weight;
+  for (int i = 0; i < 3; ++i) {
+    const Vector& p = points[face[i]];
+    const Vector& q = points[face[i == 2 ? 0 : i + 1]];
+    const Vector& r = points[face[i == 0 ? 2 : i - 1]];
+    const double e[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
+    double m[3] = {e[1] * n[2] - e[2] * n[1], e[2] * n[0] - e[0] * n[2], e[0] * n[1] - e[1] * n[0]};
+    const double weight[3] = {std::fabs(e[1]) * w[2] + std::fabs(e[2]) * w[1],
+                              std::fabs(e[2]) * w[0] + std::fabs(e[0]) * w[2],
+                              std::fabs(e[0]) * w[1] + std::fabs(e[1]) * w[0]};
+    auto side = [&](const Vector& x, double* bound) {
+      const double d[3] = {x.x - p.x, x.y - p.y, x.z - p.z};
+      *bound = 1e-14 * (std::fabs(d[0]) * weight[0] + std::fabs(d[1]) * weight[1] + std::fabs(d[2]) * weight[2]);
+      return d[0] * m[0] + d[1] * m[1] + d[2] * m[2];
+    };
+    double bound = 0;
+    const double third = side(r, &bound);
+    if (!(std::fabs(third) > bound)) continue;
+    if (third > 0)
+      for (double& c : m) c = -c;
+    const double h = std::fabs(side(q, &bound)) + bound;
+    bool outside = true;
+    for (uint32_t k : corners)
+      if (!(side(points[k], &bound) > h + bound)) {
+        outside = false;
+        break;
+      }
+    if (outside) return true;
+  }
+  return false;
+}
+
 // Makes the segments of every face f of the first solid and g of the
 // second whose boxes meet, face by face of the first solid, with their
-// crossings.
+// crossings. Boxes of long thin faces meet those of many faces they are far
+// from (slivers across a wide flat face all meet each other's boxes): a pair
+// where either face lies strictly on one side of the other's plane, or
+// strictly outside one of its edges, by the rounded orientations and their
+// error bounds, cannot cross and is passed over before any exact sign is
+// asked; the search of the second solid's faces already leaves out whole
+// subtrees whose boxes lie on one side of f's plane. Every pair that can
+// cross is still made, in the same order, so the crossings and their
+// numbers are what they would be without the tests.
 void cutFaces(Arrangement& r) {
   Mesh& first = r.mesh[0];
+  const Mesh& second = r.mesh[1];
   r.edgeDone.assign(first.edges.size(), 0);
-  if (!kwBoundsIntersect(&first.bounds, &r.mesh[1].bounds)) return;
+  if (!kwBoundsIntersect(&first.bounds, &second.bounds)) return;
   thread_local std::vector<uint32_t> candidates;
+  thread_local std::vector<RoughPlane> planes;
+  thread_local std::vector<uint8_t> planeMade;
+  LargeBuffers buffers(planes, planeMade);
+  planes.resize(second.faces.size());
+  planeMade.assign(second.faces.size(), 0);
   for (uint32_t f = 0; f < first.faces.size(); ++f) {
     const Face* face = first.source[f];
-    if (!kwBoundsIntersect(&face->bounds, &r.mesh[1].bounds)) continue;
+    if (!kwBoundsIntersect(&face->bounds, &second.bounds)) continue;
+    const RoughPlane own = roughPlaneOf(r.points, first.faces[f]);
     candidates.clear();
-    r.mesh[1].facesMeeting(&face->bounds, candidates);
+    r.mesh[1].facesMeeting(&face->bounds, candidates, &own);
     if (r.crossings.size() > Arrangement::kKeptDecisions) r.crossings.clear();
     if (r.sides.size() > Arrangement::kKeptDecisions) r.sides.clear();
-    for (uint32_t g : candidates) r.pairFaces(f, g);
+    for (uint32_t g : candidates) {
+      if (allOnOneSide(own, r.points, second.faces[g])) continue;
+      if (!planeMade[g]) {
+        planes[g] = roughPlaneOf(r.points, second.faces[g]);
+        planeMade[g] = 1;
+      }
+      if (allOnOneSide(planes[g], r.points, first.faces[f])) continue;
+      if (allOutsideAnEdge(own, r.points, first.faces[f], second.faces[g])) continue;
+      if (allOutsideAnEdge(planes[g], r.points, second.faces[g], first.faces[f])) continue;
+      r.pairFaces(f, g);
+    }
     for (uint32_t e : first.faceEdges[f]) r.edgeDone[e] = 1;
   }
 }
