@@ -1525,7 +1525,12 @@ void passDroppedPoints(std::vector<std::pair<uint32_t, uint32_t>>& edges, const 
 // plane, never a sliver or a feature that is really there, however far
 // from the origin. `eps`, a few units in the last place of the operands'
 // coordinates, tells a bend. The work is linear in the made points (times
-// the faces about each).
+// the faces about each): the faces along every edge from p are found in one
+// walk over p's faces, and the lists of corners at each vertex drop the
+// corners of gone faces where a walk meets them. A point where thousands of
+// slivers meet (a union with a copy of itself turned by a hair) cost the
+// square of its faces at every try, and the points collapsed onto it left
+// their gone faces in its list for every later walk.
 constexpr double kMadePointUnits = 16;
 // How far a point may lie off its plane: about a unit for its own cut, and
 // as much for the earlier operation's cut that made the corners it was cut
@@ -1541,13 +1546,14 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   // the edge a bend, however small the faces.
   constexpr double kBendAngle = 1e-3;
   // The corners (3 t + k) at each vertex, as lists linked through `next`.
-  thread_local std::vector<uint32_t> head, next, mark;
+  thread_local std::vector<uint32_t> head, next, mark, slot;
   thread_local std::vector<uint8_t> dead, state;
-  LargeBuffers buffers(head, next, mark, dead, state);
+  LargeBuffers buffers(head, next, mark, slot, dead, state);
   // A point met in the other phase than its own waits for its phase.
   constexpr uint8_t kUntried = 0, kTried = 1, kWaitsBend = 2, kWaitsFlat = 3;
   state.assign(n, kUntried);
   head.assign(n, kEnd);
+  slot.resize(n);  // a neighbour's place among the candidates
   next.resize(3 * tris.size());
   dead.assign(tris.size(), 0);
   mark.assign(n, 0);
@@ -1569,6 +1575,19 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       head[v] = 3 * t + k;
     }
   }
+  // Calls `visit` with each corner at v whose face is left, in the list's
+  // order, until it returns false; the corners of gone faces met on the way
+  // leave the list, so that no walk meets them twice.
+  auto walk = [&](uint32_t v, auto visit) {
+    uint32_t* link = &head[v];
+    while (*link != kEnd)
+      if (dead[*link / 3]) {
+        *link = next[*link];
+      } else {
+        if (!visit(*link)) return;
+        link = &next[*link];
+      }
+  };
   std::fill(mark.begin(), mark.end(), 0);
   uint32_t stamp = 0;
   thread_local std::vector<uint32_t> around, candidates, made;
@@ -1677,8 +1696,10 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   };
   auto tryCollapse = [&](uint32_t p, bool bends) {
     around.clear();
-    for (uint32_t c = head[p]; c != kEnd; c = next[c])
-      if (!dead[c / 3]) around.push_back(c);
+    walk(p, [&](uint32_t c) {
+      around.push_back(c);
+      return true;
+    });
     if (around.size() < 3) return false;
     ++stamp;
     candidates.clear();
@@ -1688,25 +1709,32 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
           mark[v] = stamp;
           candidates.push_back(v);
         }
-    const uint32_t neighbours = stamp;
     std::sort(candidates.begin(), candidates.end(), before);
-    // The faces along each p - w and their far corners. Where p lies on a
-    // bend (an edge about it between faces at an angle), it moves only
+    // The faces along each p - w and their far corners (the last face each
+    // way, and how many there are), in one walk over p's faces. Where p lies
+    // on a bend (an edge about it between faces at an angle), it moves only
     // along a bend: the choice then depends on the bend, not on how the
     // faces on either side of it are cut.
+    thread_local std::vector<std::array<uint32_t, 3>> along;  // per candidate: a, b, faces along p - w
+    along.assign(candidates.size(), {kEnd, kEnd, 0});
+    for (size_t i = 0; i < candidates.size(); ++i) slot[candidates[i]] = static_cast<uint32_t>(i);
+    for (uint32_t c : around) {
+      const auto& t = tris[c / 3];
+      const uint32_t k = c % 3, after = t[(k + 1) % 3], ahead = t[(k + 2) % 3];
+      if (after != p) {
+        auto& e = along[slot[after]];
+        e[0] = ahead, ++e[2];
+      }
+      if (ahead != p) {
+        auto& e = along[slot[ahead]];
+        e[1] = after, ++e[2];
+      }
+    }
     ends.resize(candidates.size());
     bool onBend = false;
     for (size_t i = 0; i < candidates.size(); ++i) {
-      const uint32_t w = candidates[i];
-      uint32_t a = kEnd, b = kEnd;
-      int along = 0;
-      for (uint32_t c : around) {
-        const auto& t = tris[c / 3];
-        const uint32_t k = c % 3, after = t[(k + 1) % 3], ahead = t[(k + 2) % 3];
-        if (after == w) a = ahead, ++along;
-        if (ahead == w) b = after, ++along;
-      }
-      const bool two = along == 2 && a != kEnd && b != kEnd && a != b;
+      const uint32_t w = candidates[i], a = along[i][0], b = along[i][1];
+      const bool two = along[i][2] == 2 && a != kEnd && b != kEnd && a != b;
       const bool bend = two && bent(p, w, a, b);
       ends[i] = {two ? a : kEnd, b, bend ? 1u : 0u};
       onBend = onBend || bend;
@@ -1728,22 +1756,22 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       if (a == kEnd || (onBend && !ends[i][2]) || (!onBend && !before(w, p))) continue;
       // Link: no vertex but a and b joined to both p and w.
       bool linked = true;
-      for (uint32_t c = head[w]; c != kEnd && linked; c = next[c]) {
-        if (dead[c / 3]) continue;
+      walk(w, [&](uint32_t c) {
         for (uint32_t v : tris[c / 3])
-          if (v != w && v != p && v != a && v != b && mark[v] == neighbours) linked = false;
-      }
+          if (v != w && v != p && v != a && v != b && mark[v] == stamp) linked = false;
+        return linked;
+      });
       if (!linked) continue;
       // p with three faces leaves one, (w, a, b): not where w already has a
       // face on a and b (the corner of a tetrahedron).
       if (around.size() == 3) {
         bool repeated = false;
-        for (uint32_t c = head[w]; c != kEnd && !repeated; c = next[c]) {
-          if (dead[c / 3]) continue;
+        walk(w, [&](uint32_t c) {
           const auto& t = tris[c / 3];
           const bool hasA = t[0] == a || t[1] == a || t[2] == a, hasB = t[0] == b || t[1] == b || t[2] == b;
           repeated = hasA && hasB;
-        }
+          return !repeated;
+        });
         if (repeated) continue;
       }
       bool stays = true;
@@ -1770,9 +1798,10 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       next[last] = head[w];
       head[w] = head[p];
       head[p] = kEnd;
-      for (uint32_t c = head[w]; c != kEnd; c = next[c])
-        if (!dead[c / 3])
-          for (uint32_t v : tris[c / 3]) state[v] = kUntried;
+      walk(w, [&](uint32_t c) {
+        for (uint32_t v : tris[c / 3]) state[v] = kUntried;
+        return true;
+      });
       return true;
     }
     return false;
