@@ -1546,14 +1546,15 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   // the edge a bend, however small the faces.
   constexpr double kBendAngle = 1e-3;
   // The corners (3 t + k) at each vertex, as lists linked through `next`.
-  thread_local std::vector<uint32_t> head, next, mark, slot;
+  thread_local std::vector<uint32_t> head, next, mark, slot, live;
   thread_local std::vector<uint8_t> dead, state;
-  LargeBuffers buffers(head, next, mark, slot, dead, state);
+  LargeBuffers buffers(head, next, mark, slot, live, dead, state);
   // A point met in the other phase than its own waits for its phase.
   constexpr uint8_t kUntried = 0, kTried = 1, kWaitsBend = 2, kWaitsFlat = 3;
   state.assign(n, kUntried);
   head.assign(n, kEnd);
-  slot.resize(n);  // a neighbour's place among the candidates
+  slot.resize(n);     // a neighbour's place among the candidates
+  live.assign(n, 0);  // the faces left at each vertex
   next.resize(3 * tris.size());
   dead.assign(tris.size(), 0);
   mark.assign(n, 0);
@@ -1573,6 +1574,7 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       const uint32_t v = f[k];
       next[3 * t + k] = head[v];
       head[v] = 3 * t + k;
+      ++live[v];
     }
   }
   // Calls `visit` with each corner at v whose face is left, in the list's
@@ -1717,7 +1719,11 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
     // faces on either side of it are cut.
     thread_local std::vector<std::array<uint32_t, 3>> along;  // per candidate: a, b, faces along p - w
     along.assign(candidates.size(), {kEnd, kEnd, 0});
-    for (size_t i = 0; i < candidates.size(); ++i) slot[candidates[i]] = static_cast<uint32_t>(i);
+    size_t neighbourFaces = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      slot[candidates[i]] = static_cast<uint32_t>(i);
+      neighbourFaces += live[candidates[i]];
+    }
     for (uint32_t c : around) {
       const auto& t = tris[c / 3];
       const uint32_t k = c % 3, after = t[(k + 1) % 3], ahead = t[(k + 2) % 3];
@@ -1754,13 +1760,29 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       // which come later by position as often as not; the bend itself, not
       // the numbering, then fixes the choice in every result.
       if (a == kEnd || (onBend && !ends[i][2]) || (!onBend && !before(w, p))) continue;
-      // Link: no vertex but a and b joined to both p and w.
+      // Link: no vertex but a and b joined to both p and w. Asked from w's
+      // faces, or where p's other neighbours have fewer faces than w (w a
+      // point where thousands of slivers meet), from each of those, or from
+      // w for the one with more faces than w.
       bool linked = true;
-      walk(w, [&](uint32_t c) {
-        for (uint32_t v : tris[c / 3])
-          if (v != w && v != p && v != a && v != b && mark[v] == stamp) linked = false;
-        return linked;
-      });
+      if (live[w] <= neighbourFaces - live[w] - live[a] - live[b]) {
+        walk(w, [&](uint32_t c) {
+          for (uint32_t v : tris[c / 3])
+            if (v != w && v != p && v != a && v != b && mark[v] == stamp) linked = false;
+          return linked;
+        });
+      } else {
+        for (size_t j = 0; j < candidates.size() && linked; ++j) {
+          const uint32_t v = candidates[j];
+          if (v == w || v == a || v == b) continue;
+          const uint32_t from = live[v] <= live[w] ? v : w, to = from == v ? w : v;
+          walk(from, [&](uint32_t c) {
+            const auto& t = tris[c / 3];
+            if (t[0] == to || t[1] == to || t[2] == to) linked = false;
+            return linked;
+          });
+        }
+      }
       if (!linked) continue;
       // p with three faces leaves one, (w, a, b): not where w already has a
       // face on a and b (the corner of a tetrahedron).
@@ -1787,10 +1809,12 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       if (!stays) continue;
       for (uint32_t c : around) {
         auto& t = tris[c / 3];
-        if (t[0] == w || t[1] == w || t[2] == w)
+        if (t[0] == w || t[1] == w || t[2] == w) {
           dead[c / 3] = 1;
-        else
+          for (uint32_t v : t) --live[v];
+        } else {
           t[c % 3] = w;
+        }
       }
       // p's corners join w's list; the points about w are tried again.
       uint32_t last = head[p];
@@ -1798,6 +1822,8 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       next[last] = head[w];
       head[w] = head[p];
       head[p] = kEnd;
+      live[w] += live[p];
+      live[p] = 0;
       walk(w, [&](uint32_t c) {
         for (uint32_t v : tris[c / 3]) state[v] = kUntried;
         return true;
