@@ -1530,7 +1530,10 @@ void passDroppedPoints(std::vector<std::pair<uint32_t, uint32_t>>& edges, const 
 // corners of gone faces where a walk meets them. A point where thousands of
 // slivers meet (a union with a copy of itself turned by a hair) cost the
 // square of its faces at every try, and the points collapsed onto it left
-// their gone faces in its list for every later walk.
+// their gone faces in its list for every later walk. Whether a vertex is
+// joined to both p and w is asked from w's faces or from those of p's other
+// neighbours, whichever are fewer; a point beside two such points (copies
+// of one point where many thin parts met) still walks one of them whole.
 constexpr double kMadePointUnits = 16;
 // How far a point may lie off its plane: about a unit for its own cut, and
 // as much for the earlier operation's cut that made the corners it was cut
