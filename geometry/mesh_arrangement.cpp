@@ -1644,7 +1644,15 @@ void passDroppedPoints(std::vector<std::pair<uint32_t, uint32_t>>& edges, const 
 // plane, never a sliver or a feature that is really there, however far
 // from the origin. `eps`, a few units in the last place of the operands'
 // coordinates, tells a bend. The work is linear in the made points (times
-// the faces about each).
+// the faces about each): the faces along every edge from p are found in one
+// walk over p's faces, and the lists of corners at each vertex drop the
+// corners of gone faces where a walk meets them. A point where thousands of
+// slivers meet (a union with a copy of itself turned by a hair) cost the
+// square of its faces at every try, and the points collapsed onto it left
+// their gone faces in its list for every later walk. Whether a vertex is
+// joined to both p and w is asked from w's faces or from those of p's other
+// neighbours, whichever are fewer; a point beside two such points (copies
+// of one point where many thin parts met) still walks one of them whole.
 constexpr double kMadePointUnits = 16;
 // How far a point may lie off its plane: about a unit for its own cut, and
 // as much for the earlier operation's cut that made the corners it was cut
@@ -1660,13 +1668,15 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   // the edge a bend, however small the faces.
   constexpr double kBendAngle = 1e-3;
   // The corners (3 t + k) at each vertex, as lists linked through `next`.
-  thread_local std::vector<uint32_t> head, next, mark;
+  thread_local std::vector<uint32_t> head, next, mark, slot, live;
   thread_local std::vector<uint8_t> dead, state;
-  LargeBuffers buffers(head, next, mark, dead, state);
+  LargeBuffers buffers(head, next, mark, slot, live, dead, state);
   // A point met in the other phase than its own waits for its phase.
   constexpr uint8_t kUntried = 0, kTried = 1, kWaitsBend = 2, kWaitsFlat = 3;
   state.assign(n, kUntried);
   head.assign(n, kEnd);
+  slot.resize(n);     // a neighbour's place among the candidates
+  live.assign(n, 0);  // the faces left at each vertex
   next.resize(3 * tris.size());
   dead.assign(tris.size(), 0);
   mark.assign(n, 0);
@@ -1686,8 +1696,22 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       const uint32_t v = f[k];
       next[3 * t + k] = head[v];
       head[v] = 3 * t + k;
+      ++live[v];
     }
   }
+  // Calls `visit` with each corner at v whose face is left, in the list's
+  // order, until it returns false; the corners of gone faces met on the way
+  // leave the list, so that no walk meets them twice.
+  auto walk = [&](uint32_t v, auto visit) {
+    uint32_t* link = &head[v];
+    while (*link != kEnd)
+      if (dead[*link / 3]) {
+        *link = next[*link];
+      } else {
+        if (!visit(*link)) return;
+        link = &next[*link];
+      }
+  };
   std::fill(mark.begin(), mark.end(), 0);
   uint32_t stamp = 0;
   thread_local std::vector<uint32_t> around, candidates, made;
@@ -1796,8 +1820,10 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
   };
   auto tryCollapse = [&](uint32_t p, bool bends) {
     around.clear();
-    for (uint32_t c = head[p]; c != kEnd; c = next[c])
-      if (!dead[c / 3]) around.push_back(c);
+    walk(p, [&](uint32_t c) {
+      around.push_back(c);
+      return true;
+    });
     if (around.size() < 3) return false;
     ++stamp;
     candidates.clear();
@@ -1807,25 +1833,36 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
           mark[v] = stamp;
           candidates.push_back(v);
         }
-    const uint32_t neighbours = stamp;
     std::sort(candidates.begin(), candidates.end(), before);
-    // The faces along each p - w and their far corners. Where p lies on a
-    // bend (an edge about it between faces at an angle), it moves only
+    // The faces along each p - w and their far corners (the last face each
+    // way, and how many there are), in one walk over p's faces. Where p lies
+    // on a bend (an edge about it between faces at an angle), it moves only
     // along a bend: the choice then depends on the bend, not on how the
     // faces on either side of it are cut.
+    thread_local std::vector<std::array<uint32_t, 3>> along;  // per candidate: a, b, faces along p - w
+    along.assign(candidates.size(), {kEnd, kEnd, 0});
+    size_t neighbourFaces = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      slot[candidates[i]] = static_cast<uint32_t>(i);
+      neighbourFaces += live[candidates[i]];
+    }
+    for (uint32_t c : around) {
+      const auto& t = tris[c / 3];
+      const uint32_t k = c % 3, after = t[(k + 1) % 3], ahead = t[(k + 2) % 3];
+      if (after != p) {
+        auto& e = along[slot[after]];
+        e[0] = ahead, ++e[2];
+      }
+      if (ahead != p) {
+        auto& e = along[slot[ahead]];
+        e[1] = after, ++e[2];
+      }
+    }
     ends.resize(candidates.size());
     bool onBend = false;
     for (size_t i = 0; i < candidates.size(); ++i) {
-      const uint32_t w = candidates[i];
-      uint32_t a = kEnd, b = kEnd;
-      int along = 0;
-      for (uint32_t c : around) {
-        const auto& t = tris[c / 3];
-        const uint32_t k = c % 3, after = t[(k + 1) % 3], ahead = t[(k + 2) % 3];
-        if (after == w) a = ahead, ++along;
-        if (ahead == w) b = after, ++along;
-      }
-      const bool two = along == 2 && a != kEnd && b != kEnd && a != b;
+      const uint32_t w = candidates[i], a = along[i][0], b = along[i][1];
+      const bool two = along[i][2] == 2 && a != kEnd && b != kEnd && a != b;
       const bool bend = two && bent(p, w, a, b);
       ends[i] = {two ? a : kEnd, b, bend ? 1u : 0u};
       onBend = onBend || bend;
@@ -1845,24 +1882,40 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       // which come later by position as often as not; the bend itself, not
       // the numbering, then fixes the choice in every result.
       if (a == kEnd || (onBend && !ends[i][2]) || (!onBend && !before(w, p))) continue;
-      // Link: no vertex but a and b joined to both p and w.
+      // Link: no vertex but a and b joined to both p and w. Asked from w's
+      // faces, or where p's other neighbours have fewer faces than w (w a
+      // point where thousands of slivers meet), from each of those, or from
+      // w for the one with more faces than w.
       bool linked = true;
-      for (uint32_t c = head[w]; c != kEnd && linked; c = next[c]) {
-        if (dead[c / 3]) continue;
-        for (uint32_t v : tris[c / 3])
-          if (v != w && v != p && v != a && v != b && mark[v] == neighbours) linked = false;
+      if (live[w] <= neighbourFaces - live[w] - live[a] - live[b]) {
+        walk(w, [&](uint32_t c) {
+          for (uint32_t v : tris[c / 3])
+            if (v != w && v != p && v != a && v != b && mark[v] == stamp) linked = false;
+          return linked;
+        });
+      } else {
+        for (size_t j = 0; j < candidates.size() && linked; ++j) {
+          const uint32_t v = candidates[j];
+          if (v == w || v == a || v == b) continue;
+          const uint32_t from = live[v] <= live[w] ? v : w, to = from == v ? w : v;
+          walk(from, [&](uint32_t c) {
+            const auto& t = tris[c / 3];
+            if (t[0] == to || t[1] == to || t[2] == to) linked = false;
+            return linked;
+          });
+        }
       }
       if (!linked) continue;
       // p with three faces leaves one, (w, a, b): not where w already has a
       // face on a and b (the corner of a tetrahedron).
       if (around.size() == 3) {
         bool repeated = false;
-        for (uint32_t c = head[w]; c != kEnd && !repeated; c = next[c]) {
-          if (dead[c / 3]) continue;
+        walk(w, [&](uint32_t c) {
           const auto& t = tris[c / 3];
           const bool hasA = t[0] == a || t[1] == a || t[2] == a, hasB = t[0] == b || t[1] == b || t[2] == b;
           repeated = hasA && hasB;
-        }
+          return !repeated;
+        });
         if (repeated) continue;
       }
       bool stays = true;
@@ -1878,10 +1931,12 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       if (!stays) continue;
       for (uint32_t c : around) {
         auto& t = tris[c / 3];
-        if (t[0] == w || t[1] == w || t[2] == w)
+        if (t[0] == w || t[1] == w || t[2] == w) {
           dead[c / 3] = 1;
-        else
+          for (uint32_t v : t) --live[v];
+        } else {
           t[c % 3] = w;
+        }
       }
       // p's corners join w's list; the points about w are tried again.
       uint32_t last = head[p];
@@ -1889,9 +1944,12 @@ void collapseMadePoints(CombinedSolids* out, uint32_t firstMade, double eps) {
       next[last] = head[w];
       head[w] = head[p];
       head[p] = kEnd;
-      for (uint32_t c = head[w]; c != kEnd; c = next[c])
-        if (!dead[c / 3])
-          for (uint32_t v : tris[c / 3]) state[v] = kUntried;
+      live[w] += live[p];
+      live[p] = 0;
+      walk(w, [&](uint32_t c) {
+        for (uint32_t v : tris[c / 3]) state[v] = kUntried;
+        return true;
+      });
       return true;
     }
     return false;
