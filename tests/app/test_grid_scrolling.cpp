@@ -45,12 +45,20 @@ TEST(PropertyGridScrolling, LongTopicsShowTheirScrollBarBesideTheCells) {
         // The last row, scrolled to, lies wholly in the cells' area.
         const int last = grid->GetNumberRows() - 1;
         grid->MakeCellVisible(last, 1);
-        pump(30);
+        // GTK settles the scroll bar's size and the scrolled origin in later
+        // events; on a loaded machine that takes longer than one short pump.
         const wxRect rect = grid->CellToRect(last, 1);
         int x = 0, y = 0;
-        grid->CalcScrolledPosition(rect.GetRight(), rect.GetBottom(), &x, &y);
-        EXPECT_LE(y, cells.y) << "the last row is below the cells' area";
-        EXPECT_LE(x, cells.x) << "the value column runs past the cells' area";
+        wxSize area;
+        auto lastRowShown = [&] {
+          area = grid->GetGridWindow()->GetClientSize();
+          grid->CalcScrolledPosition(rect.GetRight(), rect.GetBottom(), &x, &y);
+          return y <= area.y && x <= area.x;
+        };
+        pumpUntil(lastRowShown, 2000);
+        lastRowShown();
+        EXPECT_LE(y, area.y) << "the last row is below the cells' area";
+        EXPECT_LE(x, area.x) << "the value column runs past the cells' area";
         grid->Scroll(0, 0);
       }
     }
