@@ -14,8 +14,11 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "app/gtk_calls.h"
 #include "model/palette.h"
 #include "model/settings.h"
 #include "panels/topics/sub_page_rules.h"
@@ -171,6 +174,36 @@ class BooleanPage : public wxPanel {
   wxImageList *images_ = nullptr;
 };
 
+// The width a one-line field needs to show `text` whole: the text in the
+// field's own font and the field's padding and border as the theme gives
+// them (wx's estimate leaves out most of GTK 3's padding, and the field then
+// scrolls its text out of sight).
+int fieldWidth(wxTextCtrl *field, const std::wstring &text) {
+  static auto *styleOf = kvGtkFunction<void *(void *)>("gtk_widget_get_style_context");
+  static auto *stateOf = kvGtkFunction<int(void *)>("gtk_style_context_get_state");
+  static auto *padding = kvGtkFunction<void(void *, int, int16_t *)>("gtk_style_context_get_padding");
+  static auto *border = kvGtkFunction<void(void *, int, int16_t *)>("gtk_style_context_get_border");
+  static auto *layoutOf = kvGtkFunction<void *(void *, const char *)>("gtk_widget_create_pango_layout");
+  static auto *pixelSize = kvGtkFunction<void(void *, int *, int *)>("pango_layout_get_pixel_size");
+  static auto *release = kvGtkFunction<void(void *)>("g_object_unref");
+  void *widget = field->GetHandle();
+  int width = field->GetTextExtent(wxString(text)).x, inset = 18;  // Adwaita: 8 px padding, 1 px border a side
+  if (widget && layoutOf && pixelSize && release) {
+    void *layout = layoutOf(widget, wxString(text).utf8_str());
+    int height = 0;
+    pixelSize(layout, &width, &height);
+    release(layout);
+  }
+  if (widget && styleOf && stateOf && padding && border) {
+    void *style = styleOf(widget);
+    int16_t p[4] = {}, b[4] = {};  // GtkBorder: left, right, top, bottom
+    padding(style, stateOf(style), p);
+    border(style, stateOf(style), b);
+    inset = p[0] + p[1] + b[0] + b[1];
+  }
+  return width + inset + 2;  // and the cursor after the text
+}
+
 // The script variables: a label, a slider 0..100 and a text field per variable.
 class VariationPage : public wxScrolledWindow {
  public:
@@ -210,17 +243,36 @@ class VariationPage : public wxScrolledWindow {
   }
 
  private:
+  // The sizes of one row: labels 75 px wide (50 in Arabic), fields 35 px,
+  // controls 20 px high, rows 40 px apart, each grown to what the toolkit
+  // needs to draw its control whole: GTK 3 draws no trough nor thumb in a
+  // scale lower than its minimum height (34 px with the default theme), and a
+  // 35 px entry shows three characters of "0.00".
+  struct RowSizes {
+    int label, text, textHeight, height, pitch, slider;
+  };
+  RowSizes rowSizes() const {
+    RowSizes s{vlDefaultLanguage == 1 ? 50 : 75, 35, 20, 20, 40, 20};
+    if (sliders_.empty()) return s;
+    for (wxStaticText *label : labels_) s.label = std::max(s.label, label->GetBestSize().x);
+    for (double v : {0.0, 1.0}) s.text = std::max(s.text, fieldWidth(texts_[0], kvVariableText(v)));
+    s.textHeight = std::max(s.textHeight, texts_[0]->GetBestSize().y);
+    s.height = std::max({s.height, sliders_[0]->GetBestSize().y, s.textHeight});
+    s.pitch = s.height + 20;
+    s.slider = s.height;  // at least room for the thumb
+    return s;
+  }
   void OnSize(wxSizeEvent &) {
-    const int w = GetClientSize().x;
-    const int label = vlDefaultLanguage == 1 ? 50 : 75, text = 35;
+    const RowSizes s = rowSizes();
+    const int w = std::max(GetClientSize().x, s.label + s.text + 10 + s.slider);
     SetScrollRate(10, 10);
-    SetVirtualSize(w, 40 * (int)sliders_.size());
+    SetVirtualSize(w, s.pitch * (int)sliders_.size());
     for (size_t i = 0; i < sliders_.size(); i++) {
-      const int y = 40 * (int)i;
-      labels_[i]->SetSize(5, y + 5, label, 20);
-      lines_[i]->SetSize(0, y + 30, w, 2);
-      sliders_[i]->SetSize(label + 5, y + 5, w - label - text - 10, 20);
-      texts_[i]->SetSize(w - text - 5, y + 5, text, 20);
+      const int y = s.pitch * (int)i;
+      labels_[i]->SetSize(5, y + 5 + (s.height - 20) / 2, s.label, 20);
+      lines_[i]->SetSize(0, y + s.height + 10, w, 2);
+      sliders_[i]->SetSize(s.label + 5, y + 5, w - s.label - s.text - 10, s.height);
+      texts_[i]->SetSize(w - s.text - 5, y + 5 + (s.height - s.textHeight) / 2, s.text, s.textHeight);
     }
     Layout();
   }

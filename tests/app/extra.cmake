@@ -409,3 +409,11 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_left_to_right_tags PROPERTIES
     TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The variable sliders in Arabic, where the page is laid out right to left.
+if(KV_XVFB_RUN)
+  add_test(NAME app_variable_sliders_arabic
+    COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_sub_page_tests> --gtest_filter=SubPages.SliderDragged*)
+  set_tests_properties(app_variable_sliders_arabic PROPERTIES
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=1")
+endif()

@@ -5,6 +5,7 @@
 // each Style cell, stored and shown; the browser's branches and a topic
 // entry that runs its procedure; the prompt field's colours.
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
@@ -417,6 +418,85 @@ TEST(Panels, EditingKeysInATextFieldEditItsText) {
   pump(100);
   sim.Char('A', wxMOD_CONTROL);
   EXPECT_TRUE(pumpUntil([&] { return vlVelor->parameterTopic != topic || vlVelor->currentAction != action; }, 2000));
+  desk()->ProcessCommand(30);
+  pump(100);
+}
+
+// A number cell reads a pasted text as it reads a typed one: its leading
+// number, 0 when it has none. Each text goes through the real clipboard into
+// the grid's own editor of a selected wall's row (double-click, Ctrl+A,
+// Ctrl+V, Return), and the wall and the rebuilt cell show what it reads.
+// (The grid's float editor emptied a text that was not a number, which then
+// read 0: "2.5 m" pasted gave a wall 0 m high.)
+TEST(Panels, PastedNumbersReadAsTyped) {
+  desk()->Raise();
+  desk()->ProcessCommand(30);
+  drawWall(0.2);
+  Wall *wall = lastWall();
+  ASSERT_NE(wall, nullptr);
+  const struct {
+    const char *text;
+    int row;  // 4 height (0 to 10000 m), 5 inclination (-89.99 to 89.99 degrees)
+    double read;
+  } cases[] = {
+      {"2.5 m", 4, 2.5}, {"4.5x", 4, 4.5},    {"1,5", 4, 1},         {"abc", 4, 0},
+      {"", 4, 0},        {" 7.25 ", 4, 7.25}, {"-0.5e1z", 5, -5},    {"12e-1deg", 5, 1.2},
+  };
+  auto doubleClickCell = [](int row) {
+    grid()->MakeCellVisible(row, 1);
+    pump(100);
+    const wxRect rect = grid()->CellToRect(row, 1);
+    const wxPoint centre = grid()->CalcScrolledPosition(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    wxUIActionSimulator sim;
+    sim.MouseMove(grid()->GetGridWindow()->ClientToScreen(centre));
+    pump(100);
+    sim.MouseDblClick();
+    pump(200);
+  };
+  auto stored = [wall](int row) { return row == 4 ? wall->height : wall->inclination; };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("pasted \"") + c.text + "\"");
+    // A value other than the one read, so that the paste is a change.
+    wall->height = 3.75;
+    wall->inclination = 10;
+    showSelected(wall);
+    ASSERT_EQ(vlVelor->parameterTopic, 30);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(c.text)));
+    wxTheClipboard->Close();
+    doubleClickCell(c.row);
+    ASSERT_TRUE(grid()->IsCellEditControlEnabled());
+    wxUIActionSimulator sim;
+    sim.Char('A', wxMOD_CONTROL);
+    // An empty clipboard pastes nothing (GTK leaves the selection): the empty
+    // text is what cutting the selection leaves.
+    sim.Char(*c.text ? 'V' : 'X', wxMOD_CONTROL);
+    pump(200);
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(pumpUntil([&] { return stored(c.row) == c.read; }, 2000)) << stored(c.row);
+    EXPECT_TRUE(pumpUntil([&] { return cell(c.row) == wxString::Format("%.2f", c.read).ToStdString(); }, 2000))
+        << cell(c.row);
+  }
+
+  // The cell's own text copied and pasted after itself: "3.000" is what the
+  // editor starts from (three decimals), "3.0003.000" reads as its longest
+  // leading number, 3.0003.
+  wall->height = 3;
+  showSelected(wall);
+  doubleClickCell(4);
+  ASSERT_TRUE(grid()->IsCellEditControlEnabled());
+  {
+    wxUIActionSimulator sim;
+    sim.Char('A', wxMOD_CONTROL);
+    sim.Char('C', wxMOD_CONTROL);
+    pump(100);
+    sim.Char(WXK_END);
+    sim.Char('V', wxMOD_CONTROL);
+    pump(200);
+    sim.Char(WXK_RETURN);
+  }
+  EXPECT_TRUE(pumpUntil([&] { return wall->height == 3.0003; }, 2000)) << wall->height;
+  vlUnselectAll();
   desk()->ProcessCommand(30);
   pump(100);
 }

@@ -478,7 +478,8 @@ TEST(TopicNumbers, LeadingNumberRule) {
     double value;
   } cases[] = {{L"2.5", true, 2.5},   {L"+3", true, 3},      {L"-.5", true, -0.5},   {L"7e", true, 7},
                {L"1.5e2x", true, 150}, {L"", true, 0},       {L"m", true, 0},        {L"0x10", false, 0},
-               {L"NaN", false, 0},     {L"+inf", false, 0},  {L"1e400", false, 0},   {L"12,5", true, 12}};
+               {L"NaN", false, 0},     {L"+inf", false, 0},  {L"1e400", false, 0},   {L"12,5", true, 12},
+               {L" 2.5 m", true, 2.5}, {L"3.0003.000", true, 3.0003}, {L"-0.5e1z", true, -5}};
   for (const Case &c : cases) {
     double v = -99;
     EXPECT_EQ(kvParseNumber(c.typed, -1e9, 1e9, &v), c.ok) << std::string(c.typed, c.typed + wcslen(c.typed));
