@@ -22,9 +22,10 @@
 inline constexpr size_t kvReplyPageLimit = 64 * 1024;
 
 // The text of a server's reply too large to lay out as a page, over the
-// report page while active (the page keeps it without room otherwise): read a slice at a time from idle events, so that the window
-// answers between slices (a slice is a millisecond or two), and drawn a row at a time (only the rows in sight
-// are drawn), rows cut at the width of the view.
+// report page while active (the page keeps it without room otherwise). It
+// is read a slice at a time from idle events, so that the window answers
+// between slices (a slice is a millisecond or two), and only the rows in
+// sight are drawn, rows cut at the width of the view.
 class kvReplyTextView : public wxVScrolledWindow {
  public:
   explicit kvReplyTextView(wxWindow *parent);
@@ -83,7 +84,7 @@ class kvReportCanvas : public wxHtmlWindow {
   // not hide the rest. A body larger than kvReplyPageLimit is shown as its
   // text in the reply view (status text 1220), read while the window answers.
   void ShowReply(const char *reply);
-  // Replaces the shown page by an HTML text (and hides the reply view).
+  // Replaces the shown page by an HTML text (and closes the reply view).
   bool SetPage(const wxString &source) override;
   // The view of a large reply's text (without room while not Active).
   kvReplyTextView *GetReplyView() const { return replyView; }
@@ -112,7 +113,7 @@ class kvReportCanvas : public wxHtmlWindow {
 
  private:
   std::unique_ptr<kvServerExchanges> exchanges = std::make_unique<kvServerExchanges>();
-  kvReplyTextView *replyView = nullptr;  // a child window, over the page while shown
+  kvReplyTextView *replyView = nullptr;  // a child window, over the page while active
   void OnSize(wxSizeEvent &event);
 
   wxDECLARE_DYNAMIC_CLASS(kvReportCanvas);

@@ -366,8 +366,11 @@ TEST_F(FlowRun, FilesOfARunThatStoppedOnHugeFieldsReadBackWhole) {
     for (int j = 0; j < ny; j++) ASSERT_EQ(finiteFields(central[3 + j]), 2) << "row " << j << ": " << central[3 + j];
     EXPECT_EQ(central.back(), "");
 
-    for (const std::string &line : lines(out))
-      if (line.rfind("Umin:", 0) == 0 || line.rfind("Pressure min:", 0) == 0) EXPECT_LT(line.size(), 160u) << line;
+    for (const std::string &line : lines(out)) {
+      if (line.rfind("Umin:", 0) == 0 || line.rfind("Pressure min:", 0) == 0) {
+        EXPECT_LT(line.size(), 160u) << line;
+      }
+    }
   }
 }
 
