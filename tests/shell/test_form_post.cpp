@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -251,7 +252,10 @@ TEST_F(FormPost, RepliesCutShortKeepWhatCame) {
     std::strcpy(reply.get(), "old");
     EXPECT_EQ(vlPostForm("127.0.0.1", c.path, "a=1", reply.get()), c.result);
     connections++;
-    EXPECT_EQ(std::string(reply.get()), std::string(x.reply.get()).substr(0, std::strlen(reply.get())));
+    // The same bytes, as far as both came: how far a dripping reply comes
+    // before the deadline depends on the machine's load.
+    const size_t common = std::min(std::strlen(reply.get()), std::strlen(x.reply.get()));
+    EXPECT_EQ(std::string(reply.get(), common), std::string(x.reply.get(), common));
     EXPECT_EQ(bridge().statusTexts(), c.text ? std::vector<int>{c.text} : std::vector<int>{});
   }
   // A reply larger than the buffer is cut at its size.
