@@ -31,6 +31,7 @@
 #include "app/application.h"
 #include "app/desk.h"
 #include "app/shell/relay.h"
+#include "bench/app_bench.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/settings.h"
@@ -177,34 +178,17 @@ void Refused(benchmark::State &state) {
 BENCHMARK(Refused)->Arg(50000)->Arg(100000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-class kvBenchApplication : public kvApplication {
- public:
-  void OnStarted() override {
-    started = true;
-    if (IsMainLoopRunning()) CallAfter([this] { Run(); });
-  }
-  int OnRun() override {
-    if (started) CallAfter([this] { Run(); });
-    kvApplication::OnRun();
-    return 0;
-  }
-
- private:
-  void Run() {
+class kvRelayBenchApplication : public kvBenchApplication {
+  void RunBenchmarks() override {
     if (relay.Listen()) benchmark::RunSpecifiedBenchmarks();
     relay.Close();
-    if (kvDesk *d = GetDesk()) {
-      d->DropRelayConnection(0);
-      d->Destroy();
-    }
-    ExitMainLoop();
+    if (kvDesk *d = GetDesk()) d->DropRelayConnection(0);
   }
-  bool started = false;
 };
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(kvBenchApplication);
+wxIMPLEMENT_APP_NO_MAIN(kvRelayBenchApplication);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);

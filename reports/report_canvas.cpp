@@ -1,7 +1,9 @@
 // The report viewer and the report commands' builders (see report_canvas.h).
 #include "reports/report_canvas.h"
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/font.h>
 #include <wx/html/htmlcell.h>
 #include <wx/msgdlg.h>
 
@@ -27,6 +29,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(kvReportCanvas, wxHtmlWindow);
 
 wxBEGIN_EVENT_TABLE(kvReportCanvas, wxHtmlWindow)
   EVT_PAINT(kvReportCanvas::OnPaint)
+  EVT_SIZE(kvReportCanvas::OnSize)
 wxEND_EVENT_TABLE()
 
 kvReportCanvas::kvReportCanvas() {}
@@ -40,6 +43,11 @@ kvReportCanvas::kvReportCanvas(wxWindow *parent, wxWindowID id, const wxPoint &p
   // that there is more and can reach it. GTK's overlay scrolling would show
   // them only under a moving pointer, over the page.
   kvKeepScrollBarsInSight(GetHandle());
+  // Made now, without room, so that it is made ready with the page: made
+  // and shown the first time a large reply comes, it cost the window a new
+  // layout (every view painted again) at that moment.
+  replyView = new kvReplyTextView(this);
+  replyView->SetSize(0, 0, 0, 0);
 }
 
 void kvReportCanvas::ShowConnecting() {
@@ -59,7 +67,142 @@ void kvReportCanvas::ShowNoReport() { SetPage(kvApplication::GetText(1161)); }
 
 void kvReportCanvas::ShowReply(const char *reply) {
   const char *body = vlReplyBody(reply ? reply : "");
-  SetPage(wxString(kvFieldText(body, std::strlen(body))));
+  const size_t length = std::strlen(body);
+  if (length <= kvReplyPageLimit) {
+    SetPage(wxString(kvFieldText(body, length)));
+    return;
+  }
+  wxHtmlWindow::SetPage("<HTML><BODY></BODY></HTML>");
+  // The view lies over the client area from its top left: the empty page
+  // under it does not scroll.
+  Scroll(0, 0);
+  if (!replyView) replyView = new kvReplyTextView(this);
+  replyView->SetSize(wxRect(wxPoint(0, 0), GetClientSize()));
+  replyView->Start(std::string(body, length));
+  kvShowStatus(1220, "");
+}
+
+bool kvReportCanvas::SetPage(const wxString &source) {
+  if (replyView && replyView->Active()) {
+    replyView->Close();
+    replyView->SetSize(0, 0, 0, 0);
+  }
+  return wxHtmlWindow::SetPage(source);
+}
+
+void kvReportCanvas::OnSize(wxSizeEvent &event) {
+  if (replyView && replyView->Active()) replyView->SetSize(wxRect(wxPoint(0, 0), GetClientSize()));
+  event.Skip();
+}
+
+// ---- The text of a large reply -------------------------------------------------------
+
+kvReplyTextView::kvReplyTextView(wxWindow *parent) : wxVScrolledWindow(parent, wxID_ANY) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SetFont(wxFont(wxFontInfo(GetFont().GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
+  wxClientDC dc(this);
+  dc.SetFont(GetFont());
+  charWidth = std::max(1, dc.GetCharWidth());
+  rowHeight = std::max(1, dc.GetCharHeight() + 2);
+  Bind(wxEVT_PAINT, &kvReplyTextView::OnPaint, this);
+  Bind(wxEVT_SIZE, &kvReplyTextView::OnSize, this);
+  Bind(wxEVT_IDLE, &kvReplyTextView::OnIdle, this);
+}
+
+void kvReplyTextView::Start(std::string page) {
+  Close();
+  body = std::move(page);
+  active = building = true;
+  Step();
+}
+
+void kvReplyTextView::Close() {
+  active = building = false;
+  body = std::string();
+  read = 0;
+  reader = kvReplyText();
+  rows.clear();
+  SetRowCount(0);
+}
+
+void kvReplyTextView::Step() {
+  const size_t count = std::min(kSliceBytes, body.size() - read);
+  reader.Feed(body.data() + read, count);
+  read += count;
+  if (read == body.size()) {
+    reader.Finish();
+    building = false;
+    body = std::string();
+  }
+  Index(false);
+  // The next slices come from idle events: the event loop handles what is
+  // waiting (keys, paints, queued events) before each one.
+  if (building) wxWakeUpIdle();
+}
+
+void kvReplyTextView::OnIdle(wxIdleEvent &event) {
+  if (!building) return;
+  Step();
+  if (building) event.RequestMore();
+}
+
+// Cuts the text into rows at its line ends and at the width of the view
+// (after a blank where the row has one in its second half).
+// The last row may grow with the next slice, so it is cut again with the
+// rest; `again` cuts the whole text anew (the width changed).
+void kvReplyTextView::Index(bool again) {
+  const std::wstring &text = reader.Text();
+  if (again) rows.clear();
+  size_t start = 0;
+  if (!rows.empty()) {
+    start = rows.back().first;
+    rows.pop_back();
+  }
+  const size_t width = std::max<size_t>(16, columns);
+  for (size_t k = start; k < text.size(); k++) {
+    if (text[k] == L'\n') {
+      rows.push_back({start, k - start});
+      start = k + 1;
+    } else if (k - start >= width) {
+      // At the last blank of the row's second half, else within the word.
+      size_t cut = k;
+      while (cut > start + width / 2 && text[cut - 1] != L' ') cut--;
+      if (cut == start + width / 2) cut = k;
+      rows.push_back({start, cut - start});
+      start = cut;
+    }
+  }
+  rows.push_back({start, text.size() - start});
+  SetRowCount(rows.size());
+  Refresh();
+}
+
+wxCoord kvReplyTextView::OnGetRowHeight(size_t) const { return rowHeight; }
+
+void kvReplyTextView::OnSize(wxSizeEvent &event) {
+  const size_t fit = static_cast<size_t>(std::max(1, GetClientSize().x / charWidth - 1));
+  if (fit != columns) {
+    columns = fit;
+    Index(true);
+  }
+  event.Skip();
+}
+
+void kvReplyTextView::OnPaint(wxPaintEvent &) {
+  wxPaintDC dc(this);
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  dc.SetFont(GetFont());
+  dc.SetTextForeground(*wxBLACK);
+  const std::wstring &text = reader.Text();
+  const size_t first = GetVisibleRowsBegin(), last = std::min(GetVisibleRowsEnd(), rows.size());
+  for (size_t row = first; row < last; row++) {
+    const auto [start, length] = rows[row];
+    std::wstring line = text.substr(start, length);
+    for (wchar_t &c : line)
+      if (c == L'\t') c = L' ';
+    dc.DrawText(wxString(line), 4, static_cast<wxCoord>((row - first) * rowHeight));
+  }
 }
 
 void kvReportCanvas::OnPaint(wxPaintEvent &event) {

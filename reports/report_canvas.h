@@ -6,10 +6,64 @@
 #pragma once
 
 #include <wx/html/htmlwin.h>
+#include <wx/vscroll.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "reports/html/reply_text.h"
 #include "reports/server_exchange.h"
+
+// Largest reply body (bytes) that the report page lays out as HTML: the
+// toolkit lays a page out in one go on the interface thread, some half a
+// second a megabyte, so a larger one is shown as its text (kvReplyTextView).
+inline constexpr size_t kvReplyPageLimit = 64 * 1024;
+
+// The text of a server's reply too large to lay out as a page, over the
+// report page while active (the page keeps it without room otherwise). It
+// is read a slice at a time from idle events, so that the window answers
+// between slices (a slice is a millisecond or two), and only the rows in
+// sight are drawn, rows cut at the width of the view.
+class kvReplyTextView : public wxVScrolledWindow {
+ public:
+  explicit kvReplyTextView(wxWindow *parent);
+
+  // Starts showing the page `body` (UTF-8 HTML); the first slice is read at
+  // once, the others from the event loop.
+  void Start(std::string body);
+  // Stops reading and lets the text go (the page shows another page).
+  void Close();
+  // True from Start to Close: the view lies over the page.
+  bool Active() const { return active; }
+  // True until the last slice has been read.
+  bool Building() const { return building; }
+  // Without room it takes no focus.
+  bool AcceptsFocus() const override { return active; }
+  // Bytes of the page read per slice.
+  static constexpr size_t kSliceBytes = 128 * 1024;
+
+  // The text read so far and the rows it is drawn in (start and length).
+  const std::wstring &Text() const { return reader.Text(); }
+  const std::vector<std::pair<size_t, size_t>> &Rows() const { return rows; }
+
+ private:
+  void Step();
+  void Index(bool again);
+  wxCoord OnGetRowHeight(size_t row) const override;
+  void OnPaint(wxPaintEvent &event);
+  void OnSize(wxSizeEvent &event);
+  void OnIdle(wxIdleEvent &event);
+
+  std::string body;
+  size_t read = 0;
+  bool active = false, building = false;
+  kvReplyText reader;
+  std::vector<std::pair<size_t, size_t>> rows;
+  size_t columns = 0;
+  wxCoord rowHeight = 16, charWidth = 8;
+};
 
 class kvReportCanvas : public wxHtmlWindow {
  public:
@@ -27,8 +81,13 @@ class kvReportCanvas : public wxHtmlWindow {
   // Shows the body of a server's reply (the text after the blank line that
   // ends its header; nothing when there is none), decoded as UTF-8: bytes that
   // are not UTF-8, as at the end of a reply cut short, show as U+FFFD and do
-  // not hide the rest.
+  // not hide the rest. A body larger than kvReplyPageLimit is shown as its
+  // text in the reply view (status text 1220), read while the window answers.
   void ShowReply(const char *reply);
+  // Replaces the shown page by an HTML text (and closes the reply view).
+  bool SetPage(const wxString &source) override;
+  // The view of a large reply's text (without room while not Active).
+  kvReplyTextView *GetReplyView() const { return replyView; }
 
   void OnLinkClicked(const wxHtmlLinkInfo &link) override;
 
@@ -54,6 +113,8 @@ class kvReportCanvas : public wxHtmlWindow {
 
  private:
   std::unique_ptr<kvServerExchanges> exchanges = std::make_unique<kvServerExchanges>();
+  kvReplyTextView *replyView = nullptr;  // a child window, over the page while active
+  void OnSize(wxSizeEvent &event);
 
   wxDECLARE_DYNAMIC_CLASS(kvReportCanvas);
   wxDECLARE_EVENT_TABLE();

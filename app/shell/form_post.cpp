@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <thread>
 
@@ -226,6 +227,9 @@ int vlExchangeWith(vlExchange &x, const char *host, const std::string &request) 
     return 0;
   }
   x.end = clock.readReply(socket_.fd);
+  // A close before the length the reply announced is a reply cut short, as a
+  // reset there is, not a whole one.
+  if (x.end == vlReplyEnd::Whole && vlReplyFallsShort(reply, std::strlen(reply))) x.end = vlReplyEnd::BrokeOff;
   switch (x.end) {
     case vlReplyEnd::Late: std::fputs("The reply took longer than the deadline", stderr); break;
     case vlReplyEnd::BrokeOff: std::fputs("The reply broke off", stderr); break;
@@ -239,6 +243,31 @@ int vlExchangeWith(vlExchange &x, const char *host, const std::string &request) 
   }
   x.result = 1;
   return 1;
+}
+
+bool vlReplyFallsShort(const char *reply, size_t length) {
+  const char *end = static_cast<const char *>(memmem(reply, length, "\r\n\r\n", 4));
+  if (!end) return false;
+  const size_t body = length - static_cast<size_t>(end + 4 - reply);
+  // The header lines after the status line, each ended by CR LF.
+  static const char name[] = "content-length:";
+  for (const char *line = std::strstr(reply, "\r\n"); line && line < end; line = std::strstr(line + 2, "\r\n")) {
+    const char *field = line + 2;
+    if (strncasecmp(field, name, sizeof name - 1) != 0) continue;
+    const char *digit = field + sizeof name - 1;
+    while (*digit == ' ' || *digit == '\t') digit++;
+    unsigned long long announced = 0;
+    bool any = false;
+    for (; *digit >= '0' && *digit <= '9'; digit++, any = true) {
+      if (announced > (~0ULL - 9) / 10) return false;  // beyond any reply: not a length
+      announced = announced * 10 + static_cast<unsigned>(*digit - '0');
+    }
+    while (*digit == ' ' || *digit == '\t') digit++;
+    // A value that is not one number says nothing.
+    if (!any || (digit[0] != '\r' || digit[1] != '\n')) return false;
+    return body < announced;
+  }
+  return false;
 }
 
 int vlExchangeText(const vlExchange &x) {

@@ -36,10 +36,11 @@ std::string vlFormRequest(const char *host, const char *path, const std::string 
 
 // How the reading of a reply ended.
 enum class vlReplyEnd {
-  Whole,     // the server closed the connection after the reply
+  Whole,     // the server closed the connection after the whole reply
   TooLarge,  // the buffer filled up and more came: the rest is cut
   Late,      // the exchange's deadline ended it
-  BrokeOff,  // a read failed or waited vlFormPostTimeout s in vain
+  BrokeOff,  // a read failed or waited vlFormPostTimeout s in vain, or the
+             // server closed before the body reached its Content-Length
   Cancelled  // `cancel` was set
 };
 
@@ -74,6 +75,13 @@ void kvExchangeWithServer(std::shared_ptr<vlExchange> exchange, std::function<vo
 // Shows the body of a server's reply (the text after its header end, UTF-8)
 // as the report page and brings the page forward.
 void kvShowServerReply(const char *reply);
+
+// True when `reply` (`length` bytes) holds a header end and a Content-Length
+// header (name in any case, value one decimal number) that announces more body
+// bytes than follow the header end: the server closed before the end of its
+// reply. A reply without the header, or with a value that is not a number,
+// is taken as whole.
+bool vlReplyFallsShort(const char *reply, size_t length);
 
 // The status text that says how a finished exchange went, 0 when there is
 // nothing to say: a reply was shown whole, or the server could not be reached

@@ -297,6 +297,68 @@ TEST(ReportPage, DrippingServerLeavesTheWindowAnswering) {
   EXPECT_EQ(std::string(vlDefaultReport), kept);
 }
 
+// A server's page larger than the toolkit can lay out without holding the
+// window is shown as its text, read a slice at a time from the event loop:
+// an event queued once the reply is given to the page is handled before the
+// page is whole, so a key pressed then would be too. The whole text comes
+// (first and last words, entities read, every row within the view's width)
+// and is drawn; the next small page is laid out as HTML again.
+TEST(ReportPage, LargeReplyIsShownAsTextBetweenEvents) {
+  std::string reply = "HTTP/1.0 200 OK\r\nContent-type: text/html\r\n\r\n<html><head><style>p {}</style></head>"
+                      "<body><h1>Rapport \xD8\xAC</h1>";
+  int paragraphs = 0;
+  for (; reply.size() < 1900 * 1024; paragraphs++)
+    reply += "<p>Row " + std::to_string(paragraphs) + " of the table &amp; its words, long enough to wrap once the view "
+             "is narrow: " + std::string(120, 'w') + "</p>\n";
+  reply += "<p>Last row</p></body></html>";
+  kvReportCanvas *viewer = desk()->GetReportCanvas();
+  desk()->ShowReportPage();
+  pump(100);
+
+  viewer->ShowReply(reply.c_str());
+  kvReplyTextView *view = viewer->GetReplyView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->Active());
+  EXPECT_EQ(view->GetSize(), viewer->GetClientSize());
+  EXPECT_TRUE(view->Building()) << "the call returns with the first slice read";
+  bool handled = false, wholeThen = true;
+  viewer->CallAfter([&] {
+    handled = true;
+    wholeThen = !view->Building();
+  });
+  ASSERT_TRUE(pumpUntil([&] { return handled; }, 5000));
+  EXPECT_FALSE(wholeThen) << "the queued event waited for the whole page";
+  ASSERT_TRUE(pumpUntil([&] { return !view->Building(); }, 20000));
+  EXPECT_EQ(statusText(1), text(1220) + " ");
+
+  const std::wstring &shown = view->Text();
+  EXPECT_EQ(shown.rfind(L"Rapport \u062C\nRow 0 of the table & its words", 0), 0u) << wxString(shown.substr(0, 80));
+  EXPECT_EQ(shown.substr(shown.size() - 10), L"\nLast row\n");
+  size_t widest = 0;
+  for (const auto &row : view->Rows()) widest = std::max(widest, row.second);
+  const int charWidth = view->GetCharWidth();
+  EXPECT_LE(static_cast<int>(widest) * charWidth, view->GetClientSize().x) << widest << " characters";
+  EXPECT_GT(view->Rows().size(), static_cast<size_t>(paragraphs));
+
+  // What is on screen: dark text on white, at the top and at the end.
+  for (bool end : {false, true}) {
+    if (end) view->ScrollToRow(view->Rows().size() - 1);
+    view->Update();
+    pump(100);
+    const wxImage image = onScreen(view);
+    ASSERT_TRUE(image.IsOk());
+    int dark = 0;
+    for (int y = 0; y < std::min(40, image.GetHeight()); y++)
+      for (int x = 0; x < image.GetWidth(); x++) dark += isDrawn(image, x, y);
+    EXPECT_GT(dark, 20) << (end ? "at the end" : "at the top");
+  }
+
+  viewer->ShowReply("HTTP/1.0 200 OK\r\n\r\n<html><body>Small page</body></html>");
+  EXPECT_FALSE(view->Active());
+  EXPECT_TRUE(view->Text().empty());
+  EXPECT_NE(shownReport().find("Small page"), std::string::npos) << shownReport();
+}
+
 // The two forms of the property grid, filled through the X server's
 // keyboard, in each interface language: the information form (reached by a
 // link whose target names its fields) gets the server page and shows the

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -287,6 +289,89 @@ TEST_F(FlowRun, ARunWhoseFieldsStopBeingFiniteEndsWithTheLastFiniteStep) {
   for (double v : {nodes.umin, nodes.umax, nodes.vmin, nodes.vmax, nodes.pmin, nodes.pmax})
     EXPECT_TRUE(std::isfinite(v));
   EXPECT_EQ(uvp, kvFlowUvpText(nodes));
+}
+
+// Splits `text` at line feeds; the last piece is what follows the last one.
+std::vector<std::string> lines(const std::string &text) {
+  std::vector<std::string> out;
+  std::string::size_type from = 0, end;
+  while ((end = text.find('\n', from)) != std::string::npos) out.push_back(text.substr(from, end - from)), from = end + 1;
+  out.push_back(text.substr(from));
+  return out;
+}
+
+// The finite numbers of a tab-separated row, each read whole with strtod;
+// -1 when a field is not one number.
+int finiteFields(const std::string &row) {
+  int count = 0;
+  std::string::size_type from = 0;
+  for (;;) {
+    const std::string::size_type tab = row.find('\t', from);
+    const std::string field = row.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+    char *end = nullptr;
+    const double value = std::strtod(field.c_str(), &end);
+    while (end && *end == ' ') end++;
+    if (field.empty() || !end || *end || !std::isfinite(value)) return -1;
+    count++;
+    if (tab == std::string::npos) return count;
+    from = tab + 1;
+  }
+}
+
+// Runs whose fields stop being finite keep a last step with values up to
+// 1e300: read back, both files hold one row of finite numbers per node (and
+// per row of the middle column), every row whole, and the console's ranges
+// are numbers of a readable width.
+TEST_F(FlowRun, FilesOfARunThatStoppedOnHugeFieldsReadBackWhole) {
+  const int w = 60, h = 40;
+  struct Case {
+    const char *name;
+    std::vector<std::array<int, 4>> dark;  // rows r0..r1, columns c0..c1
+  } cases[] = {
+      {"a wall with a slit of four rows", {{0, 17, 28, 30}, {22, 39, 28, 30}}},
+      {"two walls with room above and below", {{5, 34, 20, 21}, {5, 34, 40, 41}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> rgb = raster(w, h);
+    for (const auto &d : c.dark) darken(rgb, w, d[0], d[1], d[2], d[3]);
+    kvFlowRun run;
+    testing::internal::CaptureStdout();
+    SolveSectionFlow(rgb.data(), w, h, 20000, nullptr, &run);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(run.diverged);
+
+    const int nx = w + 1, ny = h + 1;
+    const std::vector<std::string> uvp = lines(readFile("UVP.plt"));
+    ASSERT_GE(uvp.size(), 3u);
+    EXPECT_EQ(uvp[2], "I=" + std::to_string(nx) + ", J=" + std::to_string(ny));
+    // nx rows of five numbers and an empty line, for each of the ny rows of
+    // the grid; then the end of the file.
+    ASSERT_EQ(uvp.size(), 3 + (size_t)ny * (nx + 1) + 1);
+    double largest = 0;
+    for (int j = 0; j < ny; j++) {
+      for (int i = 0; i < nx; i++) {
+        const std::string &row = uvp[3 + (size_t)j * (nx + 1) + i];
+        ASSERT_EQ(finiteFields(row), 5) << "node " << j << "," << i << ": " << row;
+        largest = std::max(largest, std::fabs(std::strtod(row.substr(row.rfind('\t') + 1).c_str(), nullptr)));
+      }
+      ASSERT_EQ(uvp[3 + (size_t)j * (nx + 1) + nx], "") << "after row " << j;
+    }
+    EXPECT_EQ(uvp.back(), "");
+    EXPECT_GT(largest, 1e100) << "the fixture's last step holds huge values";
+
+    const std::vector<std::string> central = lines(readFile("Central_U.plt"));
+    ASSERT_EQ(central.size(), 3 + (size_t)ny + 1);
+    EXPECT_EQ(central[2], "I=" + std::to_string(ny));
+    for (int j = 0; j < ny; j++) ASSERT_EQ(finiteFields(central[3 + j]), 2) << "row " << j << ": " << central[3 + j];
+    EXPECT_EQ(central.back(), "");
+
+    for (const std::string &line : lines(out)) {
+      if (line.rfind("Umin:", 0) == 0 || line.rfind("Pressure min:", 0) == 0) {
+        EXPECT_LT(line.size(), 160u) << line;
+      }
+    }
+  }
 }
 
 // Another thread stops one run and drops another part way: the stopped run's

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +230,11 @@ TEST_F(FormPost, RepliesCutShortKeepWhatCame) {
       {"/drip", 1, "d", vlReplyEnd::Late, 1117},
       {"/silent", 0, "", vlReplyEnd::BrokeOff, 1128},
       {"/headless", 0, "", vlReplyEnd::Whole, 1129},
+      // A reply shorter than its Content-Length is cut whether the server
+      // closes cleanly or resets; one that holds it all is whole.
+      {"/cut", 1, "0123456789", vlReplyEnd::BrokeOff, 1118},
+      {"/reset", 1, "0123456789", vlReplyEnd::BrokeOff, 1118},
+      {"/sized", 1, "<html><body>sized</body></html>", vlReplyEnd::Whole, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path);
@@ -246,7 +252,10 @@ TEST_F(FormPost, RepliesCutShortKeepWhatCame) {
     std::strcpy(reply.get(), "old");
     EXPECT_EQ(vlPostForm("127.0.0.1", c.path, "a=1", reply.get()), c.result);
     connections++;
-    EXPECT_EQ(std::string(reply.get()), std::string(x.reply.get()).substr(0, std::strlen(reply.get())));
+    // The same bytes, as far as both came: how far a dripping reply comes
+    // before the deadline depends on the machine's load.
+    const size_t common = std::min(std::strlen(reply.get()), std::strlen(x.reply.get()));
+    EXPECT_EQ(std::string(reply.get(), common), std::string(x.reply.get(), common));
     EXPECT_EQ(bridge().statusTexts(), c.text ? std::vector<int>{c.text} : std::vector<int>{});
   }
   // A reply larger than the buffer is cut at its size.
@@ -267,6 +276,28 @@ TEST_F(FormPost, RepliesCutShortKeepWhatCame) {
   EXPECT_EQ(vlExchangeWith(refused, "127.0.0.1", vlPageRequest("127.0.0.1", "/page")), 0);
   EXPECT_FALSE(refused.connected);
   EXPECT_EQ(vlExchangeText(refused), 0);
+}
+
+// What a reply's Content-Length says about the bytes that came: the name in
+// any case, blanks around the value; no such header, or a value that is not
+// one number, says nothing.
+TEST(ReplyLength, FallsShortOnlyOfANumberItAnnounces) {
+  const struct {
+    const char *reply;
+    bool cut;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", false},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 11\r\n\r\n0123456789", true},
+      {"HTTP/1.0 200 OK\r\nServer: x\r\nCONTENT-LENGTH:\t100000 \r\n\r\n0123456789", true},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n0123456789", false},
+      {"HTTP/1.0 200 OK\r\n\r\n0123456789", false},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 1e9\r\n\r\n0123456789", false},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n01", false},
+      {"HTTP/1.0 200 OK\r\nX-Content-Length: 100\r\n\r\n01", false},
+      {"HTTP/1.0 200 OK\r\n\r\nContent-Length: 100\r\n\r\n", false},  // in the body
+      {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n", false},              // no header end
+  };
+  for (const auto &c : cases) EXPECT_EQ(vlReplyFallsShort(c.reply, std::strlen(c.reply)), c.cut) << c.reply;
 }
 
 // An exchange cancelled from another thread ends at its next wait, long

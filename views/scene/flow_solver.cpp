@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdarg>
+#include <initializer_list>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -149,10 +149,14 @@ kvFlowNodes kvFlowNodeValues(const kvFlowGrid &g) {
   for (int j = 0; j < g.ny; j++)
     for (int i = 0; i < g.nx; i++) {
       const size_t k = (size_t)j * g.nx + i;
-      const double U = (g.u[(size_t)j * su + i] + g.u[(size_t)(j + 1) * su + i]) * 0.5;
-      const double V = (g.v[(size_t)j * sv + i] + g.v[(size_t)j * sv + i + 1]) * 0.5;
-      const double P = (g.p[(size_t)j * sp + i] + g.p[(size_t)j * sp + i + 1] + g.p[(size_t)(j + 1) * sp + i] +
-                        g.p[(size_t)(j + 1) * sp + i + 1]) * 0.25;
+      // Each value scaled before the sum (the same result, as the scales
+      // are powers of two): finite values near the largest double, as the
+      // last step of a run that stopped on fields no longer finite may
+      // hold, give a finite mean.
+      const double U = g.u[(size_t)j * su + i] * 0.5 + g.u[(size_t)(j + 1) * su + i] * 0.5;
+      const double V = g.v[(size_t)j * sv + i] * 0.5 + g.v[(size_t)j * sv + i + 1] * 0.5;
+      const double P = g.p[(size_t)j * sp + i] * 0.25 + g.p[(size_t)j * sp + i + 1] * 0.25 +
+                       g.p[(size_t)(j + 1) * sp + i] * 0.25 + g.p[(size_t)(j + 1) * sp + i + 1] * 0.25;
       n.U[k] = U, n.V[k] = V, n.P[k] = P;
       n.umin = std::fmin(n.umin, U), n.umax = std::fmax(n.umax, U);
       n.vmin = std::fmin(n.vmin, V), n.vmax = std::fmax(n.vmax, V);
@@ -161,25 +165,51 @@ kvFlowNodes kvFlowNodeValues(const kvFlowGrid &g) {
   return n;
 }
 
-static void appendf(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
-static void appendf(std::string &out, const char *format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  const int length = vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  if (length > 0) out.append(line, (size_t)std::min(length, (int)sizeof line - 1));
+// Numbers of the files and of the console: the fixed layout ("%5.8f",
+// "%.2f", ...) for the sizes a flow has, the exponent form with as many
+// digits after the point past 1e9 in size, where the fixed one would print
+// hundreds of digits (a run that stopped on fields no longer finite keeps a
+// step whose values reach 1e300). Each number is written on its own into a
+// buffer that holds either form, so no row is ever cut.
+static constexpr double kFixedLimit = 1e9;
+
+static void appendNumber(std::string &out, double value, int digits) {
+  char text[64];
+  const bool fixed = std::fabs(value) < kFixedLimit;
+  const int length = fixed ? snprintf(text, sizeof text, "%5.*f", digits, value)
+                           : snprintf(text, sizeof text, "%.*e", digits, value);
+  if (length > 0) out.append(text, (size_t)std::min(length, (int)sizeof text - 1));
+}
+
+// `values` joined by tabs, the line ended.
+static void appendRow(std::string &out, std::initializer_list<double> values) {
+  const char *separator = "";
+  for (double value : values) {
+    out += separator;
+    appendNumber(out, value, 8);
+    separator = "\t";
+  }
+  out += '\n';
+}
+
+// One number of a console line, with `digits` after the point.
+static std::string shown(double value, int digits) {
+  std::string out;
+  appendNumber(out, value, digits);
+  // The fixed form pads to five places; the console lines never did.
+  out.erase(0, out.find_first_not_of(' '));
+  return out;
 }
 
 std::string kvFlowUvpText(const kvFlowNodes &n) {
   std::string out;
   out.reserve((size_t)n.nx * n.ny * 64 + 64);
   out += "VARIABLES=\"X\",\"Y\",\"U\",\"V\",\"P\"\nZONE  F=POINT\n";
-  appendf(out, "I=%d, J=%d\n", n.nx, n.ny);
+  out += "I=" + std::to_string(n.nx) + ", J=" + std::to_string(n.ny) + "\n";
   for (int j = 0; j < n.ny; j++) {
     for (int i = 0; i < n.nx; i++) {
       const size_t k = (size_t)j * n.nx + i;
-      appendf(out, "%5.8f\t%5.8f\t%5.8f\t%5.8f\t%5.8f\n", i * kvFlowSpacing, j * kvFlowSpacing, n.U[k], n.V[k], n.P[k]);
+      appendRow(out, {i * kvFlowSpacing, j * kvFlowSpacing, n.U[k], n.V[k], n.P[k]});
     }
     out += "\n";
   }
@@ -188,11 +218,11 @@ std::string kvFlowUvpText(const kvFlowNodes &n) {
 
 std::string kvFlowCentralText(const kvFlowNodes &n) {
   std::string out = "VARIABLES=\"U\",\"Y\"\nZONE F=POINT\n";
-  appendf(out, "I=%d\n", n.ny);
+  out += "I=" + std::to_string(n.ny) + "\n";
   const int m = n.nx / 2;
   for (int j = 0; j < n.ny && m + 1 < n.nx; j++) {
     const size_t k = (size_t)j * n.nx + m;
-    appendf(out, "%5.8f\t%5.8f\n", (n.U[k] + n.U[k + 1]) / 2, j * kvFlowSpacing);
+    appendRow(out, {n.U[k] * 0.5 + n.U[k + 1] * 0.5, j * kvFlowSpacing});
   }
   return out;
 }
@@ -269,7 +299,7 @@ std::vector<unsigned char> SolveSectionFlow(const unsigned char *rgb, int width,
     result.steps = step;
     if (step % kvFlowReportEvery == 1) {
       const time_t now = time(nullptr);
-      printf("Error is %5.8f for the step %d, enlapsed %lds\n", result.error, step, (long)(now - last));
+      printf("Error is %s for the step %d, enlapsed %lds\n", shown(result.error, 8).c_str(), step, (long)(now - last));
       fflush(stdout);
       last = now;
     }
@@ -285,10 +315,11 @@ std::vector<unsigned char> SolveSectionFlow(const unsigned char *rgb, int width,
 
   const kvFlowNodes nodes = kvFlowNodeValues(grid);
   if (writeResult("UVP.plt", kvFlowUvpText(nodes)))
-    printf("Umin: %.2f, Umax: %.2f, Vmin: %.2f, Vmax: %.2f, Pmin: %.2f, Pmax: %.2f, Enlapsed: %lds\n", nodes.umin,
-           nodes.umax, nodes.vmin, nodes.vmax, nodes.pmin, nodes.pmax, (long)(last - t0));
+    printf("Umin: %s, Umax: %s, Vmin: %s, Vmax: %s, Pmin: %s, Pmax: %s, Enlapsed: %lds\n", shown(nodes.umin, 2).c_str(),
+           shown(nodes.umax, 2).c_str(), shown(nodes.vmin, 2).c_str(), shown(nodes.vmax, 2).c_str(),
+           shown(nodes.pmin, 2).c_str(), shown(nodes.pmax, 2).c_str(), (long)(last - t0));
   writeResult("Central_U.plt", kvFlowCentralText(nodes));
-  printf("Pressure min: %f, max %f\n", nodes.pmin, nodes.pmax);
+  printf("Pressure min: %s, max %s\n", shown(nodes.pmin, 6).c_str(), shown(nodes.pmax, 6).c_str());
   fflush(stdout);
   if (run) *run = result;
   return kvFlowPressureImage(nodes, width, height);

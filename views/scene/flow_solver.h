@@ -75,7 +75,9 @@ struct kvFlowNodes {
 };
 kvFlowNodes kvFlowNodeValues(const kvFlowGrid &grid);
 
-// "UVP.plt" and "Central_U.plt" in Tecplot's ASCII point layout.
+// "UVP.plt" and "Central_U.plt" in Tecplot's ASCII point layout: one line
+// of tab-separated numbers per node, "%5.8f" below 1e9 in size and "%.8e"
+// from there on, every row whole whatever its numbers.
 std::string kvFlowUvpText(const kvFlowNodes &nodes);
 std::string kvFlowCentralText(const kvFlowNodes &nodes);
 

@@ -9,7 +9,10 @@
 #               socket kept open)
 #   /drip       the headers, then one byte of the page every 0.3 s for a
 #               minute, each well within the client's time-out
-import socket, sys, threading, time
+#   /cut        a Content-Length of 100000, ten bytes of body, then a clean close
+#   /reset      the same ten bytes, then a reset (RST) instead of a close
+#   /sized      a Content-Length and as many bytes of body, then a clean close
+import socket, struct, sys, threading, time
 
 prefix = sys.argv[1]
 server = socket.socket()
@@ -48,6 +51,17 @@ def serve(conn, n):
     elif path == b"/stall":
         conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n<html><body>Wall \xd8\xac")
         time.sleep(30)
+    elif path in (b"/cut", b"/reset"):
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n0123456789")
+        if path == b"/reset":
+            # Linger on with a time of 0: the close sends a reset, no FIN.
+            time.sleep(0.2)
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.close()
+            return
+    elif path == b"/sized":
+        page = b"<html><body>sized</body></html>"
+        conn.sendall(b"HTTP/1.0 200 OK\r\ncontent-length:  %d \r\n\r\n" % len(page) + page)
     elif path == b"/drip":
         conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n")
         try:
