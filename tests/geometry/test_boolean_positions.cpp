@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -186,5 +187,46 @@ INSTANTIATE_TEST_SUITE_P(Builders, BuiltByBooleans,
                                            Built{"Dome", [] { return kwNewDome(1, 0.1, 24, 12); }},
                                            Built{"HalfCylinder", [] { return kwNewHalfCylinder(0.5, 1, 24); }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Unions of many boxes on a small site, some turned about the vertical, each
+// step's result the next step's operand. Cut points of earlier steps lying a
+// hair off one line along a face's border are taken by the triangulation of
+// a face cut again as an ear: a face up to metres long and 1e-16 high, whose
+// cross product in doubles is exactly 0, so its normal is no direction (an
+// STL file written from it says "facet normal 0 0 0"). Every face of every
+// step must have a normal; parts of the union may touch along edges.
+TEST(BooleanPositions, UnitedBoxesKeepANormalOnEveryFace) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return rng() / 4294967296.0; };
+    SolidPtr site(nullptr);
+    for (int step = 0; step < 60; ++step) {
+      const double length = 0.5 + 4 * unit(), width = 0.2 + 0.3 * unit(), height = 1 + 2 * unit();
+      Solid* box = kwNewBox(length, width, height, 0);
+      if (unit() < 0.3) kwRotateSolid(box, 0, 0, 2 * kPi * unit());
+      const double x = std::floor(8 * unit()), y = std::floor(8 * unit());
+      kwTranslateSolid(box, x, y, 0);
+      if (!site.get()) {
+        site.s = box;
+        continue;
+      }
+      Solid* united = kwUnionSolids(site.get(), box);
+      kwFreeSolid(box);
+      ASSERT_TRUE(united) << "seed " << seed << " step " << step;
+      kwFreeSolid(site.s);
+      site.s = united;
+      ASSERT_TRUE(SolidIsSound(united, KW_CHECK_SHARED_EDGES)) << "seed " << seed << " step " << step;
+      ASSERT_TRUE(CleanByPosition(united, true)) << "seed " << seed << " step " << step;
+      for (ListNode* n = united->faces->first; n; n = n->next) {
+        const Vector& normal = static_cast<const Face*>(n->item)->normal;
+        ASSERT_FALSE(normal.x == 0 && normal.y == 0 && normal.z == 0) << "seed " << seed << " step " << step;
+      }
+    }
+  }
+}
 
 }  // namespace
