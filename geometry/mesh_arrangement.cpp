@@ -1997,6 +1997,38 @@ double roundingOf(std::initializer_list<const Vector*> points) {
   return kSamePointUnits * DBL_EPSILON * largest;
 }
 
+// A sliver: a face whose corner opposite its longest edge lies within the
+// rounding of that edge's line. Decided from the height in doubles, |n| /
+// |longest edge| with n the cross product of two edges, so a cross product
+// that came out exactly 0 (a face a hair high and metres long, whose normal
+// in doubles is no direction at all) counts as a sliver, as does a needle.
+// Gives the corner opposite the longest edge, or -1 where the face is no
+// sliver.
+int sliverCornerOf(const std::vector<Vector>& points, const std::array<uint32_t, 3>& t) {
+  const Vector &p0 = points[t[0]], &p1 = points[t[1]], &p2 = points[t[2]];
+  Vector e[3], n;
+  kwSubtractVectors(&e[0], &p1, &p0);
+  kwSubtractVectors(&e[1], &p2, &p1);
+  kwSubtractVectors(&e[2], &p0, &p2);
+  int longest = 0;
+  double l[3];
+  for (int k = 0; k < 3; ++k) l[k] = kwSquaredLength(&e[k]);
+  for (int k = 1; k < 3; ++k)
+    if (l[k] > l[longest]) longest = k;
+  kwCrossVectors(&n, &e[0], &e[1]);
+  const double r = roundingOf({&p0, &p1, &p2});
+  // Height over the longest edge, squared: |n|^2 / |edge|^2.
+  if (kwSquaredLength(&n) <= r * r * l[longest]) return (longest + 2) % 3;
+  return -1;
+}
+
+// A face's corners in ascending order: the face whichever corner it is
+// listed from and whichever way round.
+std::array<uint32_t, 3> sortedCorners(std::array<uint32_t, 3> t) {
+  std::sort(t.begin(), t.end());
+  return t;
+}
+
 // Points within the rounding of one another are one point: the cuts that
 // made them rounded them apart (two crossings of one place computed from
 // different edges, a crossing a unit in the last place from a corner, a
@@ -2264,39 +2296,38 @@ bool collapseEdgesOfNoLength(CombinedSolids* out, int rounds = 4) {
 // rounding of the edge (two slivers back to back), where the new edge is one
 // the surface already has (or, for a sliver, one an earlier turn took away),
 // or where a new face would turn over or lie in line.
-void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst) {
+void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst,
+                     const std::vector<std::array<uint32_t, 3>>& thinFirst) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
-  // The corner opposite the longest edge, or -1 where the face is no sliver.
-  auto sliverCorner = [&](const std::array<uint32_t, 3>& t) {
-    const Vector &p0 = points[t[0]], &p1 = points[t[1]], &p2 = points[t[2]];
-    Vector e[3], n;
-    kwSubtractVectors(&e[0], &p1, &p0);
-    kwSubtractVectors(&e[1], &p2, &p1);
-    kwSubtractVectors(&e[2], &p0, &p2);
-    int longest = 0;
-    double l[3];
-    for (int k = 0; k < 3; ++k) l[k] = kwSquaredLength(&e[k]);
-    for (int k = 1; k < 3; ++k)
-      if (l[k] > l[longest]) longest = k;
-    kwCrossVectors(&n, &e[0], &e[1]);
-    const double r = roundingOf({&p0, &p1, &p2});
-    // Height over the longest edge, squared: |n|^2 / |edge|^2.
-    if (kwSquaredLength(&n) <= r * r * l[longest]) return (longest + 2) % 3;
-    return -1;
-  };
+  auto sliverCorner = [&](const std::array<uint32_t, 3>& t) { return sliverCornerOf(points, t); };
   thread_local std::vector<uint32_t> queue;
   queue.clear();
-  // Faces of the first solid's vertices alone are its own faces or pieces
-  // of them, which no cut or move of a point made thinner; but for a needle
-  // among them: a made point collapsed onto one of three vertices that lie
-  // exactly in line (the first solid an earlier result) leaves one.
+  // Faces of the first solid's vertices alone are its own faces, which
+  // nothing here made thinner; but for a needle among them (a made point
+  // collapsed onto one of three vertices that lie exactly in line, the
+  // first solid an earlier result, leaves one), the slivers the
+  // triangulation of a cut face made of its vertices (`thinFirst`: three of
+  // them a hair off one line, cut points of an earlier operation along one
+  // edge, taken as an ear) and slivers whose normal in doubles is no
+  // direction (a result turned or moved is rounded anew), so that no result
+  // keeps a face without a normal where a turn can end it.
+  auto listedThin = [&](const std::array<uint32_t, 3>& t) {
+    return !thinFirst.empty() && std::binary_search(thinFirst.begin(), thinFirst.end(), sortedCorners(t));
+  };
+  auto noNormal = [&](const std::array<uint32_t, 3>& t) {
+    Vector n;
+    kwTriangleNormal(&n, &points[t[0]], &points[t[1]], &points[t[2]]);
+    return n.x == 0 && n.y == 0 && n.z == 0;
+  };
   for (uint32_t i = 0; i < tris.size(); ++i) {
     const auto& t = tris[i];
-    if ((t[0] >= secondFirst || t[1] >= secondFirst || t[2] >= secondFirst ||
-         kwPointsInLine(&points[t[0]], &points[t[1]], &points[t[2]])) &&
-        sliverCorner(t) >= 0)
+    if (t[0] >= secondFirst || t[1] >= secondFirst || t[2] >= secondFirst) {
+      if (sliverCorner(t) >= 0) queue.push_back(i);
+    } else if (!kwClearlyNotInLine(&points[t[0]], &points[t[1]], &points[t[2]]) && sliverCorner(t) >= 0 &&
+               (kwPointsInLine(&points[t[0]], &points[t[1]], &points[t[2]]) || listedThin(t) || noNormal(t))) {
       queue.push_back(i);
+    }
   }
   if (queue.empty()) return;
   // Every edge looked at has a sliver's corner at one end: only the faces
@@ -2753,6 +2784,10 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // the positions they were decided from).
   thread_local std::vector<Vector> snapped;
   thread_local std::vector<uint32_t> samePoint;
+  // Slivers of the first solid's vertices alone that its triangulation
+  // made (see turnSliverEdges).
+  thread_local std::vector<std::array<uint32_t, 3>> thinFirst;
+  thinFirst.clear();
   snapped = out->points;
   snapPointsWithinTheRounding(snapped, r.secondFirst, operandPoints, samePoint);
   for (int xs = 0; xs < 2; ++xs) {
@@ -2819,8 +2854,18 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       if (reversed) normal = Vector{-normal.x, -normal.y, -normal.z, 0};
       // The loops' edges, and no other, are the border of the triangles,
       // whatever the positions: the face stays joined to its neighbours.
+      const size_t made = out->triangles.size();
       if (!kwTriangulateLoops(snapped.data(), snapped.size(), work.loops, normal, &out->triangles))
         return refuse();
+      // Slivers of the first solid's vertices alone made here (see
+      // turnSliverEdges).
+      if (xs == 0)
+        for (size_t t = made; t < out->triangles.size(); ++t) {
+          const auto& corners = out->triangles[t];
+          if (corners[0] < r.secondFirst && corners[1] < r.secondFirst && corners[2] < r.secondFirst &&
+              sliverCornerOf(snapped, corners) >= 0)
+            thinFirst.push_back(sortedCorners(corners));
+        }
     }
   }
   // What made the pieces is done with.
@@ -2857,6 +2902,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // turn of an edge ends (each turn would make a face in line): they go as
   // groups here.
   if (!splitNeedlesAgain(out, partner)) return refuse();
-  turnSliverEdges(out, r.secondFirst);
+  std::sort(thinFirst.begin(), thinFirst.end());
+  turnSliverEdges(out, r.secondFirst, thinFirst);
   return true;
 }

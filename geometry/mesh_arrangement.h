@@ -108,7 +108,9 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 //     (none: exact equality). Needles that stages 7 and 8 left side by
 //     side (no turn below ends them) then go as in stage 6.
 //  9. A face (not of the first solid's vertices alone, unless a needle:
-//     a collapse onto three of them in line leaves one) whose corner
+//     a collapse onto three of them in line leaves one, a sliver the
+//     triangulation of a cut face made of them, or a sliver whose normal
+//     in doubles is zero) whose corner
 //     opposite its longest edge lies within 4 units of that edge, needles
 //     among them, has that edge turned into the one across (4 units, as
 //     for the points made one before the triangulation; a needle even

@@ -199,7 +199,7 @@ Coordinate* kwAddCoordinate(Solid* solid, const Vector* point, int32_t status) {
 // the orientation is 0 for s off a along each axis in turn. Each offset is
 // exact (a coordinate negated, or 1 where it is 0), and the signs are exact,
 // so a thin face however small is never taken for a line, and no line for a face.
-bool kwPointsInLine(const Vector* a, const Vector* b, const Vector* c) {
+bool kwClearlyNotInLine(const Vector* a, const Vector* b, const Vector* c) {
   // In line when every component of (b - a) x (c - a) is 0. In doubles each
   // component's two terms are off by a few units in their last place (two
   // rounded differences and a rounded product each), far below the bound:
@@ -211,8 +211,13 @@ bool kwPointsInLine(const Vector* a, const Vector* b, const Vector* c) {
   const double terms[3][2] = {{uy * vz, uz * vy}, {uz * vx, ux * vz}, {ux * vy, uy * vx}};
   for (const auto& t : terms) {
     const double size = std::fabs(t[0]) + std::fabs(t[1]);
-    if (size > 1e-290 && std::fabs(t[0] - t[1]) > 1e-14 * size) return false;
+    if (size > 1e-290 && std::fabs(t[0] - t[1]) > 1e-14 * size) return true;
   }
+  return false;
+}
+
+bool kwPointsInLine(const Vector* a, const Vector* b, const Vector* c) {
+  if (kwClearlyNotInLine(a, b, c)) return false;
   // Otherwise exactly: the orientation of the three points and a fourth
   // moved off a along one axis is that axis's component, times the move.
   for (double Vector::*axis : {&Vector::x, &Vector::y, &Vector::z}) {

@@ -92,6 +92,11 @@ inline Coordinate* kwAddCoordinate(Solid* solid, const Coordinate* point, int32_
 // 1 when the three points lie exactly on one line (two of them equal
 // included), decided by exact orientation signs.
 bool kwPointsInLine(const Vector* a, const Vector* b, const Vector* c);
+// 1 when the cross product (b - a) x (c - a) computed in doubles has a
+// component beyond its rounding bound (1e-14 of its two terms): the points
+// are certainly not in line, and the face they make is no sliver a hair
+// high. 0 proves nothing (kwPointsInLine decides exactly).
+bool kwClearlyNotInLine(const Vector* a, const Vector* b, const Vector* c);
 // The new Face (a, b, c) appended to the face list; null, with nothing added,
 // when two of the corners are at equal positions (the vertex equality of
 // kwAddCoordinate), a corner is not finite, or the three lie exactly on one

@@ -6,16 +6,19 @@
 // turned and moved to 1e3 and 1e6; the volume identities hold at the origin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "geometry/matrix.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/sweep.h"
@@ -186,5 +189,146 @@ INSTANTIATE_TEST_SUITE_P(Builders, BuiltByBooleans,
                                            Built{"Dome", [] { return kwNewDome(1, 0.1, 24, 12); }},
                                            Built{"HalfCylinder", [] { return kwNewHalfCylinder(0.5, 1, 24); }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Unions of many boxes on a small site, some turned about the vertical, each
+// step's result the next step's operand. Cut points of earlier steps lying a
+// hair off one line along a face's border are taken by the triangulation of
+// a face cut again as an ear: a face up to metres long and 1e-16 high, whose
+// cross product in doubles is exactly 0, so its normal is no direction (an
+// STL file written from it says "facet normal 0 0 0"). Every face of every
+// step must have a normal; parts of the union may touch along edges.
+TEST(BooleanPositions, UnitedBoxesKeepANormalOnEveryFace) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return rng() / 4294967296.0; };
+    SolidPtr site(nullptr);
+    for (int step = 0; step < 60; ++step) {
+      const double length = 0.5 + 4 * unit(), width = 0.2 + 0.3 * unit(), height = 1 + 2 * unit();
+      Solid* box = kwNewBox(length, width, height, 0);
+      if (unit() < 0.3) kwRotateSolid(box, 0, 0, 2 * kPi * unit());
+      const double x = std::floor(8 * unit()), y = std::floor(8 * unit());
+      kwTranslateSolid(box, x, y, 0);
+      if (!site.get()) {
+        site.s = box;
+        continue;
+      }
+      Solid* united = kwUnionSolids(site.get(), box);
+      kwFreeSolid(box);
+      ASSERT_TRUE(united) << "seed " << seed << " step " << step;
+      kwFreeSolid(site.s);
+      site.s = united;
+      ASSERT_TRUE(SolidIsSound(united, KW_CHECK_SHARED_EDGES)) << "seed " << seed << " step " << step;
+      ASSERT_TRUE(CleanByPosition(united, true)) << "seed " << seed << " step " << step;
+      for (ListNode* n = united->faces->first; n; n = n->next) {
+        const Vector& normal = static_cast<const Face*>(n->item)->normal;
+        ASSERT_FALSE(normal.x == 0 && normal.y == 0 && normal.z == 0) << "seed " << seed << " step " << step;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A solid united with its copy turned about the vertical by a hair, at the
+// origin and 1e3 and 1e6 from it. The exact union is a manifold, so every
+// vertex record must have a position of its own (two records at one place
+// are two fans of one point, an edge used twice each way to a reader that
+// matches vertices by position), every face a normal, and the volumes must
+// add up.
+struct HairTurn {
+  const char* shape;
+  double offset, angle;
+};
+
+void PrintTo(const HairTurn& c, std::ostream* out) { *out << c.shape << " at " << c.offset << " turned " << c.angle; }
+
+// A prism (a triangle stood on its side, its ridge crossing the turned
+// copy's ridge), or a sphere 32 x 16 minus a cylinder off its axis.
+Solid* HairTurnShape(const HairTurn& c) {
+  const double o = c.offset;
+  if (std::string(c.shape) == "prism") {
+    Solid* p = kwNewPrism(0.5, 0.375, 0.625, 0);
+    kwTranslateSolid(p, o + 0.75, o + 1, o + 0.125);
+    return p;
+  }
+  SolidPtr sphere(kwNewSphere(1, 32, 16)), drill(kwNewCylinder(3, 0.4, 16));
+  kwTranslateSolid(drill.get(), 0.1, 0, -1.5);
+  Solid* drilled = kwSubtractSolids(sphere.get(), drill.get());
+  if (drilled) kwTranslateSolid(drilled, o, o, o);
+  return drilled;
+}
+
+class BooleanHairTurns : public ::testing::TestWithParam<HairTurn> {};
+
+TEST_P(BooleanHairTurns, UnionWithTheTurnedCopyHasOneRecordPerPosition) {
+  const HairTurn& c = GetParam();
+  SolidPtr a(HairTurnShape(c));
+  ASSERT_TRUE(a.get());
+  const bool prism = std::string(c.shape) == "prism";
+  const double cx = c.offset + (prism ? 1 : 0), cy = c.offset + (prism ? 1.1875 : 0), cz = c.offset + (prism ? 0.4375 : 0);
+  SolidPtr b(kwCopySolid(a.get()));
+  Matrix m;
+  kwAxisRotationMatrix(&m, cx, cy, cz, cx, cy, cz + 1, c.angle);
+  kwTransformSolid(b.get(), &m);
+  SolidPtr u(kwUnionSolids(a.get(), b.get())), i(kwIntersectSolids(a.get(), b.get()));
+  ASSERT_TRUE(u.get() && i.get());
+  EXPECT_TRUE(SolidIsSound(u.get()));
+  EXPECT_TRUE(CleanByPosition(u.get(), false));
+  std::map<Key, int> records;
+  std::map<const Coordinate*, int> used;
+  for (ListNode* n = u->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    EXPECT_FALSE(f->normal.x == 0 && f->normal.y == 0 && f->normal.z == 0);
+    for (const Coordinate* v : f->vertices)
+      if (used.emplace(v, 0).second) ++records[KeyOf(v->position)];
+  }
+  for (const auto& [place, count] : records)
+    EXPECT_EQ(count, 1) << "records at (" << std::get<0>(place) << " " << std::get<1>(place) << " "
+                        << std::get<2>(place) << ")";
+  const double va = kwSolidVolume(a.get()), vb = kwSolidVolume(b.get());
+  EXPECT_NEAR(kwSolidVolume(u.get()) + kwSolidVolume(i.get()), va + vb, 1e-9 * (va + vb));
+}
+
+std::vector<HairTurn> HairTurnCases(bool pinched) {
+  // Unions whose record pairs are still open: two crossing points of the
+  // exact arrangement (one ridge entering the other solid through one face
+  // and leaving through the next) lie within the rounding of one another and
+  // are made one, the faces about them then fold, and the pairing gives the
+  // two fans their own copies of the point.
+  const std::vector<HairTurn> open = {
+      {"prism", 0, 1e-4},   {"prism", 0, 1e-3},     {"prism", 1e3, 1e-6},   {"prism", 1e3, 1e-5},
+      {"prism", 1e3, 1e-4}, {"prism", 1e3, 1e-3},   {"prism", 1e6, 1e-7},   {"prism", 1e6, 1e-6},
+      {"prism", 1e6, 1e-5}, {"prism", 1e6, 1e-3},   {"sphere", 0, 1e-6},    {"sphere", 0, 1e-5},
+      {"sphere", 0, 1e-4},  {"sphere", 1e3, 1e-7},  {"sphere", 1e6, 1e-7},  {"sphere", 1e6, 3e-7},
+      {"sphere", 1e6, 1e-5}, {"sphere", 1e6, 1e-4}};
+  std::vector<HairTurn> cases;
+  for (const char* shape : {"prism", "sphere"})
+    for (double offset : {0.0, 1e3, 1e6})
+      for (double angle : {1e-7, 3e-7, 1e-6, 1e-5, 1e-4, 1e-3}) {
+        if (std::string(shape) == "sphere" && angle == 1e-3) continue;
+        if (std::string(shape) == "prism" && angle == 3e-7) continue;
+        const bool isOpen = std::any_of(open.begin(), open.end(), [&](const HairTurn& k) {
+          return std::string(k.shape) == shape && k.offset == offset && k.angle == angle;
+        });
+        if (isOpen == pinched) cases.push_back({shape, offset, angle});
+      }
+  return cases;
+}
+
+std::string HairTurnName(const ::testing::TestParamInfo<HairTurn>& info) {
+  std::ostringstream name;
+  name << info.param.shape << "_at_" << static_cast<long>(info.param.offset) << "_turned_1em"
+       << -static_cast<int>(std::floor(std::log10(info.param.angle))) << "_" << info.index;
+  return name.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clean, BooleanHairTurns, ::testing::ValuesIn(HairTurnCases(false)), HairTurnName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Pinched, BooleanHairTurns, ::testing::ValuesIn(HairTurnCases(true)), HairTurnName);
 
 }  // namespace
