@@ -55,16 +55,16 @@ TEST(ImportMessages, WhatWasLeftOutIsSaidInTheInterfaceLanguage) {
     Language english(2);
     import(path);
     EXPECT_EQ(statusText(1), text(1162) + " " + name +
-                                 ": 3 entities of 2 kinds left out: HATCH, SPLINE; 1 shapes with a "
-                                 "coordinate beyond 1e9 m left out, first at line 30");
+                                 ": 3 entities of 2 kinds left out: HATCH, SPLINE; 1 shape with a "
+                                 "coordinate beyond 1e9 m left out, at line 30");
   }
   EXPECT_EQ(vlVelor->currentFloor->slabs->count, slabs + 1) << "the lightweight polyline comes in";
   {
     Language french(3);
     import(path);
     EXPECT_EQ(statusText(1), "Attention ! Le fichier n'a pas été importé en entier : " + name + ": 3 entités de 2 "
-                             "types ignorées : HATCH, SPLINE; 1 formes ayant une coordonnée au-delà de 1e9 m "
-                             "ignorées, la première à la ligne 30");
+                             "types ignorées : HATCH, SPLINE; 1 forme ayant une coordonnée au-delà de 1e9 m "
+                             "ignorée, à la ligne 30");
   }
   std::remove(path.c_str());
 }
