@@ -324,6 +324,7 @@ struct Reader {
   bool read(Entity *e, double *into) {
     double d = 0;
     int kind = vlParseCoordinate(value, &d);
+    if (kind == 3) kind = 2;  // NaN: its entity is left out with the far ones
     if (kind == 0) {
       notes->damagedAt = lines.number;
       return false;

@@ -224,7 +224,8 @@ static std::string number(long long n) {
 }
 
 bool ImportNotes::empty() const {
-  return leftOut.empty() && far == 0 && damagedAt == 0 && endsAt == 0 && badLines == 0 && longLines == 0 && cutCells == 0 &&
+  return leftOut.empty() && far == 0 && damagedAt == 0 && endsAt == 0 && cutInRecord == 0 && damagedRecord == 0 &&
+         badLines == 0 && longLines == 0 && cutCells == 0 &&
          flatOutlines == 0 && openMeshes.empty();
 }
 
@@ -233,6 +234,8 @@ std::string ImportNotes::text() const {
   if (!units.empty()) parts.push_back(vlImportText(vlTextUnits, {units}));
   if (damagedAt) parts.push_back(vlImportText(vlTextDamagedAt, {number(damagedAt)}));
   if (endsAt) parts.push_back(vlImportText(vlTextEndsAt, {number(endsAt)}));
+  if (cutInRecord) parts.push_back(vlImportText(vlTextCutInRecord, {number(cutInRecord)}));
+  if (damagedRecord) parts.push_back(vlImportText(vlTextDamagedRecord, {number(damagedRecord)}));
   if (!leftOut.empty()) {
     long total = 0;
     std::string kinds;
@@ -240,20 +243,30 @@ std::string ImportNotes::text() const {
       total += count;
       kinds += (kinds.empty() ? "" : ", ") + kind;
     }
-    parts.push_back(vlImportText(vlTextLeftOutKinds,
-                                 {number(total), number(static_cast<long long>(leftOut.size())), kinds}));
+    // One entity, several of one kind, several of several kinds.
+    const int text = total == 1 ? vlTextLeftOutOne : leftOut.size() == 1 ? vlTextLeftOutOneKind : vlTextLeftOutKinds;
+    if (text == vlTextLeftOutOne)
+      parts.push_back(vlImportText(text, {number(total), kinds}));
+    else
+      parts.push_back(vlImportText(text, {number(total), number(static_cast<long long>(leftOut.size())), kinds}));
   }
+  // A count of one takes the text in the singular.
+  auto counted = [](long count, int one, int many) { return count == 1 ? one : many; };
   if (far) {
     const std::string place = vlImportText(farPlaceText, {farPlace});
-    parts.push_back(vlImportText(vlTextFarShapes, {number(far), place}));
+    parts.push_back(vlImportText(counted(far, vlTextFarShape, vlTextFarShapes), {number(far), place}));
   }
-  if (badLines) parts.push_back(vlImportText(vlTextBadPointLines, {number(badLines), number(firstBadLine)}));
+  if (badLines)
+    parts.push_back(vlImportText(counted(badLines, vlTextBadPointLine, vlTextBadPointLines),
+                                 {number(badLines), number(firstBadLine)}));
   if (longLines)
-    parts.push_back(vlImportText(vlTextLongPointLines, {number(longLines), number(firstLongLine)}));
+    parts.push_back(vlImportText(counted(longLines, vlTextLongPointLine, vlTextLongPointLines),
+                                 {number(longLines), number(firstLongLine)}));
   if (cutCells)
     parts.push_back(
         vlImportText(vlTextCutCells, {number(cutCells), number(firstCutRow), number(firstCutColumn)}));
-  if (flatOutlines) parts.push_back(vlImportText(vlTextFlatOutlines, {number(flatOutlines)}));
+  if (flatOutlines)
+    parts.push_back(vlImportText(counted(flatOutlines, vlTextFlatOutline, vlTextFlatOutlines), {number(flatOutlines)}));
   if (!openMeshes.empty()) {
     std::string names;
     for (const std::string &name : openMeshes) names += (names.empty() ? "" : ", ") + name;
@@ -331,7 +344,7 @@ int vlParseCoordinate(std::string_view text, double *value) {
   double v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (r.ptr != text.data() + text.size() || text.empty()) return 0;
-  if (r.ec == std::errc()) return 2;  // inf or nan
+  if (r.ec == std::errc()) return std::isnan(v) ? 3 : 2;
   if (r.ec != std::errc::result_out_of_range) return 0;
   // Out of a double's range: too large (1e999), or too small (1e-999), 0.
   const size_t e = text.find_first_of("eE");
@@ -349,5 +362,21 @@ bool vlParseLeadingInt(std::string_view text, int *value) {
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (r.ec != std::errc()) return false;
   *value = v;
+  return true;
+}
+
+bool vlNextLine(const char *data, size_t size, size_t *at, std::string_view *line) {
+  if (*at >= size) return false;
+  const char *start = data + *at;
+  size_t length = 0;
+  while (*at + length < size && start[length] != '\n' && start[length] != '\r') length++;
+  *line = std::string_view(start, length);
+  *at += length;
+  if (*at < size && data[*at] == '\r') {
+    ++*at;
+    if (*at < size && data[*at] == '\n') ++*at;
+  } else if (*at < size) {
+    ++*at;  // LF
+  }
   return true;
 }

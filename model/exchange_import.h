@@ -54,6 +54,17 @@ enum : int {
   vlTextNot3ds = 1186,         // "not a 3DS file: it does not start with the main chunk"
   vlText3dsDamaged = 1187,     // "the file is damaged in the chunk at byte %d"
   vlTextFlatOutlines = 1201,   // "%d outlines of no area left out"
+  vlTextNotShapefile = 1210,   // "not a shapefile: it does not start with a shapefile's header"
+  vlTextCutInRecord = 1211,    // "the file is cut inside record %d; the records before it were imported"
+  vlTextDamagedRecord = 1212,  // "record %d is damaged; the records before it were imported"
+  vlTextShapeIndexUnreadable = 1213,  // "its index file %s cannot be read"
+  vlTextLeftOutOne = 1214,     // "%d entity left out: %s" (vlTextLeftOutKinds for one entity)
+  vlTextLeftOutOneKind = 1215, // "%d entities of %d kind left out: %s" (for one kind)
+  // The texts above for a count of one:
+  vlTextFarShape = 1216,       // "%d shape with a coordinate beyond 1e9 m left out, at %s"
+  vlTextBadPointLine = 1217,   // "%d line that is not three numbers left out, line %d"
+  vlTextLongPointLine = 1218,  // "%d line over 255 characters left out, line %d"
+  vlTextFlatOutline = 1219,    // "%d outline of no area left out"
 };
 // The head line of a console transcript that lost its oldest lines.
 constexpr int vlTextConsoleDropped = 1185;  // "[%d earlier lines dropped]"
@@ -69,6 +80,8 @@ struct ImportNotes {
   std::string farPlace;                 // the first one's line, record or name
   long damagedAt = 0;                   // line where the file is damaged (reading stopped)
   long endsAt = 0;                      // line where a file without its end mark ends
+  long cutInRecord = 0;                 // record the file's end cuts (reading stopped before it)
+  long damagedRecord = 0;               // record found damaged (reading stopped before it)
   long badLines = 0, firstBadLine = 0;  // point-list lines that are not points
   long longLines = 0, firstLongLine = 0;  // point-list lines over the line limit
   long cutCells = 0, firstCutRow = 0, firstCutColumn = 0;
@@ -151,8 +164,13 @@ void vlAppendInt(std::string *out, long long value);
 bool vlParseDouble(std::string_view text, double *value);
 // Parses a whole text as a coordinate: 1 a number within vlImportLimit (OUT
 // `value`; a number too small for a double is 0), 2 a number beyond it (also
-// one too large for a double, an infinity or NaN), 0 not a number.
+// one too large for a double or an infinity), 3 NaN (written as "nan"), 0
+// not a number.
 int vlParseCoordinate(std::string_view text, double *value);
+// The next line of the text from OUT `at` into OUT `line`, without its end:
+// LF, CR LF or CR alone (as files from older Macs end their lines); `at`
+// moves past the end. False when no text is left.
+bool vlNextLine(const char *data, size_t size, size_t *at, std::string_view *line);
 // Parses the leading integer of a text (blanks before it allowed); false when
 // it does not start with one or does not fit an int.
 bool vlParseLeadingInt(std::string_view text, int *value);

@@ -115,7 +115,10 @@ bool vlSaveBytes(const wchar_t *path, const unsigned char *data, size_t size) {
 
 bool vlLoadBytes(const wchar_t *path, std::string *bytes) {
   char source[vlPathSize];
-  if (!vlBytePath(path, source)) return false;
+  return vlBytePath(path, source) && vlLoadBytesFrom(source, bytes);
+}
+
+bool vlLoadBytesFrom(const char *source, std::string *bytes) {
   FILE *file = std::fopen(source, "rb");
   if (!file) return false;
   bytes->clear();

@@ -32,3 +32,5 @@ std::string vlTemporarySavePath(const std::string &target);
 // Reads the whole file into OUT `bytes`; false when it cannot be opened or
 // read.
 bool vlLoadBytes(const wchar_t *path, std::string *bytes);
+// The same for a byte path.
+bool vlLoadBytesFrom(const char *source, std::string *bytes);

@@ -114,13 +114,11 @@ bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *s
   size_t at = 0;
   long number = 0;
   bool first = true;  // no line with something on it yet
-  while (at < size) {
-    const char *start = data + at;
-    const void *lf = std::memchr(start, '\n', size - at);
-    size_t length = lf ? static_cast<const char *>(lf) - start : size - at;
-    at += length + (lf ? 1 : 0);
+  std::string_view text;
+  while (vlNextLine(data, size, &at, &text)) {
+    const char *start = text.data();
+    const size_t length = text.size();
     number++;
-    if (length > 0 && start[length - 1] == '\r') length--;
     if (length > vlPointLineSize) {
       first = false;
       if (notes->longLines++ == 0) notes->firstLongLine = number;
@@ -130,14 +128,16 @@ bool vlReadXyzBytes(const char *data, size_t size, std::vector<ImportedShape> *s
     if (fields.empty()) continue;  // a blank line
     double v[3];
     int found = 0;
-    bool numbers = true, beyond = false;
+    bool numbers = true, beyond = false, nan = false;
     for (size_t i = 0; numbers && found < 3 && i < fields.size(); i++) {
       const int kind = vlParseCoordinate(fields[i], &v[found]);
-      numbers = kind != 0;
+      numbers = kind == 1 || kind == 2;
       beyond = beyond || kind == 2;
+      nan = nan || kind == 3;
       found += numbers;
     }
-    const bool header = first && found == 0;
+    // A NaN is a value that is not a number, not a column name.
+    const bool header = first && found == 0 && !nan;
     first = false;
     if (header) continue;  // a first line of column names ("X Y Z")
     if (!numbers || found < 3) {

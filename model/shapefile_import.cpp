@@ -1,5 +1,6 @@
 // Shapefile import. See model/shapefile_import.h. The records are read in
-// full before any element is made, so a damaged record adds nothing.
+// full before any element is made; a file cut or damaged part-way brings in
+// the whole records before the damage, and says where it stopped.
 //
 // A polygon's rings are sorted by nesting, not by their turning sense:
 // writers do not all keep the ESRI convention (outer rings clockwise, holes
@@ -13,6 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/bridge.h"
@@ -103,26 +109,176 @@ const char *typeName(int type) {
 
 }  // namespace
 
-// The name of the index file that goes with the shape file at `path` when
-// neither spelling of it (".shx", ".SHX") is there; "" when one is.
-static std::string missingIndex(const char *path) {
+// The index file beside the shape file at `path` (".shx", else ".SHX"), and
+// its name without the folder; the path is "" when neither is there.
+struct IndexFile {
+  std::string path, name;
+};
+static IndexFile indexOf(const char *path) {
   std::string base = path;
   const size_t dot = base.rfind('.'), slash = base.rfind('/');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
-  for (const char *extension : {".shx", ".SHX"})
-    if (access((base + extension).c_str(), F_OK) == 0) return "";
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  return base.substr(start) + ".shx";
+  for (const char *extension : {".shx", ".SHX"})
+    if (access((base + extension).c_str(), F_OK) == 0)
+      return {base + extension, base.substr(start) + extension};
+  return {"", base.substr(start) + ".shx"};
 }
 
+namespace {
+
+// ---- The files as shapelib sees them ------------------------------------------
+//
+// Both files are read into memory and checked before shapelib is given them:
+// the main file must start as a shape file, the index must be one, and each
+// index entry must point at a whole record. shapelib then reads, through
+// file hooks, the main file and an index of the entries before the first
+// that does not, so that the records before damage come in; its messages are
+// kept from the standard error (the status says what went wrong instead).
+
+constexpr size_t kHeaderSize = 100;  // of both files
+constexpr uint32_t kFileCode = 9994, kVersion = 1000;
+
+uint32_t bigEndian(const std::string &b, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+uint32_t littleEndian(const std::string &b, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at]));
+}
+void putBigEndian(std::string *b, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; i++) (*b)[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+bool isShapeHeader(const std::string &b) {
+  return b.size() >= kHeaderSize && bigEndian(b, 0) == kFileCode && littleEndian(b, 28) == kVersion;
+}
+
+// The two views shapelib opens, while one import runs.
+thread_local const std::string *tMain = nullptr, *tIndex = nullptr;
+
+struct MemoryFile {
+  const std::string *bytes;
+  size_t at = 0;
+};
+
+MemoryFile *memory(SAFile file) { return reinterpret_cast<MemoryFile *>(file); }
+
+SAFile memoryOpen(const char *name, const char *access) {
+  const std::string n = name ? name : "";
+  if (n.size() < 4 || !access || std::strchr(access, 'w') || std::strchr(access, '+')) return nullptr;
+  std::string extension = n.substr(n.size() - 4);
+  for (char &c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string *bytes = extension == ".shp" ? tMain : extension == ".shx" ? tIndex : nullptr;
+  if (!bytes) return nullptr;
+  return reinterpret_cast<SAFile>(new MemoryFile{bytes});
+}
+SAOffset memoryRead(void *p, SAOffset size, SAOffset count, SAFile file) {
+  MemoryFile *f = memory(file);
+  if (size == 0) return 0;
+  const size_t left = f->at < f->bytes->size() ? f->bytes->size() - f->at : 0;
+  const SAOffset whole = std::min<SAOffset>(count, left / size);
+  std::memcpy(p, f->bytes->data() + f->at, whole * size);
+  f->at += whole * size;
+  return whole;
+}
+SAOffset memoryWrite(void *, SAOffset, SAOffset, SAFile) { return 0; }
+SAOffset memorySeek(SAFile file, SAOffset offset, int whence) {
+  MemoryFile *f = memory(file);
+  const size_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->at : f->bytes->size();
+  f->at = base + offset;
+  return 0;
+}
+SAOffset memoryTell(SAFile file) { return memory(file)->at; }
+int memoryFlush(SAFile) { return 0; }
+int memoryClose(SAFile file) {
+  delete memory(file);
+  return 0;
+}
+int memoryRemove(const char *) { return -1; }
+void memoryError(const char *) {}
+double memoryAtof(const char *text) { return std::strtod(text, nullptr); }
+
+SAHooks memoryHooks() {
+  SAHooks hooks;
+  SASetupDefaultHooks(&hooks);
+  hooks.FOpen = memoryOpen;
+  hooks.FRead = memoryRead;
+  hooks.FWrite = memoryWrite;
+  hooks.FSeek = memorySeek;
+  hooks.FTell = memoryTell;
+  hooks.FFlush = memoryFlush;
+  hooks.FClose = memoryClose;
+  hooks.Remove = memoryRemove;
+  hooks.Error = memoryError;
+  hooks.Atof = memoryAtof;
+  return hooks;
+}
+
+// Checks the main file and the index and makes the views shapelib reads:
+// OUT `main` the main file (its length field made its size), `index` the
+// index header and the entries of whole records. False with
+// `notes->refusal` set when the files are not read at all; otherwise the
+// first entry that is not whole is noted (cut or damaged) and left out with
+// every entry after it.
+bool shapeViews(const char *path, std::string *main, std::string *index, ImportNotes *notes) {
+  if (!vlLoadBytesFrom(path, main)) return false;
+  if (!isShapeHeader(*main)) {
+    notes->refusal = vlImportText(vlTextNotShapefile);
+    return false;
+  }
+  const IndexFile where = indexOf(path);
+  if (where.path.empty()) {
+    // The records are found through the index: the user is told which file
+    // to put next to it.
+    notes->refusal = vlImportText(vlTextNoShapeIndex, {where.name});
+    return false;
+  }
+  std::string disk;
+  if (!vlLoadBytesFrom(where.path.c_str(), &disk) || !isShapeHeader(disk) || (disk.size() - kHeaderSize) % 8 != 0) {
+    notes->refusal = vlImportText(vlTextShapeIndexUnreadable, {where.name});
+    return false;
+  }
+  // A main file shorter than its header says has lost its end.
+  const uint64_t said = uint64_t{bigEndian(*main, 24)} * 2;
+  const bool cut = said > main->size();
+  const size_t entries = (disk.size() - kHeaderSize) / 8;
+  size_t whole = 0;
+  for (; whole < entries; whole++) {
+    const uint64_t offset = uint64_t{bigEndian(disk, kHeaderSize + 8 * whole)} * 2;
+    const uint64_t length = uint64_t{bigEndian(disk, kHeaderSize + 8 * whole + 4)} * 2;
+    const bool inside = offset >= kHeaderSize && offset + 8 + length <= main->size();
+    // The record's own head must say the length the index gives.
+    if (inside && uint64_t{bigEndian(*main, offset + 4)} * 2 == length) continue;
+    const long record = static_cast<long>(whole) + 1;
+    if (cut && offset >= kHeaderSize && offset + 8 + length > main->size())
+      notes->cutInRecord = record;
+    else
+      notes->damagedRecord = record;
+    break;
+  }
+  index->assign(disk, 0, kHeaderSize + 8 * whole);
+  putBigEndian(index, 24, static_cast<uint32_t>(index->size() / 2));
+  putBigEndian(main, 24, static_cast<uint32_t>(std::min<size_t>(main->size(), UINT32_MAX) / 2));
+  return true;
+}
+
+}  // namespace
+
 bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes, ImportNotes *notes) {
-  SHPHandle file = SHPOpen(path, "rb");
+  std::string main, index;
+  if (!shapeViews(path, &main, &index, notes)) return false;
+  SAHooks hooks = memoryHooks();
+  tMain = &main, tIndex = &index;
+  SHPHandle file = SHPOpenLL(path, "rb", &hooks);
+  tMain = tIndex = nullptr;
   if (!file) {
-    // The records are found through the index: without it shapelib reads
-    // nothing, and the user is told which file to put next to it.
-    if (access(path, R_OK) == 0)
-      if (const std::string index = missingIndex(path); !index.empty())
-        notes->refusal = vlImportText(vlTextNoShapeIndex, {index});
+    notes->refusal = vlImportText(vlTextShapeIndexUnreadable, {indexOf(path).name});
     return false;
   }
   int count = 0, type = 0;
@@ -131,9 +287,13 @@ bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes, Impor
   for (int i = 0; ok && i < count; i++) {
     SHPObject *shape = SHPReadObject(file, i);
     if (!shape) {
-      ok = false;
+      // What came before it is kept, as after a cut.
+      notes->damagedRecord = i + 1;
+      notes->cutInRecord = 0;
       break;
     }
+    const size_t kept = shapes->size();
+    const long flat = notes->flatOutlines;
     const int n = shape->nVertices;
     // shapelib gives z (0 for shapes without it) for every type.
     auto vertex = [&](int k) { return Vector{shape->padfX[k], shape->padfY[k], shape->padfZ ? shape->padfZ[k] : 0, 1}; };
@@ -174,9 +334,17 @@ bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes, Impor
       if (ok) polygonSlabs(std::move(rings), shapes);
     }
     SHPDestroyObject(shape);
+    if (!ok) {
+      // A record whose parts do not fit its points: it is left out and the
+      // reading stops there.
+      shapes->erase(shapes->begin() + static_cast<long>(kept), shapes->end());
+      notes->flatOutlines = flat;
+      notes->damagedRecord = i + 1;
+      notes->cutInRecord = 0;
+    }
   }
   SHPClose(file);
-  return ok;
+  return true;
 }
 
 // The path is converted with the process locale, whose character type the
@@ -191,6 +359,8 @@ int vlImportShapefile(const wchar_t *path) {
     vlShowImportRefusal(path, notes);
     return 0;
   }
-  vlShowImportNotes(path, notes, added == 0, notes.flatOutlines ? 0 : vlTextNoDrawing);
+  // A file cut or damaged before its first whole record says that alone.
+  const bool broken = notes.cutInRecord || notes.damagedRecord;
+  vlShowImportNotes(path, notes, added == 0, notes.flatOutlines || broken ? 0 : vlTextNoDrawing);
   return 1;
 }

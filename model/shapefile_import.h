@@ -12,12 +12,15 @@ struct ImportNotes;
 // Reads the shapefile at the byte path into shapes (file coordinates).
 // OUT `notes`: multi-point and multi-patch shapes, left out and counted by
 // type; shapes with a coordinate beyond vlImportLimit, left out with the
-// first one's record number (from 1). False when shapelib cannot open the
-// file (`notes->refusal` then names its index file when that is missing) or
-// a record cannot be read.
+// first one's record number (from 1); the record the file is cut inside or
+// the record found damaged, where the reading stopped (the records before it
+// are read). False when the file cannot be read at all: `notes->refusal`
+// then says why when it is there (not a shapefile, its index file missing
+// or unreadable).
 bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes, ImportNotes *notes);
 
 // Imports the shapefile into the current floor and tells what was left out
-// (vlShowImportNotes). Returns 1, or 0 with status text 17 and nothing added
-// (the detail says why when the reader knows).
+// and where a damaged file stopped (vlShowImportNotes). Returns 1, or 0 with
+// status text 17 and nothing added (the detail names the file and says why
+// when the reader knows).
 int vlImportShapefile(const wchar_t *path);

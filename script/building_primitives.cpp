@@ -39,6 +39,7 @@
 #include "model/light.h"
 #include "model/object.h"
 #include "model/opening.h"
+#include "model/palette.h"
 #include "model/path.h"
 #include "model/settings.h"
 #include "model/sign.h"
@@ -51,15 +52,53 @@
 
 namespace {
 
+// The value as %g writes it, or with the few more digits that give it
+// exactly (100000.5 is not refused as "100000"); a value that needs many
+// digits is shown with six, or as many as keep it out of the range.
+std::string shown(double value, const vlFieldRange &range) {
+  char text[64];
+  auto write = [&](int digits, double *back) {
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    const auto b = std::from_chars(text, r.ptr, *back);
+    if (b.ec != std::errc()) *back = value;
+    return std::string(text, r.ptr);
+  };
+  double back = 0;
+  for (int digits = 6; digits <= 10; digits++) {
+    std::string s = write(digits, &back);
+    if (back == value || !std::isfinite(value)) return s;
+  }
+  for (int digits = 6;; digits++) {
+    std::string s = write(digits, &back);
+    if (digits >= 17 || !range.holds(back)) return s;
+  }
+}
+
 // Refuses a size no building can have (a negative, non-finite or huge
-// height, thickness, width or length, or a point beyond the import limit):
-// the status says so with the value, and the primitive answers false.
-Cell *refuse_size(double value) {
-  char text[64];  // as %g would write it, whatever the locale
-  auto r = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 6);
-  *r.ptr = '\0';
-  kvShowStatus(vlTextSizeRefused, text);
+// height, thickness, width or length, a style or index past its list, or a
+// point beyond the import limit): the status says so with the value, and the
+// primitive answers false.
+Cell *refuse_size(double value, const vlFieldRange &range = vlSizeRange) {
+  kvShowStatus(vlTextSizeRefused, shown(value, range).c_str());
   return false_cell;
+}
+
+// One argument's value and the range of its field.
+struct Field {
+  double value;
+  vlFieldRange range;
+};
+
+// Plan and space coordinates: within the import limit, beyond which the
+// solids lose all precision.
+constexpr vlFieldRange kCoordinate{-vlImportLimit, vlImportLimit};
+
+// Refuses the first field out of its range (refuse_size); null when every
+// one holds. The one check of every insertion's sizes, styles and indexes.
+Cell *refused(std::initializer_list<Field> fields) {
+  for (const Field &f : fields)
+    if (!f.range.holds(f.value)) return refuse_size(f.value, f.range);
+  return nullptr;
 }
 
 // A number argument; false when it is none. A number that is not finite
@@ -133,18 +172,11 @@ Polyline *outline_argument(Cell *list) {
   return polyline;
 }
 
-// The first of the values that is not a building size; null when all are.
-const double *bad_size(std::initializer_list<const double *> values) {
-  for (const double *v : values)
-    if (!vlIsBuildingSize(*v)) return v;
-  return nullptr;
-}
-
-// A plan point is taken when both coordinates lie within the import limit
-// (beyond it the solids lose all precision); else the bad coordinate.
+// A plan point is taken when both coordinates lie within the import limit;
+// else the bad coordinate.
 const double *bad_point(const double *xy) {
   for (int i = 0; i < 2; i++)
-    if (!(std::fabs(xy[i]) <= vlImportLimit)) return &xy[i];
+    if (!kCoordinate.holds(xy[i])) return &xy[i];
   return nullptr;
 }
 
@@ -267,17 +299,21 @@ Cell *knWallProc(Cell *a) {
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
-  long long justification;
+  double justification;
   Composite *composite = static_cast<Composite *>(item_argument(a, 3, vlVelor->composites));
   double height, line[4];
-  if (!group || !floor || !integer_argument(a, 2, &justification) || !composite || !number_at(a, 4, &height) ||
+  if (!group || !floor || !number_at(a, 2, &justification) || !composite || !number_at(a, 4, &height) ||
       !numbers_of_list(a, 5, line, 4))
     return false_cell;
   const double length = std::hypot(line[2] - line[0], line[3] - line[1]);
-  const double *bad = bad_point(line);
-  if (!bad) bad = bad_point(line + 2);
-  if (!bad) bad = bad_size({&height, &length});
-  if (bad) return refuse_size(*bad);
+  if (Cell *no = refused({{justification, vlChoiceRange(vlJustificationCount)},
+                          {line[0], kCoordinate},
+                          {line[1], kCoordinate},
+                          {line[2], kCoordinate},
+                          {line[3], kCoordinate},
+                          {height, vlSizeRange},
+                          {length, vlLengthRange}}))
+    return no;
   auto fill = [&](Wall *wall) {
     wall->justification = static_cast<int32_t>(justification);
     wall->height = height;
@@ -293,11 +329,11 @@ Cell *knSlabProc(Cell *a) {
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
   Composite *composite = static_cast<Composite *>(item_argument(a, 2, vlVelor->composites));
-  long long colour;
-  double fifth;
-  if (!group || !floor || !composite || !integer_argument(a, 3, &colour) || !number_at(a, 4, &fifth) ||
+  double colour, fifth;
+  if (!group || !floor || !composite || !number_at(a, 3, &colour) || !number_at(a, 4, &fifth) ||
       !is_pair(cddr(cddr(cdr(a)))))
     return false_cell;
+  if (Cell *no = refused({{colour, vlChoiceRange(vlPaletteSize)}})) return no;
   Region *region = kwNewRegion();
   if (!region) return false_cell;
   // Every outline is read before any is judged, so that a list that is not
@@ -352,11 +388,15 @@ Cell *knSignProc(Cell *a) {
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
-  long long style, colour;
-  double x, y;
-  if (!group || !floor || !integer_argument(a, 2, &style) || !integer_argument(a, 3, &colour) ||
-      !number_at(a, 4, &x) || !number_at(a, 5, &y))
+  double style, colour, x, y;
+  if (!group || !floor || !number_at(a, 2, &style) || !number_at(a, 3, &colour) || !number_at(a, 4, &x) ||
+      !number_at(a, 5, &y))
     return false_cell;
+  if (Cell *no = refused({{style, vlChoiceRange(vlSignStyleCount)},
+                          {colour, vlChoiceRange(vlPaletteSize)},
+                          {x, kCoordinate},
+                          {y, kCoordinate}}))
+    return no;
   auto fill = [&](Sign *sign) {
     sign->style = static_cast<int32_t>(style);
     sign->colour = static_cast<int32_t>(colour);
@@ -370,13 +410,20 @@ Cell *knPathProc(Cell *a) {
   if (!vlVelor) return false_cell;
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   Floor *floor = static_cast<Floor *>(item_argument(a, 1, vlVelor->floors));
-  long long colour, width;
-  if (!group || !floor || !integer_argument(a, 2, &colour) || !integer_argument(a, 3, &width)) return false_cell;
+  double colour, width;
+  if (!group || !floor || !number_at(a, 2, &colour) || !number_at(a, 3, &width)) return false_cell;
   Polyline *points = outline_argument(nth_argument_or_nil(a, 4));
   if (!points) return false_cell;
   if (points->coordinates->count < 1) {
     kwFreePolyline(points);
     return false_cell;
+  }
+  double size;
+  Cell *no = refused({{colour, vlChoiceRange(vlPaletteSize)}, {width, vlLineWidthRange}});
+  if (!no && outline_out_of_size(points, &size)) no = refuse_size(size);
+  if (no) {
+    kwFreePolyline(points);
+    return no;
   }
   points->open = 0;
   bool taken = false;
@@ -399,15 +446,22 @@ Cell *knOpeningProc(Cell *a) {
   Composite *frame = static_cast<Composite *>(item_argument(a, 1, vlVelor->composites));
   Composite *composite = static_cast<Composite *>(item_argument(a, 2, vlVelor->composites));
   Wall *wall = static_cast<Wall *>(static_cast<void *>(element_argument(a, 3, vlTypeWall)));
-  double start, end, sill, height;
-  long long style;
+  double start, end, sill, height, style;
   if (!group || !frame || !composite || !wall || !number_at(a, 4, &start) || !number_at(a, 5, &end) ||
-      !number_at(a, 6, &sill) || !number_at(a, 7, &height) || !integer_argument(a, 8, &style))
+      !number_at(a, 6, &sill) || !number_at(a, 7, &height) || !number_at(a, 8, &style))
     return false_cell;
-  // Positions along the wall from its start; the width end - start is a size
-  // too (an opening of negative width would add to its wall's area).
+  // Positions along the wall from its start, within its length; the width
+  // end - start is a length too (an opening of negative width would add to
+  // its wall's area, one of none is no opening).
   const double width = end - start;
-  if (const double *bad = bad_size({&start, &end, &width, &sill, &height})) return refuse_size(*bad);
+  const vlFieldRange along{0, std::hypot(wall->end.x - wall->start.x, wall->end.y - wall->start.y)};
+  if (Cell *no = refused({{start, along},
+                          {end, along},
+                          {width, vlLengthRange},
+                          {sill, vlSizeRange},
+                          {height, vlSizeRange},
+                          {style, vlChoiceRange(vlOpeningStyleCount)}}))
+    return no;
   auto fill = [&](Opening *opening) {
     opening->wall = wall;
     opening->start = start;
@@ -427,6 +481,7 @@ Cell *knLightProc(Cell *a) {
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double p[3];
   if (!group || !numbers_of_list(a, 1, p, 3)) return false_cell;
+  if (Cell *no = refused({{p[0], kCoordinate}, {p[1], kCoordinate}, {p[2], vlLevelRange}})) return no;
   auto fill = [&](Light *light) { light->position = Vector{p[0], p[1], p[2], 1}; };
   return insert(group, nullptr, nullptr, vlCopyLight, vlVelor->prototypes.light, fill, 15, {}, vlFreeLight);
 }
@@ -439,7 +494,7 @@ Cell *knFloorProc(Cell *a) {
   if (!group || !number_at(a, 1, &level) || !number_at(a, 2, &major) || !number_at(a, 3, &minor)) return false_cell;
   // A level below 0 is a basement; one beyond the size limit either way is
   // no storey.
-  if (!(std::fabs(level) <= vlSizeLimit)) return refuse_size(level);
+  if (Cell *no = refused({{level, vlLevelRange}, {major, vlScaleRange}, {minor, vlScaleRange}})) return no;
   for (ListNode *n = vlVelor->floors->first; n; n = n->next) {
     Floor *existing = static_cast<Floor *>(n->item);
     if (existing && existing->level == level) {
@@ -469,6 +524,14 @@ Cell *knElevationProc(Cell *a) {
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double line[4];
   if (!group || !numbers_of_list(a, 1, line, 4)) return false_cell;
+  // A section line of no length has no direction to look along.
+  const double length = std::hypot(line[2] - line[0], line[3] - line[1]);
+  if (Cell *no = refused({{line[0], kCoordinate},
+                          {line[1], kCoordinate},
+                          {line[2], kCoordinate},
+                          {line[3], kCoordinate},
+                          {length, vlLengthRange}}))
+    return no;
   auto fill = [&](Elevation *elevation) {
     elevation->start = Vector{line[0], line[1], 0, 1};
     elevation->end = Vector{line[2], line[3], 0, 1};
@@ -486,9 +549,7 @@ Cell *knColumnProc(Cell *a) {
   double height, x, y;
   if (!group || !floor || !composite || !number_at(a, 3, &height) || !number_at(a, 4, &x) || !number_at(a, 5, &y))
     return false_cell;
-  const double point[2] = {x, y};
-  if (const double *bad = bad_point(point)) return refuse_size(*bad);
-  if (!vlIsBuildingSize(height)) return refuse_size(height);
+  if (Cell *no = refused({{height, vlSizeRange}, {x, kCoordinate}, {y, kCoordinate}})) return no;
   auto fill = [&](Column *column) {
     column->height = height;
     column->position = Vector{x, y, 0, 1};
@@ -502,6 +563,13 @@ Cell *knCameraProc(Cell *a) {
   Group *group = static_cast<Group *>(item_argument(a, 0, vlVelor->groups));
   double v[6];
   if (!group || !numbers_of_list(a, 1, v, 6)) return false_cell;
+  if (Cell *no = refused({{v[0], kCoordinate},
+                          {v[1], kCoordinate},
+                          {v[2], kCoordinate},
+                          {v[3], kCoordinate},
+                          {v[4], kCoordinate},
+                          {v[5], kCoordinate}}))
+    return no;
   Vector viewer{v[0], v[1], v[2], 1}, target{v[3], v[4], v[5], 1};
   // A viewer on the target gives no line of sight: refused before a camera
   // (and its id) is made.
@@ -522,6 +590,13 @@ Cell *knDimensionProc(Cell *a) {
   if (!group || !floor || !number_at(a, 2, &offset) || !number_at(a, 3, &x1) || !number_at(a, 4, &y1) ||
       !number_at(a, 5, &x2) || !number_at(a, 6, &y2))
     return false_cell;
+  if (Cell *no = refused({{offset, vlLevelRange},
+                          {x1, kCoordinate},
+                          {y1, kCoordinate},
+                          {x2, kCoordinate},
+                          {y2, kCoordinate},
+                          {std::hypot(x2 - x1, y2 - y1), vlLengthRange}}))
+    return no;
   auto fill = [&](Dimension *dimension) {
     Vector start{x1, y1, 0, 1}, end{x2, y2, 0, 1};
     vlPlaceDimension(dimension, &start, &end, offset);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -55,16 +56,16 @@ TEST(ImportMessages, WhatWasLeftOutIsSaidInTheInterfaceLanguage) {
     Language english(2);
     import(path);
     EXPECT_EQ(statusText(1), text(1162) + " " + name +
-                                 ": 3 entities of 2 kinds left out: HATCH, SPLINE; 1 shapes with a "
-                                 "coordinate beyond 1e9 m left out, first at line 30");
+                                 ": 3 entities of 2 kinds left out: HATCH, SPLINE; 1 shape with a "
+                                 "coordinate beyond 1e9 m left out, at line 30");
   }
   EXPECT_EQ(vlVelor->currentFloor->slabs->count, slabs + 1) << "the lightweight polyline comes in";
   {
     Language french(3);
     import(path);
     EXPECT_EQ(statusText(1), "Attention ! Le fichier n'a pas été importé en entier : " + name + ": 3 entités de 2 "
-                             "types ignorées : HATCH, SPLINE; 1 formes ayant une coordonnée au-delà de 1e9 m "
-                             "ignorées, la première à la ligne 30");
+                             "types ignorées : HATCH, SPLINE; 1 forme ayant une coordonnée au-delà de 1e9 m "
+                             "ignorée, à la ligne 30");
   }
   std::remove(path.c_str());
 }
@@ -79,6 +80,36 @@ TEST(ImportMessages, NothingBroughtInIsSaid) {
   const std::string name = path.substr(path.rfind('/') + 1);
   EXPECT_EQ(statusText(1), text(1163) + " " + name + ": no points, lines or polylines in this file");
   std::remove(path.c_str());
+}
+
+// A shapefile cut inside its sixth record (written by pyshp, then cut)
+// brings in its five whole records, and one that is no shapefile nothing:
+// the status bar names the file and what is wrong with it.
+TEST(ImportMessages, ADamagedShapefileSaysWhereItStopped) {
+  const std::string base = scratch("wells");
+  const std::string program = scratch("wells.py");
+  std::ofstream(program) << "import shapefile\n"
+                            "with shapefile.Writer('" << base << "', shapeType=shapefile.POINT) as w:\n"
+                            "    w.field('n', 'N')\n"
+                            "    for i in range(6): w.point(i, i); w.record(i)\n"
+                            "shp = open('" << base << ".shp', 'rb').read()\n"
+                            "open('" << base << ".shp', 'wb').write(shp[:100 + 5 * 28 + 10])\n"
+                            "open('" << base << "_junk.shp', 'wb').write(b'x' * 300)\n"
+                            "open('" << base << "_junk.shx', 'wb').write(b'y' * 300)\n";
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + program + "'").c_str()), 0);
+  const std::string name = base.substr(base.rfind('/') + 1);
+  const uint32_t signs = vlVelor->currentFloor->signs->count;
+  Language english(2);
+  import(base + ".shp");
+  EXPECT_EQ(vlVelor->currentFloor->signs->count, signs + 5);
+  EXPECT_EQ(statusText(1), text(1162) + " " + name +
+                               ".shp: the file is cut inside record 6; the records before it were imported");
+  import(base + "_junk.shp");
+  EXPECT_EQ(vlVelor->currentFloor->signs->count, signs + 5);
+  EXPECT_EQ(statusText(1), text(17) + " " + name + "_junk.shp: not a shapefile: it does not start with a "
+                                                    "shapefile's header");
+  for (const char *end : {".py", ".shp", ".shx", ".dbf", "_junk.shp", "_junk.shx"})
+    std::remove((base + end).c_str());
 }
 
 }  // namespace

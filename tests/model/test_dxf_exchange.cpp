@@ -73,9 +73,9 @@ TEST(DxfRead, Cases) {
       {"a closed polyline with other bits (flag 129) is a slab", dxf(body({polyline("129")})),
        {{2, 0, 0, 0, 1, 0, 2}}, ""},
       {"a polyface mesh is left out with its vertices", dxf(body({polyline("64"), point1})), keptPoint,
-       "1 entities of 1 kinds left out: POLYFACE"},
+       "1 entity left out: POLYFACE"},
       {"a polygon mesh is left out", dxf(body({polyline("16")})), {},
-       "1 entities of 1 kinds left out: POLYMESH"},
+       "1 entity left out: POLYMESH"},
       {"a closed LWPOLYLINE is a slab at its elevation",
        dxf(body({{"0", "LWPOLYLINE", "90", "3", "70", "1", "38", "2.5", "10", "0", "20", "0", "10", "4", "20",
                   "0", "42", "0", "10", "4", "20", "3"}})),
@@ -116,7 +116,7 @@ TEST(DxfRead, Cases) {
       {"a vertex beyond 1e9 leaves its polyline out",
        dxf(body({{"0", "POLYLINE", "70", "1"}, {"0", "VERTEX", "10", "0"}, {"0", "VERTEX", "20", "2e9"},
                  {"0", "VERTEX", "10", "3e9"}, {"0", "SEQEND"}, point1})),
-       keptPoint, "1 shapes with a coordinate beyond 1e9 m left out, first at line 16"},
+       keptPoint, "1 shape with a coordinate beyond 1e9 m left out, at line 16"},
       {"a value too small for a double is 0", dxf(body({{"0", "POINT", "10", "1e-999"}})), {{0, 0, 0, 0}}, ""},
   };
   for (const Case &c : cases) {
@@ -291,9 +291,9 @@ TEST_F(DxfExchange, ImportOfAnR2000FileWrittenByEzdxf) {
   EXPECT_NEAR(volumes[0], 100 * kvSlabThickness(), 1e-6);
   ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
   const std::string detail = lastDetail();
-  EXPECT_EQ(detail.substr(0, detail.find(" first at line ")),
+  EXPECT_EQ(detail.substr(0, detail.find(" at line ")),
             "plan.dxf: 6 entities of 4 kinds left out: HATCH, INSERT, POLYFACE, SPLINE; "
-            "1 shapes with a coordinate beyond 1e9 m left out,")
+            "1 shape with a coordinate beyond 1e9 m left out,")
       << detail;
 }
 
@@ -307,7 +307,7 @@ TEST_F(DxfExchange, ImportOfOurOwnExportSaysWhyNothingCameIn) {
   EXPECT_TRUE(kvCountElements() == before);
   ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportNothing});
   EXPECT_EQ(lastDetail(),
-            "ours.dxf: no points, lines or polylines in this file; 12 entities of 1 kinds left out: 3DFACE");
+            "ours.dxf: no points, lines or polylines in this file; 12 entities of 1 kind left out: 3DFACE");
 }
 
 // Closed polylines that enclose no area (points in line, a bow-tie whose
@@ -414,6 +414,43 @@ TEST_F(DxfExchange, LongWorkMovesTheGauge) {
   EXPECT_EQ(vlVelor->currentFloor->signs->count, 2000u);
   ASSERT_GT(bridge().progress.size(), 2u);
   EXPECT_EQ(bridge().progress.back(), 0);
+}
+
+// Entities left out are counted in the singular and the plural as the
+// counts ask, in every language: files written by ezdxf with one circle,
+// four circles, and four circles and two texts beside a point that comes in.
+TEST_F(DxfExchange, LeftOutEntitiesAreCountedInTheRightNumber) {
+  python("import ezdxf\n"
+         "for name, circles, texts in (('one', 1, 0), ('four', 4, 0), ('six', 4, 2)):\n"
+         "    doc = ezdxf.new('R12')\n"
+         "    m = doc.modelspace()\n"
+         "    m.add_point((1, 2, 0))\n"
+         "    for i in range(circles): m.add_circle((i, 0), 1)\n"
+         "    for i in range(texts): m.add_text('t')\n"
+         "    doc.saveas('" + file("") + "' + name + '.dxf')\n");
+  struct Case {
+    int language;
+    const char *file;
+    std::string detail;
+  } cases[] = {
+      {2, "one", "one.dxf: 1 entity left out: CIRCLE"},
+      {2, "four", "four.dxf: 4 entities of 1 kind left out: CIRCLE"},
+      {2, "six", "six.dxf: 6 entities of 2 kinds left out: CIRCLE, TEXT"},
+      {3, "one", "one.dxf: 1 entité ignorée : CIRCLE"},
+      {3, "four", "four.dxf: 4 entités de 1 type ignorées : CIRCLE"},
+      {4, "one", "one.dxf: 1 entidad omitida: CIRCLE"},
+      {4, "four", "four.dxf: 4 entidades de 1 tipo omitidas: CIRCLE"},
+      {1, "one", "one.dxf: أُهمل 1 كيان: CIRCLE"},
+      {1, "four", "four.dxf: أُهملت كيانات عددها 4 من 1 نوع: CIRCLE"},
+      {1, "six", "six.dxf: أُهملت كيانات عددها 6 من أنواع عددها 2: CIRCLE, TEXT"},
+  };
+  for (const Case &c : cases) {
+    vlDefaultLanguage = c.language;
+    bridge().reset();
+    ASSERT_EQ(vlImportDxf(wide(file(std::string(c.file) + ".dxf")).c_str()), 1);
+    ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial}) << c.file;
+    EXPECT_EQ(lastDetail(), c.detail) << c.language << " " << c.file;
+  }
 }
 
 }  // namespace

@@ -85,13 +85,20 @@ TEST(XyzRead, Cases) {
       {"decimal commas between blanks", "1 2 3\n1,5 2 3,25\n", {1, 2, 3, 1.5, 2, 3.25}, ""},
       {"semicolons: the first line is a point like the second", "1;2;3\r\n1;2;3\n", {1, 2, 3, 1, 2, 3}, ""},
       {"semicolons with column names and decimal commas", "X;Y;Z\n1,5; 2 ;-3,5\n;;\n4;5\n", {1.5, 2, -3.5},
-       "1 lines that are not three numbers left out, first line 4"},
+       "1 line that is not three numbers left out, line 4"},
       {"commas alone separate", "x,y,z\n1,2,3\n4.5,5,6\n", {1, 2, 3, 4.5, 5, 6}, ""},
       {"a line of 255 bytes is read", "1 2 3" + std::string(250, ' ') + "\n", {1, 2, 3}, ""},
       {"a line over 255 bytes is left out and said as such", "1 2 3" + std::string(251, ' ') + "\n4 5 6\n",
-       {4, 5, 6}, "1 lines over 255 characters left out, first line 1"},
+       {4, 5, 6}, "1 line over 255 characters left out, line 1"},
       {"a number of 300 digits", "1 2 3\n" + std::string(300, '7') + " 2 3\n", {1, 2, 3},
-       "1 lines over 255 characters left out, first line 2"},
+       "1 line over 255 characters left out, line 2"},
+      {"NaN is not a number", "0 0 nan\n1 2 3\n-nan 1 1\n", {1, 2, 3},
+       "2 lines that are not three numbers left out, first line 1"},
+      {"a first line of NaN is no header", "nan 0 0\n1 2 3\n", {1, 2, 3},
+       "1 line that is not three numbers left out, line 1"},
+      {"CR line ends alone", "1 2 3\r4 5 6\r\r7 8 9\r", {1, 2, 3, 4, 5, 6, 7, 8, 9}, ""},
+      {"CR line ends number the lines", "X Y Z\r1 2 3\r4 5\r", {1, 2, 3},
+       "1 line that is not three numbers left out, line 3"},
       {"values beyond 1e9 leave their point out", "1e10 0 0\n1 2 3\n0 -2e9 0\n0 0 1e99\n", {1, 2, 3},
        "3 shapes with a coordinate beyond 1e9 m left out, first at line 1"},
   };
@@ -122,8 +129,8 @@ TEST_F(MeshExchange, XyzImportPlacesSignsAndSaysWhatItLeftOut) {
   EXPECT_EQ(signs->count, 4u);
   ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
   EXPECT_EQ(lastDetail(),
-            "survey.xyz: 1 shapes with a coordinate beyond 1e9 m left out, first at line 4; "
-            "1 lines that are not three numbers left out, first line 2");
+            "survey.xyz: 1 shape with a coordinate beyond 1e9 m left out, at line 4; "
+            "1 line that is not three numbers left out, line 2");
   // Nothing to bring in, and a missing file.
   bridge().reset();
   write(path, "x y z\n");

@@ -11,6 +11,7 @@
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/path.h"
+#include "model/document_check.h"
 #include "model/exchange_import.h"
 #include "model/shapefile_import.h"
 #include "model/sign.h"
@@ -86,7 +87,7 @@ TEST_F(ShapefileImport, HolesZShapesAndWhatIsLeftOutFromPyshp) {
       "    w.multipoint([(3, 3)]); w.record('b')\n");
   ASSERT_EQ(vlImportShapefile(wide(file("plain.shp")).c_str()), 1);
   ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
-  EXPECT_EQ(lastDetail(), "plain.shp: 1 shapes with a coordinate beyond 1e9 m left out, first at record 3");
+  EXPECT_EQ(lastDetail(), "plain.shp: 1 shape with a coordinate beyond 1e9 m left out, at record 3");
   std::vector<Slab *> slabs = kvFloorSlabs();
   ASSERT_EQ(slabs.size(), 3u) << "two holed squares and the island";
   const double areas[] = {96, 96, 1};
@@ -119,7 +120,7 @@ TEST_F(ShapefileImport, HolesZShapesAndWhatIsLeftOutFromPyshp) {
   EXPECT_TRUE(kvCountElements() == before);
   ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportNothing});
   EXPECT_EQ(lastDetail(),
-            "multi.shp: no points, lines or polylines in this file; 2 entities of 1 kinds left out: MultiPoint");
+            "multi.shp: no points, lines or polylines in this file; 2 entities of 1 kind left out: MultiPoint");
 }
 
 // Rings of no area written by pyshp: a polygon whose only ring has its
@@ -145,15 +146,8 @@ TEST_F(ShapefileImport, RingsOfNoAreaAreLeftOutAndCounted) {
   EXPECT_EQ(lastDetail(), "flat.shp: 3 outlines of no area left out");
 }
 
-TEST_F(ShapefileImport, DamagedOrMissingFilesChangeNothing) {
-  const std::string cut = file("cut");
-  run("cd '" + folder_ + "' && shpcreate cut polygon && shpadd cut 0 0 0 4 3 4 3 0 0 0"
-      " && shpadd cut 10 10 11 10 11 11 10 10");
-  // Cut the main file inside its second record: the first must not come in alone.
-  const std::string bytes = read(cut + ".shp");
-  write(cut + ".shp", bytes.substr(0, bytes.size() - 20));
+TEST_F(ShapefileImport, MissingFilesChangeNothing) {
   const ElementCounts before = kvCountElements();
-  EXPECT_EQ(vlImportShapefile(wide(cut + ".shp").c_str()), 0);
   EXPECT_EQ(vlImportShapefile(wide(file("missing.shp")).c_str()), 0);
   EXPECT_EQ(lastDetail(), "") << "a file that is not there needs no reason";
   // A whole main file without its index: refused, naming the missing file.
@@ -161,7 +155,73 @@ TEST_F(ShapefileImport, DamagedOrMissingFilesChangeNothing) {
   EXPECT_EQ(vlImportShapefile(wide(file("lone.shp")).c_str()), 0);
   EXPECT_EQ(lastDetail(), "lone.shp: its index file lone.shx is missing");
   EXPECT_TRUE(kvCountElements() == before);
-  EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{17, 17, 17}));
+  EXPECT_EQ(bridge().statusTexts(), (std::vector<int>{17, 17}));
 }
+
+// Damaged files written by pyshp and then spoiled: every whole record before
+// the damage comes in, and the status names the file and what is wrong.
+struct DamageCase {
+  const char *name;
+  const char *target;  // "points" (six points, records of 28 bytes from byte 100) or
+                       // "squares" (three polygons of one square ring, records of 136 bytes)
+  const char *damage;  // Python statements spoiling its shp and shx (bytearrays)
+  int result;          // of the import
+  int status;          // the one status shown
+  size_t signs, slabs; // what came in
+  const char *detail;
+};
+
+void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
+
+class ShapefileDamage : public ShapefileImport, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(ShapefileDamage, KeepsTheWholeRecordsBeforeItAndSaysWhy) {
+  const DamageCase &c = GetParam();
+  const std::string base = file(c.target);
+  python("import shapefile, struct\n"
+         "square = lambda x: [[(x, 0), (x, 4), (x + 3, 4), (x + 3, 0), (x, 0)]]\n"
+         "with shapefile.Writer('" + file("points") + "', shapeType=shapefile.POINT) as w:\n"
+         "    w.field('n', 'N')\n"
+         "    for i in range(6): w.point(i, 2 * i); w.record(i)\n"
+         "with shapefile.Writer('" + file("squares") + "', shapeType=shapefile.POLYGON) as w:\n"
+         "    w.field('n', 'N')\n"
+         "    for i in range(3): w.poly(square(10 * i)); w.record(i)\n"
+         "shp = bytearray(open('" + base + ".shp', 'rb').read())\n"
+         "shx = bytearray(open('" + base + ".shx', 'rb').read())\n" +
+         c.damage + "\n"
+         "open('" + base + ".shp', 'wb').write(shp)\n"
+         "open('" + base + ".shx', 'wb').write(shx)\n");
+  bridge().reset();
+  EXPECT_EQ(vlImportShapefile(wide(base + ".shp").c_str()), c.result);
+  const ElementCounts after = kvCountElements();
+  EXPECT_EQ(after.signs, c.signs);
+  EXPECT_EQ(after.slabs, c.slabs);
+  EXPECT_EQ(bridge().statusTexts(), std::vector<int>{c.status});
+  EXPECT_EQ(lastDetail(), c.detail);
+  EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShapefileDamage,
+    ::testing::Values(
+        DamageCase{"cut inside the sixth record", "points", "shp = shp[:100 + 5 * 28 + 10]", 1,
+                   vlTextImportPartial, 5, 0,
+                   "points.shp: the file is cut inside record 6; the records before it were imported"},
+        DamageCase{"cut inside the first record", "points", "shp = shp[:110]", 1, vlTextImportNothing, 0, 0,
+                   "points.shp: the file is cut inside record 1; the records before it were imported"},
+        DamageCase{"cut inside a polygon", "squares", "shp = shp[:100 + 136 + 50]", 1, vlTextImportPartial, 0, 1,
+                   "squares.shp: the file is cut inside record 2; the records before it were imported"},
+        DamageCase{"not shapefiles", "points", "shp = bytearray(b'x' * 300); shx = bytearray(b'y' * 150)", 0, 17,
+                   0, 0, "points.shp: not a shapefile: it does not start with a shapefile's header"},
+        DamageCase{"an index that is not one", "points", "shx = bytearray(b'y' * 150)", 0, 17, 0, 0,
+                   "points.shp: its index file points.shx cannot be read"},
+        DamageCase{"an index cut inside an entry", "points", "shx = shx[:100 + 8 * 3 + 4]", 0, 17, 0, 0,
+                   "points.shp: its index file points.shx cannot be read"},
+        DamageCase{"a record whose head disagrees with the index", "points",
+                   "shp[100 + 3 * 28 + 4:100 + 3 * 28 + 8] = struct.pack('>i', 500)", 1, vlTextImportPartial, 3, 0,
+                   "points.shp: record 4 is damaged; the records before it were imported"},
+        DamageCase{"a polygon claiming a million parts", "squares",
+                   "shp[100 + 136 + 8 + 36:100 + 136 + 8 + 40] = struct.pack('<i', 1000000)", 1,
+                   vlTextImportPartial, 0, 1, "squares.shp: record 2 is damaged; the records before it were imported"}));
 
 }  // namespace

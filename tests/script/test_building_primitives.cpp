@@ -859,4 +859,78 @@ TEST_F(BuildingPrimitives, AnOlderFilesClockwiseOutlineOpensNormalised) {
   EXPECT_TRUE(opened == again);
 }
 
+// Sizes, styles and indexes no element can have are refused by every
+// insertion with the wall's message and its value, before any id or
+// transaction is made; the values at the ends of each range are taken.
+struct RangeCase {
+  const char *name;
+  const wchar_t *text;
+  const char *refused;  // the value the refusal shows; "" when the element is made
+};
+
+void PrintTo(const RangeCase &c, std::ostream *os) { *os << c.name; }
+
+class FieldRanges : public BuildingPrimitives, public ::testing::WithParamInterface<RangeCase> {};
+
+// Each case runs on a document that holds one wall of 10 m (id 6) for the
+// openings.
+TEST_P(FieldRanges, RefusedWithTheValueOrMade) {
+  const RangeCase &c = GetParam();
+  vlDefaultLanguage = 2;
+  ASSERT_EQ(nextId(), 6);
+  ASSERT_EQ(run(L"(جدار 0 0 1 0 3 '(0 0 10 0))"), true_cell);
+  const uint32_t before = transactions();
+  const int id = nextId();
+  bridge().reset();
+  Cell *result = run(c.text);
+  if (!*c.refused) {
+    EXPECT_EQ(result, true_cell);
+    EXPECT_EQ(transactions(), before + 1);
+    expectSound();
+    return;
+  }
+  EXPECT_EQ(result, false_cell);
+  ASSERT_FALSE(bridge().statuses.empty());
+  EXPECT_EQ(bridge().statuses.back().text, vlTextSizeRefused);
+  EXPECT_EQ(bridge().statuses.back().detail, c.refused);
+  EXPECT_EQ(transactions(), before);
+  EXPECT_EQ(nextId(), id);
+  expectSound();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, FieldRanges,
+    ::testing::Values(
+        RangeCase{"path of infinite width", L"(مسار 0 0 1 (/ 1 0) '(0 0 1 1))", "inf"},
+        RangeCase{"path of width -1", L"(مسار 0 0 1 -1 '(0 0 1 1))", "-1"},
+        RangeCase{"path wider than any building", L"(مسار 0 0 1 100000.5 '(0 0 1 1))", "100000.5"},
+        RangeCase{"path of the widest width", L"(مسار 0 0 1 100000 '(0 0 1 1))", ""},
+        RangeCase{"path of a colour past the palette", L"(مسار 0 0 250 1 '(0 0 1 1))", "250"},
+        RangeCase{"path longer than any building", L"(مسار 0 0 1 1 '(0 0 200000 0))", "200000"},
+        RangeCase{"opening style past the list", L"(فتحة 0 0 0 6 1 2 1 1 100000.5)", "100000.5"},
+        RangeCase{"opening style -1", L"(فتحة 0 0 0 6 1 2 1 1 -1)", "-1"},
+        RangeCase{"arch-headed opening", L"(فتحة 0 0 0 6 1 2 1 1 2)", ""},
+        RangeCase{"opening past its wall's end", L"(فتحة 0 0 0 6 9 12 1 1 0)", "12"},
+        RangeCase{"opening up to its wall's end", L"(فتحة 0 0 0 6 8 10 1 1 0)", ""},
+        RangeCase{"opening of no width", L"(فتحة 0 0 0 6 3 3 1 1 0)", "0"},
+        RangeCase{"wall of infinite justification", L"(جدار 0 0 (/ 1 0) 0 3 '(0 5 5 5))", "inf"},
+        RangeCase{"wall justification 7", L"(جدار 0 0 7 0 3 '(0 5 5 5))", "7"},
+        RangeCase{"wall justification -1", L"(جدار 0 0 -1 0 3 '(0 5 5 5))", "-1"},
+        RangeCase{"wall justification 2", L"(جدار 0 0 2 0 3 '(0 5 5 5))", ""},
+        RangeCase{"wall of no length", L"(جدار 0 0 1 0 3 '(2 2 2 2))", "0"},
+        RangeCase{"wall of height -0", L"(جدار 0 0 1 0 (* -1 0) '(0 5 5 5))", "-0"},
+        RangeCase{"sign style past the list", L"(رمز 0 0 100000.5 8 2 2)", "100000.5"},
+        RangeCase{"sign colour past the palette", L"(رمز 0 0 3 100000.5 2 2)", "100000.5"},
+        RangeCase{"last sign style and colour", L"(رمز 0 0 15 249 2 2)", ""},
+        RangeCase{"sign beyond the import limit", L"(رمز 0 0 3 8 2000000000 2)", "2e+09"},
+        RangeCase{"slab colour past the palette", L"(بلاطة 0 0 0 -1 0 '(0 0 4 0 4 4))", "-1"},
+        RangeCase{"floor of negative major scale", L"(طابق 0 3 -100000.5 100)", "-100000.5"},
+        RangeCase{"floor of negative minor scale", L"(طابق 0 3 1 -100000.5)", "-100000.5"},
+        RangeCase{"floor of scale 0", L"(طابق 0 3 0 100)", "0"},
+        RangeCase{"floor of a new floor's scales", L"(طابق 0 3 1 1000000)", ""},
+        RangeCase{"floor of scale 2e9", L"(طابق 0 3 2000000000 100)", "2e+09"},
+        RangeCase{"elevation line of no length", L"(واجهة 0 '(1 1 1 1))", "0"},
+        RangeCase{"dimension of no length", L"(بعد 0 0 0.5 1 1 1 1)", "0"},
+        RangeCase{"lamp beyond any building", L"(إنارة 0 '(1 1 200000))", "200000"}));
+
 }  // namespace
