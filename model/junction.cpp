@@ -9,6 +9,7 @@
 // are the ones whose corners are moved by mitring.
 #include "model/junction.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -36,6 +37,8 @@ Junction *vlNewJunction() {
   }
   junction->point = Vector{0, 0, 0, 1};
   junction->size = 0;
+  static std::atomic<uint64_t> serials{0};
+  junction->serial = ++serials;
   return junction;
 }
 
