@@ -1503,7 +1503,8 @@ bool touchedElements(std::vector<Touched> &out) {
     // One that leaves the model: only what it was joined to is made again.
     if (!editScope.leaving) add(e);
   }
-  for (void *e : editScope.oldNeighbours) add(e);
+  for (void *e : editScope.oldNeighbours)
+    if (!leaving.count(e)) add(e);
   const size_t named = out.size();
   for (size_t i = 0; i < named; i++) {
     if (!isMember(vlObjectType(vlHeader(out[i].element)))) continue;
@@ -2044,6 +2045,13 @@ void vlEndElementEdit() {
     editScope.oldJunctions.clear();
     editScope.oldNeighbours.clear();
   }
+}
+
+void vlNoteJunctionChanged(const Junction *junction) {
+  EditScope *scope = editScope.depth > 0 ? &editScope : prepared.list ? &prepared.scope : nullptr;
+  if (!scope || !junction || !junction->members) return;
+  for (ListNode *n = junction->members->first; n; n = n->next)
+    if (n->item) scope->oldNeighbours.push_back(n->item);
 }
 
 void vlNoteSolidsChanged() { solidCache.stale(); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct Camera;
+struct Junction;
 struct List;
 struct Solid;
 
@@ -80,6 +81,13 @@ void vlEndElementEdit();
 // notes their joins at its press: the edit the release begins with the same
 // list then also regenerates what the elements were joined to before the drag.
 void vlPrepareElementEdit(const List *elements);
+
+// The corners of the members of `junction` changed with its joins (a member
+// joined or left it). While an edit or a gesture's press is followed
+// (vlBeginElementEdit, vlPrepareElementEdit), those members are made again
+// with the edit: a member that a drag met on its way and left again may not
+// be quite as it was.
+void vlNoteJunctionChanged(const Junction *junction);
 
 // A solid of Document.solids was handed to code that may change it (a script
 // primitive): the next regeneration and cut look at every solid again.

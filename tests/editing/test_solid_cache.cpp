@@ -119,6 +119,12 @@ class SolidCacheTest : public EditingTest {
     e->end = Vector{40, y, 0, 1};
     vlSetCurrentElevation(e);
   }
+  // The delete tool's click on an empty place: the selection is deleted.
+  void deleteSelection() {
+    doc()->currentAction = 45;
+    press(70, 55);
+    release(70, 55);
+  }
   // A slab drawn by the slab tool from (x0, y0) to (x1, y0), then given the
   // corners (x1, y1) and (x0, y1).
   void rectangleSlab(double x0, double y0, double x1, double y1) {
@@ -431,10 +437,11 @@ Opening *commitWindow(Wall *wall, double start, double end, int32_t style = 0) {
 
 }  // namespace
 
-// Moves, turns, stretches, property changes, wall insertions and windows put
-// in walls (by the tool, dragged along the wall, and as the script does)
-// committed, undone and redone regenerate, inside the edit, only the elements
-// they touch and those joined to them: after each step the list is what a
+// Moves, turns, stretches, property changes, wall insertions, deletions and
+// windows put in walls (by the tool, dragged along the wall, and as the
+// script does) committed, undone and redone regenerate, inside the edit,
+// only the elements they touch and those joined to them, at corners, T and
+// cross junctions: after each step the list is, bit for bit, what a
 // regeneration from nothing makes, with the section crossing the edited
 // walls, windows selected (another colour) and their half-transparent glazing
 // (which sits at the end of the list) among them.
@@ -446,10 +453,13 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
     if (flags & 6) vlCutSolidsAtElevation();
   };
   crossingElevation(10.1);
-  // A row of walls joined end to end, a wall joined across two of them, a
-  // window in every other wall, a beam, a post and a slab.
+  // A row of walls joined end to end, two walls joined across it (a cross)
+  // and one joined to it (a T), a window in every other wall, a beam, a post
+  // and a slab.
   for (int i = 0; i < 6; i++) draw(30, 5 + 4 * i, 10, 9 + 4 * i, 10);
   draw(30, 13, 10, 13, 16);
+  draw(30, 13, 6, 13, 10);
+  draw(30, 21, 10, 21, 14);
   for (int i = 0; i < 6; i += 2) draw(16, 6 + 4 * i, 10, 6 + 4 * i, 10);
   draw(6, 5, 20, 15, 20);
   draw(8, 25.25, 20.25, 0, 0);
@@ -476,10 +486,11 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
     vlUnselectAll();
     regenerate();
   };
-  for (int step = 0; step < 300; step++) {
-    const int choice = integer(0, 18);
-    if (!floor()->walls->count) {  // every wall undone: bring one back
-      vlRedo();
+  const int steps = 300;
+  for (int step = 0; step < steps; step++) {
+    const int choice = integer(0, 20);
+    if (!floor()->walls->count) {  // every wall undone or deleted: bring one back
+      if (!vlRedo()) vlUndo();
       continue;
     }
     if (choice < 4) {
@@ -546,6 +557,26 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       const double length = kwDistance(&w->start, &w->end), at = integer(0, 4) * 0.2;
       if (length < at + 0.9) continue;
       commitWindow(w, at, at + 0.8, integer(0, 2));
+    } else if (choice == 19) {
+      // A wall, a window or the beam deleted by the tool.
+      vlUnselectAll();
+      Wall *w = static_cast<Wall *>(nth(floor()->walls));
+      switch (integer(0, 3)) {
+        case 0:
+          if (w->openings && w->openings->count) select(w->openings->first->item);
+          break;
+        case 1: select(firstOf(floor()->beams)); break;
+        default: select(w); break;
+      }
+      regenerate();  // as the selection's own refresh
+      deleteSelection();
+    } else if (choice == 20) {
+      // Two walls deleted in one step.
+      vlUnselectAll();
+      select(nth(floor()->walls));
+      select(nth(floor()->walls));
+      regenerate();
+      deleteSelection();
     } else if (choice == 12) {
       // An end of a wall stretched by the expansion tool, joining or leaving
       // its neighbours.
@@ -594,7 +625,6 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       }
     }
     ASSERT_EQ(vlCheckDocument(), 1) << "step " << step << ": " << vlDocumentFault();
-    if (step % 2) continue;
     const std::string incremental = solidsText(), whole = fromNothing();
     ASSERT_EQ(firstDifference(incremental, whole), "") << "step " << step << " (" << choice << ")";
   }
@@ -640,11 +670,6 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
     vlHeader(element)->selected = 1;
     regenerate();
   };
-  auto deleteSelection = [&] {
-    doc()->currentAction = 45;
-    press(70, 55);
-    release(70, 55);
-  };
   const struct {
     const char *name;
     std::function<void()> select;  // may be empty
@@ -664,14 +689,14 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
       {"the turn undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"the turn redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
       {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
-      {"a wall at the cross deleted", [&] { selectOnly(wallAt(14, 10, 14, 14)); }, deleteSelection},
+      {"a wall at the cross deleted", [&] { selectOnly(wallAt(14, 10, 14, 14)); }, [&] { deleteSelection(); }},
       {"the deletion undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"the deletion redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
       {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
-      {"a wall with a window deleted", [&] { selectOnly(wallAt(10, 10, 14, 10)); }, deleteSelection},
+      {"a wall with a window deleted", [&] { selectOnly(wallAt(10, 10, 14, 10)); }, [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"a window deleted", [&] { selectOnly(wallAt(14, 14, 18, 14)->openings->first->item); },
-       deleteSelection},
+       [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"a wall's height set", [&] { selectOnly(wallAt(10, 14, 14, 14)); },
        [&] {
@@ -692,9 +717,9 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
       {"a beam put in", nullptr, [&] { draw(6, 25, 22, 30, 22); }},
       {"a post put in", nullptr, [&] { draw(8, 27.25, 14.25, 0, 0); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
-      {"the beam deleted", [&] { selectOnly(floor()->beams->first->item); }, deleteSelection},
+      {"the beam deleted", [&] { selectOnly(floor()->beams->first->item); }, [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
-      {"the slab deleted", [&] { selectOnly(floor()->slabs->first->item); }, deleteSelection},
+      {"the slab deleted", [&] { selectOnly(floor()->slabs->first->item); }, [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
   };
   int number = 0;
