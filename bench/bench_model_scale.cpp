@@ -20,7 +20,8 @@
 //                   its refresh, and without it (the primitive and the deletion)
 //   RemoveUnknown   one removal of n ids that name nothing
 //   Rooms...        on walls around a grid of 4 m rooms (corners, T and cross
-//                   junctions): the first regeneration, and one wall at a
+//                   junctions): the first regeneration (on 1 and 8 threads,
+//                   the second argument), and one wall at a
 //                   cross moved, deleted and turned, each with its undo (the
 //                   pair timed), with the count of whole regenerations they
 //                   made (`whole`, 0 when each regenerated what it touched)
@@ -421,9 +422,12 @@ void WindowInBareWall(benchmark::State &state) {
 
 // ---- Rooms: corners, T and cross junctions ------------------------------------------
 
+// On one thread and on eight.
 void RoomsRegenerate(benchmark::State &state) {
   openModel(static_cast<int>(state.range(0)), true);
+  vlSetRegenerationThreads(static_cast<int>(state.range(1)));
   timeFirstRegenerations(state);
+  vlSetRegenerationThreads(0);
 }
 
 // A wall in the middle of the middle floor's grid: its ends are at crosses.
@@ -500,7 +504,7 @@ BENCHMARK_CAPTURE(ScriptWalls, Separate, 5)->Arg(1000)->Arg(2000)->Arg(4000)->Ar
 BENCHMARK(ScriptWallInModel)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithRefresh, true)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithoutRefresh, false)->Apply(sizes);
-BENCHMARK(RoomsRegenerate)->Apply(sizes);
+BENCHMARK(RoomsRegenerate)->ArgsProduct({{1000, 10000, 100000}, {1, 8}})->Unit(benchmark::kMillisecond);
 BENCHMARK(RoomsMoveAndUndo)->Apply(sizes);
 BENCHMARK(RoomsDeleteAndUndo)->Apply(sizes);
 BENCHMARK(RoomsTurnAndUndo)->Apply(sizes);

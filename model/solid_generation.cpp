@@ -927,10 +927,11 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
 // ---- Parallel builds -----------------------------------------------------------------
 // The walls of a floor are independent of one another: each one's solids are
 // made from its own record, its openings and the catalogue, which the build
-// only reads. Those that must be made anew (no entry, or a changed key) are
+// only reads; so are its junctions, made from their outlines and their first
+// members. Those that must be made anew (no entry, or a changed key) are
 // built by a few threads, each into the element's own list, and the lists
 // then join Document.solids in the order of the floor's wall list, so the
-// result is the serial build's, solid for solid. A floor holding an element
+// result is the serial build's, solid for solid. A list holding an element
 // with a procedure (which evaluates script text) is built serially.
 
 int requestedThreads = 0;  // vlSetRegenerationThreads
@@ -999,26 +1000,31 @@ struct BuildProgress {
   }
 };
 
-// Builds the walls of one floor, in parallel where enough are to be made;
-// false (nothing done) when the floor must be built serially (a procedure,
-// or one thread asked for).
-bool buildWallsInParallel(List *walls, double level, const ProcedureField &field,
-                          BuildProgress &progress) {
+// Builds the elements of one floor list (its walls, its junctions), in
+// parallel where enough are to be made; false (nothing done) when the list
+// must be built serially (a procedure, or one thread asked for). `keyed(k,
+// e)` takes the element's key: 1, 0 when it cannot be cached (the list is
+// then built serially), -1 for an element the build passes over (hidden);
+// `build(e)` appends its solids.
+template <class Keyed, class Build>
+bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progress) {
   SolidCache &c = solidCache;
   // One thread asked for: the plain serial build.
-  if (requestedThreads == 1 || !walls) return false;
+  if (requestedThreads == 1 || !list) return false;
   std::vector<Job> jobs;
-  jobs.reserve(walls->count);
+  jobs.reserve(list->count);
   size_t toBuild = 0;
-  for (ListNode *n = walls->first; n; n = n->next) {
-    Wall *wall = static_cast<Wall *>(n->item);
-    if (!wall || !visible(wall)) continue;
-    Job job;
-    job.element = wall;
+  for (ListNode *n = list->first; n; n = n->next) {
+    void *element = n->item;
+    if (!element) continue;
     Key key(c.key);
-    if (!wallKey(key, wall, level, field)) return false;  // a procedure: serial
+    const int k = keyed(key, element);
+    if (k < 0) continue;
+    if (k == 0) return false;  // a procedure: serial
+    Job job;
+    job.element = element;
     CachedElement *e = nullptr;
-    auto found = c.entries.find(wall);
+    auto found = c.entries.find(element);
     if (found != c.entries.end()) e = &found->second;
     job.build = !(e && e->valid && e->key == c.key && c.intact(*e));
     if (job.build) {
@@ -1046,7 +1052,7 @@ bool buildWallsInParallel(List *walls, double level, const ProcedureField &field
       [&](size_t i) {
         Job &job = jobs[order[i]];
         appendTarget = job.made;
-        buildWall(static_cast<Wall *>(job.element), level, field);
+        build(job.element);
         appendTarget = nullptr;
       },
       [&](size_t done) {
@@ -1139,14 +1145,23 @@ void vlBuildSolids() {
           e, [&](Key &k) { return columnKey(k, column, level, field); },
           [&] { buildColumn(column, level, field); });
     });
-    each(floor->junctions, [&](void *e) {
-      if (!vlVelor) return;
-      Junction *junction = static_cast<Junction *>(e);
-      buildCached(
-          e, [&](Key &k) { return junctionKey(k, junction, level); },
-          [&] { buildJunction(junction, level); });
-      c.entries[e].serial = junction->serial;
-    });
+    // Junctions, like walls, are made from their own records and their
+    // members', which the build only reads.
+    c.ranks += kRankStep;
+    auto junctionKeyed = [level](Key &k, void *e) { return junctionKey(k, static_cast<Junction *>(e), level) ? 1 : 0; };
+    if (vlVelor && !buildInParallel(floor->junctions, junctionKeyed,
+                                    [level](void *e) { buildJunction(static_cast<Junction *>(e), level); },
+                                    progress))
+      walk(floor->junctions, [&](void *e) {
+        if (!vlVelor) return;
+        Junction *junction = static_cast<Junction *>(e);
+        buildCached(
+            e, [&](Key &k) { return junctionKey(k, junction, level); },
+            [&] { buildJunction(junction, level); });
+      });
+    endList(floor->junctions);
+    for (ListNode *n = floor->junctions ? floor->junctions->first : nullptr; n; n = n->next)
+      if (n->item) c.entries[n->item].serial = static_cast<Junction *>(n->item)->serial;
     each(floor->slabs, [&](void *e) {
       if (!visible(vlHeader(e)) || !vlVelor) return;
       Slab *slab = static_cast<Slab *>(e);
@@ -1160,7 +1175,12 @@ void vlBuildSolids() {
           e, [&](Key &k) { return beamKey(k, beam, level); }, [&] { buildBeam(beam, level); });
     });
     c.ranks += kRankStep;
-    if (vlVelor && !buildWallsInParallel(floor->walls, level, field, progress))
+    auto wallKeyed = [&](Key &k, void *e) {
+      Wall *wall = static_cast<Wall *>(e);
+      return !visible(wall) ? -1 : wallKey(k, wall, level, field) ? 1 : 0;
+    };
+    if (vlVelor && !buildInParallel(floor->walls, wallKeyed,
+                                    [&](void *e) { buildWall(static_cast<Wall *>(e), level, field); }, progress))
       walk(floor->walls, [&](void *e) {
         if (!visible(vlHeader(e)) || !vlVelor) return;
         Wall *wall = static_cast<Wall *>(e);

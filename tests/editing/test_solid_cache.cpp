@@ -849,9 +849,9 @@ TEST_F(SolidCacheTest, AWindowInAWallMakesItsSolidsAgainInTheirPlaces) {
     }
 }
 
-// The walls of a floor built by several threads give, solid for solid, what
-// one thread builds: walls with windows and selected ones, cut by the
-// section, on a floor beside one whose wall has a procedure (built serially).
+// The walls and junctions of a floor built by several threads give, solid
+// for solid, what one thread builds: walls with windows and selected ones,
+// cut by the section, and the solids of T and cross junctions.
 TEST_F(SolidCacheTest, ThreadsBuildWhatOneThreadBuilds) {
   crossingElevation(12.1);
   for (int row = 0; row < 6; row++)
@@ -873,6 +873,21 @@ TEST_F(SolidCacheTest, ThreadsBuildWhatOneThreadBuilds) {
     openings += static_cast<Wall *>(w->item)->openings->count;
   EXPECT_EQ(openings, 24u);  // cut from their walls
   EXPECT_EQ(doc()->solids->count, 48u);
+  // Walls across the rows make T and cross junctions, whose solids (the
+  // extrusions of their outlines) are built by the threads too.
+  for (int row = 0; row < 5; row++)
+    for (int i = 0; i <= 8; i += 2) draw(30, 5 + 5 * i, 5 + 3 * row, 5 + 5 * i, 8 + 3 * row);
+  vlSetRegenerationThreads(1);
+  const std::string joined = fromNothing();
+  int junctions = 0;
+  for (ListNode *n = doc()->solids->first; n; n = n->next)
+    junctions += static_cast<Solid *>(n->item)->kind == KW_EXTRUSION;
+  EXPECT_GE(junctions, 16);  // enough to be shared by two threads
+  for (int threads : {2, 8}) {
+    vlSetRegenerationThreads(threads);
+    EXPECT_EQ(firstDifference(fromNothing(), joined), "") << threads << " threads, with junctions";
+  }
+  vlSetRegenerationThreads(0);
 }
 
 // A large build shows its progress in the gauge, rising, and leaves it at 0;
