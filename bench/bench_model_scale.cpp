@@ -19,6 +19,12 @@
 //   RemoveWalls     one removal naming every wall of the model (n ids), with
 //                   its refresh, and without it (the primitive and the deletion)
 //   RemoveUnknown   one removal of n ids that name nothing
+//   Rooms...        on walls around a grid of 4 m rooms (corners, T and cross
+//                   junctions): the first regeneration (on 1 and 8 threads,
+//                   the second argument), and one wall at a
+//                   cross moved, deleted and turned, each with its undo (the
+//                   pair timed), with the count of whole regenerations they
+//                   made (`whole`, 0 when each regenerated what it touched)
 // Openings on one wall are measured by bench_openings.
 // Every refresh runs the application's refresh without windows (regeneration
 // and cut), as the performers ask for it. Each case reports peak_MB, the
@@ -38,6 +44,8 @@
 #include "app/shell/refresh.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
+#include "geometry/matrix.h"
+#include "geometry/vector.h"
 #include "geometry/solid.h"
 #include "model/composite.h"
 #include "model/document.h"
@@ -53,7 +61,7 @@
 #include "app/shell/headless/recording_bridge.h"
 
 // The benchmark building (bench/benchmark_building.cpp).
-void kvBuildBenchmarkBuilding(int floors, int walls, int openings);
+void kvBuildBenchmarkBuilding(int floors, int walls, int openings, bool rooms);
 
 // The benchmarks' shared edits (bench/benchmark_edits.cpp).
 void kvMoveBenchmarkWall(Wall *wall, double dx);
@@ -92,8 +100,9 @@ void refreshAsTheApplication() {
   bridge().refresh = [](int mask, int flags) { kvRefreshViewsWith(mask, flags, kvRefreshWindows{}); };
 }
 
-std::string modelPath(int walls) {
-  return "/tmp/kv_scale_" + std::to_string(getpid()) + "_" + std::to_string(walls) + ".vlf";
+std::string modelPath(int walls, bool rooms) {
+  return "/tmp/kv_scale_" + std::to_string(getpid()) + "_" + std::to_string(walls) + (rooms ? "_rooms" : "") +
+         ".vlf";
 }
 
 std::wstring wide(const std::string &s) { return std::wstring(s.begin(), s.end()); }
@@ -105,24 +114,26 @@ struct WrittenFiles : std::vector<std::pair<int, std::string>> {
   }
 };
 
-// The file of the building of `walls` walls, written once per process.
-const std::string &modelFile(int walls) {
+// The file of the building of `walls` walls (in rows, or around rooms),
+// written once per process.
+const std::string &modelFile(int walls, bool rooms = false) {
   static WrittenFiles written;
+  const int key = 2 * walls + rooms;
   for (auto &w : written)
-    if (w.first == walls) return w.second;
+    if (w.first == key) return w.second;
   if (!vlVelor) vlCreateDocument(0);
-  kvBuildBenchmarkBuilding(10, walls / 10, walls / 20);
-  std::string path = modelPath(walls);
+  kvBuildBenchmarkBuilding(10, walls / 10, walls / 20, rooms);
+  std::string path = modelPath(walls, rooms);
   if (!vlWriteDocument(wide(path).c_str())) std::fprintf(stderr, "cannot write %s\n", path.c_str());
   vlInitDocument();
-  written.emplace_back(walls, path);
+  written.emplace_back(key, path);
   return written.back().second;
 }
 
 // Opens the building of `walls` walls with its top floor current (every floor
 // generates) and no solids yet.
-void openModel(int walls) {
-  const std::string &path = modelFile(walls);
+void openModel(int walls, bool rooms = false) {
+  const std::string &path = modelFile(walls, rooms);
   vlForgetCachedSolids();
   vlReadDocument(wide(path).c_str(), 0);
   vlSetCurrentFloor(static_cast<Floor *>(vlVelor->floors->last->item));
@@ -150,8 +161,8 @@ std::vector<Wall *> allWalls() {
 
 // Opens the case's model and makes its solids, as the application does before
 // the user edits it; the refreshes the edits ask for then run as its own.
-void openForEdits(const benchmark::State &state) {
-  openModel(static_cast<int>(state.range(0)));
+void openForEdits(const benchmark::State &state, bool rooms = false) {
+  openModel(static_cast<int>(state.range(0)), rooms);
   regenerate();
   refreshAsTheApplication();
 }
@@ -409,6 +420,71 @@ void WindowInBareWall(benchmark::State &state) {
   windowPutInAndUndone(state, static_cast<Wall *>(floor->walls->last->item));
 }
 
+// ---- Rooms: corners, T and cross junctions ------------------------------------------
+
+// On one thread and on eight.
+void RoomsRegenerate(benchmark::State &state) {
+  openModel(static_cast<int>(state.range(0)), true);
+  vlSetRegenerationThreads(static_cast<int>(state.range(1)));
+  timeFirstRegenerations(state);
+  vlSetRegenerationThreads(0);
+}
+
+// A wall in the middle of the middle floor's grid: its ends are at crosses.
+Wall *wallAtACross() {
+  Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 5));
+  return static_cast<Wall *>(mmNthItem(floor->walls, floor->walls->count / 2 & ~1u));
+}
+
+// Times `edit` followed by the undo, on the rooms, counting whole regenerations.
+template <class Edit>
+void roomsEditAndUndo(benchmark::State &state, Edit edit) {
+  openForEdits(state, true);
+  Wall *wall = wallAtACross();
+  const uint64_t whole = vlWholeRegenerations();
+  resetPeak();
+  for (auto _ : state) {
+    edit(wall);
+    vlUndo();
+  }
+  state.counters["whole"] = static_cast<double>(vlWholeRegenerations() - whole);
+  reportMemory(state);
+  closeModel();
+}
+
+void RoomsMoveAndUndo(benchmark::State &state) {
+  roomsEditAndUndo(state, [](Wall *wall) { moveWall(wall, 0.5); });
+}
+
+// The deletion as the delete tool, the removal primitive and the relay commit it.
+void RoomsDeleteAndUndo(benchmark::State &state) {
+  roomsEditAndUndo(state, [](Wall *wall) {
+    Transaction *t = vlNewTransaction();
+    t->type = 45;
+    mmAppendItem(t->objects, wall);
+    vlCommitTransaction(t);
+  });
+}
+
+// A quarter turn about the wall's start as the rotation tool records it.
+void RoomsTurnAndUndo(benchmark::State &state) {
+  roomsEditAndUndo(state, [](Wall *wall) {
+    Transaction *t = vlNewTransaction();
+    t->type = 47;
+    mmAppendItem(t->objects, wall);
+    for (double angle : {kwPi / 2, -kwPi / 2}) {
+      Matrix to, turn, back, half, *m = kwNewMatrix();
+      kwTranslationMatrix(&to, -wall->start.x, -wall->start.y, 0);
+      kwRotationMatrix(&turn, 0, 0, angle);
+      kwTranslationMatrix(&back, wall->start.x, wall->start.y, 0);
+      kwMultiplyMatrices(&half, &to, &turn);
+      kwMultiplyMatrices(m, &half, &back);
+      mmAppendItem(t->values, m);
+    }
+    vlCommitTransaction(t);
+  });
+}
+
 void sizes(benchmark::internal::Benchmark *b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
@@ -428,6 +504,10 @@ BENCHMARK_CAPTURE(ScriptWalls, Separate, 5)->Arg(1000)->Arg(2000)->Arg(4000)->Ar
 BENCHMARK(ScriptWallInModel)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithRefresh, true)->Apply(sizes);
 BENCHMARK_CAPTURE(RemoveWalls, WithoutRefresh, false)->Apply(sizes);
+BENCHMARK(RoomsRegenerate)->ArgsProduct({{1000, 10000, 100000}, {1, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(RoomsMoveAndUndo)->Apply(sizes);
+BENCHMARK(RoomsDeleteAndUndo)->Apply(sizes);
+BENCHMARK(RoomsTurnAndUndo)->Apply(sizes);
 BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

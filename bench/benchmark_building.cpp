@@ -1,6 +1,7 @@
 // The benchmark building: a 10-floor building of 1,000 walls with openings,
 // shared by the model benchmarks (solid generation, the native file) and the
 // report benchmarks.
+#include <cmath>
 #include <cstdio>
 
 #include "geometry/list.h"
@@ -16,9 +17,11 @@
 #include "model/wall.h"
 
 // A new document holding `floors` storeys 3 m apart, each with `walls` walls
-// 4 m long in rows of ten (joined end to end) and `openings` windows in the
-// first walls of the storey; the top floor is current.
-void kvBuildBenchmarkBuilding(int floors, int walls, int openings) {
+// 4 m long in rows of ten (joined end to end), or (`rooms`) on the sides of a
+// square grid of 4 m rooms (joined at corners, T and cross junctions), and
+// `openings` windows in the first walls of the storey; the top floor is
+// current.
+void kvBuildBenchmarkBuilding(int floors, int walls, int openings, bool rooms) {
   if (!vlVelor) vlCreateDocument(0);
   vlInitDocument();
   Document *d = vlVelor;
@@ -48,6 +51,12 @@ void kvBuildBenchmarkBuilding(int floors, int walls, int openings) {
       w->composite = c;
       w->height = 3;
       Vector a{4.0 * (i % 10), 4.0 * (i / 10), 0, 1}, b{a.x + 4, a.y, 0, 1};
+      if (rooms) {
+        // Two walls per grid point (east and north) on a grid of `side` points a side.
+        const int side = static_cast<int>(std::ceil(std::sqrt(walls / 2.0))) + 1, point = i / 2;
+        a = Vector{4.0 * (point % side), 4.0 * (point / side), 0, 1};
+        b = i % 2 ? Vector{a.x, a.y + 4, 0, 1} : Vector{a.x + 4, a.y, 0, 1};
+      }
       vlPlaceWall(w, &a, &b);
       vlLinkWall(w);
       if (i < openings) {
@@ -65,4 +74,8 @@ void kvBuildBenchmarkBuilding(int floors, int walls, int openings) {
     }
   }
   vlSetCurrentFloor(static_cast<Floor *>(d->floors->last->item));
+}
+
+void kvBuildBenchmarkBuilding(int floors, int walls, int openings) {
+  kvBuildBenchmarkBuilding(floors, walls, openings, false);
 }

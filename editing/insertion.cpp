@@ -102,6 +102,10 @@ struct MemberTool {
   void (*join)(JunctionMember *m);
   void (*release)(void *m);
   Construction slot;
+  // The objects of the insertion's transaction while the member is drawn:
+  // the release regenerates the solids of the member and of its joins, at
+  // the press and now, as the edit of those objects.
+  const List *inserted = nullptr;
 };
 
 static MemberTool wallTool = {
@@ -137,7 +141,11 @@ static int runMemberTool(MemberTool &tool) {
         if (m) {
           Vector start = d->startPoint;
           tool.place(m, &start, &start);
-          if (commitInsertion(tool.action, m, tool.release)) hold(tool.slot, m);
+          if (commitInsertion(tool.action, m, tool.release)) {
+            hold(tool.slot, m);
+            tool.inserted = static_cast<Transaction *>(vlLastDoneNode()->item)->objects;
+            vlPrepareElementEdit(tool.inserted);
+          }
         }
       }
       if (!held(tool.slot)) kvShowStatus(tool.failure, "");
@@ -157,9 +165,15 @@ static int runMemberTool(MemberTool &tool) {
       if (held(tool.slot)) {
         JunctionMember *m = static_cast<JunctionMember *>(tool.slot.element);
         kvShowStatus(kwCompareVectors(&m->start, &m->end) ? tool.done : tool.same, "");
+        const List *inserted = vlLastDoneNode() && static_cast<Transaction *>(vlLastDoneNode()->item)->objects ==
+                                   tool.inserted ? tool.inserted : nullptr;
+        if (inserted) vlBeginElementEdit(inserted);
         kvRefreshViews(0x4707, 2);
+        if (inserted) vlEndElementEdit();
         forget(tool.slot);
       }
+      vlPrepareElementEdit(nullptr);
+      tool.inserted = nullptr;
       break;
   }
   return 0;

@@ -115,14 +115,17 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // joins of those): the regeneration of the solids after them can be limited
 // to those elements. The displacement, the rotation and the expansion name
 // them in their objects, as does the insertion of a wall, beam, post or slab
-// (which adds its element, or takes it out again when undone) and that of an
-// opening (which changes its wall's solids, in number too); the field setters
+// (which adds its element, or takes it out again when undone), that of an
+// opening (which changes its wall's solids, in number too), the deletion
+// (which takes its elements out, or puts them back when undone) and the
+// insertion and removal of a vertex (its slab's outline); the field setters
 // of building elements name each one after its old value.
 enum class Named { none, objects, afterValues };
 
 static Named elementsNamed(const Transaction *t) {
   switch (t->type) {
     case 6: case 8: case 16: case 23: case 30:  // insertions
+    case 28: case 45: case 46:                 // vertex insertion, deletion, vertex removal
     case 38: case 47: case 48:
       return Named::objects;
     case 63:                                   // beam height
@@ -151,7 +154,8 @@ static int perform(Transaction *t) {
   }
   // The undo of an opening's insertion is not a leaving: its wall stays and is made again.
   const bool insertion = t->type == 6 || t->type == 8 || t->type == 23 || t->type == 30;
-  if (elements) vlBeginElementEdit(elements, insertion && !t->done);
+  const bool leaving = (insertion && !t->done) || (t->type == 45 && t->done);
+  if (elements) vlBeginElementEdit(elements, leaving);
   if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])
     vlTransactionHandlers[t->type](t);
   if (elements) vlEndElementEdit();

@@ -9,6 +9,7 @@
 // are the ones whose corners are moved by mitring.
 #include "model/junction.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "model/composite.h"
 #include "model/floor.h"
 #include "model/membership.h"
+#include "model/solid_generation.h"
 #include "model/wall.h"
 
 static constexpr double twoPi = 6.283185307179586;
@@ -36,6 +38,8 @@ Junction *vlNewJunction() {
   }
   junction->point = Vector{0, 0, 0, 1};
   junction->size = 0;
+  static std::atomic<uint64_t> serials{0};
+  junction->serial = ++serials;
   return junction;
 }
 
@@ -394,6 +398,7 @@ void MemberEnds::add(JunctionMember *member) {
 // ---- Resetting and mitring ----------------------------------------------------------------------
 
 void vlResetJunctionMembers(Junction *junction) {
+  vlNoteJunctionChanged(junction);
   for (ListNode *node = junction->members->first; node; node = node->next) {
     JunctionMember *member = static_cast<JunctionMember *>(node->item);
     bool atStart = member->startJunction == junction;
@@ -456,6 +461,7 @@ static int mitreWedge(Junction *junction, const MemberEnd &a, const MemberEnd &b
 }
 
 int vlMitreJunctionMembers(Junction *junction) {
+  vlNoteJunctionChanged(junction);
   List *members = junction->members;
   if (members->count < 2) return 1;
   int lost = 0;

@@ -40,6 +40,9 @@ struct Junction {
   List *members = nullptr;     // walls or beams sorted by away angle; owns nothing
   Polyline *outline = nullptr; // the mitre points, open; rebuilt by every mitre
   double size = 0;             // beams: smallest height; walls: largest height
+  // Distinct for every junction made in the process: a junction made where a
+  // freed one was (at its address) is still told from it.
+  uint64_t serial = 0;
 };
 
 // A junction at (0, 0, 0, 1) with an empty member list (compare by address,

@@ -721,15 +721,22 @@ struct CachedElement {
   std::string key;
   std::vector<MadeSolid> solids;  // in the order they join the document
   uint64_t pass = 0;              // the last build that met the element
-  // The element's place in the order of the last whole build (1 the first
-  // element it met), kept by edits that leave that order as it was; 0 when
-  // not known (a junction an edit made).
+  // The element's place in the order of the last whole build, kept by the
+  // edits: elements are kRankStep apart, and an element an edit adds at the
+  // end of its floor list takes the next free rank after that list's last
+  // (SolidCache::sections); 0 when not known.
   uint64_t rank = 0;
+  uint64_t serial = 0;  // a junction's Junction.serial; 0 for other elements
   bool valid = false;
   // The element was not met by the last build: its solids are held here, in
   // no list (no node, not indexed), until a build takes them back.
   bool parked = false;
 };
+
+// The ranks of consecutive elements of a whole build, and of the start of
+// each floor list: the ranks between a list's last element and the next
+// list's first are free for the elements edits append to the list.
+constexpr uint64_t kRankStep = uint64_t{1} << 16;
 
 // The builds an unmet element's entry outlives (undo and redo of a removal
 // usually come within a few).
@@ -745,10 +752,21 @@ struct SolidCache {
   uint64_t ranks = 0;  // the rank given last in the build under way
   // The entries that show transparent solids, by rank: those solids end the
   // list in the reverse of the build's order, so where an element's first
-  // transparent solid goes is next to its nearest ranks' here. Made when an
-  // edit first needs it after a whole build, then kept by the edits.
+  // transparent solid goes is next to its nearest ranks' here. Made by each
+  // whole build (seeThroughKnown, also for `opaque`), then kept by the edits.
   std::map<uint64_t, CachedElement *> seeThrough;
   bool seeThroughKnown = false;
+  // The entries that show opaque solids, by rank: those solids come first in
+  // the list, in the build's order, so an element that gains its first
+  // opaque solid puts it after those of the nearest earlier rank here. Made
+  // by each whole build along with seeThrough, kept by the edits.
+  std::map<uint64_t, CachedElement *> opaque;
+  // Each floor list the last whole build walked: the last rank taken in it
+  // and the last it may take (the next list's ranks begin after).
+  struct Section {
+    uint64_t last = 0, limit = 0;
+  };
+  std::unordered_map<const List *, Section> sections;
   // Set by a build that met an element it cannot cache (a procedure) or made
   // solids no entry holds (layout spaces, task procedures).
   bool uncached = false;
@@ -809,6 +827,8 @@ struct SolidCache {
     changed.clear();
     seeThrough.clear();
     seeThroughKnown = false;
+    opaque.clear();
+    sections.clear();
     stale();
   }
   // Parks or frees the entries of elements the last build did not meet, and
@@ -883,7 +903,7 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
   }
   CachedElement &e = c.entries[element];
   e.pass = c.pass;
-  e.rank = ++c.ranks;
+  e.rank = c.ranks += kRankStep;
   List *solids = vlVelor->solids;
   if (e.valid && e.key == c.key && c.intact(e)) {
     rejoin(e);
@@ -907,10 +927,11 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
 // ---- Parallel builds -----------------------------------------------------------------
 // The walls of a floor are independent of one another: each one's solids are
 // made from its own record, its openings and the catalogue, which the build
-// only reads. Those that must be made anew (no entry, or a changed key) are
+// only reads; so are its junctions, made from their outlines and their first
+// members. Those that must be made anew (no entry, or a changed key) are
 // built by a few threads, each into the element's own list, and the lists
 // then join Document.solids in the order of the floor's wall list, so the
-// result is the serial build's, solid for solid. A floor holding an element
+// result is the serial build's, solid for solid. A list holding an element
 // with a procedure (which evaluates script text) is built serially.
 
 int requestedThreads = 0;  // vlSetRegenerationThreads
@@ -979,26 +1000,31 @@ struct BuildProgress {
   }
 };
 
-// Builds the walls of one floor, in parallel where enough are to be made;
-// false (nothing done) when the floor must be built serially (a procedure,
-// or one thread asked for).
-bool buildWallsInParallel(List *walls, double level, const ProcedureField &field,
-                          BuildProgress &progress) {
+// Builds the elements of one floor list (its walls, its junctions), in
+// parallel where enough are to be made; false (nothing done) when the list
+// must be built serially (a procedure, or one thread asked for). `keyed(k,
+// e)` takes the element's key: 1, 0 when it cannot be cached (the list is
+// then built serially), -1 for an element the build passes over (hidden);
+// `build(e)` appends its solids.
+template <class Keyed, class Build>
+bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progress) {
   SolidCache &c = solidCache;
   // One thread asked for: the plain serial build.
-  if (requestedThreads == 1 || !walls) return false;
+  if (requestedThreads == 1 || !list) return false;
   std::vector<Job> jobs;
-  jobs.reserve(walls->count);
+  jobs.reserve(list->count);
   size_t toBuild = 0;
-  for (ListNode *n = walls->first; n; n = n->next) {
-    Wall *wall = static_cast<Wall *>(n->item);
-    if (!wall || !visible(wall)) continue;
-    Job job;
-    job.element = wall;
+  for (ListNode *n = list->first; n; n = n->next) {
+    void *element = n->item;
+    if (!element) continue;
     Key key(c.key);
-    if (!wallKey(key, wall, level, field)) return false;  // a procedure: serial
+    const int k = keyed(key, element);
+    if (k < 0) continue;
+    if (k == 0) return false;  // a procedure: serial
+    Job job;
+    job.element = element;
     CachedElement *e = nullptr;
-    auto found = c.entries.find(wall);
+    auto found = c.entries.find(element);
     if (found != c.entries.end()) e = &found->second;
     job.build = !(e && e->valid && e->key == c.key && c.intact(*e));
     if (job.build) {
@@ -1026,7 +1052,7 @@ bool buildWallsInParallel(List *walls, double level, const ProcedureField &field
       [&](size_t i) {
         Job &job = jobs[order[i]];
         appendTarget = job.made;
-        buildWall(static_cast<Wall *>(job.element), level, field);
+        build(job.element);
         appendTarget = nullptr;
       },
       [&](size_t done) {
@@ -1037,7 +1063,7 @@ bool buildWallsInParallel(List *walls, double level, const ProcedureField &field
   for (Job &job : jobs) {
     CachedElement &e = c.entries[job.element];
     e.pass = c.pass;
-    e.rank = ++c.ranks;
+    e.rank = c.ranks += kRankStep;
     if (!job.build) {
       rejoin(e);
       continue;
@@ -1058,6 +1084,12 @@ bool buildWallsInParallel(List *walls, double level, const ProcedureField &field
 
 void vlProcedureFieldName(char *out, size_t size) { kvWideToUtf8(out, size, vlGetText(745)); }
 
+namespace {
+void indexByRank();
+// Regenerations that built (or took from the cache) every element.
+uint64_t wholeRegenerations = 0;
+}  // namespace
+
 void vlBuildSolids() {
   Document *d = vlVelor;
   if (!d || !d->solids) return;
@@ -1066,6 +1098,8 @@ void vlBuildSolids() {
   solidCache.ranks = 0;
   solidCache.seeThrough.clear();
   solidCache.seeThroughKnown = false;
+  solidCache.opaque.clear();
+  solidCache.sections.clear();
   solidCache.uncached = false;
   solidCache.stale();
   BuildProgress progress;
@@ -1082,11 +1116,22 @@ void vlBuildSolids() {
     Floor *floor = static_cast<Floor *>(fn->item);
     if (!floor) continue;
     const double level = floor->level;
-    auto each = [&progress](List *list, auto f) {
+    // Each list begins a step after the last rank of the one before it and
+    // keeps the ranks up to the next list's beginning for appended elements.
+    SolidCache &c = solidCache;
+    auto walk = [&progress](List *list, auto f) {
       for (ListNode *n = list ? list->first : nullptr; n; n = n->next) {
         if (n->item) f(n->item);
         progress.step();
       }
+    };
+    auto endList = [&c](const List *list) {
+      if (list) c.sections[list] = {c.ranks, c.ranks + kRankStep - 1};
+    };
+    auto each = [&](List *list, auto f) {
+      c.ranks += kRankStep;
+      walk(list, f);
+      endList(list);
     };
     each(floor->signs, [&](void *e) {
       if (!visible(vlHeader(e)) || !vlVelor) return;
@@ -1100,13 +1145,23 @@ void vlBuildSolids() {
           e, [&](Key &k) { return columnKey(k, column, level, field); },
           [&] { buildColumn(column, level, field); });
     });
-    each(floor->junctions, [&](void *e) {
-      if (!vlVelor) return;
-      Junction *junction = static_cast<Junction *>(e);
-      buildCached(
-          e, [&](Key &k) { return junctionKey(k, junction, level); },
-          [&] { buildJunction(junction, level); });
-    });
+    // Junctions, like walls, are made from their own records and their
+    // members', which the build only reads.
+    c.ranks += kRankStep;
+    auto junctionKeyed = [level](Key &k, void *e) { return junctionKey(k, static_cast<Junction *>(e), level) ? 1 : 0; };
+    if (vlVelor && !buildInParallel(floor->junctions, junctionKeyed,
+                                    [level](void *e) { buildJunction(static_cast<Junction *>(e), level); },
+                                    progress))
+      walk(floor->junctions, [&](void *e) {
+        if (!vlVelor) return;
+        Junction *junction = static_cast<Junction *>(e);
+        buildCached(
+            e, [&](Key &k) { return junctionKey(k, junction, level); },
+            [&] { buildJunction(junction, level); });
+      });
+    endList(floor->junctions);
+    for (ListNode *n = floor->junctions ? floor->junctions->first : nullptr; n; n = n->next)
+      if (n->item) c.entries[n->item].serial = static_cast<Junction *>(n->item)->serial;
     each(floor->slabs, [&](void *e) {
       if (!visible(vlHeader(e)) || !vlVelor) return;
       Slab *slab = static_cast<Slab *>(e);
@@ -1119,14 +1174,21 @@ void vlBuildSolids() {
       buildCached(
           e, [&](Key &k) { return beamKey(k, beam, level); }, [&] { buildBeam(beam, level); });
     });
-    if (vlVelor && !buildWallsInParallel(floor->walls, level, field, progress))
-      each(floor->walls, [&](void *e) {
+    c.ranks += kRankStep;
+    auto wallKeyed = [&](Key &k, void *e) {
+      Wall *wall = static_cast<Wall *>(e);
+      return !visible(wall) ? -1 : wallKey(k, wall, level, field) ? 1 : 0;
+    };
+    if (vlVelor && !buildInParallel(floor->walls, wallKeyed,
+                                    [&](void *e) { buildWall(static_cast<Wall *>(e), level, field); }, progress))
+      walk(floor->walls, [&](void *e) {
         if (!visible(vlHeader(e)) || !vlVelor) return;
         Wall *wall = static_cast<Wall *>(e);
         buildCached(
             e, [&](Key &k) { return wallKey(k, wall, level, field); },
             [&] { buildWall(wall, level, field); });
       });
+    endList(floor->walls);
     if (!vlVelor || floor == vlVelor->currentFloor) break;
   }
   progress.finish();
@@ -1141,6 +1203,7 @@ void vlBuildSolids() {
   for (ListNode *n = vlVelor->tasks ? vlVelor->tasks->first : nullptr; n; n = n->next)
     if (n->item && procedureOf(static_cast<Task *>(n->item), field)) solidCache.uncached = true;
   transparentLast();
+  indexByRank();
 }
 
 void vlForgetCachedSolids() { solidCache.clear(); }
@@ -1422,37 +1485,46 @@ Floor *floorOf(void *element) {
 }
 
 // The elements whose solids may change with the touched ones: each touched
-// wall, beam, post or slab, the host wall of a touched opening, and the
-// junctions of the members among them with every member they join. False
-// when an element of another kind is touched.
+// wall, beam, post or slab, the host wall of a touched opening (one that
+// leaves with its wall changes nothing more), and the junctions of the
+// members among them with every member they join. Elements of kinds that
+// make no solid change none. False when an element of another kind is
+// touched.
 struct Touched {
   void *element;
   bool junction;  // a Junction, which has no object header
 };
+
+bool makesNoSolid(int32_t type) {
+  return type == vlTypeAnchor || type == vlTypeDimension || type == vlTypePath || type == vlTypeText;
+}
+
+bool madeOfSolids(int32_t type) {
+  return type == vlTypeWall || type == vlTypeBeam || type == vlTypeColumn || type == vlTypeSlab;
+}
 
 bool touchedElements(std::vector<Touched> &out) {
   std::unordered_set<void *> seen;
   auto add = [&](void *e, bool junction = false) {
     if (e && seen.insert(e).second) out.push_back({e, junction});
   };
+  std::unordered_set<const void *> leaving;
+  if (editScope.leaving) leaving.insert(editScope.elements.begin(), editScope.elements.end());
   for (void *e : editScope.elements) {
     if (!e) continue;
     const int32_t type = vlObjectType(vlHeader(e));
-    if (editScope.leaving) {
-      // Gone from the model: only what it was joined to is made again.
-      if (type != vlTypeWall && type != vlTypeBeam && type != vlTypeColumn && type != vlTypeSlab)
-        return false;
-      continue;
-    }
+    if (makesNoSolid(type)) continue;
     if (type == vlTypeOpening) {
-      add(static_cast<Opening *>(e)->wall);
+      Wall *wall = static_cast<Opening *>(e)->wall;
+      if (!leaving.count(wall)) add(wall);
       continue;
     }
-    if (type != vlTypeWall && type != vlTypeBeam && type != vlTypeColumn && type != vlTypeSlab)
-      return false;
-    add(e);
+    if (!madeOfSolids(type)) return false;
+    // One that leaves the model: only what it was joined to is made again.
+    if (!editScope.leaving) add(e);
   }
-  for (void *e : editScope.oldNeighbours) add(e);
+  for (void *e : editScope.oldNeighbours)
+    if (!leaving.count(e)) add(e);
   const size_t named = out.size();
   for (size_t i = 0; i < named; i++) {
     if (!isMember(vlObjectType(vlHeader(out[i].element)))) continue;
@@ -1492,35 +1564,40 @@ void buildOne(void *e, double level, const ProcedureField &field, bool junction)
 
 bool transparent(const Solid *s) { return s->colour[3] != 1.0; }
 
-bool showsTransparent(const CachedElement &e) {
+// True when the entry shows a transparent (`clear`) or an opaque solid.
+bool shows(const CachedElement &e, bool clear) {
   for (const MadeSolid &m : e.solids)
-    if (m.shown && transparent(m.shown)) return true;
+    if (m.shown && transparent(m.shown) == clear) return true;
   return false;
 }
 
-// The entries showing transparent solids by rank, made from the entries the
-// last whole build met when an edit first asks for it.
-std::map<uint64_t, CachedElement *> &seeThroughIndex() {
+// Indexes by rank the entries the whole build just met that show opaque and
+// transparent solids, for the edits after it.
+void indexByRank() {
   SolidCache &c = solidCache;
-  if (!c.seeThroughKnown) {
-    c.seeThrough.clear();
-    for (auto &entry : c.entries) {
-      CachedElement &e = entry.second;
-      if (e.pass == c.pass && !e.parked && e.rank && showsTransparent(e)) c.seeThrough[e.rank] = &e;
-    }
-    c.seeThroughKnown = true;
+  c.opaque.clear();
+  c.seeThrough.clear();
+  for (auto &entry : c.entries) {
+    CachedElement &e = entry.second;
+    if (e.pass != c.pass || e.parked || !e.rank) continue;
+    if (shows(e, false)) c.opaque.emplace(e.rank, &e);
+    if (shows(e, true)) c.seeThrough.emplace(e.rank, &e);
   }
-  return c.seeThrough;
+  c.seeThroughKnown = true;
 }
 
-// Brings the entry's place in that index up to date after its solids
+// Brings the entry's places in those indexes up to date after its solids
 // changed; `leaving`: the entry is about to be erased.
 void reindex(CachedElement &e, bool leaving = false) {
   SolidCache &c = solidCache;
   if (!c.seeThroughKnown) return;
-  auto found = c.seeThrough.find(e.rank);
-  if (found != c.seeThrough.end() && found->second == &e) c.seeThrough.erase(found);
-  if (!leaving && e.rank && showsTransparent(e)) c.seeThrough[e.rank] = &e;
+  for (std::map<uint64_t, CachedElement *> *index : {&c.opaque, &c.seeThrough}) {
+    auto found = index->find(e.rank);
+    if (found != index->end() && found->second == &e) index->erase(found);
+  }
+  if (leaving || !e.rank) return;
+  if (shows(e, false)) c.opaque[e.rank] = &e;
+  if (shows(e, true)) c.seeThrough[e.rank] = &e;
 }
 
 // True when every solid of the entry is where its node says.
@@ -1530,32 +1607,50 @@ bool inPlace(const CachedElement &e) {
   return true;
 }
 
-// The node of the entry's transparent solid that comes first in the list
-// (`first`: its last made) or last (its first made); null when it has none.
-ListNode *transparentEnd(const CachedElement &e, bool first) {
+// The node of the entry's transparent (`clear`) or opaque solid made first,
+// or (`last`) made last; null when it has none.
+ListNode *madeEnd(const CachedElement &e, bool clear, bool last) {
   ListNode *end = nullptr;
   for (const MadeSolid &made : e.solids)
-    if (made.shown && transparent(made.shown)) {
-      if (!first) return made.node;
+    if (made.shown && transparent(made.shown) == clear) {
+      if (!last) return made.node;
       end = made.node;
     }
   return end;
 }
 
-// The element's solids differ from those just made (in `scratch`, in build
-// order) in number or in which of them are transparent. A whole build puts
-// an element's opaque solids in one run, in build order, among the opaque
-// solids, and its transparent ones in one run, in reverse order, at the end
-// of the list among the others in the reverse of the elements' order: the
-// new solids go where the old runs were, and a transparent run the element
-// had none of goes next to the run of the element of the nearest rank that
-// has one. The list, the index of shown solids and the count stay those of
-// the entries. Takes the new solids out of `scratch`; false (nothing done)
-// when their places cannot be known this way.
-bool spliceSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix &m, const Matrix &mi) {
+// Takes the entry's solids out of the list and frees them; the caller erases
+// the entry. Its solids must be in place.
+void unlinkSolids(CachedElement &e) {
   Document *d = vlVelor;
   SolidCache &c = solidCache;
-  if (!entry.rank) return false;
+  for (MadeSolid &made : e.solids) {
+    std::erase(c.changed, &made);
+    c.shown.erase(made.shown);
+    mmRemoveNode(d->solids, made.node);
+    if (made.made != made.shown) kwFreeSolid(made.made);
+    kwFreeSolid(made.shown);
+    c.shownCount--;
+  }
+  e.solids.clear();
+  reindex(e, true);
+}
+
+// The element's solids are replaced by those just made (in `scratch`, in
+// build order), which differ in number or in which of them are transparent,
+// or the element has none yet. A whole build puts an element's opaque solids
+// in one run, in build order, among the opaque solids in the elements'
+// order, and its transparent ones in one run, in reverse order, at the end
+// of the list among the others in the reverse of the elements' order: the
+// new solids go where the old runs were, and a run the element had none of
+// goes next to the run of the same kind of the element of the nearest rank
+// that has one. The list, the indexes of shown solids and the count stay
+// those of the entries. Takes the new solids out of `scratch`; false
+// (nothing done) when their places cannot be known this way.
+bool placeSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix &m, const Matrix &mi) {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  if (!entry.rank || !c.seeThroughKnown) return false;
   std::vector<MadeSolid *> oldOpaque, oldClear;  // in build order
   for (MadeSolid &made : entry.solids) (transparent(made.shown) ? oldClear : oldOpaque).push_back(&made);
   size_t newOpaque = 0, newClear = 0;
@@ -1563,31 +1658,47 @@ bool spliceSolids(CachedElement &entry, List *scratch, bool cutting, const Matri
     if (!n->item) return false;
     (transparent(static_cast<Solid *>(n->item)) ? newClear : newOpaque)++;
   }
-  // An opaque run where there was none would need the opaque solids' order.
-  if (oldOpaque.empty() && newOpaque) return false;
   for (size_t i = 1; i < oldOpaque.size(); i++)
     if (oldOpaque[i - 1]->node->next != oldOpaque[i]->node) return false;
   for (size_t i = 1; i < oldClear.size(); i++)
     if (oldClear[i]->node->next != oldClear[i - 1]->node) return false;
-  ListNode *opaqueAt = oldOpaque.empty() ? nullptr : oldOpaque.front()->node;
+  ListNode *opaqueAt = nullptr;  // the new opaque run goes before it; null: at the end
+  if (!oldOpaque.empty()) {
+    opaqueAt = oldOpaque.front()->node;
+  } else if (newOpaque) {
+    auto later = c.opaque.upper_bound(entry.rank);
+    if (later != c.opaque.begin()) {
+      // After the run of the nearest earlier element.
+      const CachedElement &earlier = *std::prev(later)->second;
+      ListNode *last = madeEnd(earlier, false, true);
+      if (&earlier == &entry || !inPlace(earlier) || !last) return false;
+      opaqueAt = last->next;
+    } else if (later != c.opaque.end()) {
+      // Before the run of the nearest later one: no earlier element has one.
+      if (!inPlace(*later->second)) return false;
+      opaqueAt = madeEnd(*later->second, false, false);
+      if (!opaqueAt) return false;
+    } else {
+      opaqueAt = d->solids->first;  // no opaque solid anywhere: they come first
+    }
+  }
   ListNode *clearAt = nullptr;  // the new transparent run goes before it; null: at the end
   if (!oldClear.empty()) {
     clearAt = oldClear.back()->node;
   } else if (newClear) {
-    std::map<uint64_t, CachedElement *> &index = seeThroughIndex();
-    auto later = index.upper_bound(entry.rank);
-    if (later != index.begin()) {
+    auto later = c.seeThrough.upper_bound(entry.rank);
+    if (later != c.seeThrough.begin()) {
       // Before the run of the nearest earlier element, which ends the list
       // after every later one's.
       const CachedElement &earlier = *std::prev(later)->second;
       if (&earlier == &entry || !inPlace(earlier)) return false;
-      clearAt = transparentEnd(earlier, true);
+      clearAt = madeEnd(earlier, true, true);
       if (!clearAt) return false;
-    } else if (later != index.end()) {
+    } else if (later != c.seeThrough.end()) {
       // After the run of the nearest later one (the end of the list when
       // it is last): no earlier element has a transparent solid.
       if (!inPlace(*later->second)) return false;
-      ListNode *last = transparentEnd(*later->second, false);
+      ListNode *last = madeEnd(*later->second, true, false);
       if (!last) return false;
       clearAt = last->next;
     } else if (d->solids->last && transparent(static_cast<Solid *>(d->solids->last->item))) {
@@ -1605,16 +1716,21 @@ bool spliceSolids(CachedElement &entry, List *scratch, bool cutting, const Matri
     }
     nodes.push_back(node);
   }
-  std::vector<MadeSolid> made;
-  made.reserve(nodes.size());
+  // The opaque ones first: `opaqueAt` may be the first transparent solid.
   size_t k = 0;
   for (ListNode *n = scratch->first; n; n = n->next, k++) {
     Solid *solid = static_cast<Solid *>(n->item);
+    nodes[k]->item = solid;
+    if (!transparent(solid)) mmLinkNodeBefore(d->solids, opaqueAt, nodes[k]);
+  }
+  std::vector<MadeSolid> made;
+  made.reserve(nodes.size());
+  k = 0;
+  for (ListNode *n = scratch->first; n; n = n->next, k++) {
+    Solid *solid = static_cast<Solid *>(n->item);
     if (transparent(solid)) {
-      nodes[k]->item = solid, mmLinkNodeBefore(d->solids, clearAt, nodes[k]);
+      mmLinkNodeBefore(d->solids, clearAt, nodes[k]);
       clearAt = nodes[k];  // the next one made goes before this one
-    } else {
-      nodes[k]->item = solid, mmLinkNodeBefore(d->solids, opaqueAt, nodes[k]);
     }
     MadeSolid one;
     one.made = one.shown = solid;
@@ -1622,6 +1738,7 @@ bool spliceSolids(CachedElement &entry, List *scratch, bool cutting, const Matri
     made.push_back(one);
   }
   mmClearList(scratch);
+  reindex(entry, true);
   const MadeSolid *begin = entry.solids.data(), *end = begin + entry.solids.size();
   std::erase_if(c.changed, [&](const MadeSolid *p) {
     return !std::less<const MadeSolid *>()(p, begin) && std::less<const MadeSolid *>()(p, end);
@@ -1643,88 +1760,64 @@ bool spliceSolids(CachedElement &entry, List *scratch, bool cutting, const Matri
   return true;
 }
 
-// A junction the edit made (a member moved onto another's end) that makes
-// no solid gets its entry, with no solid; false (nothing done) when it makes
-// one, which a whole regeneration then puts in its place.
-bool newJunctionWithoutSolids(Junction *junction, double level, List *scratch) {
-  SolidCache &c = solidCache;
-  Key key(c.key);
-  junctionKey(key, junction, level);
-  appendTarget = scratch;
-  buildJunction(junction, level);
-  appendTarget = nullptr;
-  if (scratch->count) {
-    while (scratch->first) {
-      kwFreeSolid(scratch->first->item);
-      mmRemoveNode(scratch, scratch->first);
-    }
-    return false;
+// The floor list an element the edit added is at the end of: its kind's list
+// of its floor, the floor's junctions for a junction (whose floor is that of
+// `owner`, its first member); null for other kinds.
+List *homeList(void *e, bool junction, void *owner) {
+  Floor *floor = owner ? floorOf(owner) : nullptr;
+  if (!floor) return nullptr;
+  if (junction) return floor->junctions;
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeWall: return floor->walls;
+    case vlTypeBeam: return floor->beams;
+    case vlTypeColumn: return floor->columns;
+    case vlTypeSlab: return floor->slabs;
+    default: return nullptr;
   }
-  CachedElement &entry = c.entries[junction];
-  entry.pass = c.pass;
-  entry.rank = 0;  // where it falls among the floor's junctions is not looked for
-  entry.valid = true;
-  entry.key.swap(c.key);
-  return true;
 }
 
-// A wall just added as the last wall of the current floor, joined to nothing
-// and without openings, is the last element a whole build meets: its opaque
-// solids go after every other opaque solid and its transparent ones, in
-// reverse order, before the other transparent ones. Appends them there, cut,
-// as its entry; false (nothing done) for any other element.
-bool appendNewWall(void *e, const ProcedureField &field, List *scratch) {
-  Document *d = vlVelor;
+// A junction counts as visible when its first member does; its floor is that
+// member's.
+void *ownerOf(const Touched &t) {
+  if (!t.junction) return t.element;
+  const Junction *j = static_cast<Junction *>(t.element);
+  return j->members && j->members->first ? j->members->first->item : nullptr;
+}
+
+// The element came into the model with the edit: it has no entry, or it is
+// a junction made where a freed one was. A hidden element the last build
+// did not meet has none either, and needs none.
+bool arriving(const Touched &t) {
+  auto found = solidCache.entries.find(t.element);
+  if (found == solidCache.entries.end()) return t.junction || visible(vlHeader(t.element));
+  return t.junction && found->second.serial != static_cast<Junction *>(t.element)->serial;
+}
+
+// Gives each arriving element its rank: the edit appended it to its floor
+// list, so it takes the next free rank after that list's last. The arriving
+// elements of a list must be its last items; they are ranked in its order.
+// False when a rank cannot be had this way.
+bool rankArrivals(const std::vector<Touched> &elements, std::unordered_map<const void *, uint64_t> &ranks) {
   SolidCache &c = solidCache;
-  if (vlObjectType(vlHeader(e)) != vlTypeWall) return false;
-  Wall *wall = static_cast<Wall *>(e);
-  Floor *floor = wall->floor;
-  if (!floor || floor != d->currentFloor || !floor->walls || !floor->walls->last ||
-      floor->walls->last->item != wall || !visible(wall) || wall->startJunction ||
-      wall->endJunction || (wall->openings && wall->openings->count))
-    return false;
-  Key key(c.key);
-  if (!wallKey(key, wall, floor->level, field)) return false;
-  appendTarget = scratch;
-  buildWall(wall, floor->level, field);
-  appendTarget = nullptr;
-  // The transparent tail, which the new solids go before.
-  ListNode *tail = nullptr;
-  for (ListNode *n = d->solids->last; n && n->item && transparent(static_cast<Solid *>(n->item));
-       n = n->previous)
-    tail = n;
-  ListNode *oldLast = d->solids->last;
-  std::vector<Solid *> order;
-  for (ListNode *n = scratch->first; n; n = n->next)
-    if (n->item && !transparent(static_cast<Solid *>(n->item))) order.push_back(static_cast<Solid *>(n->item));
-  for (ListNode *n = scratch->last; n; n = n->previous)
-    if (n->item && transparent(static_cast<Solid *>(n->item))) order.push_back(static_cast<Solid *>(n->item));
-  mmClearList(scratch);
-  CachedElement &entry = c.entries[e];
-  entry.pass = c.pass;
-  entry.rank = ++c.ranks;  // the last element of the build's order
-  entry.valid = true;
-  entry.key.swap(c.key);
-  entry.solids.reserve(order.size());
-  // Addresses of the entry's solids are kept by the index: no reallocation
-  // once the first is taken.
-  for (Solid *solid : order)
-    if (MadeSolid *made = appendMade(entry.solids, d->solids, solid)) made->hash = contentHash(solid);
-  // The old transparent solids go back after the new ones, in their order.
-  for (ListNode *n = tail, *end = oldLast; n;) {
-    ListNode *next = n == end ? nullptr : n->next;
-    mmMoveToBack(d->solids, n);
-    n = next;
+  std::unordered_map<List *, std::unordered_set<const void *>> byList;
+  for (const Touched &t : elements) {
+    if (!arriving(t)) continue;
+    List *list = homeList(t.element, t.junction, ownerOf(t));
+    if (!list) return false;
+    byList[list].insert(t.element);
   }
-  Matrix m, mi;
-  const bool cutting = elevationPlane(d, &m, &mi);
-  for (MadeSolid &made : entry.solids) {
-    c.shown[made.shown] = &made;
-    c.shownCount++;
-    if (cutting) cutNode(made.node, m, mi);
+  for (auto &[list, items] : byList) {
+    auto section = c.sections.find(list);
+    if (section == c.sections.end()) return false;  // a floor the build did not reach
+    ListNode *n = list->last;
+    for (size_t k = 1; k < items.size() && n; k++) n = n->previous;
+    size_t ranked = 0;
+    for (; n; n = n->next, ranked++) {
+      if (!items.count(n->item) || section->second.last >= section->second.limit) return false;
+      ranks[n->item] = ++section->second.last;
+    }
+    if (ranked < items.size()) return false;
   }
-  reindex(entry);
-  c.cutState.count = d->solids->count;
   return true;
 }
 
@@ -1735,38 +1828,38 @@ bool appendNewWall(void *e, const ProcedureField &field, List *scratch) {
 bool dropLeavingSolids(const std::vector<Touched> &staying) {
   Document *d = vlVelor;
   SolidCache &c = solidCache;
+  std::unordered_set<const void *> leaving(editScope.elements.begin(), editScope.elements.end());
   for (const Touched &t : staying)
-    for (void *e : editScope.elements)
-      if (t.element == e) return false;
+    if (leaving.count(t.element)) return false;
   for (void *e : editScope.elements) {
     auto found = c.entries.find(e);
-    if (found == c.entries.end()) continue;
-    for (const MadeSolid &made : found->second.solids)
-      if (!made.node || made.node->item != made.shown) return false;
+    if (found != c.entries.end() && !inPlace(found->second)) return false;
   }
   for (void *e : editScope.elements) {
     auto found = c.entries.find(e);
     if (found == c.entries.end()) continue;
-    for (MadeSolid &made : found->second.solids) {
-      std::erase(c.changed, &made);
-      c.shown.erase(made.shown);
-      mmRemoveNode(d->solids, made.node);
-      if (made.made != made.shown) kwFreeSolid(made.made);
-      kwFreeSolid(made.shown);
-      c.shownCount--;
-    }
-    reindex(found->second, true);
+    unlinkSolids(found->second);
     c.entries.erase(found);
   }
   c.cutState.count = d->solids->count;
   return true;
 }
 
+// Frees the solids left in `scratch`.
+void freeScratch(List *scratch) {
+  while (scratch->first) {
+    kwFreeSolid(scratch->first->item);
+    mmRemoveNode(scratch, scratch->first);
+  }
+}
+
 // Makes again the solids of the elements the edit touched whose keys
-// changed, each in the list nodes of the solids it replaces, and cuts them at
-// the elevation: the list is then what a whole regeneration and cut would
-// give. False when that cannot be had this way (the caller regenerates
-// everything; what was replaced so far is in order for that).
+// changed, each in the list nodes of the solids it replaces, puts those of
+// the elements it added in their places and takes out those of the elements
+// it took away, and cuts them at the elevation: the list is then what a
+// whole regeneration and cut would give. False when that cannot be had this
+// way (the caller regenerates everything; what was replaced so far is in
+// order for that).
 bool regenerateTouched() {
   Document *d = vlVelor;
   SolidCache &c = solidCache;
@@ -1776,9 +1869,8 @@ bool regenerateTouched() {
     return false;
   std::vector<Touched> elements;
   if (!touchedElements(elements)) return false;
-  // A junction the edit's members left, which the build now may not meet:
-  // with no solid it is simply forgotten (a whole build that meets it makes
-  // its entry again); one with solids is left to a whole regeneration.
+  // A junction the edit's members left, which the build now may not meet,
+  // leaves with its solids.
   {
     std::unordered_set<const void *> now;
     for (const Touched &t : elements)
@@ -1787,12 +1879,14 @@ bool regenerateTouched() {
       if (now.count(j)) continue;
       auto found = c.entries.find(j);
       if (found == c.entries.end()) continue;
-      if (!found->second.solids.empty()) return false;
-      reindex(found->second, true);
+      if (!inPlace(found->second)) return false;
+      unlinkSolids(found->second);
       c.entries.erase(found);
     }
   }
   if (editScope.leaving && !dropLeavingSolids(elements)) return false;
+  std::unordered_map<const void *, uint64_t> ranks;  // of the arriving elements
+  if (!rankArrivals(elements, ranks)) return false;
   ProcedureField field;
   List *scratch = mmNewList(nullptr, nullptr);
   if (!scratch) return false;
@@ -1800,33 +1894,61 @@ bool regenerateTouched() {
   for (const Touched &t : elements) {
     void *e = t.element;
     const bool junction = t.junction;
-    // A junction counts as visible when its first member does; its floor is
-    // that member's.
-    void *owner = e;
-    if (junction) {
-      const Junction *j = static_cast<Junction *>(e);
-      owner = j->members && j->members->first ? j->members->first->item : nullptr;
-    }
-    auto found = c.entries.find(e);
-    // Solids held out of the list come back by a whole build, in their order.
-    if (found != c.entries.end() && found->second.parked) {
+    void *owner = ownerOf(t);
+    if (!owner || !floorOf(owner)) {
       done = false;
       break;
     }
-    if (found == c.entries.end() && !junction && appendNewWall(e, field, scratch)) continue;
-    if (found == c.entries.end() && junction && owner && floorOf(owner) &&
-        newJunctionWithoutSolids(static_cast<Junction *>(e), floorOf(owner)->level, scratch))
+    const double level = floorOf(owner)->level;
+    auto found = c.entries.find(e);
+    auto rank = ranks.find(e);
+    if (rank != ranks.end()) {
+      // Added by the edit: a junction made where a freed one was first
+      // takes the old one's solids away.
+      if (found != c.entries.end()) {
+        if (found->second.parked || !inPlace(found->second)) {
+          done = false;
+          break;
+        }
+        unlinkSolids(found->second);
+        c.entries.erase(found);
+      }
+      if (!junction && !visible(vlHeader(e))) continue;
+      Key key(c.key);
+      if (!keyOf(key, e, level, field, junction)) {
+        done = false;
+        break;
+      }
+      CachedElement &entry = c.entries[e];
+      entry.pass = c.pass;
+      entry.rank = rank->second;
+      entry.serial = junction ? static_cast<Junction *>(e)->serial : 0;
+      entry.valid = true;
+      entry.key.swap(c.key);
+      appendTarget = scratch;
+      buildOne(e, level, field, junction);
+      appendTarget = nullptr;
+      if (!placeSolids(entry, scratch, cutting, m, mi)) {
+        freeScratch(scratch);
+        c.entries.erase(e);
+        done = false;
+        break;
+      }
       continue;
+    }
+    // Hidden and not met by the last build: nothing to make.
+    if (found == c.entries.end() && !junction && !visible(vlHeader(e))) continue;
+    // Solids held out of the list come back by a whole build, in their order.
     // Only elements the last whole build met (a visible element on a floor up
     // to the current one) have an entry; any other is left to a whole build.
-    if (found == c.entries.end() || !found->second.valid || !owner || !floorOf(owner) ||
+    if (found == c.entries.end() || found->second.parked || !found->second.valid ||
         (!junction && !visible(vlHeader(e)))) {
       done = false;
       break;
     }
     CachedElement &entry = found->second;
     Key key(c.key);
-    if (!keyOf(key, e, floorOf(owner)->level, field, junction)) {
+    if (!keyOf(key, e, level, field, junction)) {
       done = false;
       break;
     }
@@ -1836,25 +1958,22 @@ bool regenerateTouched() {
       break;
     }
     appendTarget = scratch;
-    buildOne(e, floorOf(owner)->level, field, junction);
+    buildOne(e, level, field, junction);
     appendTarget = nullptr;
     // The new solids take the old ones' nodes when a whole build would put
     // them there: as many, each as opaque or transparent as the one it
-    // replaces. Otherwise the element's runs of solids are spliced.
+    // replaces. Otherwise the element's runs of solids are placed anew.
     bool same = scratch->count == entry.solids.size();
     size_t i = 0;
     for (ListNode *n = scratch->first; same && n; n = n->next, i++)
       same = n->item && transparent(static_cast<Solid *>(n->item)) ==
                             transparent(entry.solids[i].shown);
     if (!same) {
-      if (spliceSolids(entry, scratch, cutting, m, mi)) {
+      if (placeSolids(entry, scratch, cutting, m, mi)) {
         entry.key.swap(c.key);
         continue;
       }
-      while (scratch->first) {
-        kwFreeSolid(scratch->first->item);
-        mmRemoveNode(scratch, scratch->first);
-      }
+      freeScratch(scratch);
       done = false;
       break;
     }
@@ -1948,7 +2067,16 @@ void vlEndElementEdit() {
   }
 }
 
+void vlNoteJunctionChanged(const Junction *junction) {
+  EditScope *scope = editScope.depth > 0 ? &editScope : prepared.list ? &prepared.scope : nullptr;
+  if (!scope || !junction || !junction->members) return;
+  for (ListNode *n = junction->members->first; n; n = n->next)
+    if (n->item) scope->oldNeighbours.push_back(n->item);
+}
+
 void vlNoteSolidsChanged() { solidCache.stale(); }
+
+uint64_t vlWholeRegenerations() { return wholeRegenerations; }
 
 bool vlOtherSolidsAtTheEnd(uint32_t *tail) {
   // The cache is current only while the list held just the building solids
@@ -1965,6 +2093,7 @@ void vlRegenerateBuildingSolids() {
   Document *d = vlVelor;
   if (!d || !d->solids) return;
   if (editScope.depth > 0 && regenerateTouched()) return;
+  wholeRegenerations++;
   // The building solids leave the list; the build takes back those of
   // unchanged elements and the rest is freed.
   std::unordered_set<const Solid *> &loose = solidCache.loose;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct Camera;
+struct Junction;
 struct List;
 struct Solid;
 
@@ -64,14 +65,16 @@ void vlRegenerateBuildingSolids();
 // cut left there (no script solids, no element with a procedure, the same
 // elevation) and where each made solid goes is known: in the place of the
 // element's old solids, also when it now has more or fewer (a wall that
-// gains or loses an opening), as long as it had an opaque solid when it has
-// one now; a junction made or left by the edit has no solid; a new wall is
-// the last of the current floor. Otherwise,
-// and for elements of other kinds, the regeneration is the whole one. Either
-// way the solids are those a whole regeneration would make. Nested edits
-// regenerate as a whole. With `leaving`, the elements leave the model in the
-// edit (the undo of their insertion): their solids leave the list and what
-// they were joined to is made again.
+// gains or loses an opening, a junction that gains or loses a member), or
+// next to the solids of the element before it in the build's order; an
+// element the edit adds (a wall, beam, post or slab, a junction it makes)
+// is the last of its floor list. Elements of kinds that make no solid (paths,
+// texts, dimensions, anchors) change nothing. Otherwise, and for elements of
+// other kinds, the regeneration is the whole one. Either way the solids are
+// those a whole regeneration would make. Nested edits regenerate as a whole.
+// With `leaving`, the elements leave the model in the edit (their deletion,
+// the undo of their insertion): their solids leave the list and what they
+// were joined to is made again.
 void vlBeginElementEdit(const List *elements, bool leaving = false);
 void vlEndElementEdit();
 // A gesture that moves `elements` live and makes its edit at the release
@@ -79,9 +82,20 @@ void vlEndElementEdit();
 // list then also regenerates what the elements were joined to before the drag.
 void vlPrepareElementEdit(const List *elements);
 
+// The corners of the members of `junction` changed with its joins (a member
+// joined or left it). While an edit or a gesture's press is followed
+// (vlBeginElementEdit, vlPrepareElementEdit), those members are made again
+// with the edit: a member that a drag met on its way and left again may not
+// be quite as it was.
+void vlNoteJunctionChanged(const Junction *junction);
+
 // A solid of Document.solids was handed to code that may change it (a script
 // primitive): the next regeneration and cut look at every solid again.
 void vlNoteSolidsChanged();
+
+// The number of regenerations of the building solids so far that walked
+// every element (those an edit could not limit to what it touched).
+uint64_t vlWholeRegenerations();
 
 // The solids of Document.solids that no building element made (the script's,
 // element id 0, and those read from 3-D files, id -1), when where they are is

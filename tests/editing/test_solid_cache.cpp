@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -117,6 +118,22 @@ class SolidCacheTest : public EditingTest {
     e->start = Vector{0, y, 0, 1};
     e->end = Vector{40, y, 0, 1};
     vlSetCurrentElevation(e);
+  }
+  // The delete tool's click on an empty place: the selection is deleted.
+  void deleteSelection() {
+    doc()->currentAction = 45;
+    press(70, 55);
+    release(70, 55);
+  }
+  // A slab drawn by the slab tool from (x0, y0) to (x1, y0), then given the
+  // corners (x1, y1) and (x0, y1).
+  void rectangleSlab(double x0, double y0, double x1, double y1) {
+    draw(23, x0, y0, x1, y0);
+    Polyline *outline = static_cast<Polyline *>(
+        static_cast<Slab *>(floor()->slabs->last->item)->region->polylines->first->item);
+    Vector c{x1, y1, 0, 1}, e{x0, y1, 0, 1};
+    kwAppendPolylinePoint(outline, &c);
+    kwAppendPolylinePoint(outline, &e);
   }
 };
 
@@ -420,10 +437,11 @@ Opening *commitWindow(Wall *wall, double start, double end, int32_t style = 0) {
 
 }  // namespace
 
-// Moves, turns, stretches, property changes, wall insertions and windows put
-// in walls (by the tool, dragged along the wall, and as the script does)
-// committed, undone and redone regenerate, inside the edit, only the elements
-// they touch and those joined to them: after each step the list is what a
+// Moves, turns, stretches, property changes, wall insertions, deletions and
+// windows put in walls (by the tool, dragged along the wall, and as the
+// script does) committed, undone and redone regenerate, inside the edit,
+// only the elements they touch and those joined to them, at corners, T and
+// cross junctions: after each step the list is, bit for bit, what a
 // regeneration from nothing makes, with the section crossing the edited
 // walls, windows selected (another colour) and their half-transparent glazing
 // (which sits at the end of the list) among them.
@@ -435,19 +453,17 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
     if (flags & 6) vlCutSolidsAtElevation();
   };
   crossingElevation(10.1);
-  // A row of walls joined end to end, a wall joined across two of them, a
-  // window in every other wall, a beam, a post and a slab.
+  // A row of walls joined end to end, two walls joined across it (a cross)
+  // and one joined to it (a T), a window in every other wall, a beam, a post
+  // and a slab.
   for (int i = 0; i < 6; i++) draw(30, 5 + 4 * i, 10, 9 + 4 * i, 10);
   draw(30, 13, 10, 13, 16);
+  draw(30, 13, 6, 13, 10);
+  draw(30, 21, 10, 21, 14);
   for (int i = 0; i < 6; i += 2) draw(16, 6 + 4 * i, 10, 6 + 4 * i, 10);
   draw(6, 5, 20, 15, 20);
   draw(8, 25.25, 20.25, 0, 0);
-  draw(23, 28, 14, 31, 14);
-  Polyline *outline = static_cast<Polyline *>(
-      static_cast<Slab *>(floor()->slabs->last->item)->region->polylines->first->item);
-  Vector c{31, 17, 0, 1}, e{28, 17, 0, 1};
-  kwAppendPolylinePoint(outline, &c);
-  kwAppendPolylinePoint(outline, &e);
+  rectangleSlab(28, 14, 31, 17);
   regenerate();
   ASSERT_EQ(differenceFromNothing(), "");
   std::mt19937 random(5901);
@@ -470,10 +486,11 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
     vlUnselectAll();
     regenerate();
   };
-  for (int step = 0; step < 300; step++) {
-    const int choice = integer(0, 18);
-    if (!floor()->walls->count) {  // every wall undone: bring one back
-      vlRedo();
+  const int steps = 300;
+  for (int step = 0; step < steps; step++) {
+    const int choice = integer(0, 20);
+    if (!floor()->walls->count) {  // every wall undone or deleted: bring one back
+      if (!vlRedo()) vlUndo();
       continue;
     }
     if (choice < 4) {
@@ -540,6 +557,26 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       const double length = kwDistance(&w->start, &w->end), at = integer(0, 4) * 0.2;
       if (length < at + 0.9) continue;
       commitWindow(w, at, at + 0.8, integer(0, 2));
+    } else if (choice == 19) {
+      // A wall, a window or the beam deleted by the tool.
+      vlUnselectAll();
+      Wall *w = static_cast<Wall *>(nth(floor()->walls));
+      switch (integer(0, 3)) {
+        case 0:
+          if (w->openings && w->openings->count) select(w->openings->first->item);
+          break;
+        case 1: select(firstOf(floor()->beams)); break;
+        default: select(w); break;
+      }
+      regenerate();  // as the selection's own refresh
+      deleteSelection();
+    } else if (choice == 20) {
+      // Two walls deleted in one step.
+      vlUnselectAll();
+      select(nth(floor()->walls));
+      select(nth(floor()->walls));
+      regenerate();
+      deleteSelection();
     } else if (choice == 12) {
       // An end of a wall stretched by the expansion tool, joining or leaving
       // its neighbours.
@@ -588,9 +625,112 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       }
     }
     ASSERT_EQ(vlCheckDocument(), 1) << "step " << step << ": " << vlDocumentFault();
-    if (step % 2) continue;
     const std::string incremental = solidsText(), whole = fromNothing();
     ASSERT_EQ(firstDifference(incremental, whole), "") << "step " << step << " (" << choice << ")";
+  }
+  bridge().refresh = nullptr;
+}
+
+// Every edit of one element, by a tool or a transaction as the script's
+// primitives and the relay make them, and its undo and redo, on a plan of
+// rooms whose walls meet at corners, T and cross junctions: none walks the
+// whole model (the count of whole regenerations stays), and the list is what
+// a regeneration from nothing makes after each. A selection is made (with
+// its own refresh) before an edit's count is taken.
+TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
+  bridge().refresh = [](int, int flags) {
+    if (flags & 2) vlRegenerateBuildingSolids();
+    if (flags & 6) vlCutSolidsAtElevation();
+  };
+  crossingElevation(12);
+  // Two rows of two rooms of 4 m: corners, T junctions on the sides and a
+  // cross in the middle; a window in two walls, a beam, a post and a slab.
+  for (double y : {10.0, 14.0, 18.0})
+    for (double x : {10.0, 14.0}) draw(30, x, y, x + 4, y);
+  for (double x : {10.0, 14.0, 18.0})
+    for (double y : {10.0, 14.0}) draw(30, x, y, x, y + 4);
+  ASSERT_EQ(floor()->walls->count, 12u);
+  auto wallAt = [&](double x0, double y0, double x1, double y1) -> Wall * {
+    for (ListNode *n = floor()->walls->first; n; n = n->next) {
+      Wall *w = static_cast<Wall *>(n->item);
+      if (w->start.x == x0 && w->start.y == y0 && w->end.x == x1 && w->end.y == y1) return w;
+    }
+    ADD_FAILURE() << "no wall from (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+    return nullptr;
+  };
+  commitWindow(wallAt(10, 10, 14, 10), 1, 2);
+  commitWindow(wallAt(14, 14, 18, 14), 1, 2);
+  draw(6, 25, 10, 30, 10);
+  draw(8, 25.25, 14.25, 0, 0);
+  rectangleSlab(25, 16, 28, 19);
+  regenerate();
+  // Selects the element alone, with the selection's refresh.
+  auto selectOnly = [&](void *element) {
+    vlUnselectAll();
+    vlHeader(element)->selected = 1;
+    regenerate();
+  };
+  const struct {
+    const char *name;
+    std::function<void()> select;  // may be empty
+    std::function<void()> edit;
+  } cases[] = {
+      {"a wall at a T moved", nullptr, [&] { commitMove({wallAt(14, 10, 14, 14)}, 0.5, 0); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a wall at the cross dragged", [&] { selectOnly(wallAt(14, 14, 18, 14)); },
+       [&] { gesture(38, 20, 20, 20.5, 21); }},
+      {"the drag undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the drag redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a wall at a corner turned", [&] { selectOnly(wallAt(10, 10, 10, 14)); },
+       [&] { gesture(47, 10, 10, 11, 12); }},
+      {"the turn undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the turn redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a wall at the cross deleted", [&] { selectOnly(wallAt(14, 10, 14, 14)); }, [&] { deleteSelection(); }},
+      {"the deletion undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the deletion redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a wall with a window deleted", [&] { selectOnly(wallAt(10, 10, 14, 10)); }, [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a window deleted", [&] { selectOnly(wallAt(14, 14, 18, 14)->openings->first->item); },
+       [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a wall's height set", [&] { selectOnly(wallAt(10, 14, 14, 14)); },
+       [&] {
+         doc()->prototypes.wall->height = 4;
+         doc()->phase = vlPhaseRelease;
+         vlSetWallHeight();
+         doc()->phase = vlPhaseHover;
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a window put in by the tool", [] { vlUnselectAll(), regenerate(); }, [&] { draw(16, 11, 18, 12.5, 18); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"a window put in as the script does", nullptr, [&] { commitWindow(wallAt(18, 10, 18, 14), 1, 2); }},
+      {"a wall drawn from a T, making a cross", nullptr, [&] { draw(30, 14, 18, 14, 21); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"a wall drawn from a corner, making a T", nullptr, [&] { draw(30, 10, 18, 7, 18); }},
+      {"a beam put in", nullptr, [&] { draw(6, 25, 22, 30, 22); }},
+      {"a post put in", nullptr, [&] { draw(8, 27.25, 14.25, 0, 0); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the beam deleted", [&] { selectOnly(floor()->beams->first->item); }, [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the slab deleted", [&] { selectOnly(floor()->slabs->first->item); }, [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+  };
+  int number = 0;
+  for (const auto &step : cases) {
+    SCOPED_TRACE(std::to_string(++number) + ": " + step.name);
+    if (step.select) step.select();
+    const uint64_t whole = vlWholeRegenerations();
+    step.edit();
+    EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+    ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+    ASSERT_EQ(differenceFromNothing(), "");
   }
   bridge().refresh = nullptr;
 }
@@ -709,9 +849,9 @@ TEST_F(SolidCacheTest, AWindowInAWallMakesItsSolidsAgainInTheirPlaces) {
     }
 }
 
-// The walls of a floor built by several threads give, solid for solid, what
-// one thread builds: walls with windows and selected ones, cut by the
-// section, on a floor beside one whose wall has a procedure (built serially).
+// The walls and junctions of a floor built by several threads give, solid
+// for solid, what one thread builds: walls with windows and selected ones,
+// cut by the section, and the solids of T and cross junctions.
 TEST_F(SolidCacheTest, ThreadsBuildWhatOneThreadBuilds) {
   crossingElevation(12.1);
   for (int row = 0; row < 6; row++)
@@ -733,6 +873,21 @@ TEST_F(SolidCacheTest, ThreadsBuildWhatOneThreadBuilds) {
     openings += static_cast<Wall *>(w->item)->openings->count;
   EXPECT_EQ(openings, 24u);  // cut from their walls
   EXPECT_EQ(doc()->solids->count, 48u);
+  // Walls across the rows make T and cross junctions, whose solids (the
+  // extrusions of their outlines) are built by the threads too.
+  for (int row = 0; row < 5; row++)
+    for (int i = 0; i <= 8; i += 2) draw(30, 5 + 5 * i, 5 + 3 * row, 5 + 5 * i, 8 + 3 * row);
+  vlSetRegenerationThreads(1);
+  const std::string joined = fromNothing();
+  int junctions = 0;
+  for (ListNode *n = doc()->solids->first; n; n = n->next)
+    junctions += static_cast<Solid *>(n->item)->kind == KW_EXTRUSION;
+  EXPECT_GE(junctions, 16);  // enough to be shared by two threads
+  for (int threads : {2, 8}) {
+    vlSetRegenerationThreads(threads);
+    EXPECT_EQ(firstDifference(fromNothing(), joined), "") << threads << " threads, with junctions";
+  }
+  vlSetRegenerationThreads(0);
 }
 
 // A large build shows its progress in the gauge, rising, and leaves it at 0;
