@@ -34,6 +34,7 @@
 #include "model/wall.h"
 #include "model/palette.h"
 #include "model/settings.h"
+#include "model/solid_generation.h"
 #include "pages/analysis_canvas.h"
 #include "pages/analysis_pages.h"
 #include "pages/chart_page.h"
@@ -59,12 +60,13 @@ SunSite documentSite() {
                  vlDefaultAltitude};
 }
 
-// Every face of the document's solids.
+// Every face of the document's solids, whole: the solids of the list are cut
+// at the elevation, which must not change what the observer sees.
 bool modelIndex(FaceIndex *index) {
   std::vector<Face *> faces;
   if (vlVelor && vlVelor->solids)
     for (ListNode *s = vlVelor->solids->first; s; s = s->next) {
-      Solid *solid = static_cast<Solid *>(s->item);
+      const Solid *solid = vlWholeSolid(static_cast<const Solid *>(s->item));
       if (!solid || !solid->faces) continue;
       for (ListNode *f = solid->faces->first; f; f = f->next) faces.push_back(static_cast<Face *>(f->item));
     }
@@ -398,7 +400,9 @@ void kvMaskPage::OnMouse(wxMouseEvent &event) {
   if (bMaskPolar) {
     inside = polarDirection(x, y, w, h, &azimuth, &altitude);
   } else if (vlVelor && sunPlotUsable(w, h) && x >= 30 && x <= w - 30 && y >= 30 && y <= h - 30) {
-    // Through the inverse of the mapping the last drawing stored.
+    // Through the inverse of the mapping for the page's size now: the
+    // window's size may have changed before its size event came.
+    StoreScales();
     Vector p{static_cast<double>(x), static_cast<double>(y), 0, 1};
     kwTransformVector(&p, &vlVelor->viewTransforms[vlSunPathTransform][1]);
     azimuth = p.x;
