@@ -1271,21 +1271,18 @@ void restoreUncut(List *solids) {
   uncutSolids.clear();
 }
 
-// Gives the solid's place to `result`, keeping the original aside when it
-// cannot be made again, else freeing it.
+// Gives the solid's place to `result`, keeping the original aside: the next
+// cut puts back those that cannot be made again, and until then
+// vlWholeSolid reads every one of them.
 void replace(ListNode *node, Solid *original, Solid *result) {
   node->item = result;
-  if (regenerable(original)) {
-    kwFreeSolid(original);
-    return;
-  }
   uncutSolids.push_back({result, original, fingerprintOf(result)});
 }
 
 }  // namespace
 
 const Solid *vlUncutSolid(const Solid *solid) {
-  const Uncut *u = solid ? findUncut(solid) : nullptr;
+  const Uncut *u = solid && !regenerable(solid) ? findUncut(solid) : nullptr;
   return u ? u->original : nullptr;
 }
 
@@ -1419,11 +1416,6 @@ void cutNode(ListNode *n, const Matrix &m, const Matrix &mi) {
         if (!empty) return;
         copyFields(empty, s);
         show(n, made, empty, true, m);
-      } else if (regenerable(s)) {
-        kwForgetSolidIndex(s);
-        mmClearList(s->faces);
-        mmClearList(s->coordinates);
-        kwForgetSolidIndex(s);
       } else {
         Solid *empty = kwCopySolid(s);
         if (!empty) return;
@@ -2121,4 +2113,12 @@ void vlSetCurrentCamera(Camera *camera) {
   if (d->lines) mmClearList(d->lines);
   vlRegenerateBuildingSolids();
   vlCutSolidsAtElevation();
+}
+
+const Solid *vlWholeSolid(const Solid *solid) {
+  if (!solid) return nullptr;
+  if (const MadeSolid *made = solidCache.find(solid))
+    if (made->cut && made->made && (made->hash == 0 || made->hash == contentHash(solid))) return made->made;
+  if (const Uncut *u = findUncut(solid)) return u->original;
+  return solid;
 }

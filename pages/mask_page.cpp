@@ -27,12 +27,14 @@
 #include "geometry/solid.h"
 #include "engineering/sun_exposure.h"
 #include "model/document.h"
+#include "model/floor.h"
 #include "model/interface_text.h"
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/wall.h"
 #include "model/palette.h"
 #include "model/settings.h"
+#include "model/solid_generation.h"
 #include "pages/analysis_canvas.h"
 #include "pages/analysis_pages.h"
 #include "pages/chart_page.h"
@@ -58,16 +60,28 @@ SunSite documentSite() {
                  vlDefaultAltitude};
 }
 
-// Every face of the document's solids.
+// Every face of the document's solids, whole: the solids of the list are cut
+// at the elevation, which must not change what the observer sees.
 bool modelIndex(FaceIndex *index) {
   std::vector<Face *> faces;
   if (vlVelor && vlVelor->solids)
     for (ListNode *s = vlVelor->solids->first; s; s = s->next) {
-      Solid *solid = static_cast<Solid *>(s->item);
+      const Solid *solid = vlWholeSolid(static_cast<const Solid *>(s->item));
       if (!solid || !solid->faces) continue;
       for (ListNode *f = solid->faces->first; f; f = f->next) faces.push_back(static_cast<Face *>(f->item));
     }
   return !faces.empty() && index->build(faces);
+}
+
+// The point the diagram is seen from without a chosen opening: the plan
+// view's centre at the current floor's level, computed from the document's
+// plan matrix (not read back from the plan's last paint, whose pixel centre
+// moves with the size of its window: an observer standing at a wall's face
+// would then be inside the wall in one layout and outside it in another).
+Vector observationCentre() {
+  const Document *d = vlVelor;
+  if (!d) return Vector{0, 0, 0, 1};
+  return planViewCentre(d->viewTransforms[vlPlanTransform][0], d->currentFloor ? d->currentFloor->level : 0);
 }
 
 wxString decimals(const char *format) { return wxString::Format(format, static_cast<int>(vlDefaultPrecision)); }
@@ -236,6 +250,9 @@ void kvMaskPage::OnSize(wxSizeEvent &event) {
   // events: mark the diagram stale and redraw it once, when the page is
   // idle. A hidden page is redrawn when it is shown.
   if (GetVirtualSize() != DrawingSize()) SetVirtualSize(DrawingSize());
+  // The pointer's read-out takes the scales of the new size at once: a
+  // pointer event may come before the idle redraw.
+  StoreScales();
   if (IsShown()) stale = true;
   event.Skip();
 }
@@ -261,7 +278,7 @@ void kvMaskPage::Redraw() {
     Render(w, h, &next->mask, false);
     return;
   }
-  next->eye = vlVelor ? vlVelor->viewCentre : Vector{};
+  next->eye = observationCentre();
   if (const Opening *opening = selectedOpening())
     next->eye = openingObservationPoint(next->eye, opening->wall->start, opening->wall->end, opening->start,
                                         opening->end);
@@ -308,9 +325,14 @@ void kvMaskPage::OnPoll(wxTimerEvent &) {
   Render(finished->mask.width(), finished->mask.height(), &finished->mask, true);
 }
 
+void kvMaskPage::StoreScales() {
+  // Both forms store the cylindrical mapping; the read-out inverts it.
+  const wxSize size = DrawingSize();
+  if (vlVelor) sunPathTransform(std::max(size.x, 1), std::max(size.y, 1), vlVelor->viewTransforms[vlSunPathTransform]);
+}
+
 void kvMaskPage::Render(int w, int h, const SunMask *mask, bool cast) {
   const std::vector<MonthPath> paths = monthPaths();
-  // Both forms store the cylindrical mapping; the read-out inverts it.
   if (vlVelor) sunPathTransform(w, h, vlVelor->viewTransforms[vlSunPathTransform]);
   const Opening *opening = selectedOpening();
   const SunMask empty(w, h);
@@ -378,7 +400,9 @@ void kvMaskPage::OnMouse(wxMouseEvent &event) {
   if (bMaskPolar) {
     inside = polarDirection(x, y, w, h, &azimuth, &altitude);
   } else if (vlVelor && sunPlotUsable(w, h) && x >= 30 && x <= w - 30 && y >= 30 && y <= h - 30) {
-    // Through the inverse of the mapping the last drawing stored.
+    // Through the inverse of the mapping for the page's size now: the
+    // window's size may have changed before its size event came.
+    StoreScales();
     Vector p{static_cast<double>(x), static_cast<double>(y), 0, 1};
     kwTransformVector(&p, &vlVelor->viewTransforms[vlSunPathTransform][1]);
     azimuth = p.x;

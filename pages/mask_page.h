@@ -51,6 +51,9 @@ class kvMaskPage : public wxScrolled<wxPanel> {
   // without one, as the picture shown while the mask is being computed;
   // `cast` tells that rays were cast against the model for it.
   void Render(int w, int h, const SunMask *mask, bool cast);
+  // Stores the diagram's mapping for the page's present size in the document
+  // (the pointer's read-out inverts it).
+  void StoreScales();
   bool stale = false;  // a size change waits for the idle redraw
   std::unique_ptr<kvMaskJob> job;  // the mask being computed, if any
   wxTimer poll;                    // watches the job's progress while it runs

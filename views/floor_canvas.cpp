@@ -18,6 +18,7 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/settings.h"
+#include "pages/sunpath/sun_diagram.h"
 #include "views/canvas_pointer.h"
 #include "views/gl_canvas.h"
 #include "views/gl_routines.h"
@@ -164,14 +165,11 @@ bool kvFloorCanvas::DrawPlan() {
 
   Document *d = vlVelor;
   const int width = iPlanViewport[2], height = iPlanViewport[3];
-  if (d) {
-    Vector centre;
-    vlUnprojectPoint(&centre, width / 2, height / 2, 0);
-    d->viewCentre.x = centre.x;
-    d->viewCentre.y = centre.y;
-    d->viewCentre.z = d->currentFloor ? d->currentFloor->level : 0;
-    d->viewCentre.w = 1;
-  }
+  // The model point at the view's centre, from the plan matrix itself: a
+  // window pixel's centre would move it by half a pixel with the window's size.
+  if (d)
+    d->viewCentre =
+        planViewCentre(d->viewTransforms[vlPlanTransform][0], d->currentFloor ? d->currentFloor->level : 0);
 
   // Overlays in window pixels.
   glEnable(GL_COLOR_MATERIAL);

@@ -3,6 +3,7 @@
 #include "app/shell/refresh.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "app/bridge.h"
 #include "geometry/face.h"
@@ -10,6 +11,7 @@
 #include "geometry/matrix.h"
 #include "geometry/solid.h"
 #include "model/document.h"
+#include "model/elevation.h"
 #include "model/settings.h"
 #include "model/user.h"
 #include "model/solid_generation.h"
@@ -73,6 +75,37 @@ static void regenerateScriptSolids(Document *d) {
 }
 
 
+// What Document.solids were last made and cut for: the current floor (the
+// building solids are those of the floors up to it) and the current
+// elevation's section line. A refresh that finds either changed makes the
+// solids again, whatever it was asked for: something made another floor or
+// elevation current (a floor primitive naming an existing level, an undo)
+// without asking for a regeneration, and the views would show the solids of
+// the one before.
+static struct {
+  const Document *document = nullptr;
+  const Floor *floor = nullptr;
+  const Elevation *elevation = nullptr;
+  Vector start{}, end{};
+} solidsMadeFor;
+
+static bool sameElevation(const Document *d) {
+  const Elevation *e = d->currentElevation;
+  if (e != solidsMadeFor.elevation) return false;
+  return !e || (std::memcmp(&e->start, &solidsMadeFor.start, sizeof e->start) == 0 &&
+                std::memcmp(&e->end, &solidsMadeFor.end, sizeof e->end) == 0);
+}
+
+static void noteSolidsMade(const Document *d, bool building) {
+  if (!d) return;
+  if (building || solidsMadeFor.document != d) solidsMadeFor.floor = d->currentFloor;
+  solidsMadeFor.document = d;
+  solidsMadeFor.elevation = d->currentElevation;
+  if (!d->currentElevation) return;
+  solidsMadeFor.start = d->currentElevation->start;
+  solidsMadeFor.end = d->currentElevation->end;
+}
+
 // State of the running refresh, for nested requests.
 static struct {
   int depth = 0;
@@ -89,7 +122,10 @@ void kvRegenerateSolids(int flags) {
   if (!d) return;
   if (flags & 4) regenerateScriptSolids(d);
   if ((flags & 2) && vlVelor) vlRegenerateBuildingSolids();
-  if ((flags & 6) && vlVelor) vlCutSolidsAtElevation();
+  if ((flags & 6) && vlVelor) {
+    vlCutSolidsAtElevation();
+    noteSolidsMade(vlVelor, flags & 2);
+  }
   kvSolidsChanged();
 }
 
@@ -140,6 +176,8 @@ void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
   running.depth = 1;
   running.mask = mask;
   running.flags = flags & 6;
+  // Solids made for another floor than the current one are stale.
+  if (d && solidsMadeFor.document == d && solidsMadeFor.floor != d->currentFloor) running.flags |= 2;
 
   if (w.present && (mask & 4) && (flags & 1) && (flags & 8) && w.resetModelView) w.resetModelView();
   // Flag 4 before flag 2; a nested request may add flag 2 while the model
@@ -156,8 +194,13 @@ void kvRefreshViewsWith(int mask, int flags, const kvRefreshWindows &w) {
     vlRegenerateBuildingSolids();
     note_building_reads_script(texts_begun() != texts);
   }
-  if ((running.started & 6) && vlVelor) vlCutSolidsAtElevation();
-  if (running.started & 6) kvSolidsChanged();
+  // Solids cut at another section line than the current one are cut again.
+  const bool recut = vlVelor && solidsMadeFor.document == vlVelor && !sameElevation(vlVelor);
+  if (((running.started & 6) || recut) && vlVelor) {
+    vlCutSolidsAtElevation();
+    noteSolidsMade(vlVelor, running.started & 2);
+  }
+  if ((running.started & 6) || recut) kvSolidsChanged();
   // The mask is read afresh at every window: a request made meanwhile adds
   // the windows it names (those not yet reached are updated in this pass).
   const int &live = running.mask;

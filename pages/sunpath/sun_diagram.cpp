@@ -155,6 +155,16 @@ Vector openingObservationPoint(const Vector& viewCentre, const Vector& wallStart
   return o;
 }
 
+Vector planViewCentre(const Matrix& planTransform, double level) {
+  Vector centre{0, 0, 0, 1};
+  Matrix inverse;
+  if (kwInvertMatrix(&inverse, &planTransform)) kwTransformVector(&centre, &inverse);
+  if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) centre.x = centre.y = 0;
+  centre.z = level;
+  centre.w = 1;
+  return centre;
+}
+
 SunMask::SunMask(int w, int h) : w_(std::max(w, 0)), h_(std::max(h, 0)) {
   map_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0);
 }

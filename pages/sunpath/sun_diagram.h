@@ -94,6 +94,13 @@ MonthPath monthSunPath(const SunSite& site, int n, const SolarRecord* day = null
 Vector openingObservationPoint(const Vector& viewCentre, const Vector& wallStart, const Vector& wallEnd,
                                double openingStart, double openingEnd);
 
+// The observation point without a chosen opening: the model point at the
+// centre of the plan view, at the level given. It is read off the plan's
+// model-to-view matrix (the origin of its view space), never off a window
+// pixel, so that it is the same whatever the size of the plan's window, its
+// last paint or the interface around it. Without an inverse, (0, 0, level).
+Vector planViewCentre(const Matrix& planTransform, double level);
+
 // ---- Shading mask ---------------------------------------------------------------
 
 // One byte per pixel of a w x h drawing, 1 where the pixel's ray hits the model.

@@ -417,3 +417,11 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_variable_sliders_arabic PROPERTIES
     TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_TEST_LANGUAGE=1")
 endif()
+
+# One model, one answer: the analysis pages and views read the model as it is.
+kv_app_test_program(velor_app_one_model_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_one_model.cpp)
+target_compile_definitions(velor_app_one_model_tests PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(KV_XVFB_RUN)
+  add_test(NAME app_one_model COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_one_model_tests>)
+  set_tests_properties(app_one_model PROPERTIES TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()

@@ -231,6 +231,47 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   pump(100);
 }
 
+// The azimuth and altitude of the page's tooltip.
+static bool readOut(kvMaskPage *page, double *azimuth, double *altitude) {
+  if (!page->GetToolTip()) return false;
+  const wxString tip = page->GetToolTip()->GetTip();
+  return tip.AfterFirst(':').Trim(false).BeforeFirst(' ').ToCDouble(azimuth) &&
+         tip.AfterLast(':').Trim(false).BeforeFirst(' ').ToCDouble(altitude);
+}
+
+// The page made larger (as when the main window is maximised) with the
+// pointer over it: the read-out of the pointer that comes before the page's
+// redraw already uses the scales of the new size. Idle time, when the page
+// redraws, is held back from the page meanwhile.
+TEST(MaskPage, TheReadOutRightAfterAResizeUsesTheNewScales) {
+  kvMaskPage *page = cylindricalPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pumpUntil([] { return !kvMaskComputing(); }, 60000));
+  wxWindow *host = desk()->GetAnalysisHost();
+  const wxSize hostSize = host->GetSize();
+  const wxSize before = page->DrawingSize();
+  const int renders = kvMaskRenderCount();
+
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+  host->SetSize(hostSize + wxSize(240, 180));
+  const bool grew = pumpUntil([&] { return page->DrawingSize().x > before.x + 100; }, 3000);
+  const wxSize size = page->DrawingSize();
+  double azimuth = -1, altitude = -1;
+  const int x = 30 + (size.x - 60) * 3 / 4, y = 30 + (size.y - 60) / 4;
+  if (grew) {
+    mouse(page, wxEVT_MOTION, x, y, false);
+    EXPECT_EQ(kvMaskRenderCount(), renders) << "the page was redrawn before the read-out";
+    EXPECT_TRUE(readOut(page, &azimuth, &altitude));
+  }
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL);
+  host->SetSize(hostSize);
+  pump(300);
+  ASSERT_TRUE(pumpUntil([] { return !kvMaskComputing(); }, 60000));
+  ASSERT_TRUE(grew) << "the page kept its size";
+  EXPECT_NEAR(azimuth, cylindricalAzimuth(x, size.x), 0.006);
+  EXPECT_NEAR(altitude, cylindricalAltitude(y, size.y), 0.006);
+}
+
 // A wall drawn in the plan while the cylindrical form is shown masks the sky
 // behind it: the refresh that follows the edit starts the mask's computation,
 // and the diagram shows it when it is ready.

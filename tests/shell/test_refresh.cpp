@@ -17,6 +17,8 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/elevation.h"
+#include "model/floor.h"
+#include "model/object.h"
 #include "model/settings.h"
 #include "model/solid_generation.h"
 #include "model/wall.h"
@@ -224,6 +226,65 @@ TEST_F(Refresh, ScriptSolidsBesideTheBuildingAreMadeTurnedAndCutOnce) {
     EXPECT_EQ(refreshed, fromNothing()) << "after " << n << " steps";
   }
   vlDefaultOriginRubberAngle = angle;
+}
+
+// A refresh that asks for no regeneration still finds the solids of the
+// model as it is now: another floor made current (the building solids are
+// those of the floors up to it) makes them again, another section line cuts
+// them again; and the whole solids behind the cut ones are at hand for the
+// computations that must not depend on the section.
+TEST_F(Refresh, AnotherCurrentFloorOrSectionLineRemakesTheSolids) {
+  Document *d = vlVelor;
+  Floor *ground = d->currentFloor;
+  ASSERT_NE(ground, nullptr);
+  Floor *upper = vlCopyFloor(d->prototypes.floor);
+  ASSERT_NE(upper, nullptr);
+  upper->level = 3;
+  ASSERT_EQ(vlLinkFloor(upper), 1);
+  std::vector<int32_t> walls;
+  for (Floor *floor : {ground, upper}) {
+    Wall *wall = vlCopyWall(d->prototypes.wall);
+    ASSERT_NE(wall, nullptr);
+    wall->floor = floor;
+    const Vector start{0, 2, 0, 1}, end{8, 2, 0, 1};
+    vlPlaceWall(wall, &start, &end);
+    ASSERT_EQ(vlLinkWall(wall), 1);
+    walls.push_back(wall->id);
+  }
+  ASSERT_NE(d->currentElevation, nullptr);
+  d->currentElevation->start = Vector{0, -1, 0, 1};
+  d->currentElevation->end = Vector{10, -1, 0, 1};
+  vlSetCurrentFloor(ground);
+  kvRefreshViewsWith(7, 2, windows);
+  EXPECT_EQ(solidIds(), std::vector<int32_t>{walls[0]});
+
+  vlSetCurrentFloor(upper);
+  kvRefreshViewsWith(7, 1, windows);
+  EXPECT_EQ(solidIds(), walls);
+  vlSetCurrentFloor(ground);
+  kvRefreshViewsWith(2, 1, windows);
+  EXPECT_EQ(solidIds(), std::vector<int32_t>{walls[0]});
+
+  // The section line along the walls' middle: each keeps the half the
+  // elevation looks at, and its whole solid is the uncut one.
+  vlSetCurrentFloor(upper);
+  kvRefreshViewsWith(7, 1, windows);
+  double whole = 0;
+  for (ListNode *n = d->solids->first; n; n = n->next) whole += kwSolidVolume(static_cast<Solid *>(n->item));
+  const Bounds &b = static_cast<Solid *>(d->solids->first->item)->bounds;
+  const double middle = (b.minimum.y + b.maximum.y) / 2;
+  d->currentElevation->start = Vector{0, middle, 0, 1};
+  d->currentElevation->end = Vector{10, middle, 0, 1};
+  kvRefreshViewsWith(2, 1, windows);
+  double cut = 0, kept = 0;
+  for (ListNode *n = d->solids->first; n; n = n->next) {
+    const Solid *s = static_cast<Solid *>(n->item);
+    cut += kwSolidVolume(s);
+    kept += kwSolidVolume(vlWholeSolid(s));
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_LT(cut, whole * 0.9);
+  EXPECT_NEAR(kept, whole, whole * 1e-9);
 }
 
 TEST_F(Refresh, ModelCallInTheInterfaceLanguage) {
