@@ -5,7 +5,7 @@
 #pragma once
 
 // Number of texts in each table; valid text numbers are 0 to vlTextCount - 1.
-inline constexpr int vlTextCount = 1202;
+inline constexpr int vlTextCount = 1206;
 
 // Indexed by text number. Every entry is a NUL-terminated wide text, never a
 // null pointer; a number that has no text yet holds the empty text.

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-static const int textCount = 1202;   // vlTextCount in model/interface_text.h
+static const int textCount = 1206;   // vlTextCount in model/interface_text.h
 
 [[noreturn]] static void fail(const std::string &where, const std::string &why)
 {
