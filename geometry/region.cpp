@@ -268,6 +268,8 @@ bool foldsBack(const Vector& a, const Vector& b, const Vector& c) {
 // back, and the point it comes back to when that repeats the one before the
 // tip. What the outline encloses is unchanged. Points are checked as a walk
 // round the closed outline, the first point kept first where it is no tip.
+// Points that all lie in one line (no area, spikes of each other) are left
+// as they are.
 void dropSpikes(List* points) {
   std::vector<ListNode*> kept, dropped;
   auto drop = [&](size_t i) {
@@ -296,10 +298,27 @@ void dropSpikes(List* points) {
     }
     if (changed && kept.size() >= 2 && samePoint(at(kept.back()), at(kept.front()))) drop(kept.size() - 1);
   }
+  if (kept.size() < 3) return;
   for (ListNode* node : dropped) {
     kwFreeCoordinate(node->item);
     mmRemoveNode(points, node);
   }
+}
+
+// True when every point lies within the rounding of one line (the outline
+// encloses nothing and has no sides that could cross).
+bool allInLine(const std::vector<Vector>& p) {
+  size_t far = 0;
+  double extent = 0;
+  for (size_t i = 1; i < p.size(); ++i) {
+    const double d = std::hypot(p[i].x - p[0].x, p[i].y - p[0].y);
+    if (d > extent) extent = d, far = i;
+  }
+  if (!(extent > 0)) return true;
+  const double ux = p[far].x - p[0].x, uy = p[far].y - p[0].y;
+  for (const Vector& q : p)
+    if (!(std::fabs(ux * (q.y - p[0].y) - uy * (q.x - p[0].x)) <= 2 * kwEpsilon * extent * extent)) return false;
+  return true;
 }
 
 // Sign of the turn a -> b -> c in x-y (+1 left, -1 right, 0 in line), exact.
@@ -404,8 +423,10 @@ int kwMendOutline(Polyline* outline, long long smoothing) {
   const int withArea = kwNormaliseOutline(outline);
   if (!outline || !outline->coordinates || outline->coordinates->count < 3) return KW_OUTLINE_NO_AREA;
   // Crossing before area: a bow-tie whose loops cancel encloses area all the
-  // same, and is said to cross.
-  if (crossesItself(pointsOf(outline))) return KW_OUTLINE_CROSSING;
+  // same, and is said to cross. Points in one line only enclose nothing.
+  const std::vector<Vector> points = pointsOf(outline);
+  if (!withArea && allInLine(points)) return KW_OUTLINE_NO_AREA;
+  if (crossesItself(points)) return KW_OUTLINE_CROSSING;
   if (!withArea) return KW_OUTLINE_NO_AREA;
   if (kwClampResolution(smoothing, 1) > 1) {
     Polyline* spline = kwClosedSpline(outline, smoothing);
