@@ -32,11 +32,6 @@ void vlImportMatrix(Matrix *m) {
   kwMultiplyMatrices(m, &turn, &move);
 }
 
-// The rule is the one of every other entry (script, tools, file reader), so
-// that what an import puts in memory is what a save and open gives back.
-// Clockwise rings (the outer rings of ESRI polygons) would otherwise give
-// slabs of negative area and solids turned inside out, and crossing ones
-// slabs that show in the plan with no solid.
 // kwMendOutline on the points: the KW_OUTLINE_ fault, the points replaced by
 // the mended ones when sound.
 static int mendOutline(std::vector<Vector> *points, int32_t smoothing) {
@@ -55,6 +50,11 @@ static int mendOutline(std::vector<Vector> *points, int32_t smoothing) {
   return fault;
 }
 
+// The rule is the one of every other entry (script, tools, file reader), so
+// that what an import puts in memory is what a save and open gives back.
+// Clockwise rings (the outer rings of ESRI polygons) would otherwise give
+// slabs of negative area and solids turned inside out, and crossing ones
+// slabs that show in the plan with no solid.
 bool vlNormaliseOutline(std::vector<Vector> *points, ImportNotes *notes, int32_t smoothing) {
   const int fault = mendOutline(points, smoothing);
   if (fault != KW_OUTLINE_SOUND && notes) notes->leaveOutOutlines(fault, 1);
