@@ -594,7 +594,7 @@ bool vlCornerRemovalRefused(const ObjectHeader *element, uint32_t index) {
   if (!without) return true;
   kwFreeCoordinate(mmNthItem(without->coordinates, index));
   mmRemoveAt(without->coordinates, index);
-  const bool worse = vlOutlineFault(without) > vlOutlineFault(outline);
+  const bool worse = vlOutlineEditRefused(vlOutlineFault(outline, element), vlOutlineFault(without, element));
   kwFreePolyline(without);
   return worse;
 }

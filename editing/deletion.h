@@ -22,7 +22,8 @@ struct ObjectHeader;
 // True when removing the corner at `index` of a slab's outline is refused:
 // the outline would keep fewer than three corners, or be worse than it was by
 // the rule every entry keeps outlines by (vlOutlineFault: a corner left on
-// the corner beside it, or an outline that had an area left without one).
+// the corner beside it, sides that cross or touch, or an outline that had an
+// area left without one).
 // Always false for other elements and for an index past the end. The
 // delete-vertex tool and the vertex-removal primitive both ask it.
 bool vlCornerRemovalRefused(const ObjectHeader *element, uint32_t index);

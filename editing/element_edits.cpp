@@ -244,31 +244,48 @@ int32_t *reversal_of(Transaction *t) {
 
 int32_t *vlVertexReversal(Transaction *transaction) { return reversal_of(transaction); }
 
-void vlPerformVertexInsertion(Transaction *t) {
+namespace {
+// Applies a vertex edit (`insert`: the edit puts the vertex in) or reverses
+// it, by the transaction's done flag. Applied, the vertex goes in or out and
+// a slab outline left clockwise (the corner taken out held the rest on its
+// left, or the new one lies across) is turned round, the turn recorded;
+// reversed, the recorded turn is undone first, so that the vertex goes back
+// to its index and the outline regains its exact order. What is in memory is
+// then what a save and an open give back. 0 when the vertex could not be put
+// back (memory ran out), the outline as it stood.
+int edit_vertex(Transaction *t, bool insert) {
   void *element = mmNthItem(t->objects, 0);
   Polyline *polyline = vlVertexOutline(vlHeader(element));
   const bool slab = vlObjectType(vlHeader(element)) == vlTypeSlab;
   int32_t *reversed = reversal_of(t);
-  if (!reversed) return refuse(t);
+  if (!reversed) return 0;
   if (t->done) {
-    if (!put_vertex(t, true)) return refuse(t);
+    if (!put_vertex(t, insert)) return 0;
     *reversed = 0;
     if (slab && polyline && kwPolygonArea(polyline) < 0) {
       mmReverseList(polyline->coordinates);
       *reversed = 1;
     }
-  } else {
-    // Turned back first, so that the outline regains its order exactly.
-    if (*reversed && polyline) mmReverseList(polyline->coordinates);
-    *reversed = 0;
-    put_vertex(t, false);
+    return 1;
   }
+  if (*reversed && polyline) mmReverseList(polyline->coordinates);
+  if (!put_vertex(t, !insert)) {
+    if (*reversed && polyline) mmReverseList(polyline->coordinates);  // as it stood
+    return 0;
+  }
+  *reversed = 0;
+  return 1;
+}
+}  // namespace
+
+void vlPerformVertexInsertion(Transaction *t) {
+  if (!edit_vertex(t, true)) return refuse(t);
   show(t, 373);
   kvRefreshViews(0x4307, 2);
 }
 
 void vlPerformVertexRemoval(Transaction *t) {
-  if (!put_vertex(t, t->done == 0)) return refuse(t);
+  if (!edit_vertex(t, false)) return refuse(t);
   show(t, 148);
   kvRefreshViews(0x4307, 2);
 }

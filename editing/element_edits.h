@@ -48,7 +48,9 @@ void vlPerformVertexInsertion(Transaction *transaction);
 // The reversal record of a vertex insertion (see above); the vertex tool sets
 // it when its drag turns the outline round. Null when memory runs out.
 int32_t *vlVertexReversal(Transaction *transaction);
-// 46: objects the path or slab; values the index (int) and the Coordinate at it.
+// 46: objects the path or slab; values the index (int) and the Coordinate at
+// it; a slab outline that comes out clockwise is turned round, recorded in
+// values 2 as for an insertion.
 void vlPerformVertexRemoval(Transaction *transaction);
 // 4: objects the user index and the kind (4 camera, 64 elevation, 128 floor),
 // values the new and the previous id (all ints). While the document is

@@ -178,7 +178,7 @@ void press(Document *doc) {
       else
         s.handle = kwDistance(&p, at(n - 1)) < kwDistance(&p, at(0)) ? n - 1 : 0;
       s.origin = *at(s.handle);
-      if (vlObjectType(e) == vlTypeSlab) s.outline = vlOutlineFault(outline);
+      if (vlObjectType(e) == vlTypeSlab) s.outline = vlOutlineFault(outline, e);
       break;
     }
     case vlTypeSpace:
@@ -333,15 +333,16 @@ void release(Document *doc) {
     kvShowStatus(64, "");
     return;
   }
-  // A slab corner dragged onto the corner beside it, or an outline left
-  // without the area it had: the corner goes back where it was and nothing
-  // is recorded (an open of the saved file would drop such a corner).
+  // A slab corner dragged onto the corner beside it, onto another side or
+  // across one, or an outline left without the area it had: the corner goes
+  // back where it was and nothing is recorded (no solid could be made, or an
+  // open of the saved file would drop the corner).
   if (vlObjectType(e) == vlTypeSlab) {
     Polyline *outline = vlVertexOutline(e);
-    if (vlOutlineFault(outline) > s.outline) {
+    if (vlOutlineEditRefused(s.outline, vlOutlineFault(outline, e))) {
       if (Coordinate *c = outlinePoint(outline, s.handle)) c->position = s.origin;
       kvRefreshViews(0x24317, 7);
-      kvShowStatus(1200, "");
+      kvShowStatus(vlTextOutlineEditRefused, "");
       resetState();
       return;
     }

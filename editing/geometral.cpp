@@ -178,7 +178,7 @@ int vlVertexTool() {
       }
       vertex->position = flat(d->pointer);
       *index = s.index;
-      s.outline = s.type == vlTypeSlab ? vlOutlineFault(vlVertexOutline(s.hovered)) : vlOutlineSound;
+      s.outline = s.type == vlTypeSlab ? vlOutlineFault(vlVertexOutline(s.hovered), s.hovered) : vlOutlineSound;
       t->type = 28;
       if (!mmAppendItem(t->objects, s.hovered) || !mmAppendItem(t->values, index)) {
         mmRelease(index);
@@ -221,13 +221,15 @@ int vlVertexTool() {
       break;
     }
     case vlPhaseRelease: {
-      // A new slab corner released on the corner beside it, or leaving the
-      // outline without the area it had: the insertion is undone and leaves
-      // the history (an open of the saved file would drop such a corner).
+      // A new slab corner released on the corner beside it, out and back
+      // along its edge, or leaving sides that cross or touch or the outline
+      // without the area it had: the insertion is undone and leaves the
+      // history (no solid could be made, or an open of the saved file would
+      // drop the corner).
       if (heldVertex() && vlObjectType(s.element) == vlTypeSlab &&
-          vlOutlineFault(vlVertexOutline(s.element)) > s.outline) {
+          vlOutlineEditRefused(s.outline, vlOutlineFault(vlVertexOutline(s.element), s.element))) {
         vlWithdrawTransaction(s.transaction);  // frees the vertex, which it owns undone
-        kvShowStatus(1200, "");
+        kvShowStatus(vlTextOutlineEditRefused, "");
       } else {
         kvShowStatus(373, "");
         kvRefreshViews(0x4307, 2);

@@ -49,7 +49,7 @@ Polyline *vlVertexOutline(const ObjectHeader *element) {
   }
 }
 
-OutlineFault vlOutlineFault(const Polyline *outline) {
+OutlineFault vlOutlineFault(const Polyline *outline, const ObjectHeader *owner) {
   if (!outline || !outline->coordinates) return vlOutlineSound;
   Polyline *copy = kwCopyPolyline(outline);
   if (!copy) return vlCornerOnNeighbour;
@@ -59,10 +59,17 @@ OutlineFault vlOutlineFault(const Polyline *outline) {
     Vector &p = static_cast<Coordinate *>(n->item)->position;
     p.x = kwStoredCoordinate(p.x), p.y = kwStoredCoordinate(p.y), p.z = kwStoredCoordinate(p.z);
   }
-  const int sound = kwNormaliseOutline(copy);
+  const int32_t smoothing = vlObjectType(owner) == vlTypeSlab ? static_cast<const Slab *>(owner)->smoothing : 1;
+  const int fault = kwMendOutline(copy, smoothing);
   const bool dropped = copy->coordinates->count != outline->coordinates->count;
   kwFreePolyline(copy);
-  return dropped ? vlCornerOnNeighbour : sound ? vlOutlineSound : vlOutlineWithoutArea;
+  if (dropped) return vlCornerOnNeighbour;
+  switch (fault) {
+    case KW_OUTLINE_SOUND: return vlOutlineSound;
+    case KW_OUTLINE_ARCS_CROSS: return vlArcsCross;
+    case KW_OUTLINE_CROSSING: return vlOutlineCrossing;
+    default: return vlOutlineWithoutArea;
+  }
 }
 
 int vlWithdrawTransaction(Transaction *t) {

@@ -40,18 +40,27 @@ void vlTextBoxCorners(const Text *text, Vector corners[4]);
 Polyline *vlVertexOutline(const ObjectHeader *element);
 
 // What a tool's edit of one corner left in a slab outline, judged by the
-// rule every entry keeps outlines by (kwNormaliseOutline; its turning does
-// not count, the tools keep outlines counter-clockwise themselves) on the
-// corners as the file keeps them (single precision), from least to most
-// harmful:
+// rule every entry keeps outlines by (kwMendOutline; its turning does not
+// count, the tools keep outlines counter-clockwise themselves) on the corners
+// as the file keeps them (single precision), from least to most harmful:
 enum OutlineFault : int {
   vlOutlineSound = 0,        // as every entry keeps it
-  vlOutlineWithoutArea = 1,  // fewer than three corners, or no area enclosed
-  vlCornerOnNeighbour = 2,   // a corner on the corner beside it: an open of the saved file drops it
+  vlArcsCross = 1,           // the closed spline of the slab's smoothing crosses itself
+  vlOutlineCrossing = 2,     // two sides cross or touch
+  vlOutlineWithoutArea = 3,  // fewer than three corners, or no area enclosed
+  vlCornerOnNeighbour = 4,   // a corner on the corner beside it, or a spike out and back: an open of the saved file drops it
 };
 // Null counts as sound; an outline that cannot be copied (memory ran out)
-// as one with a corner on its neighbour, so that the edit is refused.
-OutlineFault vlOutlineFault(const Polyline *outline);
+// as one with a corner on its neighbour, so that the edit is refused. The
+// arcs are judged when `owner` is a slab whose smoothing is above 1.
+OutlineFault vlOutlineFault(const Polyline *outline, const ObjectHeader *owner = nullptr);
+// True when an edit that leaves the fault `after` where the outline had
+// `before` is refused: it made the outline worse, or left a point that an
+// open of the saved file would drop (what is in memory must be what a save
+// and an open give back, whatever the outline was before).
+inline bool vlOutlineEditRefused(OutlineFault before, OutlineFault after) {
+  return after > before || after == vlCornerOnNeighbour;
+}
 
 struct Transaction;
 // Undoes `t` when it is the newest done transaction and takes it out of the

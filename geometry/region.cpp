@@ -9,11 +9,13 @@
 // adjacency lists; tracing walks it into counter-clockwise polygons.
 #include "geometry/region.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "geometry/face.h"
 #include "geometry/list.h"
+#include "geometry/predicates.h"
 #include "geometry/primitive.h"
 
 namespace {
@@ -240,21 +242,152 @@ void kwRegionCentroid(Vector* out, const Region* region) {
 
 // ---- Normalised outlines -----------------------------------------------------------
 
+namespace {
+
+const Vector& at(const ListNode* node) { return static_cast<const Coordinate*>(node->item)->position; }
+
+// One point as the outline rule counts points: within kwEpsilon in x and y,
+// or equal once stored in single precision.
+bool samePoint(const Vector& p, const Vector& q) {
+  auto one = [](double a, double b) {
+    return std::fabs(a - b) <= kwEpsilon || kwStoredCoordinate(a) == kwStoredCoordinate(b);
+  };
+  return one(p.x, q.x) && one(p.y, q.y);
+}
+
+// True when the outline turns straight back at b: c lies within kwEpsilon of
+// the line through a and b, on a's side of b. A side that runs back over the
+// one before it encloses nothing and leaves a needle no solid can be made of.
+bool foldsBack(const Vector& a, const Vector& b, const Vector& c) {
+  const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+  if (!(ux * vx + uy * vy < 0)) return false;
+  return std::fabs(ux * vy - uy * vx) <= kwEpsilon * std::hypot(ux, uy);
+}
+
+// Drops every spike out and back: the tip where the outline turns straight
+// back, and the point it comes back to when that repeats the one before the
+// tip. What the outline encloses is unchanged. Points are checked as a walk
+// round the closed outline, the first point kept first where it is no tip.
+// Points that all lie in one line (no area, spikes of each other) are left
+// as they are.
+void dropSpikes(List* points) {
+  std::vector<ListNode*> kept, dropped;
+  auto drop = [&](size_t i) {
+    dropped.push_back(kept[i]);
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+  };
+  for (ListNode* node = points->first; node; node = node->next) {
+    kept.push_back(node);
+    while (kept.size() >= 3) {
+      const size_t n = kept.size();
+      if (!foldsBack(at(kept[n - 3]), at(kept[n - 2]), at(kept[n - 1]))) break;
+      drop(n - 2);
+      if (samePoint(at(kept[n - 3]), at(kept[n - 2]))) drop(n - 2);
+    }
+  }
+  // Round the join of the last point and the first.
+  for (bool changed = true; changed && kept.size() >= 3;) {
+    changed = false;
+    const size_t n = kept.size();
+    if (foldsBack(at(kept[n - 2]), at(kept[n - 1]), at(kept[0]))) {
+      drop(n - 1);
+      changed = true;
+    } else if (foldsBack(at(kept[n - 1]), at(kept[0]), at(kept[1]))) {
+      drop(0);
+      changed = true;
+    }
+    if (changed && kept.size() >= 2 && samePoint(at(kept.back()), at(kept.front()))) drop(kept.size() - 1);
+  }
+  if (kept.size() < 3) return;
+  for (ListNode* node : dropped) {
+    kwFreeCoordinate(node->item);
+    mmRemoveNode(points, node);
+  }
+}
+
+// True when every point lies within the rounding of one line (the outline
+// encloses nothing and has no sides that could cross).
+bool allInLine(const std::vector<Vector>& p) {
+  size_t far = 0;
+  double extent = 0;
+  for (size_t i = 1; i < p.size(); ++i) {
+    const double d = std::hypot(p[i].x - p[0].x, p[i].y - p[0].y);
+    if (d > extent) extent = d, far = i;
+  }
+  if (!(extent > 0)) return true;
+  const double ux = p[far].x - p[0].x, uy = p[far].y - p[0].y;
+  for (const Vector& q : p)
+    if (!(std::fabs(ux * (q.y - p[0].y) - uy * (q.x - p[0].x)) <= 2 * kwEpsilon * extent * extent)) return false;
+  return true;
+}
+
+// Sign of the turn a -> b -> c in x-y (+1 left, -1 right, 0 in line), exact.
+int turn(const Vector& a, const Vector& b, const Vector& c) {
+  const Vector p{a.x, a.y, 0, 1}, q{b.x, b.y, 0, 1}, r{c.x, c.y, 0, 1}, up{a.x, a.y, 1, 1};
+  return kwOrient3d(&p, &q, &r, &up);
+}
+
+// c, in line with a and b, lies on the segment from a to b (ends included).
+bool onSegment(const Vector& a, const Vector& b, const Vector& c) {
+  return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
+         c.y <= std::max(a.y, b.y);
+}
+
+// The closed segments a-b and c-d have a point in common (exact).
+bool segmentsMeet(const Vector& a, const Vector& b, const Vector& c, const Vector& d) {
+  const int o1 = turn(a, b, c), o2 = turn(a, b, d), o3 = turn(c, d, a), o4 = turn(c, d, b);
+  if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+  return (o1 == 0 && onSegment(a, b, c)) || (o2 == 0 && onSegment(a, b, d)) || (o3 == 0 && onSegment(c, d, a)) ||
+         (o4 == 0 && onSegment(c, d, b));
+}
+
+// True when two sides of the closed outline cross or touch: sides that are
+// not neighbours share a point, or a side runs back over the one before it.
+// Sides are swept in order of their smallest x, so that only sides whose
+// boxes overlap are compared.
+bool crossesItself(const std::vector<Vector>& p) {
+  const size_t n = p.size();
+  if (n < 3) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const Vector &a = p[i], &b = p[(i + 1) % n], &c = p[(i + 2) % n];
+    if (turn(a, b, c) == 0 && (a.x - b.x) * (c.x - b.x) + (a.y - b.y) * (c.y - b.y) > 0) return true;
+    if (foldsBack(a, b, c)) return true;
+  }
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  auto minX = [&](size_t i) { return std::fmin(p[i].x, p[(i + 1) % n].x); };
+  auto maxX = [&](size_t i) { return std::fmax(p[i].x, p[(i + 1) % n].x); };
+  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return minX(i) < minX(j); });
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = order[k];
+    const Vector &a = p[i], &b = p[(i + 1) % n];
+    const double top = std::fmax(a.y, b.y), bottom = std::fmin(a.y, b.y), right = maxX(i);
+    for (size_t m = k + 1; m < n && minX(order[m]) <= right; ++m) {
+      const size_t j = order[m];
+      if (j == (i + 1) % n || i == (j + 1) % n) continue;  // neighbours share their corner
+      const Vector &c = p[j], &d = p[(j + 1) % n];
+      if (std::fmax(c.y, d.y) < bottom || std::fmin(c.y, d.y) > top) continue;
+      if (segmentsMeet(a, b, c, d)) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Vector> pointsOf(const Polyline* polyline) {
+  std::vector<Vector> out;
+  for (ListNode* node = polyline->coordinates->first; node; node = node->next) out.push_back(at(node));
+  return out;
+}
+
+}  // namespace
+
 int kwNormaliseOutline(Polyline* outline) {
   if (!outline || !outline->coordinates) return 0;
   List* points = outline->coordinates;
   outline->open = 0;
-  auto same = [](const ListNode* a, const ListNode* b) {
-    const Vector& p = static_cast<const Coordinate*>(a->item)->position;
-    const Vector& q = static_cast<const Coordinate*>(b->item)->position;
-    auto one = [](double a, double b) {
-      return std::fabs(a - b) <= kwEpsilon || kwStoredCoordinate(a) == kwStoredCoordinate(b);
-    };
-    return one(p.x, q.x) && one(p.y, q.y);
-  };
   // Repeats after a point go, so that the first point given stays.
   for (ListNode* node = points->first; node && node->next;) {
-    if (same(node, node->next)) {
+    if (samePoint(at(node), at(node->next))) {
       ListNode* repeat = node->next;
       kwFreeCoordinate(repeat->item);
       mmRemoveNode(points, repeat);
@@ -262,15 +395,16 @@ int kwNormaliseOutline(Polyline* outline) {
       node = node->next;
     }
   }
-  while (points->count > 1 && same(points->first, points->last)) {
+  while (points->count > 1 && samePoint(at(points->first), at(points->last))) {
     kwFreeCoordinate(points->last->item);
     mmRemoveLast(points);
   }
+  dropSpikes(points);
   if (points->count < 3) return 0;
   double area = kwPolygonArea(outline);
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
   for (ListNode* node = points->first; node; node = node->next) {
-    const Vector& p = static_cast<const Coordinate*>(node->item)->position;
+    const Vector& p = at(node);
     minX = std::fmin(minX, p.x), maxX = std::fmax(maxX, p.x);
     minY = std::fmin(minY, p.y), maxY = std::fmax(maxY, p.y);
   }
@@ -283,6 +417,26 @@ int kwNormaliseOutline(Polyline* outline) {
     mmMoveToFront(points, points->last);
   }
   return 1;
+}
+
+int kwMendOutline(Polyline* outline, long long smoothing) {
+  const int withArea = kwNormaliseOutline(outline);
+  if (!outline || !outline->coordinates || outline->coordinates->count < 3) return KW_OUTLINE_NO_AREA;
+  // Crossing before area: a bow-tie whose loops cancel encloses area all the
+  // same, and is said to cross. Points in one line only enclose nothing.
+  const std::vector<Vector> points = pointsOf(outline);
+  if (!withArea && allInLine(points)) return KW_OUTLINE_NO_AREA;
+  if (crossesItself(points)) return KW_OUTLINE_CROSSING;
+  if (!withArea) return KW_OUTLINE_NO_AREA;
+  if (kwClampResolution(smoothing, 1) > 1) {
+    Polyline* spline = kwClosedSpline(outline, smoothing);
+    if (!spline) return KW_OUTLINE_ARCS_CROSS;  // memory ran out: not judged sound
+    const std::vector<Vector> drawn = pointsOf(spline);
+    const bool sound = drawn.size() >= 3 && !crossesItself(drawn) && kwPolygonArea(spline) > 0;
+    kwFreePolyline(spline);
+    if (!sound) return KW_OUTLINE_ARCS_CROSS;
+  }
+  return KW_OUTLINE_SOUND;
 }
 
 int kwNormaliseRegion(Region* region) {

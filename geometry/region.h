@@ -76,12 +76,31 @@ void kwRegionCentroid(Vector* out, const Region* region);
 // Makes a closed outline what every polyline of a region is, whatever way it
 // came in (script, tool, file): consecutive points within kwEpsilon of each
 // other in x-y become one, a last point repeating the first (a common way to
-// close an outline) goes, and a clockwise order is turned counter-clockwise
-// keeping the first point first. Marks the polyline closed. Returns 1, or 0
-// when fewer than three distinct points remain or the outline encloses no
-// area (its points in line, or a bow-tie whose loops cancel); the polyline is
-// left cleaned all the same. Two calls give what one gives.
+// close an outline) goes, a spike out and back (a tip where the outline turns
+// straight back over its last side) goes with the repeat it returns to, and a
+// clockwise order is turned counter-clockwise keeping the first point first.
+// Marks the polyline closed. Returns 1, or 0 when fewer than three distinct
+// points remain or the outline encloses no area (its points in line, or a
+// bow-tie whose loops cancel); the polyline is left cleaned all the same. Two
+// calls give what one gives.
 int kwNormaliseOutline(Polyline* outline);
+
+// Why a slab outline would make no solid, by the one rule every way an
+// outline comes in keeps (script, vertex tools and primitives, imports):
+enum : int {
+  KW_OUTLINE_SOUND = 0,
+  KW_OUTLINE_NO_AREA = 1,     // fewer than three distinct points, or all in line
+  KW_OUTLINE_CROSSING = 2,    // two sides cross or touch: a bow-tie, a corner on another side, a point passed twice
+  KW_OUTLINE_ARCS_CROSS = 3,  // sound as drawn, but the closed spline of its smoothing crosses itself
+};
+// kwNormaliseOutline, then judges what is left: crossing sides (exactly, so
+// that a touch is found whatever the rounding), no area, and, when
+// `smoothing` is above 1, the closed spline of that many steps per span that
+// the slab's solid and quantities are made from (kwSmoothRegion), whose arcs
+// can overshoot a sharp corner and cross. Returns a KW_OUTLINE_ value; a
+// crossing outline is said to cross even when its loops cancel. Sides are
+// swept by x, so ordinary outlines of many points are judged in n log n.
+int kwMendOutline(Polyline* outline, long long smoothing);
 // kwNormaliseOutline on every polyline of the region, the holes too (holes
 // run counter-clockwise like the outer boundary: the area subtracts them).
 // Returns 1, or 0 when the region has no polyline or one of them encloses no

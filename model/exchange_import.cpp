@@ -32,16 +32,14 @@ void vlImportMatrix(Matrix *m) {
   kwMultiplyMatrices(m, &turn, &move);
 }
 
-// The rule is the one of every other entry (script, tools, file reader), so
-// that what an import puts in memory is what a save and open gives back.
-// Clockwise rings (the outer rings of ESRI polygons) would otherwise give
-// slabs of negative area and solids turned inside out.
-bool vlNormaliseOutline(std::vector<Vector> *points) {
+// kwMendOutline on the points: the KW_OUTLINE_ fault, the points replaced by
+// the mended ones when sound.
+static int mendOutline(std::vector<Vector> *points, int32_t smoothing) {
   Polyline *outline = kwNewPolyline();
   bool ok = outline != nullptr;
   for (size_t i = 0; ok && i < points->size(); i++) ok = kwAppendPolylinePoint(outline, &(*points)[i]);
-  ok = ok && kwNormaliseOutline(outline);
-  if (ok) {
+  const int fault = ok ? kwMendOutline(outline, smoothing) : KW_OUTLINE_NO_AREA;
+  if (ok && fault == KW_OUTLINE_SOUND) {
     std::vector<Vector> kept;
     kept.reserve(outline->coordinates->count);
     for (ListNode *n = outline->coordinates->first; n; n = n->next)
@@ -49,7 +47,27 @@ bool vlNormaliseOutline(std::vector<Vector> *points) {
     *points = std::move(kept);
   }
   kwFreePolyline(outline);
-  return ok;
+  return fault;
+}
+
+// The rule is the one of every other entry (script, tools, file reader), so
+// that what an import puts in memory is what a save and open gives back.
+// Clockwise rings (the outer rings of ESRI polygons) would otherwise give
+// slabs of negative area and solids turned inside out, and crossing ones
+// slabs that show in the plan with no solid.
+bool vlNormaliseOutline(std::vector<Vector> *points, ImportNotes *notes, int32_t smoothing) {
+  const int fault = mendOutline(points, smoothing);
+  if (fault != KW_OUTLINE_SOUND && notes) notes->leaveOutOutlines(fault, 1);
+  return fault == KW_OUTLINE_SOUND;
+}
+
+void ImportNotes::leaveOutOutlines(int fault, long count) {
+  if (fault == KW_OUTLINE_CROSSING)
+    crossingOutlines += count;
+  else if (fault == KW_OUTLINE_ARCS_CROSS)
+    arcOutlines += count;
+  else
+    flatOutlines += count;
 }
 
 namespace {
@@ -112,18 +130,16 @@ bool appendRing(Region *region, const std::vector<Vector> &points, const Matrix 
 }
 
 // A slab whose region is the outline and, after it, the holes (each made
-// counter-clockwise, as every ring of a region is).
+// counter-clockwise, as every ring of a region is); a hole that would make no
+// solid is left out and counted in `notes`.
 bool addSlab(const std::vector<Vector> &outline, const std::vector<std::vector<Vector>> &holes,
-             const Matrix &m, Made *made, long *flat) {
+             const Matrix &m, Made *made, ImportNotes *notes) {
   Slab *slab = vlCopySlab(vlVelor->prototypes.slab);
   if (!slab) return false;
   bool ok = slab->region && appendRing(slab->region, outline, m);
   for (const std::vector<Vector> &hole : holes) {
     std::vector<Vector> ring = hole;
-    if (!vlNormaliseOutline(&ring))
-      ++*flat;
-    else if (ok)
-      ok = appendRing(slab->region, ring, m);
+    if (vlNormaliseOutline(&ring, notes, slab->smoothing) && ok) ok = appendRing(slab->region, ring, m);
   }
   if (!ok) { vlFreeSlab(slab); return false; }
   kwNormaliseRegion(slab->region);  // the rings as every entry keeps them
@@ -136,7 +152,7 @@ bool addSlab(const std::vector<Vector> &outline, const std::vector<std::vector<V
 
 int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added, ImportNotes *notes) {
   if (added) *added = 0;
-  long flat = 0;
+  ImportNotes left;  // the outlines left out, said in `notes` once all is made
   if (!vlVelor) return 0;
   const DocumentPrototypes &proto = vlVelor->prototypes;
   if (!proto.sign || !proto.path || !proto.slab) return 0;
@@ -158,10 +174,11 @@ int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added,
         break;
       case ImportedShape::Slab: {
         std::vector<Vector> outline = shape.points;
-        if (vlNormaliseOutline(&outline))
-          ok = addSlab(outline, shape.holes, m, &made, &flat);
-        else
-          flat += 1 + static_cast<long>(shape.holes.size());  // the holes go with their slab
+        const int fault = mendOutline(&outline, proto.slab->smoothing);
+        if (fault == KW_OUTLINE_SOUND)
+          ok = addSlab(outline, shape.holes, m, &made, &left);
+        else  // the holes go with their slab, counted under its reason
+          left.leaveOutOutlines(fault, 1 + static_cast<long>(shape.holes.size()));
         break;
       }
     }
@@ -177,7 +194,11 @@ int vlAddImportedShapes(const std::vector<ImportedShape> &shapes, size_t *added,
   }
   if (long_work) kvSetProgress(0);
   if (added) *added = made.signs.size() + made.paths.size() + made.slabs.size();
-  if (notes) notes->flatOutlines += flat;
+  if (notes) {
+    notes->flatOutlines += left.flatOutlines;
+    notes->crossingOutlines += left.crossingOutlines;
+    notes->arcOutlines += left.arcOutlines;
+  }
   return 1;
 }
 
@@ -191,7 +212,7 @@ int vlImportShapeFile(const wchar_t *path, ShapeReader read) {
     vlShowImportRefusal(path, notes);
     return 0;
   }
-  vlShowImportNotes(path, notes, added == 0, notes.flatOutlines ? 0 : vlTextNoDrawing);
+  vlShowImportNotes(path, notes, added == 0, notes.leftOutOutlines() ? 0 : vlTextNoDrawing);
   return 1;
 }
 
@@ -225,8 +246,7 @@ static std::string number(long long n) {
 
 bool ImportNotes::empty() const {
   return leftOut.empty() && far == 0 && damagedAt == 0 && endsAt == 0 && cutInRecord == 0 && damagedRecord == 0 &&
-         badLines == 0 && longLines == 0 && cutCells == 0 &&
-         flatOutlines == 0 && openMeshes.empty();
+         badLines == 0 && longLines == 0 && cutCells == 0 && leftOutOutlines() == 0 && openMeshes.empty();
 }
 
 std::string ImportNotes::text() const {
@@ -267,6 +287,8 @@ std::string ImportNotes::text() const {
         vlImportText(vlTextCutCells, {number(cutCells), number(firstCutRow), number(firstCutColumn)}));
   if (flatOutlines)
     parts.push_back(vlImportText(counted(flatOutlines, vlTextFlatOutline, vlTextFlatOutlines), {number(flatOutlines)}));
+  if (crossingOutlines) parts.push_back(vlImportText(vlTextCrossingOutlines, {number(crossingOutlines)}));
+  if (arcOutlines) parts.push_back(vlImportText(vlTextArcOutlines, {number(arcOutlines)}));
   if (!openMeshes.empty()) {
     std::string names;
     for (const std::string &name : openMeshes) names += (names.empty() ? "" : ", ") + name;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -66,6 +67,8 @@ enum : int {
   vlTextLongPointLine = 1218,  // "%d line over 255 characters left out, line %d"
   vlTextFlatOutline = 1219,    // "%d outline of no area left out"
 };
+// (vlTextCrossingOutlines and vlTextArcOutlines, the other outlines left
+// out, are in model/slab.h.)
 // The head line of a console transcript that lost its oldest lines.
 constexpr int vlTextConsoleDropped = 1185;  // "[%d earlier lines dropped]"
 
@@ -86,6 +89,8 @@ struct ImportNotes {
   long longLines = 0, firstLongLine = 0;  // point-list lines over the line limit
   long cutCells = 0, firstCutRow = 0, firstCutColumn = 0;
   long flatOutlines = 0;                // slab outlines and holes of no area (vlNormaliseOutline)
+  long crossingOutlines = 0;            // slab outlines and holes whose sides cross or touch
+  long arcOutlines = 0;                 // slab outlines and holes whose smoothed arcs cross
   std::vector<std::string> openMeshes;  // names of the meshes that are not closed
   std::string units;                    // symbol of the drawing units turned into metres, "" for metres
   std::string refusal;                  // why a file is not read at all (composed text), "" for none
@@ -95,6 +100,11 @@ struct ImportNotes {
   void farShape(int placeText, std::string place) {
     if (far++ == 0) farPlaceText = placeText, farPlace = std::move(place);
   }
+  // Counts `count` outlines left out for the reason `fault` (a KW_OUTLINE_
+  // value of kwMendOutline other than sound).
+  void leaveOutOutlines(int fault, long count);
+  // All the outlines left out, whatever the reason.
+  long leftOutOutlines() const { return flatOutlines + crossingOutlines + arcOutlines; }
   bool empty() const;
   // The notes in the current interface language, joined by "; ".
   std::string text() const;
@@ -123,13 +133,15 @@ void vlShowImportRefusal(const wchar_t *path, const ImportNotes &notes);
 // (none without a user).
 void vlImportMatrix(Matrix *m);
 
-// Makes a slab outline or hole what every entry keeps (kwNormaliseOutline):
+// Makes a slab outline or hole what every entry keeps (kwMendOutline):
 // repeated points dropped (consecutive ones and a closing point equal to the
-// first), counter-clockwise seen from above with the file's first point
-// first. Returns false when it encloses no area: fewer than three distinct
-// points, all in line, or loops that cancel (the caller leaves it out and
-// counts it in ImportNotes::flatOutlines); the points are then unchanged.
-bool vlNormaliseOutline(std::vector<Vector> *points);
+// first), spikes out and back dropped, counter-clockwise seen from above with
+// the file's first point first. Returns false, the points unchanged, when it
+// would make no solid: fewer than three distinct points or all in line,
+// sides that cross or touch (a bow-tie, whatever its loops enclose), or,
+// with a `smoothing` above 1, the arcs of the slab's smoothing crossing; the
+// reason is counted in `notes` (when not null) and the caller leaves it out.
+bool vlNormaliseOutline(std::vector<Vector> *points, ImportNotes *notes, int32_t smoothing = 1);
 
 // Makes every shape an element copied from the current prototypes, its
 // points placed by vlImportMatrix, and links it (outside the undo history).

@@ -325,11 +325,8 @@ bool vlReadShapefile(const char *path, std::vector<ImportedShape> *shapes, Impor
         }
         std::vector<Vector> ring;
         for (int k = from; k < to; k++) ring.push_back(vertex(k));
-        // A ring of no area is neither a slab nor a hole of one.
-        if (vlNormaliseOutline(&ring))
-          rings.push_back(std::move(ring));
-        else
-          notes->flatOutlines++;
+        // A ring that would make no solid is neither a slab nor a hole of one.
+        if (vlNormaliseOutline(&ring, notes)) rings.push_back(std::move(ring));
       }
       if (ok) polygonSlabs(std::move(rings), shapes);
     }
@@ -361,6 +358,6 @@ int vlImportShapefile(const wchar_t *path) {
   }
   // A file cut or damaged before its first whole record says that alone.
   const bool broken = notes.cutInRecord || notes.damagedRecord;
-  vlShowImportNotes(path, notes, added == 0, notes.flatOutlines || broken ? 0 : vlTextNoDrawing);
+  vlShowImportNotes(path, notes, added == 0, notes.leftOutOutlines() || broken ? 0 : vlTextNoDrawing);
   return 1;
 }

@@ -11,6 +11,16 @@
 
 struct Region;
 
+// Interface texts that say why a slab outline was refused (the rule is
+// kwMendOutline's, the same for every way an outline comes in).
+enum : int {
+  vlTextOutlineEditRefused = 1200,  // "Warning! An outline may not cross or touch itself, ...: the edit is not made"
+  vlTextOutlineCrossing = 1202,     // "Warning! An outline that crosses or touches itself is refused:"
+  vlTextOutlineArcsCross = 1203,    // "Warning! An outline whose smoothed arcs cross is refused (...):"
+  vlTextCrossingOutlines = 1204,    // "outlines that cross or touch themselves left out: %d"
+  vlTextArcOutlines = 1205,         // "outlines whose smoothed arcs cross left out: %d"
+};
+
 // Type code vlTypeSlab. Task, floor and composite come from ConstructedObject.
 struct Slab : ConstructedObject {
   Region *region = nullptr;  // first polyline the outer boundary, the others holes; all closed; owned

@@ -177,8 +177,9 @@ static void freeOwned(const Transaction *t) {
       freeNth(v, 2, mmRelease);
       if (!done) freeNth(v, 1, kwFreeCoordinate);
       break;
-    case 46:  // vertex deletion: the index, and the vertex while done
+    case 46:  // vertex deletion: the index and the reversal record, and the vertex while done
       freeNth(v, 0, mmRelease);
+      freeNth(v, 2, mmRelease);
       if (done) freeNth(v, 1, kwFreeCoordinate);
       break;
     case 36:  // boolean: operands while done, results while undone

@@ -23,6 +23,7 @@
 #include "editing/action.h"
 #include "editing/deletion.h"
 #include "editing/element_edits.h"
+#include "editing/tool_support.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
@@ -360,14 +361,15 @@ Cell *knSlabProc(Cell *a) {
       kwFreeRegion(region);
       return refuse_size(size);
     }
-    if (!kwNormaliseOutline(outline)) {
+    // A spike out and back is dropped; an outline that would still make no
+    // solid, drawn or smoothed as the new slab will be, is refused saying why.
+    const int fault = kwMendOutline(outline, vlVelor->prototypes.slab ? vlVelor->prototypes.slab->smoothing : 1);
+    if (fault != KW_OUTLINE_SOUND) {
       kwFreeRegion(region);
-      kvShowStatus(vlTextOutlineNoArea,
-                   vlImportText(vlTextOutlineOf, {std::to_string(index), std::to_string(outlines)}).c_str());
-      return false_cell;
-    }
-    if (kwPolylineSelfIntersects(outline)) {
-      kwFreeRegion(region);
+      int text = vlTextOutlineNoArea;
+      if (fault == KW_OUTLINE_CROSSING) text = vlTextOutlineCrossing;
+      if (fault == KW_OUTLINE_ARCS_CROSS) text = vlTextOutlineArcsCross;
+      kvShowStatus(text, vlImportText(vlTextOutlineOf, {std::to_string(index), std::to_string(outlines)}).c_str());
       return false_cell;
     }
   }
@@ -628,18 +630,30 @@ Cell *knVertexProc(Cell *a) {
   Polyline *polyline = vertex_polyline(element);
   // A new vertex goes before the one at `index`, or after the last.
   if (!polyline || index < 0 || index > polyline->coordinates->count) return false_cell;
-  // A slab corner on top of a corner beside it would leave the outline with
-  // a repeated point, which makes no solid and which an open of the saved
-  // file drops: refused, so that the outline stays as every entry keeps it.
-  if (vlObjectType(element) == vlTypeSlab && polyline->coordinates->count > 0) {
-    const uint32_t count = polyline->coordinates->count;
-    for (uint32_t i : {static_cast<uint32_t>((index + count - 1) % count), static_cast<uint32_t>(index % count)}) {
-      const Vector &p = static_cast<const Coordinate *>(mmNthItem(polyline->coordinates, i))->position;
-      if (std::fabs(p.x - x) <= kwEpsilon && std::fabs(p.y - y) <= kwEpsilon) {
-        kvShowStatus(375, "");
-        return false_cell;
-      }
-    }
+  // Judged on a copy with the vertex in place, so that a refused insertion
+  // never touches the element nor enters the history: a point no building
+  // can reach is refused with the size message, and a slab outline left worse
+  // than it was by the rule every entry keeps (a corner on the one beside it,
+  // sides that cross or touch, no area, arcs that cross) with the message the
+  // vertex tools give.
+  Polyline *edited = kwCopyPolyline(polyline);
+  const Vector point{x, y, 0, 1};
+  Coordinate *added = edited ? kwNewCoordinate() : nullptr;
+  if (!added || !mmInsertItem(edited->coordinates, added, static_cast<uint32_t>(index))) {
+    kwFreeCoordinate(added);
+    kwFreePolyline(edited);
+    return false_cell;
+  }
+  added->position = point;
+  double size;
+  const bool oversize = outline_out_of_size(edited, &size);
+  const bool worse = !oversize && vlObjectType(element) == vlTypeSlab &&
+                     vlOutlineEditRefused(vlOutlineFault(polyline, element), vlOutlineFault(edited, element));
+  kwFreePolyline(edited);
+  if (oversize) return refuse_size(size);
+  if (worse) {
+    kvShowStatus(vlTextOutlineEditRefused, "");
+    return false_cell;
   }
   Coordinate *vertex = kwNewCoordinate();
   if (!vertex) return false_cell;
@@ -674,7 +688,7 @@ Cell *knRemoveVertexProc(Cell *a) {
   // outline had is refused saying why, the slab and the history untouched.
   if (vlObjectType(element) != vlTypeSlab && polyline->coordinates->count <= 1) return false_cell;
   if (vlCornerRemovalRefused(element, static_cast<uint32_t>(index))) {
-    kvShowStatus(1200, "");
+    kvShowStatus(vlTextOutlineEditRefused, "");
     return false_cell;
   }
   Transaction *t = vlNewTransaction();

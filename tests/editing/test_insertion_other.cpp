@@ -379,13 +379,14 @@ TEST_F(ShapeToolTest, SlabEdgeHandsOverToTheVertexToolAndBack) {
 
 TEST_F(ShapeToolTest, VertexThatTurnsTheOutlineIsUndoneAndRedoneExactly) {
   // A clockwise outline turned by the performer at the press, and a
-  // counter-clockwise one turned by the drag across its opposite side.
+  // counter-clockwise triangle turned by a drag that leaves it clockwise
+  // without crossing itself.
   struct Case {
     std::initializer_list<std::pair<double, double>> points;
     double pressX, pressY, dragX, dragY;
   };
   const Case cases[] = {{{{10, 10}, {10, 20}, {20, 20}, {20, 10}}, 15, 10, 15, 5},
-                        {{{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 15, 10, 15, 40}};
+                        {{{10, 10}, {30, 10}, {10, 30}}, 20, 20, -90, -90}};
   for (const Case &c : cases) {
     Slab *s = slab(c.points);
     const std::string before = outline(s);

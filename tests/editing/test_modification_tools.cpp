@@ -474,10 +474,11 @@ TEST_F(ModifyTest, ExpansionTable) {
 // A slab corner dragged by the expansion tool (48), a new one inserted and
 // dragged by the vertex tool (28), or one taken away by the delete-vertex
 // tool (46), may not leave a corner on the corner beside it (an open of the
-// saved file would drop it) nor an outline that had an area without one: the
-// edit ends with the outline as it was, nothing in the history, and the
-// status says why. What is in memory then is what a save and an open give
-// back.
+// saved file would drop it), sides that cross or touch, nor an outline that
+// had an area without one: the edit ends with the outline as it was, nothing
+// in the history, and the status says why. An edit that leaves the outline
+// clockwise turns it round, and its undo gives the outline back exactly.
+// What is in memory then is what a save and an open give back.
 TEST_F(ModifyTest, SlabCornerEditsKeepTheOutlineAsEveryEntryKeepsIt) {
   struct Case {
     const char *name;
@@ -486,6 +487,10 @@ TEST_F(ModifyTest, SlabCornerEditsKeepTheOutlineAsEveryEntryKeepsIt) {
     double pressX, pressY, toX, toY;
     bool refused;
     const char *after;  // the outline after an edit that is taken
+    // The outline an open gives back, when the one drawn here is none any
+    // entry makes (the reader drops a spike out and back): null for the one
+    // in memory.
+    const char *opened = nullptr;
   } cases[] = {
       {"corner onto the corner beside it", 48, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 20, 20, 20, 10, true, ""},
       {"corner onto the one before it", 48, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 20, 20, 10, 20, true, ""},
@@ -506,10 +511,26 @@ TEST_F(ModifyTest, SlabCornerEditsKeepTheOutlineAsEveryEntryKeepsIt) {
       {"removal leaving the other corners in line", 46, {{20, 10}, {30, 10}, {20, 20}, {10, 10}}, 20, 20, 20, 20,
        true, ""},
       {"a spike's tip removed: its base twice in a row", 46,
-       {{10, 10}, {20, 10}, {20, 20}, {15, 25}, {20, 20}, {10, 20}}, 15, 25, 15, 25, true, ""},
+       {{10, 10}, {20, 10}, {20, 20}, {15, 25}, {20, 20}, {10, 20}}, 15, 25, 15, 25, true, "",
+       "(10.000000 10.000000 0.000000)(20.000000 10.000000 0.000000)(20.000000 20.000000 0.000000)"
+       "(10.000000 20.000000 0.000000)"},
       {"a gable's tip removed", 46, {{10, 10}, {20, 10}, {20, 20}, {15, 25}, {10, 20}}, 15, 25, 15, 25, false,
        "(10.000000 10.000000 0.000000)(20.000000 10.000000 0.000000)(20.000000 20.000000 0.000000)"
        "(10.000000 20.000000 0.000000)"},
+      {"corner dragged across the opposite side", 48, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 20, 20, 5, 15, true,
+       ""},
+      {"corner dragged onto another side", 48, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 20, 20, 15, 10, true, ""},
+      {"new corner dragged across the opposite side", 28, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 15, 10, 15, 25,
+       true, ""},
+      {"new corner dragged onto the opposite side", 28, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 15, 10, 15, 20,
+       true, ""},
+      {"new corner dragged out and back along its edge: a spike", 28, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, 15,
+       10, 25, 10, true, ""},
+      {"removal making two sides cross", 46, {{10, 10}, {20, 10}, {20, 20}, {15, 12.5}, {10, 20}}, 20, 10, 20, 10,
+       true, ""},
+      {"removal that leaves the outline clockwise: turned round", 46, {{10, 11}, {5, 5}, {11, 10}, {10, 10}}, 5, 5,
+       5, 5, false,
+       "(10.000000 10.000000 0.000000)(11.000000 10.000000 0.000000)(10.000000 11.000000 0.000000)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -543,13 +564,18 @@ TEST_F(ModifyTest, SlabCornerEditsKeepTheOutlineAsEveryEntryKeepsIt) {
     } else {
       EXPECT_EQ(polyline(outlineOf(s)), c.after);
       EXPECT_EQ(lastStatus(), c.tool == 28 ? 373 : c.tool == 46 ? 148 : 87);
+      ASSERT_EQ(vlUndo(), 1);
+      EXPECT_EQ(polyline(outlineOf(s)), before);
+      ASSERT_EQ(vlRedo(), 1);
+      EXPECT_EQ(polyline(outlineOf(s)), c.after);
+      expectSound();
     }
     const std::string inMemory = polyline(outlineOf(s));
     std::vector<unsigned char> file;
     ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
     ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
     ASSERT_EQ(floor()->slabs->count, 1u);
-    EXPECT_EQ(polyline(outlineOf(static_cast<Slab *>(floor()->slabs->first->item))), inMemory);
+    EXPECT_EQ(polyline(outlineOf(static_cast<Slab *>(floor()->slabs->first->item))), c.opened ? c.opened : inMemory);
   }
 }
 

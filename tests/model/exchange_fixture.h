@@ -88,6 +88,21 @@ inline std::vector<double> kvSlabSolidVolumes() {
 // Thickness of the slabs the current prototype makes.
 inline double kvSlabThickness() { return vlCompositeThickness(vlVelor->prototypes.slab->composite); }
 
+// Every slab of the current floor encloses an area and has the solid that
+// area gives (times the construction's thickness); with `areas` not empty,
+// the slabs have those areas, in order.
+inline void kvExpectSlabsWithTheirSolids(const std::vector<double> &areas) {
+  const std::vector<Slab *> slabs = kvFloorSlabs();
+  const std::vector<double> volumes = kvSlabSolidVolumes();
+  for (size_t i = 0; i < slabs.size(); i++) {
+    if (i < areas.size()) {
+      EXPECT_NEAR(vlSlabArea(slabs[i]), areas[i], 1e-9) << "slab " << i;
+    }
+    EXPECT_GT(vlSlabArea(slabs[i]), 0) << "slab " << i;
+    EXPECT_NEAR(volumes[i], vlSlabArea(slabs[i]) * kvSlabThickness(), 1e-6) << "slab " << i << " has its solid";
+  }
+}
+
 class ExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -310,10 +310,10 @@ TEST_F(DxfExchange, ImportOfOurOwnExportSaysWhyNothingCameIn) {
             "ours.dxf: no points, lines or polylines in this file; 12 entities of 1 kind left out: 3DFACE");
 }
 
-// Closed polylines that enclose no area (points in line, a bow-tie whose
-// loops cancel, corners that only repeat each other) make no slab: each is
-// left out and counted, beside the outlines that come in. A file of nothing
-// else says so.
+// Closed polylines that enclose no area (points in line, corners that only
+// repeat each other) make no slab: each is left out and counted, beside the
+// outlines that come in; a bow-tie whose loops cancel is said to cross. A
+// file of nothing else says so.
 TEST_F(DxfExchange, OutlinesOfNoAreaAreLeftOutAndCounted) {
   const std::string mixed = file("mixed.dxf"), flat = file("flat.dxf");
   python(
@@ -338,7 +338,8 @@ TEST_F(DxfExchange, OutlinesOfNoAreaAreLeftOutAndCounted) {
   EXPECT_NEAR(vlSlabArea(slabs[0]), 12, 1e-9);
   EXPECT_NEAR(vlSlabArea(slabs[1]), 5, 1e-9);
   ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
-  EXPECT_EQ(lastDetail(), "mixed.dxf: 4 outlines of no area left out");
+  EXPECT_EQ(lastDetail(),
+            "mixed.dxf: 3 outlines of no area left out; outlines that cross or touch themselves left out: 1");
 
   bridge().reset();
   const ElementCounts before = kvCountElements();
@@ -346,6 +347,46 @@ TEST_F(DxfExchange, OutlinesOfNoAreaAreLeftOutAndCounted) {
   EXPECT_TRUE(kvCountElements() == before);
   ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportNothing});
   EXPECT_EQ(lastDetail(), "flat.dxf: 2 outlines of no area left out");
+}
+
+// Outlines that would make a slab with no solid: a spike out and back is
+// dropped and the slab comes in whole; sides that cross (a bow-tie enclosing
+// 8 m2, arcs crossing near a corner) and, for a smoothed slab prototype, a
+// narrow slit whose smoothed arcs cross are left out and said. Every slab
+// that comes in has its solid.
+TEST_F(DxfExchange, OutlinesThatWouldMakeNoSolidAreMendedOrLeftOutAndSaid) {
+  const std::string path = file("outlines.dxf");
+  python(
+      "import ezdxf\n"
+      "doc = ezdxf.new('R2000')\n"
+      "m = doc.modelspace()\n"
+      "m.add_lwpolyline([(0, 0), (4, 0), (4, 4), (2, 4), (2, 6), (2, 4), (0, 4)], close=True)\n"  // spike
+      "m.add_lwpolyline([(10, 0), (14, 4), (14, 0), (10, 4)], close=True)\n"  // bow-tie
+      "m.add_lwpolyline([(20, 0, -0.5), (24, 0, 0), (20, 0.5, 0)], format='xyb', close=True)\n"  // arcs
+      "m.add_lwpolyline([(30, 0), (40, 0), (40, 10), (35.2, 10), (35.2, 1), (34.8, 1), (34.8, 10), (30, 10)],"
+      " close=True)\n"  // slit
+      "doc.saveas('" + path + "')\n");
+  struct Case {
+    int smoothing;
+    size_t slabs;
+    std::vector<double> areas;  // of the slabs that come in, from the points given (smoothing 1)
+    const char *detail;
+  } cases[] = {
+      {1, 2, {16, 96.4}, "outlines.dxf: outlines that cross or touch themselves left out: 2"},
+      {8, 1, {}, "outlines.dxf: outlines that cross or touch themselves left out: 2; "
+                 "outlines whose smoothed arcs cross left out: 1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.smoothing);
+    ASSERT_EQ(vlInitDocument(), 1);
+    vlVelor->prototypes.slab->smoothing = c.smoothing;
+    bridge().reset();
+    ASSERT_EQ(vlImportDxf(wide(path).c_str()), 1);
+    ASSERT_EQ(kvFloorSlabs().size(), c.slabs);
+    kvExpectSlabsWithTheirSolids(c.areas);
+    ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+    EXPECT_EQ(lastDetail(), c.detail);
+  }
 }
 
 // Solids for the exports: a red box and a grey one, well away from the origin.

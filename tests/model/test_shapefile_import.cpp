@@ -125,7 +125,8 @@ TEST_F(ShapefileImport, HolesZShapesAndWhatIsLeftOutFromPyshp) {
 
 // Rings of no area written by pyshp: a polygon whose only ring has its
 // points in line makes no slab, a hole of no area leaves its slab whole, and
-// a bow-tie whose loops cancel is neither; each is counted in the message.
+// a bow-tie whose loops cancel is neither (said to cross); each is counted in
+// the message.
 TEST_F(ShapefileImport, RingsOfNoAreaAreLeftOutAndCounted) {
   python(
       "import shapefile\n"
@@ -143,7 +144,47 @@ TEST_F(ShapefileImport, RingsOfNoAreaAreLeftOutAndCounted) {
   EXPECT_NEAR(vlSlabArea(slabs[0]), 100, 1e-9);
   EXPECT_NEAR(vlSlabArea(slabs[1]), 0.5, 1e-9);
   ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
-  EXPECT_EQ(lastDetail(), "flat.shp: 3 outlines of no area left out");
+  EXPECT_EQ(lastDetail(),
+            "flat.shp: 2 outlines of no area left out; outlines that cross or touch themselves left out: 1");
+}
+
+// Rings that would make a slab with no solid, written by pyshp: a spike out
+// and back is dropped and its slab comes in whole, a ring whose sides cross
+// or touch is neither a slab nor a hole, and with a smoothed slab prototype a
+// narrow slit whose smoothed arcs cross is left out; each is said. Every slab
+// that comes in has its solid.
+TEST_F(ShapefileImport, RingsThatWouldMakeNoSolidAreMendedOrLeftOutAndSaid) {
+  python(
+      "import shapefile\n"
+      "with shapefile.Writer('" + file("rings") + "', shapeType=shapefile.POLYGON) as w:\n"
+      "    w.field('name', 'C')\n"
+      "    w.poly([[(0, 0), (0, 4), (2, 4), (2, 6), (2, 4), (4, 4), (4, 0), (0, 0)]]); w.record('spike')\n"
+      "    w.poly([[(10, 0), (10, 4), (14, 0), (14, 4), (10, 0)]]); w.record('bow-tie')\n"
+      "    w.poly([[(20, 0), (20, 4), (24, 4), (24, 0), (20, 0)], [(21, 1), (23, 3), (22, 1), (21, 2), (21, 1)]]);"
+      " w.record('hole touching itself')\n"
+      "    w.poly([[(30, 0), (30, 10), (34.8, 10), (34.8, 1), (35.2, 1), (35.2, 10), (40, 10), (40, 0), (30, 0)]]);"
+      " w.record('slit')\n");
+  struct Case {
+    int smoothing;
+    size_t slabs;
+    std::vector<double> areas;  // of the slabs that come in, from the points given (smoothing 1)
+    const char *detail;
+  } cases[] = {
+      {1, 3, {16, 16, 96.4}, "rings.shp: outlines that cross or touch themselves left out: 2"},
+      {8, 2, {}, "rings.shp: outlines that cross or touch themselves left out: 2; "
+                 "outlines whose smoothed arcs cross left out: 1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.smoothing);
+    ASSERT_EQ(vlInitDocument(), 1);
+    vlVelor->prototypes.slab->smoothing = c.smoothing;
+    bridge().reset();
+    ASSERT_EQ(vlImportShapefile(wide(file("rings.shp")).c_str()), 1);
+    ASSERT_EQ(kvFloorSlabs().size(), c.slabs);
+    kvExpectSlabsWithTheirSolids(c.areas);
+    ASSERT_EQ(bridge().statusTexts(), std::vector<int>{vlTextImportPartial});
+    EXPECT_EQ(lastDetail(), c.detail);
+  }
 }
 
 TEST_F(ShapefileImport, MissingFilesChangeNothing) {

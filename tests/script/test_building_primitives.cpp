@@ -63,6 +63,19 @@ class BuildingPrimitives : public ::testing::Test {
       if (!n->item) return static_cast<int>(i);
     return static_cast<int>(i);
   }
+  // The outer boundary of the slab with this id, as (x, y) pairs; empty when
+  // the id names no slab.
+  static std::vector<std::pair<double, double>> outerOfSlab(int id) {
+    std::vector<std::pair<double, double>> out;
+    const Slab *slab = static_cast<const Slab *>(static_cast<void *>(vlObjectOfTypes(id, vlTypeSlab)));
+    if (!slab) return out;
+    const Polyline *p = static_cast<const Polyline *>(mmNthItem(slab->region->polylines, 0));
+    for (ListNode *n = p->coordinates->first; n; n = n->next) {
+      const Vector &v = static_cast<Coordinate *>(n->item)->position;
+      out.push_back({v.x, v.y});
+    }
+    return out;
+  }
   // Inserts a wall from (x0, 0) to (x0 + 5, 0) and returns its id.
   static int wall(double x0) {
     int id = nextId();
@@ -153,7 +166,6 @@ TEST_F(BuildingPrimitives, EveryArgumentIndexAndIdIsCheckedBeforeAnythingChanges
       L"(جدار 0 0 1 7 3 '(0 0 5 0))",         // no composite 7
       L"(جدار 0 0 1 0 3 '(0 0 5))",           // three numbers for four
       L"(جدار 0 0 1 0 3 '(0 0 5 a))",
-      L"(بلاطة 0 0 0 5 0 '(0 0 1 1 3 0 4 2))",  // crossing itself
       L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5))",      // an x without its y
       L"(بلاطة 0 0 0 5 0)",                   // no outline
       L"(رمز 0 0 1 8 2)",
@@ -504,65 +516,9 @@ TEST_F(BuildingPrimitives, ASlabKeepsThreeVerticesAtLeast) {
   expectSound();
 }
 
-// Taking a corner out of a slab outline may not leave fewer than three
-// corners nor an outline without the area it had (a corner left on its
-// neighbour needs a spike, which the slab primitive never takes in): refused saying why, the slab and the
-// history as they were. What is in memory is what a save and an open give
-// back.
-TEST_F(BuildingPrimitives, ASlabCornerRemovalKeepsTheOutlineAsEveryEntryKeepsIt) {
-  struct Case {
-    const char *name;
-    const wchar_t *outline;
-    const wchar_t *index;
-    bool refused;
-    std::vector<std::pair<double, double>> after;  // the outline after a removal that is taken
-  } cases[] = {
-      {"a triangle's corner", L"0 0 5 0 5 5", L" 0)", true, {}},
-      {"leaving the other corners in line", L"0 0 10 0 0 10 -10 0", L" 2)", true, {}},
-      {"a gable's tip", L"0 0 10 0 10 10 5 15 0 10", L" 3)", false, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
-  };
-  auto outer = [](int id) {
-    std::vector<std::pair<double, double>> out;
-    const Slab *slab = static_cast<const Slab *>(static_cast<void *>(vlObjectOfTypes(id, vlTypeSlab)));
-    if (!slab) return out;
-    const Polyline *p = static_cast<const Polyline *>(mmNthItem(slab->region->polylines, 0));
-    for (ListNode *n = p->coordinates->first; n; n = n->next) {
-      const Vector &v = static_cast<Coordinate *>(n->item)->position;
-      out.push_back({v.x, v.y});
-    }
-    return out;
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    vlDestroyDocument();
-    ASSERT_EQ(vlCreateDocument(0), 1);
-    const int id = nextId();
-    ASSERT_EQ(run(std::wstring(L"(بلاطة 0 0 0 5 0 '(") + c.outline + L"))"), true_cell);
-    const auto before = outer(id);
-    const uint32_t history = transactions();
-    bridge().reset();
-    Cell *result = run(L"(حذف_مقبض " + std::to_wstring(id) + c.index);
-    if (c.refused) {
-      EXPECT_EQ(result, false_cell);
-      EXPECT_EQ(lastStatus(), 1200);
-      EXPECT_EQ(outer(id), before);
-      EXPECT_EQ(transactions(), history) << "nothing to undo or redo";
-    } else {
-      EXPECT_EQ(result, true_cell);
-      EXPECT_EQ(outer(id), c.after);
-    }
-    expectSound();
-    const auto inMemory = outer(id);
-    std::vector<unsigned char> file;
-    ASSERT_EQ(vlEncodeDocument(&file, 27), 1);
-    ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
-    EXPECT_EQ(outer(id), inMemory);
-  }
-}
-
 // A slab corner put on top of the corner before or after it (the last one
-// too, across the closing side) is refused with the vertex failure text; a
-// path may repeat its points.
+// too, across the closing side) is refused with the text the vertex tools
+// give; a path may repeat its points.
 TEST_F(BuildingPrimitives, ASlabCornerOnItsNeighbourIsRefused) {
   const int id = nextId();
   ASSERT_EQ(run(L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4))"), true_cell);
@@ -572,7 +528,7 @@ TEST_F(BuildingPrimitives, ASlabCornerOnItsNeighbourIsRefused) {
     SCOPED_TRACE(std::string(corner, corner + std::wcslen(corner)));
     bridge().reset();
     EXPECT_EQ(run(L"(مقبض " + s + corner), false_cell);
-    EXPECT_EQ(lastStatus(), 375);
+    EXPECT_EQ(lastStatus(), vlTextOutlineEditRefused);
     EXPECT_EQ(transactions(), before);
   }
   EXPECT_EQ(run(L"(مقبض " + s + L" 1 2 -1)"), true_cell);
@@ -580,6 +536,89 @@ TEST_F(BuildingPrimitives, ASlabCornerOnItsNeighbourIsRefused) {
   ASSERT_EQ(run(L"(مسار 0 0 1 1 '(0 0 1 0 2 0))"), true_cell);
   EXPECT_EQ(run(L"(مقبض " + std::to_wstring(path) + L" 1 0 0)"), true_cell);
   expectSound();
+}
+
+// The vertex primitives keep a slab outline to the rule every entry keeps:
+// an insertion or removal that would leave sides crossing or touching, a
+// spike out and back, fewer than three corners or an outline that had an
+// area without one is refused with the text the vertex tools give, the slab
+// and the history untouched; one that leaves the outline clockwise turns it
+// round. Either way the slab keeps its solid, what is in
+// memory is what a save and an open give back byte for byte, vertex indexes
+// name the same corners after the open, and undo gives the outline back.
+TEST_F(BuildingPrimitives, VertexEditsKeepTheOutlineAsEveryEntryKeepsIt) {
+  struct Case {
+    const char *name;
+    const wchar_t *outline;
+    const wchar_t *edit;  // the primitive and its arguments after the id
+    bool refused;
+    std::vector<std::pair<double, double>> after;  // the outline after an edit that is taken
+  } cases[] = {
+      {"insertion making a bow-tie", L"0 0 4 0 4 4 0 4", L"مقبض ID 1 2 6", true, {}},
+      {"insertion onto another side", L"0 0 4 0 4 4 0 4", L"مقبض ID 1 2 4", true, {}},
+      {"insertion of a spike out and back", L"0 0 4 0 4 4 0 4", L"مقبض ID 2 4 -2", true, {}},
+      {"insertion onto a corner further on", L"0 0 4 0 4 4 0 4", L"مقبض ID 1 4 4", true, {}},
+      {"insertion that turns the outline", L"0 0 1 0 0 1", L"مقبض ID 2 -5 -5", false,
+       {{0, 1}, {-5, -5}, {1, 0}, {0, 0}}},
+      {"insertion beside the outline", L"0 0 4 0 4 4 0 4", L"مقبض ID 1 2 -1", false,
+       {{0, 0}, {2, -1}, {4, 0}, {4, 4}, {0, 4}}},
+      {"removal of a triangle's corner", L"0 0 5 0 5 5", L"حذف_مقبض ID 0", true, {}},
+      {"removal leaving the other corners in line", L"0 0 10 0 0 10 -10 0", L"حذف_مقبض ID 2", true, {}},
+      {"removal of a gable's tip", L"0 0 10 0 10 10 5 15 0 10", L"حذف_مقبض ID 3", false,
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+      {"removal making two sides cross", L"0 0 4 0 4 4 2 1 0 4", L"حذف_مقبض ID 1", true, {}},
+      {"removal that turns the outline", L"0 1 -5 -5 1 0 0 0", L"حذف_مقبض ID 1", false, {{0, 0}, {1, 0}, {0, 1}}},
+  };
+  auto outer = outerOfSlab;
+  auto volume = [](int id) {
+    mmClearList(vlVelor->solids);
+    vlBuildSolids();
+    double total = 0;
+    for (ListNode *n = vlVelor->solids->first; n; n = n->next)
+      if (static_cast<const Solid *>(n->item)->elementId == id) total += kwSolidVolume(static_cast<Solid *>(n->item));
+    return total;
+  };
+  auto encode = [] {
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(vlEncodeDocument(&bytes, 27), 1);
+    return bytes;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    vlDestroyDocument();
+    ASSERT_EQ(vlCreateDocument(0), 1);
+    const int id = nextId();
+    ASSERT_EQ(run(std::wstring(L"(بلاطة 0 0 0 5 0 '(") + c.outline + L"))"), true_cell);
+    const auto before = outer(id);
+    const uint32_t history = transactions();
+    std::wstring edit = c.edit;
+    edit.replace(edit.find(L"ID"), 2, std::to_wstring(id));
+    bridge().reset();
+    Cell *result = run(L"(" + edit + L")");
+    if (c.refused) {
+      EXPECT_EQ(result, false_cell);
+      EXPECT_EQ(lastStatus(), vlTextOutlineEditRefused);
+      EXPECT_EQ(outer(id), before);
+      EXPECT_EQ(transactions(), history) << "nothing to undo or redo";
+    } else {
+      ASSERT_EQ(result, true_cell);
+      EXPECT_EQ(outer(id), c.after);
+      ASSERT_EQ(run(L"(إلغاء)"), true_cell);
+      EXPECT_EQ(outer(id), before) << "undo gives the outline back";
+      ASSERT_EQ(run(L"(إعادة)"), true_cell);
+      EXPECT_EQ(outer(id), c.after);
+    }
+    const Slab *slab = static_cast<const Slab *>(static_cast<void *>(vlObjectOfTypes(id, vlTypeSlab)));
+    ASSERT_NE(slab, nullptr);
+    EXPECT_GT(vlSlabArea(slab), 0);
+    EXPECT_NEAR(volume(id), vlSlabArea(slab) * vlCompositeThickness(slab->composite), 1e-9) << "the solid is there";
+    expectSound();
+    const auto inMemory = outer(id);
+    const std::vector<unsigned char> saved = encode();
+    ASSERT_EQ(vlReadDocumentBytes(saved.data(), saved.size(), 0), 1);
+    EXPECT_EQ(outer(id), inMemory);
+    EXPECT_TRUE(encode() == saved) << "save, open, save give the same bytes";
+  }
 }
 
 TEST_F(BuildingPrimitives, AScriptEditDropsTheRedoHistory) {
@@ -797,8 +836,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "outline 1 of 1", {}, 0},
         ShapeCase{"a triangle closed on its second point", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 0 0))",
                   vlTextOutlineNoArea, "outline 1 of 1", {}, 0},
-        ShapeCase{"bow-tie", L"(بلاطة 0 0 0 5 0 '(0 0 4 4 4 0 0 4))", vlTextOutlineNoArea, "outline 1 of 1",
+        ShapeCase{"bow-tie", L"(بلاطة 0 0 0 5 0 '(0 0 4 4 4 0 0 4))", vlTextOutlineCrossing, "outline 1 of 1",
                   {}, 0},
+        ShapeCase{"crossing itself", L"(بلاطة 0 0 0 5 0 '(0 0 1 1 3 0 4 2))", vlTextOutlineCrossing,
+                  "outline 1 of 1", {}, 0},
+        ShapeCase{"bow-tie of unequal loops", L"(بلاطة 0 0 0 5 0 '(0 0 4 4 4 0 0 6))", vlTextOutlineCrossing,
+                  "outline 1 of 1", {}, 0},
+        ShapeCase{"a corner on another side", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 2 0 0 4))", vlTextOutlineCrossing,
+                  "outline 1 of 1", {}, 0},
+        ShapeCase{"a point passed twice", L"(بلاطة 0 0 0 5 0 '(0 0 2 2 4 0 4 4 2 2 0 4))", vlTextOutlineCrossing,
+                  "outline 1 of 1", {}, 0},
+        ShapeCase{"a hole that crosses itself", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4) '(1 1 3 3 3 1 1 3))",
+                  vlTextOutlineCrossing, "outline 2 of 2", {}, 0},
+        ShapeCase{"a spike out and back", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 2 4 2 6 2 4 0 4))", 308, "",
+                  {{0, 0}, {4, 0}, {4, 4}, {2, 4}, {0, 4}}, 16},
+        ShapeCase{"a spike out and back at the first point", L"(بلاطة 0 0 0 5 0 '(2 6 2 4 0 4 0 0 4 0 4 4 2 4))",
+                  308, "", {{2, 4}, {0, 4}, {0, 0}, {4, 0}, {4, 4}}, 16},
+        ShapeCase{"a spike out and back along a side", L"(بلاطة 0 0 0 5 0 '(0 0 6 0 4 0 4 4 0 4))", 308, "",
+                  kSquare4, 16},
         ShapeCase{"hole of one point", L"(بلاطة 0 0 0 5 0 '(0 0 5 0 5 5) '(1 1))", vlTextOutlineNoArea,
                   "outline 2 of 2", {}, 0},
         ShapeCase{"hole of no area", L"(بلاطة 0 0 0 5 0 '(0 0 4 0 4 4 0 4) '(1 1 2 2 3 3))", vlTextOutlineNoArea,
@@ -830,6 +885,45 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"basement floor", L"(طابق 0 -3 1 100)", 421, "", {}, 0},
         ShapeCase{"floor beyond any building", L"(طابق 0 1000000000 1 100)", vlTextSizeRefused, "1e+09", {},
                   0}));
+
+// A smoothed slab is made from the closed spline through its corners, whose
+// arcs overshoot a sharp corner: a narrow slit drawn with smoothing crosses
+// itself and would make no solid. The slab primitive refuses it saying why,
+// and the vertex primitive refuses to narrow a smoothed outline into one;
+// drawn as it is (smoothing 1) the same outline comes in with its solid.
+TEST_F(BuildingPrimitives, ASmoothedOutlineWhoseArcsCrossIsRefused) {
+  const std::wstring slit = L"(بلاطة 0 0 0 5 0 '(0 0 10 0 10 10 5.2 10 5.2 1 4.8 1 4.8 10 0 10))";
+  const int language = vlDefaultLanguage;
+  vlDefaultLanguage = 2;
+  vlVelor->prototypes.slab->smoothing = 8;
+  bridge().reset();
+  EXPECT_EQ(run(slit), false_cell);
+  ASSERT_FALSE(bridge().statuses.empty());
+  EXPECT_EQ(bridge().statuses.back().text, vlTextOutlineArcsCross);
+  EXPECT_EQ(bridge().statuses.back().detail, "outline 1 of 1");
+  EXPECT_EQ(transactions(), 0u);
+  // A notch whose left side slants is smoothed without crossing; a corner
+  // that makes that side upright, the notch a slit, is refused.
+  const int id = nextId();
+  ASSERT_EQ(run(L"(بلاطة 0 0 0 5 0 '(0 0 10 0 10 10 5.2 10 5.2 1 4.8 1 2 10 0 10))"), true_cell);
+  bridge().reset();
+  EXPECT_EQ(run(L"(مقبض " + std::to_wstring(id) + L" 6 4.8 10)"), false_cell);
+  EXPECT_EQ(lastStatus(), vlTextOutlineEditRefused);
+  EXPECT_EQ(transactions(), 1u);
+  vlVelor->prototypes.slab->smoothing = 1;
+  EXPECT_EQ(run(slit), true_cell);
+  vlDefaultLanguage = language;
+  mmClearList(vlVelor->solids);
+  vlBuildSolids();
+  for (ListNode *n = vlVelor->currentFloor->slabs->first; n; n = n->next) {
+    const Slab *slab = static_cast<const Slab *>(n->item);
+    double volume = 0;
+    for (ListNode *m = vlVelor->solids->first; m; m = m->next)
+      if (static_cast<const Solid *>(m->item)->elementId == slab->id) volume += kwSolidVolume(static_cast<Solid *>(m->item));
+    EXPECT_NEAR(volume, vlSlabArea(slab) * vlCompositeThickness(slab->composite), 1e-6) << "slab " << slab->id;
+  }
+  expectSound();
+}
 
 // A file written before outlines were kept so (a clockwise outline closed by
 // a repeat of its first point) opens with the outline as the script would
