@@ -19,11 +19,13 @@ kvTextBox kvTextBoxAt(int x, int y, int width, int height, double angle) {
 }
 
 void kvClearance::AddLine(double x1, double y1, double x2, double y2, double width) {
-  segments.push_back({x1, y1, x2, y2, width / 2 + 0.5});
+  // A pixel past the pen's half width: the line's ends are truncated to
+  // whole pixels where it is drawn.
+  segments.push_back({x1, y1, x2, y2, width / 2 + 1});
 }
 
 void kvClearance::AddCircle(double cx, double cy, double r, double width) {
-  rings.push_back({cx, cy, r - width / 2 - 0.5, r + width / 2 + 0.5});
+  rings.push_back({cx, cy, r - width / 2 - 1, r + width / 2 + 1});
 }
 
 void kvClearance::AddDisc(int cx, int cy, int r) {
@@ -140,4 +142,26 @@ void kvSortSpotsNearest(std::vector<kvLabelSpot> &spots, const kvLabelSpot &at, 
   std::vector<kvLabelSpot> sorted;
   for (const auto &o : order) sorted.push_back(spots[o.second]);
   spots.swap(sorted);
+}
+
+bool kvNearestClearPlace(const kvClearance &clearance, const kvLabelSpot &at, std::vector<kvLabelSpot> spots, int w,
+                         int h, const kvChartRect &area, int across, int down, kvLabelSpot *place) {
+  kvSortSpotsNearest(spots, at, w, h);
+  spots.insert(spots.begin(), at);
+  int i = kvFirstClearPlace(clearance, spots, w, h, area, across, down);
+  if (i < 0) {
+    std::vector<kvLabelSpot> anywhere;
+    for (double angle : {0.0, at.angle}) {
+      if (angle == 0 && !anywhere.empty()) continue;
+      const kvTextBox size = kvTextBoxAt(0, 0, w, h, angle);
+      for (int y = area.top - size.top; y + size.bottom <= area.bottom(); y += 2)
+        for (int x = area.left - size.left; x + size.right <= area.right(); x += 2) anywhere.push_back({x, y, angle});
+    }
+    kvSortSpotsNearest(anywhere, at, w, h);
+    spots.swap(anywhere);
+    i = kvFirstClearPlace(clearance, spots, w, h, area, across, down);
+  }
+  if (i < 0) return false;
+  *place = spots[size_t(i)];
+  return true;
 }

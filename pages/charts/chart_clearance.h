@@ -82,3 +82,10 @@ int kvFirstClearPlace(const kvClearance &clearance, const std::vector<kvLabelSpo
 // have), measured between the centres of their boxes; at equal distance an
 // unturned text before a turned one, then in the order given.
 void kvSortSpotsNearest(std::vector<kvLabelSpot> &spots, const kvLabelSpot &at, int width, int height);
+
+// Where a width x height label goes: its own place `at` when that lies in
+// `area` and is clear (with the gaps), else the nearest clear one of `spots`
+// (the places along its line), else the nearest clear place anywhere in
+// `area`, read across or turned as `at` is. False when the area has none.
+bool kvNearestClearPlace(const kvClearance &clearance, const kvLabelSpot &at, std::vector<kvLabelSpot> spots, int width,
+                         int height, const kvChartRect &area, int across, int down, kvLabelSpot *place);

@@ -43,26 +43,8 @@ bool kvChartTextPlacer::PlaceNearest(const std::wstring &text, const kvLabelSpot
                                      const kvChartRect &area, int across, int down, kvLabelSpot *spot) {
   int w = 0, h = 0;
   painter.TextSize(text, &w, &h);
-  kvSortSpotsNearest(spots, at, w, h);
-  spots.insert(spots.begin(), at);
-  int i = kvFirstClearPlace(clearance, spots, w, h, area, across, down);
-  if (i < 0) {
-    // No clear place along its line: the nearest clear one anywhere in the
-    // area, read across or turned as meant.
-    std::vector<kvLabelSpot> anywhere;
-    for (double angle : {0.0, at.angle}) {
-      if (angle == at.angle && angle == 0 && !anywhere.empty()) continue;
-      const kvTextBox size = kvTextBoxAt(0, 0, w, h, angle);
-      for (int y = area.top - size.top; y + size.bottom <= area.bottom(); y += 2)
-        for (int x = area.left - size.left; x + size.right <= area.right(); x += 2) anywhere.push_back({x, y, angle});
-    }
-    kvSortSpotsNearest(anywhere, at, w, h);
-    spots.swap(anywhere);
-    i = kvFirstClearPlace(clearance, spots, w, h, area, across, down);
-  }
-  if (i < 0) return false;
-  clearance.AddBox(kvTextBoxAt(spots[i].x, spots[i].y, w, h, spots[i].angle));
-  *spot = spots[i];
+  if (!kvNearestClearPlace(clearance, at, std::move(spots), w, h, area, across, down, spot)) return false;
+  clearance.AddBox(kvTextBoxAt(spot->x, spot->y, w, h, spot->angle));
   return true;
 }
 

@@ -57,8 +57,9 @@ struct Marker {
 // <month>", one row every 20 pixels from h - 300 down; the stroke from
 // (50, y) to (60, y + 10) and the text at (70, y), or in Arabic mirrored at
 // the right edge, the text ending at w - 70. The legend has no box of its
-// own: it is written after the paths and their labels, in the room they leave. Each row
-// is a label of its own: where its place would cover a text, leave the plot
+// own: it keeps its own place where all of it is clear there, else it is
+// placed last, in the room the labels leave; it is written last.
+// Each row is a label of its own: where its place would cover a text, leave the plot
 // or cross a path's marker, it moves up or down its column, nearest first,
 // or to the other side, else to the nearest clear place across the plot;
 // with no clear place, to the nearest one that covers
@@ -69,12 +70,13 @@ struct LegendRow {
   kvTextBox box;          // the text and its stroke
 };
 
-std::vector<LegendRow> placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
-                                   const kvChartRect &plot) {
+void placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
+                 const kvChartRect &plot, std::vector<LegendRow> &rows) {
   const int w = in.width, h = in.height;
   const bool arabic = in.language == 1;
-  std::vector<LegendRow> rows;
+  rows.resize(12);
   for (int n = 0; n < 12; n++) {
+    if (rows[n].box.right > rows[n].box.left) continue;
     int tw = 0, th = 0;
     painter.TextSize(legendText(n), &tw, &th);
     const int height = std::max(th, 10);
@@ -84,62 +86,87 @@ std::vector<LegendRow> placeLegend(kvChartTextPlacer &placer, kvChartPainter &pa
                                           : kvTextBox{edge, y, edge + 20 + tw, y + height}};
     };
     const int usual = h - 300 + 20 * n;
-    std::vector<int> ys;
-    for (int y = plot.top + 2; y + height <= plot.bottom() - 2; y++) ys.push_back(y);
-    std::stable_sort(ys.begin(), ys.end(), [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
-    // The nearest clear place; else the nearest that covers no text; else
-    // the one that covers the fewest.
+    // The rows keep their order down the drawing, each below the last, where
+    // the plot has room for that; else the nearest place wherever it is.
     bool found = false, hasFree = false;
     LegendRow row, free, fewest;
     int least = -1;
-    for (bool mirrored : {arabic, !arabic}) {
-      for (int y : ys) {
-        const LegendRow r = rowAt(mirrored, y);
-        if (!r.box.inside(plot)) continue;
-        const int covered = placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1});
-        if (least < 0 || covered < least) least = covered, fewest = r;
-        if (covered) continue;
-        if (!hasFree) free = r, hasFree = true;
-        if (placer.Obstacles().Clear(r.box)) {
-          row = r, found = true;
-          break;
-        }
-      }
-      if (found) break;
-    }
-    // Neither column has a clear place: the nearest clear place anywhere
-    // across the plot, before one that crosses a path.
-    for (size_t i = 0; !found && i < ys.size(); i++)
-      for (int left = plot.left + 2; left + 20 + tw <= plot.right() - 2; left++) {
-        const kvTextBox box{left, ys[i], left + 20 + tw, ys[i] + height};
-        if (!placer.Obstacles().Clear(box) ||
-            placer.Covered({box.left - 3, box.top - 1, box.right + 3, box.bottom + 1}))
-          continue;
-        row = LegendRow{false, box}, found = true;
-        break;
-      }
-    // On a crowded plot, anywhere across it that covers no text (crossing
-    // paths, not the frame or the ring of ticks), else in the margins.
-    std::vector<int> anywhere;
-    for (int y = 2; y + height <= h - 2; y++) anywhere.push_back(y);
-    std::stable_sort(anywhere.begin(), anywhere.end(),
-                     [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
-    for (bool within : {true, false})
-      for (int left = 2; !found && !hasFree && left + 20 + tw <= w - 2; left += 2)
-        for (int y : anywhere) {
-          const LegendRow r{false, kvTextBox{left, y, left + 20 + tw, y + height}};
-          if (within && !(r.box.inside(kvChartRect{plot.left + 2, plot.top + 2, plot.width - 4, plot.height - 4}) &&
-                           placer.Obstacles().ClearOfLines(r.box)))
-            continue;
-          if (placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1}) == 0) {
-            free = r, hasFree = true;
+    for (bool ordered : {true, false}) {
+      if (found || hasFree) break;
+      const int below = ordered && n ? rows[n - 1].box.top + 12 : 0;
+      std::vector<int> ys;
+      for (int y = std::max(plot.top + 2, below); y + height <= plot.bottom() - 2; y++) ys.push_back(y);
+      std::stable_sort(ys.begin(), ys.end(), [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
+      // The nearest clear place; else the nearest that covers no text; else
+      // the one that covers the fewest.
+      for (bool mirrored : {arabic, !arabic}) {
+        for (int y : ys) {
+          const LegendRow r = rowAt(mirrored, y);
+          if (!r.box.inside(plot)) continue;
+          const int covered = placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1});
+          if (least < 0 || covered < least) least = covered, fewest = r;
+          if (covered) continue;
+          if (!hasFree) free = r, hasFree = true;
+          if (placer.Obstacles().Clear(r.box)) {
+            row = r, found = true;
             break;
           }
         }
+        if (found) break;
+      }
+      // Neither column has a clear place: the nearest clear place anywhere
+      // across the plot, before one that crosses a path.
+      for (size_t k = 0; !found && k < ys.size(); k++)
+        for (int left = plot.left + 2; left + 20 + tw <= plot.right() - 2; left++) {
+          const kvTextBox box{left, ys[k], left + 20 + tw, ys[k] + height};
+          if (!placer.Obstacles().Clear(box) ||
+              placer.Covered({box.left - 3, box.top - 1, box.right + 3, box.bottom + 1}))
+            continue;
+          row = LegendRow{false, box}, found = true;
+          break;
+        }
+      // On a crowded plot, anywhere across it that covers no text (crossing
+      // paths, not the frame or the ring of ticks), else in the margins.
+      std::vector<int> anywhere;
+      for (int y = std::max(2, below); y + height <= h - 2; y++) anywhere.push_back(y);
+      std::stable_sort(anywhere.begin(), anywhere.end(),
+                       [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
+      for (bool within : {true, false})
+        for (int left = 2; !found && !hasFree && left + 20 + tw <= w - 2; left += 2)
+          for (int y : anywhere) {
+            const LegendRow r{false, kvTextBox{left, y, left + 20 + tw, y + height}};
+            if (within && !(r.box.inside(kvChartRect{plot.left + 2, plot.top + 2, plot.width - 4, plot.height - 4}) &&
+                             placer.Obstacles().ClearOfLines(r.box)))
+              continue;
+            if (placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1}) == 0) {
+              free = r, hasFree = true;
+              break;
+            }
+          }
+      // Ordered, only a clear place or one within the plot is taken.
+      if (ordered && hasFree && !found && !free.box.inside(plot)) hasFree = false;
+    }
     if (!found) row = hasFree ? free : least >= 0 ? fewest : rowAt(arabic, usual);
     placer.Reserve(row.box);
+    rows[n] = row;
+  }
+}
+
+// The legend at its own place, kept there before any label is placed, when
+// every row of it is clear there; else nothing (placeLegend places it last).
+std::vector<LegendRow> ownLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
+                                 const kvChartRect &plot) {
+  std::vector<LegendRow> rows;
+  for (int n = 0; n < 12; n++) {
+    int tw = 0, th = 0;
+    painter.TextSize(legendText(n), &tw, &th);
+    const int y = in.height - 300 + 20 * n, height = std::max(th, 10), edge = in.language == 1 ? in.width - 50 : 50;
+    const LegendRow row{in.language == 1, in.language == 1 ? kvTextBox{edge - 20 - tw, y, edge, y + height}
+                                                           : kvTextBox{edge, y, edge + 20 + tw, y + height}};
+    if (!row.box.inside(plot) || !placer.Obstacles().Clear(row.box, 3, 1)) return {};
     rows.push_back(row);
   }
+  for (const LegendRow &row : rows) placer.Reserve(row.box);
   return rows;
 }
 
@@ -356,6 +383,7 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
   placer.Obstacles().AddLine(w - 30, h - 30, w - 30, 30, 2);
   placer.Obstacles().AddLine(30, h - 30, 30, 30, 2);
   placer.Obstacles().AddLine(30, 30, w - 30, 30, 2);
+  std::vector<LegendRow> legend = ownLegend(placer, painter, in, plot);
   drawAzimuthLabels(placer, painter, w, h);
   drawAltitudeScale(placer, painter, w, h);
   painter.Clip(30, 30, w - 60, h - 60);
@@ -386,7 +414,10 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
   painter.Unclip();
   // The legend last: its rows are never left out and move where the paths'
   // labels leave room.
-  drawLegend(painter, in, placeLegend(placer, painter, in, plot));
+  // The legend, where its own place was not clear, last, in the room the
+  // labels leave.
+  placeLegend(placer, painter, in, plot, legend);
+  drawLegend(painter, in, legend);
 }
 
 void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
@@ -437,6 +468,7 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
     placer.Obstacles().AddCircle(cx, cy, R + 5, 11);
     placer.Obstacles().AddLine(cx, cy, cx, cy + R);
   }
+  std::vector<LegendRow> legend = ownLegend(placer, painter, in, plot);
   // The azimuth labels, the compass points first, each at R + 15 on its
   // line from the centre or, where that is taken, further out along it.
   auto ringLabels = [&](bool compass) {
@@ -539,5 +571,8 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
     drawClearOfPaths(placer, label, spots, plot);
   }
   if (in.hasSun) drawSun(painter, sun.x, sun.y);
-  drawLegend(painter, in, placeLegend(placer, painter, in, plot));
+  // The legend, where its own place was not clear, last, in the room the
+  // labels leave.
+  placeLegend(placer, painter, in, plot, legend);
+  drawLegend(painter, in, legend);
 }
