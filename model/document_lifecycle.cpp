@@ -273,6 +273,7 @@ int vlCreateDocument(int32_t value) {
 
 void vlDestroyDocument() {
   vlForgetCachedSolids();
+  vlForgetUncutSolids();
   if (Document *d = vlVelor) {
     freeRoot(d);
     vlVelor = nullptr;

@@ -1281,6 +1281,11 @@ void replace(ListNode *node, Solid *original, Solid *result) {
 
 }  // namespace
 
+void vlForgetUncutSolids() {
+  for (Uncut &u : uncutSolids) kwFreeSolid(u.original);
+  uncutSolids.clear();
+}
+
 const Solid *vlUncutSolid(const Solid *solid) {
   const Uncut *u = solid && !regenerable(solid) ? findUncut(solid) : nullptr;
   return u ? u->original : nullptr;

@@ -118,6 +118,9 @@ void vlProcedureFieldName(char *out, size_t size);
 // The uncut mesh kept for a solid of id 0 or -1 that the last cut changed, or
 // null. For tests and the exports that want whole solids.
 const Solid *vlUncutSolid(const Solid *solid);
+// Frees the whole solids kept behind the cut ones (the document's teardown:
+// the next cut would otherwise free them).
+void vlForgetUncutSolids();
 
 // The whole solid of one of Document.solids, as it was before the last cut at
 // the elevation (the solid itself when that cut left it whole): what the
