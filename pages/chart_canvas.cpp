@@ -24,13 +24,7 @@ void kvBeginChartOverlay(int w, int h) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, w, 0, h, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  kvPushPixelProjection(w, h);
 }
 
 void kvEndChartOverlay(const kvGanttView &view, const double modelview[16], const double projection[16],
@@ -48,9 +42,6 @@ void kvEndChartOverlay(const kvGanttView &view, const double modelview[16], cons
   glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  kvPopPixelProjection();
   glFlush();
 }

@@ -419,13 +419,7 @@ void kvElevationCanvas::DrawOverlays(wxDC *, int w, int h) {
   glEnable(GL_TEXTURE_2D);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  gluOrtho2D(0, w, 0, h);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  kvPushPixelProjection(w, h);
   glEnable(GL_LINE_STIPPLE);
   glLineStipple(3, 0xAAAA);
 
@@ -451,10 +445,7 @@ void kvElevationCanvas::DrawOverlays(wxDC *, int w, int h) {
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  kvPopPixelProjection();
 }
 
 // ---- Paint, snapshot -------------------------------------------------------

@@ -178,13 +178,7 @@ bool kvFloorCanvas::DrawPlan() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  gluOrtho2D(0, width, 0, height);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  kvPushPixelProjection(width, height);
 
   // The texts of the labels and overlays are queued and drawn together,
   // one texture bind per atlas page, at the end of each layer.
@@ -206,10 +200,7 @@ bool kvFloorCanvas::DrawPlan() {
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_CULL_FACE);
   glEnable(GL_LIGHTING);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  kvPopPixelProjection();
   glFlush();
   return true;
 }

@@ -14,6 +14,26 @@
 #include "model/document.h"
 #include "views/scene/overlays.h"
 
+void kvPushPixelProjection(int width, int height, bool yDown) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  if (yDown)
+    glOrtho(0, width, height, 0, -1, 1);
+  else
+    glOrtho(0, width, 0, height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+void kvPopPixelProjection() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
 void vlDrawArc(int cx, int cy, int rx, int ry, double startAngle, double endAngle, int steps, int mode) {
   if (steps < 1) steps = 1;
   const double step = (endAngle - startAngle) / steps;

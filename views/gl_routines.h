@@ -19,6 +19,14 @@ void vlDrawCircle(int cx, int cy, int r, int steps, int mode);
 // for other actions. Leaves line width 1, stipple off, colour (0, 0.8, 0.8).
 void vlDrawDragFeedback(const double modelview[16], const double projection[16], const int viewport[4]);
 
+// Drawing in window pixels over a view: saves the projection and modelview
+// matrices and loads a projection of the width x height window in pixels, the
+// origin at the bottom left (at the top left when `yDown`), with an identity
+// modelview. kvPopPixelProjection restores both and leaves the modelview
+// matrix current.
+void kvPushPixelProjection(int width, int height, bool yDown = false);
+void kvPopPixelProjection();
+
 // The marker of what a drag on a chart picked, at window point (x, y), in
 // colour (1, 0.5, 0.1): hit kind 0 a small circle with its diagonals, 1 a
 // square, 2 a bow tie, 5 a cross in a square; nothing for other kinds.

@@ -25,6 +25,7 @@
 #include "model/settings.h"
 #include "views/animation_frames.h"
 #include "views/gl_canvas.h"
+#include "views/gl_routines.h"
 #include "views/plan_scene.h"
 #include "views/scene/model_scene.h"
 #include "views/scene/traced_frames.h"
@@ -273,13 +274,7 @@ void kvModelCanvas::DrawTracedPicture(int width, int height) {
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
   GLuint name = kvMakeTexture(GL_RGB, pw, ph, pixels);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  gluOrtho2D(0, width, 0, height);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  kvPushPixelProjection(width, height);
   glColor3d(1, 1, 1);
   const double top = height, bottom = height - ph;
   glBegin(GL_QUADS);
@@ -288,10 +283,7 @@ void kvModelCanvas::DrawTracedPicture(int width, int height) {
   glTexCoord2d(1, 0), glVertex2d(pw, top);
   glTexCoord2d(0, 0), glVertex2d(0, top);
   glEnd();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  kvPopPixelProjection();
   glDeleteTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
@@ -305,11 +297,7 @@ void kvModelCanvas::DrawRadiationLegend(int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluOrtho2D(0, width, height, 0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  kvPushPixelProjection(width, height, true);
   const bool arabic = vlDefaultLanguage == 1;
   for (int i = 0; i < 12; i++) {
     unsigned char r = 0, g = 0, b = 0;
@@ -336,6 +324,7 @@ void kvModelCanvas::DrawRadiationLegend(int width, int height) {
   glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
+  kvPopPixelProjection();
 }
 
 bool kvModelCanvas::DrawView() {
