@@ -2,7 +2,8 @@
 // current rule's premises and consequences, the working memory) and the
 // conclusions of one forward inference pass, run after every refill of the
 // facts. A typed cell becomes one undoable knowledge-base action
-// (pages/tables/grid_edits.*).
+// (pages/tables/grid_edits.*); number cells take any text, typed or pasted,
+// and are read by the number rule of the property grid.
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
@@ -19,6 +20,7 @@
 #include "pages/grid_headers.h"
 #include "pages/table_page.h"
 #include "pages/tables/grid_edits.h"
+#include "panels/number_cell_editor.h"
 
 namespace {
 
@@ -176,9 +178,9 @@ class kvKnowledgePage : public kvTablePage {
       const bool number = f->concept_ && f->concept_->type == 1;
       const std::string value(f->value, strnlen(f->value, sizeof f->value));
       grid->SetCellValue(r, 2, number ? Number(std::strtod(value.c_str(), nullptr)) : wxString::FromUTF8(value));
-      if (number) grid->SetCellEditor(r, 2, new wxGridCellFloatEditor(-1, std::clamp(vlDefaultPrecision, 0, 20)));
+      if (number) grid->SetCellEditor(r, 2, new kvNumberCellEditor(vlDefaultPrecision));
       grid->SetCellValue(r, 3, wxString::Format("%d", f->certainty));
-      grid->SetCellEditor(r, 3, new wxGridCellFloatEditor(-1, 0));
+      grid->SetCellEditor(r, 3, new kvNumberCellEditor(0));
       grid->SetRowLabelValue(r, wxString::Format("%d", r));
     }
     EntryRow(grid, n + 1);

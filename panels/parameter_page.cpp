@@ -2,13 +2,13 @@
 // panels/parameter_page.h.
 #include "panels/parameter_page.h"
 #include "panels/sub_pages.h"
+#include "panels/number_cell_editor.h"
 
 #include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <cfloat>
 
 #include "app/application.h"
 #include "app/bridge.h"
@@ -23,55 +23,6 @@
 
 static const wxColour kGrey(192, 192, 192);
 static const wxColour kTitle(173, 170, 173);
-
-namespace {
-
-// The editor of number cells: a text field that takes any text, typed or
-// pasted, and hands it to the row as it stands; the row reads it by the one
-// rule of the topics (kvParseNumber: its leading number, 0 without one), so
-// "2.5 m" pasted is 2.5 as it is typed. (A filter on typed keys would make
-// typing and pasting disagree: "1,5" typed would become "15".) Editing starts
-// from the cell's number written with the row's precision.
-class kvNumberCellEditor : public wxGridCellTextEditor {
- public:
-  explicit kvNumberCellEditor(int precision) : precision_(std::clamp(precision, 0, 15)) {}
-
-  void BeginEdit(int row, int col, wxGrid *grid) override {
-    wxGridCellTextEditor::BeginEdit(row, col, grid);
-    double value = 0;
-    if (readNumber(grid->GetCellValue(row, col), &value)) {
-      Text()->ChangeValue(wxString::Format("%.*f", precision_, value));
-      Text()->SetInsertionPointEnd();
-      Text()->SelectAll();
-    }
-    start_ = Text()->GetValue();
-  }
-
-  bool EndEdit(int row, int col, const wxGrid *grid, const wxString &oldval, wxString *newval) override {
-    // A text that reads as the number the edit started from changes nothing
-    // (it may differ in its decimals only).
-    double before = 0, after = 0;
-    const wxString text = Text()->GetValue();
-    if (text == start_ || (readNumber(start_, &before) && readNumber(text, &after) && before == after))
-      return false;
-    return wxGridCellTextEditor::EndEdit(row, col, grid, oldval, newval);
-  }
-
-  wxGridCellEditor *Clone() const override { return new kvNumberCellEditor(precision_); }
-
- private:
-  // The number a text reads as; false for a text the rows refuse (an
-  // infinity, NaN, hex, a number beyond a double) or one with no text at all.
-  static bool readNumber(const wxString &text, double *value) {
-    const std::wstring typed = text.ToStdWstring();
-    return !kvStrip(typed).empty() && kvParseNumber(typed, -DBL_MAX, DBL_MAX, value);
-  }
-
-  int precision_;
-  wxString start_;
-};
-
-}  // namespace
 
 kvParameterPage::kvParameterPage(wxWindow *parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel") {

@@ -1,6 +1,8 @@
 // The table pages' cell edits (see grid_edits.h).
 #include "pages/tables/grid_edits.h"
 
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -276,11 +278,31 @@ kvCellEdit kvKnowledgeEdit(kvKnowledgeGrid grid, int row, int column, const std:
       if (stripped == kvOperatorTexts[i]) e.value = i;
     return fire(e, 136, list, k);
   }
-  if (column == 2) return fire(e, 137, list, k);
+  if (column == 2) {
+    // A number concept's value is read by the number rule of the grids (the
+    // longest leading number, 0 without one) and stored as that number, so
+    // "2.5 m" pasted is 2.5 as it is typed; a text the rule refuses (an
+    // infinity, NaN, hex) changes nothing.
+    const Fact *fact = nth<Fact>(factList(grid), k);
+    if (fact && fact->concept_ && fact->concept_->type == 1) {
+      double number = 0;
+      if (!kvParseNumber(stripped, -DBL_MAX, DBL_MAX, &number)) {
+        e.veto = true;  // silently, as a certainty out of range
+        return e;
+      }
+      char buffer[64];
+      const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
+      e.query.assign(buffer, written.ptr);
+      e.value = number;
+    }
+    return fire(e, 137, list, k);
+  }
   if (column == 3) {
     if (e.query.empty()) return fire(e, 139, list, k);
-    if (!(e.value >= 0 && e.value <= 100)) {
-      e.veto = true;  // silently
+    // The certainty is read by the same rule; out of 0..100 (or refused) it
+    // is vetoed without a message.
+    if (!kvParseNumber(stripped, 0, 100, &e.value)) {
+      e.veto = true;
       return e;
     }
     return fire(e, 138, list, k);

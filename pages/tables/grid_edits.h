@@ -54,6 +54,8 @@ enum kvKnowledgeGrid { kvConceptGrid, kvRuleGrid, kvFactGrid, kvPremiseGrid, kvC
 int kvFactListSelector(kvKnowledgeGrid grid);
 // The records of a grid's list (the fact grids': of the list they show).
 int kvKnowledgeCount(kvKnowledgeGrid grid);
+// A fact's certainty and the value of a number concept's fact are read by the
+// grids' number rule (kvParseNumber); such a value is stored as the number read.
 kvCellEdit kvKnowledgeEdit(kvKnowledgeGrid grid, int row, int column, const std::wstring &text);
 
 // The six compare operators in their order.

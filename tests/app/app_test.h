@@ -15,6 +15,7 @@
 
 class kvDesk;
 class kvFloorCanvas;
+class wxGrid;
 class wxWindow;
 struct ObjectHeader;
 
@@ -50,6 +51,11 @@ std::string statusText(int field);
 // Types `text` into the value cell of property-grid row `row` and presses
 // Enter, through the X server's keyboard.
 void typeIntoParameterCell(int row, const char *text);
+
+// Types `text` into cell (row, column) of `grid` with the grid's own editor of
+// that cell (a text field, a choice, or a check box that "1" checks) and
+// closes the editor, which commits the change.
+void typeIntoGridCell(wxGrid *grid, int row, int column, const wxString &text);
 
 // Types `line` into the console's input and presses Enter.
 void typeConsoleLine(const std::string &line);

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
@@ -116,6 +118,19 @@ void typeIntoParameterCell(int row, const char *text) {
   pump(100);
   sim.Char(WXK_RETURN);
   pump(200);
+}
+
+void typeIntoGridCell(wxGrid *grid, int row, int column, const wxString &text) {
+  grid->SetGridCursor(row, column);
+  grid->EnableCellEditControl();
+  ASSERT_TRUE(grid->IsCellEditControlShown()) << row << "," << column;
+  wxControl *control = grid->GetCellEditor(row, column)->GetControl();
+  if (wxTextCtrl *t = dynamic_cast<wxTextCtrl *>(control)) t->SetValue(text);
+  else if (wxComboBox *b = dynamic_cast<wxComboBox *>(control)) b->SetValue(text);
+  else if (wxCheckBox *k = dynamic_cast<wxCheckBox *>(control)) k->SetValue(text == "1");
+  else FAIL() << "no editor control";
+  grid->DisableCellEditControl();
+  pump(50);
 }
 
 void typeConsoleLine(const std::string &line) {

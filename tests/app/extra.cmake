@@ -127,6 +127,10 @@ kv_app_test(app_schedule_page PROGRAM velor_app_schedule_tests SOURCES test_sche
 # The resource and knowledge-base pages: grid edits through the actions.
 kv_app_test(app_table_pages PROGRAM velor_app_table_page_tests SOURCES test_table_pages.cpp)
 
+# The knowledge-base page's number cells: values and certainties pasted
+# through the clipboard read as typed.
+kv_app_test(app_knowledge_page PROGRAM velor_app_knowledge_tests SOURCES test_knowledge_page.cpp)
+
 # The optimisation page: dots of a layout run, read-out, choice and a new run.
 kv_app_test(app_optimal_page PROGRAM velor_app_optimal_tests SOURCES test_optimal_page.cpp)
 

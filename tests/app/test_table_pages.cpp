@@ -3,8 +3,6 @@
 // through the undoable actions, a refusal puts the cell's text back, and the
 // knowledge page shows the conclusions of the inference after each change.
 #include <gtest/gtest.h>
-#include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 
@@ -30,21 +28,6 @@ using namespace apptest;
 
 static wxGrid *grid(int id) { return static_cast<wxGrid *>(wxWindow::FindWindowById(id)); }
 
-// Types `text` into cell (r, c) with the grid's editor of that cell, as a user
-// would, and closes the editor (which commits the change).
-static void typeInto(wxGrid *g, int r, int c, const wxString &text) {
-  g->SetGridCursor(r, c);
-  g->EnableCellEditControl();
-  ASSERT_TRUE(g->IsCellEditControlShown()) << r << "," << c;
-  wxControl *control = g->GetCellEditor(r, c)->GetControl();
-  if (wxTextCtrl *t = dynamic_cast<wxTextCtrl *>(control)) t->SetValue(text);
-  else if (wxComboBox *b = dynamic_cast<wxComboBox *>(control)) b->SetValue(text);
-  else if (wxCheckBox *k = dynamic_cast<wxCheckBox *>(control)) k->SetValue(text == "1");
-  else FAIL() << "no editor control";
-  g->DisableCellEditControl();
-  pump(50);
-}
-
 static Resource *resource(int i) { return static_cast<Resource *>(mmNthItem(vlVelor->resources, i)); }
 
 TEST(TablePages, ResourceGridInsertsRefusesAndUndoes) {
@@ -56,7 +39,7 @@ TEST(TablePages, ResourceGridInsertsRefusesAndUndoes) {
   EXPECT_EQ(resources->GetCellValue(1, 0), "-");
   EXPECT_EQ(resources->GetCellValue(2, 0), "...");
 
-  typeInto(resources, 2, 0, "Crane");
+  typeIntoGridCell(resources, 2, 0, "Crane");
   ASSERT_EQ(vlVelor->resources->count, 2u);
   EXPECT_STREQ(resource(1)->name, "Crane");
   pump(100);
@@ -64,12 +47,12 @@ TEST(TablePages, ResourceGridInsertsRefusesAndUndoes) {
   EXPECT_EQ(resources->GetCellValue(2, 0), "Crane");
   EXPECT_EQ(resources->GetGridCursorRow(), 3) << "the cursor waits on the new entry row";
 
-  typeInto(resources, 2, 3, "12");
+  typeIntoGridCell(resources, 2, 3, "12");
   EXPECT_EQ(resource(1)->rates[0], 12);
-  typeInto(resources, 2, 6, "-1");  // refused: the rate stays, the cell shows it again
+  typeIntoGridCell(resources, 2, 6, "-1");  // refused: the rate stays, the cell shows it again
   EXPECT_EQ(resource(1)->rates[3], 0);
   EXPECT_EQ(resources->GetCellValue(2, 6), "0.00");
-  typeInto(resources, 2, 0, "-");  // a taken name
+  typeIntoGridCell(resources, 2, 0, "-");  // a taken name
   EXPECT_STREQ(resource(1)->name, "Crane");
   EXPECT_EQ(resources->GetCellValue(2, 0), "Crane");
 
@@ -91,24 +74,24 @@ TEST(TablePages, KnowledgePageShowsTheConclusionsAfterEachChange) {
 
   // Concepts a (text) and b (text, displayed); premise a = wet, consequence
   // b = slippery, working memory a = wet.
-  typeInto(concepts, 2, 0, "a");
-  typeInto(concepts, 3, 0, "b");
+  typeIntoGridCell(concepts, 2, 0, "a");
+  typeIntoGridCell(concepts, 3, 0, "b");
   ASSERT_EQ(vlVelor->concepts->count, 3u);
-  typeInto(concepts, 3, 3, "1");
-  typeInto(premises, 1, 0, "a");
-  typeInto(premises, 1, 2, "wet");
-  typeInto(consequences, 1, 0, "b");
-  typeInto(consequences, 1, 2, "slippery");
+  typeIntoGridCell(concepts, 3, 3, "1");
+  typeIntoGridCell(premises, 1, 0, "a");
+  typeIntoGridCell(premises, 1, 2, "wet");
+  typeIntoGridCell(consequences, 1, 0, "b");
+  typeIntoGridCell(consequences, 1, 2, "slippery");
   EXPECT_EQ(conclusion->GetValue(), "") << "no fact yet";
-  typeInto(facts, 1, 0, "a");
-  typeInto(facts, 1, 2, "dry");
+  typeIntoGridCell(facts, 1, 0, "a");
+  typeIntoGridCell(facts, 1, 2, "dry");
   EXPECT_EQ(conclusion->GetValue(), "") << "a text fact is not another text";
-  typeInto(facts, 1, 2, "wet");
+  typeIntoGridCell(facts, 1, 2, "wet");
   pump(100);
   const std::string shown(conclusion->GetValue().utf8_str());
   EXPECT_NE(shown.find("b = slippery"), std::string::npos) << shown;
 
-  typeInto(facts, 1, 3, "150");  // refused silently: the certainty stays
+  typeIntoGridCell(facts, 1, 3, "150");  // refused silently: the certainty stays
   EXPECT_EQ(static_cast<Fact *>(vlVelor->workingMemory->first->item)->certainty, 100);
   EXPECT_EQ(facts->GetCellValue(1, 3), "100");
 }
@@ -126,12 +109,12 @@ TEST(TablePages, GroupGridInsertsGroupsAndFieldsAndChoosesTheDistributionField) 
   EXPECT_EQ(groups->GetCellValue(1, 2), "...");
   EXPECT_EQ(groups->GetCellValue(2, 0), "...");
 
-  typeInto(groups, 2, 0, "Walls");
+  typeIntoGridCell(groups, 2, 0, "Walls");
   ASSERT_EQ(vlVelor->groups->count, 2u);
   Group *walls = static_cast<Group *>(vlVelor->groups->last->item);
   EXPECT_EQ(vlVelor->currentGroup, walls);
-  typeInto(groups, 2, 2, "Fire");
-  typeInto(groups, 2, 3, "Cost");
+  typeIntoGridCell(groups, 2, 2, "Fire");
+  typeIntoGridCell(groups, 2, 3, "Cost");
   ASSERT_EQ(walls->fieldNames->count, 2u);
   pump(100);
   EXPECT_EQ(groups->GetNumberCols(), 5) << "the longest row fits";
@@ -150,7 +133,7 @@ TEST(TablePages, GroupGridInsertsGroupsAndFieldsAndChoosesTheDistributionField) 
   EXPECT_EQ(vlDefaultDistributionColumn, 0) << "the name column is no field";
   groups->ClearSelection();
   EXPECT_FALSE(kvIsLayerSelected(1));
-  typeInto(groups, 1, 0, "");  // the first group stays
+  typeIntoGridCell(groups, 1, 0, "");  // the first group stays
   EXPECT_EQ(vlVelor->groups->count, 2u);
   EXPECT_EQ(groups->GetCellValue(1, 0), "-");
 }

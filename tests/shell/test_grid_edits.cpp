@@ -148,6 +148,8 @@ TEST_F(GridEditsTest, KnowledgeGrids) {
       {kvFactGrid, {"operator <>", 1, 1, L"<>", 136, 1, 0, -1, false, 5}},
       {kvFactGrid, {"value", 1, 2, L" red ", 137, 1, 0, -1, false, NAN}},
       {kvFactGrid, {"certainty", 1, 3, L"80", 138, 1, 0, -1, false, 80}},
+      {kvFactGrid, {"certainty with a unit", 1, 3, L"80 %", 138, 1, 0, -1, false, 80}},
+      {kvFactGrid, {"certainty in hex", 1, 3, L"0x50", 0, 0, 0, -1, true, NAN}},
       {kvFactGrid, {"certainty 150", 1, 3, L"150", 0, 0, 0, -1, true, NAN}},
       {kvFactGrid, {"certainty -1", 1, 3, L"-1", 0, 0, 0, -1, true, NAN}},
       {kvFactGrid, {"certainty emptied", 1, 3, L"", 139, 1, 0, -1, false, NAN}},
@@ -158,6 +160,25 @@ TEST_F(GridEditsTest, KnowledgeGrids) {
   // Applied: the value text is stored stripped; the last rule is kept.
   apply(kvKnowledgeEdit(kvFactGrid, 1, 2, L" red "));
   EXPECT_STREQ(static_cast<Fact *>(doc()->workingMemory->first->item)->value, "red");
+
+  // A number concept's value is read by the grids' number rule (the longest
+  // leading number, 0 without one) and stored as that number; a text the rule
+  // refuses changes nothing.
+  apply(kvKnowledgeEdit(kvConceptGrid, 2, 1, L"Number"));
+  const struct {
+    const wchar_t *typed;
+    const char *stored;  // null: vetoed
+  } numbers[] = {{L"2.5 m", "2.5"}, {L"1,5", "1"}, {L"-0.5e1z", "-5"}, {L"", "0"},     {L"abc", "0"},
+                 {L"0.1", "0.1"},   {L"inf", nullptr}, {L"0x10", nullptr}, {L"1e999", nullptr}};
+  for (const auto &n : numbers) {
+    SCOPED_TRACE(n.typed);
+    const kvCellEdit e = kvKnowledgeEdit(kvFactGrid, 1, 2, n.typed);
+    EXPECT_EQ(e.veto, n.stored == nullptr);
+    EXPECT_EQ(e.action, n.stored ? 137 : 0);
+    if (n.stored) EXPECT_EQ(e.query, n.stored);
+  }
+  apply(kvKnowledgeEdit(kvFactGrid, 1, 2, L" 4.5x "));
+  EXPECT_STREQ(static_cast<Fact *>(doc()->workingMemory->first->item)->value, "4.5");
   ASSERT_TRUE(kvApplyCellEdit(kvKnowledgeEdit(kvRuleGrid, 1, 0, L"")));
   EXPECT_EQ(doc()->rules->count, 1u);
   EXPECT_EQ(bridge().statuses.back().text, 1141);
