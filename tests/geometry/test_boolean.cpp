@@ -141,6 +141,221 @@ TEST(Boolean, UnionOfCubesSharingAFaceDropsThatFace) {
   }
 }
 
+// One body meeting itself along an edge: two cubes touching along an edge,
+// joined by a slab lying on both their tops. The faces about the edge are
+// all of one part, and about both ends of the edge they are one fan; the
+// body is still closed with every edge used once each way, with its volume.
+TEST(Boolean, BodyMeetingItselfAlongAnEdgeUsesEveryEdgeOnceEachWay) {
+  SolidPtr a(Cube()), b(Cube(1, 1, 0)), slab(kwNewBox(2, 2, 0.5, 0));
+  kwTranslateSolid(slab.get(), 0, 0, 1);
+  SolidPtr cubes(kwUnionSolids(a.get(), b.get()));
+  for (bool cubesFirst : {true, false}) {
+    SolidPtr body(cubesFirst ? kwUnionSolids(cubes.get(), slab.get()) : kwUnionSolids(slab.get(), cubes.get()));
+    EXPECT_TRUE(SolidIsSound(body.get())) << cubesFirst;
+    EXPECT_NEAR(kwSolidVolume(body.get()), 4, 1e-12) << cubesFirst;
+  }
+}
+
+// A wall 5 x 0.3 x 3 cut by openings through it, every box's faces
+// triangulated across their diagonals: an opening crossing a diagonal of a
+// flat face must not leave the crossing points in the result (each later
+// operation would carry them). A flat face's triangles are cut as one piece,
+// so only the real corners remain: 8 for the wall and 8 per opening. Also
+// far from the origin, where the faces stay exactly flat.
+TEST(Boolean, OpeningsAcrossDiagonalsOfFlatFacesLeaveOnlyTheirCorners) {
+  struct Case {
+    const char* name;
+    bool door;
+    int windows;
+    size_t corners;
+  };
+  const Case cases[] = {{"window", false, 1, 16}, {"door", true, 0, 16}, {"door and two windows", true, 2, 32}};
+  for (const Vector& at : {Vector{0, 0, 0, 1}, Vector{1e6, -2e5, 3e3, 1}})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at x " << at.x);
+      Solid* wall = kwNewBox(5, 0.3, 3, 0);
+      kwTranslateSolid(wall, at.x, at.y, at.z);
+      double volume = 5 * 0.3 * 3;
+      for (int k = c.door ? 0 : 1; k <= c.windows && wall; ++k) {
+        SolidPtr hole(k == 0 ? kwNewBox(0.9, 0.5, 2.2, 0) : kwNewBox(1, 0.5, 1.2, 0));
+        k == 0 ? kwTranslateSolid(hole.get(), at.x + 0.4, at.y - 0.1, at.z - 0.1)
+               : kwTranslateSolid(hole.get(), at.x + 0.3 + 1.6 * k, at.y - 0.1, at.z + 0.9);
+        volume -= k == 0 ? 0.9 * 0.3 * 2.1 : 1 * 0.3 * 1.2;
+        Solid* cut = kwSubtractSolids(wall, hole.get());
+        kwFreeSolid(wall);
+        wall = cut;
+      }
+      ASSERT_TRUE(wall);
+      SolidPtr result(wall);
+      EXPECT_TRUE(SolidIsSound(wall));
+      EXPECT_NEAR(kwSolidVolume(wall), volume, 1e-9 * (1 + std::fabs(at.x)));
+      EXPECT_EQ(wall->coordinates->count, c.corners);
+    }
+}
+
+// Two cubes touching along an edge, whose shared edge pierces the top of a
+// box: on that face the two cubes' cut outlines meet at the point where the
+// edge passes, and the face must be cut along both. Either solid may come
+// first (the face pierced belongs to the first or to the second).
+TEST(Boolean, EdgeSharedByTwoPartsPiercesAFace) {
+  SolidPtr one(Cube()), two(Cube(1, 1, 0));
+  SolidPtr cubes(kwUnionSolids(one.get(), two.get()));
+  SolidPtr box(kwNewBox(2, 2.1, 1.5, 0));
+  kwTranslateSolid(box.get(), 0.3, 0.2, -1);  // top at z = 0.5, around the shared edge x = y = 1
+  // Below z = 0.5: 0.7 x 0.8 of the first cube, all of the second.
+  const double common = 0.7 * 0.8 * 0.5 + 0.5, boxVolume = 2 * 2.1 * 1.5;
+  for (bool cubesFirst : {true, false}) {
+    const Solid* a = cubesFirst ? cubes.get() : box.get();
+    const Solid* b = cubesFirst ? box.get() : cubes.get();
+    Results r(a, b);
+    EXPECT_NEAR(kwSolidVolume(r.intersect.get()), common, 1e-9) << cubesFirst;
+    EXPECT_NEAR(kwSolidVolume(r.unite.get()), 2 + boxVolume - common, 1e-9) << cubesFirst;
+    EXPECT_NEAR(kwSolidVolume(r.subtract.get()), (cubesFirst ? 2 : boxVolume) - common, 1e-9) << cubesFirst;
+    for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()}) EXPECT_TRUE(SolidIsSound(s)) << cubesFirst;
+  }
+}
+
+// A bar across a slab, flush with its top and bottom and with one of its
+// sides: the bar's sides within the slab, cut along the slab's faces, must
+// leave the union entirely, not stay inside it as a wall of no thickness
+// (which the volume would not show, but the area does).
+TEST(Boolean, BarFlushWithASlabLeavesNoWallInside) {
+  SolidPtr slab(kwNewBox(1, 1, 0.25, 0)), bar(kwNewBox(0.25, 2, 0.25, 0));
+  kwTranslateSolid(bar.get(), 0.25, 0, 0);
+  SolidPtr u(kwUnionSolids(slab.get(), bar.get()));
+  EXPECT_TRUE(SolidIsSound(u.get()));
+  EXPECT_NEAR(kwSolidVolume(u.get()), 0.25 + 0.0625, 1e-12);
+  // The slab's 3, the bar's part outside it 1.125, less the square where they meet on both.
+  EXPECT_NEAR(kwSolidArea(u.get()), 3 + 1.125 - 2 * 0.0625, 1e-9);
+}
+
+// A prism's corner pokes through a face of a turned box next to that face's
+// edge: the cut is a small closed loop in the face, some of whose points lie
+// on the face's edge in the plane. Another block's corner cuts the same face
+// elsewhere, so the face is in two parts; the loop must be cut out of the
+// part it lies in.
+// A small box inside a larger one, flush with one of its faces: the cut
+// leaves several points at each corner of the square where the faces meet,
+// and the face around it must be triangulated without laying triangles over
+// the square (a sheet of no volume inside the result, which the next
+// operation then cuts into an open surface).
+TEST(Boolean, BoxFlushInsideABoxLeavesNoSheet) {
+  SolidPtr big(kwNewBox(0.328125, 2.109375, 1.7421875, 0)), small(kwNewBox(0.25, 0.25, 0.25, 0));
+  kwTranslateSolid(big.get(), -1, -0.75, -1);
+  kwTranslateSolid(small.get(), -1, -0.5, -0.5);
+  SolidPtr u(kwUnionSolids(big.get(), small.get()));
+  EXPECT_TRUE(SolidIsSound(u.get()));
+  EXPECT_NEAR(kwSolidVolume(u.get()), kwSolidVolume(big.get()), 1e-12);
+  EXPECT_NEAR(kwSolidArea(u.get()), kwSolidArea(big.get()), 1e-9);
+  SolidPtr cylinder(kwNewCylinder(1.2109375, 0.60546875, 8));
+  kwTranslateSolid(cylinder.get(), -1, -1, -1);
+  SolidPtr next(kwUnionSolids(u.get(), cylinder.get()));
+  EXPECT_TRUE(SolidIsSound(next.get()));
+}
+
+// A small cone standing on the base plane of a larger one, cut from it:
+// the edges of either base that lie in the other's plane cross it only as
+// the operand moves, and their crossing points must lie where that motion
+// puts them, not at an end of the edge, or the cut base keeps a sheet over
+// the small cone's footprint that the next operation cuts open.
+TEST(Boolean, ConeCutFromAConeOnTheSameBasePlaneLeavesNoSheet) {
+  SolidPtr big(kwNewCone(2.2421875, 1.12109375, 7)), small(kwNewCone(0.40625, 0.203125, 7));
+  kwTranslateSolid(big.get(), -0.75, -0.625, -1);
+  kwTranslateSolid(small.get(), -1, -1, -1);
+  SolidPtr cut(kwSubtractSolids(big.get(), small.get()));
+  EXPECT_TRUE(SolidIsSound(cut.get()));
+  EXPECT_NEAR(kwSolidVolume(cut.get()), kwSolidVolume(big.get()) - kwSolidVolume(small.get()), 1e-12);
+  const double footprint = 3.5 * 0.203125 * 0.203125 * std::sin(2 * kwPi / 7);
+  EXPECT_NEAR(kwSolidArea(cut.get()), kwSolidArea(big.get()) + kwSolidArea(small.get()) - 2 * footprint, 1e-9);
+  SolidPtr box(kwNewBox(2.2421875, 2.2421875, 2.2421875, 0));
+  kwRotateSolid(box.get(), 15 * kwPi / 12, 0, 0);
+  kwTranslateSolid(box.get(), -1, -1, -1);
+  SolidPtr rest(kwSubtractSolids(cut.get(), box.get()));
+  EXPECT_TRUE(SolidIsSound(rest.get()));
+}
+
+TEST(Boolean, CornerPokingThroughAFaceBesideItsEdge) {
+  SolidPtr prism(kwNewPrism(1.6796875, 1.6796875, 1.6796875, 0.3)), block(kwNewBox(0.953125, 0.25, 0.5546875, 0));
+  kwTranslateSolid(prism.get(), 0, -0.75, -1);
+  kwTranslateSolid(block.get(), -1, -1, -1);
+  SolidPtr both(kwUnionSolids(prism.get(), block.get()));
+  SolidPtr box(kwNewBox(0.25, 1, 0.953125, 0));
+  kwRotateSolid(box.get(), 0, 15 * kwPi / 12, 4 * kwPi / 12);
+  kwTranslateSolid(box.get(), 0.625, -1, -1);
+  Results r(both.get(), box.get());
+  for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
+    EXPECT_TRUE(SolidIsSound(s, kEmptyOk));
+  const double va = kwSolidVolume(both.get()), vb = kwSolidVolume(box.get());
+  const double vi = kwSolidVolume(r.intersect.get());
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()) + vi, va + vb, 1e-9);
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), va - vi, 1e-9);
+}
+
+// A small ball's piece inside a wedge, with the wedge taken away again:
+// nothing is left. The piece's face on the wedge's slope and the slope
+// itself, cut differently and a hair apart, must not leave a flat sliver.
+TEST(Boolean, PieceOfASolidMinusThatSolidIsEmpty) {
+  // The ball turned about z, and about y and z: the piece's faces on the
+  // wedge's slanted face are cut where the ball's edges cross it, and what
+  // is left of them after the difference is a sheet of no volume.
+  const struct {
+    double ax, ay, az;
+  } turns[] = {{0, 0, 19 * kwPi / 12}, {0, 19 * kwPi / 12, 19 * kwPi / 12}};
+  for (const auto& turn : turns) {
+    SolidPtr ball(kwNewSphere(0.125, 8, 6)), wedge(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3));
+    kwRotateSolid(ball.get(), turn.ax, turn.ay, turn.az);
+    kwTranslateSolid(ball.get(), 1, 1, 1);
+    kwTranslateSolid(wedge.get(), 1, 1, 1);
+    SolidPtr piece(kwIntersectSolids(ball.get(), wedge.get()));
+    ASSERT_GT(kwSolidVolume(piece.get()), 0);
+    SolidPtr rest(kwSubtractSolids(piece.get(), wedge.get()));
+    EXPECT_EQ(rest->faces->count, 0u) << turn.ay;
+  }
+}
+
+TEST(Boolean, WallMinusOpenings) {
+  SolidPtr wall(kwNewBox(5, 0.3, 3, 0));
+  SolidPtr result(kwCopySolid(wall.get()));
+  for (double x : {0.5, 2.0, 3.5}) {
+    SolidPtr hole(kwNewBox(1, 0.5, 1.2, 0));
+    kwTranslateSolid(hole.get(), x, -0.1, 0.9);
+    Solid* next = kwSubtractSolids(result.get(), hole.get());
+    kwFreeSolid(result.s);
+    result.s = next;
+    EXPECT_TRUE(SolidIsSound(result.get()));
+  }
+  EXPECT_NEAR(kwSolidVolume(result.get()), 5 * 0.3 * 3 - 3 * 1 * 0.3 * 1.2, 1e-9);
+}
+
+TEST(Boolean, SphereMinusCylinderIsClosed) {
+  SolidPtr sphere(kwNewSphere(1, 24, 16));
+  SolidPtr drill(kwNewCylinder(3, 0.4, 16));
+  kwTranslateSolid(drill.get(), 0.1, 0.05, -1.5);
+  SolidPtr r(kwSubtractSolids(sphere.get(), drill.get()));
+  SolidPtr i(kwIntersectSolids(sphere.get(), drill.get()));
+  EXPECT_TRUE(SolidIsSound(r.get()));
+  EXPECT_TRUE(SolidIsSound(i.get()));
+  EXPECT_NEAR(kwSolidVolume(r.get()) + kwSolidVolume(i.get()), kwSolidVolume(sphere.get()), 1e-9);
+}
+
+// The box's side x = 0.5 is cut by the prism's slope; the ray from one of
+// its pieces runs exactly in the plane of the prism's end y = 1 and must be
+// jittered. A face that the first, discarded ray had met is no answer.
+TEST(Boolean, PrismAndBoxMeetingInPlanesOfEachOther) {
+  SolidPtr prism(kwNewPrism(0.75, 1, 0.25, 0.3)), box(kwNewBox(1, 1, 0.25, 0));
+  kwTranslateSolid(prism.get(), 0, 0, -1);
+  kwTranslateSolid(box.get(), 0.5, 0.5, -1);
+  Results r(prism.get(), box.get());
+  // Under the slope z = -0.75 - 0.25 (x - 0.3) / 0.45, for x in 0.5..0.75
+  // and y in 0.5..1.
+  const double common = 0.5 * 0.25 * (0.25 - (0.45 * 0.45 - 0.2 * 0.2) / 0.9);
+  EXPECT_NEAR(kwSolidVolume(r.intersect.get()), common, 1e-9);
+  EXPECT_NEAR(kwSolidVolume(r.unite.get()), kwSolidVolume(prism.get()) + 0.25 - common, 1e-9);
+  EXPECT_NEAR(kwSolidVolume(r.subtract.get()), kwSolidVolume(prism.get()) - common, 1e-9);
+  for (Solid* s : {r.unite.get(), r.intersect.get(), r.subtract.get()})
+    EXPECT_TRUE(SolidIsSound(s));
+}
+
 // ---- Properties over random placements ------------------------------------------------
 
 Solid* RandomSolid(std::mt19937& rng, int which) {
