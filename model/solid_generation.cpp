@@ -858,11 +858,7 @@ struct SolidCache {
     }
   }
   // Records the content of the solids made or cut since the last call.
-  void rehash() {
-    for (MadeSolid *m : changed)
-      if (m->shown) m->hash = contentHash(m->shown);
-    changed.clear();
-  }
+  void rehash();
   std::vector<MadeSolid *> changed;  // shown solids whose hash is not taken yet
   MadeSolid *find(const Solid *s) {
     auto i = shown.find(s);
@@ -913,7 +909,7 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
   ListNode *tail = solids->last;
   build();
   if (!vlVelor) return;
-  e.key.swap(c.key);
+  e.key = std::string(c.key);  // kept with the entry: no room to spare
   e.valid = true;
   for (ListNode *n = tail ? tail->next : vlVelor->solids->first; n; n = n->next) {
     if (!n->item) continue;
@@ -949,7 +945,8 @@ constexpr size_t kElementsPerThread = 8;
 // One element of a parallel batch.
 struct Job {
   void *element = nullptr;
-  std::string key;           // its key; empty when it keeps its solids
+  std::string key;           // its key
+  int keyed = 0;             // what `keyed` answered: 1 cached, 0 a procedure, -1 passed over
   bool build = false;        // made anew (else its kept solids rejoin the list)
   List *made = nullptr;      // what the build appended, in order
 };
@@ -971,6 +968,33 @@ void runParallel(size_t count, unsigned threads, Work work, Progress progress) {
   loop(true);
   for (std::thread &t : pool) t.join();
   progress(count);
+}
+
+// Runs `work(i)` for i in [0, count), on as many threads as the
+// regeneration may use when there are at least `perThread` items for each.
+template <class Work>
+void parallelFor(size_t count, size_t perThread, Work work) {
+  const unsigned threads =
+      requestedThreads == 1
+          ? 1u
+          : std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(count / perThread)));
+  if (threads == 1) {
+    for (size_t i = 0; i < count; i++) work(i);
+    return;
+  }
+  runParallel(count, threads, work, [](size_t) {});
+}
+
+// Records the content of the solids made or cut since the last call (each
+// solid's hash on its own: on the threads for many).
+void SolidCache::rehash() {
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  parallelFor(changed.size(), 256, [this](size_t i) {
+    MadeSolid *m = changed[i];
+    if (m->shown) m->hash = contentHash(m->shown);
+  });
+  changed.clear();
 }
 
 }  // namespace
@@ -1013,30 +1037,25 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
   if (requestedThreads == 1 || !list) return false;
   std::vector<Job> jobs;
   jobs.reserve(list->count);
-  size_t toBuild = 0;
-  for (ListNode *n = list->first; n; n = n->next) {
-    void *element = n->item;
-    if (!element) continue;
-    Key key(c.key);
-    const int k = keyed(key, element);
-    if (k < 0) continue;
-    if (k == 0) return false;  // a procedure: serial
-    Job job;
-    job.element = element;
-    CachedElement *e = nullptr;
-    auto found = c.entries.find(element);
-    if (found != c.entries.end()) e = &found->second;
-    job.build = !(e && e->valid && e->key == c.key && c.intact(*e));
-    if (job.build) {
-      job.key.swap(c.key);
-      toBuild++;
-    }
-    jobs.push_back(std::move(job));
-  }
-  const unsigned threads =
-      std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(toBuild / kElementsPerThread)));
+  for (ListNode *n = list->first; n; n = n->next)
+    if (n->item) jobs.emplace_back().element = n->item;
+  // The keys, and whether each element's kept solids serve, are taken on the
+  // threads too: each reads its element, the catalogue and the cache only.
+  std::atomic<bool> procedure{false};
+  parallelFor(jobs.size(), kElementsPerThread, [&](size_t i) {
+    Job &job = jobs[i];
+    Key key(job.key);
+    job.keyed = keyed(key, job.element);
+    if (job.keyed == 0) procedure.store(true, std::memory_order_relaxed);
+    if (job.keyed <= 0) return;
+    auto found = c.entries.find(job.element);
+    const CachedElement *e = found == c.entries.end() ? nullptr : &found->second;
+    job.build = !(e && e->valid && e->key == job.key && c.intact(*e));
+    // The key is kept with the entry: no room to spare.
+    if (job.build) job.key.shrink_to_fit();
+  });
+  if (procedure) return false;  // a procedure: serial
   std::vector<size_t> order;  // the jobs to build
-  order.reserve(toBuild);
   for (size_t i = 0; i < jobs.size(); i++)
     if (jobs[i].build) {
       jobs[i].made = mmNewList(nullptr, nullptr);
@@ -1046,6 +1065,8 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
       }
       order.push_back(i);
     }
+  const unsigned threads =
+      std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(order.size() / kElementsPerThread)));
   const size_t start = progress.done;
   runParallel(
       order.size(), threads,
@@ -1061,6 +1082,7 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
       });
   // In list order: kept solids rejoin, made ones join and become the entry.
   for (Job &job : jobs) {
+    if (job.keyed < 0) continue;
     CachedElement &e = c.entries[job.element];
     e.pass = c.pass;
     e.rank = c.ranks += kRankStep;
@@ -1379,80 +1401,113 @@ void vlCutSolidsAtElevation() {
 
 namespace {
 
-void cutNode(ListNode *n, const Matrix &m, const Matrix &mi);
+// What the cut makes of the solid of one node, found without changing the
+// list or the cache (so that the nodes can be cut on several threads).
+struct NodeCut {
+  ListNode *node = nullptr;
+  MadeSolid *made = nullptr;  // the cache's record of the solid, if any
+  bool foreign = false;       // `made` no longer holds the solid it made
+  Solid *result = nullptr;    // what the node shows from now on; null: as it is
+};
 
+void makeCut(NodeCut &cut, const Matrix &m, const Matrix &mi);
+
+// The node shows what the cut made of its solid.
+void applyCut(NodeCut &cut, const Matrix &m) {
+  Solid *s = static_cast<Solid *>(cut.node->item);
+  if (cut.foreign) {
+    // Changed since it was made (a script): no longer the entry's solid,
+    // it is cut as any other and the element is built at the next build.
+    solidCache.shown.erase(s);
+    cut.made->made = cut.made->shown = nullptr;
+    cut.made->node = nullptr;
+    cut.made = nullptr;
+    solidCache.stale();
+  }
+  if (!cut.result) return;
+  if (cut.made)
+    show(cut.node, cut.made, cut.result, true, m);
+  else
+    replace(cut.node, s, cut.result);
+}
+
+// The cuts are made on the threads; the list and the cache then change in
+// the list's order, as one cut after the other would have changed them.
 void cutAt(List *solids, const Matrix &m, const Matrix &mi) {
-  for (ListNode *n = solids->first; n; n = n->next) cutNode(n, m, mi);
+  std::vector<NodeCut> cuts;
+  cuts.reserve(solids->count);
+  for (ListNode *n = solids->first; n; n = n->next)
+    if (n->item) cuts.emplace_back().node = n;
+  parallelFor(cuts.size(), 64, [&](size_t i) { makeCut(cuts[i], m, mi); });
+  for (NodeCut &cut : cuts) applyCut(cut, m);
 }
 
 // Cuts the solid of one node of Document.solids.
 void cutNode(ListNode *n, const Matrix &m, const Matrix &mi) {
+  NodeCut cut;
+  cut.node = n;
+  makeCut(cut, m, mi);
+  applyCut(cut, m);
+}
+
+// Cuts the solid of one node of Document.solids into `cut.result`.
+void makeCut(NodeCut &cut, const Matrix &m, const Matrix &mi) {
   const double e = kwEpsilon;
-  {
-    Solid *s = static_cast<Solid *>(n->item);
-    if (!s || !s->coordinates || s->coordinates->count == 0) return;
-    MadeSolid *made = regenerable(s) ? solidCache.find(s) : nullptr;
-    if (made && made->cut) return;  // already cut at this matrix
-    if (made && contentHash(s) != made->hash) {
-      // Changed since it was made (a script): no longer the entry's solid,
-      // it is cut as any other and the element is built at the next build.
-      solidCache.shown.erase(s);
-      made->made = made->shown = nullptr;
-      made->node = nullptr;
-      made = nullptr;
-      solidCache.stale();
-    }
-    double lo[3] = {1.7976931348623157e+308, 1.7976931348623157e+308, 1.7976931348623157e+308};
-    double hi[3] = {-1.7976931348623157e+308, -1.7976931348623157e+308,
-                    -1.7976931348623157e+308};
-    for (ListNode *c = s->coordinates->first; c; c = c->next) {
-      Vector p = static_cast<Coordinate *>(c->item)->position;
-      kwTransformVector(&p, &m);
-      const double v[3] = {p.x, p.y, p.z};
-      for (int k = 0; k < 3; k++) {
-        if (v[k] < lo[k]) lo[k] = v[k];
-        if (v[k] > hi[k]) hi[k] = v[k];
-      }
-    }
-    if (hi[1] < e) {
-      // Wholly on the cut side: the solid stays in the list, empty.
-      if (made) {
-        Solid *empty = kwNewSolid();
-        if (!empty) return;
-        copyFields(empty, s);
-        show(n, made, empty, true, m);
-      } else {
-        Solid *empty = kwCopySolid(s);
-        if (!empty) return;
-        kwForgetSolidIndex(empty);
-        mmClearList(empty->faces);
-        mmClearList(empty->coordinates);
-        kwForgetSolidIndex(empty);
-        replace(n, s, empty);
-      }
-      return;
-    }
-    if (lo[1] >= e || hi[1] <= e) return;
-    if (!(hi[0] - lo[0] > e) || !(-lo[1] > e) || !(hi[2] - lo[2] > e)) return;
-    Solid *cutter = kwNewBox(hi[0] - lo[0], -lo[1], hi[2] - lo[2], 0);
-    if (!cutter) return;
-    kwTranslateSolid(cutter, lo[0], lo[1], lo[2]);
-    kwTransformSolid(cutter, &mi);
-    Solid *result = kwSubtractSolids(s, cutter);
-    kwFreeSolid(cutter);
-    if (!result) return;  // the boolean gave nothing: keep the solid whole
-    result->elementId = s->elementId;
-    result->kind = s->kind;
-    result->tag = s->tag;
-    std::memcpy(result->tagText, s->tagText, sizeof result->tagText);
-    std::memcpy(result->colour, s->colour, sizeof result->colour);
-    result->texture = s->texture;
-    result->textureScale = s->textureScale;
-    if (made)
-      show(n, made, result, true, m);
-    else
-      replace(n, s, result);
+  Solid *s = static_cast<Solid *>(cut.node->item);
+  if (!s || !s->coordinates || s->coordinates->count == 0) return;
+  MadeSolid *made = regenerable(s) ? solidCache.find(s) : nullptr;
+  if (made && made->cut) return;  // already cut at this matrix
+  cut.made = made;
+  if (made && contentHash(s) != made->hash) {
+    cut.foreign = true;
+    made = nullptr;
   }
+  double lo[3] = {1.7976931348623157e+308, 1.7976931348623157e+308, 1.7976931348623157e+308};
+  double hi[3] = {-1.7976931348623157e+308, -1.7976931348623157e+308, -1.7976931348623157e+308};
+  for (ListNode *c = s->coordinates->first; c; c = c->next) {
+    Vector p = static_cast<Coordinate *>(c->item)->position;
+    kwTransformVector(&p, &m);
+    const double v[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; k++) {
+      if (v[k] < lo[k]) lo[k] = v[k];
+      if (v[k] > hi[k]) hi[k] = v[k];
+    }
+  }
+  if (hi[1] < e) {
+    // Wholly on the cut side: the solid stays in the list, empty.
+    if (made) {
+      Solid *empty = kwNewSolid();
+      if (!empty) return;
+      copyFields(empty, s);
+      cut.result = empty;
+    } else {
+      Solid *empty = kwCopySolid(s);
+      if (!empty) return;
+      kwForgetSolidIndex(empty);
+      mmClearList(empty->faces);
+      mmClearList(empty->coordinates);
+      kwForgetSolidIndex(empty);
+      cut.result = empty;
+    }
+    return;
+  }
+  if (lo[1] >= e || hi[1] <= e) return;
+  if (!(hi[0] - lo[0] > e) || !(-lo[1] > e) || !(hi[2] - lo[2] > e)) return;
+  Solid *cutter = kwNewBox(hi[0] - lo[0], -lo[1], hi[2] - lo[2], 0);
+  if (!cutter) return;
+  kwTranslateSolid(cutter, lo[0], lo[1], lo[2]);
+  kwTransformSolid(cutter, &mi);
+  Solid *result = kwSubtractSolids(s, cutter);
+  kwFreeSolid(cutter);
+  if (!result) return;  // the boolean gave nothing: keep the solid whole
+  result->elementId = s->elementId;
+  result->kind = s->kind;
+  result->tag = s->tag;
+  std::memcpy(result->tagText, s->tagText, sizeof result->tagText);
+  std::memcpy(result->colour, s->colour, sizeof result->colour);
+  result->texture = s->texture;
+  result->textureScale = s->textureScale;
+  cut.result = result;
 }
 
 }  // namespace
