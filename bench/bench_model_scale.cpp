@@ -4,7 +4,7 @@
 //   Open            opening the file
 //   Regenerate      the first regeneration of every building solid and the
 //                   cut at the elevation (what the application does after
-//                   opening)
+//                   opening), with all_cpu_ms, the CPU time of all threads
 //   MoveWall        one wall moved by the displacement road, with the refresh
 //                   its performer asks for
 //   UndoMove        the undo of that move, with its refresh
@@ -37,6 +37,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -193,15 +194,31 @@ void Open(benchmark::State &state) {
   closeModel();
 }
 
-// Times the regeneration of every solid from nothing (the cache emptied
-// first), then closes the model.
+// The CPU time of every thread of the process so far, in milliseconds.
+double processCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+// Times the regeneration of every solid from nothing, as after opening the
+// file: the cache and the solids of the iteration before are freed untimed.
+// `all_cpu_ms` is the CPU time of all the threads per regeneration, which
+// against the time shows how many cores it kept busy.
 void timeFirstRegenerations(benchmark::State &state) {
   resetPeak();
+  double cpu = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     vlForgetCachedSolids();
+    mmClearList(vlVelor->solids);
+    const double before = processCpuMilliseconds();
+    state.ResumeTiming();
     regenerate();
+    cpu += processCpuMilliseconds() - before;
   }
   state.counters["solids"] = vlVelor->solids->count;
+  state.counters["all_cpu_ms"] = cpu / static_cast<double>(state.iterations());
   reportMemory(state);
   closeModel();
 }

@@ -698,7 +698,7 @@ struct MadeSolid {
   Solid *shown = nullptr;  // what Document.solids holds for it: `made` or its cut
   uint64_t hash = 0;       // contentHash(shown) when this file last left it; 0 not yet
   bool cut = false;        // `shown` is `made` cut at the elevation matrix `at`
-  Matrix at;
+  uint32_t at = 0;         // that matrix, as its place in SolidCache::cutMatrices
   ListNode *node = nullptr;  // the node of Document.solids that holds `shown`
 };
 
@@ -785,6 +785,15 @@ struct SolidCache {
     current = false;
     cutState.valid = false;
   }
+  // The elevation matrices solids were cut at, each once: a made solid
+  // names its matrix by its place here rather than holding a copy.
+  std::vector<Matrix> cutMatrices;
+  uint32_t matrixIndex(const Matrix &m) {
+    for (size_t i = 0; i < cutMatrices.size(); i++)
+      if (std::memcmp(&cutMatrices[i], &m, sizeof m) == 0) return static_cast<uint32_t>(i);
+    cutMatrices.push_back(m);
+    return static_cast<uint32_t>(cutMatrices.size() - 1);
+  }
 
   // Forgets the entry's solids, freeing the whole meshes kept here and the
   // solids of a parked entry; the solids of the list are the list's.
@@ -829,6 +838,7 @@ struct SolidCache {
     seeThroughKnown = false;
     opaque.clear();
     sections.clear();
+    cutMatrices.clear();
     stale();
   }
   // Parks or frees the entries of elements the last build did not meet, and
@@ -911,6 +921,9 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
   if (!vlVelor) return;
   e.key = std::string(c.key);  // kept with the entry: no room to spare
   e.valid = true;
+  size_t made = 0;
+  for (ListNode *n = tail ? tail->next : vlVelor->solids->first; n; n = n->next) made++;
+  e.solids.reserve(made);
   for (ListNode *n = tail ? tail->next : vlVelor->solids->first; n; n = n->next) {
     if (!n->item) continue;
     MadeSolid m;
@@ -1093,6 +1106,7 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
     SolidCache::release(e);
     e.key.swap(job.key);
     e.valid = true;
+    e.solids.reserve(job.made->count);
     for (ListNode *n = job.made->first; n; n = n->next)
       if (n->item) appendMade(e.solids, vlVelor->solids, static_cast<Solid *>(n->item));
     mmFreeList(job.made);
@@ -1329,7 +1343,7 @@ void show(ListNode *node, MadeSolid *made, Solid *shown, bool cut, const Matrix 
   made->node = node;
   made->shown = shown;
   made->cut = cut;
-  made->at = at;
+  made->at = c.matrixIndex(at);
   made->hash = 0;
   c.shown[shown] = made;
   c.changed.push_back(made);
@@ -1343,7 +1357,7 @@ void restoreCachedWhole(List *solids, const Matrix *at) {
   for (ListNode *n = solids->first; n; n = n->next) {
     Solid *s = static_cast<Solid *>(n->item);
     MadeSolid *made = s ? solidCache.find(s) : nullptr;
-    if (!made || !made->cut || (at && sameMatrix(made->at, *at))) continue;
+    if (!made || !made->cut || (at && sameMatrix(solidCache.cutMatrices[made->at], *at))) continue;
     if (made->hash != 0 && made->hash != contentHash(s)) {
       // Not the entry's solid any more: cut as any other, built anew next time.
       solidCache.shown.erase(s);
@@ -1353,7 +1367,8 @@ void restoreCachedWhole(List *solids, const Matrix *at) {
       solidCache.stale();
       continue;
     }
-    show(n, made, made->made, false, made->at);
+    const Matrix was = solidCache.cutMatrices[made->at];
+    show(n, made, made->made, false, was);
     kwFreeSolid(s);
   }
 }
