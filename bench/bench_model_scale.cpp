@@ -29,10 +29,12 @@
 // Every refresh runs the application's refresh without windows (regeneration
 // and cut), as the performers ask for it. Each case reports peak_MB, the
 // process's peak resident memory while the case ran (VmHWM, reset before it),
-// and rss_MB, the resident memory after it. Run by hand, one size per process
+// and rss_MB, the resident memory after it, with heap_MB and free_MB, the
+// C library heap's blocks in use and free. Run by hand, one size per process
 // so that the peaks do not mix:
 //   build/bench/bench_model_scale --benchmark_filter='/1000$'
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -87,9 +89,14 @@ void resetPeak() {
   out << "5";
 }
 
+// Also what the C library's heap holds in use (heap_MB) and free in its
+// arenas (free_MB): memory kept by the allocator but used by nothing.
 void reportMemory(benchmark::State &state) {
   state.counters["peak_MB"] = statusMegabytes("VmHWM:");
   state.counters["rss_MB"] = statusMegabytes("VmRSS:");
+  const struct mallinfo2 heap = mallinfo2();
+  state.counters["heap_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+  state.counters["free_MB"] = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
 }
 
 // ---- The model ---------------------------------------------------------------------
