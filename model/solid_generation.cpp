@@ -1640,15 +1640,31 @@ bool shows(const CachedElement &e, bool clear) {
 
 // Indexes by rank the entries the whole build just met that show opaque and
 // transparent solids, for the edits after it.
+// The solids are looked at on the threads, and the indexes filled in the
+// order of the ranks, each entry at the end of its index.
 void indexByRank() {
   SolidCache &c = solidCache;
   c.opaque.clear();
   c.seeThrough.clear();
+  struct Ranked {
+    uint64_t rank;
+    CachedElement *entry;
+    bool opaque, clear;
+  };
+  std::vector<Ranked> ranked;
+  ranked.reserve(c.entries.size());
   for (auto &entry : c.entries) {
     CachedElement &e = entry.second;
-    if (e.pass != c.pass || e.parked || !e.rank) continue;
-    if (shows(e, false)) c.opaque.emplace(e.rank, &e);
-    if (shows(e, true)) c.seeThrough.emplace(e.rank, &e);
+    if (e.pass == c.pass && !e.parked && e.rank) ranked.push_back({e.rank, &e, false, false});
+  }
+  parallelFor(ranked.size(), 1024, [&ranked](size_t i) {
+    ranked[i].opaque = shows(*ranked[i].entry, false);
+    ranked[i].clear = shows(*ranked[i].entry, true);
+  });
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) { return a.rank < b.rank; });
+  for (const Ranked &r : ranked) {
+    if (r.opaque) c.opaque.emplace_hint(c.opaque.end(), r.rank, r.entry);
+    if (r.clear) c.seeThrough.emplace_hint(c.seeThrough.end(), r.rank, r.entry);
   }
   c.seeThroughKnown = true;
 }
