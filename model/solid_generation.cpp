@@ -954,6 +954,9 @@ unsigned regenerationThreads() {
 // Fewer elements to build than this per thread are not worth a thread:
 // starting one costs more than it saves.
 constexpr size_t kElementsPerThread = 8;
+// The same for quick work on each element or solid (a key, a content
+// record, a cut that most solids pass).
+constexpr size_t kQuickItemsPerThread = 256;
 
 // One element of a parallel batch.
 struct Job {
@@ -1003,7 +1006,7 @@ void parallelFor(size_t count, size_t perThread, Work work) {
 void SolidCache::rehash() {
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  parallelFor(changed.size(), 256, [this](size_t i) {
+  parallelFor(changed.size(), kQuickItemsPerThread, [this](size_t i) {
     MadeSolid *m = changed[i];
     if (m->shown) m->hash = contentHash(m->shown);
   });
@@ -1055,7 +1058,7 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
   // The keys, and whether each element's kept solids serve, are taken on the
   // threads too: each reads its element, the catalogue and the cache only.
   std::atomic<bool> procedure{false};
-  parallelFor(jobs.size(), kElementsPerThread, [&](size_t i) {
+  parallelFor(jobs.size(), kQuickItemsPerThread, [&](size_t i) {
     Job &job = jobs[i];
     Key key(job.key);
     job.keyed = keyed(key, job.element);
@@ -1453,7 +1456,7 @@ void cutAt(List *solids, const Matrix &m, const Matrix &mi) {
   cuts.reserve(solids->count);
   for (ListNode *n = solids->first; n; n = n->next)
     if (n->item) cuts.emplace_back().node = n;
-  parallelFor(cuts.size(), 64, [&](size_t i) { makeCut(cuts[i], m, mi); });
+  parallelFor(cuts.size(), kQuickItemsPerThread, [&](size_t i) { makeCut(cuts[i], m, mi); });
   for (NodeCut &cut : cuts) applyCut(cut, m);
 }
 
@@ -1657,7 +1660,7 @@ void indexByRank() {
     CachedElement &e = entry.second;
     if (e.pass == c.pass && !e.parked && e.rank) ranked.push_back({e.rank, &e, false, false});
   }
-  parallelFor(ranked.size(), 1024, [&ranked](size_t i) {
+  parallelFor(ranked.size(), kQuickItemsPerThread, [&ranked](size_t i) {
     ranked[i].opaque = shows(*ranked[i].entry, false);
     ranked[i].clear = shows(*ranked[i].entry, true);
   });

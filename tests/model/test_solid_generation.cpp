@@ -624,12 +624,12 @@ std::string describe(const Solid *s) {
 // The first regeneration and cut on several threads give, solid for solid
 // and in the same order, what one thread gives: walls with windows, their T
 // junctions, the cut of every one the section crosses, and the whole solid
-// kept behind each cut one. Enough solids that the cut and the records of
-// their contents are shared by the threads too.
+// kept behind each cut one. Enough elements and solids that their keys, the
+// cut and the records of their contents are shared by the threads too.
 TEST_F(SolidCutTest, ThreadsRegenerateAndCutWhatOneThreadDoes) {
   Floor *floor = newFloor(0);
   floor->junctions->free = vlFreeJunction;  // the floor's list owns them
-  for (int i = 0; i < 100; i++) {
+  for (int i = 0; i < 200; i++) {
     const double x = 2.0 * i;
     Wall *crossing = wall(floor, {x, -3, 0, 1}, {x, 0, 0, 1});  // the section y = -1 crosses it
     if (i % 3 != 2) opening(crossing, 1, 2.2);
@@ -637,7 +637,7 @@ TEST_F(SolidCutTest, ThreadsRegenerateAndCutWhatOneThreadDoes) {
     wall(floor, {x, 0, 0, 1}, {x + 2, 0, 0, 1});
   }
   for (ListNode *n = floor->walls->first; n; n = n->next) vlJoinWall(static_cast<Wall *>(n->item));
-  ASSERT_GE(floor->junctions->count, 100u);
+  ASSERT_GE(floor->junctions->count, 200u);
   auto regenerate = [&](int threads) {
     vlSetRegenerationThreads(threads);
     vlForgetCachedSolids();
@@ -654,7 +654,7 @@ TEST_F(SolidCutTest, ThreadsRegenerateAndCutWhatOneThreadDoes) {
         all += "whole " + describe(whole);
       }
     }
-    EXPECT_GE(cut, 150) << threads << " threads";
+    EXPECT_GE(cut, 300) << threads << " threads";
     return all;
   };
   const std::string serial = regenerate(1);
