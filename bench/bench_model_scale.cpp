@@ -4,7 +4,7 @@
 //   Open            opening the file
 //   Regenerate      the first regeneration of every building solid and the
 //                   cut at the elevation (what the application does after
-//                   opening)
+//                   opening), with all_cpu_ms, the CPU time of all threads
 //   MoveWall        one wall moved by the displacement road, with the refresh
 //                   its performer asks for
 //   UndoMove        the undo of that move, with its refresh
@@ -29,14 +29,17 @@
 // Every refresh runs the application's refresh without windows (regeneration
 // and cut), as the performers ask for it. Each case reports peak_MB, the
 // process's peak resident memory while the case ran (VmHWM, reset before it),
-// and rss_MB, the resident memory after it. Run by hand, one size per process
+// and rss_MB, the resident memory after it, with heap_MB and free_MB, the
+// C library heap's blocks in use and free. Run by hand, one size per process
 // so that the peaks do not mix:
 //   build/bench/bench_model_scale --benchmark_filter='/1000$'
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -86,9 +89,14 @@ void resetPeak() {
   out << "5";
 }
 
+// Also what the C library's heap holds in use (heap_MB) and free in its
+// arenas (free_MB): memory kept by the allocator but used by nothing.
 void reportMemory(benchmark::State &state) {
   state.counters["peak_MB"] = statusMegabytes("VmHWM:");
   state.counters["rss_MB"] = statusMegabytes("VmRSS:");
+  const struct mallinfo2 heap = mallinfo2();
+  state.counters["heap_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+  state.counters["free_MB"] = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
 }
 
 // ---- The model ---------------------------------------------------------------------
@@ -193,15 +201,31 @@ void Open(benchmark::State &state) {
   closeModel();
 }
 
-// Times the regeneration of every solid from nothing (the cache emptied
-// first), then closes the model.
+// The CPU time of every thread of the process so far, in milliseconds.
+double processCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+// Times the regeneration of every solid from nothing, as after opening the
+// file: the cache and the solids of the iteration before are freed untimed.
+// `all_cpu_ms` is the CPU time of all the threads per regeneration, which
+// against the time shows how many cores it kept busy.
 void timeFirstRegenerations(benchmark::State &state) {
   resetPeak();
+  double cpu = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     vlForgetCachedSolids();
+    mmClearList(vlVelor->solids);
+    const double before = processCpuMilliseconds();
+    state.ResumeTiming();
     regenerate();
+    cpu += processCpuMilliseconds() - before;
   }
   state.counters["solids"] = vlVelor->solids->count;
+  state.counters["all_cpu_ms"] = cpu / static_cast<double>(state.iterations());
   reportMemory(state);
   closeModel();
 }

@@ -698,7 +698,7 @@ struct MadeSolid {
   Solid *shown = nullptr;  // what Document.solids holds for it: `made` or its cut
   uint64_t hash = 0;       // contentHash(shown) when this file last left it; 0 not yet
   bool cut = false;        // `shown` is `made` cut at the elevation matrix `at`
-  Matrix at;
+  uint32_t at = 0;         // that matrix, as its place in SolidCache::cutMatrices
   ListNode *node = nullptr;  // the node of Document.solids that holds `shown`
 };
 
@@ -785,6 +785,15 @@ struct SolidCache {
     current = false;
     cutState.valid = false;
   }
+  // The elevation matrices solids were cut at, each once: a made solid
+  // names its matrix by its place here rather than holding a copy.
+  std::vector<Matrix> cutMatrices;
+  uint32_t matrixIndex(const Matrix &m) {
+    for (size_t i = 0; i < cutMatrices.size(); i++)
+      if (std::memcmp(&cutMatrices[i], &m, sizeof m) == 0) return static_cast<uint32_t>(i);
+    cutMatrices.push_back(m);
+    return static_cast<uint32_t>(cutMatrices.size() - 1);
+  }
 
   // Forgets the entry's solids, freeing the whole meshes kept here and the
   // solids of a parked entry; the solids of the list are the list's.
@@ -829,6 +838,7 @@ struct SolidCache {
     seeThroughKnown = false;
     opaque.clear();
     sections.clear();
+    cutMatrices.clear();
     stale();
   }
   // Parks or frees the entries of elements the last build did not meet, and
@@ -858,11 +868,7 @@ struct SolidCache {
     }
   }
   // Records the content of the solids made or cut since the last call.
-  void rehash() {
-    for (MadeSolid *m : changed)
-      if (m->shown) m->hash = contentHash(m->shown);
-    changed.clear();
-  }
+  void rehash();
   std::vector<MadeSolid *> changed;  // shown solids whose hash is not taken yet
   MadeSolid *find(const Solid *s) {
     auto i = shown.find(s);
@@ -913,8 +919,11 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
   ListNode *tail = solids->last;
   build();
   if (!vlVelor) return;
-  e.key.swap(c.key);
+  e.key = std::string(c.key);  // kept with the entry: no room to spare
   e.valid = true;
+  size_t made = 0;
+  for (ListNode *n = tail ? tail->next : vlVelor->solids->first; n; n = n->next) made++;
+  e.solids.reserve(made);
   for (ListNode *n = tail ? tail->next : vlVelor->solids->first; n; n = n->next) {
     if (!n->item) continue;
     MadeSolid m;
@@ -945,11 +954,15 @@ unsigned regenerationThreads() {
 // Fewer elements to build than this per thread are not worth a thread:
 // starting one costs more than it saves.
 constexpr size_t kElementsPerThread = 8;
+// The same for quick work on each element or solid (a key, a content
+// record, a cut that most solids pass).
+constexpr size_t kQuickItemsPerThread = 256;
 
 // One element of a parallel batch.
 struct Job {
   void *element = nullptr;
-  std::string key;           // its key; empty when it keeps its solids
+  std::string key;           // its key
+  int keyed = 0;             // what `keyed` answered: 1 cached, 0 a procedure, -1 passed over
   bool build = false;        // made anew (else its kept solids rejoin the list)
   List *made = nullptr;      // what the build appended, in order
 };
@@ -971,6 +984,33 @@ void runParallel(size_t count, unsigned threads, Work work, Progress progress) {
   loop(true);
   for (std::thread &t : pool) t.join();
   progress(count);
+}
+
+// Runs `work(i)` for i in [0, count), on as many threads as the
+// regeneration may use when there are at least `perThread` items for each.
+template <class Work>
+void parallelFor(size_t count, size_t perThread, Work work) {
+  const unsigned threads =
+      requestedThreads == 1
+          ? 1u
+          : std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(count / perThread)));
+  if (threads == 1) {
+    for (size_t i = 0; i < count; i++) work(i);
+    return;
+  }
+  runParallel(count, threads, work, [](size_t) {});
+}
+
+// Records the content of the solids made or cut since the last call (each
+// solid's hash on its own: on the threads for many).
+void SolidCache::rehash() {
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  parallelFor(changed.size(), kQuickItemsPerThread, [this](size_t i) {
+    MadeSolid *m = changed[i];
+    if (m->shown) m->hash = contentHash(m->shown);
+  });
+  changed.clear();
 }
 
 }  // namespace
@@ -1013,30 +1053,25 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
   if (requestedThreads == 1 || !list) return false;
   std::vector<Job> jobs;
   jobs.reserve(list->count);
-  size_t toBuild = 0;
-  for (ListNode *n = list->first; n; n = n->next) {
-    void *element = n->item;
-    if (!element) continue;
-    Key key(c.key);
-    const int k = keyed(key, element);
-    if (k < 0) continue;
-    if (k == 0) return false;  // a procedure: serial
-    Job job;
-    job.element = element;
-    CachedElement *e = nullptr;
-    auto found = c.entries.find(element);
-    if (found != c.entries.end()) e = &found->second;
-    job.build = !(e && e->valid && e->key == c.key && c.intact(*e));
-    if (job.build) {
-      job.key.swap(c.key);
-      toBuild++;
-    }
-    jobs.push_back(std::move(job));
-  }
-  const unsigned threads =
-      std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(toBuild / kElementsPerThread)));
+  for (ListNode *n = list->first; n; n = n->next)
+    if (n->item) jobs.emplace_back().element = n->item;
+  // The keys, and whether each element's kept solids serve, are taken on the
+  // threads too: each reads its element, the catalogue and the cache only.
+  std::atomic<bool> procedure{false};
+  parallelFor(jobs.size(), kQuickItemsPerThread, [&](size_t i) {
+    Job &job = jobs[i];
+    Key key(job.key);
+    job.keyed = keyed(key, job.element);
+    if (job.keyed == 0) procedure.store(true, std::memory_order_relaxed);
+    if (job.keyed <= 0) return;
+    auto found = c.entries.find(job.element);
+    const CachedElement *e = found == c.entries.end() ? nullptr : &found->second;
+    job.build = !(e && e->valid && e->key == job.key && c.intact(*e));
+    // The key is kept with the entry: no room to spare.
+    if (job.build) job.key.shrink_to_fit();
+  });
+  if (procedure) return false;  // a procedure: serial
   std::vector<size_t> order;  // the jobs to build
-  order.reserve(toBuild);
   for (size_t i = 0; i < jobs.size(); i++)
     if (jobs[i].build) {
       jobs[i].made = mmNewList(nullptr, nullptr);
@@ -1046,6 +1081,8 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
       }
       order.push_back(i);
     }
+  const unsigned threads =
+      std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(order.size() / kElementsPerThread)));
   const size_t start = progress.done;
   runParallel(
       order.size(), threads,
@@ -1061,6 +1098,7 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
       });
   // In list order: kept solids rejoin, made ones join and become the entry.
   for (Job &job : jobs) {
+    if (job.keyed < 0) continue;
     CachedElement &e = c.entries[job.element];
     e.pass = c.pass;
     e.rank = c.ranks += kRankStep;
@@ -1071,6 +1109,7 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
     SolidCache::release(e);
     e.key.swap(job.key);
     e.valid = true;
+    e.solids.reserve(job.made->count);
     for (ListNode *n = job.made->first; n; n = n->next)
       if (n->item) appendMade(e.solids, vlVelor->solids, static_cast<Solid *>(n->item));
     mmFreeList(job.made);
@@ -1307,7 +1346,7 @@ void show(ListNode *node, MadeSolid *made, Solid *shown, bool cut, const Matrix 
   made->node = node;
   made->shown = shown;
   made->cut = cut;
-  made->at = at;
+  made->at = c.matrixIndex(at);
   made->hash = 0;
   c.shown[shown] = made;
   c.changed.push_back(made);
@@ -1321,7 +1360,7 @@ void restoreCachedWhole(List *solids, const Matrix *at) {
   for (ListNode *n = solids->first; n; n = n->next) {
     Solid *s = static_cast<Solid *>(n->item);
     MadeSolid *made = s ? solidCache.find(s) : nullptr;
-    if (!made || !made->cut || (at && sameMatrix(made->at, *at))) continue;
+    if (!made || !made->cut || (at && sameMatrix(solidCache.cutMatrices[made->at], *at))) continue;
     if (made->hash != 0 && made->hash != contentHash(s)) {
       // Not the entry's solid any more: cut as any other, built anew next time.
       solidCache.shown.erase(s);
@@ -1331,7 +1370,8 @@ void restoreCachedWhole(List *solids, const Matrix *at) {
       solidCache.stale();
       continue;
     }
-    show(n, made, made->made, false, made->at);
+    const Matrix was = solidCache.cutMatrices[made->at];
+    show(n, made, made->made, false, was);
     kwFreeSolid(s);
   }
 }
@@ -1379,80 +1419,113 @@ void vlCutSolidsAtElevation() {
 
 namespace {
 
-void cutNode(ListNode *n, const Matrix &m, const Matrix &mi);
+// What the cut makes of the solid of one node, found without changing the
+// list or the cache (so that the nodes can be cut on several threads).
+struct NodeCut {
+  ListNode *node = nullptr;
+  MadeSolid *made = nullptr;  // the cache's record of the solid, if any
+  bool foreign = false;       // `made` no longer holds the solid it made
+  Solid *result = nullptr;    // what the node shows from now on; null: as it is
+};
 
+void makeCut(NodeCut &cut, const Matrix &m, const Matrix &mi);
+
+// The node shows what the cut made of its solid.
+void applyCut(NodeCut &cut, const Matrix &m) {
+  Solid *s = static_cast<Solid *>(cut.node->item);
+  if (cut.foreign) {
+    // Changed since it was made (a script): no longer the entry's solid,
+    // it is cut as any other and the element is built at the next build.
+    solidCache.shown.erase(s);
+    cut.made->made = cut.made->shown = nullptr;
+    cut.made->node = nullptr;
+    cut.made = nullptr;
+    solidCache.stale();
+  }
+  if (!cut.result) return;
+  if (cut.made)
+    show(cut.node, cut.made, cut.result, true, m);
+  else
+    replace(cut.node, s, cut.result);
+}
+
+// The cuts are made on the threads; the list and the cache then change in
+// the list's order, as one cut after the other would have changed them.
 void cutAt(List *solids, const Matrix &m, const Matrix &mi) {
-  for (ListNode *n = solids->first; n; n = n->next) cutNode(n, m, mi);
+  std::vector<NodeCut> cuts;
+  cuts.reserve(solids->count);
+  for (ListNode *n = solids->first; n; n = n->next)
+    if (n->item) cuts.emplace_back().node = n;
+  parallelFor(cuts.size(), kQuickItemsPerThread, [&](size_t i) { makeCut(cuts[i], m, mi); });
+  for (NodeCut &cut : cuts) applyCut(cut, m);
 }
 
 // Cuts the solid of one node of Document.solids.
 void cutNode(ListNode *n, const Matrix &m, const Matrix &mi) {
+  NodeCut cut;
+  cut.node = n;
+  makeCut(cut, m, mi);
+  applyCut(cut, m);
+}
+
+// Cuts the solid of one node of Document.solids into `cut.result`.
+void makeCut(NodeCut &cut, const Matrix &m, const Matrix &mi) {
   const double e = kwEpsilon;
-  {
-    Solid *s = static_cast<Solid *>(n->item);
-    if (!s || !s->coordinates || s->coordinates->count == 0) return;
-    MadeSolid *made = regenerable(s) ? solidCache.find(s) : nullptr;
-    if (made && made->cut) return;  // already cut at this matrix
-    if (made && contentHash(s) != made->hash) {
-      // Changed since it was made (a script): no longer the entry's solid,
-      // it is cut as any other and the element is built at the next build.
-      solidCache.shown.erase(s);
-      made->made = made->shown = nullptr;
-      made->node = nullptr;
-      made = nullptr;
-      solidCache.stale();
-    }
-    double lo[3] = {1.7976931348623157e+308, 1.7976931348623157e+308, 1.7976931348623157e+308};
-    double hi[3] = {-1.7976931348623157e+308, -1.7976931348623157e+308,
-                    -1.7976931348623157e+308};
-    for (ListNode *c = s->coordinates->first; c; c = c->next) {
-      Vector p = static_cast<Coordinate *>(c->item)->position;
-      kwTransformVector(&p, &m);
-      const double v[3] = {p.x, p.y, p.z};
-      for (int k = 0; k < 3; k++) {
-        if (v[k] < lo[k]) lo[k] = v[k];
-        if (v[k] > hi[k]) hi[k] = v[k];
-      }
-    }
-    if (hi[1] < e) {
-      // Wholly on the cut side: the solid stays in the list, empty.
-      if (made) {
-        Solid *empty = kwNewSolid();
-        if (!empty) return;
-        copyFields(empty, s);
-        show(n, made, empty, true, m);
-      } else {
-        Solid *empty = kwCopySolid(s);
-        if (!empty) return;
-        kwForgetSolidIndex(empty);
-        mmClearList(empty->faces);
-        mmClearList(empty->coordinates);
-        kwForgetSolidIndex(empty);
-        replace(n, s, empty);
-      }
-      return;
-    }
-    if (lo[1] >= e || hi[1] <= e) return;
-    if (!(hi[0] - lo[0] > e) || !(-lo[1] > e) || !(hi[2] - lo[2] > e)) return;
-    Solid *cutter = kwNewBox(hi[0] - lo[0], -lo[1], hi[2] - lo[2], 0);
-    if (!cutter) return;
-    kwTranslateSolid(cutter, lo[0], lo[1], lo[2]);
-    kwTransformSolid(cutter, &mi);
-    Solid *result = kwSubtractSolids(s, cutter);
-    kwFreeSolid(cutter);
-    if (!result) return;  // the boolean gave nothing: keep the solid whole
-    result->elementId = s->elementId;
-    result->kind = s->kind;
-    result->tag = s->tag;
-    std::memcpy(result->tagText, s->tagText, sizeof result->tagText);
-    std::memcpy(result->colour, s->colour, sizeof result->colour);
-    result->texture = s->texture;
-    result->textureScale = s->textureScale;
-    if (made)
-      show(n, made, result, true, m);
-    else
-      replace(n, s, result);
+  Solid *s = static_cast<Solid *>(cut.node->item);
+  if (!s || !s->coordinates || s->coordinates->count == 0) return;
+  MadeSolid *made = regenerable(s) ? solidCache.find(s) : nullptr;
+  if (made && made->cut) return;  // already cut at this matrix
+  cut.made = made;
+  if (made && contentHash(s) != made->hash) {
+    cut.foreign = true;
+    made = nullptr;
   }
+  double lo[3] = {1.7976931348623157e+308, 1.7976931348623157e+308, 1.7976931348623157e+308};
+  double hi[3] = {-1.7976931348623157e+308, -1.7976931348623157e+308, -1.7976931348623157e+308};
+  for (ListNode *c = s->coordinates->first; c; c = c->next) {
+    Vector p = static_cast<Coordinate *>(c->item)->position;
+    kwTransformVector(&p, &m);
+    const double v[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; k++) {
+      if (v[k] < lo[k]) lo[k] = v[k];
+      if (v[k] > hi[k]) hi[k] = v[k];
+    }
+  }
+  if (hi[1] < e) {
+    // Wholly on the cut side: the solid stays in the list, empty.
+    if (made) {
+      Solid *empty = kwNewSolid();
+      if (!empty) return;
+      copyFields(empty, s);
+      cut.result = empty;
+    } else {
+      Solid *empty = kwCopySolid(s);
+      if (!empty) return;
+      kwForgetSolidIndex(empty);
+      mmClearList(empty->faces);
+      mmClearList(empty->coordinates);
+      kwForgetSolidIndex(empty);
+      cut.result = empty;
+    }
+    return;
+  }
+  if (lo[1] >= e || hi[1] <= e) return;
+  if (!(hi[0] - lo[0] > e) || !(-lo[1] > e) || !(hi[2] - lo[2] > e)) return;
+  Solid *cutter = kwNewBox(hi[0] - lo[0], -lo[1], hi[2] - lo[2], 0);
+  if (!cutter) return;
+  kwTranslateSolid(cutter, lo[0], lo[1], lo[2]);
+  kwTransformSolid(cutter, &mi);
+  Solid *result = kwSubtractSolids(s, cutter);
+  kwFreeSolid(cutter);
+  if (!result) return;  // the boolean gave nothing: keep the solid whole
+  result->elementId = s->elementId;
+  result->kind = s->kind;
+  result->tag = s->tag;
+  std::memcpy(result->tagText, s->tagText, sizeof result->tagText);
+  std::memcpy(result->colour, s->colour, sizeof result->colour);
+  result->texture = s->texture;
+  result->textureScale = s->textureScale;
+  cut.result = result;
 }
 
 }  // namespace
@@ -1570,15 +1643,31 @@ bool shows(const CachedElement &e, bool clear) {
 
 // Indexes by rank the entries the whole build just met that show opaque and
 // transparent solids, for the edits after it.
+// The solids are looked at on the threads, and the indexes filled in the
+// order of the ranks, each entry at the end of its index.
 void indexByRank() {
   SolidCache &c = solidCache;
   c.opaque.clear();
   c.seeThrough.clear();
+  struct Ranked {
+    uint64_t rank;
+    CachedElement *entry;
+    bool opaque, clear;
+  };
+  std::vector<Ranked> ranked;
+  ranked.reserve(c.entries.size());
   for (auto &entry : c.entries) {
     CachedElement &e = entry.second;
-    if (e.pass != c.pass || e.parked || !e.rank) continue;
-    if (shows(e, false)) c.opaque.emplace(e.rank, &e);
-    if (shows(e, true)) c.seeThrough.emplace(e.rank, &e);
+    if (e.pass == c.pass && !e.parked && e.rank) ranked.push_back({e.rank, &e, false, false});
+  }
+  parallelFor(ranked.size(), kQuickItemsPerThread, [&ranked](size_t i) {
+    ranked[i].opaque = shows(*ranked[i].entry, false);
+    ranked[i].clear = shows(*ranked[i].entry, true);
+  });
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) { return a.rank < b.rank; });
+  for (const Ranked &r : ranked) {
+    if (r.opaque) c.opaque.emplace_hint(c.opaque.end(), r.rank, r.entry);
+    if (r.clear) c.seeThrough.emplace_hint(c.seeThrough.end(), r.rank, r.entry);
   }
   c.seeThroughKnown = true;
 }

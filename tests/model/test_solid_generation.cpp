@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -591,6 +592,75 @@ TEST_F(SolidGenerationTest, JunctionsOfThreeWallsFillTheirMitre) {
       EXPECT_EQ(s->colour[0], 200.0 / 255.0);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Everything a solid holds, its mesh in list order, bit for bit.
+std::string describe(const Solid *s) {
+  std::string out;
+  char buffer[160];
+  auto add = [&](const char *format, auto... values) {
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    out += buffer;
+  };
+  add("solid %d kind %d origin %d colour %a %a %a %a material %p\n", s->elementId, s->kind, s->origin,
+      s->colour[0], s->colour[1], s->colour[2], s->colour[3], static_cast<const void *>(s->material));
+  std::map<const Coordinate *, int> index;
+  for (ListNode *n = s->coordinates->first; n; n = n->next) {
+    const Coordinate *c = static_cast<const Coordinate *>(n->item);
+    index.emplace(c, static_cast<int>(index.size()));
+    add(" %a %a %a\n", c->position.x, c->position.y, c->position.z);
+  }
+  for (ListNode *n = s->faces->first; n; n = n->next) {
+    const Face *f = static_cast<const Face *>(n->item);
+    add(" face %d %d %d\n", index[f->vertices[0]], index[f->vertices[1]], index[f->vertices[2]]);
+  }
+  return out;
+}
+
+// The first regeneration and cut on several threads give, solid for solid
+// and in the same order, what one thread gives: walls with windows, their T
+// junctions, the cut of every one the section crosses, and the whole solid
+// kept behind each cut one. Enough elements and solids that their keys, the
+// cut and the records of their contents are shared by the threads too.
+TEST_F(SolidCutTest, ThreadsRegenerateAndCutWhatOneThreadDoes) {
+  Floor *floor = newFloor(0);
+  floor->junctions->free = vlFreeJunction;  // the floor's list owns them
+  for (int i = 0; i < 200; i++) {
+    const double x = 2.0 * i;
+    Wall *crossing = wall(floor, {x, -3, 0, 1}, {x, 0, 0, 1});  // the section y = -1 crosses it
+    if (i % 3 != 2) opening(crossing, 1, 2.2);
+    wall(floor, {x, 0, 0, 1}, {x, 2, 0, 1});
+    wall(floor, {x, 0, 0, 1}, {x + 2, 0, 0, 1});
+  }
+  for (ListNode *n = floor->walls->first; n; n = n->next) vlJoinWall(static_cast<Wall *>(n->item));
+  ASSERT_GE(floor->junctions->count, 200u);
+  auto regenerate = [&](int threads) {
+    vlSetRegenerationThreads(threads);
+    vlForgetCachedSolids();
+    mmClearList(vlVelor->solids);
+    vlRegenerateBuildingSolids();
+    vlCutSolidsAtElevation();
+    std::string all;
+    int cut = 0;
+    for (Solid *s : solids()) {
+      all += describe(s);
+      const Solid *whole = vlWholeSolid(s);
+      if (whole != s) {
+        cut++;
+        all += "whole " + describe(whole);
+      }
+    }
+    EXPECT_GE(cut, 300) << threads << " threads";
+    return all;
+  };
+  const std::string serial = regenerate(1);
+  for (int threads : {2, 3, 8}) EXPECT_TRUE(regenerate(threads) == serial) << threads << " threads";
+  vlSetRegenerationThreads(0);
+  vlForgetCachedSolids();
 }
 
 }  // namespace
