@@ -663,6 +663,8 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
   draw(6, 25, 10, 30, 10);
   draw(8, 25.25, 14.25, 0, 0);
   rectangleSlab(25, 16, 28, 19);
+  draw(22, 22, 22, 22, 22);
+  ASSERT_EQ(floor()->signs->count, 1u);
   regenerate();
   // Selects the element alone, with the selection's refresh.
   auto selectOnly = [&](void *element) {
@@ -720,6 +722,8 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
       {"the beam deleted", [&] { selectOnly(floor()->beams->first->item); }, [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"the slab deleted", [&] { selectOnly(floor()->slabs->first->item); }, [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a sign deleted", [&] { selectOnly(floor()->signs->first->item); }, [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"a wall at the cross selected by the select tool's rectangle", [] { vlUnselectAll(), regenerate(); },
        [&] {
