@@ -13,6 +13,9 @@
 //   UndoInsertion   the undo of one wall's insertion, with its refresh
 //   WindowInModel   a window put in one wall and its undo, with their refreshes
 //   WindowInBareWall the same in a wall without windows
+//   WindowsOneByOne k windows put one by one into one long wall of the model
+//                   (each with its refresh; the total), k = 20, 80, 320:
+//                   the cost should grow with k, not with the model
 //   ScriptWalls     a script text that inserts n walls one by one (10 floors),
 //                   joined end to end in rows of ten, or separate (a metre apart)
 //   ScriptWallInModel one wall made by a script text and undone by another
@@ -25,7 +28,7 @@
 //                   cross moved, deleted and turned, each with its undo (the
 //                   pair timed), with the count of whole regenerations they
 //                   made (`whole`, 0 when each regenerated what it touched)
-// Openings on one wall are measured by bench_openings.
+// Openings on one wall alone are measured by bench_openings.
 // Every refresh runs the application's refresh without windows (regeneration
 // and cut), as the performers ask for it. Each case reports peak_MB, the
 // process's peak resident memory while the case ran (VmHWM, reset before it),
@@ -444,6 +447,48 @@ void WindowInBareWall(benchmark::State &state) {
   windowPutInAndUndone(state, static_cast<Wall *>(floor->walls->last->item));
 }
 
+// A wall of 1.25 k metres on the middle floor, beyond the building, as the
+// wall tool commits it; then k windows of 0.6 m, 1.25 m apart, each put in
+// as the opening tool commits it with its refresh (timed), and their undos
+// and the wall's (untimed).
+void WindowsOneByOne(benchmark::State &state) {
+  openForEdits(state);
+  const int k = static_cast<int>(state.range(1));
+  const double length = 1.25 * k;
+  Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 5));
+  resetPeak();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Wall *w = vlCopyWall(vlVelor->prototypes.wall);
+    w->floor = floor;
+    Vector a{-20, -20, 0, 1}, b{-20 + length, -20, 0, 1};
+    vlPlaceWall(w, &a, &b);
+    Transaction *t = vlNewTransaction();
+    t->type = 30;
+    mmAppendItem(t->objects, w);
+    vlCommitTransaction(t);
+    state.ResumeTiming();
+    for (int i = 0; i < k; i++) {
+      Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
+      o->wall = w;
+      o->start = (1.25 * i + 0.3) / length;
+      o->end = (1.25 * i + 0.9) / length;
+      o->apron = 0.9;
+      o->height = 1.2;
+      Transaction *put = vlNewTransaction();
+      put->type = 16;
+      mmAppendItem(put->objects, o);
+      vlCommitTransaction(put);
+    }
+    state.PauseTiming();
+    for (int i = 0; i <= k; i++) vlUndo();
+    state.ResumeTiming();
+  }
+  state.counters["k"] = k;
+  reportMemory(state);
+  closeModel();
+}
+
 // ---- Rooms: corners, T and cross junctions ------------------------------------------
 
 // On one thread and on eight.
@@ -523,6 +568,7 @@ BENCHMARK(WallHeight)->Apply(sizes);
 BENCHMARK(UndoInsertion)->Apply(sizes)->Iterations(200);
 BENCHMARK(WindowInModel)->Apply(sizes);
 BENCHMARK(WindowInBareWall)->Apply(sizes);
+BENCHMARK(WindowsOneByOne)->ArgsProduct({{1000, 100000}, {20, 80, 320}})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScriptWalls, Joined, 4)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScriptWalls, Separate, 5)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptWallInModel)->Apply(sizes);

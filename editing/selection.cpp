@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <string>
+#include <unordered_set>
 
 #include "app/bridge.h"
 #include "editing/tool_support.h"
@@ -35,6 +36,7 @@
 #include "model/light.h"
 #include "model/opening.h"
 #include "model/path.h"
+#include "model/solid_generation.h"
 #include "model/raster.h"
 #include "model/settings.h"
 #include "model/sign.h"
@@ -275,6 +277,36 @@ std::wstring upperWide(const char *text) {
   return out;
 }
 
+// Every selected element of the model, whatever the view.
+std::unordered_set<void *> selectedElements() {
+  std::unordered_set<void *> out;
+  List *list = mmNewList(mmCompareAddresses, nullptr);
+  if (!list) return out;
+  vlCollectSelectedOfTypes(list, -1);
+  for (ListNode *n = list->first; n; n = n->next) out.insert(n->item);
+  mmFreeList(list);
+  return out;
+}
+
+// The refresh that follows a change of the selection: the selection colours
+// the solids of the elements whose state changed (and what joins them), so
+// those alone are made again. `before`: the selection before the change.
+// Null `changed` list (no memory): the whole regeneration.
+void refreshSelection(const std::unordered_set<void *> &before) {
+  const std::unordered_set<void *> after = selectedElements();
+  List *changed = mmNewList(mmCompareAddresses, nullptr);
+  for (const auto *from : {&before, &after})
+    for (void *e : *from)
+      if (changed && !(from == &before ? after : before).count(e) && !mmAppendItem(changed, e)) {
+        mmFreeList(changed);
+        changed = nullptr;
+      }
+  if (changed) vlBeginElementEdit(changed);
+  kvRefreshViews(0x824317, 2);
+  if (changed) vlEndElementEdit();
+  mmFreeList(changed);
+}
+
 }  // namespace
 
 int vlSelectTool() {
@@ -290,6 +322,7 @@ int vlSelectTool() {
       kvShowPointerInfo(&d->pointer);
       break;
     case vlPhaseRelease: {
+      const std::unordered_set<void *> before = selectedElements();
       const bool click = kwCompareVectors(&d->startPoint, &lastPointer) == 0;
       if (click && d->picked) {
         if (vlObjectType(d->picked) & clickableKinds(d->viewKind)) {
@@ -311,7 +344,7 @@ int vlSelectTool() {
       else
         std::snprintf(detail, sizeof detail, "[%d]", n);
       kvShowStatus(63, detail);
-      kvRefreshViews(0x824317, 2);
+      refreshSelection(before);
       toggleCount = 0;
       lastPointer = vlToolPoint(0, 0);
       break;

@@ -31,6 +31,7 @@ void vlInitBeam(Beam *beam) {
 void vlFreeBeam(void *item) {
   Beam *beam = static_cast<Beam *>(item);
   if (!beam) return;
+  vlForgetMemberEnds(beam);
   vlFreeObjectHeader(beam);
   mmRelease(beam->shears);
   mmRelease(beam->moments);
@@ -55,8 +56,15 @@ Beam *vlCopyBeam(const Beam *source) {
   return copy;
 }
 
-int vlLinkBeam(Beam *beam) { return vlLinkFloorElement(beam, &Floor::beams); }
-void vlUnlinkBeam(Beam *beam) { vlUnlinkFloorElement(beam, &Floor::beams); }
+int vlLinkBeam(Beam *beam) {
+  if (!vlLinkFloorElement(beam, &Floor::beams)) return 0;
+  vlRecordMemberEnds(beam);
+  return 1;
+}
+void vlUnlinkBeam(Beam *beam) {
+  vlUnlinkFloorElement(beam, &Floor::beams);
+  vlForgetMemberEnds(beam);
+}
 
 void vlPlaceBeam(Beam *beam, const Vector *start, const Vector *end) {
   vlPlaceMember(beam, start, end);

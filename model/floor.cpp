@@ -56,6 +56,7 @@ void vlInitFloor(Floor *floor) {
 void vlFreeFloor(void *item) {
   Floor *floor = static_cast<Floor *>(item);
   if (!floor) return;
+  vlForgetFloorEnds(floor);
   vlFreeObjectHeader(floor);
   // Walls before junctions: freeing a wall does not read its junctions.
   List *lists[] = {floor->beams, floor->columns, floor->dimensions, floor->walls,

@@ -9,9 +9,14 @@
 // are the ones whose corners are moved by mitring.
 #include "model/junction.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "geometry/face.h"
 #include "geometry/list.h"
@@ -327,6 +332,170 @@ static int joinPartners(JunctionMember *member, const Partner &start, const Part
   return 0;
 }
 
+// ---- The ends of a floor list, by place -------------------------------------------------
+//
+// vlJoinMember finds the member ends an end meets in the member's floor list.
+// Walking the list costs what the floor holds; instead each list searched
+// once is indexed by plan cell: every member linked into it, joined or
+// re-joined (its ends as they are then) is recorded under the cells of its
+// two ends, and leaves when it is unlinked or freed. A member's ends only
+// change between a detachment and a join, so a member whose end lies at a
+// point is recorded under that point's cell; a record whose member has moved
+// since is told by comparing its present ends. The index gives the same
+// partners as the walk: among several candidates at one point the first in
+// list order is taken, which needs their positions only when they are not
+// all in one junction.
+
+namespace {
+
+struct EndRecord {
+  JunctionMember *member;
+  bool atStart;
+};
+
+constexpr double kEndCell = 1.0 / 64;
+
+int64_t endCell(double v) { return static_cast<int64_t>(std::floor(v / kEndCell)); }
+
+uint64_t cellKey(int64_t x, int64_t y) {
+  return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y);
+}
+
+uint64_t cellOf(const Vector &p) { return cellKey(endCell(p.x), endCell(p.y)); }
+
+struct RecordedMember {
+  const List *list = nullptr;
+  uint64_t cells[2] = {0, 0};
+};
+
+struct EndIndex {
+  std::unordered_map<const List *, std::unordered_map<uint64_t, std::vector<EndRecord>>> lists;
+  std::unordered_map<const JunctionMember *, RecordedMember> recorded;
+
+  void forget(const JunctionMember *member) {
+    auto found = recorded.find(member);
+    if (found == recorded.end()) return;
+    auto list = lists.find(found->second.list);
+    if (list != lists.end())
+      for (uint64_t cell : found->second.cells) {
+        auto c = list->second.find(cell);
+        if (c == list->second.end()) continue;
+        std::erase_if(c->second, [&](const EndRecord &r) { return r.member == member; });
+        if (c->second.empty()) list->second.erase(c);
+      }
+    recorded.erase(found);
+  }
+  void record(JunctionMember *member, const List *list) {
+    forget(member);
+    auto cells = lists.find(list);
+    if (cells == lists.end()) return;
+    RecordedMember &r = recorded[member];
+    r.list = list;
+    r.cells[0] = cellOf(member->start);
+    r.cells[1] = cellOf(member->end);
+    cells->second[r.cells[0]].push_back({member, true});
+    if (r.cells[1] != r.cells[0]) cells->second[r.cells[1]].push_back({member, false});
+    else cells->second[r.cells[0]].push_back({member, false});
+  }
+  // The cells of the list, indexed from a walk of it when it has none yet.
+  std::unordered_map<uint64_t, std::vector<EndRecord>> &cellsOf(List *list) {
+    auto found = lists.find(list);
+    if (found != lists.end()) return found->second;
+    auto &cells = lists[list];
+    for (ListNode *n = list->first; n; n = n->next)
+      if (n->item) record(static_cast<JunctionMember *>(n->item), list);
+    return cells;
+  }
+};
+
+// Never destroyed: members and floors leave it as they are freed.
+EndIndex &endIndex = *new EndIndex;
+
+}  // namespace
+
+void vlRecordMemberEnds(JunctionMember *member) {
+  if (List *list = partnersOf(member)) endIndex.record(member, list);
+}
+
+void vlForgetMemberEnds(const JunctionMember *member) { endIndex.forget(member); }
+
+void vlForgetFloorEnds(const Floor *floor) {
+  for (const List *list : {floor->walls, floor->beams}) {
+    auto found = endIndex.lists.find(list);
+    if (found == endIndex.lists.end()) continue;
+    for (auto &cell : found->second)
+      for (const EndRecord &r : cell.second) endIndex.recorded.erase(r.member);
+    endIndex.lists.erase(found);
+  }
+}
+
+namespace {
+
+// The ends of other members of `list` that meet `point`, each once.
+std::vector<EndRecord> endsAt(List *list, const Vector &point, const JunctionMember *member) {
+  auto &cells = endIndex.cellsOf(list);
+  std::vector<EndRecord> out;
+  const int64_t x0 = endCell(point.x - kwEpsilon), x1 = endCell(point.x + kwEpsilon);
+  const int64_t y0 = endCell(point.y - kwEpsilon), y1 = endCell(point.y + kwEpsilon);
+  std::vector<uint64_t> keys;
+  for (int64_t x = x0; x <= x1; x++)
+    for (int64_t y = y0; y <= y1; y++) {
+      const uint64_t key = cellKey(x, y);
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+      keys.push_back(key);
+      auto c = cells.find(key);
+      if (c == cells.end()) continue;
+      for (const EndRecord &r : c->second) {
+        JunctionMember *other = r.member;
+        if (other == member || !hasLength(other) || partnersOf(other) != list) continue;
+        if (kwCompareVectors(&point, r.atStart ? &other->start : &other->end)) continue;
+        bool seen = false;
+        for (const EndRecord &o : out) seen = seen || (o.member == other && o.atStart == r.atStart);
+        if (!seen) out.push_back(r);
+      }
+    }
+  return out;
+}
+
+Junction *junctionAt(const EndRecord &r) { return r.atStart ? r.member->startJunction : r.member->endJunction; }
+
+// The list positions of the members, by a walk of the list (the rare case).
+std::unordered_map<const JunctionMember *, uint64_t> positionsOf(List *list,
+                                                                std::vector<const JunctionMember *> wanted) {
+  std::unordered_map<const JunctionMember *, uint64_t> at;
+  uint64_t position = 0;
+  for (ListNode *n = list->first; n && at.size() < wanted.size(); n = n->next, position++)
+    if (std::find(wanted.begin(), wanted.end(), n->item) != wanted.end())
+      at.emplace(static_cast<const JunctionMember *>(n->item), position);
+  return at;
+}
+
+// The partner vlJoinMember joins an end to among the ends that meet it: the
+// first in list order (a start before an end of the same member). When all
+// lie in one junction any of them joins the same; the rank is then left 0,
+// which only orders the two joins when both make a junction (see below).
+Partner firstPartner(List *list, const std::vector<EndRecord> &ends) {
+  if (ends.empty()) return Partner{};
+  bool oneJunction = junctionAt(ends[0]) != nullptr;
+  for (const EndRecord &r : ends) oneJunction = oneJunction && junctionAt(r) == junctionAt(ends[0]);
+  if (ends.size() == 1 || oneJunction) return Partner{ends[0].member, ends[0].atStart, 0};
+  std::vector<const JunctionMember *> wanted;
+  for (const EndRecord &r : ends) wanted.push_back(r.member);
+  auto at = positionsOf(list, wanted);
+  Partner best;
+  bool found = false;
+  for (const EndRecord &r : ends) {
+    auto p = at.find(r.member);
+    if (p == at.end()) continue;
+    const uint64_t rank = 2 * p->second + (r.atStart ? 0 : 1);
+    if (!found || rank < best.rank) best = Partner{r.member, r.atStart, rank};
+    found = true;
+  }
+  return best;
+}
+
+}  // namespace
+
 int vlJoinMember(JunctionMember *member) {
   // A member of length 0 has no direction to sort or mitre by: it joins
   // nothing, and nothing joins it.
@@ -334,24 +503,50 @@ int vlJoinMember(JunctionMember *member) {
   List *partners = partnersOf(member);
   if (!partners || !member->floor->junctions) return 1;
   Partner start, end;
-  bool startJoined = member->startJunction != nullptr;
-  bool endJoined = member->endJunction != nullptr;
-  uint64_t position = 0;
-  for (ListNode *node = partners->first; node && !(startJoined && endJoined);
-       node = node->next, position++) {
-    JunctionMember *other = static_cast<JunctionMember *>(node->item);
-    if (!other || other == member || !hasLength(other)) continue;
+  if (!member->startJunction) start = firstPartner(partners, endsAt(partners, member->start, member));
+  if (!member->endJunction) end = firstPartner(partners, endsAt(partners, member->end, member));
+  // The two joins are made in list order of their partners; that order
+  // decides only which of two new junctions the floor lists first.
+  if (start.other && end.other && !junctionAt({start.other, start.atOtherStart}) &&
+      !junctionAt({end.other, end.atOtherStart})) {
+    auto at = positionsOf(partners, {start.other, end.other});
+    start.rank = 2 * at[start.other] + (start.atOtherStart ? 0 : 1);
+    end.rank = 2 * at[end.other] + (end.atOtherStart ? 0 : 1);
+  }
+#ifndef NDEBUG
+  // Debug builds check the index against the walk it replaces.
+  {
+    Partner walked[2];
+    bool joined[2] = {member->startJunction != nullptr, member->endJunction != nullptr};
+    uint64_t position = 0;
+    for (ListNode *node = partners->first; node && !(joined[0] && joined[1]); node = node->next, position++) {
+      JunctionMember *other = static_cast<JunctionMember *>(node->item);
+      if (!other || other == member || !hasLength(other)) continue;
+      for (int k = 0; k < 2; k++) {
+        if (joined[k]) continue;
+        const Vector &point = k == 0 ? member->start : member->end;
+        bool atOtherStart = !kwCompareVectors(&point, &other->start);
+        if (!atOtherStart && kwCompareVectors(&point, &other->end)) continue;
+        walked[k] = Partner{other, atOtherStart, 2 * position + (atOtherStart ? 0 : 1)};
+        joined[k] = true;
+      }
+    }
+    const Partner *found[2] = {&start, &end};
     for (int k = 0; k < 2; k++) {
-      bool &joined = k == 0 ? startJoined : endJoined;
-      if (joined) continue;
-      const Vector &point = k == 0 ? member->start : member->end;
-      bool atOtherStart = !kwCompareVectors(&point, &other->start);
-      if (!atOtherStart && kwCompareVectors(&point, &other->end)) continue;
-      (k == 0 ? start : end) = Partner{other, atOtherStart, 2 * position + (atOtherStart ? 0 : 1)};
-      joined = true;
+      const Partner &a = *found[k], &b = walked[k];
+      const bool same = a.other == b.other && a.atOtherStart == b.atOtherStart;
+      const bool sameJunction = a.other && b.other && junctionAt({a.other, a.atOtherStart}) &&
+                                junctionAt({a.other, a.atOtherStart}) == junctionAt({b.other, b.atOtherStart});
+      if (!same && !sameJunction) {
+        std::fprintf(stderr, "member ends index: partner differs from the list's\n");
+        std::abort();
+      }
     }
   }
-  return joinPartners(member, start, end);
+#endif
+  const int joined = joinPartners(member, start, end);
+  vlRecordMemberEnds(member);
+  return joined;
 }
 
 int vlJoinMemberTo(JunctionMember *member, JunctionMember *startOther, bool startAtOtherStart,
@@ -361,7 +556,9 @@ int vlJoinMemberTo(JunctionMember *member, JunctionMember *startOther, bool star
   Partner start, end;
   if (!member->startJunction && startOther) start = Partner{startOther, startAtOtherStart, startRank};
   if (!member->endJunction && endOther) end = Partner{endOther, endAtOtherStart, endRank};
-  return joinPartners(member, start, end);
+  const int joined = joinPartners(member, start, end);
+  vlRecordMemberEnds(member);
+  return joined;
 }
 
 int MemberEnds::join(JunctionMember *member) {
@@ -377,11 +574,15 @@ int MemberEnds::join(JunctionMember *member) {
   }
   int result = joinPartners(member, partner[0], partner[1]);
   if (result) add(member);
-  else added_++;
+  else {
+    added_++;
+    vlRecordMemberEnds(member);
+  }
   return result;
 }
 
 void MemberEnds::add(JunctionMember *member) {
+  vlRecordMemberEnds(member);
   // Only members with a length are partners; the ends are ranked by
   // position, so the first in list order wins where several meet.
   const uint64_t position = added_++;

@@ -19,6 +19,7 @@
 struct List;
 struct Polyline;
 struct Junction;
+struct Floor;
 
 // The fields that walls and beams have in common after the construction: the
 // two end points with their mitre states and junctions, and the plan outline.
@@ -81,6 +82,15 @@ void vlDetachMember(JunctionMember *member);
 int vlAddMemberToJunction(JunctionMember *member, Junction *junction);
 void vlResetJunctionMembers(Junction *junction);
 int vlMitreJunctionMembers(Junction *junction);
+
+// The index of member ends by place that vlJoinMember searches instead of
+// walking a floor list (kept for the lists it searched): a member linked into
+// its floor list or joined is recorded with its ends as they are then (the
+// joins record themselves); one unlinked or freed is forgotten, and a freed
+// floor's lists with it.
+void vlRecordMemberEnds(JunctionMember *member);
+void vlForgetMemberEnds(const JunctionMember *member);
+void vlForgetFloorEnds(const Floor *floor);
 
 // vlJoinMember with the partners already found by the caller (from an index
 // of the floor list's ends kept by a tool that moves many members): for each

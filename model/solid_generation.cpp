@@ -1558,8 +1558,8 @@ Floor *floorOf(void *element) {
 // wall, beam, post or slab, the host wall of a touched opening (one that
 // leaves with its wall changes nothing more), and the junctions of the
 // members among them with every member they join. Elements of kinds that
-// make no solid change none. False when an element of another kind is
-// touched.
+// make no solid change none, nor does a sign without a procedure. False when
+// an element of another kind is touched.
 struct Touched {
   void *element;
   bool junction;  // a Junction, which has no object header
@@ -1580,10 +1580,18 @@ bool touchedElements(std::vector<Touched> &out) {
   };
   std::unordered_set<const void *> leaving;
   if (editScope.leaving) leaving.insert(editScope.elements.begin(), editScope.elements.end());
+  ProcedureField field;
   for (void *e : editScope.elements) {
     if (!e) continue;
     const int32_t type = vlObjectType(vlHeader(e));
     if (makesNoSolid(type)) continue;
+    // A sign makes solids only by its procedure, which no build caches (a
+    // build that met one leaves every edit to the whole regeneration): one
+    // without a procedure had none and makes none.
+    if (type == vlTypeSign) {
+      if (procedureOf(vlHeader(e), field)) return false;
+      continue;
+    }
     if (type == vlTypeOpening) {
       Wall *wall = static_cast<Opening *>(e)->wall;
       if (!leaving.count(wall)) add(wall);

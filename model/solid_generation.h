@@ -69,7 +69,7 @@ void vlRegenerateBuildingSolids();
 // next to the solids of the element before it in the build's order; an
 // element the edit adds (a wall, beam, post or slab, a junction it makes)
 // is the last of its floor list. Elements of kinds that make no solid (paths,
-// texts, dimensions, anchors) change nothing. Otherwise, and for elements of
+// texts, dimensions, anchors, signs without a procedure) change nothing. Otherwise, and for elements of
 // other kinds, the regeneration is the whole one. Either way the solids are
 // those a whole regeneration would make. Nested edits regenerate as a whole.
 // With `leaving`, the elements leave the model in the edit (their deletion,

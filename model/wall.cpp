@@ -31,6 +31,7 @@ void vlInitWall(Wall *wall) {
 void vlFreeWall(void *item) {
   Wall *wall = static_cast<Wall *>(item);
   if (!wall) return;
+  vlForgetMemberEnds(wall);
   vlFreeObjectHeader(wall);
   mmFreeList(wall->openings);
   vlUnregisterObject(wall);
@@ -60,8 +61,15 @@ Wall *vlCopyWall(const Wall *source) {
   return copy;
 }
 
-int vlLinkWall(Wall *wall) { return vlLinkFloorElement(wall, &Floor::walls); }
-void vlUnlinkWall(Wall *wall) { vlUnlinkFloorElement(wall, &Floor::walls); }
+int vlLinkWall(Wall *wall) {
+  if (!vlLinkFloorElement(wall, &Floor::walls)) return 0;
+  vlRecordMemberEnds(wall);
+  return 1;
+}
+void vlUnlinkWall(Wall *wall) {
+  vlUnlinkFloorElement(wall, &Floor::walls);
+  vlForgetMemberEnds(wall);
+}
 
 void vlPlaceWall(Wall *wall, const Vector *start, const Vector *end) {
   vlPlaceMember(wall, start, end);

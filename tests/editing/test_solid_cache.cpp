@@ -663,6 +663,8 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
   draw(6, 25, 10, 30, 10);
   draw(8, 25.25, 14.25, 0, 0);
   rectangleSlab(25, 16, 28, 19);
+  draw(22, 22, 22, 22, 22);
+  ASSERT_EQ(floor()->signs->count, 1u);
   regenerate();
   // Selects the element alone, with the selection's refresh.
   auto selectOnly = [&](void *element) {
@@ -721,6 +723,23 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"the slab deleted", [&] { selectOnly(floor()->slabs->first->item); }, [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a sign deleted", [&] { selectOnly(floor()->signs->first->item); }, [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a wall at the cross selected by the select tool's rectangle", [] { vlUnselectAll(), regenerate(); },
+       [&] {
+         gesture(50, 15, 13.5, 17, 14.5);
+         ASSERT_EQ(wallAt(14, 14, 18, 14)->selected, 1);
+       }},
+      {"a window added to the selection", nullptr,
+       [&] {
+         gesture(50, 10.5, 9.5, 12.5, 10.5);
+         ASSERT_EQ(vlHeader(wallAt(10, 10, 14, 10)->openings->first->item)->selected, 1);
+       }},
+      {"the selection cleared by a click on nothing", nullptr,
+       [&] {
+         gesture(50, 40, 40, 40, 40);
+         ASSERT_EQ(vlCountSelection(), 0);
+       }},
   };
   int number = 0;
   for (const auto &step : cases) {

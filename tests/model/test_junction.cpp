@@ -397,3 +397,60 @@ TEST_F(FloorTest, HashedJoinsMatchTheWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wall joins the end that a walk of its floor list would find first, also
+// when the floor's ends are found by place: among two unjoined walls ending
+// at the point the one earlier in the list, and never a wall that has left
+// the list (unlinked, as a deletion leaves it for its undo) or moved away
+// from the point since it was joined.
+TEST_F(FloorTest, JoinsFindTheFirstEndInListOrderAndNoneThatLeft) {
+  const struct {
+    const char *name;
+    bool secondFirst;  // the second loose wall comes first in the list
+    bool unlinkFirst;  // the first loose wall leaves the list before the join
+    bool moveFirst;    // the first loose wall is placed elsewhere (not joined again)
+    int joined;        // the loose wall the new one joins
+  } cases[] = {
+      {"the first of two in the list", false, false, false, 0},
+      {"the first of two, taken in the other order", true, false, false, 1},
+      {"one of them unlinked", false, true, false, 1},
+      {"one of them moved away", false, false, true, 1},
+  };
+  Composite *c = construction(0.2);
+  double level = 3;
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.name);
+    Floor *on = newFloor(level += 3);
+    // An indexed floor: a wall already joined by place.
+    wall(20, 20, 24, 20, c, 0, on);
+    // Two walls ending at the origin, linked without joining.
+    Wall *loose[2];
+    for (int i = 0; i < 2; i++) {
+      loose[i] = vlNewWall();
+      ASSERT_EQ(vlRegisterObject(loose[i]), 1);
+      loose[i]->floor = on;
+      loose[i]->composite = c;
+      Vector a{0, 0, 0, 1}, b{i == 0 ? 4.0 : -4.0, 0, 0, 1};
+      vlPlaceWall(loose[i], &a, &b);
+    }
+    vlLinkWall(loose[k.secondFirst ? 1 : 0]);
+    vlLinkWall(loose[k.secondFirst ? 0 : 1]);
+    if (k.unlinkFirst) vlUnlinkWall(loose[0]);
+    if (k.moveFirst) {
+      Vector a{8, 8, 0, 1}, b{12, 8, 0, 1};
+      vlPlaceWall(loose[0], &a, &b);
+    }
+    Wall *w = wall(0, 0, 0, 3, c, 0, on);
+    for (int i = 0; i < 2; i++) {
+      const bool expected = k.joined == i;
+      EXPECT_EQ(loose[i]->startJunction != nullptr, expected) << "loose wall " << i;
+      if (expected) EXPECT_EQ(loose[i]->startJunction, w->startJunction);
+    }
+    if (k.unlinkFirst) vlFreeWall(loose[0]);  // out of every list
+  }
+  EXPECT_SOUND();
+}
+
+}  // namespace
