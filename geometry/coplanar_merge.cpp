@@ -1,0 +1,317 @@
+// Points that carry no shape leave a combined surface (see coplanar_merge.h).
+//
+// Notation: v is the point asked about; its fan is the faces about it, in
+// order; its link is the ring of its neighbours, the far edge of each fan
+// face (a, b) running from a to b. A fan on one plane is replaced by a
+// triangulation of its link; a fan on two planes (a bend through v) by one
+// of each side's part of the link, the two closed by the edge between the
+// bend's two far points p and q, once each way.
+#include "geometry/coplanar_merge.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "geometry/mesh_arrangement.h"
+#include "geometry/solid.h"
+#include "geometry/triangulate.h"
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+// A face at least this fair in shape (see shapeOf: its height about a
+// five-hundredth of its length) is no sliver, whatever the faces it replaces
+// were; a thinner one is made only where the faces it replaces were thinner.
+constexpr double kFairShape = 0.005;
+// Two faces of a fan whose normals are this close in direction lie on one
+// plane as far as the split into sides is concerned; each side's points are
+// then held to the rounding.
+constexpr double kSameDirection = 1 - 1e-12;
+
+Vector minus(const Vector& a, const Vector& b) { return Vector{a.x - b.x, a.y - b.y, a.z - b.z, 0}; }
+Vector cross(const Vector& a, const Vector& b) {
+  return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+}
+double dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double length(const Vector& a) { return std::sqrt(dot(a, a)); }
+double largest(const Vector& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
+
+// 4 sqrt(3) area / (sum of the squared edges): 1 for the equilateral
+// triangle, 0 for one in line.
+double shapeOf(const Vector& a, const Vector& b, const Vector& c) {
+  const Vector ab = minus(b, a), bc = minus(c, b), ca = minus(a, c);
+  const double edges = dot(ab, ab) + dot(bc, bc) + dot(ca, ca);
+  if (!(edges > 0)) return 0;
+  return 2 * std::sqrt(3.0) * length(cross(ab, minus(c, a))) / edges;
+}
+
+struct Merge {
+  std::vector<Vector>& points;
+  std::vector<std::array<uint32_t, 3>>& tris;
+  std::vector<uint8_t> gone;              // per face
+  std::vector<uint32_t> start, faces;     // faces about each point as first made
+  std::vector<std::vector<uint32_t>> more;  // faces made since, about each point (by slot)
+  std::vector<uint32_t> slot;             // each point's slot in `more`, or kNone
+  std::vector<uint8_t> twin;              // a point whose position another point shares
+  // Working lists of one point.
+  std::vector<uint32_t> fan, ring, next;
+  std::vector<std::pair<uint32_t, uint32_t>> starts;
+  std::vector<std::vector<uint32_t>> loops;
+  std::vector<std::array<uint32_t, 3>> made;
+
+  Merge(std::vector<Vector>& p, std::vector<std::array<uint32_t, 3>>& t) : points(p), tris(t) {}
+
+  template <typename F>
+  void eachFace(uint32_t v, F&& f) const {
+    for (uint32_t i = start[v]; i < start[v + 1]; ++i)
+      if (!gone[faces[i]]) f(faces[i]);
+    if (slot[v] != kNone)
+      for (uint32_t t : more[slot[v]])
+        if (!gone[t]) f(t);
+  }
+
+  void build() {
+    const size_t n = points.size();
+    gone.assign(tris.size(), 0);
+    start.assign(n + 1, 0);
+    for (const auto& t : tris)
+      for (uint32_t c : t) ++start[c + 1];
+    for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+    faces.resize(start[n]);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (uint32_t i = 0; i < tris.size(); ++i)
+      for (uint32_t c : tris[i]) faces[fill[c]++] = i;
+    slot.assign(n, kNone);
+    more.clear();
+    // Points at one position (parts of the result that touch there): an edge
+    // made beside them could be one the surface has by position.
+    std::vector<uint32_t> used;
+    for (uint32_t i = 0; i < n; ++i)
+      if (start[i + 1] > start[i]) used.push_back(i);
+    auto key = [&](uint32_t i) { return std::array<double, 3>{points[i].x + 0.0, points[i].y + 0.0, points[i].z + 0.0}; };
+    std::sort(used.begin(), used.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    twin.assign(n, 0);
+    for (size_t i = 1; i < used.size(); ++i)
+      if (key(used[i]) == key(used[i - 1])) twin[used[i]] = twin[used[i - 1]] = 1;
+  }
+
+  // True where an edge u - w is already used by a face outside v's fan.
+  bool hasEdge(uint32_t u, uint32_t w, uint32_t v) const {
+    bool found = false;
+    eachFace(u, [&](uint32_t t) {
+      const auto& c = tris[t];
+      if (c[0] != v && c[1] != v && c[2] != v && (c[0] == w || c[1] == w || c[2] == w)) found = true;
+    });
+    return found;
+  }
+
+  // v's fan in order and its link (ring[i] to ring[i + 1] the far edge of
+  // fan[i]); false where the faces about v are not one disc about it.
+  bool orderFan(uint32_t v) {
+    fan.clear();
+    eachFace(v, [&](uint32_t t) { fan.push_back(t); });
+    if (fan.size() < 3) return false;
+    // Each face's far edge, found by its start.
+    starts.clear();
+    for (uint32_t i = 0; i < fan.size(); ++i) {
+      const auto& c = tris[fan[i]];
+      const int k = c[0] == v ? 0 : c[1] == v ? 1 : 2;
+      starts.push_back({c[(k + 1) % 3], i});
+    }
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 1; i < starts.size(); ++i)
+      if (starts[i].first == starts[i - 1].first) return false;  // the point is passed twice
+    ring.clear();
+    next.clear();
+    uint32_t at = starts[0].first;
+    for (size_t step = 0; step < fan.size(); ++step) {
+      auto found = std::lower_bound(starts.begin(), starts.end(), std::pair<uint32_t, uint32_t>{at, 0});
+      if (found == starts.end() || found->first != at) return false;
+      const auto& c = tris[fan[found->second]];
+      const int k = c[0] == v ? 0 : c[1] == v ? 1 : 2;
+      ring.push_back(at);
+      next.push_back(fan[found->second]);
+      at = c[(k + 2) % 3];
+    }
+    if (at != starts[0].first) return false;  // more than one ring
+    fan.swap(next);
+    return true;
+  }
+
+  // Fan faces i .. i + count - 1 (cyclically) lie on one plane: their far
+  // points within `tolerance` of the plane through v of their summed normal,
+  // each face turning that normal's way and clearly not in line, their
+  // angles about v adding to less than a quarter turn more than `turn` (a
+  // fan that runs once about v, not twice). The unit normal into `normal`.
+  bool onePlane(uint32_t v, size_t i, size_t count, double tolerance, double turn, Vector* normal) const {
+    const size_t n = fan.size();
+    const Vector& o = points[v];
+    auto arm = [&](size_t k) { return minus(points[ring[k % n]], o); };
+    Vector sum{0, 0, 0, 0};
+    for (size_t k = i; k < i + count; ++k) {
+      const Vector c = cross(arm(k), arm(k + 1));
+      sum = Vector{sum.x + c.x, sum.y + c.y, sum.z + c.z, 0};
+    }
+    const double size = length(sum);
+    if (!(size > 0)) return false;
+    *normal = Vector{sum.x / size, sum.y / size, sum.z / size, 0};
+    double angles = 0;
+    for (size_t k = i; k <= i + count; ++k)
+      if (std::fabs(dot(arm(k), *normal)) > tolerance) return false;
+    for (size_t k = i; k < i + count; ++k) {
+      const Vector a = arm(k), b = arm(k + 1), c = cross(a, b);
+      if (!(dot(c, *normal) > 0) || !kwClearlyNotInLine(&o, &points[ring[k % n]], &points[ring[(k + 1) % n]]))
+        return false;
+      angles += std::atan2(dot(c, *normal), dot(a, b));
+    }
+    return angles < turn + kwPi / 2;
+  }
+
+  // Edges inside the faces made from `before` on are turned where that makes
+  // the thinner of their two faces fairer: the triangulator cuts ears, not
+  // the best diagonals. Each turn raises the least shape of two faces and
+  // lowers none below it, so the turns come to an end.
+  void improve(size_t before, const Vector& normal) {
+    auto shape = [&](const std::array<uint32_t, 3>& t) { return shapeOf(points[t[0]], points[t[1]], points[t[2]]); };
+    auto turning = [&](const std::array<uint32_t, 3>& t) {
+      const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+      return dot(cross(minus(b, a), minus(c, a)), normal) > 0 && kwClearlyNotInLine(&a, &b, &c);
+    };
+    for (bool turned = true; turned;) {
+      turned = false;
+      for (size_t f = before; f < made.size(); ++f)
+        for (size_t g = f + 1; g < made.size(); ++g)
+          for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 3; ++l) {
+              const uint32_t a = made[f][k], b = made[f][(k + 1) % 3], c = made[f][(k + 2) % 3];
+              if (made[g][l] != b || made[g][(l + 1) % 3] != a) continue;
+              const uint32_t d = made[g][(l + 2) % 3];
+              const std::array<uint32_t, 3> one{a, d, c}, other{d, b, c};
+              if (!turning(one) || !turning(other)) continue;
+              if (std::min(shape(one), shape(other)) <= std::min(shape(made[f]), shape(made[g]))) continue;
+              made[f] = one, made[g] = other;
+              turned = true;
+            }
+    }
+  }
+
+  // The triangulation of `loop` about `normal` into `made` (appended), held
+  // to the rules of the stage: each new face turns the normal's way, is
+  // clearly not in line, no thinner than `thinnest` (or fair) and makes no
+  // edge the surface has outside v's fan.
+  bool triangulate(uint32_t v, const std::vector<uint32_t>& loop, const Vector& normal, double thinnest) {
+    loops.assign(1, loop);
+    const size_t before = made.size();
+    if (!kwTriangulateLoops(points.data(), points.size(), loops, normal, &made)) return false;
+    if (made.size() - before != loop.size() - 2) return false;
+    improve(before, normal);
+    const double least = std::min(thinnest, kFairShape);
+    for (size_t i = before; i < made.size(); ++i) {
+      const auto& t = made[i];
+      const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+      if (!(dot(cross(minus(b, a), minus(c, a)), normal) > 0) || !kwClearlyNotInLine(&a, &b, &c)) return false;
+      if (shapeOf(a, b, c) < least) return false;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t u = t[k], w = t[(k + 1) % 3];
+        // An edge of the loop is the fan's own; one across it must be new.
+        const auto at = std::find(loop.begin(), loop.end(), u);
+        const size_t p = static_cast<size_t>(at - loop.begin());
+        if (loop[(p + 1) % loop.size()] == w || loop[(p + loop.size() - 1) % loop.size()] == w) continue;
+        if (hasEdge(u, w, v)) return false;
+      }
+    }
+    return true;
+  }
+
+  // Tries to take v out; true where it went.
+  bool tryPoint(uint32_t v) {
+    if (twin[v] || !orderFan(v)) return false;;
+    const size_t n = fan.size();
+    double reach = largest(points[v]), thinnest = 1;
+    for (uint32_t u : ring) {
+      if (twin[u]) return false;;
+      reach = std::max(reach, largest(points[u]));
+    }
+    for (uint32_t t : fan) thinnest = std::min(thinnest, shapeOf(points[tris[t][0]], points[tris[t][1]], points[tris[t][2]]));
+    const double tolerance = kMergeUnits * DBL_EPSILON * reach;
+    made.clear();
+    Vector normal;
+    if (onePlane(v, 0, n, tolerance, 2 * kwPi, &normal)) {
+      if (!triangulate(v, ring, normal, thinnest)) return false;;
+    } else {
+      // Two sides: the fan faces' directions change at exactly two spokes.
+      std::vector<size_t> bends;
+      const Vector& o = points[v];
+      auto faceNormal = [&](size_t k) {
+        const Vector c = cross(minus(points[ring[k]], o), minus(points[ring[(k + 1) % n]], o));
+        const double s = length(c);
+        return s > 0 ? Vector{c.x / s, c.y / s, c.z / s, 0} : Vector{0, 0, 0, 0};
+      };
+      for (size_t k = 0; k < n && bends.size() <= 2; ++k)
+        if (dot(faceNormal((k + n - 1) % n), faceNormal(k)) < kSameDirection) bends.push_back(k);
+      if (bends.size() != 2) return false;;
+      const size_t i = bends[0], j = bends[1];
+      // Each side has two faces at least (a side of one face would become
+      // an edge), and v lies between p and q on their line.
+      if ((j - i) < 2 || (n - j + i) < 2) return false;;
+      const Vector &p = points[ring[i]], &q = points[ring[j]];
+      const Vector pq = minus(q, p), pv = minus(o, p);
+      const double span = length(pq);
+      if (!(span > 0) || length(cross(pq, pv)) / span > tolerance) return false;;
+      if (!(dot(minus(p, o), minus(q, o)) < 0)) return false;;
+      Vector one, other;
+      if (!onePlane(v, i, j - i, tolerance, kwPi, &one) || !onePlane(v, j, n - j + i, tolerance, kwPi, &other))
+        return false;;
+      // The edge between them is new: it closes both sides.
+      if (hasEdge(ring[i], ring[j], v)) return false;;
+      std::vector<uint32_t> side(ring.begin() + i, ring.begin() + j + 1);
+      if (!triangulate(v, side, one, thinnest)) return false;;
+      side.assign(ring.begin() + j, ring.end());
+      side.insert(side.end(), ring.begin(), ring.begin() + i + 1);
+      if (!triangulate(v, side, other, thinnest)) return false;;
+    }
+    for (uint32_t t : fan) gone[t] = 1;
+    for (const auto& t : made) {
+      const uint32_t index = static_cast<uint32_t>(tris.size());
+      tris.push_back(t);
+      gone.push_back(0);
+      for (uint32_t c : t) {
+        if (slot[c] == kNone) slot[c] = static_cast<uint32_t>(more.size()), more.emplace_back();
+        more[slot[c]].push_back(index);
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow) {
+  Merge m(out->points, out->triangles);
+  m.build();
+  // Points are asked in order; the neighbours of each that goes are asked
+  // again, as its going may let them go too. Each going removes a point, so
+  // this ends.
+  std::vector<uint32_t> waiting;
+  std::vector<uint8_t> queued(out->points.size(), 0);
+  for (uint32_t v = static_cast<uint32_t>(out->points.size()); v-- > keepBelow;)
+    if (m.start[v + 1] > m.start[v]) waiting.push_back(v), queued[v] = 1;
+  size_t taken = 0;
+  while (!waiting.empty()) {
+    const uint32_t v = waiting.back();
+    waiting.pop_back();
+    queued[v] = 0;
+    if (!m.tryPoint(v)) continue;
+    ++taken;
+    for (uint32_t u : m.ring)
+      if (u >= keepBelow && !queued[u]) waiting.push_back(u), queued[u] = 1;
+  }
+  if (!taken) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < out->triangles.size(); ++i)
+    if (!m.gone[i]) out->triangles[kept++] = out->triangles[i];
+  out->triangles.resize(kept);
+}
