@@ -13,6 +13,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
+#include <tuple>
 #include <vector>
 
 #include "geometry/mesh_arrangement.h"
@@ -22,6 +24,10 @@
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+// Marks of findCandidates: a point whose faces are all slivers, and one with
+// more than two directions about it.
+constexpr uint32_t kSliversOnly = UINT32_MAX - 1;
+constexpr uint32_t kMany = UINT32_MAX - 2;
 // A face at least this fair in shape (see shapeOf: its height about a
 // five-hundredth of its length) is no sliver, whatever the faces it replaces
 // were; a thinner one is made only where the faces it replaces were thinner.
@@ -30,6 +36,12 @@ constexpr double kFairShape = 0.005;
 // plane as far as the split into sides is concerned; each side's points are
 // then held to the rounding.
 constexpr double kSameDirection = 1 - 1e-12;
+// For the quick pass of findCandidates: a face whose corner angle at its
+// first corner has a sine below kSliverSine has no direction to speak of,
+// and two faces whose normals make an angle of less than about 1e-3 of a
+// radian (the square of its cosine above kNearDirection) face one way.
+constexpr double kSliverSine = 1e-6;
+constexpr double kNearDirection = 1 - 1e-6;
 
 Vector minus(const Vector& a, const Vector& b) { return Vector{a.x - b.x, a.y - b.y, a.z - b.z, 0}; }
 Vector cross(const Vector& a, const Vector& b) {
@@ -49,64 +61,139 @@ double shapeOf(const Vector& a, const Vector& b, const Vector& c) {
 }
 
 struct Merge {
-  std::vector<Vector>& points;
-  std::vector<std::array<uint32_t, 3>>& tris;
+  const Vector* points = nullptr;
+  size_t pointCount = 0;
+  std::vector<std::array<uint32_t, 3>>* faceList = nullptr;
   std::vector<uint8_t> gone;              // per face
   std::vector<uint32_t> start, faces;     // faces about each point as first made
   std::vector<std::vector<uint32_t>> more;  // faces made since, about each point (by slot)
-  std::vector<uint32_t> slot;             // each point's slot in `more`, or kNone
+  std::vector<uint32_t> slot;             // each point's slot in `more`, or kNone (none yet: empty)
+  std::vector<uint32_t> waiting;          // points to ask
+  std::vector<uint8_t> queued;            // per point: waiting
   std::vector<uint8_t> twin;              // a point whose position another point shares
+  std::vector<std::array<uint32_t, 2>> directions;  // per point: faces of its directions (findCandidates)
+  std::vector<uint8_t> candidates;                  // per point: left by findCandidates
   // Working lists of one point.
   std::vector<uint32_t> fan, ring, next;
   std::vector<std::pair<uint32_t, uint32_t>> starts;
   std::vector<std::vector<uint32_t>> loops;
   std::vector<std::array<uint32_t, 3>> made;
 
-  Merge(std::vector<Vector>& p, std::vector<std::array<uint32_t, 3>>& t) : points(p), tris(t) {}
-
   template <typename F>
   void eachFace(uint32_t v, F&& f) const {
     for (uint32_t i = start[v]; i < start[v + 1]; ++i)
       if (!gone[faces[i]]) f(faces[i]);
-    if (slot[v] != kNone)
+    if (!slot.empty() && slot[v] != kNone)
       for (uint32_t t : more[slot[v]])
         if (!gone[t]) f(t);
   }
 
-  void build() {
-    const size_t n = points.size();
+  void build(CombinedSolids* out) {
+    points = out->points.data();
+    pointCount = out->points.size();
+    faceList = &out->triangles;
+    const auto& tris = *faceList;
+    const size_t n = pointCount;
     gone.assign(tris.size(), 0);
     start.assign(n + 1, 0);
     for (const auto& t : tris)
       for (uint32_t c : t) ++start[c + 1];
     for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
     faces.resize(start[n]);
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (uint32_t i = 0; i < tris.size(); ++i)
-      for (uint32_t c : tris[i]) faces[fill[c]++] = i;
-    slot.assign(n, kNone);
+    // Each point's faces are placed from the end of its range down, so that
+    // `start` ends as the ranges' starts.
+    for (size_t i = 0; i < n; ++i) start[i] = start[i + 1];
+    for (uint32_t i = static_cast<uint32_t>(tris.size()); i-- > 0;)
+      for (uint32_t c : tris[i]) faces[--start[c]] = i;
+    slot.clear();
     more.clear();
-    // Points at one position (parts of the result that touch there): an edge
-    // made beside them could be one the surface has by position.
-    std::vector<uint32_t> used;
-    for (uint32_t i = 0; i < n; ++i)
-      if (start[i + 1] > start[i]) used.push_back(i);
-    auto key = [&](uint32_t i) { return std::array<double, 3>{points[i].x + 0.0, points[i].y + 0.0, points[i].z + 0.0}; };
-    std::sort(used.begin(), used.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
-    twin.assign(n, 0);
+    twin.clear();
+  }
+
+  void letGoIfLarge() {
+    for (auto* buffer : {&start, &faces, &slot, &waiting}) kwLetGoIfLarge(*buffer);
+    for (auto* buffer : {&gone, &twin, &queued, &candidates}) kwLetGoIfLarge(*buffer);
+    more.clear();
+  }
+
+  // Points at one position (parts of the result that touch there): an edge
+  // made beside them could be one the surface has by position. Found when a
+  // point first passes every other test (most surfaces have none that does).
+  void findTwins() {
+    if (!twin.empty()) return;
+    struct Place {
+      double x, y, z;
+      uint32_t point;
+    };
+    std::vector<Place> used;
+    for (uint32_t i = 0; i + 1 < start.size(); ++i)
+      if (start[i + 1] > start[i]) used.push_back({points[i].x + 0.0, points[i].y + 0.0, points[i].z + 0.0, i});
+    auto key = [](const Place& p) { return std::tie(p.x, p.y, p.z); };
+    std::sort(used.begin(), used.end(), [&](const Place& a, const Place& b) { return key(a) < key(b); });
+    twin.assign(pointCount, 0);
     for (size_t i = 1; i < used.size(); ++i)
-      if (key(used[i]) == key(used[i - 1])) twin[used[i]] = twin[used[i - 1]] = 1;
+      if (key(used[i]) == key(used[i - 1])) twin[used[i].point] = twin[used[i - 1].point] = 1;
   }
 
   // True where an edge u - w is already used by a face outside v's fan.
   bool hasEdge(uint32_t u, uint32_t w, uint32_t v) const {
     bool found = false;
     eachFace(u, [&](uint32_t t) {
-      const auto& c = tris[t];
+      const auto& c = (*faceList)[t];
       if (c[0] != v && c[1] != v && c[2] != v && (c[0] == w || c[1] == w || c[2] == w)) found = true;
     });
     return found;
   }
+
+  // The points numbered `keepBelow` or later with at most two directions
+  // among the faces about them (slivers, whose direction the rounding
+  // decides, aside): a quick pass over the faces that turns most points away
+  // (corners of three planes or more) before anything about them is listed.
+  // Directions within kNearDirection are one here; the tests that follow
+  // hold each plane to the rounding. True where any point is left.
+  bool findCandidates(const CombinedSolids& out, uint32_t keepBelow) {
+    const auto& tris = out.triangles;
+    const Vector* p = out.points.data();
+    auto normalOf = [&](uint32_t t, Vector* n) {
+      const auto& c = tris[t];
+      const Vector a = minus(p[c[1]], p[c[0]]), b = minus(p[c[2]], p[c[0]]);
+      *n = cross(a, b);
+      return dot(*n, *n) > kSliverSine * kSliverSine * dot(a, a) * dot(b, b);
+    };
+    directions.assign(out.points.size(), {kNone, kNone});
+    for (uint32_t t = 0; t < tris.size(); ++t) {
+      if (tris[t][0] < keepBelow && tris[t][1] < keepBelow && tris[t][2] < keepBelow) continue;
+      Vector n;
+      const bool facing = normalOf(t, &n);
+      for (uint32_t c : tris[t]) {
+        auto& seen = directions[c];
+        if (c < keepBelow || seen[1] == kMany) continue;
+        if (seen[0] == kNone) seen[0] = kSliversOnly;
+        if (!facing) continue;
+        bool known = false;
+        for (uint32_t k = 0; k < 2 && !known; ++k) {
+          Vector m;
+          if (seen[k] == kNone || seen[k] == kSliversOnly || !normalOf(seen[k], &m)) continue;
+          const double along = dot(m, n);
+          known = along > 0 && along * along >= kNearDirection * dot(m, m) * dot(n, n);
+        }
+        if (known) continue;
+        if (seen[0] == kSliversOnly) seen[0] = t;
+        else if (seen[1] == kNone) seen[1] = t;
+        else seen[1] = kMany;
+      }
+    }
+    bool any = false;
+    candidates.assign(directions.size(), 0);
+    for (uint32_t v = keepBelow; v < directions.size(); ++v)
+      if (directions[v][0] != kNone && directions[v][1] != kMany) candidates[v] = 1, any = true;
+    kwLetGoIfLarge(directions);
+    return any;
+  }
+
+  // A point findCandidates left. Taking a point out keeps the planes about
+  // each of its neighbours, so a point it turned away stays so.
+  bool candidate(uint32_t v) const { return candidates[v] != 0; }
 
   // v's fan in order and its link (ring[i] to ring[i + 1] the far edge of
   // fan[i]); false where the faces about v are not one disc about it.
@@ -117,7 +204,7 @@ struct Merge {
     // Each face's far edge, found by its start.
     starts.clear();
     for (uint32_t i = 0; i < fan.size(); ++i) {
-      const auto& c = tris[fan[i]];
+      const auto& c = (*faceList)[fan[i]];
       const int k = c[0] == v ? 0 : c[1] == v ? 1 : 2;
       starts.push_back({c[(k + 1) % 3], i});
     }
@@ -130,7 +217,7 @@ struct Merge {
     for (size_t step = 0; step < fan.size(); ++step) {
       auto found = std::lower_bound(starts.begin(), starts.end(), std::pair<uint32_t, uint32_t>{at, 0});
       if (found == starts.end() || found->first != at) return false;
-      const auto& c = tris[fan[found->second]];
+      const auto& c = (*faceList)[fan[found->second]];
       const int k = c[0] == v ? 0 : c[1] == v ? 1 : 2;
       ring.push_back(at);
       next.push_back(fan[found->second]);
@@ -200,15 +287,16 @@ struct Merge {
 
   // The triangulation of `loop` about `normal` into `made` (appended), held
   // to the rules of the stage: each new face turns the normal's way, is
-  // clearly not in line, no thinner than `thinnest` (or fair) and makes no
+  // clearly not in line, no thinner than the thinnest face of the fan (or fair) and makes no
   // edge the surface has outside v's fan.
-  bool triangulate(uint32_t v, const std::vector<uint32_t>& loop, const Vector& normal, double thinnest) {
+  bool triangulate(uint32_t v, const std::vector<uint32_t>& loop, const Vector& normal) {
     loops.assign(1, loop);
     const size_t before = made.size();
-    if (!kwTriangulateLoops(points.data(), points.size(), loops, normal, &made)) return false;
+    if (!kwTriangulateLoops(points, pointCount, loops, normal, &made)) return false;
     if (made.size() - before != loop.size() - 2) return false;
     improve(before, normal);
-    const double least = std::min(thinnest, kFairShape);
+    double least = kFairShape;
+    for (uint32_t t : fan) least = std::min(least, shapeOf(points[(*faceList)[t][0]], points[(*faceList)[t][1]], points[(*faceList)[t][2]]));
     for (size_t i = before; i < made.size(); ++i) {
       const auto& t = made[i];
       const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
@@ -228,56 +316,61 @@ struct Merge {
 
   // Tries to take v out; true where it went.
   bool tryPoint(uint32_t v) {
-    if (twin[v] || !orderFan(v)) return false;;
+    if (!orderFan(v)) return false;
     const size_t n = fan.size();
-    double reach = largest(points[v]), thinnest = 1;
-    for (uint32_t u : ring) {
-      if (twin[u]) return false;;
-      reach = std::max(reach, largest(points[u]));
-    }
-    for (uint32_t t : fan) thinnest = std::min(thinnest, shapeOf(points[tris[t][0]], points[tris[t][1]], points[tris[t][2]]));
+    double reach = largest(points[v]);
+    for (uint32_t u : ring) reach = std::max(reach, largest(points[u]));
     const double tolerance = kMergeUnits * DBL_EPSILON * reach;
     made.clear();
     Vector normal;
     if (onePlane(v, 0, n, tolerance, 2 * kwPi, &normal)) {
-      if (!triangulate(v, ring, normal, thinnest)) return false;;
+      if (!triangulate(v, ring, normal)) return false;
     } else {
       // Two sides: the fan faces' directions change at exactly two spokes.
       std::vector<size_t> bends;
       const Vector& o = points[v];
       auto faceNormal = [&](size_t k) {
-        const Vector c = cross(minus(points[ring[k]], o), minus(points[ring[(k + 1) % n]], o));
-        const double s = length(c);
-        return s > 0 ? Vector{c.x / s, c.y / s, c.z / s, 0} : Vector{0, 0, 0, 0};
+        return cross(minus(points[ring[k % n]], o), minus(points[ring[(k + 1) % n]], o));
       };
-      for (size_t k = 0; k < n && bends.size() <= 2; ++k)
-        if (dot(faceNormal((k + n - 1) % n), faceNormal(k)) < kSameDirection) bends.push_back(k);
-      if (bends.size() != 2) return false;;
+      Vector before = faceNormal(n - 1);
+      for (size_t k = 0; k < n && bends.size() <= 2; ++k) {
+        const Vector now = faceNormal(k);
+        const double along = dot(before, now);
+        if (!(along > 0) || along * along < kSameDirection * kSameDirection * dot(before, before) * dot(now, now))
+          bends.push_back(k);
+        before = now;
+      }
+      if (bends.size() != 2) return false;
       const size_t i = bends[0], j = bends[1];
       // Each side has two faces at least (a side of one face would become
       // an edge), and v lies between p and q on their line.
-      if ((j - i) < 2 || (n - j + i) < 2) return false;;
+      if ((j - i) < 2 || (n - j + i) < 2) return false;
       const Vector &p = points[ring[i]], &q = points[ring[j]];
       const Vector pq = minus(q, p), pv = minus(o, p);
       const double span = length(pq);
-      if (!(span > 0) || length(cross(pq, pv)) / span > tolerance) return false;;
-      if (!(dot(minus(p, o), minus(q, o)) < 0)) return false;;
+      if (!(span > 0) || length(cross(pq, pv)) / span > tolerance) return false;
+      if (!(dot(minus(p, o), minus(q, o)) < 0)) return false;
       Vector one, other;
       if (!onePlane(v, i, j - i, tolerance, kwPi, &one) || !onePlane(v, j, n - j + i, tolerance, kwPi, &other))
-        return false;;
+        return false;
       // The edge between them is new: it closes both sides.
-      if (hasEdge(ring[i], ring[j], v)) return false;;
+      if (hasEdge(ring[i], ring[j], v)) return false;
       std::vector<uint32_t> side(ring.begin() + i, ring.begin() + j + 1);
-      if (!triangulate(v, side, one, thinnest)) return false;;
+      if (!triangulate(v, side, one)) return false;
       side.assign(ring.begin() + j, ring.end());
       side.insert(side.end(), ring.begin(), ring.begin() + i + 1);
-      if (!triangulate(v, side, other, thinnest)) return false;;
+      if (!triangulate(v, side, other)) return false;
     }
+    findTwins();
+    if (twin[v]) return false;
+    for (uint32_t u : ring)
+      if (twin[u]) return false;
     for (uint32_t t : fan) gone[t] = 1;
     for (const auto& t : made) {
-      const uint32_t index = static_cast<uint32_t>(tris.size());
-      tris.push_back(t);
+      const uint32_t index = static_cast<uint32_t>(faceList->size());
+      faceList->push_back(t);
       gone.push_back(0);
+      if (slot.empty()) slot.assign(pointCount, kNone);
       for (uint32_t c : t) {
         if (slot[c] == kNone) slot[c] = static_cast<uint32_t>(more.size()), more.emplace_back();
         more[slot[c]].push_back(index);
@@ -290,15 +383,21 @@ struct Merge {
 }  // namespace
 
 void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow) {
-  Merge m(out->points, out->triangles);
-  m.build();
+  thread_local Merge m;
+  if (!m.findCandidates(*out, keepBelow)) {
+    kwLetGoIfLarge(m.candidates);
+    return;
+  }
+  m.build(out);
   // Points are asked in order; the neighbours of each that goes are asked
   // again, as its going may let them go too. Each going removes a point, so
   // this ends.
-  std::vector<uint32_t> waiting;
-  std::vector<uint8_t> queued(out->points.size(), 0);
+  auto& waiting = m.waiting;
+  auto& queued = m.queued;
+  waiting.clear();
+  queued.assign(out->points.size(), 0);
   for (uint32_t v = static_cast<uint32_t>(out->points.size()); v-- > keepBelow;)
-    if (m.start[v + 1] > m.start[v]) waiting.push_back(v), queued[v] = 1;
+    if (m.candidate(v)) waiting.push_back(v), queued[v] = 1;
   size_t taken = 0;
   while (!waiting.empty()) {
     const uint32_t v = waiting.back();
@@ -307,11 +406,13 @@ void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow) {
     if (!m.tryPoint(v)) continue;
     ++taken;
     for (uint32_t u : m.ring)
-      if (u >= keepBelow && !queued[u]) waiting.push_back(u), queued[u] = 1;
+      if (u >= keepBelow && m.candidate(u) && !queued[u]) waiting.push_back(u), queued[u] = 1;
   }
-  if (!taken) return;
-  size_t kept = 0;
-  for (size_t i = 0; i < out->triangles.size(); ++i)
-    if (!m.gone[i]) out->triangles[kept++] = out->triangles[i];
-  out->triangles.resize(kept);
+  if (taken) {
+    size_t kept = 0;
+    for (size_t i = 0; i < out->triangles.size(); ++i)
+      if (!m.gone[i]) out->triangles[kept++] = out->triangles[i];
+    out->triangles.resize(kept);
+  }
+  m.letGoIfLarge();
 }
