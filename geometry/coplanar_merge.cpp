@@ -24,6 +24,8 @@
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+// The most a buffer of this stage keeps between operations.
+constexpr size_t kKeptMergeBytes = size_t{256} << 10;
 // Marks of findCandidates: a point whose faces are all slivers, and one with
 // more than two directions about it.
 constexpr uint32_t kSliversOnly = UINT32_MAX - 1;
@@ -58,6 +60,11 @@ double shapeOf(const Vector& a, const Vector& b, const Vector& c) {
   const double edges = dot(ab, ab) + dot(bc, bc) + dot(ca, ca);
   if (!(edges > 0)) return 0;
   return 2 * std::sqrt(3.0) * length(cross(ab, minus(c, a))) / edges;
+}
+
+template <typename T>
+void letGoUnlessSmall(std::vector<T>& buffer) {
+  if (buffer.capacity() * sizeof(T) > kKeptMergeBytes) std::vector<T>().swap(buffer);
 }
 
 struct Merge {
@@ -110,9 +117,13 @@ struct Merge {
     twin.clear();
   }
 
-  void letGoIfLarge() {
-    for (auto* buffer : {&start, &faces, &slot, &waiting}) kwLetGoIfLarge(*buffer);
-    for (auto* buffer : {&gone, &twin, &queued, &candidates}) kwLetGoIfLarge(*buffer);
+  // The buffers sized by the surface go once the stage is done unless they
+  // are small: kept, they would stay beside the next operation's own
+  // buffers when it is at its largest.
+  void letGoOfBuffers() {
+    letGoUnlessSmall(start), letGoUnlessSmall(faces), letGoUnlessSmall(slot), letGoUnlessSmall(waiting);
+    letGoUnlessSmall(gone), letGoUnlessSmall(twin), letGoUnlessSmall(queued), letGoUnlessSmall(candidates);
+    letGoUnlessSmall(directions);
     more.clear();
   }
 
@@ -187,7 +198,7 @@ struct Merge {
     candidates.assign(directions.size(), 0);
     for (uint32_t v = keepBelow; v < directions.size(); ++v)
       if (directions[v][0] != kNone && directions[v][1] != kMany) candidates[v] = 1, any = true;
-    kwLetGoIfLarge(directions);
+    letGoUnlessSmall(directions);
     return any;
   }
 
@@ -385,7 +396,7 @@ struct Merge {
 void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow) {
   thread_local Merge m;
   if (!m.findCandidates(*out, keepBelow)) {
-    kwLetGoIfLarge(m.candidates);
+    m.letGoOfBuffers();
     return;
   }
   m.build(out);
@@ -414,5 +425,5 @@ void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow) {
       if (!m.gone[i]) out->triangles[kept++] = out->triangles[i];
     out->triangles.resize(kept);
   }
-  m.letGoIfLarge();
+  m.letGoOfBuffers();
 }
