@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -113,11 +114,23 @@ double Reach(const Solid* s) {
                    std::fabs(b.maximum.y), std::fabs(b.maximum.z)});
 }
 
+using Place = std::tuple<double, double, double>;
+
+std::set<Place> PlacesOf(const Solid* s) {
+  std::set<Place> places;
+  for (ListNode* n = s->coordinates->first; n; n = n->next) {
+    const Vector& p = static_cast<const Coordinate*>(n->item)->position;
+    places.insert({p.x + 0.0, p.y + 0.0, p.z + 0.0});
+  }
+  return places;
+}
+
 class BooleanFaces : public ::testing::TestWithParam<FacesCase> {};
 
 // The first result within its bound; each repeat sound, of the first
-// result's volume (each moves the surface by the rounding at most) and with
-// no more faces than it.
+// result's volume (each moves the surface by the rounding at most), with no
+// more faces than it and every vertex at one of its vertices' positions (a
+// repeat moves no point and leaves none of its own).
 TEST_P(BooleanFaces, ARepeatOrATouchingSolidAddsNoFaces) {
   const FacesCase& c = GetParam();
   Owned a(c.first()), b(c.second());
@@ -126,6 +139,7 @@ TEST_P(BooleanFaces, ARepeatOrATouchingSolidAddsNoFaces) {
   const unsigned faces = result->faces->count;
   EXPECT_LE(faces, static_cast<unsigned>(c.mostFaces)) << "first result";
   const double volume = kwSolidVolume(result.get());
+  const std::set<Place> places = PlacesOf(result.get());
   const double slack = 8 * std::numeric_limits<double>::epsilon() * std::max(Reach(a.get()), Reach(b.get())) *
                        (kwSolidArea(a.get()) + kwSolidArea(b.get()));
   for (int k = 1; k <= c.repeats; ++k) {
@@ -133,6 +147,9 @@ TEST_P(BooleanFaces, ARepeatOrATouchingSolidAddsNoFaces) {
     ASSERT_TRUE(Sound(result.get())) << "repeat " << k;
     EXPECT_NEAR(kwSolidVolume(result.get()), volume, k * slack) << "repeat " << k;
     ASSERT_LE(result->faces->count, faces) << "repeat " << k;
+    for (const Place& p : PlacesOf(result.get()))
+      ASSERT_TRUE(places.count(p)) << "repeat " << k << ": a vertex at (" << std::get<0>(p) << " " << std::get<1>(p)
+                                   << " " << std::get<2>(p) << ")";
   }
 }
 
