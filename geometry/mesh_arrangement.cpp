@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "geometry/coplanar_merge.h"
 #include "geometry/face.h"
 #include "geometry/face_tree.h"
 #include "geometry/flat_map.h"
@@ -2904,5 +2905,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   if (!splitNeedlesAgain(out, partner)) return refuse();
   std::sort(thinFirst.begin(), thinFirst.end());
   turnSliverEdges(out, r.secondFirst, thinFirst);
+  kwMergeCoplanarPieces(out, r.secondFirst);
   return true;
 }

@@ -1,0 +1,429 @@
+// Points that carry no shape leave a combined surface (see coplanar_merge.h).
+//
+// Notation: v is the point asked about; its fan is the faces about it, in
+// order; its link is the ring of its neighbours, the far edge of each fan
+// face (a, b) running from a to b. A fan on one plane is replaced by a
+// triangulation of its link; a fan on two planes (a bend through v) by one
+// of each side's part of the link, the two closed by the edge between the
+// bend's two far points p and q, once each way.
+#include "geometry/coplanar_merge.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <tuple>
+#include <vector>
+
+#include "geometry/mesh_arrangement.h"
+#include "geometry/solid.h"
+#include "geometry/triangulate.h"
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+// The most a buffer of this stage keeps between operations.
+constexpr size_t kKeptMergeBytes = size_t{256} << 10;
+// Marks of findCandidates: a point whose faces are all slivers, and one with
+// more than two directions about it.
+constexpr uint32_t kSliversOnly = UINT32_MAX - 1;
+constexpr uint32_t kMany = UINT32_MAX - 2;
+// A face at least this fair in shape (see shapeOf: its height about a
+// five-hundredth of its length) is no sliver, whatever the faces it replaces
+// were; a thinner one is made only where the faces it replaces were thinner.
+constexpr double kFairShape = 0.005;
+// Two faces of a fan whose normals are this close in direction lie on one
+// plane as far as the split into sides is concerned; each side's points are
+// then held to the rounding.
+constexpr double kSameDirection = 1 - 1e-12;
+// For the quick pass of findCandidates: a face whose corner angle at its
+// first corner has a sine below kSliverSine has no direction to speak of,
+// and two faces whose normals make an angle of less than about 1e-3 of a
+// radian (the square of its cosine above kNearDirection) face one way.
+constexpr double kSliverSine = 1e-6;
+constexpr double kNearDirection = 1 - 1e-6;
+
+Vector minus(const Vector& a, const Vector& b) { return Vector{a.x - b.x, a.y - b.y, a.z - b.z, 0}; }
+Vector cross(const Vector& a, const Vector& b) {
+  return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+}
+double dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double length(const Vector& a) { return std::sqrt(dot(a, a)); }
+double largest(const Vector& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
+
+// 4 sqrt(3) area / (sum of the squared edges): 1 for the equilateral
+// triangle, 0 for one in line.
+double shapeOf(const Vector& a, const Vector& b, const Vector& c) {
+  const Vector ab = minus(b, a), bc = minus(c, b), ca = minus(a, c);
+  const double edges = dot(ab, ab) + dot(bc, bc) + dot(ca, ca);
+  if (!(edges > 0)) return 0;
+  return 2 * std::sqrt(3.0) * length(cross(ab, minus(c, a))) / edges;
+}
+
+template <typename T>
+void letGoUnlessSmall(std::vector<T>& buffer) {
+  if (buffer.capacity() * sizeof(T) > kKeptMergeBytes) std::vector<T>().swap(buffer);
+}
+
+struct Merge {
+  const Vector* points = nullptr;
+  size_t pointCount = 0;
+  std::vector<std::array<uint32_t, 3>>* faceList = nullptr;
+  std::vector<uint8_t> gone;              // per face
+  std::vector<uint32_t> start, faces;     // faces about each point as first made
+  std::vector<std::vector<uint32_t>> more;  // faces made since, about each point (by slot)
+  std::vector<uint32_t> slot;             // each point's slot in `more`, or kNone (none yet: empty)
+  std::vector<uint32_t> waiting;          // points to ask
+  std::vector<uint8_t> queued;            // per point: waiting
+  std::vector<uint8_t> twin;              // a point whose position another point shares
+  std::vector<std::array<uint32_t, 2>> directions;  // per point: faces of its directions (findCandidates)
+  std::vector<uint8_t> candidates;                  // per point: left by findCandidates
+  // Working lists of one point.
+  std::vector<uint32_t> fan, ring, next;
+  std::vector<std::pair<uint32_t, uint32_t>> starts;
+  std::vector<std::vector<uint32_t>> loops;
+  std::vector<std::array<uint32_t, 3>> made;
+
+  template <typename F>
+  void eachFace(uint32_t v, F&& f) const {
+    for (uint32_t i = start[v]; i < start[v + 1]; ++i)
+      if (!gone[faces[i]]) f(faces[i]);
+    if (!slot.empty() && slot[v] != kNone)
+      for (uint32_t t : more[slot[v]])
+        if (!gone[t]) f(t);
+  }
+
+  void build(CombinedSolids* out) {
+    points = out->points.data();
+    pointCount = out->points.size();
+    faceList = &out->triangles;
+    const auto& tris = *faceList;
+    const size_t n = pointCount;
+    gone.assign(tris.size(), 0);
+    start.assign(n + 1, 0);
+    for (const auto& t : tris)
+      for (uint32_t c : t) ++start[c + 1];
+    for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+    faces.resize(start[n]);
+    // Each point's faces are placed from the end of its range down, so that
+    // `start` ends as the ranges' starts.
+    for (size_t i = 0; i < n; ++i) start[i] = start[i + 1];
+    for (uint32_t i = static_cast<uint32_t>(tris.size()); i-- > 0;)
+      for (uint32_t c : tris[i]) faces[--start[c]] = i;
+    slot.clear();
+    more.clear();
+    twin.clear();
+  }
+
+  // The buffers sized by the surface go once the stage is done unless they
+  // are small: kept, they would stay beside the next operation's own
+  // buffers when it is at its largest.
+  void letGoOfBuffers() {
+    letGoUnlessSmall(start), letGoUnlessSmall(faces), letGoUnlessSmall(slot), letGoUnlessSmall(waiting);
+    letGoUnlessSmall(gone), letGoUnlessSmall(twin), letGoUnlessSmall(queued), letGoUnlessSmall(candidates);
+    letGoUnlessSmall(directions);
+    more.clear();
+  }
+
+  // Points at one position (parts of the result that touch there): an edge
+  // made beside them could be one the surface has by position. Found when a
+  // point first passes every other test (most surfaces have none that does).
+  void findTwins() {
+    if (!twin.empty()) return;
+    struct Place {
+      double x, y, z;
+      uint32_t point;
+    };
+    std::vector<Place> used;
+    for (uint32_t i = 0; i + 1 < start.size(); ++i)
+      if (start[i + 1] > start[i]) used.push_back({points[i].x + 0.0, points[i].y + 0.0, points[i].z + 0.0, i});
+    auto key = [](const Place& p) { return std::tie(p.x, p.y, p.z); };
+    std::sort(used.begin(), used.end(), [&](const Place& a, const Place& b) { return key(a) < key(b); });
+    twin.assign(pointCount, 0);
+    for (size_t i = 1; i < used.size(); ++i)
+      if (key(used[i]) == key(used[i - 1])) twin[used[i].point] = twin[used[i - 1].point] = 1;
+  }
+
+  // True where an edge u - w is already used by a face outside v's fan.
+  bool hasEdge(uint32_t u, uint32_t w, uint32_t v) const {
+    bool found = false;
+    eachFace(u, [&](uint32_t t) {
+      const auto& c = (*faceList)[t];
+      if (c[0] != v && c[1] != v && c[2] != v && (c[0] == w || c[1] == w || c[2] == w)) found = true;
+    });
+    return found;
+  }
+
+  // The points numbered `keepBelow` or later with at most two directions
+  // among the faces about them (slivers, whose direction the rounding
+  // decides, aside): a quick pass over the faces that turns most points away
+  // (corners of three planes or more) before anything about them is listed.
+  // Directions within kNearDirection are one here; the tests that follow
+  // hold each plane to the rounding. True where any point is left.
+  bool findCandidates(const CombinedSolids& out, uint32_t keepBelow) {
+    const auto& tris = out.triangles;
+    const Vector* p = out.points.data();
+    auto normalOf = [&](uint32_t t, Vector* n) {
+      const auto& c = tris[t];
+      const Vector a = minus(p[c[1]], p[c[0]]), b = minus(p[c[2]], p[c[0]]);
+      *n = cross(a, b);
+      return dot(*n, *n) > kSliverSine * kSliverSine * dot(a, a) * dot(b, b);
+    };
+    directions.assign(out.points.size(), {kNone, kNone});
+    for (uint32_t t = 0; t < tris.size(); ++t) {
+      if (tris[t][0] < keepBelow && tris[t][1] < keepBelow && tris[t][2] < keepBelow) continue;
+      Vector n;
+      const bool facing = normalOf(t, &n);
+      for (uint32_t c : tris[t]) {
+        auto& seen = directions[c];
+        if (c < keepBelow || seen[1] == kMany) continue;
+        if (seen[0] == kNone) seen[0] = kSliversOnly;
+        if (!facing) continue;
+        bool known = false;
+        for (uint32_t k = 0; k < 2 && !known; ++k) {
+          Vector m;
+          if (seen[k] == kNone || seen[k] == kSliversOnly || !normalOf(seen[k], &m)) continue;
+          const double along = dot(m, n);
+          known = along > 0 && along * along >= kNearDirection * dot(m, m) * dot(n, n);
+        }
+        if (known) continue;
+        if (seen[0] == kSliversOnly) seen[0] = t;
+        else if (seen[1] == kNone) seen[1] = t;
+        else seen[1] = kMany;
+      }
+    }
+    bool any = false;
+    candidates.assign(directions.size(), 0);
+    for (uint32_t v = keepBelow; v < directions.size(); ++v)
+      if (directions[v][0] != kNone && directions[v][1] != kMany) candidates[v] = 1, any = true;
+    letGoUnlessSmall(directions);
+    return any;
+  }
+
+  // A point findCandidates left. Taking a point out keeps the planes about
+  // each of its neighbours, so a point it turned away stays so.
+  bool candidate(uint32_t v) const { return candidates[v] != 0; }
+
+  // v's fan in order and its link (ring[i] to ring[i + 1] the far edge of
+  // fan[i]); false where the faces about v are not one disc about it.
+  bool orderFan(uint32_t v) {
+    fan.clear();
+    eachFace(v, [&](uint32_t t) { fan.push_back(t); });
+    if (fan.size() < 3) return false;
+    // Each face's far edge, found by its start.
+    starts.clear();
+    for (uint32_t i = 0; i < fan.size(); ++i) {
+      const auto& c = (*faceList)[fan[i]];
+      const int k = c[0] == v ? 0 : c[1] == v ? 1 : 2;
+      starts.push_back({c[(k + 1) % 3], i});
+    }
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 1; i < starts.size(); ++i)
+      if (starts[i].first == starts[i - 1].first) return false;  // the point is passed twice
+    ring.clear();
+    next.clear();
+    uint32_t at = starts[0].first;
+    for (size_t step = 0; step < fan.size(); ++step) {
+      auto found = std::lower_bound(starts.begin(), starts.end(), std::pair<uint32_t, uint32_t>{at, 0});
+      if (found == starts.end() || found->first != at) return false;
+      const auto& c = (*faceList)[fan[found->second]];
+      const int k = c[0] == v ? 0 : c[1] == v ? 1 : 2;
+      ring.push_back(at);
+      next.push_back(fan[found->second]);
+      at = c[(k + 2) % 3];
+    }
+    if (at != starts[0].first) return false;  // more than one ring
+    fan.swap(next);
+    return true;
+  }
+
+  // Fan faces i .. i + count - 1 (cyclically) lie on one plane: their far
+  // points within `tolerance` of the plane through v of their summed normal,
+  // each face turning that normal's way and clearly not in line, their
+  // angles about v adding to less than a quarter turn more than `turn` (a
+  // fan that runs once about v, not twice). The unit normal into `normal`.
+  bool onePlane(uint32_t v, size_t i, size_t count, double tolerance, double turn, Vector* normal) const {
+    const size_t n = fan.size();
+    const Vector& o = points[v];
+    auto arm = [&](size_t k) { return minus(points[ring[k % n]], o); };
+    Vector sum{0, 0, 0, 0};
+    for (size_t k = i; k < i + count; ++k) {
+      const Vector c = cross(arm(k), arm(k + 1));
+      sum = Vector{sum.x + c.x, sum.y + c.y, sum.z + c.z, 0};
+    }
+    const double size = length(sum);
+    if (!(size > 0)) return false;
+    *normal = Vector{sum.x / size, sum.y / size, sum.z / size, 0};
+    double angles = 0;
+    for (size_t k = i; k <= i + count; ++k)
+      if (std::fabs(dot(arm(k), *normal)) > tolerance) return false;
+    for (size_t k = i; k < i + count; ++k) {
+      const Vector a = arm(k), b = arm(k + 1), c = cross(a, b);
+      if (!(dot(c, *normal) > 0) || !kwClearlyNotInLine(&o, &points[ring[k % n]], &points[ring[(k + 1) % n]]))
+        return false;
+      angles += std::atan2(dot(c, *normal), dot(a, b));
+    }
+    return angles < turn + kwPi / 2;
+  }
+
+  // Edges inside the faces made from `before` on are turned where that makes
+  // the thinner of their two faces fairer: the triangulator cuts ears, not
+  // the best diagonals. Each turn raises the least shape of two faces and
+  // lowers none below it, so the turns come to an end.
+  void improve(size_t before, const Vector& normal) {
+    auto shape = [&](const std::array<uint32_t, 3>& t) { return shapeOf(points[t[0]], points[t[1]], points[t[2]]); };
+    auto turning = [&](const std::array<uint32_t, 3>& t) {
+      const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+      return dot(cross(minus(b, a), minus(c, a)), normal) > 0 && kwClearlyNotInLine(&a, &b, &c);
+    };
+    for (bool turned = true; turned;) {
+      turned = false;
+      for (size_t f = before; f < made.size(); ++f)
+        for (size_t g = f + 1; g < made.size(); ++g)
+          for (int k = 0; k < 3; ++k)
+            for (int l = 0; l < 3; ++l) {
+              const uint32_t a = made[f][k], b = made[f][(k + 1) % 3], c = made[f][(k + 2) % 3];
+              if (made[g][l] != b || made[g][(l + 1) % 3] != a) continue;
+              const uint32_t d = made[g][(l + 2) % 3];
+              const std::array<uint32_t, 3> one{a, d, c}, other{d, b, c};
+              if (!turning(one) || !turning(other)) continue;
+              if (std::min(shape(one), shape(other)) <= std::min(shape(made[f]), shape(made[g]))) continue;
+              made[f] = one, made[g] = other;
+              turned = true;
+            }
+    }
+  }
+
+  // The triangulation of `loop` about `normal` into `made` (appended), held
+  // to the rules of the stage: each new face turns the normal's way, is
+  // clearly not in line, no thinner than the thinnest face of the fan (or fair) and makes no
+  // edge the surface has outside v's fan.
+  bool triangulate(uint32_t v, const std::vector<uint32_t>& loop, const Vector& normal) {
+    loops.assign(1, loop);
+    const size_t before = made.size();
+    if (!kwTriangulateLoops(points, pointCount, loops, normal, &made)) return false;
+    if (made.size() - before != loop.size() - 2) return false;
+    improve(before, normal);
+    double least = kFairShape;
+    for (uint32_t t : fan) least = std::min(least, shapeOf(points[(*faceList)[t][0]], points[(*faceList)[t][1]], points[(*faceList)[t][2]]));
+    for (size_t i = before; i < made.size(); ++i) {
+      const auto& t = made[i];
+      const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+      if (!(dot(cross(minus(b, a), minus(c, a)), normal) > 0) || !kwClearlyNotInLine(&a, &b, &c)) return false;
+      if (shapeOf(a, b, c) < least) return false;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t u = t[k], w = t[(k + 1) % 3];
+        // An edge of the loop is the fan's own; one across it must be new.
+        const auto at = std::find(loop.begin(), loop.end(), u);
+        const size_t p = static_cast<size_t>(at - loop.begin());
+        if (loop[(p + 1) % loop.size()] == w || loop[(p + loop.size() - 1) % loop.size()] == w) continue;
+        if (hasEdge(u, w, v)) return false;
+      }
+    }
+    return true;
+  }
+
+  // Tries to take v out; true where it went.
+  bool tryPoint(uint32_t v) {
+    if (!orderFan(v)) return false;
+    const size_t n = fan.size();
+    double reach = largest(points[v]);
+    for (uint32_t u : ring) reach = std::max(reach, largest(points[u]));
+    const double tolerance = kMergeUnits * DBL_EPSILON * reach;
+    made.clear();
+    Vector normal;
+    if (onePlane(v, 0, n, tolerance, 2 * kwPi, &normal)) {
+      if (!triangulate(v, ring, normal)) return false;
+    } else {
+      // Two sides: the fan faces' directions change at exactly two spokes.
+      std::vector<size_t> bends;
+      const Vector& o = points[v];
+      auto faceNormal = [&](size_t k) {
+        return cross(minus(points[ring[k % n]], o), minus(points[ring[(k + 1) % n]], o));
+      };
+      Vector before = faceNormal(n - 1);
+      for (size_t k = 0; k < n && bends.size() <= 2; ++k) {
+        const Vector now = faceNormal(k);
+        const double along = dot(before, now);
+        if (!(along > 0) || along * along < kSameDirection * kSameDirection * dot(before, before) * dot(now, now))
+          bends.push_back(k);
+        before = now;
+      }
+      if (bends.size() != 2) return false;
+      const size_t i = bends[0], j = bends[1];
+      // Each side has two faces at least (a side of one face would become
+      // an edge), and v lies between p and q on their line.
+      if ((j - i) < 2 || (n - j + i) < 2) return false;
+      const Vector &p = points[ring[i]], &q = points[ring[j]];
+      const Vector pq = minus(q, p), pv = minus(o, p);
+      const double span = length(pq);
+      if (!(span > 0) || length(cross(pq, pv)) / span > tolerance) return false;
+      if (!(dot(minus(p, o), minus(q, o)) < 0)) return false;
+      Vector one, other;
+      if (!onePlane(v, i, j - i, tolerance, kwPi, &one) || !onePlane(v, j, n - j + i, tolerance, kwPi, &other))
+        return false;
+      // The edge between them is new: it closes both sides.
+      if (hasEdge(ring[i], ring[j], v)) return false;
+      std::vector<uint32_t> side(ring.begin() + i, ring.begin() + j + 1);
+      if (!triangulate(v, side, one)) return false;
+      side.assign(ring.begin() + j, ring.end());
+      side.insert(side.end(), ring.begin(), ring.begin() + i + 1);
+      if (!triangulate(v, side, other)) return false;
+    }
+    findTwins();
+    if (twin[v]) return false;
+    for (uint32_t u : ring)
+      if (twin[u]) return false;
+    for (uint32_t t : fan) gone[t] = 1;
+    for (const auto& t : made) {
+      const uint32_t index = static_cast<uint32_t>(faceList->size());
+      faceList->push_back(t);
+      gone.push_back(0);
+      if (slot.empty()) slot.assign(pointCount, kNone);
+      for (uint32_t c : t) {
+        if (slot[c] == kNone) slot[c] = static_cast<uint32_t>(more.size()), more.emplace_back();
+        more[slot[c]].push_back(index);
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow) {
+  thread_local Merge m;
+  if (!m.findCandidates(*out, keepBelow)) {
+    m.letGoOfBuffers();
+    return;
+  }
+  m.build(out);
+  // Points are asked in order; the neighbours of each that goes are asked
+  // again, as its going may let them go too. Each going removes a point, so
+  // this ends.
+  auto& waiting = m.waiting;
+  auto& queued = m.queued;
+  waiting.clear();
+  queued.assign(out->points.size(), 0);
+  for (uint32_t v = static_cast<uint32_t>(out->points.size()); v-- > keepBelow;)
+    if (m.candidate(v)) waiting.push_back(v), queued[v] = 1;
+  size_t taken = 0;
+  while (!waiting.empty()) {
+    const uint32_t v = waiting.back();
+    waiting.pop_back();
+    queued[v] = 0;
+    if (!m.tryPoint(v)) continue;
+    ++taken;
+    for (uint32_t u : m.ring)
+      if (u >= keepBelow && m.candidate(u) && !queued[u]) waiting.push_back(u), queued[u] = 1;
+  }
+  if (taken) {
+    size_t kept = 0;
+    for (size_t i = 0; i < out->triangles.size(); ++i)
+      if (!m.gone[i]) out->triangles[kept++] = out->triangles[i];
+    out->triangles.resize(kept);
+  }
+  m.letGoOfBuffers();
+}

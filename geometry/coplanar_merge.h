@@ -1,0 +1,32 @@
+// Points of a combined surface that carry no shape (every face about them on
+// one plane, or on two planes meeting along a straight edge through them) go,
+// and the faces about each are triangulated again from the points around it:
+// the pieces of one face that an operation cut are one face's triangles again.
+// Called last by kwCombineSolids.
+#pragma once
+
+#include <cstdint>
+
+struct CombinedSolids;
+
+// The rounding within which a point lies on the plane of the faces about it,
+// or on the line of a straight edge, in units in the last place of the
+// largest coordinate of the points concerned: as far as a cut point computed
+// from one plane lies from it.
+constexpr double kMergeUnits = 8;
+
+// Removes, from the closed surface `out` (every edge used once each way), each
+// point numbered `keepBelow` or later whose faces lie on one plane (all its
+// neighbours within kMergeUnits of the plane through it), or on two planes
+// that meet along a straight line through it (its two neighbours along the
+// bend in line with it, within the same rounding), and triangulates the
+// points about it again with kwTriangulateLoops. A point goes only where the
+// new faces are no thinner than the thinnest of the faces they replace (or
+// fair in shape), none lies in line or turns over, none makes an edge the
+// surface already has, and no point about it shares its position with
+// another point: so every edge stays used once each way, by record and by
+// position, no other point moves, and the surface moves by at most the
+// rounding. Points below `keepBelow` (the first solid's vertices) always stay.
+// Each point that goes makes the surface smaller, so the stage ends; points
+// about one that went are asked again.
+void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow);
