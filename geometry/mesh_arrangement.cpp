@@ -584,13 +584,18 @@ bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points
     if (!(std::fabs(third) > bound)) continue;
     if (third > 0)
       for (double& c : m) c = -c;
-    const double h = std::fabs(side(q, &bound)) + bound;
+    // Each side is computed before its own bound is read: the two are
+    // separate statements, as an operand's evaluation order is unspecified.
+    const double atQ = std::fabs(side(q, &bound));
+    const double h = atQ + bound;
     bool outside = true;
-    for (uint32_t k : corners)
-      if (!(side(points[k], &bound) > h + bound)) {
+    for (uint32_t k : corners) {
+      const double at = side(points[k], &bound);
+      if (!(at > h + bound)) {
         outside = false;
         break;
       }
+    }
     if (outside) return true;
   }
   return false;
