@@ -14,7 +14,7 @@
 //    kept as often as the operation says for the winding numbers there,
 //    linked into loops by their topology and triangulated keeping every
 //    loop edge.
-// 4. The stages listed in mesh_arrangement.h: points a rounding apart made
+// 4. The stages of the table in docs/booleans.md: points a rounding apart made
 //    one, faces of no thickness cancelled, the faces along an edge used by
 //    more than two paired by their order about it, vertices and edges given
 //    copies where parts meet, made points that carry no shape collapsed and
@@ -2775,7 +2775,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
     return false;
   };
   if (r.unpaired || !orderCrossings(r)) return refuse();
-  // 2. Each face's pieces, as directed edges kept as often as the face's
+  // 2-5. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
   thread_local CombineWork work;
   thread_local FlatGroups flat;
@@ -2888,25 +2888,30 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
                                       [](const auto& t) { return t[0] == t[1] || t[1] == t[2] || t[2] == t[0]; }),
                        out->triangles.end());
 
+  // 6. Coincidences.
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
   LargeBuffers buffers(partner);
-  // Needles split before the pairing may give an edge more uses: the
+  // 7. Needles split before the pairing may give an edge more uses: the
   // pairing and the vertex split below separate them, as any shared edge.
   kwSplitNeedles(out->points.data(), &out->triangles, true);
+  // 8. Uses paired, fans parted.
   const bool shared = pairEdgeUses(*out, partner);
   if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return refuse();
   splitSharedVertices(out, partner);
   if (shared) slitSharedEdges(out, partner);
+  // 9, 10.
   dropPartsOfNoVolume(out, partner);
   if (!splitNeedlesAgain(out, partner)) return refuse();
-  // The points this operation made that carry no shape go again.
+  // 11. The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
+  // 12.
   if (!collapseEdgesOfNoLength(out)) return refuse();
-  // The collapse of made points may leave needles side by side, which no
+  // 13. The collapse of made points may leave needles side by side, which no
   // turn of an edge ends (each turn would make a face in line): they go as
   // groups here.
   if (!splitNeedlesAgain(out, partner)) return refuse();
+  // 14.
   std::sort(thinFirst.begin(), thinFirst.end());
   turnSliverEdges(out, r.secondFirst, thinFirst);
   return true;
