@@ -2373,10 +2373,16 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst,
   // from a, and the needle, the face across and those faces give way to
   // (c, d, b) and a fan about d over a .. d (none where the one face about c
   // from a reaches d: the three were (c, d, b) exactly, c lying on a - b).
+  // A sliver that is no needle folds so only where one face about c reaches
+  // d: an end of its long edge is a corner of the sliver, the face across
+  // and that face alone, a flap that goes out over the face across and folds
+  // back (its sliver may have no normal in doubles); the three give way to
+  // the one face their border bounds.
   std::vector<uint8_t> gone;
   thread_local std::vector<uint32_t> fan, ring, cancel;
   constexpr uint32_t kNone = UINT32_MAX;
-  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d, bool mirrored) {
+  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d, bool mirrored,
+                      bool needle) {
     // Mirrored, the walk and every new face run the other way round, and a
     // and b change places.
     auto walk = [&](uint32_t u, uint32_t v) { return mirrored ? key(v, u) : key(u, v); };
@@ -2394,6 +2400,13 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst,
       if (x == a) return false;
       fan.push_back(next->second);
       ring.push_back(x);
+    }
+    // A flap: the face left must be no sliver and face as the face across.
+    if (!needle) {
+      if (ring.size() != 2) return false;
+      const auto kept = face(c, a, d);
+      const Vector now = normalOf(kept[0], kept[1], kept[2]), was = normalOf(tris[j][0], tris[j][1], tris[j][2]);
+      if (sliverCorner(kept) >= 0 || !(kwDotVectors(&now, &was) > 0)) return false;
     }
     // ring: b, x1, .., d. The fan about d: (d, ring[k], ring[k + 1]) short of d.
     for (size_t k = 0; k + 2 < ring.size(); ++k)
@@ -2504,7 +2517,7 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst,
     // even against a sliver (into two faces not in line).
     const bool needle = kwPointsInLine(&points[c], &points[a], &points[b]);
     if (uses.count(key(c, d)) || uses.count(key(d, c))) {
-      if (needle && !foldOnto(i, j, c, a, b, d, false)) foldOnto(i, j, c, a, b, d, true);
+      if (!foldOnto(i, j, c, a, b, d, false, needle)) foldOnto(i, j, c, a, b, d, true, needle);
       continue;
     }
     if ((!needle && sliverCorner({a, b, d}) >= 0) || kwPointsInLine(&points[c], &points[a], &points[d]) ||

@@ -231,6 +231,30 @@ TEST(BooleanPositions, UnitedBoxesKeepANormalOnEveryFace) {
   }
 }
 
+// A face with a normal wherever the result has one. A prism minus what a
+// small sphere cuts out of it: about the prism's corner at (1, 1, 1) the cut
+// leaves a flap that goes out along one face and folds back over it, its
+// end a sliver metres long and 1e-17 high, whose cross product in doubles
+// is exactly 0 (an STL file says "facet normal 0 0 0").
+TEST(BooleanPositions, AFlapFoldedBackOverAFaceLeavesNoFaceWithoutANormal) {
+  SolidPtr prism(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3));
+  kwTranslateSolid(prism.get(), 1, 1, 1);
+  SolidPtr ball(kwNewSphere(0.125, 8, 6));
+  kwRotateSolid(ball.get(), 0, 0, 19 * kPi / 12);
+  kwTranslateSolid(ball.get(), 1, 1, 1);
+  SolidPtr cut(kwIntersectSolids(ball.get(), prism.get()));
+  ASSERT_TRUE(cut.get());
+  SolidPtr rest(kwSubtractSolids(prism.get(), cut.get()));
+  ASSERT_TRUE(rest.get());
+  EXPECT_TRUE(SolidIsSound(rest.get()));
+  EXPECT_TRUE(CleanByPosition(rest.get(), false));
+  for (ListNode* n = rest->faces->first; n; n = n->next) {
+    const Vector& normal = static_cast<const Face*>(n->item)->normal;
+    EXPECT_FALSE(normal.x == 0 && normal.y == 0 && normal.z == 0);
+  }
+  EXPECT_NEAR(kwSolidVolume(rest.get()), kwSolidVolume(prism.get()) - kwSolidVolume(cut.get()), 1e-12);
+}
+
 }  // namespace
 
 namespace {
