@@ -2373,11 +2373,12 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst,
   // from a, and the needle, the face across and those faces give way to
   // (c, d, b) and a fan about d over a .. d (none where the one face about c
   // from a reaches d: the three were (c, d, b) exactly, c lying on a - b).
-  // A sliver that is no needle folds so only where one face about c reaches
-  // d: an end of its long edge is a corner of the sliver, the face across
-  // and that face alone, a flap that goes out over the face across and folds
-  // back (its sliver may have no normal in doubles); the three give way to
-  // the one face their border bounds.
+  // A sliver that is no needle folds so where one face about c reaches d:
+  // an end of its long edge is a corner of the sliver, the face across and
+  // that face alone, a flap that goes out over the face across and folds
+  // back; the three give way to the one face their border bounds. A sliver
+  // whose normal in doubles is zero (the end of a longer flap) folds as a
+  // needle does, its corner c a hair off the edge a - b.
   std::vector<uint8_t> gone;
   thread_local std::vector<uint32_t> fan, ring, cancel;
   constexpr uint32_t kNone = UINT32_MAX;
@@ -2401,9 +2402,10 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst,
       fan.push_back(next->second);
       ring.push_back(x);
     }
-    // A flap: the face left must be no sliver and face as the face across.
+    // The one face left of a flap must be no sliver and face as the face
+    // across did.
     if (!needle) {
-      if (ring.size() != 2) return false;
+      if (ring.size() != 2 && !noNormal(tris[i])) return false;
       const auto kept = face(c, a, d);
       const Vector now = normalOf(kept[0], kept[1], kept[2]), was = normalOf(tris[j][0], tris[j][1], tris[j][2]);
       if (sliverCorner(kept) >= 0 || !(kwDotVectors(&now, &was) > 0)) return false;

@@ -212,10 +212,9 @@ void NoteCombined(const CombinedSolids& c, const char* what, int step) {
   std::map<std::tuple<double, double, double>, int> records;
   std::vector<uint8_t> seen(c.points.size(), 0);
   for (const auto& t : c.triangles) {
-    Vector ab, ac, n;
-    kwSubtractVectors(&ab, &c.points[t[1]], &c.points[t[0]]);
-    kwSubtractVectors(&ac, &c.points[t[2]], &c.points[t[0]]);
-    kwCrossVectors(&n, &ab, &ac);
+    // The normal a face of a solid gets (and an STL file is written with).
+    Vector n;
+    kwTriangleNormal(&n, &c.points[t[0]], &c.points[t[1]], &c.points[t[2]]);
     if (n.x == 0 && n.y == 0 && n.z == 0) ++zeroNormals;
     for (uint32_t v : t)
       if (!seen[v]) {

@@ -231,29 +231,93 @@ TEST(BooleanPositions, UnitedBoxesKeepANormalOnEveryFace) {
   }
 }
 
-// A face with a normal wherever the result has one. A prism minus what a
-// small sphere cuts out of it: about the prism's corner at (1, 1, 1) the cut
-// leaves a flap that goes out along one face and folds back over it, its
-// end a sliver metres long and 1e-17 high, whose cross product in doubles
-// is exactly 0 (an STL file says "facet normal 0 0 0").
-TEST(BooleanPositions, AFlapFoldedBackOverAFaceLeavesNoFaceWithoutANormal) {
-  SolidPtr prism(kwNewPrism(0.7734375, 0.7734375, 0.7734375, 0.3));
-  kwTranslateSolid(prism.get(), 1, 1, 1);
-  SolidPtr ball(kwNewSphere(0.125, 8, 6));
-  kwRotateSolid(ball.get(), 0, 0, 19 * kPi / 12);
-  kwTranslateSolid(ball.get(), 1, 1, 1);
-  SolidPtr cut(kwIntersectSolids(ball.get(), prism.get()));
-  ASSERT_TRUE(cut.get());
-  SolidPtr rest(kwSubtractSolids(prism.get(), cut.get()));
-  ASSERT_TRUE(rest.get());
-  EXPECT_TRUE(SolidIsSound(rest.get()));
-  EXPECT_TRUE(CleanByPosition(rest.get(), false));
-  for (ListNode* n = rest->faces->first; n; n = n->next) {
-    const Vector& normal = static_cast<const Face*>(n->item)->normal;
-    EXPECT_FALSE(normal.x == 0 && normal.y == 0 && normal.z == 0);
-  }
-  EXPECT_NEAR(kwSolidVolume(rest.get()), kwSolidVolume(prism.get()) - kwSolidVolume(cut.get()), 1e-12);
+// Chains of operations whose last step left a sliver metres long and 1e-17
+// high at the end of a flap: the cut leaves a flap that goes out along a face
+// and folds back over it, and the sliver's cross product in doubles is
+// exactly 0 (an STL file says "facet normal 0 0 0"). Every result of the
+// last step (both differences, union and intersection) must keep a normal
+// on every face, stay closed by position and keep the volume identities.
+struct Placed {
+  std::function<Solid*()> make;
+  double ax, ay, az, x, y, z;
+};
+Solid* Place(const Placed& p) {
+  Solid* s = p.make();
+  kwRotateSolid(s, p.ax, p.ay, p.az);
+  kwTranslateSolid(s, p.x, p.y, p.z);
+  return s;
 }
+enum class Kept { kUnion, kIntersection, kDifference };
+struct FlapChain {
+  const char* name;
+  Placed first;
+  std::vector<std::pair<Placed, Kept>> steps;  // each step's operand and the result kept
+  Placed last;                                 // the operand of the step checked
+};
+void PrintTo(const FlapChain& c, std::ostream* out) { *out << c.name; }
+
+class FoldedFlaps : public ::testing::TestWithParam<FlapChain> {};
+
+TEST_P(FoldedFlaps, LeaveNoFaceWithoutANormal) {
+  const FlapChain& c = GetParam();
+  SolidPtr current(Place(c.first));
+  for (const auto& [operand, kept] : c.steps) {
+    SolidPtr other(Place(operand));
+    Solid* next = kept == Kept::kUnion          ? kwUnionSolids(current.get(), other.get())
+                  : kept == Kept::kIntersection ? kwIntersectSolids(current.get(), other.get())
+                                                : kwSubtractSolids(current.get(), other.get());
+    ASSERT_TRUE(next);
+    kwFreeSolid(current.s);
+    current.s = next;
+  }
+  SolidPtr other(Place(c.last));
+  const Solid *a = current.get(), *b = other.get();
+  SolidPtr u(kwUnionSolids(a, b)), i(kwIntersectSolids(a, b)), ab(kwSubtractSolids(a, b)), ba(kwSubtractSolids(b, a));
+  const struct {
+    const char* name;
+    const Solid* s;
+  } results[] = {{"union", u.get()}, {"intersection", i.get()}, {"a - b", ab.get()}, {"b - a", ba.get()}};
+  for (const auto& r : results) {
+    ASSERT_TRUE(r.s) << r.name;
+    EXPECT_TRUE(SolidIsSound(r.s, KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES)) << r.name;
+    EXPECT_TRUE(CleanByPosition(r.s, true)) << r.name;
+    for (ListNode* n = r.s->faces->first; n; n = n->next) {
+      const Vector& normal = static_cast<const Face*>(n->item)->normal;
+      EXPECT_FALSE(normal.x == 0 && normal.y == 0 && normal.z == 0) << r.name;
+    }
+  }
+  const double va = kwSolidVolume(a), vb = kwSolidVolume(b), vi = kwSolidVolume(i.get());
+  const double tolerance = 1e-9 * (va + vb);
+  EXPECT_NEAR(kwSolidVolume(u.get()) + vi, va + vb, tolerance);
+  EXPECT_NEAR(kwSolidVolume(ab.get()), va - vi, tolerance);
+  EXPECT_NEAR(kwSolidVolume(ba.get()), vb - vi, tolerance);
+}
+
+Solid* Prism(double size) { return kwNewPrism(size, size, size, 0.3); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, FoldedFlaps,
+    ::testing::Values(
+        // A prism minus what a small sphere cuts out of it: the flap ends at
+        // the prism's corner (1, 1, 1), a corner of three faces alone.
+        FlapChain{"PrismMinusWhatASphereCutsOut",
+                  {[] { return kwNewSphere(0.125, 8, 6); }, 0, 0, 19 * kPi / 12, 1, 1, 1},
+                  {{{[] { return Prism(0.7734375); }, 0, 0, 0, 1, 1, 1}, Kept::kIntersection}},
+                  {[] { return Prism(0.7734375); }, 0, 0, 0, 1, 1, 1}},
+        // A turned cylinder cut by a box and prisms: the flap ends at a
+        // corner of more faces, which give way with it.
+        FlapChain{"CylinderCutByABoxAndPrisms",
+                  {[] { return kwNewCylinder(1.0546875, 1.0546875 / 2, 8); }, 103 * kPi / 128, 103 * kPi / 128,
+                   103 * kPi / 128, -25 / 97.0, -84 / 97.0, -128 / 97.0},
+                  {{{[] { return kwNewBox(1.0546875, 1.0546875, 1.0546875, 0); }, 7 * kPi / 12, 0, 7 * kPi / 12,
+                     -0.875, -0.875, -0.875},
+                    Kept::kUnion},
+                   {{[] { return kwNewPrism(1.421875, 1.015625, 1.0546875, 0.3); }, 0, 0, 0, -0.875, -1, -1},
+                    Kept::kIntersection},
+                   {{[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -0.25, -0.875}, Kept::kDifference},
+                   {{[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -1, -0.875}, Kept::kIntersection}},
+                  {[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -0.875, -0.875}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
