@@ -135,29 +135,41 @@ std::vector<Case> Cases() {
   };
 }
 
+// The four results of two solids, named, and the volume identities that
+// tie them to the operands.
+struct FourResults {
+  SolidPtr u, i, ab, ba;
+  FourResults(const Solid* a, const Solid* b)
+      : u(kwUnionSolids(a, b)), i(kwIntersectSolids(a, b)), ab(kwSubtractSolids(a, b)), ba(kwSubtractSolids(b, a)) {}
+  struct Named {
+    const char* name;
+    const Solid* s;
+  };
+  std::array<Named, 4> named() const {
+    return {{{"union", u.get()}, {"intersection", i.get()}, {"a - b", ab.get()}, {"b - a", ba.get()}}};
+  }
+  void expectIdentities(const Solid* a, const Solid* b) const {
+    const double va = kwSolidVolume(a), vb = kwSolidVolume(b), vi = kwSolidVolume(i.get());
+    const double tolerance = 1e-9 * (va + vb);
+    EXPECT_NEAR(kwSolidVolume(u.get()) + vi, va + vb, tolerance);
+    EXPECT_NEAR(kwSolidVolume(ab.get()), va - vi, tolerance);
+    EXPECT_NEAR(kwSolidVolume(ba.get()), vb - vi, tolerance);
+  }
+};
+
 class BooleanPositions : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BooleanPositions, EveryResultIsCleanWhenVerticesAreMatchedByPosition) {
   const Case& c = GetParam();
   SolidPtr a(c.a()), b(c.b());
   ASSERT_TRUE(a.get() && b.get());
-  SolidPtr u(kwUnionSolids(a.get(), b.get())), i(kwIntersectSolids(a.get(), b.get()));
-  SolidPtr ab(kwSubtractSolids(a.get(), b.get())), ba(kwSubtractSolids(b.get(), a.get()));
-  const struct {
-    const char* name;
-    const Solid* s;
-  } results[] = {{"union", u.get()}, {"intersection", i.get()}, {"a - b", ab.get()}, {"b - a", ba.get()}};
-  for (const auto& r : results) {
+  const FourResults results(a.get(), b.get());
+  for (const auto& r : results.named()) {
     ASSERT_TRUE(r.s) << r.name;
     EXPECT_TRUE(SolidIsSound(r.s, KW_CHECK_ALLOW_EMPTY)) << r.name;
     EXPECT_TRUE(CleanWherever(r.s, c.touching == r.name)) << r.name;
   }
-  const double va = kwSolidVolume(a.get()), vb = kwSolidVolume(b.get());
-  const double vu = kwSolidVolume(u.get()), vi = kwSolidVolume(i.get());
-  const double tolerance = 1e-9 * (va + vb);
-  EXPECT_NEAR(vu + vi, va + vb, tolerance);
-  EXPECT_NEAR(kwSolidVolume(ab.get()), va - vi, tolerance);
-  EXPECT_NEAR(kwSolidVolume(ba.get()), vb - vi, tolerance);
+  results.expectIdentities(a.get(), b.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BooleanPositions, ::testing::ValuesIn(Cases()),
@@ -271,13 +283,8 @@ TEST_P(FoldedFlaps, LeaveNoFaceWithoutANormal) {
     current.s = next;
   }
   SolidPtr other(Place(c.last));
-  const Solid *a = current.get(), *b = other.get();
-  SolidPtr u(kwUnionSolids(a, b)), i(kwIntersectSolids(a, b)), ab(kwSubtractSolids(a, b)), ba(kwSubtractSolids(b, a));
-  const struct {
-    const char* name;
-    const Solid* s;
-  } results[] = {{"union", u.get()}, {"intersection", i.get()}, {"a - b", ab.get()}, {"b - a", ba.get()}};
-  for (const auto& r : results) {
+  const FourResults results(current.get(), other.get());
+  for (const auto& r : results.named()) {
     ASSERT_TRUE(r.s) << r.name;
     EXPECT_TRUE(SolidIsSound(r.s, KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES)) << r.name;
     EXPECT_TRUE(CleanByPosition(r.s, true)) << r.name;
@@ -286,11 +293,7 @@ TEST_P(FoldedFlaps, LeaveNoFaceWithoutANormal) {
       EXPECT_FALSE(normal.x == 0 && normal.y == 0 && normal.z == 0) << r.name;
     }
   }
-  const double va = kwSolidVolume(a), vb = kwSolidVolume(b), vi = kwSolidVolume(i.get());
-  const double tolerance = 1e-9 * (va + vb);
-  EXPECT_NEAR(kwSolidVolume(u.get()) + vi, va + vb, tolerance);
-  EXPECT_NEAR(kwSolidVolume(ab.get()), va - vi, tolerance);
-  EXPECT_NEAR(kwSolidVolume(ba.get()), vb - vi, tolerance);
+  results.expectIdentities(current.get(), other.get());
 }
 
 Solid* Prism(double size) { return kwNewPrism(size, size, size, 0.3); }
