@@ -2176,6 +2176,51 @@ void mergeEdgesAtOnePoint(std::vector<std::pair<uint32_t, uint32_t>>& edges, con
   edges.resize(kept);
 }
 
+// A point made one (others were made it) that lies within the rounding of
+// an edge of its own face's pieces, inside it: two crossings a rounding
+// apart on a ridge that the other solid's ridge crosses, made one, lie on
+// that ridge's line, and the face's loop touches its own edge there (its
+// region is two regions joined at the point). Triangulated as one loop, the
+// face folds over itself. The edge is cut at the point, so the loop is
+// pinched there and linked as two; a needle (a, b, p) along the edge as it
+// was keeps the surface closed by record where the face across does not
+// cut it alike (the needle split cuts that face), and cancels the other
+// face's needle where it does.
+void cutEdgesAtPointsMadeOne(std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<Vector>& points,
+                             const std::vector<uint8_t>& madeOne, std::vector<std::array<uint32_t, 3>>* needles) {
+  thread_local std::vector<uint32_t> ones;
+  ones.clear();
+  for (const auto& [from, to] : edges) {
+    if (madeOne[from]) ones.push_back(from);
+    if (madeOne[to]) ones.push_back(to);
+  }
+  if (ones.empty()) return;
+  std::sort(ones.begin(), ones.end());
+  ones.erase(std::unique(ones.begin(), ones.end()), ones.end());
+  auto inside = [&](uint32_t a, uint32_t b, uint32_t p) {
+    const Vector &pa = points[a], &pb = points[b], &pp = points[p];
+    const double d[3] = {pb.x - pa.x, pb.y - pa.y, pb.z - pa.z}, q[3] = {pp.x - pa.x, pp.y - pa.y, pp.z - pa.z};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (!(dd > 0)) return false;
+    const double t = (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]) / dd;
+    const double r = roundingOf({&pa, &pb, &pp});
+    // Off both ends by more than the rounding, and within it of the line.
+    if (!(t * t * dd > r * r) || !((1 - t) * (1 - t) * dd > r * r) || !(t > 0 && t < 1)) return false;
+    const double off[3] = {q[0] - t * d[0], q[1] - t * d[1], q[2] - t * d[2]};
+    return off[0] * off[0] + off[1] * off[1] + off[2] * off[2] <= r * r;
+  };
+  for (size_t e = 0; e < edges.size(); ++e)
+    for (size_t k = 0; k < ones.size(); ++k) {
+      const auto [a, b] = edges[e];
+      const uint32_t p = ones[k];
+      if (p == a || p == b || !inside(a, b, p)) continue;
+      edges[e] = {a, p};
+      edges.emplace_back(p, b);
+      needles->push_back({a, b, p});
+      k = static_cast<size_t>(-1);  // the shorter edge is looked at again
+    }
+}
+
 // Edges whose two ends are copies at one position (a fan given its own copy
 // of a point where parts met, then joined to the other fan by a later
 // stage): the two faces along such an edge are needles of no area, and a
@@ -2810,6 +2855,10 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   thinFirst.clear();
   snapped = out->points;
   snapPointsWithinTheRounding(snapped, r.secondFirst, operandPoints, samePoint);
+  thread_local std::vector<uint8_t> madeOne;
+  madeOne.assign(samePoint.size(), 0);
+  for (uint32_t v = 0; v < samePoint.size(); ++v)
+    if (samePoint[v] != v) madeOne[samePoint[v]] = 1;
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
     windings(r, xs, work);
@@ -2865,6 +2914,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       if (joining) passDroppedPoints(work.edges, flat.dropped);
       mergeEdgesAtOnePoint(work.edges, samePoint);
       if (work.edges.empty()) continue;
+      cutEdgesAtPointsMadeOne(work.edges, snapped, madeOne, &out->triangles);
       if (!linkLoops(work, out->points.size())) return refuse();
       if (work.loops.empty()) continue;
       Vector ab, ac, normal;

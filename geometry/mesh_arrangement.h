@@ -55,9 +55,10 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 // in the last place of the largest coordinate of the points concerned), and
 // each face's pieces see them as one point: edges of no length go, an edge
 // the face runs along both ways goes both ways, and a piece pinched at such
-// a point is two pieces there. So each face's pieces close into loops by
-// their topology alone, and the loops are triangulated keeping every
-// vertex and edge.
+// a point is two pieces there, as is a piece whose loop touches its own
+// edge at such a point (the edge is cut there). So each face's pieces close
+// into loops by their topology alone, and the loops are triangulated
+// keeping every vertex and edge.
 //
 // Once the surface is assembled, stages 6 to 14 of the table in
 // docs/booleans.md settle it, each keeping every edge used once each way

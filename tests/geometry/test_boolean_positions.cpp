@@ -386,28 +386,20 @@ TEST_P(BooleanHairTurns, UnionWithTheTurnedCopyHasOneRecordPerPosition) {
   EXPECT_NEAR(kwSolidVolume(u.get()) + kwSolidVolume(i.get()), va + vb, 1e-9 * (va + vb));
 }
 
-std::vector<HairTurn> HairTurnCases(bool pinched) {
-  // Unions whose record pairs are still open: two crossing points of the
-  // exact arrangement (one ridge entering the other solid through one face
-  // and leaving through the next) lie within the rounding of one another and
-  // are made one, the faces about them then fold, and the pairing gives the
-  // two fans their own copies of the point.
-  const std::vector<HairTurn> open = {
-      {"prism", 0, 1e-4},   {"prism", 0, 1e-3},     {"prism", 1e3, 1e-6},   {"prism", 1e3, 1e-5},
-      {"prism", 1e3, 1e-4}, {"prism", 1e3, 1e-3},   {"prism", 1e6, 1e-7},   {"prism", 1e6, 1e-6},
-      {"prism", 1e6, 1e-5}, {"prism", 1e6, 1e-3},   {"sphere", 0, 1e-6},    {"sphere", 0, 1e-5},
-      {"sphere", 0, 1e-4},  {"sphere", 1e3, 1e-7},  {"sphere", 1e6, 1e-7},  {"sphere", 1e6, 3e-7},
-      {"sphere", 1e6, 1e-5}, {"sphere", 1e6, 1e-4}};
+// Each shape at the origin, 1e3 and 1e6, turned by 1e-7 .. 1e-3. Where a
+// ridge of one crosses a ridge of the other, the crossings about the point
+// they cross at are a rounding apart and made one point, which lies on a
+// ridge's line: the loop of each face along that ridge touches its own edge
+// there, and triangulated as one loop the face folded (an edge used twice
+// each way, two records at one place).
+std::vector<HairTurn> HairTurnCases() {
   std::vector<HairTurn> cases;
   for (const char* shape : {"prism", "sphere"})
     for (double offset : {0.0, 1e3, 1e6})
       for (double angle : {1e-7, 3e-7, 1e-6, 1e-5, 1e-4, 1e-3}) {
         if (std::string(shape) == "sphere" && angle == 1e-3) continue;
         if (std::string(shape) == "prism" && angle == 3e-7) continue;
-        const bool isOpen = std::any_of(open.begin(), open.end(), [&](const HairTurn& k) {
-          return std::string(k.shape) == shape && k.offset == offset && k.angle == angle;
-        });
-        if (isOpen == pinched) cases.push_back({shape, offset, angle});
+        cases.push_back({shape, offset, angle});
       }
   return cases;
 }
@@ -419,7 +411,6 @@ std::string HairTurnName(const ::testing::TestParamInfo<HairTurn>& info) {
   return name.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Clean, BooleanHairTurns, ::testing::ValuesIn(HairTurnCases(false)), HairTurnName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Pinched, BooleanHairTurns, ::testing::ValuesIn(HairTurnCases(true)), HairTurnName);
+INSTANTIATE_TEST_SUITE_P(Cases, BooleanHairTurns, ::testing::ValuesIn(HairTurnCases()), HairTurnName);
 
 }  // namespace
