@@ -2857,8 +2857,9 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   snapPointsWithinTheRounding(snapped, r.secondFirst, operandPoints, samePoint);
   thread_local std::vector<uint8_t> madeOne;
   madeOne.assign(samePoint.size(), 0);
+  bool anyMadeOne = false;
   for (uint32_t v = 0; v < samePoint.size(); ++v)
-    if (samePoint[v] != v) madeOne[samePoint[v]] = 1;
+    if (samePoint[v] != v) madeOne[samePoint[v]] = 1, anyMadeOne = true;
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
     windings(r, xs, work);
@@ -2914,7 +2915,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       if (joining) passDroppedPoints(work.edges, flat.dropped);
       mergeEdgesAtOnePoint(work.edges, samePoint);
       if (work.edges.empty()) continue;
-      cutEdgesAtPointsMadeOne(work.edges, snapped, madeOne, &out->triangles);
+      if (anyMadeOne) cutEdgesAtPointsMadeOne(work.edges, snapped, madeOne, &out->triangles);
       if (!linkLoops(work, out->points.size())) return refuse();
       if (work.loops.empty()) continue;
       Vector ab, ac, normal;
@@ -2946,6 +2947,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   kwLetGoIfLarge(r.edgeDone);
   std::copy(snapped.begin(), snapped.end(), out->points.begin());
   kwLetGoIfLarge(snapped);
+  kwLetGoIfLarge(madeOne);
   // Pieces that meet at a point made one may be triangulated with a face
   // there and back through it (two corners the same point): such a face
   // covers nothing and its other two edges run each way once.
