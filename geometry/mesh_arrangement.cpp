@@ -14,7 +14,7 @@
 //    kept as often as the operation says for the winding numbers there,
 //    linked into loops by their topology and triangulated keeping every
 //    loop edge.
-// 4. The stages listed in mesh_arrangement.h: points a rounding apart made
+// 4. The stages of the table in docs/booleans.md: points a rounding apart made
 //    one, faces of no thickness cancelled, the faces along an edge used by
 //    more than two paired by their order about it, vertices and edges given
 //    copies where parts meet, made points that carry no shape collapsed and
@@ -585,13 +585,18 @@ bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points
     if (!(std::fabs(third) > bound)) continue;
     if (third > 0)
       for (double& c : m) c = -c;
-    const double h = std::fabs(side(q, &bound)) + bound;
+    // Each side is computed before its own bound is read: the two are
+    // separate statements, as an operand's evaluation order is unspecified.
+    const double atQ = std::fabs(side(q, &bound));
+    const double h = atQ + bound;
     bool outside = true;
-    for (uint32_t k : corners)
-      if (!(side(points[k], &bound) > h + bound)) {
+    for (uint32_t k : corners) {
+      const double at = side(points[k], &bound);
+      if (!(at > h + bound)) {
         outside = false;
         break;
       }
+    }
     if (outside) return true;
   }
   return false;
@@ -2172,6 +2177,51 @@ void mergeEdgesAtOnePoint(std::vector<std::pair<uint32_t, uint32_t>>& edges, con
   edges.resize(kept);
 }
 
+// A point made one (others were made it) that lies within the rounding of
+// an edge of its own face's pieces, inside it: two crossings a rounding
+// apart on a ridge that the other solid's ridge crosses, made one, lie on
+// that ridge's line, and the face's loop touches its own edge there (its
+// region is two regions joined at the point). Triangulated as one loop, the
+// face folds over itself. The edge is cut at the point, so the loop is
+// pinched there and linked as two; a needle (a, b, p) along the edge as it
+// was keeps the surface closed by record where the face across does not
+// cut it alike (the needle split cuts that face), and cancels the other
+// face's needle where it does.
+void cutEdgesAtPointsMadeOne(std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<Vector>& points,
+                             const std::vector<uint8_t>& madeOne, std::vector<std::array<uint32_t, 3>>* needles) {
+  thread_local std::vector<uint32_t> ones;
+  ones.clear();
+  for (const auto& [from, to] : edges) {
+    if (madeOne[from]) ones.push_back(from);
+    if (madeOne[to]) ones.push_back(to);
+  }
+  if (ones.empty()) return;
+  std::sort(ones.begin(), ones.end());
+  ones.erase(std::unique(ones.begin(), ones.end()), ones.end());
+  auto inside = [&](uint32_t a, uint32_t b, uint32_t p) {
+    const Vector &pa = points[a], &pb = points[b], &pp = points[p];
+    const double d[3] = {pb.x - pa.x, pb.y - pa.y, pb.z - pa.z}, q[3] = {pp.x - pa.x, pp.y - pa.y, pp.z - pa.z};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (!(dd > 0)) return false;
+    const double t = (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]) / dd;
+    const double r = roundingOf({&pa, &pb, &pp});
+    // Off both ends by more than the rounding, and within it of the line.
+    if (!(t * t * dd > r * r) || !((1 - t) * (1 - t) * dd > r * r) || !(t > 0 && t < 1)) return false;
+    const double off[3] = {q[0] - t * d[0], q[1] - t * d[1], q[2] - t * d[2]};
+    return off[0] * off[0] + off[1] * off[1] + off[2] * off[2] <= r * r;
+  };
+  for (size_t e = 0; e < edges.size(); ++e)
+    for (size_t k = 0; k < ones.size(); ++k) {
+      const auto [a, b] = edges[e];
+      const uint32_t p = ones[k];
+      if (p == a || p == b || !inside(a, b, p)) continue;
+      edges[e] = {a, p};
+      edges.emplace_back(p, b);
+      needles->push_back({a, b, p});
+      k = static_cast<size_t>(-1);  // the shorter edge is looked at again
+    }
+}
+
 // Edges whose two ends are copies at one position (a fan given its own copy
 // of a point where parts met, then joined to the other fan by a later
 // stage): the two faces along such an edge are needles of no area, and a
@@ -2369,10 +2419,17 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst,
   // from a, and the needle, the face across and those faces give way to
   // (c, d, b) and a fan about d over a .. d (none where the one face about c
   // from a reaches d: the three were (c, d, b) exactly, c lying on a - b).
+  // A sliver that is no needle folds so where one face about c reaches d:
+  // an end of its long edge is a corner of the sliver, the face across and
+  // that face alone, a flap that goes out over the face across and folds
+  // back; the three give way to the one face their border bounds. A sliver
+  // whose normal in doubles is zero (the end of a longer flap) folds as a
+  // needle does, its corner c a hair off the edge a - b.
   std::vector<uint8_t> gone;
   thread_local std::vector<uint32_t> fan, ring, cancel;
   constexpr uint32_t kNone = UINT32_MAX;
-  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d, bool mirrored) {
+  auto foldOnto = [&](uint32_t i, uint32_t j, uint32_t c, uint32_t a, uint32_t b, uint32_t d, bool mirrored,
+                      bool needle) {
     // Mirrored, the walk and every new face run the other way round, and a
     // and b change places.
     auto walk = [&](uint32_t u, uint32_t v) { return mirrored ? key(v, u) : key(u, v); };
@@ -2390,6 +2447,14 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst,
       if (x == a) return false;
       fan.push_back(next->second);
       ring.push_back(x);
+    }
+    // The one face left of a flap must be no sliver and face as the face
+    // across did.
+    if (!needle) {
+      if (ring.size() != 2 && !noNormal(tris[i])) return false;
+      const auto kept = face(c, a, d);
+      const Vector now = normalOf(kept[0], kept[1], kept[2]), was = normalOf(tris[j][0], tris[j][1], tris[j][2]);
+      if (sliverCorner(kept) >= 0 || !(kwDotVectors(&now, &was) > 0)) return false;
     }
     // ring: b, x1, .., d. The fan about d: (d, ring[k], ring[k + 1]) short of d.
     for (size_t k = 0; k + 2 < ring.size(); ++k)
@@ -2500,7 +2565,7 @@ void turnSliverEdges(CombinedSolids* out, uint32_t secondFirst,
     // even against a sliver (into two faces not in line).
     const bool needle = kwPointsInLine(&points[c], &points[a], &points[b]);
     if (uses.count(key(c, d)) || uses.count(key(d, c))) {
-      if (needle && !foldOnto(i, j, c, a, b, d, false)) foldOnto(i, j, c, a, b, d, true);
+      if (!foldOnto(i, j, c, a, b, d, false, needle)) foldOnto(i, j, c, a, b, d, true, needle);
       continue;
     }
     if ((!needle && sliverCorner({a, b, d}) >= 0) || kwPointsInLine(&points[c], &points[a], &points[d]) ||
@@ -2771,7 +2836,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
     return false;
   };
   if (r.unpaired || !orderCrossings(r)) return refuse();
-  // 2. Each face's pieces, as directed edges kept as often as the face's
+  // 2-5. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
   thread_local CombineWork work;
   thread_local FlatGroups flat;
@@ -2791,6 +2856,11 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   thinFirst.clear();
   snapped = out->points;
   snapPointsWithinTheRounding(snapped, r.secondFirst, operandPoints, samePoint);
+  thread_local std::vector<uint8_t> madeOne;
+  madeOne.assign(samePoint.size(), 0);
+  bool anyMadeOne = false;
+  for (uint32_t v = 0; v < samePoint.size(); ++v)
+    if (samePoint[v] != v) madeOne[samePoint[v]] = 1, anyMadeOne = true;
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
     windings(r, xs, work);
@@ -2846,6 +2916,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       if (joining) passDroppedPoints(work.edges, flat.dropped);
       mergeEdgesAtOnePoint(work.edges, samePoint);
       if (work.edges.empty()) continue;
+      if (anyMadeOne) cutEdgesAtPointsMadeOne(work.edges, snapped, madeOne, &out->triangles);
       if (!linkLoops(work, out->points.size())) return refuse();
       if (work.loops.empty()) continue;
       Vector ab, ac, normal;
@@ -2877,6 +2948,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   kwLetGoIfLarge(r.edgeDone);
   std::copy(snapped.begin(), snapped.end(), out->points.begin());
   kwLetGoIfLarge(snapped);
+  kwLetGoIfLarge(madeOne);
   // Pieces that meet at a point made one may be triangulated with a face
   // there and back through it (two corners the same point): such a face
   // covers nothing and its other two edges run each way once.
@@ -2884,25 +2956,30 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
                                       [](const auto& t) { return t[0] == t[1] || t[1] == t[2] || t[2] == t[0]; }),
                        out->triangles.end());
 
+  // 6. Coincidences.
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;
   LargeBuffers buffers(partner);
-  // Needles split before the pairing may give an edge more uses: the
+  // 7. Needles split before the pairing may give an edge more uses: the
   // pairing and the vertex split below separate them, as any shared edge.
   kwSplitNeedles(out->points.data(), &out->triangles, true);
+  // 8. Uses paired, fans parted.
   const bool shared = pairEdgeUses(*out, partner);
   if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return refuse();
   splitSharedVertices(out, partner);
   if (shared) slitSharedEdges(out, partner);
+  // 9, 10.
   dropPartsOfNoVolume(out, partner);
   if (!splitNeedlesAgain(out, partner)) return refuse();
-  // The points this operation made that carry no shape go again.
+  // 11. The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);
+  // 12.
   if (!collapseEdgesOfNoLength(out)) return refuse();
-  // The collapse of made points may leave needles side by side, which no
+  // 13. The collapse of made points may leave needles side by side, which no
   // turn of an edge ends (each turn would make a face in line): they go as
   // groups here.
   if (!splitNeedlesAgain(out, partner)) return refuse();
+  // 14.
   std::sort(thinFirst.begin(), thinFirst.end());
   turnSliverEdges(out, r.secondFirst, thinFirst);
   kwMergeCoplanarPieces(out, r.secondFirst);

@@ -44,6 +44,7 @@
 #include <initializer_list>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include <algorithm>
 #include <unordered_map>
@@ -198,6 +199,37 @@ void CheckByPosition(const CombinedSolids& c, const char* what, int step) {
   }
 }
 
+// With KV_FUZZ_NOTES set, what the checks above let pass but a reader of an
+// exchange file may still see is written to stderr, one line per result, for
+// a run to count: triangles whose normal in doubles is zero (an STL file
+// says "facet normal 0 0 0") and positions held by more than one point that
+// triangles use (two fans of one point: a pinch where the exact result is a
+// manifold, or parts that really touch, which no check here can tell).
+void NoteCombined(const CombinedSolids& c, const char* what, int step) {
+  static const bool notes = std::getenv("KV_FUZZ_NOTES") != nullptr;
+  if (!notes) return;
+  int zeroNormals = 0;
+  std::map<std::tuple<double, double, double>, int> records;
+  std::vector<uint8_t> seen(c.points.size(), 0);
+  for (const auto& t : c.triangles) {
+    // The normal a face of a solid gets (and an STL file is written with).
+    Vector n;
+    kwTriangleNormal(&n, &c.points[t[0]], &c.points[t[1]], &c.points[t[2]]);
+    if (n.x == 0 && n.y == 0 && n.z == 0) ++zeroNormals;
+    for (uint32_t v : t)
+      if (!seen[v]) {
+        seen[v] = 1;
+        const Vector& p = c.points[v];
+        ++records[std::tuple{p.x + 0.0, p.y + 0.0, p.z + 0.0}];
+      }
+  }
+  int shared = 0;
+  for (const auto& [place, count] : records) shared += count > 1 ? 1 : 0;
+  if (zeroNormals || shared)
+    std::fprintf(stderr, "boolean fuzz note: %s at step %d: %d zero normals, %d positions with several records\n",
+                 what, step, zeroNormals, shared);
+}
+
 // The checks of one combined result; aborts with the first fault.
 void CheckCombined(const CombinedSolids& c, const char* what, int step) {
   char detail[200];
@@ -223,6 +255,7 @@ void CheckCombined(const CombinedSolids& c, const char* what, int step) {
     }
   }
   if (CombineMode() == 1) CheckByPosition(c, what, step);
+  NoteCombined(c, what, step);
 }
 
 // The largest extent of the two solids' bounds together.

@@ -135,29 +135,41 @@ std::vector<Case> Cases() {
   };
 }
 
+// The four results of two solids, named, and the volume identities that
+// tie them to the operands.
+struct FourResults {
+  SolidPtr u, i, ab, ba;
+  FourResults(const Solid* a, const Solid* b)
+      : u(kwUnionSolids(a, b)), i(kwIntersectSolids(a, b)), ab(kwSubtractSolids(a, b)), ba(kwSubtractSolids(b, a)) {}
+  struct Named {
+    const char* name;
+    const Solid* s;
+  };
+  std::array<Named, 4> named() const {
+    return {{{"union", u.get()}, {"intersection", i.get()}, {"a - b", ab.get()}, {"b - a", ba.get()}}};
+  }
+  void expectIdentities(const Solid* a, const Solid* b) const {
+    const double va = kwSolidVolume(a), vb = kwSolidVolume(b), vi = kwSolidVolume(i.get());
+    const double tolerance = 1e-9 * (va + vb);
+    EXPECT_NEAR(kwSolidVolume(u.get()) + vi, va + vb, tolerance);
+    EXPECT_NEAR(kwSolidVolume(ab.get()), va - vi, tolerance);
+    EXPECT_NEAR(kwSolidVolume(ba.get()), vb - vi, tolerance);
+  }
+};
+
 class BooleanPositions : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BooleanPositions, EveryResultIsCleanWhenVerticesAreMatchedByPosition) {
   const Case& c = GetParam();
   SolidPtr a(c.a()), b(c.b());
   ASSERT_TRUE(a.get() && b.get());
-  SolidPtr u(kwUnionSolids(a.get(), b.get())), i(kwIntersectSolids(a.get(), b.get()));
-  SolidPtr ab(kwSubtractSolids(a.get(), b.get())), ba(kwSubtractSolids(b.get(), a.get()));
-  const struct {
-    const char* name;
-    const Solid* s;
-  } results[] = {{"union", u.get()}, {"intersection", i.get()}, {"a - b", ab.get()}, {"b - a", ba.get()}};
-  for (const auto& r : results) {
+  const FourResults results(a.get(), b.get());
+  for (const auto& r : results.named()) {
     ASSERT_TRUE(r.s) << r.name;
     EXPECT_TRUE(SolidIsSound(r.s, KW_CHECK_ALLOW_EMPTY)) << r.name;
     EXPECT_TRUE(CleanWherever(r.s, c.touching == r.name)) << r.name;
   }
-  const double va = kwSolidVolume(a.get()), vb = kwSolidVolume(b.get());
-  const double vu = kwSolidVolume(u.get()), vi = kwSolidVolume(i.get());
-  const double tolerance = 1e-9 * (va + vb);
-  EXPECT_NEAR(vu + vi, va + vb, tolerance);
-  EXPECT_NEAR(kwSolidVolume(ab.get()), va - vi, tolerance);
-  EXPECT_NEAR(kwSolidVolume(ba.get()), vb - vi, tolerance);
+  results.expectIdentities(a.get(), b.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BooleanPositions, ::testing::ValuesIn(Cases()),
@@ -231,6 +243,85 @@ TEST(BooleanPositions, UnitedBoxesKeepANormalOnEveryFace) {
   }
 }
 
+// Chains of operations whose last step left a sliver metres long and 1e-17
+// high at the end of a flap: the cut leaves a flap that goes out along a face
+// and folds back over it, and the sliver's cross product in doubles is
+// exactly 0 (an STL file says "facet normal 0 0 0"). Every result of the
+// last step (both differences, union and intersection) must keep a normal
+// on every face, stay closed by position and keep the volume identities.
+struct Placed {
+  std::function<Solid*()> make;
+  double ax, ay, az, x, y, z;
+};
+Solid* Place(const Placed& p) {
+  Solid* s = p.make();
+  kwRotateSolid(s, p.ax, p.ay, p.az);
+  kwTranslateSolid(s, p.x, p.y, p.z);
+  return s;
+}
+enum class Kept { kUnion, kIntersection, kDifference };
+struct FlapChain {
+  const char* name;
+  Placed first;
+  std::vector<std::pair<Placed, Kept>> steps;  // each step's operand and the result kept
+  Placed last;                                 // the operand of the step checked
+};
+void PrintTo(const FlapChain& c, std::ostream* out) { *out << c.name; }
+
+class FoldedFlaps : public ::testing::TestWithParam<FlapChain> {};
+
+TEST_P(FoldedFlaps, LeaveNoFaceWithoutANormal) {
+  const FlapChain& c = GetParam();
+  SolidPtr current(Place(c.first));
+  for (const auto& [operand, kept] : c.steps) {
+    SolidPtr other(Place(operand));
+    Solid* next = kept == Kept::kUnion          ? kwUnionSolids(current.get(), other.get())
+                  : kept == Kept::kIntersection ? kwIntersectSolids(current.get(), other.get())
+                                                : kwSubtractSolids(current.get(), other.get());
+    ASSERT_TRUE(next);
+    kwFreeSolid(current.s);
+    current.s = next;
+  }
+  SolidPtr other(Place(c.last));
+  const FourResults results(current.get(), other.get());
+  for (const auto& r : results.named()) {
+    ASSERT_TRUE(r.s) << r.name;
+    EXPECT_TRUE(SolidIsSound(r.s, KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES)) << r.name;
+    EXPECT_TRUE(CleanByPosition(r.s, true)) << r.name;
+    for (ListNode* n = r.s->faces->first; n; n = n->next) {
+      const Vector& normal = static_cast<const Face*>(n->item)->normal;
+      EXPECT_FALSE(normal.x == 0 && normal.y == 0 && normal.z == 0) << r.name;
+    }
+  }
+  results.expectIdentities(current.get(), other.get());
+}
+
+Solid* Prism(double size) { return kwNewPrism(size, size, size, 0.3); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, FoldedFlaps,
+    ::testing::Values(
+        // A prism minus what a small sphere cuts out of it: the flap ends at
+        // the prism's corner (1, 1, 1), a corner of three faces alone.
+        FlapChain{"PrismMinusWhatASphereCutsOut",
+                  {[] { return kwNewSphere(0.125, 8, 6); }, 0, 0, 19 * kPi / 12, 1, 1, 1},
+                  {{{[] { return Prism(0.7734375); }, 0, 0, 0, 1, 1, 1}, Kept::kIntersection}},
+                  {[] { return Prism(0.7734375); }, 0, 0, 0, 1, 1, 1}},
+        // A turned cylinder cut by a box and prisms: the flap ends at a
+        // corner of more faces, which give way with it.
+        FlapChain{"CylinderCutByABoxAndPrisms",
+                  {[] { return kwNewCylinder(1.0546875, 1.0546875 / 2, 8); }, 103 * kPi / 128, 103 * kPi / 128,
+                   103 * kPi / 128, -25 / 97.0, -84 / 97.0, -128 / 97.0},
+                  {{{[] { return kwNewBox(1.0546875, 1.0546875, 1.0546875, 0); }, 7 * kPi / 12, 0, 7 * kPi / 12,
+                     -0.875, -0.875, -0.875},
+                    Kept::kUnion},
+                   {{[] { return kwNewPrism(1.421875, 1.015625, 1.0546875, 0.3); }, 0, 0, 0, -0.875, -1, -1},
+                    Kept::kIntersection},
+                   {{[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -0.25, -0.875}, Kept::kDifference},
+                   {{[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -1, -0.875}, Kept::kIntersection}},
+                  {[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -0.875, -0.875}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
@@ -295,28 +386,20 @@ TEST_P(BooleanHairTurns, UnionWithTheTurnedCopyHasOneRecordPerPosition) {
   EXPECT_NEAR(kwSolidVolume(u.get()) + kwSolidVolume(i.get()), va + vb, 1e-9 * (va + vb));
 }
 
-std::vector<HairTurn> HairTurnCases(bool pinched) {
-  // Unions whose record pairs are still open: two crossing points of the
-  // exact arrangement (one ridge entering the other solid through one face
-  // and leaving through the next) lie within the rounding of one another and
-  // are made one, the faces about them then fold, and the pairing gives the
-  // two fans their own copies of the point.
-  const std::vector<HairTurn> open = {
-      {"prism", 0, 1e-4},   {"prism", 0, 1e-3},     {"prism", 1e3, 1e-6},   {"prism", 1e3, 1e-5},
-      {"prism", 1e3, 1e-4}, {"prism", 1e3, 1e-3},   {"prism", 1e6, 1e-7},   {"prism", 1e6, 1e-6},
-      {"prism", 1e6, 1e-5}, {"prism", 1e6, 1e-3},   {"sphere", 0, 1e-6},    {"sphere", 0, 1e-5},
-      {"sphere", 0, 1e-4},  {"sphere", 1e3, 1e-7},  {"sphere", 1e6, 1e-7},  {"sphere", 1e6, 3e-7},
-      {"sphere", 1e6, 1e-5}, {"sphere", 1e6, 1e-4}};
+// Each shape at the origin, 1e3 and 1e6, turned by 1e-7 .. 1e-3. Where a
+// ridge of one crosses a ridge of the other, the crossings about the point
+// they cross at are a rounding apart and made one point, which lies on a
+// ridge's line: the loop of each face along that ridge touches its own edge
+// there, and triangulated as one loop the face folded (an edge used twice
+// each way, two records at one place).
+std::vector<HairTurn> HairTurnCases() {
   std::vector<HairTurn> cases;
   for (const char* shape : {"prism", "sphere"})
     for (double offset : {0.0, 1e3, 1e6})
       for (double angle : {1e-7, 3e-7, 1e-6, 1e-5, 1e-4, 1e-3}) {
         if (std::string(shape) == "sphere" && angle == 1e-3) continue;
         if (std::string(shape) == "prism" && angle == 3e-7) continue;
-        const bool isOpen = std::any_of(open.begin(), open.end(), [&](const HairTurn& k) {
-          return std::string(k.shape) == shape && k.offset == offset && k.angle == angle;
-        });
-        if (isOpen == pinched) cases.push_back({shape, offset, angle});
+        cases.push_back({shape, offset, angle});
       }
   return cases;
 }
@@ -328,7 +411,6 @@ std::string HairTurnName(const ::testing::TestParamInfo<HairTurn>& info) {
   return name.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Clean, BooleanHairTurns, ::testing::ValuesIn(HairTurnCases(false)), HairTurnName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Pinched, BooleanHairTurns, ::testing::ValuesIn(HairTurnCases(true)), HairTurnName);
+INSTANTIATE_TEST_SUITE_P(Cases, BooleanHairTurns, ::testing::ValuesIn(HairTurnCases()), HairTurnName);
 
 }  // namespace
