@@ -2982,6 +2982,8 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // 14.
   std::sort(thinFirst.begin(), thinFirst.end());
   turnSliverEdges(out, r.secondFirst, thinFirst);
+  // 15. Points the operation made on one plane (or on a straight bend) go,
+  // so a repeated operand or a touching solid adds no faces.
   kwMergeCoplanarPieces(out, r.secondFirst);
   return true;
 }

@@ -60,7 +60,7 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 // into loops by their topology alone, and the loops are triangulated
 // keeping every vertex and edge.
 //
-// Once the surface is assembled, stages 6 to 14 of the table in
+// Once the surface is assembled, stages 6 to 15 of the table in
 // docs/booleans.md settle it, each keeping every edge used once each way
 // (the table gives what holds before and after each, and its tolerance):
 // points at one position made one and opposite faces cancelled
@@ -71,7 +71,9 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 // (dropPartsOfNoVolume); needles split again (splitNeedlesAgain); made
 // points that carry no shape collapsed (collapseMadePoints); copies of one
 // point joined by needles collapsed (collapseEdgesOfNoLength); needles split
-// again; slivers turned (turnSliverEdges).
+// again; slivers turned (turnSliverEdges); made points on one plane or a
+// straight bend taken out and their faces joined again
+// (kwMergeCoplanarPieces).
 // Crossings that do not pair up, crossings out of their order along an edge,
 // pieces that do not close into loops and edge uses without a partner cannot
 // happen for closed operands; where they do (an open operand), kwCombineSolids
