@@ -425,3 +425,32 @@ if(KV_XVFB_RUN)
   add_test(NAME app_one_model COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_one_model_tests>)
   set_tests_properties(app_one_model PROPERTIES TIMEOUT 600 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endif()
+
+# The chart layouts once more with the charts' named face hidden: a fontconfig
+# configuration of the tests' own takes the system's and rejects "Noto Sans
+# Mono", so the fallback face draws them (KV_CHART_FONTS=hidden, checked by
+# the programs). The runs above use the faces the charts name.
+set(kv_hidden_chart_fonts ${CMAKE_CURRENT_BINARY_DIR}/hidden_chart_fonts.conf)
+file(WRITE ${kv_hidden_chart_fonts} [=[<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont>
+    <rejectfont>
+      <pattern><patelt name="family"><string>Noto Sans Mono</string></patelt></pattern>
+    </rejectfont>
+  </selectfont>
+</fontconfig>
+]=])
+if(KV_XVFB_RUN)
+  foreach(screen 1600x1000 1024x700)
+    add_test(NAME app_chart_texts_${screen}_hidden_fonts
+      COMMAND ${KV_XVFB_RUN} ${screen}x24 $<TARGET_FILE:velor_app_chart_text_tests>)
+    set_tests_properties(app_chart_texts_${screen}_hidden_fonts PROPERTIES TIMEOUT 300
+      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_CHART_FONTS=hidden;FONTCONFIG_FILE=${kv_hidden_chart_fonts}")
+  endforeach()
+  add_test(NAME app_psychrometer_layout_hidden_fonts
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_psychrometer_layout_tests>)
+  set_tests_properties(app_psychrometer_layout_hidden_fonts PROPERTIES TIMEOUT 300
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_CHART_FONTS=hidden;FONTCONFIG_FILE=${kv_hidden_chart_fonts}")
+endif()

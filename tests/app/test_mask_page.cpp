@@ -221,12 +221,13 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   ASSERT_GE(candidates, 6);
   EXPECT_GE(outlined, candidates - 1);
   // Due north, outside the sector, the sky is tinted turquoise (read between
-  // the dashed altitude circles of 45 and 50 degrees, not on one; a sun path
-  // or its hour may pass there).
+  // the dashed altitude circles of 45 and 50 degrees, not on one; a sun path,
+  // its hour or an altitude figure may pass there, so most points, not all).
   const PixelPoint north = polarPoint(0, 47.5, size.x, size.y);
   int tinted = 0;
-  for (int dx : {3, 5, 7, -3, -5, -7}) tinted += sector.GetRed(north.x + dx, north.y) == 173;
-  EXPECT_GE(tinted, 4);
+  for (int dx : {3, 5, 7, 9, 11, 13, 15, -3, -5, -7, -9, -11, -13, -15})
+    tinted += sector.GetRed(north.x + dx, north.y) == 173;
+  EXPECT_GE(tinted, 8);
   mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);  // back to the cylindrical form
   pump(100);
 }
