@@ -57,23 +57,32 @@ struct Marker {
 // <month>", one row every 20 pixels from h - 300 down; the stroke from
 // (50, y) to (60, y + 10) and the text at (70, y), or in Arabic mirrored at
 // the right edge, the text ending at w - 70. The legend has no box of its
-// own: it keeps its own place where all of it is clear there, else it is
-// placed last, in the room the labels leave; it is written last.
-// Each row is a label of its own: where its place would cover a text, leave the plot
-// or cross a path's marker, it moves up or down its column, nearest first,
-// or to the other side, else to the nearest clear place across the plot;
-// with no clear place, to the nearest one that covers
-// no text (on a crowded plot anywhere across it or in its margins), else to
-// the one that covers the fewest. A row is never left out.
+// own: it keeps its own place where all of it is clear there (ownLegend),
+// else each row is a label of its own, placed with the paths' labels (see
+// placePathLabels). A row is never left out.
 struct LegendRow {
   bool mirrored = false;  // the stroke right of the text
   kvTextBox box;          // the text and its stroke
 };
 
-void placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
-                 const kvChartRect &plot, std::vector<LegendRow> &rows) {
+// True when a legend row's box keeps a pixel clear of every path's marker,
+// line and frame, and a few pixels (3 across, 1 up and down) clear of every
+// text.
+bool legendRowClear(kvChartTextPlacer &placer, const kvTextBox &box) {
+  return placer.Obstacles().Clear(box.grown(1, 1), 2, 0);
+}
+
+// Places the rows not yet placed. Each goes where it covers no text and
+// crosses no path: in its column (or the other side's), below the row before
+// it and nearest its own place; else anywhere in its column; else the
+// nearest such place across the plot. Only where the plot has none does it
+// take the nearest place that covers no text (crossing a path), else the one
+// that covers the fewest. Returns how many rows had no clear place.
+int placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
+                const kvChartRect &plot, std::vector<LegendRow> &rows) {
   const int w = in.width, h = in.height;
   const bool arabic = in.language == 1;
+  int unclear = 0;
   rows.resize(12);
   for (int n = 0; n < 12; n++) {
     if (rows[n].box.right > rows[n].box.left) continue;
@@ -86,70 +95,61 @@ void placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSun
                                           : kvTextBox{edge, y, edge + 20 + tw, y + height}};
     };
     const int usual = h - 300 + 20 * n;
-    // The rows keep their order down the drawing, each below the last, where
-    // the plot has room for that; else the nearest place wherever it is.
-    bool found = false, hasFree = false;
-    LegendRow row, free, fewest;
-    int least = -1;
+    auto nearestUsual = [&](std::vector<int> &ys) {
+      std::stable_sort(ys.begin(), ys.end(), [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
+    };
+    bool found = false;
+    LegendRow row;
     for (bool ordered : {true, false}) {
-      if (found || hasFree) break;
-      const int below = ordered && n ? rows[n - 1].box.top + 12 : 0;
+      const int below = ordered && n && rows[n - 1].box.right > rows[n - 1].box.left ? rows[n - 1].box.top + 12 : 0;
       std::vector<int> ys;
       for (int y = std::max(plot.top + 2, below); y + height <= plot.bottom() - 2; y++) ys.push_back(y);
-      std::stable_sort(ys.begin(), ys.end(), [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
-      // The nearest clear place; else the nearest that covers no text; else
-      // the one that covers the fewest.
+      nearestUsual(ys);
       for (bool mirrored : {arabic, !arabic}) {
         for (int y : ys) {
           const LegendRow r = rowAt(mirrored, y);
-          if (!r.box.inside(plot)) continue;
-          const int covered = placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1});
-          if (least < 0 || covered < least) least = covered, fewest = r;
-          if (covered) continue;
-          if (!hasFree) free = r, hasFree = true;
-          if (placer.Obstacles().Clear(r.box)) {
+          if (r.box.inside(plot) && legendRowClear(placer, r.box)) {
             row = r, found = true;
             break;
           }
         }
         if (found) break;
       }
-      // Neither column has a clear place: the nearest clear place anywhere
-      // across the plot, before one that crosses a path.
-      for (size_t k = 0; !found && k < ys.size(); k++)
-        for (int left = plot.left + 2; left + 20 + tw <= plot.right() - 2; left++) {
-          const kvTextBox box{left, ys[k], left + 20 + tw, ys[k] + height};
-          if (!placer.Obstacles().Clear(box) ||
-              placer.Covered({box.left - 3, box.top - 1, box.right + 3, box.bottom + 1}))
-            continue;
-          row = LegendRow{false, box}, found = true;
-          break;
-        }
-      // On a crowded plot, anywhere across it that covers no text (crossing
-      // paths, not the frame or the ring of ticks), else in the margins.
-      std::vector<int> anywhere;
-      for (int y = std::max(2, below); y + height <= h - 2; y++) anywhere.push_back(y);
-      std::stable_sort(anywhere.begin(), anywhere.end(),
-                       [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
-      for (bool within : {true, false})
-        for (int left = 2; !found && !hasFree && left + 20 + tw <= w - 2; left += 2)
-          for (int y : anywhere) {
-            const LegendRow r{false, kvTextBox{left, y, left + 20 + tw, y + height}};
-            if (within && !(r.box.inside(kvChartRect{plot.left + 2, plot.top + 2, plot.width - 4, plot.height - 4}) &&
-                             placer.Obstacles().ClearOfLines(r.box)))
-              continue;
-            if (placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1}) == 0) {
-              free = r, hasFree = true;
-              break;
-            }
-          }
-      // Ordered, only a clear place or one within the plot is taken.
-      if (ordered && hasFree && !found && !free.box.inside(plot)) hasFree = false;
+      if (found) break;
     }
-    if (!found) row = hasFree ? free : least >= 0 ? fewest : rowAt(arabic, usual);
+    // Neither column has a clear place: the nearest clear place anywhere
+    // across the plot.
+    std::vector<int> ys;
+    for (int y = plot.top + 2; y + height <= plot.bottom() - 2; y++) ys.push_back(y);
+    nearestUsual(ys);
+    for (size_t k = 0; !found && k < ys.size(); k++)
+      for (int left = plot.left + 2; left + 20 + tw <= plot.right() - 2; left += 2) {
+        const kvTextBox box{left, ys[k], left + 20 + tw, ys[k] + height};
+        if (!legendRowClear(placer, box)) continue;
+        row = LegendRow{false, box}, found = true;
+        break;
+      }
+    if (!found) {
+      // A crowded plot: the nearest place on the drawing that covers no
+      // text, else the one that covers the fewest.
+      unclear++;
+      std::vector<int> anywhere;
+      for (int y = 2; y + height <= h - 2; y++) anywhere.push_back(y);
+      nearestUsual(anywhere);
+      int least = -1;
+      for (int left = 2; least != 0 && left + 20 + tw <= w - 2; left += 2)
+        for (int y : anywhere) {
+          const LegendRow r{false, kvTextBox{left, y, left + 20 + tw, y + height}};
+          const int covered = placer.Covered(r.box.grown(3, 1));
+          if (least < 0 || covered < least) least = covered, row = r;
+          if (!covered) break;
+        }
+      if (least < 0) row = rowAt(arabic, usual);
+    }
     placer.Reserve(row.box);
     rows[n] = row;
   }
+  return unclear;
 }
 
 // The legend at its own place, kept there before any label is placed, when
@@ -186,16 +186,10 @@ void drawLegend(kvChartPainter &painter, const kvSunChartInput &in, const std::v
   }
 }
 
-// A place for a text: top-left corner and angle.
-struct Spot {
-  int x, y;
-  double angle;
-};
-
 // The places beside a path's point p, nearest the path's end first: turned
 // to read upwards on the outer side (left of a rising path, right of a
 // setting one), then across on the outer side, the inner side, above and below.
-void spotsBeside(std::vector<Spot> &spots, PixelPoint p, int outer, int tw, int th) {
+void spotsBeside(std::vector<kvLabelSpot> &spots, PixelPoint p, int outer, int tw, int th) {
   for (int far = 0; far <= 4 * th; far += 3) {
     spots.push_back({outer < 0 ? p.x - th - 6 - far : p.x + 6 + far, p.y, 90});
     spots.push_back({outer < 0 ? p.x - tw - 8 - far : p.x + 8 + far, p.y - th / 2, 0});
@@ -205,29 +199,74 @@ void spotsBeside(std::vector<Spot> &spots, PixelPoint p, int outer, int tw, int 
   }
 }
 
-// Draws a label at the first of `spots` (its own place) or the nearest of the
-// others where it stays within the area and keeps clear of the texts and of
-// what the placer's obstacles hold (the paths' markers, the frame), else at
-// the nearest clear place in the area; a label with none is left out.
-void drawClearOfPaths(kvChartTextPlacer &placer, const std::wstring &label, const std::vector<Spot> &spots,
-                      const kvChartRect &area) {
-  if (spots.empty()) return;
+// A label of a path (a month's name or one of its hours): its own place, the
+// places along its line nearest first, and the gaps it keeps from other texts.
+struct PathLabel {
+  std::wstring text;
+  kvLabelSpot at;
   std::vector<kvLabelSpot> along;
-  for (size_t i = 1; i < spots.size(); i++) along.push_back({spots[i].x, spots[i].y, spots[i].angle});
-  placer.DrawNearest(label, {spots[0].x, spots[0].y, spots[0].angle}, along, area);
-}
+  int across = 3, down = 1;
+  bool hour = false;
+};
 
 // An hour of a path (9, 12 or 15) beside its marker at p: right of it as
-// the hour's own place, else at the nearest clear place around the marker,
-// up to five label heights away.
-void drawHour(kvChartTextPlacer &placer, kvChartPainter &painter, int hour, PixelPoint p, const kvChartRect &area) {
-  const std::wstring text = number(hour);
+// the hour's own place, else the nearest clear place around the marker, up
+// to five label heights away.
+PathLabel hourLabel(kvChartPainter &painter, int hour, PixelPoint p) {
+  PathLabel label{number(hour), {p.x + 5, p.y, 0}, {}, 2, 1, true};
   int tw = 0, th = 0;
-  painter.TextSize(text, &tw, &th);
-  std::vector<kvLabelSpot> spots;
+  painter.TextSize(label.text, &tw, &th);
   for (int dy = -5 * th; dy <= 5 * th; dy += 2)
-    for (int dx = -5 * th - tw; dx <= 5 * th; dx += 2) spots.push_back({p.x + dx, p.y + dy, 0});
-  placer.DrawNearest(text, {p.x + 5, p.y, 0}, spots, area, 2, 1);
+    for (int dx = -5 * th - tw; dx <= 5 * th; dx += 2) label.along.push_back({p.x + dx, p.y + dy, 0});
+  return label;
+}
+
+// Where the paths' labels and the legend's rows went, in one order of
+// placing them.
+struct PathLayout {
+  std::vector<std::pair<std::wstring, kvLabelSpot>> texts;  // the labels drawn and where
+  std::vector<LegendRow> legend;
+  int leftOut = 0;       // labels with no clear place in the plot
+  int legendOnPaths = 0;  // legend rows with no clear place
+};
+
+// Places the paths' labels and the legend's rows not yet placed. Which
+// comes first decides who gets the free room of a crowded plot: the orders
+// are tried in turn (the legend first, as it is read first; then the months'
+// labels, the hours and the legend; ...) and the first that leaves nothing
+// out and crosses no path with the legend is kept, else the one that fails
+// the fewest. Every label is placed from its text's measured size.
+PathLayout placePathLabels(const kvChartTextPlacer &start, kvChartPainter &painter, const kvSunChartInput &in,
+                           const kvChartRect &plot, const std::vector<LegendRow> &ownRows,
+                           const std::vector<PathLabel> &labels) {
+  enum Step { legendRows, months, hours };
+  const Step orders[][3] = {{legendRows, months, hours}, {months, hours, legendRows}, {months, legendRows, hours},
+                            {hours, months, legendRows}, {hours, legendRows, months}, {legendRows, hours, months}};
+  PathLayout best;
+  bool any = false;
+  for (const auto &order : orders) {
+    kvChartTextPlacer placer = start;
+    PathLayout layout;
+    layout.legend = ownRows;
+    for (Step step : order) {
+      if (step == legendRows) {
+        layout.legendOnPaths = placeLegend(placer, painter, in, plot, layout.legend);
+        continue;
+      }
+      for (const PathLabel &label : labels) {
+        if (label.hour != (step == hours)) continue;
+        kvLabelSpot spot;
+        if (placer.PlaceNearest(label.text, label.at, label.along, plot, label.across, label.down, &spot))
+          layout.texts.push_back({label.text, spot});
+        else
+          layout.leftOut++;
+      }
+    }
+    const int failed = layout.leftOut + layout.legendOnPaths;
+    if (!any || failed < best.leftOut + best.legendOnPaths) best = std::move(layout), any = true;
+    if (failed == 0) break;
+  }
+  return best;
 }
 
 // The path's points from the label's end towards the other: from sunrise for
@@ -260,10 +299,10 @@ std::wstring kvSunChartTitle(const kvSunChartInput &in) {
 namespace {
 
 // The labels of the azimuth scale under the plot, centred under their grid
-// lines. A compass name keeps three spaces clear of the texts beside it, well
+// lines. Every label keeps three spaces clear of the texts beside it, well
 // more than the gap between the words of a name (near two spaces between
-// Arabic words), so that neighbouring names do not read as one ("West
-// North-West"); a figure keeps one space. The compass points come first.
+// Arabic words), so that neighbouring labels do not read as one ("West
+// North-West", "West 285"). The compass points come first.
 // Where its place under the frame is taken, a label moves along its line:
 // aside or down under the frame while it stays across the line, else up into
 // the plot, turned to read upwards beside its line or across it, nearest
@@ -298,7 +337,7 @@ void drawAzimuthLabels(kvChartTextPlacer &placer, kvChartPainter &painter, int w
           for (int left : {line + beside, line - th - beside}) spots.push_back({left, bottom, 90});
       for (int top = h - 33 - th; top >= 33; top -= 2)
         for (int shift = -tw / 2; shift <= tw / 2; shift += 4) spots.push_back({line - tw / 2 + shift, top, 0});
-      placer.DrawNearest(label, {line - tw / 2, h - 30, 0}, spots, page, std::max(compass ? 3 * space : space, 2), 1);
+      placer.DrawNearest(label, {line - tw / 2, h - 30, 0}, spots, page, std::max(3 * space, 2), 1);
     }
 }
 
@@ -386,38 +425,37 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
   std::vector<LegendRow> legend = ownLegend(placer, painter, in, plot);
   drawAzimuthLabels(placer, painter, w, h);
   drawAltitudeScale(placer, painter, w, h);
+  // The paths' labels: the hours 9, 12 and 15 above the horizon, and each
+  // month's name on the horizon, reading upwards: left of the sunrise for
+  // January to June, right of the sunset for July to December; where another
+  // path passes there, further along its own path.
+  std::vector<PathLabel> labels;
+  for (int n = 0; n < 12; n++) {
+    const MonthPath &path = (*in.paths)[n];
+    for (const SunPosition &s : path.steps)
+      if (s.minute == 0 && (s.hour == 9 || s.hour == 12 || s.hour == 15) && Y(s.altitude) < h - 30)
+        labels.push_back(hourLabel(painter, s.hour, PixelPoint{X(s.azimuth), Y(s.altitude)}));
+    if (!path.hasSunrise) continue;
+    PathLabel label{monthLabel(n), {}, {}};
+    painter.TextSize(label.text, &tw, &th);
+    label.at = n <= 5 ? kvLabelSpot{X(path.sunrise.azimuth) - th - 5, (h - 30) - 10, 90}
+                      : kvLabelSpot{X(path.sunset.azimuth), (h - 30) - 10, 90};
+    std::vector<PixelPoint> along;
+    for (const Marker &m : monthMarkers[n]) along.push_back({m.x, m.y});
+    for (const PixelPoint &p : fromLabelEnd(along, n)) spotsBeside(label.along, p, n <= 5 ? -1 : 1, tw, th);
+    labels.push_back(std::move(label));
+  }
+  const PathLayout layout = placePathLabels(placer, painter, in, plot, legend, labels);
   painter.Clip(30, 30, w - 60, h - 60);
   painter.SetBrush(255, 255, 255);
   for (int n = 0; n < 12; n++) {
-    const MonthPath &path = (*in.paths)[n];
     monthPen(painter, in, n);
     for (const Marker &m : monthMarkers[n]) painter.Disc(m.x, m.y, m.r);
-    for (const SunPosition &s : path.steps)
-      if (s.minute == 0 && (s.hour == 9 || s.hour == 12 || s.hour == 15) && Y(s.altitude) < h - 30)
-        drawHour(placer, painter, s.hour, PixelPoint{X(s.azimuth), Y(s.altitude)}, plot);
-    if (path.hasSunrise) {
-      // On the horizon, reading upwards: left of the sunrise for January to
-      // June, right of the sunset for July to December; where another path
-      // passes there, further along its own path.
-      const std::wstring label = monthLabel(n);
-      painter.TextSize(label, &tw, &th);
-      std::vector<Spot> spots;
-      if (n <= 5) spots.push_back({X(path.sunrise.azimuth) - th - 5, (h - 30) - 10, 90});
-      else spots.push_back({X(path.sunset.azimuth), (h - 30) - 10, 90});
-      std::vector<PixelPoint> along;
-      for (const Marker &m : monthMarkers[n]) along.push_back({m.x, m.y});
-      for (const PixelPoint &p : fromLabelEnd(along, n)) spotsBeside(spots, p, n <= 5 ? -1 : 1, tw, th);
-      drawClearOfPaths(placer, label, spots, plot);
-    }
   }
+  for (const auto &[text, spot] : layout.texts) painter.Text(text, spot.x, spot.y, spot.angle);
   if (sunShown) drawSun(painter, static_cast<int>(sunX), static_cast<int>(sunY));
   painter.Unclip();
-  // The legend last: its rows are never left out and move where the paths'
-  // labels leave room.
-  // The legend, where its own place was not clear, last, in the room the
-  // labels leave.
-  placeLegend(placer, painter, in, plot, legend);
-  drawLegend(painter, in, legend);
+  drawLegend(painter, in, layout.legend);
 }
 
 void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
@@ -534,25 +572,24 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
       placer.DrawNearest(label, {cx + 10, cy + r - th / 2, 0}, spots, plot, 2, 0);
     }
   }
-  painter.SetBrush(255, 255, 255);
+  // The paths' labels: the hours 9, 12 and 15 inside the horizon circle,
+  // and each month's name beside the sunrise for January to June, the sunset
+  // for July to December: just outside the horizon circle, inside it, beyond
+  // the ring of azimuths, or where other paths pass there further along its
+  // own path.
+  std::vector<PathLabel> labels;
   for (int n = 0; n < months; n++) {
     const MonthPath &path = (*in.paths)[n];
-    monthPen(painter, in, n);
-    for (const Marker &m : monthMarkers[n]) painter.Disc(m.x, m.y, m.r);
     for (const SunPosition &s : path.steps) {
       const PixelPoint p = polarPoint(s.azimuth, 90 - s.altitude, w, h);
       if (s.minute == 0 && (s.hour == 9 || s.hour == 12 || s.hour == 15) && std::hypot(p.x - cx, p.y - cy) < R)
-        drawHour(placer, painter, s.hour, p, plot);
+        labels.push_back(hourLabel(painter, s.hour, p));
     }
-    if (!path.hasSunrise) continue;
-    // Beside the sunrise for January to June, the sunset for July to
-    // December: just outside the horizon circle, inside it, beyond the ring
-    // of azimuths, or where other paths pass there further along its own path.
-    const std::wstring label = monthLabel(n);
-    painter.TextSize(label, &tw, &th);
+    if (!path.hasSunrise || monthMarkers[n].empty()) continue;
+    PathLabel label{monthLabel(n), {}, {}};
+    painter.TextSize(label.text, &tw, &th);
     const Marker end = n <= 5 ? monthMarkers[n].front() : monthMarkers[n].back();
     const int outer = end.x >= cx ? 1 : -1;
-    std::vector<Spot> spots;
     {
       // Outside the dome at the point's height: past the ticks and the
       // azimuth labels on that side.
@@ -562,17 +599,21 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
       int clear = nearest < ticks ? static_cast<int>(std::sqrt(double(ticks) * ticks - double(nearest) * nearest)) : 0;
       for (const kvTextBox &b : ring)
         if (b.top <= bottom + 1 && top - 1 <= b.bottom) clear = std::max(clear, outer > 0 ? b.right - cx : cx - b.left);
-      spots.push_back({outer > 0 ? cx + clear + 8 : cx - clear - 8 - tw, top, 0});
+      label.at = {outer > 0 ? cx + clear + 8 : cx - clear - 8 - tw, top, 0};
     }
-    spots.push_back({n <= 5 ? end.x - tw - 10 : end.x + 10, end.y - th / 2, 0});
+    label.along.push_back({n <= 5 ? end.x - tw - 10 : end.x + 10, end.y - th / 2, 0});
     std::vector<PixelPoint> along;
     for (const Marker &m : monthMarkers[n]) along.push_back({m.x, m.y});
-    for (const PixelPoint &p : fromLabelEnd(along, n)) spotsBeside(spots, p, outer, tw, th);
-    drawClearOfPaths(placer, label, spots, plot);
+    for (const PixelPoint &p : fromLabelEnd(along, n)) spotsBeside(label.along, p, outer, tw, th);
+    labels.push_back(std::move(label));
   }
+  const PathLayout layout = placePathLabels(placer, painter, in, plot, legend, labels);
+  painter.SetBrush(255, 255, 255);
+  for (int n = 0; n < months; n++) {
+    monthPen(painter, in, n);
+    for (const Marker &m : monthMarkers[n]) painter.Disc(m.x, m.y, m.r);
+  }
+  for (const auto &[text, spot] : layout.texts) painter.Text(text, spot.x, spot.y, spot.angle);
   if (in.hasSun) drawSun(painter, sun.x, sun.y);
-  // The legend, where its own place was not clear, last, in the room the
-  // labels leave.
-  placeLegend(placer, painter, in, plot, legend);
-  drawLegend(painter, in, legend);
+  drawLegend(painter, in, layout.legend);
 }
