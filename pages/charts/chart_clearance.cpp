@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 kvTextBox kvTextBoxAt(int x, int y, int width, int height, double angle) {
   // Screen y runs down, so a counter-clockwise turn by a maps the offset
@@ -149,18 +150,25 @@ bool kvNearestClearPlace(const kvClearance &clearance, const kvLabelSpot &at, st
   kvSortSpotsNearest(spots, at, w, h);
   spots.insert(spots.begin(), at);
   int i = kvFirstClearPlace(clearance, spots, w, h, area, across, down);
-  if (i < 0) {
-    std::vector<kvLabelSpot> anywhere;
-    for (double angle : {0.0, at.angle}) {
-      if (angle == 0 && !anywhere.empty()) continue;
+  // Anywhere in the area, as `at` reads (and across); where no such place
+  // is clear, turned to read upwards: a long label fits along an edge where
+  // it finds no room across.
+  auto anywhere = [&](std::initializer_list<double> angles) {
+    std::vector<kvLabelSpot> all;
+    for (double angle : angles) {
       const kvTextBox size = kvTextBoxAt(0, 0, w, h, angle);
       for (int y = area.top - size.top; y + size.bottom <= area.bottom(); y += 2)
-        for (int x = area.left - size.left; x + size.right <= area.right(); x += 2) anywhere.push_back({x, y, angle});
+        for (int x = area.left - size.left; x + size.right <= area.right(); x += 2) all.push_back({x, y, angle});
     }
-    kvSortSpotsNearest(anywhere, at, w, h);
-    spots.swap(anywhere);
+    kvSortSpotsNearest(all, at, w, h);
+    spots.swap(all);
     i = kvFirstClearPlace(clearance, spots, w, h, area, across, down);
+  };
+  if (i < 0) {
+    if (at.angle == 0) anywhere({0.0});
+    else anywhere({0.0, at.angle});
   }
+  if (i < 0 && at.angle == 0) anywhere({90.0});
   if (i < 0) return false;
   *place = spots[size_t(i)];
   return true;

@@ -86,6 +86,8 @@ void kvSortSpotsNearest(std::vector<kvLabelSpot> &spots, const kvLabelSpot &at, 
 // Where a width x height label goes: its own place `at` when that lies in
 // `area` and is clear (with the gaps), else the nearest clear one of `spots`
 // (the places along its line), else the nearest clear place anywhere in
-// `area`, read across or turned as `at` is. False when the area has none.
+// `area`, read across or turned as `at` is, else (a label that reads across)
+// the nearest clear place turned to read upwards. False when the area has
+// none.
 bool kvNearestClearPlace(const kvClearance &clearance, const kvLabelSpot &at, std::vector<kvLabelSpot> spots, int width,
                          int height, const kvChartRect &area, int across, int down, kvLabelSpot *place);

@@ -118,29 +118,27 @@ int placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunC
       if (found) break;
     }
     // Neither column has a clear place: the nearest clear place anywhere
-    // across the plot.
+    // across the drawing, in the plot or in the margins round its frame.
     std::vector<int> ys;
-    for (int y = plot.top + 2; y + height <= plot.bottom() - 2; y++) ys.push_back(y);
+    for (int y = 2; y + height <= h - 2; y++) ys.push_back(y);
     nearestUsual(ys);
     for (size_t k = 0; !found && k < ys.size(); k++)
-      for (int left = plot.left + 2; left + 20 + tw <= plot.right() - 2; left += 2) {
+      for (int left = 2; left + 20 + tw <= w - 2; left += 2) {
         const kvTextBox box{left, ys[k], left + 20 + tw, ys[k] + height};
         if (!legendRowClear(placer, box)) continue;
         row = LegendRow{false, box}, found = true;
         break;
       }
     if (!found) {
-      // A crowded plot: the nearest place on the drawing that covers no
-      // text, else the one that covers the fewest.
+      // A crowded plot: the nearest place in it that covers no text (and
+      // crosses no line or frame), else the one that covers the fewest.
       unclear++;
-      std::vector<int> anywhere;
-      for (int y = 2; y + height <= h - 2; y++) anywhere.push_back(y);
-      nearestUsual(anywhere);
       int least = -1;
-      for (int left = 2; least != 0 && left + 20 + tw <= w - 2; left += 2)
-        for (int y : anywhere) {
+      for (int left = plot.left + 2; least != 0 && left + 20 + tw <= plot.right() - 2; left += 2)
+        for (int y : ys) {
           const LegendRow r{false, kvTextBox{left, y, left + 20 + tw, y + height}};
-          const int covered = placer.Covered(r.box.grown(3, 1));
+          if (!r.box.inside(plot)) continue;
+          const int covered = placer.Covered(r.box.grown(3, 1)) + !placer.Obstacles().ClearOfLines(r.box.grown(1, 1));
           if (least < 0 || covered < least) least = covered, row = r;
           if (!covered) break;
         }
