@@ -454,3 +454,14 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_psychrometer_layout_hidden_fonts PROPERTIES TIMEOUT 300
     ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_CHART_FONTS=hidden;FONTCONFIG_FILE=${kv_hidden_chart_fonts}")
 endif()
+
+# The page-layout checks that draw charts (the sun-path legend and azimuth
+# labels, the psychrometer's humidity figures) once more with the charts'
+# named face hidden, as the chart layouts above.
+if(KV_XVFB_RUN)
+  add_test(NAME app_page_layout_hidden_fonts
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_page_layout_tests>
+      --gtest_filter=PageLayout.*:GridPages.LegendRows*:GridPages.AzimuthLabels*:GridPages.HumidityFigures*)
+  set_tests_properties(app_page_layout_hidden_fonts PROPERTIES TIMEOUT 600
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_CHART_FONTS=hidden;FONTCONFIG_FILE=${kv_hidden_chart_fonts}")
+endif()
