@@ -151,7 +151,7 @@ int placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunC
 }
 
 // The legend at its own place, kept there before any label is placed, when
-// every row of it is clear there; else nothing (placeLegend places it last).
+// every row of it is clear there; else nothing (placePathLabels places it).
 std::vector<LegendRow> ownLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
                                  const kvChartRect &plot) {
   std::vector<LegendRow> rows;

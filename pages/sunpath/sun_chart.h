@@ -4,7 +4,9 @@
 // marker or the frame: a label whose own place is taken moves to the nearest
 // clear place along its line (its scale line, its ring, its path), else to
 // the nearest clear place on the chart, and is left out only where the chart
-// has none. The legend comes last and is never left out.
+// has none. The legend keeps its own place where that is clear; else its
+// rows are placed with the paths' labels, in the order that leaves the
+// fewest out or over a path, and are never left out.
 #pragma once
 
 #include <string>
