@@ -8,7 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmd-dev libgc-dev
   clang lld
-  libwxgtk3.2-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core fonts-noto-ui-core wx3.2-i18n
+  libwxgtk3.2-dev libglu1-mesa-dev libgl1-mesa-dri wx3.2-i18n
+  # the faces the charts and views name (pages/charts/chart_fonts.h) and the
+  # Arabic faces that complete them
+  fonts-noto-mono fonts-dejavu-core fonts-noto-ui-core
   xvfb xauth locales
   python3 python3-numpy
   chromium

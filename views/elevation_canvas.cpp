@@ -249,35 +249,27 @@ bool levelLineY(const Floor *floor, const Document *d, double oy, double step, i
   return true;
 }
 
-// The dial's texts keep clear of the floors' level lines (`levels`, window
-// rows), drawn across the view over it.
+// The dial's texts keep clear of the level lines (`levels`, window rows: the
+// floors' lines and the rulers' lines), drawn across the view over it.
 void drawDial(kvGLTextCache *cache, const Document *d, int w, int h, const std::vector<int> &levels) {
   glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
   const int cx = w / 2, cy = h / 2;
+  kvDialTextInput in;
+  in.w = w, in.h = h, in.cx = cx, in.cy = cy, in.levels = levels;
   // The labels, one every 15 degrees; the dial is as large as keeps them all
-  // within the view (the same centre, the view narrower by the markers' room
-  // at both sides).
+  // within the view (the same centre, the view narrower by the level
+  // markers' room of 20 pixels at both sides).
   std::vector<wxString> labels;
-  std::vector<kvDialLabelSize> sizes;
   for (int theta = 0; theta < 360; theta += 15) {
     const int word = kvDialLabelText(theta);
     labels.push_back(word ? kvApplication::GetText(word) : wxString::Format("%d", theta) + wxString(L"\u00B0"));
     const Extent e = measure(cache, labels.back());
-    sizes.push_back({e.w, e.h});
+    in.ring.push_back({e.w, e.h});
   }
-  // The level markers take 20 pixels at each side: the labels keep clear of them.
   const int markers = 20;
-  const double R = kvDialRadius(w - 2 * markers, h, sizes), r0 = R - 35, r1 = R - 30, r2 = R - 25, r3 = R - 20;
+  in.R = kvDialRadius(w - 2 * markers, h, in.ring);
+  const double r0 = in.R - 35, r1 = in.R - 30, r2 = in.R - 25;
   if (r0 <= 0) return;  // no room for the dial
-  // In a small dial the labels would nearly touch: some figures are left out.
-  const std::vector<bool> written = kvDialLabelsShown(cx, cy, r3, sizes);
-  // What the bearings and the months' labels keep clear of: the rings and
-  // their ticks, the labels round them, the altitude scale, the level lines.
-  const kvDialRing ring{cx, cy, r0, r2};
-  std::vector<kvLabelBox> levelBoxes;
-  for (int row : levels) levelBoxes.push_back({0, row - 1, w, row + 2});
-  std::vector<kvLabelBox> keepClear = levelBoxes;
-  keepClear.push_back({cx - 5, cy - (int)r0, cx + 6, cy + 1});
   circle(cx, cy, (int)r0, 64, GL_LINE);
   circle(cx, cy, (int)r1, 64, GL_LINE);
   for (int i = 18; i <= 89; i++) {
@@ -287,47 +279,28 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h, const std::
     if (i % 3 != 0) continue;
     lines({double(cx + (int)(-r0 * c)), double(cy - (int)(r0 * s)), double(cx + (int)(-r2 * c)),
            double(cy - (int)(r2 * s))});
-    const size_t k = size_t(i - 18) / 3;
-    if (!written[k]) continue;
-    const kvDialCorner p = kvDialLabelCorner(int(15 * k), cx, cy, r3, sizes[k].width, sizes[k].height);
-    text(labels[k], p.x, p.y);
-    keepClear.push_back({p.x, p.y, p.x + sizes[k].width, p.y + sizes[k].height});
   }
   // Altitude scale.
   lines({(double)cx, (double)cy, (double)cx, double(cy - (int)r0)});
   std::vector<wxString> figures;
-  std::vector<kvDialLabelSize> figureSizes;
   for (int j = 0; j <= 8; j++) {
     const int y = cy - (int)(j * r0 / 9);
     lines({double(cx - 5), (double)y, double(cx + 5), (double)y});
     figures.push_back(wxString::Format("%d", 90 - 10 * j) + wxString(L"\u00B0"));
     const Extent e = measure(cache, figures.back());
-    figureSizes.push_back({e.w, e.h});
+    in.figures.push_back({e.w, e.h});
   }
-  const std::vector<kvLabelBox> figureBoxes = kvAltitudeFigureBoxes(ring, figureSizes, levelBoxes);
-  for (int j = 0; j <= 8; j++) {
-    if (figureBoxes[j].x1 == figureBoxes[j].x0) continue;
-    text(figures[j], figureBoxes[j].x0, figureBoxes[j].y0);
-    keepClear.push_back(figureBoxes[j]);
-  }
+  // The bearings, and the sun's altitude in the bearing of the view month
+  // by month.
   double b[3];
-  if (!kvElevationBearings(d->currentElevation, b)) return;
-  const wxString l1 = "<" + degrees(b[0], "%.2f") + ">", l2 = "<" + degrees(b[1], "%.2f") + ">",
-                 l3 = "<" + degrees(b[2], "%.2f") + ">";
-  const wxString bearings[3] = {l1, l2, l3};
-  kvDialLabelSize bearingSizes[3];
-  for (int k = 0; k < 3; k++) {
-    const Extent e = measure(cache, bearings[k]);
-    bearingSizes[k] = {e.w, e.h};
-  }
-  const std::vector<kvSunLabel> bearingSpots = kvPlaceBearings(ring, bearingSizes, keepClear);
-  for (int k = 0; k < 3; k++)
-    if (bearingSpots[k].shown) text(bearings[k], bearingSpots[k].x, bearingSpots[k].y);
-  // The sun's altitude in the bearing of the view, month by month; labels
-  // of suns at nearly the same height are kept apart.
-  std::vector<kvSunMark> marks;
-  std::vector<wxString> names;
-  for (int k = 0; k < 12; k++) {
+  std::vector<wxString> bearings, names;
+  if (kvElevationBearings(d->currentElevation, b))
+    for (int k = 0; k < 3; k++) {
+      bearings.push_back("<" + degrees(b[k], "%.2f") + ">");
+      const Extent e = measure(cache, bearings.back());
+      in.bearings.push_back({e.w, e.h});
+    }
+  for (int k = 0; k < 12 && !bearings.empty(); k++) {
     const int record = kvElevationSunRecord(d->solarTable, k, b[0]);
     if (record < 0) continue;
     const double alt = kwRadians(90 - d->solarTable.records[k][record].zenith);
@@ -335,11 +308,17 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h, const std::
     circle(px, py, 4, 12, GL_LINE);
     names.push_back(wxString::Format("21/%d", k + 1));
     const Extent e = measure(cache, names.back());
-    marks.push_back({px, py, e.w, e.h});
+    in.months.push_back({px, py, e.w, e.h});
   }
-  const std::vector<kvSunLabel> placed = kvPlaceSunLabels(marks, keepClear, ring);
-  for (size_t i = 0; i < placed.size(); i++)
-    if (placed[i].shown) text(names[i], placed[i].x, placed[i].y);
+  const kvDialTexts placed = kvPlaceDialTexts(in);
+  auto write = [](const std::vector<wxString> &texts, const std::vector<kvSunLabel> &at) {
+    for (size_t i = 0; i < texts.size() && i < at.size(); i++)
+      if (at[i].shown) text(texts[i], at[i].x, at[i].y);
+  };
+  write(labels, placed.ring);
+  write(figures, placed.figures);
+  write(bearings, placed.bearings);
+  write(names, placed.months);
 }
 
 void drawLevelMarkers(const Document *d, double oy, double step, int w) {
@@ -432,6 +411,9 @@ void kvElevationCanvas::DrawOverlays(wxDC *, int w, int h) {
       if (std::isfinite(oy) && std::isfinite(step) &&
           levelLineY(static_cast<const Floor *>(n->item), d, oy, step, &row))
         levels.push_back(row);
+    // The rulers' lines are level lines too.
+    if (vlDefaultGrid == 1 && std::isfinite(oy) && std::isfinite(step))
+      for (const kvGraduation &g : kvRulerGraduations(oy, step, h, d->gridStep.z, 0)) levels.push_back((int)g.position);
     drawDial(&textCache, d, w, h, levels);
   }
   if (std::isfinite(oy) && std::isfinite(step)) drawLevelMarkers(d, oy, step, w);

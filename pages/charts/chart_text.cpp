@@ -3,20 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-kvTextBox kvTextBoxAt(int x, int y, int width, int height, double angle) {
-  // Screen y runs down, so a counter-clockwise turn by a maps the offset
-  // (dx, dy) to (dx cos a + dy sin a, -dx sin a + dy cos a).
-  const double a = angle * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
-  const double corners[4][2] = {{0, 0}, {double(width), 0}, {0, double(height)}, {double(width), double(height)}};
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (const auto &p : corners) {
-    const double px = p[0] * c + p[1] * s, py = -p[0] * s + p[1] * c;
-    x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
-  }
-  return {x + kvChartTruncate(std::floor(x0 + 1e-9)), y + kvChartTruncate(std::floor(y0 + 1e-9)),
-          x + kvChartTruncate(std::ceil(x1 - 1e-9)), y + kvChartTruncate(std::ceil(y1 - 1e-9))};
-}
+#include <utility>
 
 kvTextBox kvChartTextPlacer::Measure(const std::wstring &text, int x, int y, double angle) {
   int w = 0, h = 0;
@@ -24,20 +11,12 @@ kvTextBox kvChartTextPlacer::Measure(const std::wstring &text, int x, int y, dou
   return kvTextBoxAt(x, y, w, h, angle);
 }
 
-bool kvChartTextPlacer::Free(const kvTextBox &box) const {
-  for (const kvTextBox &b : boxes)
-    if (b.overlaps(box)) return false;
-  return true;
-}
+bool kvChartTextPlacer::Free(const kvTextBox &box) const { return clearance.ClearOfTexts(box); }
 
-int kvChartTextPlacer::Covered(const kvTextBox &box) const {
-  int covered = 0;
-  for (const kvTextBox &b : boxes) covered += b.overlaps(box);
-  return covered;
-}
+int kvChartTextPlacer::Covered(const kvTextBox &box) const { return clearance.TextsMet(box); }
 
 void kvChartTextPlacer::Draw(const std::wstring &text, int x, int y, double angle) {
-  boxes.push_back(Measure(text, x, y, angle));
+  clearance.AddBox(Measure(text, x, y, angle));
   painter.Text(text, x, y, angle);
 }
 
@@ -46,8 +25,26 @@ bool kvChartTextPlacer::DrawIfFree(const std::wstring &text, int x, int y, doubl
   // Labels that merely touch read as one ("1015"): keep a few pixels apart.
   const kvTextBox spaced{box.left - 3, box.top - 1, box.right + 3, box.bottom + 1};
   if (!box.inside(area) || !Free(spaced)) return false;
-  boxes.push_back(box);
+  clearance.AddBox(box);
   painter.Text(text, x, y, angle);
+  return true;
+}
+
+bool kvChartTextPlacer::DrawNearest(const std::wstring &text, const kvLabelSpot &at, std::vector<kvLabelSpot> spots,
+                                    const kvChartRect &area, int across, int down, kvTextBox *drawn) {
+  kvLabelSpot spot;
+  if (!PlaceNearest(text, at, std::move(spots), area, across, down, &spot)) return false;
+  painter.Text(text, spot.x, spot.y, spot.angle);
+  if (drawn) *drawn = Measure(text, spot.x, spot.y, spot.angle);
+  return true;
+}
+
+bool kvChartTextPlacer::PlaceNearest(const std::wstring &text, const kvLabelSpot &at, std::vector<kvLabelSpot> spots,
+                                     const kvChartRect &area, int across, int down, kvLabelSpot *spot) {
+  int w = 0, h = 0;
+  painter.TextSize(text, &w, &h);
+  if (!kvNearestClearPlace(clearance, at, std::move(spots), w, h, area, across, down, spot)) return false;
+  clearance.AddBox(kvTextBoxAt(spot->x, spot->y, w, h, spot->angle));
   return true;
 }
 

@@ -8,22 +8,8 @@
 #include <vector>
 
 #include "pages/charts/chart_axis.h"
+#include "pages/charts/chart_clearance.h"
 #include "pages/charts/chart_painter.h"
-
-// A box in pixels, edges included: [left, right] x [top, bottom].
-struct kvTextBox {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool overlaps(const kvTextBox &other) const {
-    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
-  }
-  bool inside(const kvChartRect &area) const {
-    return left >= area.left && right <= area.right() && top >= area.top && bottom <= area.bottom();
-  }
-};
-
-// The upright box around a text of width x height drawn with its top-left
-// corner at (x, y), turned by angle degrees counter-clockwise about that corner.
-kvTextBox kvTextBoxAt(int x, int y, int width, int height, double angle);
 
 class kvChartTextPlacer {
  public:
@@ -37,14 +23,29 @@ class kvChartTextPlacer {
   // Draws the text and keeps its box.
   void Draw(const std::wstring &text, int x, int y, double angle);
   // Keeps a box that a text drawn later will take.
-  void Reserve(const kvTextBox &box) { boxes.push_back(box); }
+  void Reserve(const kvTextBox &box) { clearance.AddBox(box); }
+  // The lines, circles and markers drawn on the chart that the labels placed
+  // by DrawNearest keep clear of, besides the texts.
+  kvClearance &Obstacles() { return clearance; }
+  // Draws the text at its own place `at` or, where that is taken (it would
+  // leave `area`, come within `across` pixels across or `down` pixels up or
+  // down of a text, or meet an obstacle), at the nearest clear one of
+  // `spots` (the places along its line), else at the nearest clear place
+  // anywhere in `area`; says whether it did (false: no clear place in the
+  // area at all, nothing drawn).
+  bool DrawNearest(const std::wstring &text, const kvLabelSpot &at, std::vector<kvLabelSpot> spots,
+                   const kvChartRect &area, int across = 3, int down = 1, kvTextBox *drawn = nullptr);
+  // The same place found and kept for the text, which the caller draws
+  // there later (at `spot`); false, nothing kept, where there is none.
+  bool PlaceNearest(const std::wstring &text, const kvLabelSpot &at, std::vector<kvLabelSpot> spots,
+                    const kvChartRect &area, int across, int down, kvLabelSpot *spot);
   // Draws the text only when its box lies within area and comes no nearer
   // than 3 pixels across (1 down) to a text placed so far; says whether it did.
   bool DrawIfFree(const std::wstring &text, int x, int y, double angle, const kvChartRect &area);
 
  private:
   kvChartPainter &painter;
-  std::vector<kvTextBox> boxes;
+  kvClearance clearance;
 };
 
 // The text cut at blanks into lines no wider than width; a word wider than

@@ -31,6 +31,14 @@ bool pointOf(const kvPsychroFrame& f, double t, double w, kvPixel* p) {
   return toPixel(f.x(t), &p->x) && toPixel(f.y(w), &p->y);
 }
 
+// Month i's climate line: from its maximum temperature at its minimum
+// humidity to its minimum temperature at its maximum humidity.
+bool monthLine(const kvPsychroFrame& f, double pressure, const double (*meteo)[12], int i, kvPixel* a, kvPixel* b) {
+  const double tmin = meteo[0][i], tmax = meteo[1][i], rhmin = meteo[2][i], rhmax = meteo[3][i];
+  return pointOf(f, tmax, kvHumidityAtRH(rhmin, tmax, pressure), a) &&
+         pointOf(f, tmin, kvHumidityAtRH(rhmax, tmin, pressure), b);
+}
+
 std::wstring formatReal(const wchar_t* pattern, double value) {
   wchar_t buffer[64];
   std::swprintf(buffer, 64, pattern, value);
@@ -101,10 +109,31 @@ struct SlopedLabel {
 
 
 
+// The outlines of the comfort zone (solid, first) and of the strategy zones
+// (dashed), each a run of connected points; segments whose construction had
+// no crossing are left out.
+struct ZoneOutline {
+  bool dashed = false;
+  std::vector<kvPixel> points;
+};
+std::vector<ZoneOutline> zoneOutlines(const kvBioclimaticZones& z) {
+  std::vector<ZoneOutline> o = {{false, {z.tl, z.tr, z.br, z.bl, z.tl}}, {true, {z.bl, kvPixel{z.hl.x, z.bl.y}, z.hl}}};
+  if (z.hasS12) o.push_back({true, {z.tl, z.s12, z.hl}});
+  if (z.hasR14) o.push_back({true, {z.tl, z.r14, z.m14}});
+  o.push_back({true, {z.m14, z.m4, z.br}});
+  o.push_back({true, {z.m14, z.v14, z.v4, z.m4}});
+  o.push_back({true, {z.tl, z.a90l, z.a90r, z.a12, z.a4}});
+  if (z.hasEX) o.push_back({true, {z.tr, z.ex, z.e0}});
+  if (z.hasEB) o.push_back({true, {z.bl, z.eb}});
+  o.push_back({true, {z.v14, kvPixel{z.i0.x, z.v14.y}, z.i0}});
+  return o;
+}
+
 // The zone marks: "[*]" for the comfort zone and "[1]" to "[9]", each at its
-// zone's point (pulled inside the plot where it would stick out), moved down
-// or up by a line where it would cover another mark.
-// A mark that finds no free place inside the plot is left out. "[8]" stands
+// zone's point or, where that is taken (outside the plot, on a zone's
+// outline, a month's line or another text), at the nearest clear place
+// around it, spiralling out, else the nearest clear place in the plot. A
+// mark is left out only where the plot has no clear place. "[8]" stands
 // halfway between V4 and right, the plot's right edge (the drawing's edge
 // lies beyond the side column, outside the plot).
 struct ZoneMark {
@@ -112,7 +141,7 @@ struct ZoneMark {
   int x = 0, y = 0;
   bool placed = false;
 };
-std::vector<ZoneMark> placeZoneMarks(kvChartTextPlacer& placer, const kvBioclimaticZones& z, int right, int step,
+std::vector<ZoneMark> placeZoneMarks(kvChartTextPlacer& placer, const kvBioclimaticZones& z, int right,
                                      const kvChartRect& plot) {
   const int at[10][2] = {{(z.tl.x + z.br.x) / 2, (z.tl.y + z.br.y) / 2},
                          {(z.bl.x + z.hl.x) / 2, (z.tl.y + z.bl.y) / 2},
@@ -124,52 +153,35 @@ std::vector<ZoneMark> placeZoneMarks(kvChartTextPlacer& placer, const kvBioclima
                          {z.hl.x / 2, (z.bl.y + z.eb.y) / 2},
                          {(z.v4.x + right) / 2, (z.bl.y + z.e0.y) / 2},
                          {z.i0.x, z.a90r.y}};
+  for (const ZoneOutline& o : zoneOutlines(z))
+    for (size_t i = 1; i < o.points.size(); i++)
+      placer.Obstacles().AddLine(o.points[i - 1].x, o.points[i - 1].y, o.points[i].x, o.points[i].y, 3);
+  const kvChartRect inside{plot.left + 2, plot.top + 2, plot.width - 4, plot.height - 4};
   std::vector<ZoneMark> marks(10);
   for (int n = 0; n < 10; ++n) {
     ZoneMark& m = marks[n];
     m.text = n ? formatInt(L"[%d]", n) : std::wstring(L"[*]");
-    for (int shift : {0, step, -step, 2 * step, -2 * step}) {
-      // A mark whose point lies within a line of the plot's edge (the
-      // lowest zones sit in the band under 4 g/kg) is pulled inside.
-      const kvTextBox first = placer.Measure(m.text, at[n][0], at[n][1] + shift, 0);
-      const int x = at[n][0] + std::max(0, plot.left - first.left) - std::max(0, first.right - plot.right());
-      const int y = at[n][1] + shift + std::max(0, plot.top - first.top) - std::max(0, first.bottom - plot.bottom());
-      const kvTextBox box = placer.Measure(m.text, x, y, 0);
-      if (box.inside(plot) && placer.Free(box)) {
-        placer.Reserve(box);
-        m.x = x, m.y = y, m.placed = true;
-        break;
-      }
-    }
+    const kvTextBox size = placer.Measure(m.text, 0, 0, 0);
+    const kvLabelSpot own{at[n][0], at[n][1], 0};
+    std::vector<kvLabelSpot> around;
+    const int reach = 4 * (size.right + size.bottom);
+    for (int dy = -reach; dy <= reach; dy += 2)
+      for (int dx = -reach; dx <= reach; dx += 2) around.push_back({at[n][0] + dx, at[n][1] + dy, 0});
+    kvLabelSpot spot;
+    if (placer.PlaceNearest(m.text, own, around, inside, 2, 1, &spot)) m.x = spot.x, m.y = spot.y, m.placed = true;
   }
   return marks;
 }
 
 // The comfort zone and the strategy zones' outlines with their marks; drawn
-// while the chart is clipped to its frame. Segments whose construction had no
-// crossing are left out.
+// while the chart is clipped to its frame.
 void drawZoneOutlines(kvChartPainter& painter, const kvBioclimaticZones& z, const std::vector<ZoneMark>& marks) {
-  // Each outline is a run of connected segments.
-  auto path = [&](std::initializer_list<kvPixel> points) {
-    const kvPixel* previous = nullptr;
-    for (const kvPixel& p : points) {
-      if (previous) painter.Line(previous->x, previous->y, p.x, p.y);
-      previous = &p;
-    }
-  };
   painter.SetTextColour(0, 0, 0);
-  painter.SetPen(0, 0, 0, 3, false);
-  path({z.tl, z.tr, z.br, z.bl, z.tl});
-  painter.SetPen(0, 0, 0, 3, true);
-  path({z.bl, kvPixel{z.hl.x, z.bl.y}, z.hl});
-  if (z.hasS12) path({z.tl, z.s12, z.hl});
-  if (z.hasR14) path({z.tl, z.r14, z.m14});
-  path({z.m14, z.m4, z.br});
-  path({z.m14, z.v14, z.v4, z.m4});
-  path({z.tl, z.a90l, z.a90r, z.a12, z.a4});
-  if (z.hasEX) path({z.tr, z.ex, z.e0});
-  if (z.hasEB) path({z.bl, z.eb});
-  path({z.v14, kvPixel{z.i0.x, z.v14.y}, z.i0});
+  for (const ZoneOutline& o : zoneOutlines(z)) {
+    painter.SetPen(0, 0, 0, 3, o.dashed);
+    for (size_t i = 1; i < o.points.size(); i++)
+      painter.Line(o.points[i - 1].x, o.points[i - 1].y, o.points[i].x, o.points[i].y);
+  }
   for (const ZoneMark& m : marks)
     if (m.placed) painter.Text(m.text, m.x, m.y, 0);
 }
@@ -686,7 +698,14 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   std::vector<ZoneMark> marks;
   if (havePressure && in.meteo) {
     zones = kvComputeBioclimaticZones(f, pressure, *reinterpret_cast<const kvClimateTable*>(in.meteo));
-    if (zones.valid) marks = placeZoneMarks(placer, zones, XR, step, plot);
+    if (zones.valid) {
+      // The marks keep clear of the months' climate lines drawn later too.
+      for (int i = 0; i < 12; ++i) {
+        kvPixel a, b;
+        if (monthLine(f, pressure, in.meteo, i, &a, &b)) placer.Obstacles().AddLine(a.x, a.y, b.x, b.y, 3);
+      }
+      marks = placeZoneMarks(placer, zones, XR, plot);
+    }
   }
 
   painter.Clip(XL, YT, XR - XL + 1, YB - YT + 1);
@@ -759,14 +778,8 @@ kvPsychroFrame kvDrawPsychroChart(kvChartPainter& painter, const kvPsychroChartI
   for (int i = 0; i < 12; ++i) {
     const unsigned char* c = in.monthColour[i];
     painter.SetPen(c[0], c[1], c[2], 3, false);
-    if (in.meteo && havePressure) {
-      const double tmin = in.meteo[0][i], tmax = in.meteo[1][i];
-      const double rhmin = in.meteo[2][i], rhmax = in.meteo[3][i];
-      kvPixel a, b;
-      if (pointOf(f, tmax, kvHumidityAtRH(rhmin, tmax, pressure), &a) &&
-          pointOf(f, tmin, kvHumidityAtRH(rhmax, tmin, pressure), &b))
-        painter.Line(a.x, a.y, b.x, b.y);
-    }
+    kvPixel a, b;
+    if (in.meteo && havePressure && monthLine(f, pressure, in.meteo, i, &a, &b)) painter.Line(a.x, a.y, b.x, b.y);
   }
   return f;
 }

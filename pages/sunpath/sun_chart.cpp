@@ -53,74 +53,39 @@ struct Marker {
   int x, y, r;
 };
 
-// True when the box comes within a pixel of the marker's outline.
-bool touches(const kvTextBox &box, const Marker &m) {
-  const int reach = m.r + 2;
-  return m.x + reach >= box.left && m.x - reach <= box.right && m.y + reach >= box.top && m.y - reach <= box.bottom;
-}
-
-// True when the box keeps at least a pixel away from every marker's outline.
-bool clearOfMarkers(const kvTextBox &box, const std::vector<Marker> &markers) {
-  for (const Marker &m : markers)
-    if (touches(box, m)) return false;
-  return true;
-}
-
-// Which pixels the markers' outlines come within a pixel of (the reach of
-// `touches`), as sums over rectangles from the top-left corner, so that a
-// box is judged in four look-ups.
-class MarkerReach {
- public:
-  MarkerReach(const std::vector<Marker> &markers, int w, int h)
-      : w(std::max(w, 0)), h(std::max(h, 0)), sums(size_t(this->w + 1) * size_t(this->h + 1), 0) {
-    std::vector<int> hit(size_t(this->w) * size_t(this->h), 0);
-    for (const Marker &m : markers) {
-      const int reach = m.r + 2;
-      for (int y = std::max(0, m.y - reach); y <= std::min(this->h - 1, m.y + reach); y++)
-        for (int x = std::max(0, m.x - reach); x <= std::min(this->w - 1, m.x + reach); x++)
-          hit[size_t(y) * size_t(this->w) + size_t(x)] = 1;
-    }
-    for (int y = 0; y < this->h; y++)
-      for (int x = 0; x < this->w; x++)
-        at(x + 1, y + 1) = hit[size_t(y) * size_t(this->w) + size_t(x)] + at(x, y + 1) + at(x + 1, y) - at(x, y);
-  }
-  // True when the box, edges included, keeps clear of every marker's reach.
-  bool Clear(const kvTextBox &box) const {
-    if (box.left < 0 || box.top < 0 || box.right >= w || box.bottom >= h) return false;
-    const int x0 = box.left, y0 = box.top, x1 = box.right + 1, y1 = box.bottom + 1;
-    return sums[index(x1, y1)] - sums[index(x0, y1)] - sums[index(x1, y0)] + sums[index(x0, y0)] == 0;
-  }
-
- private:
-  size_t index(int x, int y) const { return size_t(y) * size_t(w + 1) + size_t(x); }
-  int &at(int x, int y) { return sums[index(x, y)]; }
-  int w, h;
-  std::vector<int> sums;
-};
-
 // The months' legend: per month a stroke in the month's colour and "21
 // <month>", one row every 20 pixels from h - 300 down; the stroke from
 // (50, y) to (60, y + 10) and the text at (70, y), or in Arabic mirrored at
 // the right edge, the text ending at w - 70. The legend has no box of its
-// own: it is written before the paths, which stay in sight over it. Each row
-// is a label of its own: where its place would cover a text, leave the plot
-// or cross a path's marker, it moves up or down its column, nearest first,
-// or to the other side, else to the nearest clear place across the plot;
-// with no clear place, to the nearest one that covers
-// no text (on a crowded plot anywhere across it or in its margins), else to
-// the one that covers the fewest. A row is never left out.
+// own: it keeps its own place where all of it is clear there (ownLegend),
+// else each row is a label of its own, placed with the paths' labels (see
+// placePathLabels). A row is never left out.
 struct LegendRow {
   bool mirrored = false;  // the stroke right of the text
   kvTextBox box;          // the text and its stroke
 };
 
-std::vector<LegendRow> placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
-                                   const kvChartRect &plot, const std::vector<Marker> &markers) {
+// True when a legend row's box keeps a pixel clear of every path's marker,
+// line and frame, and a few pixels (3 across, 1 up and down) clear of every
+// text.
+bool legendRowClear(kvChartTextPlacer &placer, const kvTextBox &box) {
+  return placer.Obstacles().Clear(box.grown(1, 1), 2, 0);
+}
+
+// Places the rows not yet placed. Each goes where it covers no text and
+// crosses no path: in its column (or the other side's), below the row before
+// it and nearest its own place; else anywhere in its column; else the
+// nearest such place across the plot. Only where the plot has none does it
+// take the nearest place that covers no text (crossing a path), else the one
+// that covers the fewest. Returns how many rows had no clear place.
+int placeLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
+                const kvChartRect &plot, std::vector<LegendRow> &rows) {
   const int w = in.width, h = in.height;
   const bool arabic = in.language == 1;
-  const MarkerReach clear(markers, w, h);
-  std::vector<LegendRow> rows;
+  int unclear = 0;
+  rows.resize(12);
   for (int n = 0; n < 12; n++) {
+    if (rows[n].box.right > rows[n].box.left) continue;
     int tw = 0, th = 0;
     painter.TextSize(legendText(n), &tw, &th);
     const int height = std::max(th, 10);
@@ -130,58 +95,76 @@ std::vector<LegendRow> placeLegend(kvChartTextPlacer &placer, kvChartPainter &pa
                                           : kvTextBox{edge, y, edge + 20 + tw, y + height}};
     };
     const int usual = h - 300 + 20 * n;
-    std::vector<int> ys;
-    for (int y = plot.top + 2; y + height <= plot.bottom() - 2; y++) ys.push_back(y);
-    std::stable_sort(ys.begin(), ys.end(), [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
-    // The nearest clear place; else the nearest that covers no text; else
-    // the one that covers the fewest.
-    bool found = false, hasFree = false;
-    LegendRow row, free, fewest;
-    int least = -1;
-    for (bool mirrored : {arabic, !arabic}) {
-      for (int y : ys) {
-        const LegendRow r = rowAt(mirrored, y);
-        if (!r.box.inside(plot)) continue;
-        const int covered = placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1});
-        if (least < 0 || covered < least) least = covered, fewest = r;
-        if (covered) continue;
-        if (!hasFree) free = r, hasFree = true;
-        if (clearOfMarkers(r.box, markers)) {
-          row = r, found = true;
-          break;
+    auto nearestUsual = [&](std::vector<int> &ys) {
+      std::stable_sort(ys.begin(), ys.end(), [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
+    };
+    bool found = false;
+    LegendRow row;
+    for (bool ordered : {true, false}) {
+      const int below = ordered && n && rows[n - 1].box.right > rows[n - 1].box.left ? rows[n - 1].box.top + 12 : 0;
+      std::vector<int> ys;
+      for (int y = std::max(plot.top + 2, below); y + height <= plot.bottom() - 2; y++) ys.push_back(y);
+      nearestUsual(ys);
+      for (bool mirrored : {arabic, !arabic}) {
+        for (int y : ys) {
+          const LegendRow r = rowAt(mirrored, y);
+          if (r.box.inside(plot) && legendRowClear(placer, r.box)) {
+            row = r, found = true;
+            break;
+          }
         }
+        if (found) break;
       }
       if (found) break;
     }
     // Neither column has a clear place: the nearest clear place anywhere
-    // across the plot, before one that crosses a path.
-    for (size_t i = 0; !found && i < ys.size(); i++)
-      for (int left = plot.left + 2; left + 20 + tw <= plot.right() - 2; left++) {
-        const kvTextBox box{left, ys[i], left + 20 + tw, ys[i] + height};
-        if (!clear.Clear(box) ||
-            placer.Covered({box.left - 3, box.top - 1, box.right + 3, box.bottom + 1}))
-          continue;
+    // across the drawing, in the plot or in the margins round its frame.
+    std::vector<int> ys;
+    for (int y = 2; y + height <= h - 2; y++) ys.push_back(y);
+    nearestUsual(ys);
+    for (size_t k = 0; !found && k < ys.size(); k++)
+      for (int left = 2; left + 20 + tw <= w - 2; left += 2) {
+        const kvTextBox box{left, ys[k], left + 20 + tw, ys[k] + height};
+        if (!legendRowClear(placer, box)) continue;
         row = LegendRow{false, box}, found = true;
         break;
       }
-    // On a crowded plot, anywhere across it or in the margins around it that
-    // covers no text.
-    std::vector<int> anywhere;
-    for (int y = 2; y + height <= h - 2; y++) anywhere.push_back(y);
-    std::stable_sort(anywhere.begin(), anywhere.end(),
-                     [&](int a, int b) { return std::abs(a - usual) < std::abs(b - usual); });
-    for (int left = 2; !found && !hasFree && left + 20 + tw <= w - 2; left += 8)
-      for (int y : anywhere) {
-        const LegendRow r{false, kvTextBox{left, y, left + 20 + tw, y + height}};
-        if (placer.Covered({r.box.left - 3, r.box.top - 1, r.box.right + 3, r.box.bottom + 1}) == 0) {
-          free = r, hasFree = true;
-          break;
+    if (!found) {
+      // A crowded plot: the nearest place in it that covers no text (and
+      // crosses no line or frame), else the one that covers the fewest.
+      unclear++;
+      int least = -1;
+      for (int left = plot.left + 2; least != 0 && left + 20 + tw <= plot.right() - 2; left += 2)
+        for (int y : ys) {
+          const LegendRow r{false, kvTextBox{left, y, left + 20 + tw, y + height}};
+          if (!r.box.inside(plot)) continue;
+          const int covered = placer.Covered(r.box.grown(3, 1)) + !placer.Obstacles().ClearOfLines(r.box.grown(1, 1));
+          if (least < 0 || covered < least) least = covered, row = r;
+          if (!covered) break;
         }
-      }
-    if (!found) row = hasFree ? free : least >= 0 ? fewest : rowAt(arabic, usual);
+      if (least < 0) row = rowAt(arabic, usual);
+    }
     placer.Reserve(row.box);
+    rows[n] = row;
+  }
+  return unclear;
+}
+
+// The legend at its own place, kept there before any label is placed, when
+// every row of it is clear there; else nothing (placePathLabels places it).
+std::vector<LegendRow> ownLegend(kvChartTextPlacer &placer, kvChartPainter &painter, const kvSunChartInput &in,
+                                 const kvChartRect &plot) {
+  std::vector<LegendRow> rows;
+  for (int n = 0; n < 12; n++) {
+    int tw = 0, th = 0;
+    painter.TextSize(legendText(n), &tw, &th);
+    const int y = in.height - 300 + 20 * n, height = std::max(th, 10), edge = in.language == 1 ? in.width - 50 : 50;
+    const LegendRow row{in.language == 1, in.language == 1 ? kvTextBox{edge - 20 - tw, y, edge, y + height}
+                                                           : kvTextBox{edge, y, edge + 20 + tw, y + height}};
+    if (!row.box.inside(plot) || !placer.Obstacles().Clear(row.box, 3, 1)) return {};
     rows.push_back(row);
   }
+  for (const LegendRow &row : rows) placer.Reserve(row.box);
   return rows;
 }
 
@@ -201,48 +184,87 @@ void drawLegend(kvChartPainter &painter, const kvSunChartInput &in, const std::v
   }
 }
 
-// A place for a text: top-left corner and angle.
-struct Spot {
-  int x, y;
-  double angle;
-};
-
 // The places beside a path's point p, nearest the path's end first: turned
 // to read upwards on the outer side (left of a rising path, right of a
 // setting one), then across on the outer side, the inner side, above and below.
-void spotsBeside(std::vector<Spot> &spots, PixelPoint p, int outer, int tw, int th) {
-  spots.push_back({outer < 0 ? p.x - th - 6 : p.x + 6, p.y, 90});
-  spots.push_back({outer < 0 ? p.x - tw - 8 : p.x + 8, p.y - th / 2, 0});
-  spots.push_back({outer < 0 ? p.x + 8 : p.x - tw - 8, p.y - th / 2, 0});
-  spots.push_back({p.x - tw / 2, p.y - th - 7, 0});
-  spots.push_back({p.x - tw / 2, p.y + 7, 0});
-}
-
-// Draws a label at the first spot where it stays within the area, keeps
-// clear of every path's markers and covers no text; a label with no such
-// spot is left out.
-void drawClearOfPaths(kvChartTextPlacer &placer, const std::wstring &label, const std::vector<Spot> &spots,
-                      const kvChartRect &area, const std::vector<Marker> &markers) {
-  if (spots.empty()) return;
-  const kvTextBox measured = placer.Measure(label, 0, 0, 0);
-  for (const Spot &s : spots) {
-    const kvTextBox box = kvTextBoxAt(s.x, s.y, measured.right, measured.bottom, s.angle);
-    if (!box.inside(area) || !clearOfMarkers(box, markers)) continue;
-    if (placer.DrawIfFree(label, s.x, s.y, s.angle, area)) return;
+void spotsBeside(std::vector<kvLabelSpot> &spots, PixelPoint p, int outer, int tw, int th) {
+  for (int far = 0; far <= 4 * th; far += 3) {
+    spots.push_back({outer < 0 ? p.x - th - 6 - far : p.x + 6 + far, p.y, 90});
+    spots.push_back({outer < 0 ? p.x - tw - 8 - far : p.x + 8 + far, p.y - th / 2, 0});
+    spots.push_back({outer < 0 ? p.x + 8 + far : p.x - tw - 8 - far, p.y - th / 2, 0});
+    spots.push_back({p.x - tw / 2, p.y - th - 7 - far, 0});
+    spots.push_back({p.x - tw / 2, p.y + 7 + far, 0});
   }
 }
 
-// An hour of a path (9, 12 or 15) beside its marker at p: below right of it,
-// else above right, below left, above left, over or under it.
-void drawHour(kvChartTextPlacer &placer, kvChartPainter &painter, int hour, PixelPoint p, const kvChartRect &area,
-              const std::vector<Marker> &markers) {
-  const std::wstring text = number(hour);
+// A label of a path (a month's name or one of its hours): its own place, the
+// places along its line nearest first, and the gaps it keeps from other texts.
+struct PathLabel {
+  std::wstring text;
+  kvLabelSpot at;
+  std::vector<kvLabelSpot> along;
+  int across = 3, down = 1;
+  bool hour = false;
+};
+
+// An hour of a path (9, 12 or 15) beside its marker at p: right of it as
+// the hour's own place, else the nearest clear place around the marker, up
+// to five label heights away.
+PathLabel hourLabel(kvChartPainter &painter, int hour, PixelPoint p) {
+  PathLabel label{number(hour), {p.x + 5, p.y, 0}, {}, 2, 1, true};
   int tw = 0, th = 0;
-  painter.TextSize(text, &tw, &th);
-  const std::vector<Spot> spots = {{p.x + 7, p.y, 0},          {p.x + 7, p.y - th, 0},
-                                   {p.x - 7 - tw, p.y, 0},     {p.x - 7 - tw, p.y - th, 0},
-                                   {p.x - tw / 2, p.y - th - 7, 0}, {p.x - tw / 2, p.y + 7, 0}};
-  drawClearOfPaths(placer, text, spots, area, markers);
+  painter.TextSize(label.text, &tw, &th);
+  for (int dy = -5 * th; dy <= 5 * th; dy += 2)
+    for (int dx = -5 * th - tw; dx <= 5 * th; dx += 2) label.along.push_back({p.x + dx, p.y + dy, 0});
+  return label;
+}
+
+// Where the paths' labels and the legend's rows went, in one order of
+// placing them.
+struct PathLayout {
+  std::vector<std::pair<std::wstring, kvLabelSpot>> texts;  // the labels drawn and where
+  std::vector<LegendRow> legend;
+  int leftOut = 0;       // labels with no clear place in the plot
+  int legendOnPaths = 0;  // legend rows with no clear place
+};
+
+// Places the paths' labels and the legend's rows not yet placed. Which
+// comes first decides who gets the free room of a crowded plot: the orders
+// are tried in turn (the legend first, as it is read first; then the months'
+// labels, the hours and the legend; ...) and the first that leaves nothing
+// out and crosses no path with the legend is kept, else the one that fails
+// the fewest. Every label is placed from its text's measured size.
+PathLayout placePathLabels(const kvChartTextPlacer &start, kvChartPainter &painter, const kvSunChartInput &in,
+                           const kvChartRect &plot, const std::vector<LegendRow> &ownRows,
+                           const std::vector<PathLabel> &labels) {
+  enum Step { legendRows, months, hours };
+  const Step orders[][3] = {{legendRows, months, hours}, {months, hours, legendRows}, {months, legendRows, hours},
+                            {hours, months, legendRows}, {hours, legendRows, months}, {legendRows, hours, months}};
+  PathLayout best;
+  bool any = false;
+  for (const auto &order : orders) {
+    kvChartTextPlacer placer = start;
+    PathLayout layout;
+    layout.legend = ownRows;
+    for (Step step : order) {
+      if (step == legendRows) {
+        layout.legendOnPaths = placeLegend(placer, painter, in, plot, layout.legend);
+        continue;
+      }
+      for (const PathLabel &label : labels) {
+        if (label.hour != (step == hours)) continue;
+        kvLabelSpot spot;
+        if (placer.PlaceNearest(label.text, label.at, label.along, plot, label.across, label.down, &spot))
+          layout.texts.push_back({label.text, spot});
+        else
+          layout.leftOut++;
+      }
+    }
+    const int failed = layout.leftOut + layout.legendOnPaths;
+    if (!any || failed < best.leftOut + best.legendOnPaths) best = std::move(layout), any = true;
+    if (failed == 0) break;
+  }
+  return best;
 }
 
 // The path's points from the label's end towards the other: from sunrise for
@@ -275,15 +297,16 @@ std::wstring kvSunChartTitle(const kvSunChartInput &in) {
 namespace {
 
 // The labels of the azimuth scale under the plot, centred under their grid
-// lines and three spaces clear of the texts beside them, well more than the
-// gap between the words of a name (near two spaces between Arabic words), so
-// that neighbouring compass names do not read as one ("West North-West"). The compass points
-// come first and are never left out: one that would come too near another
-// text moves a little aside, one line down or turned upwards along its line
-// inside the plot. The numbers take the room that is left and are left out
-// where there is none.
-void drawAzimuthLabels(kvChartTextPlacer &placer, kvChartPainter &painter, int w, int h,
-                       const std::vector<Marker> &markers) {
+// lines. Every label keeps three spaces clear of the texts beside it, well
+// more than the gap between the words of a name (near two spaces between
+// Arabic words), so that neighbouring labels do not read as one ("West
+// North-West", "West 285"). The compass points come first.
+// Where its place under the frame is taken, a label moves along its line:
+// aside or down under the frame while it stays across the line, else up into
+// the plot, turned to read upwards beside its line or across it, nearest
+// first, clear of the paths. A label with no clear place on its line is left
+// out.
+void drawAzimuthLabels(kvChartTextPlacer &placer, kvChartPainter &painter, int w, int h) {
   const kvChartRect page{0, 0, w, h};
   // A space as wide as the widest of the Latin and the Arabic letters' (the
   // Arabic names are drawn in a font of their own); alef joins no letter
@@ -295,56 +318,29 @@ void drawAzimuthLabels(kvChartTextPlacer &placer, kvChartPainter &painter, int w
     painter.TextSize(std::wstring(pair) + pair, &joined, &lineHeight);
     space = std::max(space, spaced - joined);
   }
-  const int gap = std::max(3, 3 * space);
-  auto drawApart = [&](const std::wstring &label, int x, int y) {
-    const kvTextBox box = placer.Measure(label, x, y, 0);
-    if (!box.inside(page) || !placer.Free({box.left - gap, box.top - 1, box.right + gap, box.bottom + 1}))
-      return false;
-    placer.Draw(label, x, y, 0);
-    return true;
-  };
   for (bool compass : {true, false})
     for (int j = 15; j < 360; j += 15) {
       if ((j % 45 == 0) != compass) continue;
       const std::wstring label = compass ? std::wstring(vlGetText(491 + j / 45)) : number(j);
       int tw = 0, th = 0;
       painter.TextSize(label, &tw, &th);
-      const int x = static_cast<int>(cylindricalX(j, w)) - tw / 2;
-      bool drawn = false;
-      for (int row : {0, 1})
-        for (int shift : {0, -tw / 4, tw / 4, -tw / 2, tw / 2}) {
-          if (drawn || (!compass && shift)) continue;
-          drawn = drawApart(label, x + shift, h - 30 + row * th);
-        }
-      // Where no place under the frame is free, the compass point stands
-      // turned along its line, reading upwards, as low in the plot as the
-      // paths leave room.
-      // On so narrow a plot that the paths leave no room, it stands where it
-      // crosses the fewest of their markers.
       const int line = static_cast<int>(cylindricalX(j, w));
-      for (bool clear : {true, false}) {
-        int best = -1, bestLeft = 0, bestBottom = 0;
-        for (int bottom = h - 32; !drawn && compass && bottom - tw >= 32; bottom -= 2)
-          for (int left : {line - th / 2, line + 2, line - th - 2}) {
-            const kvTextBox box = kvTextBoxAt(left, bottom, tw, th, 90);
-            if (drawn || !box.inside(kvChartRect{30, 30, w - 60, h - 60}) ||
-                !placer.Free({box.left - 3, box.top - 1, box.right + 3, box.bottom + 1}))
-              continue;
-            if (clear) {
-              if (clearOfMarkers(box, markers)) drawn = placer.DrawIfFree(label, left, bottom, 90, page);
-              continue;
-            }
-            int crossed = 0;
-            for (const Marker &m : markers) crossed += touches(box, m);
-            if (best < 0 || crossed < best) best = crossed, bestLeft = left, bestBottom = bottom;
-          }
-        if (!drawn && !clear && best >= 0) drawn = placer.DrawIfFree(label, bestLeft, bestBottom, 90, page);
-      }
-      if (!drawn && compass) placer.Draw(label, x, h - 30, 0);
+      // Under the frame and across the line, within half the label's width
+      // of centred; in the plot beside the line (turned) or across it.
+      std::vector<kvLabelSpot> spots;
+      for (int y = h - 30; y + th <= h; y += 2)
+        for (int shift = -tw / 2; shift <= tw / 2; shift += 2) spots.push_back({line - tw / 2 + shift, y, 0});
+      for (int bottom = h - 33; bottom - tw >= 33; bottom -= 2)
+        for (int beside = 1; beside <= 9; beside += 2)
+          for (int left : {line + beside, line - th - beside}) spots.push_back({left, bottom, 90});
+      for (int top = h - 33 - th; top >= 33; top -= 2)
+        for (int shift = -tw / 2; shift <= tw / 2; shift += 4) spots.push_back({line - tw / 2 + shift, top, 0});
+      placer.DrawNearest(label, {line - tw / 2, h - 30, 0}, spots, page, std::max(3 * space, 2), 1);
     }
 }
 
-// The labels of the altitude scale right of the frame, then its title: across
+// The labels of the altitude scale right of the frame (each moved further
+// right along its line where its place is taken), then its title: across
 // above the plot, ending at the right edge, or else turned to read downwards
 // from the plot's top at the right edge, or, where that would cover the
 // scale's labels, at the left edge.
@@ -354,8 +350,11 @@ void drawAltitudeScale(kvChartTextPlacer &placer, kvChartPainter &painter, int w
     const std::wstring label = number(k);
     int tw = 0, th = 0;
     painter.TextSize(label, &tw, &th);
-    placer.DrawIfFree(label, static_cast<int>(cylindricalX(360, w)) + 2,
-                      static_cast<int>(cylindricalY(k, h)) - th / 2, 0, page);
+    // Along its level line, further right where its place is taken.
+    const int x = static_cast<int>(cylindricalX(360, w)) + 2, y = static_cast<int>(cylindricalY(k, h)) - th / 2;
+    std::vector<kvLabelSpot> spots;
+    for (int right = x + 1; right + tw <= w; right++) spots.push_back({right, y, 0});
+    placer.DrawNearest(label, {x, y, 0}, spots, page, 3, 1);
   }
   const std::wstring title = std::wstring(vlGetText(840)) + vlGetText(572);
   int tw = 0, th = 0;
@@ -416,37 +415,45 @@ void kvDrawCylindricalSunChart(kvChartPainter &painter, const kvSunChartInput &i
   const bool sunShown = in.hasSun && std::isfinite(sunX) && std::isfinite(sunY) && std::fabs(sunX) < 1e6 &&
                         std::fabs(sunY) < 1e6;
   if (sunShown) markers.push_back({static_cast<int>(sunX), static_cast<int>(sunY), 10});
-  drawAzimuthLabels(placer, painter, w, h, markers);
+  for (const Marker &m : markers) placer.Obstacles().AddDisc(m.x, m.y, m.r);
+  placer.Obstacles().AddLine(30, h - 30, w - 30, h - 30, 2);
+  placer.Obstacles().AddLine(w - 30, h - 30, w - 30, 30, 2);
+  placer.Obstacles().AddLine(30, h - 30, 30, 30, 2);
+  placer.Obstacles().AddLine(30, 30, w - 30, 30, 2);
+  std::vector<LegendRow> legend = ownLegend(placer, painter, in, plot);
+  drawAzimuthLabels(placer, painter, w, h);
   drawAltitudeScale(placer, painter, w, h);
-  const std::vector<LegendRow> legend = placeLegend(placer, painter, in, plot, markers);
-  drawLegend(painter, in, legend);
-
+  // The paths' labels: the hours 9, 12 and 15 above the horizon, and each
+  // month's name on the horizon, reading upwards: left of the sunrise for
+  // January to June, right of the sunset for July to December; where another
+  // path passes there, further along its own path.
+  std::vector<PathLabel> labels;
+  for (int n = 0; n < 12; n++) {
+    const MonthPath &path = (*in.paths)[n];
+    for (const SunPosition &s : path.steps)
+      if (s.minute == 0 && (s.hour == 9 || s.hour == 12 || s.hour == 15) && Y(s.altitude) < h - 30)
+        labels.push_back(hourLabel(painter, s.hour, PixelPoint{X(s.azimuth), Y(s.altitude)}));
+    if (!path.hasSunrise) continue;
+    PathLabel label{monthLabel(n), {}, {}};
+    painter.TextSize(label.text, &tw, &th);
+    label.at = n <= 5 ? kvLabelSpot{X(path.sunrise.azimuth) - th - 5, (h - 30) - 10, 90}
+                      : kvLabelSpot{X(path.sunset.azimuth), (h - 30) - 10, 90};
+    std::vector<PixelPoint> along;
+    for (const Marker &m : monthMarkers[n]) along.push_back({m.x, m.y});
+    for (const PixelPoint &p : fromLabelEnd(along, n)) spotsBeside(label.along, p, n <= 5 ? -1 : 1, tw, th);
+    labels.push_back(std::move(label));
+  }
+  const PathLayout layout = placePathLabels(placer, painter, in, plot, legend, labels);
   painter.Clip(30, 30, w - 60, h - 60);
   painter.SetBrush(255, 255, 255);
   for (int n = 0; n < 12; n++) {
-    const MonthPath &path = (*in.paths)[n];
     monthPen(painter, in, n);
     for (const Marker &m : monthMarkers[n]) painter.Disc(m.x, m.y, m.r);
-    for (const SunPosition &s : path.steps)
-      if (s.minute == 0 && (s.hour == 9 || s.hour == 12 || s.hour == 15) && Y(s.altitude) < h - 30)
-        drawHour(placer, painter, s.hour, PixelPoint{X(s.azimuth), Y(s.altitude)}, plot, markers);
-    if (path.hasSunrise) {
-      // On the horizon, reading upwards: left of the sunrise for January to
-      // June, right of the sunset for July to December; where another path
-      // passes there, further along its own path.
-      const std::wstring label = monthLabel(n);
-      painter.TextSize(label, &tw, &th);
-      std::vector<Spot> spots;
-      if (n <= 5) spots.push_back({X(path.sunrise.azimuth) - th - 5, (h - 30) - 10, 90});
-      else spots.push_back({X(path.sunset.azimuth), (h - 30) - 10, 90});
-      std::vector<PixelPoint> along;
-      for (const Marker &m : monthMarkers[n]) along.push_back({m.x, m.y});
-      for (const PixelPoint &p : fromLabelEnd(along, n)) spotsBeside(spots, p, n <= 5 ? -1 : 1, tw, th);
-      drawClearOfPaths(placer, label, spots, plot, markers);
-    }
   }
+  for (const auto &[text, spot] : layout.texts) painter.Text(text, spot.x, spot.y, spot.angle);
   if (sunShown) drawSun(painter, static_cast<int>(sunX), static_cast<int>(sunY));
   painter.Unclip();
+  drawLegend(painter, in, layout.legend);
 }
 
 void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
@@ -485,47 +492,35 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
   }
   const PixelPoint sun = polarPoint(in.sunAzimuth, 90 - in.sunAltitude, w, h);
   if (in.hasSun) markers.push_back({sun.x, sun.y, 10});
-  // The azimuth labels: the compass points first (never left out), then,
-  // after the legend, the numbers every 15 degrees and the altitude rings'
-  // labels where room is left.
+  // What the labels keep clear of: the paths' markers, the frame, the ring
+  // of ticks between the horizon and the outer circle, the line down from
+  // the centre.
+  for (const Marker &m : markers) placer.Obstacles().AddDisc(m.x, m.y, m.r);
+  placer.Obstacles().AddLine(30, 30, w - 30, 30, 2);
+  placer.Obstacles().AddLine(w - 30, 30, w - 30, h - 30, 2);
+  placer.Obstacles().AddLine(w - 30, h - 30, 30, h - 30, 2);
+  placer.Obstacles().AddLine(30, h - 30, 30, 30, 2);
+  if (R > 0) {
+    placer.Obstacles().AddCircle(cx, cy, R + 5, 11);
+    placer.Obstacles().AddLine(cx, cy, cx, cy + R);
+  }
+  std::vector<LegendRow> legend = ownLegend(placer, painter, in, plot);
+  // The azimuth labels, the compass points first, each at R + 15 on its
+  // line from the centre or, where that is taken, further out along it.
   auto ringLabels = [&](bool compass) {
     for (int A = 0; A < 360; A += 15) {
       if ((A % 45 == 0) != compass) continue;
       const double s = std::sin(A * pi / 180), c = std::cos(A * pi / 180);
-      auto at = [&](double r, int *x, int *y) {
-        *x = cx + static_cast<int>(r * s);
-        *y = cy - static_cast<int>(r * c);
-      };
       const std::wstring label = compass ? std::wstring(vlGetText(491 + A / 45)) : number(A) + L"\u00B0";
       painter.TextSize(label, &tw, &th);
-      // Within the frame: where the label at R + 15 would cross it, a little
-      // nearer the ticks.
       const int shift = (A == 0 || A == 180) ? tw / 2 : (A < 180 ? 0 : tw);
-      bool drawn = false;
-      for (int lift : {15, 11}) {
-        int px, py;
-        at(R + lift, &px, &py);
-        if (placer.DrawIfFree(label, px - shift, py - th / 2, 0, plot)) {
-          ring.push_back(placer.Measure(label, px - shift, py - th / 2, 0));
-          drawn = true;
-          break;
-        }
-      }
-      // A compass point with no room outside the ring stands just inside
-      // it, else where it belongs.
-      if (!drawn && compass) {
-        int px, py;
-        at(R - 5, &px, &py);
-        const int inner = (A == 0 || A == 180) ? tw / 2 : (A < 180 ? tw : 0);
-        const int down = A == 0 ? 0 : A == 180 ? -th : -th / 2;
-        if (placer.DrawIfFree(label, px - inner, py + down, 0, plot)) {
-          ring.push_back(placer.Measure(label, px - inner, py + down, 0));
-        } else {
-          at(R + 15, &px, &py);
-          placer.Draw(label, px - shift, py - th / 2, 0);
-          ring.push_back(placer.Measure(label, px - shift, py - th / 2, 0));
-        }
-      }
+      auto spotAt = [&](double r) {
+        return kvLabelSpot{cx + static_cast<int>(r * s) - shift, cy - static_cast<int>(r * c) - th / 2, 0};
+      };
+      std::vector<kvLabelSpot> spots;
+      for (int r = R + 11; r <= R + 15 + w; r++) spots.push_back(spotAt(r));
+      kvTextBox box;
+      if (placer.DrawNearest(label, spotAt(R + 15), spots, plot, 3, 1, &box)) ring.push_back(box);
     }
   };
   if (R > 0) {
@@ -553,38 +548,46 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
       painter.Disc(cx, cy, static_cast<int>(k * (R / 9.0) / 10));
     }
     ringLabels(true);
-  }
-  const std::vector<LegendRow> legend = placeLegend(placer, painter, in, plot, markers);
-  drawLegend(painter, in, legend);
-  if (R > 0) {
     ringLabels(false);
+  }
+  if (R > 0) {
+    // The altitude of each ring beside the line down from the centre or,
+    // where that is taken, at the nearest clear place round its ring (on
+    // it, or just inside or outside it).
     for (int k = 5; k < 90; k += 5) {
       const int r = static_cast<int>(k * (R / 9.0) / 10);
       const std::wstring label = number(90 - k) + L"\u00B0";
       painter.TextSize(label, &tw, &th);
-      if (clearOfMarkers(placer.Measure(label, cx + 10, cy + r - th / 2, 0), markers))
-        placer.DrawIfFree(label, cx + 10, cy + r - th / 2, 0, plot);
+      std::vector<kvLabelSpot> spots;
+      const int steps = std::max(24, static_cast<int>(pi * r));
+      for (int i = 0; i < steps; i++) {
+        const double phi = 2 * pi * i / steps;
+        for (double along : {double(r), r - th / 2.0 - 1, r + th / 2.0 + 1}) {
+          const int px = cx + static_cast<int>(along * std::sin(phi)), py = cy + static_cast<int>(along * std::cos(phi));
+          spots.push_back({px - tw / 2, py - th / 2, 0});
+        }
+      }
+      placer.DrawNearest(label, {cx + 10, cy + r - th / 2, 0}, spots, plot, 2, 0);
     }
   }
-  painter.SetBrush(255, 255, 255);
+  // The paths' labels: the hours 9, 12 and 15 inside the horizon circle,
+  // and each month's name beside the sunrise for January to June, the sunset
+  // for July to December: just outside the horizon circle, inside it, beyond
+  // the ring of azimuths, or where other paths pass there further along its
+  // own path.
+  std::vector<PathLabel> labels;
   for (int n = 0; n < months; n++) {
     const MonthPath &path = (*in.paths)[n];
-    monthPen(painter, in, n);
-    for (const Marker &m : monthMarkers[n]) painter.Disc(m.x, m.y, m.r);
     for (const SunPosition &s : path.steps) {
       const PixelPoint p = polarPoint(s.azimuth, 90 - s.altitude, w, h);
       if (s.minute == 0 && (s.hour == 9 || s.hour == 12 || s.hour == 15) && std::hypot(p.x - cx, p.y - cy) < R)
-        drawHour(placer, painter, s.hour, p, plot, markers);
+        labels.push_back(hourLabel(painter, s.hour, p));
     }
-    if (!path.hasSunrise) continue;
-    // Beside the sunrise for January to June, the sunset for July to
-    // December: just outside the horizon circle, inside it, beyond the ring
-    // of azimuths, or where other paths pass there further along its own path.
-    const std::wstring label = monthLabel(n);
-    painter.TextSize(label, &tw, &th);
+    if (!path.hasSunrise || monthMarkers[n].empty()) continue;
+    PathLabel label{monthLabel(n), {}, {}};
+    painter.TextSize(label.text, &tw, &th);
     const Marker end = n <= 5 ? monthMarkers[n].front() : monthMarkers[n].back();
     const int outer = end.x >= cx ? 1 : -1;
-    std::vector<Spot> spots;
     {
       // Outside the dome at the point's height: past the ticks and the
       // azimuth labels on that side.
@@ -594,13 +597,21 @@ void kvDrawPolarSunChart(kvChartPainter &painter, const kvSunChartInput &in) {
       int clear = nearest < ticks ? static_cast<int>(std::sqrt(double(ticks) * ticks - double(nearest) * nearest)) : 0;
       for (const kvTextBox &b : ring)
         if (b.top <= bottom + 1 && top - 1 <= b.bottom) clear = std::max(clear, outer > 0 ? b.right - cx : cx - b.left);
-      spots.push_back({outer > 0 ? cx + clear + 8 : cx - clear - 8 - tw, top, 0});
+      label.at = {outer > 0 ? cx + clear + 8 : cx - clear - 8 - tw, top, 0};
     }
-    spots.push_back({n <= 5 ? end.x - tw - 10 : end.x + 10, end.y - th / 2, 0});
+    label.along.push_back({n <= 5 ? end.x - tw - 10 : end.x + 10, end.y - th / 2, 0});
     std::vector<PixelPoint> along;
     for (const Marker &m : monthMarkers[n]) along.push_back({m.x, m.y});
-    for (const PixelPoint &p : fromLabelEnd(along, n)) spotsBeside(spots, p, outer, tw, th);
-    drawClearOfPaths(placer, label, spots, plot, markers);
+    for (const PixelPoint &p : fromLabelEnd(along, n)) spotsBeside(label.along, p, outer, tw, th);
+    labels.push_back(std::move(label));
   }
+  const PathLayout layout = placePathLabels(placer, painter, in, plot, legend, labels);
+  painter.SetBrush(255, 255, 255);
+  for (int n = 0; n < months; n++) {
+    monthPen(painter, in, n);
+    for (const Marker &m : monthMarkers[n]) painter.Disc(m.x, m.y, m.r);
+  }
+  for (const auto &[text, spot] : layout.texts) painter.Text(text, spot.x, spot.y, spot.angle);
   if (in.hasSun) drawSun(painter, sun.x, sun.y);
+  drawLegend(painter, in, layout.legend);
 }

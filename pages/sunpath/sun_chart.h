@@ -1,10 +1,12 @@
 // The two sun-path diagrams of the sun-mask page drawn through the charts'
 // painter: the frame, scales, month paths, legend, present sun and title over
-// the mask the page has already painted. Texts do not cover one another: the
-// titles, the compass points and the legend come first and move where they
-// would collide (a compass point and a legend row are never left out); a
-// number of a scale, a month label or an hour that finds no free place is
-// left out.
+// the mask the page has already painted. No text covers another, a path's
+// marker or the frame: a label whose own place is taken moves to the nearest
+// clear place along its line (its scale line, its ring, its path), else to
+// the nearest clear place on the chart, and is left out only where the chart
+// has none. The legend keeps its own place where that is clear; else its
+// rows are placed with the paths' labels, in the order that leaves the
+// fewest out or over a path, and are never left out.
 #pragma once
 
 #include <string>

@@ -224,3 +224,34 @@ kv_app_test(app_variable_sliders_arabic PROGRAM velor_app_sub_page_tests
 # One model, one answer: the analysis pages and views read the model as it is.
 kv_app_test(app_one_model PROGRAM velor_app_one_model_tests SOURCES test_one_model.cpp
   DEFINITIONS KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TIMEOUT 600)
+
+# The chart layouts once more with the charts' named face hidden: a fontconfig
+# configuration of the tests' own takes the system's and rejects "Noto Sans
+# Mono", so the fallback face draws them (KV_CHART_FONTS=hidden, checked by
+# the programs). The runs above use the faces the charts name.
+set(kv_hidden_chart_fonts ${CMAKE_CURRENT_BINARY_DIR}/hidden_chart_fonts.conf)
+file(WRITE ${kv_hidden_chart_fonts} [=[<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont>
+    <rejectfont>
+      <pattern><patelt name="family"><string>Noto Sans Mono</string></patelt></pattern>
+    </rejectfont>
+  </selectfont>
+</fontconfig>
+]=])
+set(kv_hidden_fonts_environment KV_CHART_FONTS=hidden FONTCONFIG_FILE=${kv_hidden_chart_fonts})
+foreach(screen 1600x1000 1024x700)
+  kv_app_test(app_chart_texts_${screen}_hidden_fonts PROGRAM velor_app_chart_text_tests SCREEN ${screen}
+    ENVIRONMENT ${kv_hidden_fonts_environment})
+endforeach()
+kv_app_test(app_psychrometer_layout_hidden_fonts PROGRAM velor_app_psychrometer_layout_tests SCREEN 1600x1200
+  ENVIRONMENT ${kv_hidden_fonts_environment})
+
+# The page-layout checks that draw charts (the sun-path legend and azimuth
+# labels, the psychrometer's humidity figures) once more with the charts'
+# named face hidden, as the chart layouts above.
+kv_app_test(app_page_layout_hidden_fonts PROGRAM velor_app_page_layout_tests SCREEN 1600x1200 TIMEOUT 600
+  ARGS --gtest_filter=PageLayout.*:GridPages.LegendRows*:GridPages.AzimuthLabels*:GridPages.HumidityFigures*
+  ENVIRONMENT ${kv_hidden_fonts_environment})

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/grid.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "model/settings.h"
+#include "pages/chart_page.h"
 #include "tests/app/app_test.h"
 
 namespace apptest {
@@ -46,6 +51,25 @@ inline std::vector<wxGrid *> gridsOf(wxWindow *window) {
     out.insert(out.end(), inner.begin(), inner.end());
   }
   return out;
+}
+
+// The layout tests run twice (see extra.cmake): with the fonts the charts
+// name, and with those hidden by a fontconfig configuration of the test's
+// own (KV_CHART_FONTS=hidden), so that the fallback face draws them. The
+// charts' named face is fixed-pitch and the fallback is not: says whether
+// the run draws in the font set it is registered for, skipping a run that
+// asks for the named face on a machine without it.
+inline void checkChartFontSet() {
+  wxBitmap probe(1, 1, 24);
+  wxMemoryDC dc(probe);
+  dc.SetFont(kvChartFont());
+  const bool fixedPitch = dc.GetTextExtent("iiiiii").x == dc.GetTextExtent("MMMMMM").x;
+  dc.SelectObject(wxNullBitmap);
+  const char *set = std::getenv("KV_CHART_FONTS");
+  const bool hidden = set && std::string(set) == "hidden";
+  std::printf("chart font: %s (%s)\n", fixedPitch ? "fixed pitch" : "proportional", hidden ? "hidden" : "named");
+  if (hidden) EXPECT_FALSE(fixedPitch) << "the charts' named face is not hidden";
+  else if (!fixedPitch) GTEST_SKIP() << "the charts' named face is not installed (scripts/install-deps.sh installs it)";
 }
 
 }  // namespace apptest

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "pages/sunpath/sun_chart.h"
 #include "pages/sunpath/sun_diagram.h"
 #include "tests/app/app_test.h"
+#include "tests/app/layout_support.h"
 
 using namespace apptest;
 
@@ -174,6 +176,8 @@ struct ChartContent {
 
 }  // namespace
 
+TEST(ChartTexts, DrawsInTheFontSetOfTheRun) { checkChartFontSet(); }
+
 TEST(ChartTexts, NoTextCoversAnotherOrLeavesTheChartInAnyLanguage) {
   ASSERT_NE(desk()->GetAnalysisHost(), nullptr);
   kvRunCommand(1079);
@@ -209,6 +213,9 @@ TEST(ChartTexts, NoTextCoversAnotherOrLeavesTheChartInAnyLanguage) {
     vlDefaultLanguage = l;  // the texts follow at once; the windows stay as they are
     for (const auto &chart : charts) {
       wxSize at = size;
+      // The sun-mask page lays its diagram out larger than a page too small
+      // for it and scrolls over it.
+      if (chart.name[0] == 's' && chart.name[1] == 'u') at = kvMaskDrawingSize(size);
       if (chart.scrolls) {
         wxBitmap bitmap(1, 1, 24);
         wxMemoryDC dc(bitmap);
@@ -279,6 +286,8 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
       wxBitmap bitmap(size.x, size.y, 24);
       wxMemoryDC dc(bitmap);
       dc.SetFont(kvChartFont());
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
       SunPathPainter painter(dc);
       kvDrawSunDiagramWith(painter, size.x, size.y, polar);
       int labelWidth = 0, labelHeight = 0;
@@ -313,7 +322,7 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
       for (int t = polar ? 491 : 492; t <= 498; t++) {
         int found = 0;
         for (const Box &b : painter.boxes) found += b.text == vlGetText(t);
-        EXPECT_EQ(found, 1) << utf8(vlGetText(t));
+        EXPECT_EQ(found, 1) << utf8(std::wstring(vlGetText(t)));
       }
       for (int n = 0; n < 12; n++) {
         int found = 0;
@@ -329,6 +338,52 @@ TEST(ChartTexts, SunPathTextsKeepClearOfThePaths) {
           for (const Box &b : painter.boxes) found += b.text == std::to_wstring(k) && b.left >= size.x - 30;
           EXPECT_EQ(found, 1) << "altitude " << k;
         }
+      // Every label of the diagram is written: the compass points and the
+      // figures every 15 degrees of azimuth, the altitude scale (cylindrical)
+      // or the altitude of each ring (polar), a label on every month's path,
+      // the hours 9, 12 and 15 of every path above the horizon, the legend
+      // and the titles. Listed as texts, what is missing is named.
+      std::map<std::wstring, int> expected, drawn;
+      for (const Box &b : painter.boxes) drawn[b.text]++;
+      for (int A = polar ? 0 : 15; A < 360; A += 15)
+        expected[A % 45 == 0 ? std::wstring(vlGetText(491 + A / 45)) : std::to_wstring(A) + (polar ? L"\u00B0" : L"")]++;
+      for (int k = 5; k < 90; k += 5) expected[polar ? std::to_wstring(90 - k) + L"\u00B0" : std::to_wstring(k)]++;
+      const SunSite site{vlDefaultSolar.year, vlDefaultSolar.timeZone, vlDefaultSolar.longitude,
+                         vlDefaultSolar.latitude, vlDefaultAltitude};
+      const int R = polarRadius(size.x, size.y);
+      for (int n = 0; n < 12; n++) {
+        const MonthPath path = monthSunPath(site, n);
+        const int named[12] = {0, 0, 854, 0, 0, 856, 0, 0, 853, 0, 0, 857};
+        if (path.hasSunrise)
+          expected[named[n] ? std::wstring(vlGetText(named[n])) : L"21/" + std::to_wstring(n + 1)]++;
+        for (const SunPosition &step : path.steps) {
+          if (step.minute != 0 || (step.hour != 9 && step.hour != 12 && step.hour != 15)) continue;
+          const PixelPoint p = polarPoint(step.azimuth, 90 - step.altitude, size.x, size.y);
+          const bool shown = polar ? std::hypot(p.x - size.x / 2, p.y - size.y / 2) < R
+                                   : int(cylindricalY(step.altitude, size.y)) < size.y - 30;
+          if (shown) expected[std::to_wstring(step.hour)]++;
+        }
+        expected[L"21 " + std::wstring(vlGetText(453 + n))]++;
+      }
+      std::string missing;
+      for (const auto &[text, count] : expected)
+        if (drawn[text] < count) missing += " \"" + utf8(text) + "\" (" + std::to_string(count - drawn[text]) + ")";
+      EXPECT_EQ(missing, "") << "labels left out";
+      EXPECT_EQ(collisions(painter.boxes, size.x, size.y), "");
+      // No text crosses the frame, nor in the polar form the ring of ticks
+      // between the horizon (R) and the outer circle (R + 10).
+      for (const Box &box : painter.boxes) {
+        const bool inside = box.left >= 30 && box.top >= 30 && box.right <= size.x - 30 && box.bottom <= size.y - 30;
+        const bool outside = box.right <= 30 || box.bottom <= 30 || box.left >= size.x - 30 || box.top >= size.y - 30;
+        EXPECT_TRUE(inside || outside) << utf8(box.text) << " crosses the frame";
+        if (!polar) continue;
+        const double cx = size.x / 2, cy = size.y / 2;
+        const double nx = std::clamp(cx, box.left, box.right) - cx, ny = std::clamp(cy, box.top, box.bottom) - cy;
+        const double fx = std::max(std::fabs(box.left - cx), std::fabs(box.right - cx));
+        const double fy = std::max(std::fabs(box.top - cy), std::fabs(box.bottom - cy));
+        EXPECT_FALSE(std::hypot(nx, ny) < R + 10 && std::hypot(fx, fy) > R)
+            << utf8(box.text) << " crosses the ticks at " << box.left << "," << box.top;
+      }
       int months = 0;
       for (int n = 0; n < 12; n++) {
         const int named[12] = {0, 0, 854, 0, 0, 856, 0, 0, 853, 0, 0, 857};
@@ -493,7 +548,7 @@ TEST(ChartTexts, PsychrometerPageDrawsEveryRecommendationAndLegendWhole) {
     for (int m = 0; m <= 9; m++) texts.push_back(858 + m);
     for (int m = 0; m < 12; m++) texts.push_back(453 + m);
     for (int text : texts)
-      EXPECT_NE(drawn.find(vlGetText(text)), std::wstring::npos) << "text " << text << " " << utf8(vlGetText(text));
+      EXPECT_NE(drawn.find(vlGetText(text)), std::wstring::npos) << "text " << text << " " << utf8(std::wstring(vlGetText(text)));
     // The page repainted in this language scrolls over the drawing.
     page->Refresh();
     page->Update();

@@ -220,13 +220,22 @@ TEST(MaskPage, KeepsTheMappingAndOutlinesTheSelectedOpeningsView) {
   }
   ASSERT_GE(candidates, 6);
   EXPECT_GE(outlined, candidates - 1);
-  // Due north, outside the sector, the sky is tinted turquoise (read between
-  // the dashed altitude circles of 45 and 50 degrees, not on one; a sun path
-  // or its hour may pass there).
+  // Due north, outside the sector, the sky is tinted turquoise: read between
+  // the dashed altitude circles of 45 and 50 degrees (not on one), across
+  // the band, at every pixel that was open sky (pure white) without the opening;
+  // the paths, their hours and the labels, which the selection does not
+  // move, keep their own colours there.
   const PixelPoint north = polarPoint(0, 47.5, size.x, size.y);
-  int tinted = 0;
-  for (int dx : {3, 5, 7, -3, -5, -7}) tinted += sector.GetRed(north.x + dx, north.y) == 173;
-  EXPECT_GE(tinted, 4);
+  int sky = 0, tinted = 0;
+  for (int dx = -40; dx <= 40; dx++) {
+    const bool white = plain.GetRed(north.x + dx, north.y) == 255 && plain.GetGreen(north.x + dx, north.y) == 255 &&
+                       plain.GetBlue(north.x + dx, north.y) == 255;
+    if (!white) continue;  // a path, a label or the faint edge of a letter
+    sky++;
+    tinted += sector.GetRed(north.x + dx, north.y) == 173;
+  }
+  EXPECT_GE(sky, 6);
+  EXPECT_EQ(tinted, sky);
   mouse(page, wxEVT_LEFT_DOWN, 5, 5, true);  // back to the cylindrical form
   pump(100);
 }

@@ -139,6 +139,8 @@ class GridPages : public ::testing::Test {
 
 }  // namespace
 
+TEST(PageLayout, DrawsInTheFontSetOfTheRun) { checkChartFontSet(); }
+
 TEST_F(GridPages, ShowWholeHeadersInANewDocument) { checkEveryPath(L"Crane"); }
 
 TEST_F(GridPages, ShowWholeHeadersWithABuilding) {

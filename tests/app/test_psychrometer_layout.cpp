@@ -3,11 +3,15 @@
 // enough for both): the plot keeps a readable size whatever the pane (its
 // scale figures apart, its ten zone marks whole and clear of one another),
 // the page scrolls over what it cannot show, and the zones' legend lists its
-// ten entries from "[*]" down in one column.
+// ten entries from "[*]" down in one column. No zone's outline or month's
+// line runs through a zone mark. Run with the charts' named face and with it
+// hidden (extra.cmake).
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,20 @@ class RecordingPainter : public kvDcChartPainter {
  public:
   using kvDcChartPainter::kvDcChartPainter;
   std::vector<Drawn> texts;
+  // The lines drawn 3 pixels wide: the zones' outlines and the months' lines.
+  struct Thick {
+    int x1, y1, x2, y2;
+  };
+  std::vector<Thick> thick;
+  int width = 1;
+  void SetPen(unsigned char r, unsigned char g, unsigned char b, int w, bool dashed) override {
+    width = w;
+    kvDcChartPainter::SetPen(r, g, b, w, dashed);
+  }
+  void Line(int x1, int y1, int x2, int y2) override {
+    if (width >= 3) thick.push_back({x1, y1, x2, y2});
+    kvDcChartPainter::Line(x1, y1, x2, y2);
+  }
   void Text(const std::wstring &text, int x, int y, double angle) override {
     int w = 0, h = 0;
     TextSize(text, &w, &h);
@@ -84,6 +102,20 @@ std::string readableFaults(wxWindow *page) {
   for (const Drawn *a : marks)
     for (const Drawn *b : marks)
       if (a < b && a->overlaps(*b)) found += "\n zone marks " + utf8(a->text) + " and " + utf8(b->text) + " overlap";
+  // No outline or month's line runs through a mark (the pen reaches a pixel
+  // and a half from the line's middle).
+  for (const Drawn *m : marks)
+    for (const auto &l : painter.thick) {
+      const int steps = std::max(std::abs(l.x2 - l.x1), std::abs(l.y2 - l.y1)) + 1;
+      for (int i = 0; i <= steps; i++) {
+        const double x = l.x1 + (l.x2 - l.x1) * double(i) / steps, y = l.y1 + (l.y2 - l.y1) * double(i) / steps;
+        if (x > m->x - 1.5 && x < m->x + m->w + 1.5 && y > m->y - 1.5 && y < m->y + m->h + 1.5) {
+          found += "\n zone mark " + utf8(m->text) + " crossed by the line " + std::to_string(l.x1) + "," +
+                   std::to_string(l.y1) + " .. " + std::to_string(l.x2) + "," + std::to_string(l.y2);
+          break;
+        }
+      }
+    }
   // The legend: "[*]" to "[9]" one under another in one column (their
   // right edges in line in Arabic), each with its zone's name on its line.
   auto edge = [](const Drawn *d) { return vlDefaultLanguage == 1 ? d->x + d->w : d->x; };
@@ -119,6 +151,8 @@ std::string readableFaults(wxWindow *page) {
 }
 
 }  // namespace
+
+TEST(PsychrometerLayout, DrawsInTheFontSetOfTheRun) { checkChartFontSet(); }
 
 TEST(PsychrometerLayout, ReadablePlotAndOneLegendInEveryLanguageAndSize) {
   for (const wxSize &window : kWindowSizes) {

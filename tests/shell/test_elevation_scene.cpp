@@ -239,31 +239,6 @@ TEST(ElevationDial, LabelsStandClearOfTheRings) {
   }
 }
 
-// The altitude figures of a dial whose ninths of radius are shorter than
-// the figures (a small dial: 6 or 7 pixels a step for 13-pixel figures)
-// are written every other one, never on one another; a large dial writes
-// them all.
-TEST(ElevationDial, AltitudeFiguresDoNotStack) {
-  const struct {
-    double r0;
-    int written;
-  } cases[] = {{60, 5}, {100, 9}, {90, 9}, {30, 3}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.r0);
-    const std::vector<bool> shown = kvAltitudeFiguresShown(c.r0, 13);
-    ASSERT_EQ(shown.size(), 9u);
-    EXPECT_TRUE(shown[0]);
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), c.written);
-    int last = 0;
-    for (int j = 1; j <= 8; j++) {
-      if (!shown[j]) continue;
-      const int offset = (int)(j * c.r0 / 9);
-      EXPECT_GE(offset - last, 10) << j;  // three quarters of 13, the digits' height
-      last = offset;
-    }
-  }
-}
-
 // The sizes of the dial's 24 labels in a language (0 Arabic to 3 Spanish),
 // as the canvas measures them: a text 7 pixels a character by 13.
 std::vector<kvDialLabelSize> dialLabelSizes(int language) {
@@ -296,36 +271,6 @@ void forEachPaneDial(const std::function<void(const PaneDial &)> &check) {
     }
 }
 
-// The dial's 24 labels of the elevation pane of a 1024 x 700 window (300 x
-// 280) and of a 1600 x 1000 one (560 x 440), sized as the canvas sizes them
-// (a text 7 pixels a character by 13): in each language the written labels
-// keep a gap of kvDialLabelGap pixels between them (in the small Spanish dial
-// "Izquierda" shrinks the dial and the figures round it nearly touched); the
-// four words are always written, and the large dial writes every label.
-TEST(ElevationDial, RingLabelsKeepAGap) {
-  forEachPaneDial([](const PaneDial &dial) {
-    const std::vector<kvDialLabelSize> &sizes = dial.sizes;
-    const int R = dial.R, cx = dial.cx, cy = dial.cy;
-    const bool all = dial.w > 300;
-    const std::vector<bool> shown = kvDialLabelsShown(cx, cy, R - 20, sizes);
-    ASSERT_EQ(shown.size(), 24u);
-    for (int k : {0, 6, 12, 18}) EXPECT_TRUE(shown[k]) << "word at " << 15 * k;
-    if (all) EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 24);
-    std::vector<kvLabelBox> boxes(24);
-    for (int k = 0; k < 24; k++) {
-      const kvDialCorner p = kvDialLabelCorner(15 * k, cx, cy, R - 20, sizes[k].width, sizes[k].height);
-      boxes[k] = {p.x, p.y, p.x + sizes[k].width, p.y + sizes[k].height};
-    }
-    for (int i = 0; i < 24; i++)
-      for (int j = i + 1; j < 24; j++) {
-        if (!shown[i] || !shown[j]) continue;
-        const kvLabelBox &a = boxes[i], &b = boxes[j];
-        const int gap = std::max(std::max(a.x0 - b.x1, b.x0 - a.x1), std::max(a.y0 - b.y1, b.y0 - a.y1));
-        EXPECT_GE(gap, kvDialLabelGap) << "labels at " << 15 * i << " and " << 15 * j << " degrees";
-      }
-  });
-}
-
 TEST(ElevationLevels, MarkersAndRulersInZ) {
   double y = 0;
   ASSERT_TRUE(kvLevelMarkerY(3, 1, 40, 100, &y));
@@ -347,150 +292,89 @@ TEST(ElevationLevels, MarkersAndRulersInZ) {
 
 }  // namespace
 
-// Month labels of suns at nearly the same height (November and December, a
-// few pixels apart) are written apart: no label covers another or a marker;
-// a lone label stays left of and below its marker. Nor do they cover the
-// dial's bearings and altitude figures: in a small dial (a 1024 x 700 window
-// in Spanish, whose wide side words shrink it) December's label came over
-// the "<90.00°>" under its marker.
-TEST(ElevationDial, SunLabelsKeepApart) {
-  struct Case {
-    const char *name;
-    std::vector<kvSunMark> marks;
-    std::vector<kvLabelBox> keepClear;
-    bool firstMoves = false;
-  } cases[] = {
-      {"lone", {{200, 150, 36, 14}}, {}},
-      {"two a pixel apart", {{200, 150, 36, 14}, {201, 151, 36, 14}}, {}},
-      {"three on one spot", {{200, 150, 36, 14}, {200, 150, 36, 14}, {200, 150, 36, 14}}, {}},
-      {"a row of twelve", {}, {}},
-      // Markers at (170, 160) and (172, 164) over the bearing "<90.00°>", 60 x 14,
-      // whose box the first label's spot below its marker meets; a figure right of them.
-      {"over a bearing", {{170, 160, 36, 14}, {172, 164, 36, 14}}, {{125, 130, 185, 144}, {180, 132, 198, 145}}, true},
-  };
-  for (int k = 0; k < 12; k++) cases[3].marks.push_back({150 + 5 * k, 150 + 3 * (k % 6), 36, 14});
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto labels = kvPlaceSunLabels(c.marks, c.keepClear);
-    ASSERT_EQ(labels.size(), c.marks.size());
-    EXPECT_TRUE(labels[0].shown);
-    if (!c.firstMoves) {
-      EXPECT_EQ(labels[0].x, c.marks[0].x - c.marks[0].width);
-      EXPECT_EQ(labels[0].y, c.marks[0].y - 2 * c.marks[0].height);
-    }
-    if (c.marks.size() <= 3)
-      for (const auto &l : labels) EXPECT_TRUE(l.shown);
-    for (size_t i = 0; i < labels.size(); i++) {
-      if (!labels[i].shown) continue;
-      const kvSunMark &a = c.marks[i];
-      const int x0 = labels[i].x, y0 = labels[i].y, x1 = x0 + a.width, y1 = y0 + a.height;
-      for (const kvLabelBox &k : c.keepClear)
-        EXPECT_FALSE(x0 < k.x1 && k.x0 < x1 && y0 < k.y1 && k.y0 < y1) << i << " over a bearing or figure";
-      for (size_t j = 0; j < labels.size(); j++) {
-        const kvSunMark &b = c.marks[j];
-        EXPECT_FALSE(x0 < b.x + 5 && b.x - 4 < x1 && y0 < b.y + 5 && b.y - 4 < y1) << i << " covers marker " << j;
-        if (j == i || !labels[j].shown) continue;
-        EXPECT_FALSE(x0 < labels[j].x + b.width && labels[j].x < x1 && y0 < labels[j].y + b.height && labels[j].y < y1)
-            << i << " over " << j;
-      }
-    }
-  }
-}
-
 // The dial of the elevation pane of a 1024 x 700 window (300 x 280) and of a
 // 1600 x 1000 one (560 x 440) in each language, built as the canvas builds it
 // (texts 7 pixels a character by 13), with a floor's level line through its
-// centre and another lower down, and the winter suns high on its right: the
-// bearings, the months' labels and the altitude figures are written where
-// they cross no drawn point of the rings, their ticks, the altitude scale or
-// a level line, and meet no other text. In the large dial the bearings stood
-// on the level line through the centre and a figure on the lower one; in the
-// small one "<0.00°>", "<180.00°>", the months' labels and the lowest figure
-// lay across the rings.
-TEST(ElevationDial, TextsCrossNoLineOrText) {
+// centre and another lower down, the rulers' lines every 24 pixels or none,
+// and the suns of several months close together high on its right: every
+// label, altitude figure, bearing and month's label is written, within the
+// view, crossing no drawn point of the rings, their ticks, the altitude
+// scale or a level line, covering no marker and meeting no other text. Before,
+// the small dial wrote 16 of its 24 labels and a level line struck figures
+// out or through.
+TEST(ElevationDial, EveryTextStandsClearOfLinesAndTexts) {
   constexpr int glyph = 7, height = 13;
-  forEachPaneDial([&](const PaneDial &dial) {
-    const std::vector<kvDialLabelSize> &sizes = dial.sizes;
-    const int R = dial.R, cx = dial.cx, cy = dial.cy;
-    const double r0 = R - 35, r1 = R - 30, r2 = R - 25;
-    // Every drawn point of the dial's lines and of the level lines.
-    std::vector<std::pair<double, double>> drawn;
-    for (int i = 0; i < 720; i++) {
-      const double a = kwRadians(i / 2.0);
-      for (double r : {r0, r1}) drawn.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    for (int i = 0; i < 72; i++) {
-      const double a = kwRadians(5.0 * i), reach = i % 3 == 0 ? r2 : r1;
-      for (double r = r0; r <= reach; r += 0.5) drawn.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-    }
-    for (double t = 0; t <= r0; t += 0.5) drawn.push_back({(double)cx, cy - t});
-    for (int j = 0; j <= 8; j++)
-      for (double x = cx - 5; x <= cx + 5; x += 0.5) drawn.push_back({x, double(cy - (int)(j * r0 / 9))});
-    const int levels[] = {cy, cy - (int)r0 / 2};
-    for (int row : levels)
-      for (double x = 11; x <= dial.w - 19; x += 0.5) drawn.push_back({x, (double)row});
-    // The labels round the dial.
-    std::vector<kvLabelBox> texts;
-    const std::vector<bool> written = kvDialLabelsShown(cx, cy, R - 20, sizes);
-    for (int k = 0; k < 24; k++) {
-      if (!written[k]) continue;
-      const kvDialCorner p = kvDialLabelCorner(15 * k, cx, cy, R - 20, sizes[k].width, sizes[k].height);
-      texts.push_back({p.x, p.y, p.x + sizes[k].width, p.y + height});
-    }
-    // What the canvas gives the placing: the texts, the altitude scale, the
-    // level lines.
-    const kvDialRing ring{cx, cy, r0, r2};
-    std::vector<kvLabelBox> levelBoxes;
-    for (int row : levels) levelBoxes.push_back({0, row - 1, dial.w, row + 2});
-    std::vector<kvLabelBox> taken = texts;
-    taken.push_back({cx - 5, cy - (int)r0, cx + 6, cy + 1});
-    taken.insert(taken.end(), levelBoxes.begin(), levelBoxes.end());
-    // The altitude figures but the centre's 90 (which hangs from the centre).
-    std::vector<std::pair<std::string, kvLabelBox>> placed;
-    const std::vector<kvLabelBox> figures =
-        kvAltitudeFigureBoxes(ring, std::vector<kvDialLabelSize>(9, {3 * glyph, height}), levelBoxes);
-    ASSERT_EQ(figures.size(), 9u);
-    for (int j = 0; j < 9; j++) {
-      if (figures[j].x1 == figures[j].x0) continue;
-      taken.push_back(figures[j]);
-      if (j > 0) placed.push_back({"figure " + std::to_string(90 - 10 * j), figures[j]});
-    }
-    const kvDialLabelSize bearings[3] = {{9 * glyph, height}, {8 * glyph, height}, {7 * glyph, height}};
-    const std::vector<kvSunLabel> spots = kvPlaceBearings(ring, bearings, taken);
-    ASSERT_EQ(spots.size(), 3u);
-    std::vector<kvSunMark> marks;
-    for (double alt : {62.0, 58.0, 50.0}) {
-      const double a = kwRadians(alt);
-      marks.push_back({cx + (int)(r0 * std::cos(a)), cy + (int)(r0 * std::sin(a)), 5 * glyph, height});
-    }
-    const std::vector<kvSunLabel> months = kvPlaceSunLabels(marks, taken, ring);
-    // The large dial has room for every text; the small one for "<90.00°>"
-    // and the first month at least.
-    const bool large = dial.w > 300;
-    for (int k = 0; k < 3; k++) {
-      if (large || k == 1) EXPECT_TRUE(spots[k].shown) << "bearing " << k + 1;
-      if (spots[k].shown)
-        placed.push_back({"bearing " + std::to_string(k + 1),
-                          {spots[k].x, spots[k].y, spots[k].x + bearings[k].width, spots[k].y + height}});
-    }
-    for (size_t k = 0; k < months.size(); k++) {
-      if (large || k == 0) EXPECT_TRUE(months[k].shown) << "month " << k;
-      if (months[k].shown)
-        placed.push_back({"month " + std::to_string(k),
-                          {months[k].x, months[k].y, months[k].x + marks[k].width, months[k].y + height}});
-    }
-    for (size_t i = 0; i < placed.size(); i++) {
-      const kvLabelBox &b = placed[i].second;
-      for (const auto &[x, y] : drawn)
-        if (x > b.x0 - 0.5 && x < b.x1 + 0.5 && y > b.y0 - 0.5 && y < b.y1 + 0.5) {
-          ADD_FAILURE() << placed[i].first << " crosses a line at (" << x << ", " << y << ")";
-          break;
+  for (bool rulers : {false, true})
+    forEachPaneDial([&](const PaneDial &dial) {
+      SCOPED_TRACE(rulers ? "with rulers" : "without rulers");
+      const int R = dial.R, cx = dial.cx, cy = dial.cy;
+      const double r0 = R - 35, r1 = R - 30, r2 = R - 25;
+      kvDialTextInput in;
+      in.w = dial.w, in.h = dial.h, in.cx = cx, in.cy = cy, in.R = R, in.ring = dial.sizes;
+      in.levels = {cy, cy - (int)r0 / 2};
+      if (rulers)
+        for (int row = 7; row < dial.h; row += 24) in.levels.push_back(row);
+      in.figures.assign(9, {3 * glyph, height});
+      in.bearings = {{9 * glyph, height}, {8 * glyph, height}, {7 * glyph, height}};
+      for (double alt : {62.0, 61.0, 58.0, 50.0, 49.0}) {
+        const double a = kwRadians(alt);
+        in.months.push_back({cx + (int)(r0 * std::cos(a)), cy + (int)(r0 * std::sin(a)), 5 * glyph, height});
+      }
+      const kvDialTexts placed = kvPlaceDialTexts(in);
+      // Every drawn point of the dial's lines and of the level lines.
+      std::vector<std::pair<double, double>> drawn;
+      for (int i = 0; i < 720; i++) {
+        const double a = kwRadians(i / 2.0);
+        for (double r : {r0, r1}) drawn.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+      }
+      for (int i = 0; i < 72; i++) {
+        const double a = kwRadians(5.0 * i), reach = i % 3 == 0 ? r2 : r1;
+        for (double r = r0; r <= reach; r += 0.5) drawn.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+      }
+      for (double t = 0; t <= r0; t += 0.5) drawn.push_back({(double)cx, cy - t});
+      for (int j = 0; j <= 8; j++)
+        for (double x = cx - 5; x <= cx + 5; x += 0.5) drawn.push_back({x, double(cy - (int)(j * r0 / 9))});
+      for (int row : in.levels)
+        for (double x = 0; x <= dial.w; x += 0.5) drawn.push_back({x, (double)row});
+      struct Text {
+        std::string name;
+        kvLabelBox box;
+      };
+      std::vector<Text> texts;
+      auto collect = [&](const char *kind, const std::vector<kvSunLabel> &at, const std::vector<kvDialLabelSize> &sizes) {
+        ASSERT_EQ(at.size(), sizes.size());
+        for (size_t k = 0; k < at.size(); k++) {
+          EXPECT_TRUE(at[k].shown) << kind << " " << k << " left out";
+          if (at[k].shown)
+            texts.push_back({std::string(kind) + " " + std::to_string(k),
+                             {at[k].x, at[k].y, at[k].x + sizes[k].width, at[k].y + sizes[k].height}});
         }
-      for (const kvLabelBox &t : texts) EXPECT_FALSE(b.meets(t)) << placed[i].first << " over a label";
-      // Figures stand three quarters of their height apart: their boxes may meet.
-      for (size_t j = i + 1; j < placed.size(); j++)
-        if (placed[j].first.rfind("figure", 0) != 0)
-          EXPECT_FALSE(b.meets(placed[j].second)) << placed[i].first << " over " << placed[j].first;
-    }
-  });
+      };
+      collect("label", placed.ring, in.ring);
+      collect("figure", placed.figures, in.figures);
+      collect("bearing", placed.bearings, in.bearings);
+      std::vector<kvDialLabelSize> monthSizes;
+      for (const kvSunMark &m : in.months) monthSizes.push_back({m.width, m.height});
+      collect("month", placed.months, monthSizes);
+      for (size_t i = 0; i < texts.size(); i++) {
+        const kvLabelBox &b = texts[i].box;
+        EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= dial.w && b.y1 <= dial.h) << texts[i].name << " off the view";
+        for (const auto &[x, y] : drawn)
+          if (x > b.x0 - 0.5 && x < b.x1 + 0.5 && y > b.y0 - 0.5 && y < b.y1 + 0.5) {
+            ADD_FAILURE() << texts[i].name << " crosses a line at (" << x << ", " << y << ")";
+            break;
+          }
+        for (const kvSunMark &m : in.months)
+          EXPECT_FALSE(b.x0 < m.x + 5 && m.x - 4 < b.x1 && b.y0 < m.y + 5 && m.y - 4 < b.y1)
+              << texts[i].name << " covers a marker";
+        for (size_t j = i + 1; j < texts.size(); j++) EXPECT_FALSE(b.meets(texts[j].box)) << texts[i].name << " over " << texts[j].name;
+      }
+      // Neighbouring labels round the rings do not read as one.
+      for (size_t i = 0; i < 24; i++)
+        for (size_t j = i + 1; j < 24; j++) {
+          const kvLabelBox &a = texts[i].box, &c = texts[j].box;
+          EXPECT_GE(std::max(std::max(a.x0 - c.x1, c.x0 - a.x1), std::max(a.y0 - c.y1, c.y0 - a.y1)), kvDialLabelGap)
+              << texts[i].name << " and " << texts[j].name;
+        }
+    });
 }

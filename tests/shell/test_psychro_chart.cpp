@@ -178,13 +178,29 @@ TEST(PsychroChart, ZonesLegendAndRecommendations) {
   EXPECT_TRUE(segment(true, 414, 410, 429, 490));
   EXPECT_TRUE(segment(true, 444, 390, 502, 390));
   EXPECT_TRUE(segment(true, 502, 390, 502, 530));
-  // The marks at their zones' points.
+  // The marks at their zones' points or, where an outline or a month's line
+  // runs there, at the nearest place clear of them (within a few marks'
+  // widths); none crossed by a 3-pixel line.
   struct Mark {
     const wchar_t* text;
     int x, y;
   } marks[] = {{L"[*]", 353, 450}, {L"[3]", 445, 440}, {L"[5]", 487, 510}, {L"[6]", 376, 372}, {L"[9]", 502, 341}};
-  for (const Mark& m : marks)
-    EXPECT_TRUE(hasText(r, m.text, m.x + dx, m.y + dy)) << std::string(m.text, m.text + 3);
+  for (const Mark& m : marks) {
+    const std::string name(m.text, m.text + 3);
+    const Label* at = nullptr;
+    for (const Label& l : r.texts)
+      if (l.text == m.text && l.x >= f.left && l.x < f.right) at = &l;
+    ASSERT_NE(at, nullptr) << name;
+    EXPECT_LE(std::hypot(at->x - (m.x + dx), at->y - (m.y + dy)), 60) << name;
+    for (const Stroke& s : r.lines) {
+      if (s.width != 3) continue;
+      for (int i = 0; i <= 100; i++) {
+        const double x = s.x1 + (s.x2 - s.x1) * i / 100.0, y = s.y1 + (s.y2 - s.y1) * i / 100.0;
+        EXPECT_FALSE(x > at->x - 1.5 && x < at->x + 24 + 1.5 && y > at->y - 1.5 && y < at->y + 12 + 1.5)
+            << name << " crossed by the line " << s.x1 << "," << s.y1 << " .. " << s.x2 << "," << s.y2;
+      }
+    }
+  }
 
   // Mahoney: every month has humidity group 4 (mean 70 %), a comfortable day
   // (20 C in the 15-to-20 band) and a cold night: H2 = 12, everything else 0.

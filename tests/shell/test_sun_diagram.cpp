@@ -436,11 +436,9 @@ TEST(SunChartLegend, EntriesStandWhereTheyBelongOrMoveButAreNeverLeftOut) {
   const int language = vlDefaultLanguage;
   for (int l : {1, 2, 3, 4})
     for (bool polar : {false, true})
-      // The page draws the cylindrical form at 560 x 420 at the least (it
-      // scrolls where it is smaller); the polar form keeps its legend within
-      // a smaller plot as well.
-      for (auto [w, h] :
-           {std::pair{1100, 600}, std::pair{760, 440}, polar ? std::pair{310, 290} : std::pair{560, 420}}) {
+      // The page draws both forms at 560 x 420 at the least (it scrolls
+      // where it is smaller).
+      for (auto [w, h] : {std::pair{1100, 600}, std::pair{760, 440}, std::pair{560, 420}}) {
         vlDefaultLanguage = l;
         kvChartRecorder rec;
         kvSunChartInput in;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "geometry/vector.h"
+#include "pages/charts/chart_clearance.h"
 #include "model/elevation.h"
 
 bool kvElevationBearings(const Elevation *elevation, double bearings[3]) {
@@ -75,36 +76,6 @@ int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes) {
   return 0;
 }
 
-std::vector<bool> kvDialLabelsShown(int cx, int cy, double r, const std::vector<kvDialLabelSize> &sizes) {
-  std::vector<bool> shown(sizes.size(), false);
-  std::vector<kvLabelBox> written;  // grown by the gap
-  auto place = [&](size_t k, bool always) {
-    const kvDialCorner p = kvDialLabelCorner(int(15 * k), cx, cy, r, sizes[k].width, sizes[k].height);
-    const kvLabelBox box{p.x, p.y, p.x + sizes[k].width, p.y + sizes[k].height};
-    for (const kvLabelBox &other : written)
-      if (!always && box.meets(other)) return;
-    shown[k] = true;
-    written.push_back({box.x0 - kvDialLabelGap, box.y0 - kvDialLabelGap, box.x1 + kvDialLabelGap,
-                       box.y1 + kvDialLabelGap});
-  };
-  for (size_t k = 0; k < sizes.size(); k += 6) place(k, true);
-  for (size_t k = 2; k < sizes.size(); k += 2)
-    if (k % 6) place(k, false);
-  for (size_t k = 1; k < sizes.size(); k += 2) place(k, false);
-  return shown;
-}
-
-std::vector<bool> kvAltitudeFiguresShown(double r0, int height) {
-  std::vector<bool> shown(9, false);
-  int last = 0;
-  for (int j = 0; j <= 8; j++) {
-    const int offset = (int)(j * r0 / 9);
-    shown[j] = j == 0 || 4 * (offset - last) >= 3 * height;
-    if (shown[j]) last = offset;
-  }
-  return shown;
-}
-
 int kvFirstClearSpot(const std::vector<kvDialCorner> &spots, int width, int height, std::vector<kvLabelBox> &taken) {
   for (size_t i = 0; i < spots.size(); i++) {
     const kvLabelBox box{spots[i].x, spots[i].y, spots[i].x + width, spots[i].y + height};
@@ -117,99 +88,89 @@ int kvFirstClearSpot(const std::vector<kvDialCorner> &spots, int width, int heig
   return -1;
 }
 
-bool kvDialRing::meets(const kvLabelBox &box) const {
-  if (!(outer > 0)) return false;
-  // The box's nearest and farthest points from the centre; the band's drawn
-  // pixels reach half a pixel past either radius.
-  const double nx = std::clamp(cx, box.x0, box.x1) - cx, ny = std::clamp(cy, box.y0, box.y1) - cy;
-  const double fx = std::max(std::abs(box.x0 - cx), std::abs(box.x1 - cx));
-  const double fy = std::max(std::abs(box.y0 - cy), std::abs(box.y1 - cy));
-  return std::hypot(nx, ny) < outer + 1 && std::hypot(fx, fy) > inner - 1;
-}
-
-namespace {
-
-// The first of `spots` whose box meets neither the ring nor a box of `taken`.
-int firstClearOfRing(const std::vector<kvDialCorner> &spots, int width, int height, const kvDialRing &ring,
-                     std::vector<kvLabelBox> &taken) {
-  std::vector<kvDialCorner> clear;
-  std::vector<int> index;
-  for (size_t i = 0; i < spots.size(); i++)
-    if (!ring.meets({spots[i].x, spots[i].y, spots[i].x + width, spots[i].y + height})) {
-      clear.push_back(spots[i]);
-      index.push_back((int)i);
-    }
-  const int spot = kvFirstClearSpot(clear, width, height, taken);
-  return spot < 0 ? -1 : index[spot];
-}
-
-}  // namespace
-
-std::vector<kvLabelBox> kvAltitudeFigureBoxes(const kvDialRing &ring, const std::vector<kvDialLabelSize> &sizes,
-                                              const std::vector<kvLabelBox> &lines) {
-  std::vector<kvLabelBox> boxes(9);
-  const std::vector<bool> shown = kvAltitudeFiguresShown(ring.inner, sizes.empty() ? 0 : sizes[0].height);
-  for (int j = 0; j < 9 && j < (int)sizes.size(); j++) {
-    if (!shown[j]) continue;
-    const int x = ring.cx + 10, y = ring.cy - (int)(j * ring.inner / 9);
-    const kvLabelBox box{x, y - sizes[j].height, x + sizes[j].width, y};
-    bool clear = j == 0 || !ring.meets(box);
-    for (const kvLabelBox &line : lines) clear = clear && (j == 0 || !box.meets(line));
-    if (clear) boxes[j] = box;
+kvDialTexts kvPlaceDialTexts(const kvDialTextInput &in) {
+  const int cx = in.cx, cy = in.cy;
+  const double r0 = in.R - 35, r1 = in.R - 30, r2 = in.R - 25, r3 = in.R - 20;
+  kvDialTexts out;
+  out.ring.resize(in.ring.size());
+  out.figures.resize(in.figures.size());
+  out.bearings.resize(in.bearings.size());
+  out.months.resize(in.months.size());
+  if (!(r0 > 0)) return out;
+  // What the texts keep clear of, as the canvas draws it.
+  kvClearance clear;
+  clear.AddCircle(cx, cy, (int)r0);
+  clear.AddCircle(cx, cy, (int)r1);
+  for (int i = 18; i <= 89; i++) {
+    const double a = kwRadians(5.0 * i), c = std::cos(a), s = std::sin(a), reach = i % 3 ? r1 : r2;
+    clear.AddLine(cx + (int)(-r0 * c), cy - (int)(r0 * s), cx + (int)(-reach * c), cy - (int)(reach * s));
   }
-  return boxes;
-}
-
-std::vector<kvSunLabel> kvPlaceBearings(const kvDialRing &ring, const kvDialLabelSize sizes[3],
-                                        std::vector<kvLabelBox> &taken) {
-  constexpr int gap = 3;
-  const int cx = ring.cx, cy = ring.cy;
-  std::vector<kvSunLabel> placed;
-  for (int k = 0; k < 3; k++) {
-    const int w = sizes[k].width, h = sizes[k].height;
-    std::vector<kvDialCorner> spots;
-    if (k == 1) {
-      for (int y : {cy + 15, cy + 15 + h + gap, cy + 15 + 2 * (h + gap)}) spots.push_back({cx - w / 2, y});
-    } else {
-      // Out from the centre, then as far out as keeps the text a gap within
-      // the ring at that height. Within the ring a side bearing keeps to its
-      // side of the centre, reaching past it no further than the altitude
-      // scale's ticks (5 pixels).
-      const int heights[] = {cy - h / 2, cy + gap, cy - h - gap, cy + h + 2 * gap};
-      for (int y : heights) spots.push_back({k == 0 ? cx + 50 : cx - w - 50, y});
-      for (int y : heights) {
-        const double dy = std::max(std::abs(y - cy), std::abs(y + h - cy)), r = ring.inner - gap;
-        if (dy >= r) continue;
-        const int reach = (int)std::sqrt(r * r - dy * dy);
-        if (reach + 5 >= w) spots.push_back({k == 0 ? cx + reach - w : cx - reach, y});
+  clear.AddLine(cx, cy, cx, cy - (int)r0);
+  for (int j = 0; j <= 8; j++) clear.AddLine(cx - 5, cy - (int)(j * r0 / 9), cx + 5, cy - (int)(j * r0 / 9));
+  for (int row : in.levels) clear.AddLine(0, row, in.w, row, 2);
+  for (const kvSunMark &m : in.months) clear.AddDisc(m.x, m.y, 4);
+  const kvChartRect view{0, 0, in.w, in.h}, beside{20, 0, in.w - 40, in.h};
+  auto place = [&](const kvDialLabelSize &size, const kvLabelSpot &at, const std::vector<kvLabelSpot> &spots,
+                   const kvChartRect &area, int gap) {
+    kvLabelSpot spot;
+    if (size.width <= 0 || !kvNearestClearPlace(clear, at, spots, size.width, size.height, area, gap, gap, &spot))
+      return kvSunLabel{};
+    clear.AddBox(kvTextBoxAt(spot.x, spot.y, size.width, size.height, 0));
+    return kvSunLabel{spot.x, spot.y, true};
+  };
+  // The labels round the rings: the words, every 30 degrees, the others.
+  std::vector<size_t> order;
+  for (size_t k = 0; k < in.ring.size(); k += 6) order.push_back(k);
+  for (size_t k = 2; k < in.ring.size(); k += 2)
+    if (k % 6) order.push_back(k);
+  for (size_t k = 1; k < in.ring.size(); k += 2) order.push_back(k);
+  for (size_t k : order) {
+    const kvDialLabelSize &z = in.ring[k];
+    const int theta = int(15 * k);
+    auto corner = [&](double r) {
+      const kvDialCorner p = kvDialLabelCorner(theta, cx, cy, r, z.width, z.height);
+      return kvLabelSpot{p.x, p.y, 0};
+    };
+    std::vector<kvLabelSpot> along;
+    for (double r = r3 + 1; r <= r3 + in.R; r += 1) along.push_back(corner(r));
+    out.ring[k] = place(z, corner(r3), along, beside, kvDialLabelGap);
+  }
+  // The altitude figures, hanging from their ticks right of the scale.
+  for (size_t j = 0; j < in.figures.size(); j++) {
+    const kvDialLabelSize &z = in.figures[j];
+    const int y = cy - (int)(j * r0 / 9);
+    std::vector<kvLabelSpot> along;
+    for (int dy = -z.height; dy <= z.height; dy++)
+      for (int dx = 0; dx <= 40; dx += 2) {
+        along.push_back({cx + 10 + dx, y - z.height + dy, 0});
+        along.push_back({cx - 10 - z.width - dx, y - z.height + dy, 0});
       }
-    }
-    const int spot = firstClearOfRing(spots, w, h, ring, taken);
-    placed.push_back(spot < 0 ? kvSunLabel{} : kvSunLabel{spots[spot].x, spots[spot].y, true});
+    out.figures[j] = place(z, {cx + 10, y - z.height, 0}, along, view, 1);
   }
-  return placed;
-}
-
-std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks, const std::vector<kvLabelBox> &keepClear,
-                                         const kvDialRing &ring) {
-  constexpr int markRadius = 4, gap = 2;
-  std::vector<kvLabelBox> taken = keepClear;
-  for (const kvSunMark &m : marks)
-    taken.push_back({m.x - markRadius, m.y - markRadius, m.x + markRadius + 1, m.y + markRadius + 1});
-  std::vector<kvSunLabel> labels;
-  for (const kvSunMark &m : marks) {
-    const int left = m.x - m.width, right = m.x + markRadius + gap, h = m.height, w = m.width;
-    // The markers stand on the right half of the ring: further left is
-    // further within it.
-    const int further = left - w - gap;
-    const std::vector<kvDialCorner> tries = {
-        {left, m.y - 2 * h},    {right, m.y - 2 * h},   {left, m.y - 3 * h}, {right, m.y - 3 * h},
-        {further, m.y - 2 * h}, {further, m.y - 3 * h}, {left, m.y + h},     {right, m.y + h},
-        {left, m.y - 4 * h},    {right, m.y + 2 * h},   {further, m.y + h}};
-    const int spot = firstClearOfRing(tries, m.width, m.height, ring, taken);
-    labels.push_back(spot < 0 ? kvSunLabel{} : kvSunLabel{tries[spot].x, tries[spot].y, true});
+  // The bearings along their lines through the centre.
+  for (size_t k = 0; k < in.bearings.size() && k < 3; k++) {
+    const kvDialLabelSize &z = in.bearings[k];
+    const kvLabelSpot own = k == 0   ? kvLabelSpot{cx + 50, cy - z.height / 2, 0}
+                            : k == 1 ? kvLabelSpot{cx - z.width / 2, cy + 15, 0}
+                                     : kvLabelSpot{cx - z.width - 50, cy - z.height / 2, 0};
+    std::vector<kvLabelSpot> along;
+    for (int t = 6; t <= (int)r0; t += 2)
+      for (int shift = -2 * z.height; shift <= 2 * z.height; shift += 2) {
+        if (k == 1) along.push_back({cx - z.width / 2 + shift, cy + t, 0});
+        else along.push_back({k == 0 ? cx + t : cx - z.width - t, cy - z.height / 2 + shift, 0});
+      }
+    out.bearings[k] = place(z, own, along, view, kvDialLabelGap);
   }
-  return labels;
+  // The months' labels round their markers.
+  for (size_t k = 0; k < in.months.size(); k++) {
+    const kvSunMark &m = in.months[k];
+    const kvDialLabelSize z{m.width, m.height};
+    std::vector<kvLabelSpot> around;
+    for (int dy = -5 * m.height; dy <= 5 * m.height; dy += 2)
+      for (int dx = -5 * m.height - m.width; dx <= 5 * m.height; dx += 2) around.push_back({m.x + dx, m.y + dy, 0});
+    out.months[k] = place(z, {m.x - m.width, m.y - 2 * m.height, 0}, around, view, 2);
+  }
+  return out;
 }
 
 bool kvLevelMarkerY(double level, double gridStep, double stepPixels, double originY, double *y) {

@@ -49,22 +49,6 @@ struct kvDialLabelSize {
 };
 int kvDialRadius(int w, int h, const std::vector<kvDialLabelSize> &sizes);
 
-// Which of the dial's 24 labels (`sizes` from theta 0 on, placed by
-// kvDialLabelCorner at radius r round (cx, cy)) are written: in a small dial,
-// whose labels would nearly touch, a label that comes closer than
-// kvDialLabelGap pixels to one already written is left out. The four words
-// are written first and always, then the figures of every 30 degrees, then
-// those between them, so that a thinned dial keeps a regular step.
-inline constexpr int kvDialLabelGap = 3;
-std::vector<bool> kvDialLabelsShown(int cx, int cy, double r, const std::vector<kvDialLabelSize> &sizes);
-
-// Which of the dial's altitude figures (90 at the centre, then 80 to 10,
-// one every ninth of the radius r0) are written, figures being `height`
-// pixels tall: in a small dial, whose figures would stand on one another,
-// a figure less than three quarters of its height above the last one
-// written is left out (the centre's 90 is always written).
-std::vector<bool> kvAltitudeFiguresShown(double r0, int height);
-
 // A text's box in window pixels, [x0, x1) x [y0, y1), y up.
 struct kvLabelBox {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -76,15 +60,6 @@ struct kvLabelBox {
 // taken, when none is clear.
 int kvFirstClearSpot(const std::vector<kvDialCorner> &spots, int width, int height, std::vector<kvLabelBox> &taken);
 
-// The band of the dial's two rings and their ticks round (cx, cy), from
-// radius `inner` to `outer` (window pixels): a text whose box meets it is
-// written across them. A band of outer radius 0 meets nothing.
-struct kvDialRing {
-  int cx = 0, cy = 0;
-  double inner = 0, outer = 0;
-  bool meets(const kvLabelBox &box) const;
-};
-
 // A month's sun marker on the dial, its centre (x, y), and the size of its
 // label ("21/11").
 struct kvSunMark {
@@ -92,45 +67,47 @@ struct kvSunMark {
   int width = 0, height = 0;
 };
 
-// Where each month's label is written: its bottom-left corner, or
-// `shown` false when it is left out. A label goes first at (x - width,
-// y - 2 height), left of and beside its marker; where that would cover a
-// label placed before it or a marker (months whose suns stand at nearly the
-// same height) or a text of `keepClear` (the dial's bearings and altitude
-// figures), it tries the other side of its marker, then either side one
-// label height lower, then a label's width further left at those two heights
-// (further within the ring, the markers standing on its right half), then
-// above its marker, then a label height further below or above, then further
-// left above it; a spot across `ring` is not taken either. It is left out
-// when none is clear.
+// A label's bottom-left corner, `shown` false when it is left out.
 struct kvSunLabel {
   int x = 0, y = 0;
   bool shown = false;
 };
-std::vector<kvSunLabel> kvPlaceSunLabels(const std::vector<kvSunMark> &marks,
-                                         const std::vector<kvLabelBox> &keepClear = {}, const kvDialRing &ring = {});
 
-// The boxes of the altitude figures written (`sizes` of 90 down to 10; a box
-// of no width for a figure left out): those kvAltitudeFiguresShown writes,
-// each 10 pixels right of the scale hanging from its tick, one every ninth
-// of the ring's inner radius down from its centre; but for the centre's 90,
-// a figure whose box meets the ring or a box of `lines` (the level lines
-// drawn across the dial) is left out too.
-std::vector<kvLabelBox> kvAltitudeFigureBoxes(const kvDialRing &ring, const std::vector<kvDialLabelSize> &sizes,
-                                              const std::vector<kvLabelBox> &lines);
+// Labels of the dial closer than this across or up and down to another
+// read as one.
+inline constexpr int kvDialLabelGap = 3;
 
-// Where the dial's three bearings are written (`sizes` of b1, b2, b3): b1
-// right of the centre, b2 above it, b3 left of it, each at the first of its
-// spots whose box meets neither `ring` nor a box of `taken` (the dial's
-// other texts and drawn lines, the level lines), which then takes it. A
-// side bearing goes first 50 pixels out from the centre, level with it, then
-// just above or just below that height, then a line higher, then the same
-// within the inner ring, as far out as it keeps a gap from it, on its side
-// of the centre (where it fits; 5 pixels past the centre at most); b2 goes
-// first 15 pixels above the centre, then one or two lines higher. A bearing
-// with no clear spot is left out (`shown` false).
-std::vector<kvSunLabel> kvPlaceBearings(const kvDialRing &ring, const kvDialLabelSize sizes[3],
-                                        std::vector<kvLabelBox> &taken);
+// The dial's texts and what they keep clear of, in window pixels (y up), as
+// the canvas draws them in a view of w x h pixels: the dial round (cx, cy)
+// of outer radius R (its rings at R - 35 and R - 30, the ticks out to
+// R - 25), the sizes of its 24 labels (from theta 0 on, at R - 20), of its
+// nine altitude figures (90 at the centre down to 10, one every ninth of
+// R - 35 down the scale), of its bearings (b1, b2, b3; none when the
+// elevation has no direction), the months' sun markers with their labels'
+// sizes, and the rows of the level lines drawn across the view.
+struct kvDialTextInput {
+  int w = 0, h = 0, cx = 0, cy = 0;
+  double R = 0;
+  std::vector<kvDialLabelSize> ring, figures, bearings;
+  std::vector<kvSunMark> months;
+  std::vector<int> levels;
+};
+struct kvDialTexts {
+  std::vector<kvSunLabel> ring, figures, bearings, months;
+};
+// Where each text goes: at its own place (kvDialLabelCorner for the labels;
+// (cx + 10, yj - height) for the figure of tick yj; b1 50 pixels right of the
+// centre, b2 15 above it, b3 50 left of it, level with it; a month's label
+// left of and above its marker, at (x - width, y - 2 height)) when that keeps
+// clear of the rings, the ticks, the altitude scale, the level lines, the
+// markers and the texts placed before it (the labels first, the four words
+// before the figures, then the altitude figures, the bearings and the
+// months); else at the nearest clear place along its line (a label out along
+// its ray, a figure beside its tick on either side of the scale, a bearing
+// along its line through the centre, a month's label round its marker), else
+// the nearest clear place in the view; left out only where the view has none.
+// The labels keep clear of the level markers' 20 pixels at each side.
+kvDialTexts kvPlaceDialTexts(const kvDialTextInput &in);
 
 // The window y of the level marker of a floor at `level`: the level in z grid
 // steps of `gridStep` model units, `stepPixels` pixels each, above the
