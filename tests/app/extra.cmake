@@ -454,3 +454,13 @@ if(KV_XVFB_RUN)
   set_tests_properties(app_psychrometer_layout_hidden_fonts PROPERTIES TIMEOUT 300
     ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;KV_CHART_FONTS=hidden;FONTCONFIG_FILE=${kv_hidden_chart_fonts}")
 endif()
+
+# The elevation view's dial at the two window sizes a new user meets, in the
+# four languages (a screen large enough for both).
+kv_app_test_program(velor_app_elevation_dial_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_elevation_dial.cpp)
+if(KV_XVFB_RUN)
+  add_test(NAME app_elevation_dial
+    COMMAND ${KV_XVFB_RUN} 1600x1200x24 $<TARGET_FILE:velor_app_elevation_dial_tests>)
+  set_tests_properties(app_elevation_dial PROPERTIES
+    TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+endif()
