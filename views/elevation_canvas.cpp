@@ -46,6 +46,8 @@
 
 static kvSimulationPicture simulationPicture;
 const kvSimulationPicture &kvLastSimulationPicture() { return simulationPicture; }
+static kvDialRecord dialRecord;
+const kvDialRecord &kvLastDial() { return dialRecord; }
 
 // One run of the section flow simulation: what the worker reads (its own
 // copy of the section and the step limit), how it is steered, what it gives
@@ -224,7 +226,9 @@ void circle(int x, int y, int r, int steps, int mode) {
   glEnable(GL_TEXTURE_2D);
 }
 
-void drawRulers(kvGLTextCache *cache, const Document *d, double ox, double oy, double step, int w, int h) {
+// The rulers' figures written go to `written` with their boxes.
+void drawRulers(kvGLTextCache *cache, const Document *d, double ox, double oy, double step, int w, int h,
+                std::vector<kvOverlayText> *written) {
   const double zUser = d->currentUser ? d->currentUser->origin.z : 0;
   const auto graduations = kvRulerGraduations(oy, step, h, d->gridStep.z, zUser);
   if (graduations.empty()) return;  // steps under 20 pixels, or a step of 0
@@ -236,6 +240,8 @@ void drawRulers(kvGLTextCache *cache, const Document *d, double ox, double oy, d
     const Extent e = measure(cache, label);
     text(label, 5, (int)g.position);
     text(label, w - e.w - 5, (int)g.position);
+    written->push_back({label, 5, (int)g.position, e.w, e.h});
+    written->push_back({label, w - e.w - 5, (int)g.position, e.w, e.h});
   }
 }
 
@@ -250,12 +256,16 @@ bool levelLineY(const Floor *floor, const Document *d, double oy, double step, i
 }
 
 // The dial's texts keep clear of the level lines (`levels`, window rows: the
-// floors' lines and the rulers' lines), drawn across the view over it.
-void drawDial(kvGLTextCache *cache, const Document *d, int w, int h, const std::vector<int> &levels) {
+// floors' lines and the rulers' lines) and the rulers' vertical (`columns`),
+// drawn across the view, and of the other texts over the view
+// (dialRecord.others). What it writes goes to dialRecord.
+void drawDial(kvGLTextCache *cache, const Document *d, int w, int h, const std::vector<int> &levels,
+              const std::vector<int> &columns) {
   glColor3d(vlDefaultGreyColour[0], vlDefaultGreyColour[1], vlDefaultGreyColour[2]);
   const int cx = w / 2, cy = h / 2;
   kvDialTextInput in;
-  in.w = w, in.h = h, in.cx = cx, in.cy = cy, in.levels = levels;
+  in.w = w, in.h = h, in.cx = cx, in.cy = cy, in.levels = levels, in.columns = columns;
+  for (const kvOverlayText &t : dialRecord.others) in.texts.push_back({t.x, t.y, t.x + t.width, t.y + t.height});
   // The labels, one every 15 degrees; the dial is as large as keeps them all
   // within the view (the same centre, the view narrower by the level
   // markers' room of 20 pixels at both sides).
@@ -311,14 +321,37 @@ void drawDial(kvGLTextCache *cache, const Document *d, int w, int h, const std::
     in.months.push_back({px, py, e.w, e.h});
   }
   const kvDialTexts placed = kvPlaceDialTexts(in);
-  auto write = [](const std::vector<wxString> &texts, const std::vector<kvSunLabel> &at) {
-    for (size_t i = 0; i < texts.size() && i < at.size(); i++)
-      if (at[i].shown) text(texts[i], at[i].x, at[i].y);
+  dialRecord.cx = cx, dialRecord.cy = cy, dialRecord.R = (int)in.R;
+  auto write = [](const std::vector<wxString> &texts, const std::vector<kvSunLabel> &at,
+                  const std::vector<kvDialLabelSize> &sizes) {
+    for (size_t i = 0; i < texts.size() && i < at.size(); i++) {
+      if (!at[i].shown) {
+        dialRecord.leftOut++;
+        continue;
+      }
+      text(texts[i], at[i].x, at[i].y);
+      dialRecord.texts.push_back({texts[i], at[i].x, at[i].y, sizes[i].width, sizes[i].height});
+    }
   };
-  write(labels, placed.ring);
-  write(figures, placed.figures);
-  write(bearings, placed.bearings);
-  write(names, placed.months);
+  write(labels, placed.ring, in.ring);
+  write(figures, placed.figures, in.figures);
+  write(bearings, placed.bearings, in.bearings);
+  std::vector<kvDialLabelSize> monthSizes;
+  for (const kvSunMark &m : in.months) monthSizes.push_back({m.width, m.height});
+  write(names, placed.months, monthSizes);
+}
+
+// The floors' names, as drawLevelMarkers writes them, with their boxes.
+void floorNames(kvGLTextCache *cache, const Document *d, double oy, double step, std::vector<kvOverlayText> *names) {
+  for (const ListNode *n = d->floors ? d->floors->first : nullptr; n; n = n->next) {
+    const Floor *floor = static_cast<const Floor *>(n->item);
+    int iy = 0;
+    const ListNode *name = floor && floor->attributes ? floor->attributes->first : nullptr;
+    if (!name || !name->item || !levelLineY(floor, d, oy, step, &iy)) continue;
+    const wxString s = wxString::FromUTF8(static_cast<const char *>(name->item));
+    const Extent e = measure(cache, s);
+    names->push_back({s, 11, iy, e.w, e.h});
+  }
 }
 
 void drawLevelMarkers(const Document *d, double oy, double step, int w) {
@@ -403,20 +436,27 @@ void kvElevationCanvas::DrawOverlays(wxDC *, int w, int h) {
   glLineStipple(3, 0xAAAA);
 
   kvUseGLTextCache(&textCache);
-  if (vlDefaultGrid == 1 && std::isfinite(oy) && std::isfinite(step)) drawRulers(&textCache, d, ox, oy, step, w, h);
+  dialRecord = kvDialRecord{};
+  const bool levelled = std::isfinite(oy) && std::isfinite(step);
+  if (vlDefaultGrid == 1 && levelled) drawRulers(&textCache, d, ox, oy, step, w, h, &dialRecord.others);
+  if (levelled) floorNames(&textCache, d, oy, step, &dialRecord.others);
   if (vlDefaultHeliodon == 1) {
     std::vector<int> levels;
     int row = 0;
     for (const ListNode *n = d->floors ? d->floors->first : nullptr; n; n = n->next)
-      if (std::isfinite(oy) && std::isfinite(step) &&
-          levelLineY(static_cast<const Floor *>(n->item), d, oy, step, &row))
+      if (levelled && levelLineY(static_cast<const Floor *>(n->item), d, oy, step, &row))
         levels.push_back(row);
-    // The rulers' lines are level lines too.
-    if (vlDefaultGrid == 1 && std::isfinite(oy) && std::isfinite(step))
-      for (const kvGraduation &g : kvRulerGraduations(oy, step, h, d->gridStep.z, 0)) levels.push_back((int)g.position);
-    drawDial(&textCache, d, w, h, levels);
+    // The rulers' lines are level lines too, and their vertical through the
+    // model origin is drawn with them.
+    std::vector<int> columns;
+    if (vlDefaultGrid == 1 && levelled) {
+      const auto graduations = kvRulerGraduations(oy, step, h, d->gridStep.z, 0);
+      for (const kvGraduation &g : graduations) levels.push_back((int)g.position);
+      if (!graduations.empty() && std::isfinite(ox) && std::fabs(ox) < 1e7) columns.push_back((int)ox);
+    }
+    drawDial(&textCache, d, w, h, levels, columns);
   }
-  if (std::isfinite(oy) && std::isfinite(step)) drawLevelMarkers(d, oy, step, w);
+  if (levelled) drawLevelMarkers(d, oy, step, w);
   glDisable(GL_LINE_STIPPLE);
   drawSnapMarker(d, m, p, v);
   kvUseGLTextCache(nullptr);

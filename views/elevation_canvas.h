@@ -86,3 +86,21 @@ struct kvSimulationPicture {
   std::vector<unsigned char> bytes;
 };
 const kvSimulationPicture &kvLastSimulationPicture();
+
+// What the last paint of the elevation view wrote over the scene, in window
+// pixels (y up): the dial's centre and outer radius (R 0: no dial drawn),
+// every dial text (its labels, altitude figures, bearings and months'
+// labels, in that order) with the box of its measured extent, how many of
+// them found no clear place, and the other texts (the rulers' figures and
+// the floors' names) the dial keeps clear of. The interface tests compare it
+// with the drawn pixels.
+struct kvOverlayText {
+  wxString text;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+struct kvDialRecord {
+  int cx = 0, cy = 0, R = 0;
+  std::vector<kvOverlayText> texts, others;
+  int leftOut = 0;
+};
+const kvDialRecord &kvLastDial();

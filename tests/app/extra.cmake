@@ -255,3 +255,8 @@ kv_app_test(app_psychrometer_layout_hidden_fonts PROGRAM velor_app_psychrometer_
 kv_app_test(app_page_layout_hidden_fonts PROGRAM velor_app_page_layout_tests SCREEN 1600x1200 TIMEOUT 600
   ARGS --gtest_filter=PageLayout.*:GridPages.LegendRows*:GridPages.AzimuthLabels*:GridPages.HumidityFigures*
   ENVIRONMENT ${kv_hidden_fonts_environment})
+
+# The elevation view's dial at the two window sizes a new user meets, in the
+# four languages (a screen large enough for both).
+kv_app_test(app_elevation_dial PROGRAM velor_app_elevation_dial_tests SOURCES test_elevation_dial.cpp
+  SCREEN 1600x1200)

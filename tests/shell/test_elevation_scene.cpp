@@ -20,6 +20,7 @@
 #include "views/scene/elevation_overlays.h"
 #include "views/scene/rulers.h"
 #include "views/scene/section_edges.h"
+#include "tests/support/dial_points.h"
 
 namespace {
 
@@ -271,6 +272,85 @@ void forEachPaneDial(const std::function<void(const PaneDial &)> &check) {
     }
 }
 
+// The boxes of the texts placed, with their sizes, of those written.
+std::vector<kvLabelBox> writtenBoxes(const std::vector<kvSunLabel> &at, const std::vector<kvDialLabelSize> &sizes) {
+  std::vector<kvLabelBox> boxes;
+  for (size_t k = 0; k < at.size() && k < sizes.size(); k++)
+    if (at[k].shown) boxes.push_back({at[k].x, at[k].y, at[k].x + sizes[k].width, at[k].y + sizes[k].height});
+  return boxes;
+}
+
+// The altitude figures of a dial whose ninths of radius are shorter than the
+// figures (6.7, 10 or 11 pixels a step for 13-pixel figures, or 3 in a tiny
+// dial) are all written and never on one another. Where the dial has room
+// (a ninth of 6 pixels or more) the centre's 90° keeps its own place,
+// hanging from its tick right of the scale; at 11 pixels a step each figure
+// stands beside its own tick: within 40 pixels of the scale on one side or
+// the other, its tick's row within its height (off that row it reads as its
+// neighbour's: the figures slid down, 60° by 15 pixels, level with 50°'s
+// tick). In smaller dials the ring leaves too little room for that.
+TEST(ElevationDial, AltitudeFiguresDoNotStack) {
+  for (double r0 : {60.0, 100.0, 90.0, 30.0}) {
+    SCOPED_TRACE(r0);
+    kvDialTextInput in;
+    in.w = in.h = 600, in.cx = in.cy = 300, in.R = r0 + 35;
+    in.figures.assign(9, {21, 13});
+    const kvDialTexts placed = kvPlaceDialTexts(in);
+    ASSERT_EQ(placed.figures.size(), 9u);
+    const std::vector<kvLabelBox> boxes = writtenBoxes(placed.figures, in.figures);
+    ASSERT_EQ(boxes.size(), 9u);
+    for (int i = 0; i < 9; i++)
+      for (int j = i + 1; j < 9; j++) EXPECT_FALSE(boxes[i].meets(boxes[j])) << 90 - 10 * i << " on " << 90 - 10 * j;
+    if (r0 < 54) continue;
+    EXPECT_EQ(placed.figures[0].x, in.cx + 10);
+    EXPECT_EQ(placed.figures[0].y, in.cy - 13);
+    for (int i = 0; i < 9 && r0 >= 100; i++) {
+      const int tick = in.cy - (int)(i * r0 / 9);
+      EXPECT_TRUE(boxes[i].y0 <= tick && tick <= boxes[i].y1) << 90 - 10 * i;
+      EXPECT_TRUE(boxes[i].x0 >= in.cx + 5 ? boxes[i].x0 <= in.cx + 50 : boxes[i].x1 >= in.cx - 50) << 90 - 10 * i;
+    }
+  }
+}
+
+// The dial's 24 labels of the elevation pane of a 1024 x 700 window (300 x
+// 280) and of a 1600 x 1000 one (560 x 440), sized as the canvas sizes them
+// (a text 7 pixels a character by 13), with nothing else on the dial: in each
+// language every label is written, the four words at their own places, each
+// label on its own ray (at its own place or further out along it), and the
+// labels keep a gap of kvDialLabelGap pixels between them (in the small
+// Spanish dial "Izquierda" shrinks the dial and the figures round it nearly
+// touched).
+TEST(ElevationDial, RingLabelsKeepAGap) {
+  forEachPaneDial([](const PaneDial &dial) {
+    kvDialTextInput in;
+    in.w = dial.w, in.h = dial.h, in.cx = dial.cx, in.cy = dial.cy, in.R = dial.R, in.ring = dial.sizes;
+    const kvDialTexts placed = kvPlaceDialTexts(in);
+    ASSERT_EQ(placed.ring.size(), 24u);
+    const std::vector<kvLabelBox> boxes = writtenBoxes(placed.ring, dial.sizes);
+    ASSERT_EQ(boxes.size(), 24u);
+    const double r3 = dial.R - 20;
+    for (int k = 0; k < 24; k++) {
+      const kvDialLabelSize &z = dial.sizes[k];
+      const kvDialCorner own = kvDialLabelCorner(15 * k, dial.cx, dial.cy, r3, z.width, z.height);
+      if (k % 6 == 0) {
+        EXPECT_EQ(placed.ring[k].x, own.x) << "word at " << 15 * k;
+        EXPECT_EQ(placed.ring[k].y, own.y) << "word at " << 15 * k;
+      }
+      bool onRay = false;
+      for (double r = r3; r <= r3 + dial.R && !onRay; r += 1) {
+        const kvDialCorner p = kvDialLabelCorner(15 * k, dial.cx, dial.cy, r, z.width, z.height);
+        onRay = p.x == placed.ring[k].x && p.y == placed.ring[k].y;
+      }
+      EXPECT_TRUE(onRay) << "label at " << 15 * k << " off its ray";
+      for (int j = k + 1; j < 24; j++) {
+        const kvLabelBox &a = boxes[k], &b = boxes[j];
+        const int gap = std::max(std::max(a.x0 - b.x1, b.x0 - a.x1), std::max(a.y0 - b.y1, b.y0 - a.y1));
+        EXPECT_GE(gap, kvDialLabelGap) << "labels at " << 15 * k << " and " << 15 * j << " degrees";
+      }
+    }
+  });
+}
+
 TEST(ElevationLevels, MarkersAndRulersInZ) {
   double y = 0;
   ASSERT_TRUE(kvLevelMarkerY(3, 1, 40, 100, &y));
@@ -292,6 +372,61 @@ TEST(ElevationLevels, MarkersAndRulersInZ) {
 
 }  // namespace
 
+// Month labels of suns at nearly the same height (November and December, a
+// few pixels apart) are written apart: every one is written, none covers
+// another or a marker; a lone label stays left of and below its marker. Nor
+// do they cover the dial's bearings: in a small dial (a 1024 x 700 window in
+// Spanish, whose wide side words shrink it) December's label came over the
+// "<90.00°>" under its marker, which keeps its own place.
+TEST(ElevationDial, SunLabelsKeepApart) {
+  struct Case {
+    const char *name;
+    std::vector<kvSunMark> marks;
+    bool bearings = false;  // the dial centred so that "<90.00°>" lies under the first label's own place
+  } cases[] = {
+      {"lone", {{200, 150, 36, 14}}},
+      {"two a pixel apart", {{200, 150, 36, 14}, {201, 151, 36, 14}}},
+      {"three on one spot", {{200, 150, 36, 14}, {200, 150, 36, 14}, {200, 150, 36, 14}}},
+      {"a row of twelve", {}},
+      {"over a bearing", {{170, 160, 36, 14}, {172, 164, 36, 14}}, true},
+  };
+  for (int k = 0; k < 12; k++) cases[3].marks.push_back({150 + 5 * k, 150 + 3 * (k % 6), 36, 14});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    kvDialTextInput in;
+    // A large dial whose rings lie well outside the markers; with bearings,
+    // b2 ("<90.00°>", 60 x 14) has its own place at (125, 130) under them.
+    in.w = in.h = 600, in.cx = in.cy = 300, in.R = 300;
+    if (c.bearings) in.cx = 155, in.cy = 115, in.R = 120, in.bearings = {{63, 14}, {60, 14}, {49, 14}};
+    in.months = c.marks;
+    const kvDialTexts placed = kvPlaceDialTexts(in);
+    ASSERT_EQ(placed.months.size(), c.marks.size());
+    std::vector<kvDialLabelSize> sizes;
+    for (const kvSunMark &m : c.marks) sizes.push_back({m.width, m.height});
+    const std::vector<kvLabelBox> labels = writtenBoxes(placed.months, sizes);
+    ASSERT_EQ(labels.size(), c.marks.size());
+    if (c.bearings) {
+      ASSERT_TRUE(placed.bearings[1].shown);
+      EXPECT_EQ(placed.bearings[1].x, 125);
+      EXPECT_EQ(placed.bearings[1].y, 130);
+      const kvLabelBox b2{125, 130, 185, 144};
+      for (const kvLabelBox &l : labels) EXPECT_FALSE(l.meets(b2)) << "a month over the bearing";
+    } else {
+      EXPECT_EQ(placed.months[0].x, c.marks[0].x - c.marks[0].width);
+      EXPECT_EQ(placed.months[0].y, c.marks[0].y - 2 * c.marks[0].height);
+    }
+    for (size_t i = 0; i < labels.size(); i++) {
+      for (size_t j = 0; j < c.marks.size(); j++) {
+        const kvSunMark &b = c.marks[j];
+        EXPECT_FALSE(labels[i].meets({b.x - 4, b.y - 4, b.x + 5, b.y + 5})) << i << " covers marker " << j;
+        if (j > i) {
+          EXPECT_FALSE(labels[i].meets(labels[j])) << i << " over " << j;
+        }
+      }
+    }
+  }
+}
+
 // The dial of the elevation pane of a 1024 x 700 window (300 x 280) and of a
 // 1600 x 1000 one (560 x 440) in each language, built as the canvas builds it
 // (texts 7 pixels a character by 13), with a floor's level line through its
@@ -308,7 +443,7 @@ TEST(ElevationDial, EveryTextStandsClearOfLinesAndTexts) {
     forEachPaneDial([&](const PaneDial &dial) {
       SCOPED_TRACE(rulers ? "with rulers" : "without rulers");
       const int R = dial.R, cx = dial.cx, cy = dial.cy;
-      const double r0 = R - 35, r1 = R - 30, r2 = R - 25;
+      const double r0 = R - 35;
       kvDialTextInput in;
       in.w = dial.w, in.h = dial.h, in.cx = cx, in.cy = cy, in.R = R, in.ring = dial.sizes;
       in.levels = {cy, cy - (int)r0 / 2};
@@ -322,18 +457,7 @@ TEST(ElevationDial, EveryTextStandsClearOfLinesAndTexts) {
       }
       const kvDialTexts placed = kvPlaceDialTexts(in);
       // Every drawn point of the dial's lines and of the level lines.
-      std::vector<std::pair<double, double>> drawn;
-      for (int i = 0; i < 720; i++) {
-        const double a = kwRadians(i / 2.0);
-        for (double r : {r0, r1}) drawn.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-      }
-      for (int i = 0; i < 72; i++) {
-        const double a = kwRadians(5.0 * i), reach = i % 3 == 0 ? r2 : r1;
-        for (double r = r0; r <= reach; r += 0.5) drawn.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-      }
-      for (double t = 0; t <= r0; t += 0.5) drawn.push_back({(double)cx, cy - t});
-      for (int j = 0; j <= 8; j++)
-        for (double x = cx - 5; x <= cx + 5; x += 0.5) drawn.push_back({x, double(cy - (int)(j * r0 / 9))});
+      std::vector<std::pair<double, double>> drawn = dialLinePoints(cx, cy, R);
       for (int row : in.levels)
         for (double x = 0; x <= dial.w; x += 0.5) drawn.push_back({x, (double)row});
       struct Text {

@@ -108,12 +108,24 @@ kvDialTexts kvPlaceDialTexts(const kvDialTextInput &in) {
   clear.AddLine(cx, cy, cx, cy - (int)r0);
   for (int j = 0; j <= 8; j++) clear.AddLine(cx - 5, cy - (int)(j * r0 / 9), cx + 5, cy - (int)(j * r0 / 9));
   for (int row : in.levels) clear.AddLine(0, row, in.w, row, 2);
+  for (int column : in.columns) clear.AddLine(column, 0, column, in.h, 2);
   for (const kvSunMark &m : in.months) clear.AddDisc(m.x, m.y, 4);
-  const kvChartRect view{0, 0, in.w, in.h}, beside{20, 0, in.w - 40, in.h};
+  for (const kvLabelBox &b : in.texts) clear.AddBox({b.x0, b.y0, b.x1, b.y1});
+  // Every text keeps clear of the level markers' 20 pixels at each side.
+  const kvChartRect beside{20, 0, in.w - 40, in.h};
+  // A text at its own place `at`, else at the nearest clear one of `spots`
+  // (or the first clear one in their order, `inOrder`), else at the nearest
+  // clear place anywhere.
   auto place = [&](const kvDialLabelSize &size, const kvLabelSpot &at, const std::vector<kvLabelSpot> &spots,
-                   const kvChartRect &area, int gap) {
+                   const kvChartRect &area, int gap, bool inOrder = false) {
     kvLabelSpot spot;
-    if (size.width <= 0 || !kvNearestClearPlace(clear, at, spots, size.width, size.height, area, gap, gap, &spot))
+    if (size.width <= 0) return kvSunLabel{};
+    std::vector<kvLabelSpot> first{at};
+    if (inOrder) first.insert(first.end(), spots.begin(), spots.end());
+    const int i = kvFirstClearPlace(clear, first, size.width, size.height, area, gap, gap);
+    if (i >= 0) spot = first[size_t(i)];
+    else if (!kvNearestClearPlace(clear, at, inOrder ? std::vector<kvLabelSpot>{} : spots, size.width, size.height,
+                                  area, gap, gap, &spot))
       return kvSunLabel{};
     clear.AddBox(kvTextBoxAt(spot.x, spot.y, size.width, size.height, 0));
     return kvSunLabel{spot.x, spot.y, true};
@@ -135,17 +147,24 @@ kvDialTexts kvPlaceDialTexts(const kvDialTextInput &in) {
     for (double r = r3 + 1; r <= r3 + in.R; r += 1) along.push_back(corner(r));
     out.ring[k] = place(z, corner(r3), along, beside, kvDialLabelGap);
   }
-  // The altitude figures, hanging from their ticks right of the scale.
+  // The altitude figures, hanging from their ticks right of the scale; a
+  // figure whose place is taken keeps its tick's row within its height where
+  // it can (further right, left of the scale, up to standing on its tick),
+  // since one moved off that row reads as its neighbour's; else it stays as
+  // near that row as it can.
   for (size_t j = 0; j < in.figures.size(); j++) {
     const kvDialLabelSize &z = in.figures[j];
     const int y = cy - (int)(j * r0 / 9);
+    std::vector<int> shifts;
+    for (int dy = 0; dy <= z.height; dy++) shifts.push_back(dy);
+    for (int d = 1; d <= z.height; d++) shifts.push_back(-d), shifts.push_back(z.height + d);
     std::vector<kvLabelSpot> along;
-    for (int dy = -z.height; dy <= z.height; dy++)
+    for (int dy : shifts)
       for (int dx = 0; dx <= 40; dx += 2) {
         along.push_back({cx + 10 + dx, y - z.height + dy, 0});
         along.push_back({cx - 10 - z.width - dx, y - z.height + dy, 0});
       }
-    out.figures[j] = place(z, {cx + 10, y - z.height, 0}, along, view, 1);
+    out.figures[j] = place(z, {cx + 10, y - z.height, 0}, along, beside, 1, true);
   }
   // The bearings along their lines through the centre.
   for (size_t k = 0; k < in.bearings.size() && k < 3; k++) {
@@ -159,7 +178,7 @@ kvDialTexts kvPlaceDialTexts(const kvDialTextInput &in) {
         if (k == 1) along.push_back({cx - z.width / 2 + shift, cy + t, 0});
         else along.push_back({k == 0 ? cx + t : cx - z.width - t, cy - z.height / 2 + shift, 0});
       }
-    out.bearings[k] = place(z, own, along, view, kvDialLabelGap);
+    out.bearings[k] = place(z, own, along, beside, kvDialLabelGap);
   }
   // The months' labels round their markers.
   for (size_t k = 0; k < in.months.size(); k++) {
@@ -168,7 +187,7 @@ kvDialTexts kvPlaceDialTexts(const kvDialTextInput &in) {
     std::vector<kvLabelSpot> around;
     for (int dy = -5 * m.height; dy <= 5 * m.height; dy += 2)
       for (int dx = -5 * m.height - m.width; dx <= 5 * m.height; dx += 2) around.push_back({m.x + dx, m.y + dy, 0});
-    out.months[k] = place(z, {m.x - m.width, m.y - 2 * m.height, 0}, around, view, 2);
+    out.months[k] = place(z, {m.x - m.width, m.y - 2 * m.height, 0}, around, beside, 2);
   }
   return out;
 }

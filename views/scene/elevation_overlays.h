@@ -84,13 +84,17 @@ inline constexpr int kvDialLabelGap = 3;
 // nine altitude figures (90 at the centre down to 10, one every ninth of
 // R - 35 down the scale), of its bearings (b1, b2, b3; none when the
 // elevation has no direction), the months' sun markers with their labels'
-// sizes, and the rows of the level lines drawn across the view.
+// sizes, the rows of the level lines drawn across the view, the columns of
+// the lines drawn up it (the rulers' vertical through the model origin), and
+// the boxes of the other texts written over the view (the rulers' figures,
+// the floors' names).
 struct kvDialTextInput {
   int w = 0, h = 0, cx = 0, cy = 0;
   double R = 0;
   std::vector<kvDialLabelSize> ring, figures, bearings;
   std::vector<kvSunMark> months;
-  std::vector<int> levels;
+  std::vector<int> levels, columns;
+  std::vector<kvLabelBox> texts;
 };
 struct kvDialTexts {
   std::vector<kvSunLabel> ring, figures, bearings, months;
@@ -106,7 +110,8 @@ struct kvDialTexts {
 // its ray, a figure beside its tick on either side of the scale, a bearing
 // along its line through the centre, a month's label round its marker), else
 // the nearest clear place in the view; left out only where the view has none.
-// The labels keep clear of the level markers' 20 pixels at each side.
+// Every text keeps clear of the level markers' 20 pixels at each side and of
+// the other texts (`texts`).
 kvDialTexts kvPlaceDialTexts(const kvDialTextInput &in);
 
 // The window y of the level marker of a floor at `level`: the level in z grid
