@@ -6,10 +6,10 @@
 
 #include "app/bridge.h"
 #include "editing/table_action_support.h"
-#include "engineering/assignment.h"
+#include "model/assignment.h"
 #include "engineering/planning.h"
-#include "engineering/resource.h"
-#include "engineering/task.h"
+#include "model/resource.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/object.h"
