@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "engineering/dependency.h"
+#include "model/dependency.h"
 #include "engineering/planning.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 

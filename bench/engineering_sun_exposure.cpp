@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engineering/solar.h"
-#include "engineering/sun_exposure.h"
+#include "model/sun_exposure.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/wall.h"

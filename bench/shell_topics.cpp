@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "editing/transaction.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/document.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/shell/refresh.h"
-#include "engineering/dependency.h"
-#include "engineering/task.h"
+#include "model/dependency.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"

@@ -7,7 +7,7 @@
 #include "editing/action.h"
 #include "editing/tool_support.h"
 #include "editing/transaction.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"

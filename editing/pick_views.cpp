@@ -8,9 +8,9 @@
 
 #include "app/bridge.h"
 #include "editing/tool_support.h"
-#include "engineering/dependency.h"
+#include "model/dependency.h"
 #include "engineering/planning.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/matrix.h"

@@ -9,7 +9,7 @@
 #include "app/bridge.h"
 #include "editing/action.h"
 #include "editing/transaction.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/anchor.h"
 #include "model/beam.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/bridge.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/anchor.h"
 #include "model/beam.h"

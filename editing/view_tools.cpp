@@ -10,7 +10,7 @@
 #include "app/bridge.h"
 #include "editing/tool_support.h"
 #include "editing/action.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/bounds.h"
 #include "geometry/list.h"
 #include "geometry/matrix.h"

@@ -691,3 +691,11 @@ void vlAnalyseBeam(Beam *beam) {
   std::memcpy(beam->design, values, sizeof values);
   std::snprintf(beam->reinforcement, sizeof beam->reinforcement, "%s", design.reinforcement);
 }
+
+void vlAnalyseBeams(int32_t mask) {
+  if (!(mask & vlTypeBeam)) return;
+  BeamLoadCache cache;  // each post and span loaded once for all the beams
+  for (ListNode *f = vlVelor->floors->first; f; f = f->next)
+    for (ListNode *b = static_cast<Floor *>(f->item)->beams->first; b; b = b->next)
+      vlAnalyseBeam(static_cast<Beam *>(b->item));
+}

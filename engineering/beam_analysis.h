@@ -58,6 +58,10 @@ void vlSupportMoments(const Beam *beam, List *beams, List *supports, List *momen
 // is designed for the ultimate moment. A beam shorter than 1e-10 is left as
 // it is. vlDefaultLimitStateDesign ends as it was.
 void vlAnalyseBeam(Beam *beam);
+// When the type mask holds the beam bit (vlTypeBeam), runs the reinforced-
+// concrete analysis (vlAnalyseBeam above) on every beam of every floor of the
+// document, floors and beams in list order; any other mask does nothing.
+void vlAnalyseBeams(int32_t mask);
 
 // While one lives, loads computed for one beam or post (post take-downs,
 // the loads of each span, per limit state) are kept for the next, so that

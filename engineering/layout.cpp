@@ -1,5 +1,5 @@
-// Genetic layout optimisation: the layout domain, the fitness of a layout,
-// chromosomes and generations, sorting, and the run (selection of the better
+// Genetic layout optimisation: the fitness of a layout, making chromosomes,
+// sorting generations, and the run (selection of the better
 // half, one-point crossover with the worst-first parents, one mutation).
 #include "engineering/layout.h"
 
@@ -36,12 +36,8 @@ static int32_t toInt(double value) {
   if (value <= static_cast<double>(INT32_MIN)) return INT32_MIN;
   return static_cast<int32_t>(value);
 }
-// Rounded to the nearest integer, halves away from zero.
-static int32_t roundToInt(double value) { return toInt(std::round(value)); }
 
-static bool positiveFinite(double value) { return value > 0 && std::isfinite(value); }
-
-// ---- Spaces and the domain -------------------------------------------------------------
+// ---- Spaces -------------------------------------------------------------------------
 
 int32_t vlSpaceRelation(const Space *a, const Space *b) {
   if (!vlVelor || a == b) return 0;
@@ -50,50 +46,6 @@ int32_t vlSpaceRelation(const Space *a, const Space *b) {
   const Space *later = ia > ib ? a : b;
   void *value = mmNthItem(later->relations, static_cast<uint32_t>(std::abs(ia - ib) - 1));
   return value ? *static_cast<int32_t *>(value) : 0;
-}
-
-static double totalSpaceArea() {
-  double area = 0;
-  for (ListNode *node = vlVelor->spaces->first; node; node = node->next)
-    if (node->item) area += static_cast<const Space *>(node->item)->area;
-  return area;
-}
-
-// The outer boundary of the site: that of the first selected slab of the
-// current floor whose region is larger than `area`; null when there is none.
-static const Polyline *siteOutline(double area) {
-  const Floor *floor = vlVelor->currentFloor;
-  if (!floor || !floor->slabs) return nullptr;
-  for (ListNode *node = floor->slabs->first; node; node = node->next) {
-    const Slab *slab = static_cast<const Slab *>(node->item);
-    if (!slab || !slab->selected || !slab->region || !slab->region->polylines) continue;
-    if (kwRegionArea(slab->region) > area) {
-      ListNode *outer = slab->region->polylines->first;
-      return outer ? static_cast<const Polyline *>(outer->item) : nullptr;
-    }
-  }
-  return nullptr;
-}
-
-void vlLayoutDomain(double *area, int32_t *stepsX, int32_t *stepsY, Bounds *box) {
-  if (!vlVelor) return;
-  double u = vlDefaultSpaceUnitLength, ratio = vlDefaultLayoutRatio;
-  *area = totalSpaceArea();
-  const Polyline *outline = siteOutline(*area);
-  bool usable = positiveFinite(u);
-  if (outline && outline->coordinates) {
-    *box = Bounds{};
-    kwComputeBounds(box, outline->coordinates);
-    *stepsX = usable ? roundToInt((box->maximum.x - box->minimum.x) / u) : 0;
-    *stepsY = usable ? roundToInt((box->maximum.y - box->minimum.y) / u) : 0;
-    return;
-  }
-  usable = usable && positiveFinite(ratio);
-  *stepsY = usable ? roundToInt(std::sqrt(3 * *area / ratio) / u) : 0;
-  *stepsX = usable ? roundToInt(*stepsY * ratio) : 0;
-  *box = Bounds{};
-  box->maximum = Vector{u * *stepsX, u * *stepsY, 0, 1};
-  if (!usable) box->maximum = Vector{};
 }
 
 // ---- Fitness ---------------------------------------------------------------------------
@@ -127,7 +79,7 @@ static Polyline *rectanglePolygon(const Bounds &r) {
 // The site outline moved into the layout frame (minus the domain's minimum
 // corner); null without a site or when allocation fails.
 static Polyline *siteInLayoutFrame() {
-  const Polyline *outline = siteOutline(dSpacesArea);
+  const Polyline *outline = vlLayoutSite(dSpacesArea);
   Polyline *moved = outline ? kwCopyPolyline(outline) : nullptr;
   if (!moved) return nullptr;
   for (ListNode *node = moved->coordinates->first; node; node = node->next) {
@@ -249,31 +201,6 @@ Chromosome *vlCopyChromosome(const Chromosome *source) {
   for (int32_t i = 0; i < source->length; i++) copy->genes[i] = source->genes[i];
   copy->fitness = source->fitness;
   return copy;
-}
-
-void vlFreeChromosome(void *item) {
-  Chromosome *chromosome = static_cast<Chromosome *>(item);
-  if (!chromosome) return;
-  mmRelease(chromosome->genes);
-  mmDelete(chromosome);
-}
-
-Generation *vlNewGeneration() {
-  Generation *generation = mmNew<Generation>();
-  if (!generation) return nullptr;
-  generation->chromosomes = mmNewList(mmCompareAddresses, vlFreeChromosome);
-  if (!generation->chromosomes) {
-    mmDelete(generation);
-    return nullptr;
-  }
-  return generation;
-}
-
-void vlFreeGeneration(void *item) {
-  Generation *generation = static_cast<Generation *>(item);
-  if (!generation) return;
-  mmFreeList(generation->chromosomes);
-  mmDelete(generation);
 }
 
 // True when fitness a ranks at or above b; NaN ranks below every number.

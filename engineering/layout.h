@@ -7,29 +7,18 @@
 // the domain or the site. In script mode the genes are plain integers whose
 // fitness the document's script computes. Every random number comes from
 // kwRandomInteger (the one rand() stream).
-//
-// Ownership: a generation owns its chromosomes (vlFreeChromosome);
-// Document.generations owns the generations (vlFreeGeneration).
-// Document.bestChromosome points into a generation and owns nothing.
+// The chromosome and generation records are the model's (model/generation.h),
+// and so is the layout domain (model/layout_domain.h).
 #pragma once
 
 #include <cstdint>
 
 #include "geometry/bounds.h"
+#include "model/generation.h"
+#include "model/layout_domain.h"
 
 struct List;
 struct Space;
-
-struct Chromosome {
-  int32_t *genes = nullptr;  // `length` genes, owned
-  int32_t length = 0;        // number of genes (vlDefaultChromosomeLength when made)
-  double fitness = 0;        // at most 100 in layout mode; negative with many overlaps
-  int32_t duplicate = 0;     // 1: same fitness as the one before it in its sorted generation
-};
-
-struct Generation {
-  List *chromosomes = nullptr;  // Chromosome, best first once sorted; owned
-};
 
 // The layout domain of the last run (also written by whoever calls
 // vlLayoutDomain with them): the total area of the spaces, the domain box in
@@ -44,15 +33,6 @@ extern int32_t iStepY;
 // 0 when either space is not in the list, both are the same, or the later
 // space's list is too short.
 int32_t vlSpaceRelation(const Space *a, const Space *b);
-
-// The layout domain. OUT area: the sum of the spaces' areas. The site is the
-// first selected slab of the current floor whose region area exceeds that
-// sum: OUT box is the bounding box of its outer boundary and the OUT steps
-// are its sides in cells, rounded. Without such a slab the domain is a
-// rectangle of about three times the total area in the ratio
-// vlDefaultLayoutRatio from the origin. A cell size or ratio that is not a
-// positive finite number gives 0 steps.
-void vlLayoutDomain(double *area, int32_t *stepsX, int32_t *stepsY, Bounds *box);
 
 // Evaluates the chromosome in layout mode from the domain globals above and
 // stores its fitness; the chromosome becomes Document.bestChromosome. Only
@@ -71,13 +51,7 @@ Chromosome *vlNewChromosome();
 // A new chromosome with the genes, length and fitness of the given one,
 // duplicate 0; null when allocation fails.
 Chromosome *vlCopyChromosome(const Chromosome *chromosome);
-// Frees the genes and the record. Null is ignored.
-void vlFreeChromosome(void *chromosome);
 
-// An empty generation that owns its chromosomes; null when allocation fails.
-Generation *vlNewGeneration();
-// Frees the chromosomes, the list and the record. Null is ignored.
-void vlFreeGeneration(void *generation);
 // Reorders the generation best first: a member of the highest fitness is
 // taken at each step, the later one among equals, and a fitness that is not a
 // number counts below every other. A member whose fitness equals that of the

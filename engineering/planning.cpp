@@ -16,12 +16,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engineering/assignment.h"
-#include "engineering/dependency.h"
-#include "engineering/resource.h"
-#include "engineering/task.h"
 #include "geometry/list.h"
 #include "geometry/vector.h"
+#include "model/assignment.h"
+#include "model/dependency.h"
+#include "model/resource.h"
+#include "model/task.h"
 
 // ---- The tree ------------------------------------------------------------------
 
@@ -51,27 +51,6 @@ int32_t vlIsAncestorTask(const Task *ancestor, const Task *task) {
   int32_t found = 0;
   walkAncestors(task, [&](const Task *up) { return !(found = up == ancestor); });
   return found;
-}
-
-void vlCollectTaskTree(List *list, Task *task) {
-  // Iterative pre-order; a task met a second time (children lists that loop
-  // or share a task, as only a damaged file gives) is not appended again, so
-  // that the list never holds a task twice.
-  std::unordered_set<const Task *> seen;
-  std::vector<ListNode *> stack;
-  if (!task || !seen.insert(task).second || !mmAppendItem(list, task)) return;
-  stack.push_back(task->children->first);
-  while (!stack.empty()) {
-    ListNode *node = stack.back();
-    if (!node) {
-      stack.pop_back();
-      continue;
-    }
-    stack.back() = node->next;
-    Task *child = static_cast<Task *>(node->item);
-    if (!child || !seen.insert(child).second || !mmAppendItem(list, child)) continue;
-    stack.push_back(child->children->first);
-  }
 }
 
 int32_t vlTaskNumber(const Task *task, char *text, size_t size) {

@@ -26,9 +26,6 @@ int32_t vlCountSubtasks(const Task *task);
 // its own ancestor), else 0. The walk stops at the first repeated task of a
 // looping parent chain.
 int32_t vlIsAncestorTask(const Task *ancestor, const Task *task);
-// Appends the task, then each child followed by its own subtree, children in
-// their order (pre-order).
-void vlCollectTaskTree(List *list, Task *task);
 // Writes the work-breakdown number into `text` of `size` bytes: "1" for a
 // task without parent, else the parent's number and ".%d" with the task's
 // 1-based position among its parent's children (0 when it is not among them,

@@ -1,5 +1,5 @@
-// Faces and lines: the mesh triangle with its plane, bounds, point-in-triangle
-// test and sun-exposure class, and the line/ray/segment with projections,
+// Faces and lines: the mesh triangle with its plane, bounds and
+// point-in-triangle test, and the line/ray/segment with projections,
 // crossings and the ray-against-box test. Exports the kw* functions of face.h;
 // a Face never owns its Coordinates.
 #include "geometry/face.h"
@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engineering/solar.h"
 #include "geometry/list.h"
 #include "geometry/matrix.h"
 
@@ -152,40 +151,6 @@ int kwPointInFace(const Face* face, const Vector* point) {
     if (result == 5) below = true;
   }
   return above && below ? 1 : 0;
-}
-
-// First and last whole hour of a day's daylight as indexes of the table's
-// hourly records; false when the day has none. The sunrise and sunset come
-// from the table: a day without them (polar night) or a value that is not
-// finite must not turn into an index outside 0..23.
-static bool daylightHours(const SolarRecord* noon, int* first, int* last) {
-  double rise = noon->sunrise, set = noon->sunset;
-  if (!std::isfinite(rise) || !std::isfinite(set)) return false;
-  double from = fmax(std::trunc(rise) + 1, 0), to = fmin(std::trunc(set), 23);
-  if (from > to) return false;
-  *first = static_cast<int>(from);
-  *last = static_cast<int>(to);
-  return true;
-}
-
-int kwFaceSunExposure(Face* face, const SolarTable* table) {
-  const double quarterTurn = 1.5707963267948966;
-  face->sunClass = 0;  // the count of sunlit hours while counting
-  for (int day = 0; table && day < 12; day++) {
-    int first, last;
-    if (!daylightHours(&table->records[day][12], &first, &last)) continue;
-    for (int hour = first; hour <= last; hour++) {
-      const SolarRecord* record = &table->records[day][hour];
-      Matrix turn;
-      kwRotationMatrix(&turn, 0, kwRadians(record->zenith - 90), kwRadians(90 - record->azimuth));
-      Vector sun{1, 0, 0, 1};
-      kwTransformVector(&sun, &turn);
-      if (kwAngleBetween(&face->normal, &sun) < quarterTurn) face->sunClass++;
-    }
-  }
-  int sunClass = 11 - face->sunClass / 12;
-  face->sunClass = sunClass < 0 ? 0 : sunClass > 11 ? 11 : sunClass;
-  return face->sunClass;
 }
 
 // ---- Lines ----------------------------------------------------------------------

@@ -10,11 +10,11 @@
 #include "geometry/vector.h"
 
 struct Solid;
-struct SolarTable;
 
 // status: 0 unclassified, 1 inside, 2 outside, 3 on the other solid's surface
 // with the same orientation, 4 with the opposite orientation.
-// facing: the ray tracer's front-face mark. sunClass: 0 (most exposed) .. 11.
+// facing: the ray tracer's front-face mark. sunClass: 0 (most exposed) .. 11
+// (kwFaceSunExposure, model/sun_exposure.h).
 struct Face {
   Coordinate* vertices[3] = {nullptr, nullptr, nullptr};  // not owned
   Vector normal;
@@ -68,11 +68,6 @@ int kwPointInFace(const Face* face, const Vector* point);
 int kwEdgeSideYZ(const Coordinate* a, const Coordinate* b, const Vector* point);
 int kwEdgeSideXZ(const Coordinate* a, const Coordinate* b, const Vector* point);
 int kwEdgeSideXY(const Coordinate* a, const Coordinate* b, const Vector* point);
-// Sun-exposure class of the face from the document's solar table (pass
-// &vlVelor->solarTable): 11 minus the mean number of hours per day of the
-// twelve monthly days in which the sun lies in front of the face, clamped to
-// 0..11; stored in Face.sunClass and returned. No table: no sun, class 11.
-int kwFaceSunExposure(Face* face, const SolarTable* table);
 
 // ---- Lines --------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 // (junction.cpp does the work).
 #include "model/beam.h"
 
-#include "engineering/beam_analysis.h"
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/document.h"
@@ -76,11 +75,3 @@ int vlAddBeamToJunction(Beam *beam, Junction *junction) {
 }
 void vlResetJunctionBeams(Junction *junction) { vlResetJunctionMembers(junction); }
 int vlMitreJunctionBeams(Junction *junction) { return vlMitreJunctionMembers(junction); }
-
-void vlAnalyseBeams(int32_t mask) {
-  if (!(mask & vlTypeBeam)) return;
-  BeamLoadCache cache;  // each post and span loaded once for all the beams
-  for (ListNode *f = vlVelor->floors->first; f; f = f->next)
-    for (ListNode *b = static_cast<Floor *>(f->item)->beams->first; b; b = b->next)
-      vlAnalyseBeam(static_cast<Beam *>(b->item));
-}

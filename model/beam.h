@@ -72,8 +72,3 @@ void vlDisconnectBeam(Beam *beam);
 int vlAddBeamToJunction(Beam *beam, Junction *junction);
 void vlResetJunctionBeams(Junction *junction);
 int vlMitreJunctionBeams(Junction *junction);
-
-// When the type mask holds the beam bit (vlTypeBeam), runs the reinforced-
-// concrete analysis (vlAnalyseBeam) on every beam of every floor of the
-// document, floors and beams in list order; any other mask does nothing.
-void vlAnalyseBeams(int32_t mask);

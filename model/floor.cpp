@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/beam.h"
 #include "model/column.h"

@@ -24,12 +24,12 @@
 #include <type_traits>
 
 #include "app/bridge.h"
-#include "engineering/assignment.h"
-#include "engineering/dependency.h"
-#include "engineering/resource.h"
+#include "model/assignment.h"
+#include "model/dependency.h"
+#include "model/resource.h"
 #include "engineering/solar.h"
-#include "engineering/sun_exposure.h"
-#include "engineering/task.h"
+#include "model/sun_exposure.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "geometry/matrix.h"
 #include "geometry/polyline.h"

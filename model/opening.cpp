@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/group.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/bounds.h"
 #include "geometry/face.h"
 #include "geometry/list.h"

@@ -1,7 +1,7 @@
 // Paths: records, copies, links and the path's length.
 #include "model/path.h"
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "model/floor.h"

@@ -1,7 +1,7 @@
 // Signs: records, copies and links.
 #include "model/sign.h"
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/floor.h"
 #include "model/group.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"

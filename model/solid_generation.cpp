@@ -21,9 +21,6 @@
 #include <vector>
 
 #include "app/bridge.h"
-#include "engineering/layout.h"
-#include "engineering/sun_exposure.h"
-#include "engineering/task.h"
 #include "geometry/list.h"
 #include "geometry/face.h"
 #include "geometry/matrix.h"
@@ -41,9 +38,11 @@
 #include "model/document.h"
 #include "model/elevation.h"
 #include "model/floor.h"
+#include "model/generation.h"
 #include "model/group.h"
 #include "model/interface_text.h"
 #include "model/junction.h"
+#include "model/layout_domain.h"
 #include "model/layer.h"
 #include "model/material.h"
 #include "model/object.h"
@@ -53,6 +52,8 @@
 #include "model/sign.h"
 #include "model/slab.h"
 #include "model/space.h"
+#include "model/sun_exposure.h"
+#include "model/task.h"
 #include "model/text_conversion.h"
 #include "model/wall.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/floor.h"
 #include "model/group.h"

@@ -2,10 +2,10 @@
 // modified rule. See model/transaction.h.
 #include "model/transaction.h"
 
-#include "engineering/assignment.h"
-#include "engineering/dependency.h"
-#include "engineering/resource.h"
-#include "engineering/task.h"
+#include "model/assignment.h"
+#include "model/dependency.h"
+#include "model/resource.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "geometry/matrix.h"
 #include "geometry/vector.h"

@@ -25,7 +25,7 @@
 #include "geometry/face_index.h"
 #include "geometry/list.h"
 #include "geometry/solid.h"
-#include "engineering/sun_exposure.h"
+#include "model/sun_exposure.h"
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/interface_text.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/shell/refresh.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/settings.h"

@@ -15,6 +15,7 @@
 #include "model/settings.h"
 #include "model/user.h"
 #include "model/solid_generation.h"
+#include "model/sun_exposure.h"
 #include "script/held_refresh.h"
 #include "views/scene/model_scene.h"
 

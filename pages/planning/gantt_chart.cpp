@@ -15,9 +15,9 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "engineering/dependency.h"
+#include "model/dependency.h"
 #include "engineering/planning.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/text_conversion.h"
 

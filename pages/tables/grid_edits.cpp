@@ -9,9 +9,9 @@
 
 #include "app/bridge.h"
 #include "editing/action.h"
-#include "engineering/assignment.h"
-#include "engineering/resource.h"
-#include "engineering/task.h"
+#include "model/assignment.h"
+#include "model/resource.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/concept.h"
 #include "model/document.h"

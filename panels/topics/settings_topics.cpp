@@ -14,7 +14,7 @@
 #include "app/bridge.h"
 #include "engineering/concrete.h"
 #include "engineering/solar.h"
-#include "engineering/sun_exposure.h"
+#include "model/sun_exposure.h"
 #include "geometry/vector.h"
 #include "model/document.h"
 #include "model/object.h"

@@ -21,7 +21,7 @@
 #include "app/bridge.h"
 #include "editing/action.h"
 #include "engineering/planning.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/document.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/bridge.h"
-#include "engineering/sun_exposure.h"
+#include "model/sun_exposure.h"
 #include "geometry/list.h"
 #include "geometry/vector.h"
 #include "model/composite.h"

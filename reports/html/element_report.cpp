@@ -1,7 +1,7 @@
 // The element report of one operation task (see element_report.h).
 #include "reports/html/element_report.h"
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/object.h"
 #include "reports/html/report_frame.h"

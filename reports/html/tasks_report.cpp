@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engineering/planning.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "pages/planning/calendar.h"

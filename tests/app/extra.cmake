@@ -191,13 +191,6 @@ kv_app_test(app_psychrometer_layout PROGRAM velor_app_psychrometer_layout_tests
 kv_app_test(app_mask_exit PROGRAM velor_app_mask_exit_tests SOURCES test_mask_exit.cpp
   DEFINITIONS KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
-# The schedule's dates written apart on a narrow page.
-kv_app_test_program(velor_app_schedule_dates_tests ${CMAKE_CURRENT_SOURCE_DIR}/app/test_schedule_dates.cpp)
-if(KV_XVFB_RUN)
-  add_test(NAME app_schedule_dates COMMAND ${kv_xvfb} $<TARGET_FILE:velor_app_schedule_dates_tests>)
-  set_tests_properties(app_schedule_dates PROPERTIES TIMEOUT 120 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
-endif()
-
 # The reports in the report page, in the four languages at 1600 x 1000 and
 # 1024 x 700 (a screen large enough for both), in a new document and with a
 # building: every table and title can be scrolled into view.

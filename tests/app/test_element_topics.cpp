@@ -11,7 +11,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/floor.h"

@@ -22,7 +22,7 @@
 #include "app/application.h"
 #include "app/bridge.h"
 #include "app/desk.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"

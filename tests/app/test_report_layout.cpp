@@ -19,7 +19,7 @@
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "app/shell/exchange_dispatch.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/floor.h"

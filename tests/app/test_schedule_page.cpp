@@ -10,7 +10,7 @@
 #include "app/bridge.h"
 #include "app/desk.h"
 #include "editing/transaction.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "pages/analysis_canvas.h"

@@ -12,7 +12,7 @@
 #include "app/application.h"
 #include "app/desk.h"
 #include "editing/transaction.h"
-#include "engineering/resource.h"
+#include "model/resource.h"
 #include "geometry/list.h"
 #include "model/concept.h"
 #include "model/document.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "editing_fixture.h"
-#include "engineering/assignment.h"
-#include "engineering/resource.h"
-#include "engineering/task.h"
+#include "model/assignment.h"
+#include "model/resource.h"
+#include "model/task.h"
 #include "model/composite.h"
 #include "model/concept.h"
 #include "model/fact.h"

@@ -9,7 +9,7 @@
 
 #include "editing/deletion.h"
 #include "editing/geometral.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/settings.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/beam.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/matrix.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engineering/dependency.h"
-#include "engineering/task.h"
+#include "model/dependency.h"
+#include "model/task.h"
 #include "geometry/matrix.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/column.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "editing/deletion.h"
-#include "engineering/dependency.h"
-#include "engineering/task.h"
+#include "model/dependency.h"
+#include "model/task.h"
 #include "geometry/solid.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "editing/property_setters.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/face.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"

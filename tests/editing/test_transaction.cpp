@@ -3,7 +3,7 @@
 // rule with a saved mark that never dangles, and the shared floor-wide links.
 #include "editing_fixture.h"
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "model/composite.h"
 #include "model/group.h"
 #include "model/object.h"

@@ -1,7 +1,7 @@
 // Beam analysis and column loads against closed forms: simple spans under
 // self-weight, posts and slabs, two and three equal continuous spans by the
-// three-moment equations, the sampled analysis with both limit states, and
-// post loads taken down the storeys.
+// three-moment equations, the sampled analysis with both limit states, post
+// loads taken down the storeys, and the analysis of every beam of the document.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "model/settings.h"
 #include "model/slab.h"
 #include "tests/model/element_fixture.h"
+#include "tests/model/test_floor_fixture.h"
 
 namespace {
 
@@ -388,6 +389,35 @@ TEST_F(BeamTest, GroundPostsCarryTheWholeStructureOnce) {
       EXPECT_NEAR(ultimate / weight, 1.35, 1e-12);
     }
   }
+}
+
+// The analysis of every beam runs only for a mask with the beam bit, over
+// the beams of every floor.
+TEST_F(FloorTest, AnalysingTheBeamsOfEveryFloor) {
+  Composite *c = construction({{0.3, 1.7}});
+  static_cast<Layer *>(c->layers->first->item)->material->density = 2500;
+  Beam *ground = beam(0, 0, 5, 0, c, 1, 0.5);
+  Floor *upper = newFloor(3);
+  Beam *above = vlNewBeam();
+  ASSERT_EQ(vlRegisterObject(above), 1);
+  above->floor = upper;
+  above->composite = c;
+  Vector p{0, 0, 0, 1}, q{4, 0, 0, 1};
+  vlPlaceBeam(above, &p, &q);
+  vlLinkBeam(above);
+
+  vlAnalyseBeams(vlAllObjectTypes & ~vlTypeBeam);
+  for (Beam *b : {ground, above}) {
+    EXPECT_EQ(b->shears, nullptr);
+    EXPECT_STREQ(b->reinforcement, "");
+  }
+  vlAnalyseBeams(vlTypeBeam | vlTypeWall);
+  for (Beam *b : {ground, above}) {
+    EXPECT_NE(b->shears, nullptr);
+    EXPECT_NE(b->deflections, nullptr);
+    EXPECT_NE(b->ultimateMoment, 10.0);
+  }
+  EXPECT_SOUND();
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engineering/assignment.h"
-#include "engineering/dependency.h"
+#include "model/assignment.h"
+#include "model/dependency.h"
 #include "engineering/planning.h"
-#include "engineering/resource.h"
-#include "engineering/task.h"
+#include "model/resource.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "tests/model/document_fixture.h"
 

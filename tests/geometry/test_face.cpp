@@ -1,6 +1,5 @@
 // Faces and lines: face measures and orientation, the point-in-triangle test,
-// the sun-exposure class read from a small solar table, and the line
-// projections, crossings and ray-against-box test, including the degenerate
+// and the line projections, crossings and ray-against-box test, including the degenerate
 // cases (zero-length segment, parallel lines and planes).
 #include <gtest/gtest.h>
 
@@ -8,24 +7,11 @@
 #include <cmath>
 #include <memory>
 
-#include "engineering/solar.h"
 #include "geometry/face.h"
 #include "geometry/list.h"
+#include "tests/geometry/test_face_support.h"
 
 namespace {
-
-// Three Coordinates and a Face on them; the Coordinates are freed with it.
-struct Triangle {
-  Coordinate corners[3];
-  Face* face;
-  Triangle(Vector a, Vector b, Vector c) {
-    corners[0].position = a;
-    corners[1].position = b;
-    corners[2].position = c;
-    face = kwNewFace(nullptr, &corners[0], &corners[1], &corners[2]);
-  }
-  ~Triangle() { kwFreeFace(face); }
-};
 
 Line line(Vector point, Vector direction) {
   Line l;
@@ -184,66 +170,6 @@ TEST(Face, EdgeSides) {
   EXPECT_EQ(kwEdgeSideXZ(&c, &d, &q), 0);  // x = -3 outside the span
   Vector r{1, -3, 2, 1};
   EXPECT_EQ(kwEdgeSideXZ(&c, &d, &r), 5);
-}
-
-// A solar table whose twelve monthly days have daylight from sunrise to
-// sunset, the sun in the east-south-east (azimuth 100) until noon and in the
-// west-south-west (260) after, always 45 degrees from the zenith.
-std::unique_ptr<SolarTable> solarTable(double sunrise, double sunset) {
-  auto table = std::make_unique<SolarTable>();
-  for (int day = 0; day < kSolarTableDays; day++) {
-    table->records[day][12].sunrise = sunrise;
-    table->records[day][12].sunset = sunset;
-    for (int hour = 0; hour < 24; hour++) {
-      table->records[day][hour].zenith = 45;
-      table->records[day][hour].azimuth = hour <= 12 ? 100 : 260;
-    }
-  }
-  return table;
-}
-
-TEST(Face, SunExposureClasses) {
-  // Hours 7..18 each day: six with the sun in the east, six in the west, all
-  // of them south of the east-west line.
-  auto table = solarTable(6.5, 18.2);
-  struct Case {
-    const char* name;
-    Vector a, b, c;  // counter-clockwise seen from the normal's side
-    int expected;
-  };
-  const Case cases[] = {
-      {"roof (up): 12 hours a day", {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, 0},
-      {"floor (down): never", {0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}, 11},
-      {"east wall: 6 hours", {0, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, 5},
-      {"west wall: 6 hours", {0, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}, 5},
-      {"north wall: never", {0, 0, 0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}, 11},
-      {"south wall: 12 hours", {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}, 0},
-  };
-  for (const Case& c : cases) {
-    Triangle t(c.a, c.b, c.c);
-    EXPECT_EQ(kwFaceSunExposure(t.face, table.get()), c.expected) << c.name;
-    EXPECT_EQ(t.face->sunClass, c.expected) << c.name;
-  }
-}
-
-TEST(Face, SunExposureWithoutDaylightOrWithBrokenTimes) {
-  Triangle roof({0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1});
-  // Sunset before the first whole hour after sunrise: no hour counts.
-  EXPECT_EQ(kwFaceSunExposure(roof.face, solarTable(6.5, 6.9).get()), 11);
-  // Polar night markers, times beyond the day and non-finite times must not
-  // index records outside the day's 24 hours (the sanitizer build checks).
-  const double times[][2] = {{kSolarNoRiseSet, kSolarNoRiseSet},
-                             {-5, 1e9},
-                             {NAN, 18},
-                             {6, INFINITY},
-                             {-1e300, 1e300}};
-  for (const auto& time : times) {
-    int sunClass = kwFaceSunExposure(roof.face, solarTable(time[0], time[1]).get());
-    EXPECT_GE(sunClass, 0);
-    EXPECT_LE(sunClass, 11);
-  }
-  EXPECT_EQ(kwFaceSunExposure(roof.face, solarTable(-5, 1e9).get()), 0);
-  EXPECT_EQ(kwFaceSunExposure(roof.face, nullptr), 11);
 }
 
 TEST(Line, NewAndThroughPoints) {

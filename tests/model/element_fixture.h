@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/solid.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/composite.h"
 #include "model/document.h"

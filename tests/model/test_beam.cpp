@@ -73,33 +73,4 @@ TEST_F(FloorTest, CopyingAnAnalysedBeam) {
   EXPECT_SOUND();
 }
 
-// The analysis of every beam runs only for a mask with the beam bit, over
-// the beams of every floor.
-TEST_F(FloorTest, AnalysingTheBeamsOfEveryFloor) {
-  Composite *c = construction({{0.3, 1.7}});
-  static_cast<Layer *>(c->layers->first->item)->material->density = 2500;
-  Beam *ground = beam(0, 0, 5, 0, c, 1, 0.5);
-  Floor *upper = newFloor(3);
-  Beam *above = vlNewBeam();
-  ASSERT_EQ(vlRegisterObject(above), 1);
-  above->floor = upper;
-  above->composite = c;
-  Vector p{0, 0, 0, 1}, q{4, 0, 0, 1};
-  vlPlaceBeam(above, &p, &q);
-  vlLinkBeam(above);
-
-  vlAnalyseBeams(vlAllObjectTypes & ~vlTypeBeam);
-  for (Beam *b : {ground, above}) {
-    EXPECT_EQ(b->shears, nullptr);
-    EXPECT_STREQ(b->reinforcement, "");
-  }
-  vlAnalyseBeams(vlTypeBeam | vlTypeWall);
-  for (Beam *b : {ground, above}) {
-    EXPECT_NE(b->shears, nullptr);
-    EXPECT_NE(b->deflections, nullptr);
-    EXPECT_NE(b->ultimateMoment, 10.0);
-  }
-  EXPECT_SOUND();
-}
-
 }  // namespace

@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "engineering/resource.h"
-#include "engineering/task.h"
+#include "model/resource.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "geometry/matrix.h"
 #include "model/camera.h"
-#include "engineering/dependency.h"
+#include "model/dependency.h"
 #include "model/anchor.h"
 #include "model/beam.h"
 #include "model/column.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "model/dimension.h"
 #include "model/opening.h"
 #include "model/path.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engineering/dependency.h"
-#include "engineering/task.h"
+#include "model/dependency.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/anchor.h"
 #include "model/beam.h"

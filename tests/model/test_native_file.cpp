@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engineering/assignment.h"
-#include "engineering/dependency.h"
-#include "engineering/resource.h"
-#include "engineering/task.h"
+#include "model/assignment.h"
+#include "model/dependency.h"
+#include "model/resource.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"

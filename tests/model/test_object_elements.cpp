@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/anchor.h"

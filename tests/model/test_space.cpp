@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "tests/model/document_fixture.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "engineering/dependency.h"
-#include "engineering/task.h"
+#include "model/dependency.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/object.h"

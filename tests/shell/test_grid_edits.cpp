@@ -3,9 +3,9 @@
 // edits applied through the real actions to the document.
 #include <gtest/gtest.h>
 
-#include "engineering/assignment.h"
+#include "model/assignment.h"
 #include "engineering/planning.h"
-#include "engineering/resource.h"
+#include "model/resource.h"
 #include "model/concept.h"
 #include "model/fact.h"
 #include "model/rule.h"

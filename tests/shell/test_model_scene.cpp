@@ -9,7 +9,7 @@
 #include "app/shell/display_toggles.h"
 #include "app/shell/refresh.h"
 #include "engineering/solar.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/camera.h"
 #include "model/document.h"

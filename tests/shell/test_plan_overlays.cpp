@@ -12,7 +12,7 @@
 
 #include "engineering/layout.h"
 #include "engineering/solar.h"
-#include "engineering/sun_exposure.h"
+#include "model/sun_exposure.h"
 #include "model/camera.h"
 #include "model/elevation.h"
 #include "model/group.h"

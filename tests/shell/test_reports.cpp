@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engineering/planning.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/shell/console.h"
-#include "engineering/task.h"
+#include "model/task.h"
 #include "model/composite.h"
 #include "model/group.h"
 #include "model/layer.h"

@@ -1,6 +1,9 @@
-// Planning tasks: records, copies and the links into the group, the parent's
-// children and the document's task list.
-#include "engineering/task.h"
+// Planning tasks: records, copies, the links into the group, the parent's
+// children and the document's task list, and the walk of a task's tree.
+#include "model/task.h"
+
+#include <unordered_set>
+#include <vector>
 
 #include "geometry/list.h"
 #include "model/document.h"
@@ -74,4 +77,25 @@ void vlUnlinkTask(Task *task) {
   if (task->group) mmRemoveItem(task->group->records, task);
   if (task->parent) mmRemoveItem(task->parent->children, task);
   mmRemoveItem(vlVelor->tasks, task);
+}
+
+void vlCollectTaskTree(List *list, Task *task) {
+  // Iterative pre-order; a task met a second time (children lists that loop
+  // or share a task, as only a damaged file gives) is not appended again, so
+  // that the list never holds a task twice.
+  std::unordered_set<const Task *> seen;
+  std::vector<ListNode *> stack;
+  if (!task || !seen.insert(task).second || !mmAppendItem(list, task)) return;
+  stack.push_back(task->children->first);
+  while (!stack.empty()) {
+    ListNode *node = stack.back();
+    if (!node) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back() = node->next;
+    Task *child = static_cast<Task *>(node->item);
+    if (!child || !seen.insert(child).second || !mmAppendItem(list, child)) continue;
+    stack.push_back(child->children->first);
+  }
 }

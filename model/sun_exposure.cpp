@@ -1,11 +1,13 @@
 // The year table of sun positions and the sun exposure of faces.
-#include "engineering/sun_exposure.h"
+#include "model/sun_exposure.h"
 
 #include <climits>
 #include <cmath>
 
 #include "engineering/solar.h"
+#include "geometry/face.h"
 #include "geometry/list.h"
+#include "geometry/matrix.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "geometry/vector.h"
@@ -130,3 +132,37 @@ static int32_t sunHours(double azimuth, bool flat) {
 int32_t vlBeamSunHours(const Beam *beam) { return sunHours(vlBeamAzimuth(beam), false); }
 int32_t vlWallSunHours(const Wall *wall) { return sunHours(vlWallAzimuth(wall), false); }
 int32_t vlSlabSunHours(const Slab *slab) { return sunHours(vlSlabAzimuth(slab), slab->inclination == 0); }
+
+// First and last whole hour of a day's daylight as indexes of the table's
+// hourly records; false when the day has none. The sunrise and sunset come
+// from the table: a day without them (polar night) or a value that is not
+// finite must not turn into an index outside 0..23.
+static bool daylightHours(const SolarRecord *noon, int* first, int* last) {
+  double rise = noon->sunrise, set = noon->sunset;
+  if (!std::isfinite(rise) || !std::isfinite(set)) return false;
+  double from = fmax(std::trunc(rise) + 1, 0), to = fmin(std::trunc(set), 23);
+  if (from > to) return false;
+  *first = static_cast<int>(from);
+  *last = static_cast<int>(to);
+  return true;
+}
+
+int kwFaceSunExposure(Face *face, const SolarTable *table) {
+  const double quarterTurn = 1.5707963267948966;
+  face->sunClass = 0;  // the count of sunlit hours while counting
+  for (int day = 0; table && day < 12; day++) {
+    int first, last;
+    if (!daylightHours(&table->records[day][12], &first, &last)) continue;
+    for (int hour = first; hour <= last; hour++) {
+      const SolarRecord *record = &table->records[day][hour];
+      Matrix turn;
+      kwRotationMatrix(&turn, 0, kwRadians(record->zenith - 90), kwRadians(90 - record->azimuth));
+      Vector sun{1, 0, 0, 1};
+      kwTransformVector(&sun, &turn);
+      if (kwAngleBetween(&face->normal, &sun) < quarterTurn) face->sunClass++;
+    }
+  }
+  int sunClass = 11 - face->sunClass / 12;
+  face->sunClass = sunClass < 0 ? 0 : sunClass > 11 ? 11 : sunClass;
+  return face->sunClass;
+}

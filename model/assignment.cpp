@@ -1,5 +1,5 @@
 // Planning assignments: plain records owned by their resource.
-#include "engineering/assignment.h"
+#include "model/assignment.h"
 
 #include "geometry/list.h"
 

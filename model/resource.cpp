@@ -1,8 +1,8 @@
 // Planning resources: records that own their assignments.
-#include "engineering/resource.h"
+#include "model/resource.h"
 
-#include "engineering/assignment.h"
 #include "geometry/list.h"
+#include "model/assignment.h"
 
 Resource *vlNewResource() {
   Resource *resource = mmNew<Resource>();

@@ -1,19 +1,20 @@
-// The year table of sun positions and the sun exposure of walls, beams and
-// slabs: face azimuths, hour counts on hand-made tables, and the table of real
-// sites (mid latitude and polar).
+// The year table of sun positions and the sun exposure of walls, beams,
+// slabs and faces: face azimuths, hour counts and sun classes on hand-made
+// tables, and the table of real sites (mid latitude and polar).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "engineering/solar.h"
-#include "engineering/sun_exposure.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/beam.h"
 #include "model/slab.h"
+#include "model/sun_exposure.h"
 #include "model/wall.h"
+#include "tests/geometry/test_face_support.h"
 #include "tests/model/document_fixture.h"
 
 namespace {
@@ -236,6 +237,66 @@ TEST_F(SunTest, PolarWinterHasNoSunAndItsEventRecordsAreRefused) {
     Wall w = wall(0, 0, std::sin(toward), std::cos(toward));
     EXPECT_LE(vlWallSunHours(&w), 12 - polar) << degrees;
   }
+}
+
+// A solar table whose twelve monthly days have daylight from sunrise to
+// sunset, the sun in the east-south-east (azimuth 100) until noon and in the
+// west-south-west (260) after, always 45 degrees from the zenith.
+std::unique_ptr<SolarTable> solarTable(double sunrise, double sunset) {
+  auto table = std::make_unique<SolarTable>();
+  for (int day = 0; day < kSolarTableDays; day++) {
+    table->records[day][12].sunrise = sunrise;
+    table->records[day][12].sunset = sunset;
+    for (int hour = 0; hour < 24; hour++) {
+      table->records[day][hour].zenith = 45;
+      table->records[day][hour].azimuth = hour <= 12 ? 100 : 260;
+    }
+  }
+  return table;
+}
+
+TEST(Face, SunExposureClasses) {
+  // Hours 7..18 each day: six with the sun in the east, six in the west, all
+  // of them south of the east-west line.
+  auto table = solarTable(6.5, 18.2);
+  struct Case {
+    const char* name;
+    Vector a, b, c;  // counter-clockwise seen from the normal's side
+    int expected;
+  };
+  const Case cases[] = {
+      {"roof (up): 12 hours a day", {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, 0},
+      {"floor (down): never", {0, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}, 11},
+      {"east wall: 6 hours", {0, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, 5},
+      {"west wall: 6 hours", {0, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}, 5},
+      {"north wall: never", {0, 0, 0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}, 11},
+      {"south wall: 12 hours", {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    Triangle t(c.a, c.b, c.c);
+    EXPECT_EQ(kwFaceSunExposure(t.face, table.get()), c.expected) << c.name;
+    EXPECT_EQ(t.face->sunClass, c.expected) << c.name;
+  }
+}
+
+TEST(Face, SunExposureWithoutDaylightOrWithBrokenTimes) {
+  Triangle roof({0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1});
+  // Sunset before the first whole hour after sunrise: no hour counts.
+  EXPECT_EQ(kwFaceSunExposure(roof.face, solarTable(6.5, 6.9).get()), 11);
+  // Polar night markers, times beyond the day and non-finite times must not
+  // index records outside the day's 24 hours (the sanitizer build checks).
+  const double times[][2] = {{kSolarNoRiseSet, kSolarNoRiseSet},
+                             {-5, 1e9},
+                             {NAN, 18},
+                             {6, INFINITY},
+                             {-1e300, 1e300}};
+  for (const auto& time : times) {
+    int sunClass = kwFaceSunExposure(roof.face, solarTable(time[0], time[1]).get());
+    EXPECT_GE(sunClass, 0);
+    EXPECT_LE(sunClass, 11);
+  }
+  EXPECT_EQ(kwFaceSunExposure(roof.face, solarTable(-5, 1e9).get()), 0);
+  EXPECT_EQ(kwFaceSunExposure(roof.face, nullptr), 11);
 }
 
 }  // namespace

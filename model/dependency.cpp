@@ -1,12 +1,12 @@
 // Planning dependencies: records, copies and the links into the group, both
 // tasks and the document's dependency list.
-#include "engineering/dependency.h"
+#include "model/dependency.h"
 
-#include "engineering/task.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/membership.h"
+#include "model/task.h"
 
 Dependency *vlNewDependency() {
   Dependency *dependency = mmNew<Dependency>();

@@ -70,3 +70,7 @@ void vlFreeTask(void *task);
 int vlLinkTask(Task *task);
 // Removes the task from the same three lists.
 void vlUnlinkTask(Task *task);
+
+// Appends the task, then each child followed by its own subtree, children in
+// their order (pre-order).
+void vlCollectTaskTree(List *list, Task *task);

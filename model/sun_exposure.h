@@ -1,15 +1,17 @@
 // The document's year table of sun positions and the sun exposure of walls,
-// slabs and beams read from it. vlComputeSolarTable fills Document.solarTable
-// (13 days of 27 records: the 21st of each month and the date of
-// vlDefaultSolar, each with its 24 whole hours, then sunrise, transit and
-// sunset); the face azimuths and sun-hour counts read the table and never run
-// the solar algorithm themselves.
+// slabs, beams and faces read from it. vlComputeSolarTable fills
+// Document.solarTable (13 days of 27 records: the 21st of each month and the
+// date of vlDefaultSolar, each with its 24 whole hours, then sunrise, transit
+// and sunset); the face azimuths, sun-hour counts and face sun classes read
+// the table and never run the solar algorithm themselves.
 #pragma once
 
 #include <cstdint>
 
 struct Beam;
+struct Face;
 struct Slab;
+struct SolarTable;
 struct Wall;
 
 // Recomputes vlDefaultSolar with its own inputs, then every record of the
@@ -39,3 +41,9 @@ double vlSlabAzimuth(const Slab *slab);
 int32_t vlBeamSunHours(const Beam *beam);
 int32_t vlWallSunHours(const Wall *wall);
 int32_t vlSlabSunHours(const Slab *slab);
+
+// Sun-exposure class of the face from the document's solar table (pass
+// &vlVelor->solarTable): 11 minus the mean number of hours per day of the
+// twelve monthly days in which the sun lies in front of the face, clamped to
+// 0..11; stored in Face.sunClass and returned. No table: no sun, class 11.
+int kwFaceSunExposure(Face *face, const SolarTable *table);
