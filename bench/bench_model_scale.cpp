@@ -294,6 +294,18 @@ void WallHeight(benchmark::State &state) {
   closeModel();
 }
 
+// A wall from a to b on the floor, committed as the wall tool commits it.
+Wall *commitNewWall(Floor *floor, Vector a, Vector b) {
+  Wall *w = vlCopyWall(vlVelor->prototypes.wall);
+  w->floor = floor;
+  vlPlaceWall(w, &a, &b);
+  Transaction *t = vlNewTransaction();
+  t->type = 30;
+  mmAppendItem(t->objects, w);
+  vlCommitTransaction(t);
+  return w;
+}
+
 // A wall of 2 m inserted on the current floor, beyond the building, as the
 // wall tool commits it (untimed), then the undo of the insertion.
 void UndoInsertion(benchmark::State &state) {
@@ -301,14 +313,7 @@ void UndoInsertion(benchmark::State &state) {
   resetPeak();
   for (auto _ : state) {
     state.PauseTiming();
-    Wall *w = vlCopyWall(vlVelor->prototypes.wall);
-    w->floor = vlVelor->currentFloor;
-    Vector a{-10, -10, 0, 1}, b{-8, -10, 0, 1};
-    vlPlaceWall(w, &a, &b);
-    Transaction *t = vlNewTransaction();
-    t->type = 30;
-    mmAppendItem(t->objects, w);
-    vlCommitTransaction(t);
+    commitNewWall(vlVelor->currentFloor, Vector{-10, -10, 0, 1}, Vector{-8, -10, 0, 1});
     state.ResumeTiming();
     vlUndo();
   }
@@ -459,14 +464,7 @@ void WindowsOneByOne(benchmark::State &state) {
   resetPeak();
   for (auto _ : state) {
     state.PauseTiming();
-    Wall *w = vlCopyWall(vlVelor->prototypes.wall);
-    w->floor = floor;
-    Vector a{-20, -20, 0, 1}, b{-20 + length, -20, 0, 1};
-    vlPlaceWall(w, &a, &b);
-    Transaction *t = vlNewTransaction();
-    t->type = 30;
-    mmAppendItem(t->objects, w);
-    vlCommitTransaction(t);
+    Wall *w = commitNewWall(floor, Vector{-20, -20, 0, 1}, Vector{-20 + length, -20, 0, 1});
     state.ResumeTiming();
     for (int i = 0; i < k; i++) {
       Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
