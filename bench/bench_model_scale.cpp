@@ -306,6 +306,21 @@ Wall *commitNewWall(Floor *floor, Vector a, Vector b) {
   return w;
 }
 
+// A window 1.2 m high on a 0.9 m apron from start to end (fractions of the
+// wall's length), committed as the opening tool commits it.
+void commitNewWindow(Wall *wall, double start, double end) {
+  Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
+  o->wall = wall;
+  o->start = start;
+  o->end = end;
+  o->apron = 0.9;
+  o->height = 1.2;
+  Transaction *t = vlNewTransaction();
+  t->type = 16;
+  mmAppendItem(t->objects, o);
+  vlCommitTransaction(t);
+}
+
 // A wall of 2 m inserted on the current floor, beyond the building, as the
 // wall tool commits it (untimed), then the undo of the insertion.
 void UndoInsertion(benchmark::State &state) {
@@ -422,16 +437,7 @@ void RemoveUnknown(benchmark::State &state) {
 void windowPutInAndUndone(benchmark::State &state, Wall *wall) {
   resetPeak();
   for (auto _ : state) {
-    Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
-    o->wall = wall;
-    o->start = 0.1;
-    o->end = 0.5;
-    o->apron = 0.9;
-    o->height = 1.2;
-    Transaction *t = vlNewTransaction();
-    t->type = 16;
-    mmAppendItem(t->objects, o);
-    vlCommitTransaction(t);
+    commitNewWindow(wall, 0.1, 0.5);
     vlUndo();
   }
   reportMemory(state);
@@ -467,16 +473,7 @@ void WindowsOneByOne(benchmark::State &state) {
     Wall *w = commitNewWall(floor, Vector{-20, -20, 0, 1}, Vector{-20 + length, -20, 0, 1});
     state.ResumeTiming();
     for (int i = 0; i < k; i++) {
-      Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
-      o->wall = w;
-      o->start = (1.25 * i + 0.3) / length;
-      o->end = (1.25 * i + 0.9) / length;
-      o->apron = 0.9;
-      o->height = 1.2;
-      Transaction *put = vlNewTransaction();
-      put->type = 16;
-      mmAppendItem(put->objects, o);
-      vlCommitTransaction(put);
+      commitNewWindow(w, (1.25 * i + 0.3) / length, (1.25 * i + 0.9) / length);
     }
     state.PauseTiming();
     for (int i = 0; i <= k; i++) vlUndo();
