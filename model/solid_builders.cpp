@@ -1,0 +1,483 @@
+// Solid builders: the closed meshes of the building elements (signs and
+// posts, junctions, slabs, beams, walls with their openings), of the layout
+// spaces and of the tasks' procedures, with their colours, appended to
+// Document.solids or to the list of the element being built on its own.
+#include "model/solid_builders.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "app/bridge.h"
+#include "geometry/list.h"
+#include "geometry/face.h"
+#include "geometry/matrix.h"
+#include "geometry/numeric.h"
+#include "geometry/polyline.h"
+#include "geometry/primitive.h"
+#include "geometry/region.h"
+#include "geometry/solid.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/sweep.h"
+#include "model/beam.h"
+#include "model/camera.h"
+#include "model/column.h"
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/elevation.h"
+#include "model/floor.h"
+#include "model/generation.h"
+#include "model/group.h"
+#include "model/interface_text.h"
+#include "model/junction.h"
+#include "model/layout_domain.h"
+#include "model/layer.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/opening.h"
+#include "model/opening_solids.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/space.h"
+#include "model/sun_exposure.h"
+#include "model/task.h"
+#include "model/text_conversion.h"
+#include "model/wall.h"
+
+using namespace solid_generation;
+
+namespace {
+
+// ---- Procedure calls ---------------------------------------------------------------
+
+// A procedure call composed piece by piece; numbers are written with a dot
+// whatever the process locale. A call that does not fit is refused.
+class Call {
+ public:
+  Call &text(const char *s) {
+    size_t n = std::strlen(s);
+    if (length_ + n >= sizeof buffer_) overflow_ = true;
+    if (overflow_) return *this;
+    std::memcpy(buffer_ + length_, s, n);
+    length_ += n;
+    buffer_[length_] = 0;
+    return *this;
+  }
+  // " %.2f"
+  Call &number(double v) {
+    char digits[64];
+    auto r = std::to_chars(digits, digits + sizeof digits - 1, v, std::chars_format::fixed, 2);
+    if (r.ec != std::errc()) {
+      overflow_ = true;
+      return *this;
+    }
+    *r.ptr = 0;
+    return text(" ").text(digits);
+  }
+  // Evaluates the call without echo; nothing when it did not fit.
+  void evaluate() {
+    if (!overflow_) kvEvaluateText(buffer_, 0);
+  }
+
+ private:
+  char buffer_[1024] = "";
+  size_t length_ = 0;
+  bool overflow_ = false;
+};
+
+}  // namespace
+
+namespace solid_generation {
+
+// The element's procedure, or null when it has none or an empty one.
+const char *procedureOf(const ObjectHeader *element, const ProcedureField &field) {
+  const char *value = vlGetAttribute(element, field.name);
+  return value && *value ? value : nullptr;
+}
+
+bool visible(const ObjectHeader *element) {
+  return !element->group || element->group->visible == 1;
+}
+
+// Where the builders append: Document.solids, or, while one element is built
+// on its own (by a worker thread, or again after an edit), that element's
+// own list.
+thread_local List *appendTarget = nullptr;
+
+}  // namespace solid_generation
+
+namespace {
+
+List *targetList() {
+  if (appendTarget) return appendTarget;
+  return vlVelor ? vlVelor->solids : nullptr;
+}
+
+// The solids appended to the list after its first `before` nodes. They are
+// found from the tail, so the cost is that of the new solids, not of the list
+// (a procedure may have removed solids too: counting from the tail is as safe
+// as counting from the head).
+template <class F>
+void forNewSolids(uint32_t before, F f) {
+  List *solids = targetList();
+  if (!solids || solids->count <= before) return;
+  ListNode *n = solids->last;
+  for (uint32_t back = solids->count - before; back > 1 && n; back--) n = n->previous;
+  for (; n; n = n->next)
+    if (n->item) f(static_cast<Solid *>(n->item));
+}
+
+}  // namespace
+
+namespace solid_generation {
+
+uint32_t solidCount() {
+  const List *solids = targetList();
+  return solids ? solids->count : 0;
+}
+
+}  // namespace solid_generation
+
+namespace {
+
+void append(Solid *solid) {
+  if (!solid) return;
+  if (!mmAppendItem(targetList(), solid)) kwFreeSolid(solid);
+}
+
+// Marks a solid as made for the element and appends it.
+void adopt(Solid *solid, int32_t elementId, int32_t origin) {
+  solid->elementId = elementId;
+  solid->origin = origin;
+  append(solid);
+}
+
+}  // namespace
+
+namespace solid_generation {
+
+// ---- Colours -----------------------------------------------------------------------
+
+double sequenceAlpha(const ObjectHeader *element) {
+  return vlSequenceAlpha(vlGetObjectTask(element));
+}
+
+// Radiation class colour of a wall, beam or slab: class 11 - sun hours.
+void setRadiationColour(Solid *solid, int32_t sunHours, double alpha) {
+  int32_t c = 11 - sunHours;
+  vlSetPaletteColour(solid, vlRadiationClassColour(c < 0 ? 0 : c > 11 ? 11 : c), alpha);
+}
+
+}  // namespace solid_generation
+
+namespace {
+
+bool isAirComposite(const Composite *composite) {
+  if (!composite || !composite->layers || !composite->layers->first || !vlVelor->materials ||
+      !vlVelor->materials->first)
+    return false;
+  const Layer *layer = static_cast<const Layer *>(composite->layers->first->item);
+  return layer && layer->material && layer->material == vlVelor->materials->first->item;
+}
+
+// ---- Placing -----------------------------------------------------------------------
+
+// Turns by `angle` radians about the vertical and moves by (x, y, z).
+void place(Solid *s, double angle, double x, double y, double z) {
+  Matrix r, t, m;
+  kwRotationMatrix(&r, 0, 0, angle);
+  kwTranslationMatrix(&t, x, y, z);
+  kwMultiplyMatrices(&m, &r, &t);
+  kwTransformSolid(s, &m);
+}
+
+// Signed distance of p along the unit direction u from `from`.
+double along(const Vector &p, const Vector &from, const Vector &u) {
+  return (p.x - from.x) * u.x + (p.y - from.y) * u.y + (p.z - from.z) * u.z;
+}
+
+// A kwNewBox(L, T, H) reshaped to the member's mitred outline: coordinates 1
+// to 4 (and 5 to 8 above them) take the distance along the axis of corners 0
+// to 3; `side` writes their y and `top` the z of the upper four.
+template <class Side, class Top>
+Solid *memberBody(const JunctionMember *m, double length, double thickness, double height,
+                  Side side, Top top) {
+  Solid *s = kwNewBox(length, thickness, height, 0);
+  if (!s || !s->coordinates || s->coordinates->count != 8) return s;
+  Vector u{(m->end.x - m->start.x) / length, (m->end.y - m->start.y) / length,
+           (m->end.z - m->start.z) / length, 0};
+  ListNode *n = s->coordinates->first;
+  Coordinate *c[8];
+  for (int i = 0; i < 8; i++, n = n->next) c[i] = static_cast<Coordinate *>(n->item);
+  for (int i = 0; i < 4; i++) {
+    double d = along(m->corners[i], m->start, u);
+    c[i]->position.x = d;
+    c[i + 4]->position.x = d;
+    side(i, &c[i]->position.y, &c[i + 4]->position.y);
+    c[i + 4]->position.z = top(d);
+  }
+  kwForgetSolidIndex(s);
+  kwUpdateFacePlanes(s);
+  return s;
+}
+
+}  // namespace
+
+namespace solid_generation {
+
+// ---- Elements ----------------------------------------------------------------------
+
+void buildSign(Sign *sign, double level, const ProcedureField &field) {
+  const char *p = procedureOf(sign, field);
+  if (!p) return;
+  uint32_t before = solidCount();
+  Call().text("(").text(p).text(")").evaluate();
+  double b = sequenceAlpha(sign);
+  forNewSolids(before, [&](Solid *s) {
+    kwTranslateSolid(s, sign->position.x, sign->position.y, sign->position.z + level);
+    s->elementId = sign->id;
+    s->origin = 2;
+    if (sign->selected)
+      vlSetSelectedColour(s, b);
+    else
+      vlSetPaletteColour(s, sign->colour, b);
+  });
+}
+
+void colourColumn(Solid *s, const Column *column, double alpha) {
+  if (column->selected)
+    vlSetSelectedColour(s, alpha);
+  else
+    s->material = vlSetCompositeColour(s, column->composite, alpha);
+}
+
+void buildColumn(Column *column, double level, const ProcedureField &field) {
+  const double L = column->length, T = vlCompositeThickness(column->composite);
+  const double H = column->height;
+  // A post of no length has no section (and the scale T / L would divide by 0).
+  if (!(std::fabs(L) > kwEpsilon) || !std::isfinite(L)) return;
+  uint32_t before = solidCount();
+  int32_t origin = 1;
+  if (const char *p = procedureOf(column, field)) {
+    Call().text("(").text(p).number(L).number(T).number(H).text(")").evaluate();
+    origin = 2;
+  } else {
+    Solid *s = kwNewCylinder(H, L / 2, 32);
+    if (s) {
+      kwScaleSolid(s, 1, T / L, 1);
+      kwTranslateSolid(s, L / 2, T / 2, 0);
+    }
+    append(s);
+  }
+  double b = sequenceAlpha(column);
+  forNewSolids(before, [&](Solid *s) {
+    kwTranslateSolid(s, -L / 2, -T / 2, 0);
+    place(s, column->angle * kwPi / 180, column->position.x, column->position.y,
+          column->position.z + level);
+    s->elementId = column->id;
+    s->origin = origin;
+    colourColumn(s, column, b);
+  });
+}
+
+// Selected when any of its members is, else the first member's construction.
+void colourJunction(Solid *s, const Junction *junction, const JunctionMember *first) {
+  double b = sequenceAlpha(first);
+  bool selected = false;
+  for (ListNode *n = junction->members->first; n; n = n->next)
+    if (n->item && vlHeader(n->item)->selected) selected = true;
+  if (selected)
+    vlSetSelectedColour(s, b);
+  else
+    vlSetCompositeColour(s, first->composite, b);
+}
+
+void buildJunction(Junction *junction, double level) {
+  if (!junction->members || !junction->members->first || !junction->outline) return;
+  JunctionMember *first = static_cast<JunctionMember *>(junction->members->first->item);
+  if (!first || !visible(first)) return;
+  Solid *s = kwExtrudeSlopedPolygon(junction->outline, junction->size, 0);
+  if (!s) return;
+  double z = level;
+  if (vlObjectType(first) == vlTypeBeam) z -= static_cast<Beam *>(first)->height;
+  kwTranslateSolid(s, 0, 0, z);
+  colourJunction(s, junction, first);
+  adopt(s, first->id, 1);
+}
+
+void colourSlab(Solid *s, const Slab *slab) {
+  double b = sequenceAlpha(slab);
+  if (slab->selected)
+    vlSetSelectedColour(s, b);
+  else if (vlDefaultRadiation)
+    setRadiationColour(s, vlSlabSunHours(slab), b);
+  else if (isAirComposite(slab->composite))
+    vlSetPaletteColour(s, slab->fillColour, b);
+  else
+    vlSetCompositeColour(s, slab->composite, b);
+}
+
+void buildSlab(Slab *slab, double level) {
+  if (!slab->region) return;
+  const double T = vlCompositeThickness(slab->composite), h = std::fabs(slab->height);
+  Solid *s = kwExtrudeRegion(slab->region, slab->smoothing, T + h, slab->inclination);
+  if (!s) return;
+  kwTranslateSolid(s, 0, 0, level - T);
+  colourSlab(s, slab);
+  adopt(s, slab->id, 1);
+}
+
+void buildBeam(Beam *beam, double level) {
+  if (kwCompareVectors(&beam->start, &beam->end) == 0) return;
+  const double L = kwDistance(&beam->start, &beam->end);
+  const double T = vlCompositeThickness(beam->composite), D = beam->height;
+  Vector axis;
+  kwSubtractVectors(&axis, &beam->end, &beam->start);
+  const double a = kwDirectionAngle(&axis, 1);
+  Solid *s = memberBody(
+      beam, L, T, D,
+      [T](int i, double *bottom, double *top) { *bottom = *top = i < 2 ? -T / 2 : T / 2; },
+      [D](double) { return D; });
+  if (!s) return;
+  double b = sequenceAlpha(beam);
+  colourMember(s, beam, b, vlBeamSunHours);
+  place(s, a, beam->start.x, beam->start.y, level - D);
+  adopt(s, beam->id, 1);
+}
+
+void buildWall(Wall *wall, double level, const ProcedureField &field) {
+  if (kwCompareVectors(&wall->start, &wall->end) == 0) return;
+  const double L = kwDistance(&wall->start, &wall->end);
+  const double T = vlCompositeThickness(wall->composite), H = wall->height;
+  Vector axis;
+  kwSubtractVectors(&axis, &wall->end, &wall->start);
+  const double a = kwDirectionAngle(&axis, 1);
+  const double slope = std::tan(wall->inclination * kwPi / 180);
+  const bool rising = wall->inclination >= 0;
+  Solid *body = memberBody(
+      wall, L, T, H, [](int, double *, double *) {},
+      [=](double d) { return rising ? H + d * slope : H + (d - L) * slope; });
+  if (!body) return;
+  const double x = wall->start.x, y = wall->start.y, z = wall->start.z + level;
+
+  // The holes are cut from the body all at once after the loop (vlCutHoles):
+  // one at a time, each would meet the faces of every hole before it.
+  std::vector<Solid *> holes;
+  auto dropAll = [&] {
+    for (Solid *h : holes) kwFreeSolid(h);
+    kwFreeSolid(body);
+  };
+  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
+    Opening *o = static_cast<Opening *>(n->item);
+    if (!o || !visible(o)) continue;
+    const double s0 = o->start, sill = o->apron;
+    Solid *hole = nullptr, *frame = nullptr, *glazing = nullptr;
+    vlMakeOpeningSolids(o, &hole, &frame, &glazing);
+    if (hole) {
+      kwTranslateSolid(hole, s0, 0, sill);
+      holes.push_back(hole);
+    }
+    if (const char *p = procedureOf(o, field)) {
+      kwFreeSolid(frame);
+      kwFreeSolid(glazing);
+      uint32_t before = solidCount();
+      Call().text("(").text(p).number(o->end - o->start).text(" 0.05").number(o->height)
+          .text(" 0.05)").evaluate();
+      if (!vlVelor) {
+        dropAll();
+        return;
+      }
+      const double tf = vlCompositeThickness(o->frameComposite);
+      const double b = sequenceAlpha(o);
+      forNewSolids(before, [&](Solid *s) {
+        kwTranslateSolid(s, s0, T - tf, sill);
+        place(s, a, x, y, z);
+        s->elementId = o->id;
+        s->origin = 2;
+        if (o->selected) vlSetSelectedColour(s, b);
+      });
+      continue;
+    }
+    for (Solid *part : {frame, glazing}) {
+      if (!part) continue;
+      kwTranslateSolid(part, s0, 0, sill);
+      place(part, a, x, y, z);
+      adopt(part, o->id, 1);
+    }
+  }
+  body = vlCutHoles(body, holes);
+  if (!body) return;
+  double b = sequenceAlpha(wall);
+  colourMember(body, wall, b, vlWallSunHours);
+  place(body, a, x, y, z);
+  adopt(body, wall->id, 0);
+}
+
+void buildLayoutSpaces() {
+  const Chromosome *c = vlVelor->bestChromosome;
+  if (vlDefaultOptimalMode != 1 || !c || !c->genes) return;
+  double area = 0;
+  int32_t sx = 0, sy = 0;
+  Bounds box;
+  vlLayoutDomain(&area, &sx, &sy, &box);
+  const double u = vlDefaultSpaceUnitLength;
+  int64_t i = 0;
+  for (ListNode *n = vlVelor->spaces ? vlVelor->spaces->first : nullptr; n; n = n->next, i++) {
+    // A chromosome shorter than the spaces is read as far as it goes.
+    if (4 * i + 3 >= c->length) break;
+    const Space *space = static_cast<const Space *>(n->item);
+    if (!space) continue;
+    const int32_t *g = c->genes + 4 * i;
+    const double W = g[2] * u, D = g[3] * u, Z = space->height;
+    if (W * D * Z == 0) continue;
+    Solid *s = kwNewBox(W, D, Z, 0);
+    if (!s) continue;
+    kwTranslateSolid(s, box.minimum.x + g[0] * u, box.minimum.y + g[1] * u, 0);
+    vlSetPaletteColour(s, space->colour, 0.5);
+    s->elementId = space->id;
+    append(s);
+  }
+}
+
+}  // namespace solid_generation
+
+namespace {
+
+// Completion of a task for its procedure: while the animation runs, the
+// time step's place between the task's start (0) and end (100), not clamped;
+// a task of no duration is 0 before its date and 100 from it on.
+double animatedCompletion(const Task *task) {
+  if (!vlDefaultTimer) return task->completion;
+  const double t = vlDefaultTimerCount, t0 = task->start.x, t1 = task->end.x;
+  if (t0 == t1) return t >= t0 ? 100.0 : 0.0;
+  return kwInterpolateLinear(t, t0, t1, 0, 100);
+}
+
+}  // namespace
+
+namespace solid_generation {
+
+void buildTaskProcedures(const ProcedureField &field) {
+  for (ListNode *n = vlVelor->tasks ? vlVelor->tasks->first : nullptr; n; n = n->next) {
+    Task *task = static_cast<Task *>(n->item);
+    const char *p = task ? procedureOf(task, field) : nullptr;
+    if (!p) continue;
+    uint32_t before = solidCount();
+    const int32_t id = task->id;
+    Call().text("(").text(p).number(animatedCompletion(task)).text(")").evaluate();
+    if (!vlVelor) return;
+    forNewSolids(before, [id](Solid *s) {
+      s->elementId = id;
+      s->origin = 2;
+    });
+    // The procedure may have changed the task list; stop rather than follow a
+    // node that went away.
+    if (mmIndexOf(vlVelor->tasks, task) < 0) return;
+  }
+}
+
+}  // namespace solid_generation
+
+void vlProcedureFieldName(char *out, size_t size) { kvWideToUtf8(out, size, vlGetText(745)); }

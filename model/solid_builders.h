@@ -1,0 +1,80 @@
+// The element solid builders and their colouring, shared by the whole build
+// (model/solid_generation.cpp), the element cache's keys and the edit's
+// splice (model/solid_cache.cpp). Each builder appends the solids of one
+// element to the list the builders append to (appendTarget).
+#pragma once
+
+#include <cstdint>
+
+#include "model/opening_solids.h"
+#include "model/settings.h"
+#include "model/solid_generation.h"
+
+struct Beam;
+struct Column;
+struct Junction;
+struct JunctionMember;
+struct List;
+struct ObjectHeader;
+struct Sign;
+struct Slab;
+struct Solid;
+struct Wall;
+
+namespace solid_generation {
+
+
+// The name of the "Procedure" field, looked up once per generation.
+struct ProcedureField {
+  char name[256];
+  ProcedureField() { vlProcedureFieldName(name, sizeof name); }
+};
+
+// The element's procedure, or null when it has none or an empty one.
+const char *procedureOf(const ObjectHeader *element, const ProcedureField &field);
+// False when the element's group is hidden.
+bool visible(const ObjectHeader *element);
+// Where the builders append while one element is built on its own; null: Document.solids.
+extern thread_local List *appendTarget;
+// The number of solids of the list the builders append to.
+uint32_t solidCount();
+
+// The transparency of the element's solids by its task's progress.
+double sequenceAlpha(const ObjectHeader *element);
+// Radiation class colour of a wall, beam or slab: class 11 - sun hours.
+void setRadiationColour(Solid *solid, int32_t sunHours, double alpha);
+
+// The colour of a wall's or beam's solid by precedence: selected, then
+// radiation (the sun hours are asked for only while that display is on), then
+// the construction's first material.
+template <class Member>
+void colourMember(Solid *solid, const Member *element, double alpha,
+                  int32_t (*sunHours)(const Member *)) {
+  if (element->selected)
+    vlSetSelectedColour(solid, alpha);
+  else if (vlDefaultRadiation)
+    setRadiationColour(solid, sunHours(element), alpha);
+  else
+    vlSetCompositeColour(solid, element->composite, alpha);
+}
+
+// The colour of a post's solid: selected, else its construction's.
+void colourColumn(Solid *s, const Column *column, double alpha);
+// Selected when any of its members is, else the first member's construction.
+void colourJunction(Solid *s, const Junction *junction, const JunctionMember *first);
+// The colour of a slab's solid: selected, radiation, its fill (air) or its construction.
+void colourSlab(Solid *s, const Slab *slab);
+
+// Appends the solids of one element at the floor level `level`.
+void buildSign(Sign *sign, double level, const ProcedureField &field);
+void buildColumn(Column *column, double level, const ProcedureField &field);
+void buildJunction(Junction *junction, double level);
+void buildSlab(Slab *slab, double level);
+void buildBeam(Beam *beam, double level);
+void buildWall(Wall *wall, double level, const ProcedureField &field);
+// Appends the spaces of the best chromosome in layout mode.
+void buildLayoutSpaces();
+// Evaluates the procedures of the tasks, which may append solids.
+void buildTaskProcedures(const ProcedureField &field);
+
+}  // namespace solid_generation

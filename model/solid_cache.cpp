@@ -1,0 +1,887 @@
+// The cache of solids per element and the splice of an edit's solids into
+// Document.solids: keys of every input an element's solids are made from,
+// content hashes of the kept solids, their entries and indexes, and the
+// regeneration of only what an edit touched.
+#include "model/solid_cache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "app/bridge.h"
+#include "geometry/list.h"
+#include "geometry/face.h"
+#include "geometry/matrix.h"
+#include "geometry/numeric.h"
+#include "geometry/polyline.h"
+#include "geometry/primitive.h"
+#include "geometry/region.h"
+#include "geometry/solid.h"
+#include "geometry/solid_boolean.h"
+#include "geometry/sweep.h"
+#include "model/beam.h"
+#include "model/camera.h"
+#include "model/column.h"
+#include "model/composite.h"
+#include "model/document.h"
+#include "model/elevation.h"
+#include "model/floor.h"
+#include "model/generation.h"
+#include "model/group.h"
+#include "model/interface_text.h"
+#include "model/junction.h"
+#include "model/layout_domain.h"
+#include "model/layer.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/opening.h"
+#include "model/opening_solids.h"
+#include "model/settings.h"
+#include "model/sign.h"
+#include "model/slab.h"
+#include "model/space.h"
+#include "model/sun_exposure.h"
+#include "model/task.h"
+#include "model/text_conversion.h"
+#include "model/wall.h"
+#include "model/solid_builders.h"
+#include "model/solid_generation_internal.h"
+
+using namespace solid_generation;
+
+namespace solid_generation {
+
+// A hash of everything a solid holds but the faces' radiation classes (and
+// their normals and bounds, which follow from their corners).
+uint64_t contentHash(const Solid *s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](const void *data, size_t size) {
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    for (size_t i = 0; i < size; i += 8) {
+      uint64_t w = 0;
+      std::memcpy(&w, p + i, size - i < 8 ? size - i : 8);
+      h = (h ^ w) * 0x100000001B3ull;
+      h ^= h >> 29;
+    }
+  };
+  auto word = [&mix](auto value) { mix(&value, sizeof value); };
+  word(s->elementId), word(s->kind), word(s->origin), word(s->tag);
+  mix(s->tagText, sizeof s->tagText);
+  mix(&s->bounds, sizeof s->bounds);
+  mix(&s->inverse, sizeof s->inverse);
+  mix(s->colour, sizeof s->colour);
+  word(s->texture), word(s->textureScale), word(s->material);
+  word(s->coordinates), word(s->faces);
+  if (s->coordinates) {
+    word(s->coordinates->count);
+    for (ListNode *n = s->coordinates->first; n; n = n->next) {
+      const Coordinate *c = static_cast<const Coordinate *>(n->item);
+      word(c);
+      if (!c) continue;
+      mix(&c->position, sizeof c->position);
+      word(c->status);
+      word(c->adjacent ? c->adjacent->count : 0u);
+    }
+  }
+  if (s->faces) {
+    word(s->faces->count);
+    for (ListNode *n = s->faces->first; n; n = n->next) {
+      const Face *f = static_cast<const Face *>(n->item);
+      word(f);
+      if (!f) continue;
+      // Normals and bounds follow from the corners, which are hashed above.
+      mix(f->vertices, sizeof f->vertices);
+      word(f->solid), word(f->facing), word(f->status);
+    }
+  }
+  return h;
+}
+
+// Each returns false when the element's solids cannot be cached.
+bool columnKey(Key &k, const Column *column, double level, const ProcedureField &field) {
+  if (procedureOf(column, field)) return false;
+  k.raw(*column);
+  k.raw(level);
+  k.raw(vlCompositeThickness(column->composite));
+  k.appearance([&](Solid *s) { colourColumn(s, column, sequenceAlpha(column)); });
+  return true;
+}
+
+bool junctionKey(Key &k, const Junction *junction, double level) {
+  k.raw(*junction);
+  k.raw(level);
+  if (!junction->members || !junction->members->first || !junction->outline) return true;
+  const JunctionMember *first = static_cast<const JunctionMember *>(junction->members->first->item);
+  k.raw(first);
+  if (!first) return true;
+  k.raw(visible(first));
+  k.raw(first->id);
+  k.raw(vlObjectType(first));
+  if (vlObjectType(first) == vlTypeBeam) k.raw(static_cast<const Beam *>(first)->height);
+  k.polyline(junction->outline);
+  k.appearance([&](Solid *s) { colourJunction(s, junction, first); });
+  return true;
+}
+
+bool slabKey(Key &k, const Slab *slab, double level) {
+  k.raw(*slab);
+  k.raw(level);
+  k.raw(vlCompositeThickness(slab->composite));
+  const List *polylines = slab->region ? slab->region->polylines : nullptr;
+  k.raw(polylines ? polylines->count : 0u);
+  for (ListNode *n = polylines ? polylines->first : nullptr; n; n = n->next)
+    k.polyline(static_cast<const Polyline *>(n->item));
+  k.appearance([&](Solid *s) { colourSlab(s, slab); });
+  return true;
+}
+
+bool beamKey(Key &k, const Beam *beam, double level) {
+  k.raw(*beam);
+  k.raw(level);
+  k.raw(vlCompositeThickness(beam->composite));
+  k.appearance([&](Solid *s) { colourMember(s, beam, sequenceAlpha(beam), vlBeamSunHours); });
+  return true;
+}
+
+bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field) {
+  // Its junctions are not read: the mitres they make are in its corners. The
+  // undo of a removal joins the walls again at new junctions.
+  k.rawWithout(*wall, {&wall->startJunction, &wall->endJunction});
+  k.raw(level);
+  k.raw(vlCompositeThickness(wall->composite));
+  k.appearance([&](Solid *s) { colourMember(s, wall, sequenceAlpha(wall), vlWallSunHours); });
+  k.raw(wall->openings ? wall->openings->count : 0u);
+  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
+    const Opening *o = static_cast<const Opening *>(n->item);
+    k.raw(o);
+    if (!o) continue;
+    k.raw(visible(o));
+    if (!visible(o)) continue;
+    if (procedureOf(o, field)) return false;
+    k.raw(*o);
+    k.raw(vlCompositeThickness(o->wall ? o->wall->composite : nullptr));
+    k.raw(vlCompositeThickness(o->frameComposite));
+    k.raw(vlCompositeThickness(o->glazingComposite));
+    const double b = vlSequenceAlpha(o->task);
+    k.raw(b);
+    k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->frameComposite, b); });
+    k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->glazingComposite, 0.5); });
+  }
+  return true;
+}
+
+// Puts a made solid at the end of `list` (Document.solids) and records it in
+// an element's solids; a solid the list cannot take is freed and not shown.
+MadeSolid *appendMade(std::vector<MadeSolid> &made, List *list, Solid *solid) {
+  ListNode *node = mmAppendItem(list, solid);
+  if (!node) {
+    kwFreeSolid(solid);
+    return nullptr;
+  }
+  MadeSolid m;
+  m.made = m.shown = solid;
+  m.node = node;
+  made.push_back(m);
+  return &made.back();
+}
+
+// Never destroyed: the document's teardown empties it (vlForgetCachedSolids).
+SolidCache &solidCache = *new SolidCache;
+
+// The kept solids of an unchanged element go back into the list.
+void rejoin(CachedElement &e) {
+  e.parked = false;
+  for (MadeSolid &m : e.solids) {
+    solidCache.loose.erase(m.shown);
+    m.node = mmAppendItem(vlVelor->solids, m.shown);
+    if (!m.node) {
+      // As a build whose append fails: the solid is not shown.
+      kwFreeSolid(m.shown);
+      e.valid = false;
+    }
+  }
+  if (!e.valid) SolidCache::release(e);
+}
+
+// Records the content of the solids made or cut since the last call (each
+// solid's hash on its own: on the threads for many).
+void SolidCache::rehash() {
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  parallelFor(changed.size(), kQuickItemsPerThread, [this](size_t i) {
+    MadeSolid *m = changed[i];
+    if (m->shown) m->hash = contentHash(m->shown);
+  });
+  changed.clear();
+}
+
+// Regenerations that built (or took from the cache) every element.
+uint64_t wholeRegenerations = 0;
+
+}  // namespace solid_generation
+
+void vlForgetCachedSolids() { solidCache.clear(); }
+
+namespace solid_generation {
+
+// ---- Regenerating what an edit touched -------------------------------------------------
+
+EditScope editScope;
+
+}  // namespace solid_generation
+
+namespace {
+
+bool isMember(int32_t type) { return type == vlTypeWall || type == vlTypeBeam; }
+
+// The element's floor, for the kinds an edit may be followed for.
+Floor *floorOf(void *element) {
+  return static_cast<ConstructedObject *>(static_cast<ObjectHeader *>(element))->floor;
+}
+
+// The elements whose solids may change with the touched ones: each touched
+// wall, beam, post or slab, the host wall of a touched opening (one that
+// leaves with its wall changes nothing more), and the junctions of the
+// members among them with every member they join. Elements of kinds that
+// make no solid change none, nor does a sign without a procedure. False when
+// an element of another kind is touched.
+struct Touched {
+  void *element;
+  bool junction;  // a Junction, which has no object header
+};
+
+bool makesNoSolid(int32_t type) {
+  return type == vlTypeAnchor || type == vlTypeDimension || type == vlTypePath || type == vlTypeText;
+}
+
+bool madeOfSolids(int32_t type) {
+  return type == vlTypeWall || type == vlTypeBeam || type == vlTypeColumn || type == vlTypeSlab;
+}
+
+bool touchedElements(std::vector<Touched> &out) {
+  std::unordered_set<void *> seen;
+  auto add = [&](void *e, bool junction = false) {
+    if (e && seen.insert(e).second) out.push_back({e, junction});
+  };
+  std::unordered_set<const void *> leaving;
+  if (editScope.leaving) leaving.insert(editScope.elements.begin(), editScope.elements.end());
+  ProcedureField field;
+  for (void *e : editScope.elements) {
+    if (!e) continue;
+    const int32_t type = vlObjectType(vlHeader(e));
+    if (makesNoSolid(type)) continue;
+    // A sign makes solids only by its procedure, which no build caches (a
+    // build that met one leaves every edit to the whole regeneration): one
+    // without a procedure had none and makes none.
+    if (type == vlTypeSign) {
+      if (procedureOf(vlHeader(e), field)) return false;
+      continue;
+    }
+    if (type == vlTypeOpening) {
+      Wall *wall = static_cast<Opening *>(e)->wall;
+      if (!leaving.count(wall)) add(wall);
+      continue;
+    }
+    if (!madeOfSolids(type)) return false;
+    // One that leaves the model: only what it was joined to is made again.
+    if (!editScope.leaving) add(e);
+  }
+  for (void *e : editScope.oldNeighbours)
+    if (!leaving.count(e)) add(e);
+  const size_t named = out.size();
+  for (size_t i = 0; i < named; i++) {
+    if (!isMember(vlObjectType(vlHeader(out[i].element)))) continue;
+    const JunctionMember *m = static_cast<const JunctionMember *>(out[i].element);
+    for (Junction *j : {m->startJunction, m->endJunction}) {
+      if (!j) continue;
+      add(j, true);
+      for (ListNode *n = j->members ? j->members->first : nullptr; n; n = n->next) add(n->item);
+    }
+  }
+  return true;
+}
+
+// The key of an element the edit may have changed; false when it cannot be
+// cached (a procedure).
+bool keyOf(Key &k, void *e, double level, const ProcedureField &field, bool junction) {
+  if (junction) return junctionKey(k, static_cast<Junction *>(e), level);
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeWall: return wallKey(k, static_cast<Wall *>(e), level, field);
+    case vlTypeBeam: return beamKey(k, static_cast<Beam *>(e), level);
+    case vlTypeColumn: return columnKey(k, static_cast<Column *>(e), level, field);
+    case vlTypeSlab: return slabKey(k, static_cast<Slab *>(e), level);
+    default: return false;
+  }
+}
+
+void buildOne(void *e, double level, const ProcedureField &field, bool junction) {
+  if (junction) return buildJunction(static_cast<Junction *>(e), level);
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeWall: return buildWall(static_cast<Wall *>(e), level, field);
+    case vlTypeBeam: return buildBeam(static_cast<Beam *>(e), level);
+    case vlTypeColumn: return buildColumn(static_cast<Column *>(e), level, field);
+    case vlTypeSlab: return buildSlab(static_cast<Slab *>(e), level);
+    default: return;
+  }
+}
+
+bool transparent(const Solid *s) { return s->colour[3] != 1.0; }
+
+// True when the entry shows a transparent (`clear`) or an opaque solid.
+bool shows(const CachedElement &e, bool clear) {
+  for (const MadeSolid &m : e.solids)
+    if (m.shown && transparent(m.shown) == clear) return true;
+  return false;
+}
+
+}  // namespace
+
+namespace solid_generation {
+
+// Indexes by rank the entries the whole build just met that show opaque and
+// transparent solids, for the edits after it.
+// The solids are looked at on the threads, and the indexes filled in the
+// order of the ranks, each entry at the end of its index.
+void indexByRank() {
+  SolidCache &c = solidCache;
+  c.opaque.clear();
+  c.seeThrough.clear();
+  struct Ranked {
+    uint64_t rank;
+    CachedElement *entry;
+    bool opaque, clear;
+  };
+  std::vector<Ranked> ranked;
+  ranked.reserve(c.entries.size());
+  for (auto &entry : c.entries) {
+    CachedElement &e = entry.second;
+    if (e.pass == c.pass && !e.parked && e.rank) ranked.push_back({e.rank, &e, false, false});
+  }
+  parallelFor(ranked.size(), kQuickItemsPerThread, [&ranked](size_t i) {
+    ranked[i].opaque = shows(*ranked[i].entry, false);
+    ranked[i].clear = shows(*ranked[i].entry, true);
+  });
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) { return a.rank < b.rank; });
+  for (const Ranked &r : ranked) {
+    if (r.opaque) c.opaque.emplace_hint(c.opaque.end(), r.rank, r.entry);
+    if (r.clear) c.seeThrough.emplace_hint(c.seeThrough.end(), r.rank, r.entry);
+  }
+  c.seeThroughKnown = true;
+}
+
+}  // namespace solid_generation
+
+namespace {
+
+// Brings the entry's places in those indexes up to date after its solids
+// changed; `leaving`: the entry is about to be erased.
+void reindex(CachedElement &e, bool leaving = false) {
+  SolidCache &c = solidCache;
+  if (!c.seeThroughKnown) return;
+  for (std::map<uint64_t, CachedElement *> *index : {&c.opaque, &c.seeThrough}) {
+    auto found = index->find(e.rank);
+    if (found != index->end() && found->second == &e) index->erase(found);
+  }
+  if (leaving || !e.rank) return;
+  if (shows(e, false)) c.opaque[e.rank] = &e;
+  if (shows(e, true)) c.seeThrough[e.rank] = &e;
+}
+
+// True when every solid of the entry is where its node says.
+bool inPlace(const CachedElement &e) {
+  for (const MadeSolid &made : e.solids)
+    if (!made.shown || !made.node || made.node->item != made.shown) return false;
+  return true;
+}
+
+// The node of the entry's transparent (`clear`) or opaque solid made first,
+// or (`last`) made last; null when it has none.
+ListNode *madeEnd(const CachedElement &e, bool clear, bool last) {
+  ListNode *end = nullptr;
+  for (const MadeSolid &made : e.solids)
+    if (made.shown && transparent(made.shown) == clear) {
+      if (!last) return made.node;
+      end = made.node;
+    }
+  return end;
+}
+
+// Takes the entry's solids out of the list and frees them; the caller erases
+// the entry. Its solids must be in place.
+void unlinkSolids(CachedElement &e) {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  for (MadeSolid &made : e.solids) {
+    std::erase(c.changed, &made);
+    c.shown.erase(made.shown);
+    mmRemoveNode(d->solids, made.node);
+    if (made.made != made.shown) kwFreeSolid(made.made);
+    kwFreeSolid(made.shown);
+    c.shownCount--;
+  }
+  e.solids.clear();
+  reindex(e, true);
+}
+
+// The element's solids are replaced by those just made (in `scratch`, in
+// build order), which differ in number or in which of them are transparent,
+// or the element has none yet. A whole build puts an element's opaque solids
+// in one run, in build order, among the opaque solids in the elements'
+// order, and its transparent ones in one run, in reverse order, at the end
+// of the list among the others in the reverse of the elements' order: the
+// new solids go where the old runs were, and a run the element had none of
+// goes next to the run of the same kind of the element of the nearest rank
+// that has one. The list, the indexes of shown solids and the count stay
+// those of the entries. Takes the new solids out of `scratch`; false
+// (nothing done) when their places cannot be known this way.
+bool placeSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix &m, const Matrix &mi) {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  if (!entry.rank || !c.seeThroughKnown) return false;
+  std::vector<MadeSolid *> oldOpaque, oldClear;  // in build order
+  for (MadeSolid &made : entry.solids) (transparent(made.shown) ? oldClear : oldOpaque).push_back(&made);
+  size_t newOpaque = 0, newClear = 0;
+  for (ListNode *n = scratch->first; n; n = n->next) {
+    if (!n->item) return false;
+    (transparent(static_cast<Solid *>(n->item)) ? newClear : newOpaque)++;
+  }
+  for (size_t i = 1; i < oldOpaque.size(); i++)
+    if (oldOpaque[i - 1]->node->next != oldOpaque[i]->node) return false;
+  for (size_t i = 1; i < oldClear.size(); i++)
+    if (oldClear[i]->node->next != oldClear[i - 1]->node) return false;
+  ListNode *opaqueAt = nullptr;  // the new opaque run goes before it; null: at the end
+  if (!oldOpaque.empty()) {
+    opaqueAt = oldOpaque.front()->node;
+  } else if (newOpaque) {
+    auto later = c.opaque.upper_bound(entry.rank);
+    if (later != c.opaque.begin()) {
+      // After the run of the nearest earlier element.
+      const CachedElement &earlier = *std::prev(later)->second;
+      ListNode *last = madeEnd(earlier, false, true);
+      if (&earlier == &entry || !inPlace(earlier) || !last) return false;
+      opaqueAt = last->next;
+    } else if (later != c.opaque.end()) {
+      // Before the run of the nearest later one: no earlier element has one.
+      if (!inPlace(*later->second)) return false;
+      opaqueAt = madeEnd(*later->second, false, false);
+      if (!opaqueAt) return false;
+    } else {
+      opaqueAt = d->solids->first;  // no opaque solid anywhere: they come first
+    }
+  }
+  ListNode *clearAt = nullptr;  // the new transparent run goes before it; null: at the end
+  if (!oldClear.empty()) {
+    clearAt = oldClear.back()->node;
+  } else if (newClear) {
+    auto later = c.seeThrough.upper_bound(entry.rank);
+    if (later != c.seeThrough.begin()) {
+      // Before the run of the nearest earlier element, which ends the list
+      // after every later one's.
+      const CachedElement &earlier = *std::prev(later)->second;
+      if (&earlier == &entry || !inPlace(earlier)) return false;
+      clearAt = madeEnd(earlier, true, true);
+      if (!clearAt) return false;
+    } else if (later != c.seeThrough.end()) {
+      // After the run of the nearest later one (the end of the list when
+      // it is last): no earlier element has a transparent solid.
+      if (!inPlace(*later->second)) return false;
+      ListNode *last = madeEnd(*later->second, true, false);
+      if (!last) return false;
+      clearAt = last->next;
+    } else if (d->solids->last && transparent(static_cast<Solid *>(d->solids->last->item))) {
+      return false;  // no entry shows one, yet the list ends with one
+    }
+  }
+  // Every node first, so that a failed allocation changes nothing.
+  std::vector<ListNode *> nodes;
+  nodes.reserve(scratch->count);
+  for (uint32_t i = 0; i < scratch->count; i++) {
+    ListNode *node = mmNewNode();
+    if (!node) {
+      for (ListNode *made : nodes) mmFreeNode(made);
+      return false;
+    }
+    nodes.push_back(node);
+  }
+  // The opaque ones first: `opaqueAt` may be the first transparent solid.
+  size_t k = 0;
+  for (ListNode *n = scratch->first; n; n = n->next, k++) {
+    Solid *solid = static_cast<Solid *>(n->item);
+    nodes[k]->item = solid;
+    if (!transparent(solid)) mmLinkNodeBefore(d->solids, opaqueAt, nodes[k]);
+  }
+  std::vector<MadeSolid> made;
+  made.reserve(nodes.size());
+  k = 0;
+  for (ListNode *n = scratch->first; n; n = n->next, k++) {
+    Solid *solid = static_cast<Solid *>(n->item);
+    if (transparent(solid)) {
+      mmLinkNodeBefore(d->solids, clearAt, nodes[k]);
+      clearAt = nodes[k];  // the next one made goes before this one
+    }
+    MadeSolid one;
+    one.made = one.shown = solid;
+    one.node = nodes[k];
+    made.push_back(one);
+  }
+  mmClearList(scratch);
+  reindex(entry, true);
+  const MadeSolid *begin = entry.solids.data(), *end = begin + entry.solids.size();
+  std::erase_if(c.changed, [&](const MadeSolid *p) {
+    return !std::less<const MadeSolid *>()(p, begin) && std::less<const MadeSolid *>()(p, end);
+  });
+  for (MadeSolid &old : entry.solids) {
+    c.shown.erase(old.shown);
+    mmRemoveNode(d->solids, old.node);
+    if (old.made != old.shown) kwFreeSolid(old.made);
+    kwFreeSolid(old.shown);
+  }
+  c.shownCount = c.shownCount - entry.solids.size() + made.size();
+  entry.solids.swap(made);
+  for (MadeSolid &one : entry.solids) {
+    one.hash = contentHash(one.shown);
+    c.shown[one.shown] = &one;
+    if (cutting) cutNode(one.node, m, mi);  // a cut solid's hash is taken by the rehash
+  }
+  reindex(entry);
+  return true;
+}
+
+// The floor list an element the edit added is at the end of: its kind's list
+// of its floor, the floor's junctions for a junction (whose floor is that of
+// `owner`, its first member); null for other kinds.
+List *homeList(void *e, bool junction, void *owner) {
+  Floor *floor = owner ? floorOf(owner) : nullptr;
+  if (!floor) return nullptr;
+  if (junction) return floor->junctions;
+  switch (vlObjectType(vlHeader(e))) {
+    case vlTypeWall: return floor->walls;
+    case vlTypeBeam: return floor->beams;
+    case vlTypeColumn: return floor->columns;
+    case vlTypeSlab: return floor->slabs;
+    default: return nullptr;
+  }
+}
+
+// A junction counts as visible when its first member does; its floor is that
+// member's.
+void *ownerOf(const Touched &t) {
+  if (!t.junction) return t.element;
+  const Junction *j = static_cast<Junction *>(t.element);
+  return j->members && j->members->first ? j->members->first->item : nullptr;
+}
+
+// The element came into the model with the edit: it has no entry, or it is
+// a junction made where a freed one was. A hidden element the last build
+// did not meet has none either, and needs none.
+bool arriving(const Touched &t) {
+  auto found = solidCache.entries.find(t.element);
+  if (found == solidCache.entries.end()) return t.junction || visible(vlHeader(t.element));
+  return t.junction && found->second.serial != static_cast<Junction *>(t.element)->serial;
+}
+
+// Gives each arriving element its rank: the edit appended it to its floor
+// list, so it takes the next free rank after that list's last. The arriving
+// elements of a list must be its last items; they are ranked in its order.
+// False when a rank cannot be had this way.
+bool rankArrivals(const std::vector<Touched> &elements, std::unordered_map<const void *, uint64_t> &ranks) {
+  SolidCache &c = solidCache;
+  std::unordered_map<List *, std::unordered_set<const void *>> byList;
+  for (const Touched &t : elements) {
+    if (!arriving(t)) continue;
+    List *list = homeList(t.element, t.junction, ownerOf(t));
+    if (!list) return false;
+    byList[list].insert(t.element);
+  }
+  for (auto &[list, items] : byList) {
+    auto section = c.sections.find(list);
+    if (section == c.sections.end()) return false;  // a floor the build did not reach
+    ListNode *n = list->last;
+    for (size_t k = 1; k < items.size() && n; k++) n = n->previous;
+    size_t ranked = 0;
+    for (; n; n = n->next, ranked++) {
+      if (!items.count(n->item) || section->second.last >= section->second.limit) return false;
+      ranks[n->item] = ++section->second.last;
+    }
+    if (ranked < items.size()) return false;
+  }
+  return true;
+}
+
+// The solids of the elements that left the model leave the list: what is
+// left keeps its order, which is the order a whole build gives without them.
+// False (nothing done) when one of them is not where its entry says, or an
+// element that stays is among them.
+bool dropLeavingSolids(const std::vector<Touched> &staying) {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  std::unordered_set<const void *> leaving(editScope.elements.begin(), editScope.elements.end());
+  for (const Touched &t : staying)
+    if (leaving.count(t.element)) return false;
+  for (void *e : editScope.elements) {
+    auto found = c.entries.find(e);
+    if (found != c.entries.end() && !inPlace(found->second)) return false;
+  }
+  for (void *e : editScope.elements) {
+    auto found = c.entries.find(e);
+    if (found == c.entries.end()) continue;
+    unlinkSolids(found->second);
+    c.entries.erase(found);
+  }
+  c.cutState.count = d->solids->count;
+  return true;
+}
+
+// Frees the solids left in `scratch`.
+void freeScratch(List *scratch) {
+  while (scratch->first) {
+    kwFreeSolid(scratch->first->item);
+    mmRemoveNode(scratch, scratch->first);
+  }
+}
+
+}  // namespace
+
+namespace solid_generation {
+
+// Makes again the solids of the elements the edit touched whose keys
+// changed, each in the list nodes of the solids it replaces, puts those of
+// the elements it added in their places and takes out those of the elements
+// it took away, and cuts them at the elevation: the list is then what a
+// whole regeneration and cut would give. False when that cannot be had this
+// way (the caller regenerates everything; what was replaced so far is in
+// order for that).
+bool regenerateTouched() {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  Matrix m, mi;
+  const bool cutting = elevationPlane(d, &m, &mi);
+  if (!editScope.known || !cutIsCurrent(d, cutting, m) || c.shownCount != d->solids->count)
+    return false;
+  std::vector<Touched> elements;
+  if (!touchedElements(elements)) return false;
+  // A junction the edit's members left, which the build now may not meet,
+  // leaves with its solids.
+  {
+    std::unordered_set<const void *> now;
+    for (const Touched &t : elements)
+      if (t.junction) now.insert(t.element);
+    for (const void *j : editScope.oldJunctions) {
+      if (now.count(j)) continue;
+      auto found = c.entries.find(j);
+      if (found == c.entries.end()) continue;
+      if (!inPlace(found->second)) return false;
+      unlinkSolids(found->second);
+      c.entries.erase(found);
+    }
+  }
+  if (editScope.leaving && !dropLeavingSolids(elements)) return false;
+  std::unordered_map<const void *, uint64_t> ranks;  // of the arriving elements
+  if (!rankArrivals(elements, ranks)) return false;
+  ProcedureField field;
+  List *scratch = mmNewList(nullptr, nullptr);
+  if (!scratch) return false;
+  bool done = true;
+  for (const Touched &t : elements) {
+    void *e = t.element;
+    const bool junction = t.junction;
+    void *owner = ownerOf(t);
+    if (!owner || !floorOf(owner)) {
+      done = false;
+      break;
+    }
+    const double level = floorOf(owner)->level;
+    auto found = c.entries.find(e);
+    auto rank = ranks.find(e);
+    if (rank != ranks.end()) {
+      // Added by the edit: a junction made where a freed one was first
+      // takes the old one's solids away.
+      if (found != c.entries.end()) {
+        if (found->second.parked || !inPlace(found->second)) {
+          done = false;
+          break;
+        }
+        unlinkSolids(found->second);
+        c.entries.erase(found);
+      }
+      if (!junction && !visible(vlHeader(e))) continue;
+      Key key(c.key);
+      if (!keyOf(key, e, level, field, junction)) {
+        done = false;
+        break;
+      }
+      CachedElement &entry = c.entries[e];
+      entry.pass = c.pass;
+      entry.rank = rank->second;
+      entry.serial = junction ? static_cast<Junction *>(e)->serial : 0;
+      entry.valid = true;
+      entry.key.swap(c.key);
+      appendTarget = scratch;
+      buildOne(e, level, field, junction);
+      appendTarget = nullptr;
+      if (!placeSolids(entry, scratch, cutting, m, mi)) {
+        freeScratch(scratch);
+        c.entries.erase(e);
+        done = false;
+        break;
+      }
+      continue;
+    }
+    // Hidden and not met by the last build: nothing to make.
+    if (found == c.entries.end() && !junction && !visible(vlHeader(e))) continue;
+    // Solids held out of the list come back by a whole build, in their order.
+    // Only elements the last whole build met (a visible element on a floor up
+    // to the current one) have an entry; any other is left to a whole build.
+    if (found == c.entries.end() || found->second.parked || !found->second.valid ||
+        (!junction && !visible(vlHeader(e)))) {
+      done = false;
+      break;
+    }
+    CachedElement &entry = found->second;
+    Key key(c.key);
+    if (!keyOf(key, e, level, field, junction)) {
+      done = false;
+      break;
+    }
+    if (c.key == entry.key) continue;
+    if (!inPlace(entry)) {
+      done = false;
+      break;
+    }
+    appendTarget = scratch;
+    buildOne(e, level, field, junction);
+    appendTarget = nullptr;
+    // The new solids take the old ones' nodes when a whole build would put
+    // them there: as many, each as opaque or transparent as the one it
+    // replaces. Otherwise the element's runs of solids are placed anew.
+    bool same = scratch->count == entry.solids.size();
+    size_t i = 0;
+    for (ListNode *n = scratch->first; same && n; n = n->next, i++)
+      same = n->item && transparent(static_cast<Solid *>(n->item)) ==
+                            transparent(entry.solids[i].shown);
+    if (!same) {
+      if (placeSolids(entry, scratch, cutting, m, mi)) {
+        entry.key.swap(c.key);
+        continue;
+      }
+      freeScratch(scratch);
+      done = false;
+      break;
+    }
+    i = 0;
+    for (ListNode *n = scratch->first; n; n = n->next, i++) {
+      MadeSolid &made = entry.solids[i];
+      ListNode *node = made.node;
+      c.shown.erase(made.shown);
+      if (made.made != made.shown) kwFreeSolid(made.made);
+      kwFreeSolid(made.shown);
+      made = MadeSolid();
+      made.made = made.shown = static_cast<Solid *>(n->item);
+      made.node = node;
+      node->item = made.shown;
+      made.hash = contentHash(made.shown);
+      c.shown[made.shown] = &made;
+      if (cutting) cutNode(node, m, mi);  // a cut solid's hash is taken below
+    }
+    mmClearList(scratch);
+    entry.key.swap(c.key);
+  }
+  mmFreeList(scratch);
+  c.rehash();
+  c.cutState.count = d->solids->count;
+  return done;
+}
+
+}  // namespace solid_generation
+
+namespace {
+
+// The elements of `elements` and the joins of its members as they are now.
+void noteJoins(const List *elements, EditScope &scope) {
+  scope.elements.clear();
+  scope.oldJunctions.clear();
+  scope.oldNeighbours.clear();
+  for (ListNode *n = elements ? elements->first : nullptr; n; n = n->next) {
+    if (!n->item) continue;
+    scope.elements.push_back(n->item);
+    if (!isMember(vlObjectType(vlHeader(n->item)))) continue;
+    const JunctionMember *m = static_cast<const JunctionMember *>(n->item);
+    for (const Junction *j : {m->startJunction, m->endJunction}) {
+      if (!j) continue;
+      scope.oldJunctions.push_back(j);
+      for (ListNode *o = j->members ? j->members->first : nullptr; o; o = o->next)
+        if (o->item && o->item != m) scope.oldNeighbours.push_back(o->item);
+    }
+  }
+}
+
+// The joins a gesture's press noted, for the edit its release makes.
+struct Prepared {
+  const List *list = nullptr;
+  EditScope scope;
+} prepared;
+
+}  // namespace
+
+void vlPrepareElementEdit(const List *elements) {
+  prepared.list = elements;
+  noteJoins(elements, prepared.scope);
+}
+
+void vlBeginElementEdit(const List *elements, bool leaving) {
+  if (editScope.depth++ > 0) {
+    editScope.known = false;  // nested edits: not followed
+    return;
+  }
+  editScope.known = true;
+  editScope.leaving = leaving;
+  noteJoins(elements, editScope);
+  // The same elements as the press noted: the joins they had then count too
+  // (the drag may have left and made junctions since).
+  if (prepared.list == elements && prepared.scope.elements == editScope.elements) {
+    const EditScope &p = prepared.scope;
+    editScope.oldJunctions.insert(editScope.oldJunctions.end(), p.oldJunctions.begin(),
+                                  p.oldJunctions.end());
+    editScope.oldNeighbours.insert(editScope.oldNeighbours.end(), p.oldNeighbours.begin(),
+                                   p.oldNeighbours.end());
+  }
+  prepared = Prepared();
+}
+
+void vlEndElementEdit() {
+  if (editScope.depth > 0) editScope.depth--;
+  if (editScope.depth == 0) {
+    editScope.leaving = false;
+    editScope.elements.clear();
+    editScope.oldJunctions.clear();
+    editScope.oldNeighbours.clear();
+  }
+}
+
+void vlNoteJunctionChanged(const Junction *junction) {
+  EditScope *scope = editScope.depth > 0 ? &editScope : prepared.list ? &prepared.scope : nullptr;
+  if (!scope || !junction || !junction->members) return;
+  for (ListNode *n = junction->members->first; n; n = n->next)
+    if (n->item) scope->oldNeighbours.push_back(n->item);
+}
+
+void vlNoteSolidsChanged() { solidCache.stale(); }
+
+uint64_t vlWholeRegenerations() { return wholeRegenerations; }
+
+bool vlOtherSolidsAtTheEnd(uint32_t *tail) {
+  // The cache is current only while the list held just the building solids
+  // at the last regeneration (or an edit's, which requires the same) and
+  // nothing was handed out since; the script can then only have appended.
+  const SolidCache &c = solidCache;
+  const Document *d = vlVelor;
+  if (!d || !d->solids || !c.current || d->solids->count < c.shownCount) return false;
+  *tail = static_cast<uint32_t>(d->solids->count - c.shownCount);
+  return true;
+}
