@@ -621,6 +621,7 @@ namespace {
 // product came out exactly 0 in doubles still has its true, tiny height.
 struct FaceShape {
   Vector normal;
+  bool noNormal;  // the unit normal a solid's face gets is zero
   double height;
   int longest;  // the corner where the longest edge starts
 };
@@ -635,6 +636,9 @@ FaceShape shapeOf(const std::vector<Vector>& points, const std::array<uint32_t, 
   }
   FaceShape shape;
   kwCrossVectors(&shape.normal, &e[0], &e[1]);
+  Vector unit;
+  kwTriangleNormal(&unit, &points[t[0]], &points[t[1]], &points[t[2]]);
+  shape.noNormal = unit.x == 0 && unit.y == 0 && unit.z == 0;
   shape.longest = longest;
   Vector r;
   kwSubtractVectors(&r, &points[t[(longest + 2) % 3]], &points[t[longest]]);
@@ -643,9 +647,11 @@ FaceShape shapeOf(const std::vector<Vector>& points, const std::array<uint32_t, 
   shape.height = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
   return shape;
 }
-// Thin: as high as the tolerance or less, or with no normal in doubles.
+// Thin: as high as the tolerance or less, or with no normal in doubles
+// (neither the cross product of its edges nor the normal a solid's face
+// gets from it, which an STL file is written with).
 bool isThin(const FaceShape& s, double tolerance) {
-  return s.height <= tolerance || (s.normal.x == 0 && s.normal.y == 0 && s.normal.z == 0);
+  return s.height <= tolerance || s.noNormal || (s.normal.x == 0 && s.normal.y == 0 && s.normal.z == 0);
 }
 
 // The faces about each point, listed as the pass that removes thin faces
