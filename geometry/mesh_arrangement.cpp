@@ -37,24 +37,12 @@
 #include "geometry/face_tree.h"
 #include "geometry/flat_map.h"
 #include "geometry/list.h"
+#include "geometry/mesh_simplify.h"
 #include "geometry/predicates.h"
 #include "geometry/solid.h"
 #include "geometry/triangulate.h"
 
 namespace {
-
-// Lets go of the large ones among a stage's buffers when the stage ends.
-template <typename... T>
-class LargeBuffers {
- public:
-  explicit LargeBuffers(std::vector<T>&... buffers) : buffers_(buffers...) {}
-  ~LargeBuffers() {
-    std::apply([](auto&... buffer) { (kwLetGoIfLarge(buffer), ...); }, buffers_);
-  }
-
- private:
-  std::tuple<std::vector<T>&...> buffers_;
-};
 
 // Short lists kept for a few of many numbered things (the crossings on
 // each edge, the segments across each face): only the things that have a
@@ -882,8 +870,8 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   thread_local std::vector<uint32_t> parent, table;
-  thread_local std::vector<uint8_t> seen, repeated, cancelled;
-  LargeBuffers buffers(parent, table, seen, repeated, cancelled);
+  thread_local std::vector<uint8_t> seen;
+  LargeBuffers buffers(parent, table, seen);
   parent.resize(points.size());
   for (uint32_t i = 0; i < parent.size(); ++i) parent[i] = i;
   auto root = [&](uint32_t v) {
@@ -905,14 +893,7 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
     std::memcpy(&b, &x, sizeof b);
     return b;
   };
-  auto mix = [](uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-  };
+  auto mix = kwMixBits;
   bool any = false;
   for (const auto& t : tris)
     for (uint32_t v : t) {
@@ -939,520 +920,8 @@ void collapseZeroLengthEdges(CombinedSolids* out) {
       }
     }
   if (!any) return;
-  size_t kept = 0;
-  for (const auto& t : tris) {
-    const std::array<uint32_t, 3> u{root(t[0]), root(t[1]), root(t[2])};
-    if (u[0] == u[1] || u[1] == u[2] || u[2] == u[0]) continue;
-    tris[kept++] = u;
-  }
-  tris.resize(kept);
-  // Opposite faces on the same vertices: each kept face is keyed by its
-  // corners in ascending order, with the parity of the turn that sorts them.
-  // The faces whose corners another face repeats are found through a table
-  // and only they are sorted, by their corners and then their order.
-  struct Keyed {
-    std::array<uint32_t, 3> sorted;
-    int parity;
-    uint32_t index;
-    bool operator<(const Keyed& o) const { return sorted < o.sorted || (sorted == o.sorted && index < o.index); }
-  };
-  auto keyOf = [&](uint32_t i) {
-    std::array<uint32_t, 3> t = tris[i];
-    int parity = 1;
-    if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
-    if (t[1] > t[2]) std::swap(t[1], t[2]), parity = -parity;
-    if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
-    return Keyed{t, parity, i};
-  };
-  repeated.assign(tris.size(), 0);
-  size = 16;
-  while (size < 2 * tris.size()) size *= 2;
-  table.assign(size, kEmpty);
-  bool anyRepeated = false;
-  for (uint32_t i = 0; i < tris.size(); ++i) {
-    const std::array<uint32_t, 3> t = keyOf(i).sorted;
-    size_t at = mix(t[0] ^ mix(static_cast<uint64_t>(t[1]) << 32 | t[2])) & (size - 1);
-    for (;; at = (at + 1) & (size - 1)) {
-      const uint32_t there = table[at];
-      if (there == kEmpty) {
-        table[at] = i;
-        break;
-      }
-      if (keyOf(there).sorted != t) continue;
-      repeated[there] = repeated[i] = 1;
-      anyRepeated = true;
-      break;
-    }
-  }
-  if (!anyRepeated) return;
-  thread_local std::vector<Keyed> keyed;
-  LargeBuffers keyedBuffer(keyed);
-  keyed.clear();
-  for (uint32_t i = 0; i < tris.size(); ++i)
-    if (repeated[i]) keyed.push_back(keyOf(i));
-  std::sort(keyed.begin(), keyed.end());
-  cancelled.assign(tris.size(), 0);
-  for (size_t i = 0; i < keyed.size();) {
-    size_t j = i;
-    while (j < keyed.size() && keyed[j].sorted == keyed[i].sorted) ++j;
-    // Pair the faces of each parity with those of the other, in order.
-    size_t p = i, n = i;
-    while (true) {
-      while (p < j && keyed[p].parity < 0) ++p;
-      while (n < j && keyed[n].parity > 0) ++n;
-      if (p >= j || n >= j) break;
-      cancelled[keyed[p++].index] = 1;
-      cancelled[keyed[n++].index] = 1;
-    }
-    i = j;
-  }
-  kept = 0;
-  for (uint32_t i = 0; i < tris.size(); ++i)
-    if (!cancelled[i]) tris[kept++] = tris[i];
-  tris.resize(kept);
-}
-
-// Sets of the numbers 0 .. n - 1 joined one pair at a time, kept in a
-// vector of the caller's: each number's entry leads to its set's least one.
-struct Joined {
-  std::vector<uint32_t>& parent;
-  Joined(std::vector<uint32_t>& storage, size_t n) : parent(storage) {
-    parent.resize(n);
-    for (uint32_t i = 0; i < n; ++i) parent[i] = i;
-  }
-  uint32_t root(uint32_t x) {
-    while (parent[x] != x) x = parent[x] = parent[parent[x]];
-    return x;
-  }
-  void join(uint32_t x, uint32_t y) {
-    x = root(x), y = root(y);
-    if (x != y) parent[std::max(x, y)] = std::min(x, y);
-  }
-};
-
-// The faces along each edge of the result, paired: each directed use of an
-// edge (corner k of triangle t, running from corner k to corner k + 1, numbered
-// 3 t + k) gets the use that runs along the edge the other way on the same
-// side of the solid's inside. Where an edge is used by one face each way the
-// two are partners. Where it is used by more (two parts touching along it,
-// a part of no thickness lying on another, two faces' pieces triangulated
-// along one chord), the faces are first taken by the part they belong to,
-// as the edges used once each way join the faces into parts: a part that
-// runs along the edge as often each way as the other is paired within
-// itself, so a closed part stays closed on its own whatever the positions.
-// The faces left (parts that meet themselves there), and those of a part
-// that runs along the edge more one way, are taken in their order about
-// the edge, and each face running along it backwards is paired with the
-// next one counter-clockwise about the edge's direction, which runs along it
-// forwards: the two bound one wedge of the inside between them. Where the
-// faces about an edge do not alternate so (their rounded positions out of
-// order), they are paired in the order listed. A use with no partner (an
-// edge used more often one way than the other: not expected) gets kNoPartner.
-// True when some edge is used by more than two faces.
-constexpr uint32_t kNoPartner = UINT32_MAX;
-
-bool pairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
-  const auto& tris = c.triangles;
-  const std::vector<Vector>& points = c.points;
-  partner.assign(3 * tris.size(), kNoPartner);
-  struct Use {
-    uint32_t low, high, use;
-    bool forward;  // runs from low to high
-    bool operator<(const Use& o) const {
-      return low != o.low ? low < o.low : high != o.high ? high < o.high : use < o.use;
-    }
-  };
-  // The uses in that order without a sort of them all: counted by their
-  // lower ends and placed in order of their numbers, then each lower end's
-  // few ordered by their higher ends, keeping that order among equals.
-  thread_local std::vector<Use> uses;
-  thread_local std::vector<uint32_t> lowEnd;  // per point: where its uses end
-  LargeBuffers buffers(uses, lowEnd);
-  uses.resize(3 * tris.size());
-  lowEnd.assign(points.size() + 1, 0);
-  for (const auto& t : tris)
-    for (uint32_t k = 0; k < 3; ++k) ++lowEnd[std::min(t[k], t[(k + 1) % 3]) + 1];
-  for (size_t v = 0; v < points.size(); ++v) lowEnd[v + 1] += lowEnd[v];
-  for (uint32_t i = 0; i < tris.size(); ++i)
-    for (uint32_t k = 0; k < 3; ++k) {
-      const uint32_t a = tris[i][k], b = tris[i][(k + 1) % 3];
-      uses[lowEnd[std::min(a, b)]++] = {std::min(a, b), std::max(a, b), 3 * i + k, a < b};
-    }
-  for (size_t v = 0, begin = 0; v < points.size(); begin = lowEnd[v++]) {
-    const size_t end = lowEnd[v];
-    if (end - begin > 32) {
-      std::sort(uses.begin() + begin, uses.begin() + end);
-      continue;
-    }
-    for (size_t i = begin + 1; i < end; ++i)
-      for (size_t j = i; j > begin && uses[j].high < uses[j - 1].high; --j) std::swap(uses[j], uses[j - 1]);
-  }
-  bool shared = false;
-  auto pair = [&](uint32_t x, uint32_t y) {
-    partner[x] = y;
-    partner[y] = x;
-  };
-  // The parts as the edges used once each way join the triangles.
-  thread_local std::vector<uint32_t> part;
-  LargeBuffers partBuffer(part);
-  Joined parts(part, tris.size());
-  auto root = [&](uint32_t t) { return parts.root(t); };
-  auto groupEnd = [&](size_t i) {
-    size_t j = i;
-    while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
-    return j;
-  };
-  for (size_t i = 0, j; i < uses.size(); i = j) {
-    j = groupEnd(i);
-    if (j - i != 2 || uses[i].forward == uses[i + 1].forward) continue;
-    pair(uses[i].use, uses[i + 1].use);
-    parts.join(uses[i].use / 3, uses[i + 1].use / 3);
-  }
-  struct Around {
-    double angle;
-    uint32_t use;
-    bool forward;
-  };
-  thread_local std::vector<Around> around;
-  thread_local std::vector<Use> group, left;
-  // Pairs the uses of `group` (all along one edge) by their order about it.
-  auto pairByAngle = [&](std::vector<Use>& group) {
-    // The faces' third corners about the edge from low to high.
-    const Vector &u = points[group[0].low], &v = points[group[0].high];
-    const double d[3] = {v.x - u.x, v.y - u.y, v.z - u.z};
-    const int axis = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2]) ? 0
-                     : std::fabs(d[1]) <= std::fabs(d[2])                                     ? 1
-                                                                                              : 2;
-    double e1[3] = {0, 0, 0};
-    e1[axis] = 1;
-    // e1 made square to d, e2 = d x e1.
-    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], de = dd > 0 ? d[axis] / dd : 0;
-    for (int k = 0; k < 3; ++k) e1[k] -= de * d[k];
-    const double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2], d[0] * e1[1] - d[1] * e1[0]};
-    around.clear();
-    int balance = 0;
-    for (const Use& x : group) {
-      const uint32_t t = x.use / 3;
-      const uint32_t w = tris[t][(x.use % 3 + 2) % 3];
-      const double r[3] = {points[w].x - u.x, points[w].y - u.y, points[w].z - u.z};
-      const double px = r[0] * e1[0] + r[1] * e1[1] + r[2] * e1[2], py = r[0] * e2[0] + r[1] * e2[1] + r[2] * e2[2];
-      around.push_back({std::atan2(py, px), x.use, x.forward});
-      balance += x.forward ? 1 : -1;
-    }
-    std::sort(around.begin(), around.end(),
-              [](const Around& p, const Around& q) { return p.angle < q.angle || (p.angle == q.angle && p.use < q.use); });
-    // Faces about the edge at one angle to the rounding (two surfaces lying
-    // on each other) are in no telling order: each such cluster is put in
-    // the order that pairs its faces with each other first, so that a sheet
-    // of no thickness folded or doubled there closes up on its own. The
-    // sequence starts after a gap, so that no cluster wraps round.
-    const size_t n = around.size();
-    constexpr double kSameAngle = 1e-9;
-    auto gap = [&](size_t k) {  // between k and the next one round
-      const double next = k + 1 < n ? around[k + 1].angle : around[0].angle + 2 * kwPi;
-      return next - around[k].angle;
-    };
-    size_t startAt = 0;
-    for (size_t k = 0; k < n; ++k)
-      if (gap(k) > kSameAngle) {
-        startAt = (k + 1) % n;
-        break;
-      }
-    std::rotate(around.begin(), around.begin() + startAt, around.end());
-    thread_local std::vector<Around> cluster;
-    for (size_t k = 0; k < n;) {
-      size_t l = k + 1;
-      while (l < n && around[l].angle - around[l - 1].angle <= kSameAngle &&
-             around[l].angle - around[l - 1].angle >= -kSameAngle)
-        ++l;
-      if (l - k > 1) {
-        // Forwards left over first (paired with a face before the cluster),
-        // then back and forward alternating, then backs left over.
-        cluster.assign(around.begin() + k, around.begin() + l);
-        size_t backs = 0;
-        for (const Around& a : cluster) backs += a.forward ? 0 : 1;
-        const size_t forwards = cluster.size() - backs;
-        const size_t pairs = std::min(backs, forwards);
-        size_t nextBack = 0, nextForward = 0, at = k;
-        auto take = [&](bool forward) {
-          size_t& from = forward ? nextForward : nextBack;
-          while (cluster[from].forward != forward) ++from;
-          around[at++] = cluster[from++];
-        };
-        for (size_t x = pairs; x < forwards; ++x) take(true);
-        for (size_t x = 0; x < pairs; ++x) take(false), take(true);
-        for (size_t x = pairs; x < backs; ++x) take(false);
-      }
-      k = l;
-    }
-    // Each face running backwards opens a wedge of the inside, closed by
-    // the next face counter-clockwise running forwards that no face
-    // between them has taken: matched as brackets, from just after the
-    // place where the most wedges are closed, so that no two pairs cross.
-    // Where the faces alternate (the rule for positions in order), this
-    // pairs each with its neighbour.
-    if (balance != 0) {
-      size_t f = 0, b = 0;
-      while (true) {
-        while (f < group.size() && !group[f].forward) ++f;
-        while (b < group.size() && group[b].forward) ++b;
-        if (f >= group.size() || b >= group.size()) break;
-        pair(group[f++].use, group[b++].use);
-      }
-      return;
-    }
-    int depth = 0, lowest = 0;
-    size_t from = 0;
-    for (size_t k = 0; k < n; ++k) {
-      depth += around[k].forward ? -1 : 1;
-      if (depth < lowest) lowest = depth, from = k + 1;
-    }
-    thread_local std::vector<uint32_t> open;
-    open.clear();
-    for (size_t k = 0; k < n; ++k) {
-      const Around& a = around[(from + k) % n];
-      if (!a.forward) {
-        open.push_back(a.use);
-      } else if (!open.empty()) {
-        pair(open.back(), a.use);
-        open.pop_back();
-      }
-    }
-  };
-  for (size_t i = 0, j; i < uses.size(); i = j) {
-    j = groupEnd(i);
-    if (j - i <= 2) continue;
-    shared = true;
-    // By part: each part's uses of the edge together.
-    group.assign(uses.begin() + i, uses.begin() + j);
-    std::sort(group.begin(), group.end(), [&](const Use& x, const Use& y) {
-      const uint32_t px = root(x.use / 3), py = root(y.use / 3);
-      return px != py ? px < py : x.use < y.use;
-    });
-    left.clear();
-    thread_local std::vector<Use> own;
-    for (size_t k = 0, l; k < group.size(); k = l) {
-      const uint32_t p = root(group[k].use / 3);
-      int balance = 0;
-      for (l = k; l < group.size() && root(group[l].use / 3) == p; ++l) balance += group[l].forward ? 1 : -1;
-      if (balance != 0) {
-        left.insert(left.end(), group.begin() + k, group.begin() + l);
-      } else if (l - k == 2) {
-        pair(group[k].use, group[k + 1].use);
-      } else {
-        own.assign(group.begin() + k, group.begin() + l);
-        pairByAngle(own);
-      }
-    }
-    if (!left.empty()) pairByAngle(left);
-  }
-  return shared;
-}
-
-// Gives each vertex one copy per fan of faces about it that the pairing
-// joins (two faces paired along an edge share its two ends): where two parts
-// touch along an edge or at a point, or a sheet of no thickness lies on a
-// part, each gets its own copy of the points there, at the same position. So
-// every edge of the result is used once each way (as the pairing went), and
-// the parts come apart by their topology. The new copies are added at the
-// end of the points.
-void splitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner) {
-  auto& tris = out->triangles;
-  thread_local std::vector<uint32_t> corner;  // the corners 3 t + k
-  Joined fans(corner, 3 * tris.size());
-  auto root = [&](uint32_t x) { return fans.root(x); };
-  auto join = [&](uint32_t x, uint32_t y) { fans.join(x, y); };
-  auto next = [](uint32_t use) { return use - use % 3 + (use % 3 + 1) % 3; };
-  for (uint32_t use = 0; use < partner.size(); ++use) {
-    const uint32_t other = partner[use];
-    if (other == kNoPartner || other < use) continue;
-    // use runs a -> b, other b -> a: the corners at a are use and next(other).
-    join(use, next(other));
-    join(next(use), other);
-  }
-  // The first fan about a vertex keeps it; each other one gets a copy.
-  thread_local std::vector<uint32_t> copyOf;  // per root corner
-  thread_local std::vector<uint8_t> taken;    // per vertex
-  LargeBuffers buffers(corner, copyOf, taken);
-  copyOf.assign(corner.size(), kNoPartner);
-  taken.assign(out->points.size(), 0);
-  for (uint32_t x = 0; x < corner.size(); ++x) {
-    const uint32_t r = root(x);
-    uint32_t& v = tris[x / 3][x % 3];
-    if (copyOf[r] == kNoPartner) {
-      if (!taken[v]) {
-        taken[v] = 1;
-        copyOf[r] = v;
-      } else {
-        copyOf[r] = static_cast<uint32_t>(out->points.size());
-        out->points.push_back(out->points[v]);
-      }
-    }
-    v = copyOf[r];
-  }
-}
-
-// The new point of a slit along the edge u - v between the faces (u, v, w1)
-// and (v, u, w2): the middle of the edge. Where the edge's ends are
-// neighbouring doubles there is no double between them, and a point rounded
-// onto an end would leave two faces with two corners in one place (no area);
-// the point then goes into the middle of one of the two faces instead, or,
-// where the faces are themselves only a few units in the last place across,
-// to a double next to the middle. Each side of the slit is bent by less than
-// the faces' own size, every face keeps an area, and the topology is the same.
-Vector slitPoint(const std::vector<Vector>& points, uint32_t u, uint32_t v, uint32_t w1, uint32_t w2) {
-  const Vector &pu = points[u], &pv = points[v], &p1 = points[w1], &p2 = points[w2];
-  auto withArea = [&](const Vector& m) {
-    return !kwPointsInLine(&pu, &m, &p1) && !kwPointsInLine(&m, &pv, &p1) && !kwPointsInLine(&pv, &m, &p2) &&
-           !kwPointsInLine(&m, &pu, &p2);
-  };
-  const Vector middle{(pu.x + pv.x) / 2, (pu.y + pv.y) / 2, (pu.z + pv.z) / 2, 1};
-  const Vector inFaces[2] = {{(pu.x + pv.x + p1.x) / 3, (pu.y + pv.y + p1.y) / 3, (pu.z + pv.z + p1.z) / 3, 1},
-                             {(pu.x + pv.x + p2.x) / 3, (pu.y + pv.y + p2.y) / 3, (pu.z + pv.z + p2.z) / 3, 1}};
-  if (withArea(middle)) return middle;
-  for (const Vector& m : inFaces)
-    if (withArea(m)) return m;
-  for (int k = 1; k < 27; ++k) {
-    auto step = [](double x, int d) { return d == 0 ? x : std::nextafter(x, d > 0 ? HUGE_VAL : -HUGE_VAL); };
-    const Vector m{step(middle.x, k % 3 - 1), step(middle.y, k / 3 % 3 - 1), step(middle.z, k / 9 - 1), 1};
-    if (withArea(m)) return m;
-  }
-  return middle;
-}
-
-// Where a part meets itself along an edge (two wedges of its inside about
-// the edge, joined about both of its ends), the fans about each end are one
-// and the split above leaves the edge used twice each way. Each pair of
-// faces along such an edge beyond the first is then cut at a new point of
-// its own in the middle of the edge: the part is slit open along the edge,
-// each of its two sides meeting the edge's ends on its own path, and every
-// edge is used once each way. The faces keep their area and volume (the
-// point lies on the edge to the rounding). `partner` follows the new faces.
-// Only an edge used by more than two faces before the split can be so: the
-// split gives each use of an edge used once each way copies of its own ends
-// or the ends themselves, never the ends of another use.
-void slitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
-  auto& tris = out->triangles;
-  // A face cut at one edge has its other edges in new places: the faces
-  // are listed again until no pair is left to cut.
-  thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
-  LargeBuffers buffers(uses);
-  for (bool cut = true; cut;) {
-    cut = false;
-    uses.clear();
-    for (uint32_t i = 0; i < tris.size(); ++i)
-      for (uint32_t k = 0; k < 3; ++k)
-        uses.push_back({(static_cast<uint64_t>(tris[i][k]) << 32) | tris[i][(k + 1) % 3], 3 * i + k});
-    std::sort(uses.begin(), uses.end());
-    auto link = [&](uint32_t x, uint32_t y) {
-      partner[x] = y;
-      if (y != kNoPartner) partner[y] = x;
-    };
-    for (size_t i = 1; i < uses.size(); ++i) {
-      if (uses[i].first != uses[i - 1].first) continue;
-      const uint32_t use = uses[i].second, other = partner[use];
-      if (other == kNoPartner) continue;
-      const uint32_t a = use / 3, ka = use % 3, b = other / 3, kb = other % 3;
-      // A pair cut already in this round (its reverse listed too, or a face
-      // of it cut at another edge) waits for the next.
-      const uint32_t from = static_cast<uint32_t>(uses[i].first >> 32), to = static_cast<uint32_t>(uses[i].first);
-      if (tris[a][ka] != from || tris[a][(ka + 1) % 3] != to || tris[b][kb] != to || tris[b][(kb + 1) % 3] != from)
-        continue;
-      const uint32_t u = tris[a][ka], v = tris[a][(ka + 1) % 3], w1 = tris[a][(ka + 2) % 3];
-      const uint32_t w2 = tris[b][(kb + 2) % 3];
-      const uint32_t pv1 = partner[3 * a + (ka + 1) % 3], pw1 = partner[3 * a + (ka + 2) % 3];
-      const uint32_t pu2 = partner[3 * b + (kb + 1) % 3], pw2 = partner[3 * b + (kb + 2) % 3];
-      const uint32_t m = static_cast<uint32_t>(out->points.size());
-      out->points.push_back(slitPoint(out->points, u, v, w1, w2));
-      const uint32_t a2 = static_cast<uint32_t>(tris.size()), b2 = a2 + 1;
-      tris[a] = {u, m, w1};
-      tris[b] = {v, m, w2};
-      tris.push_back({m, v, w1});
-      tris.push_back({m, u, w2});
-      partner.resize(3 * tris.size(), kNoPartner);
-      link(3 * a + 0, 3 * b2 + 0);
-      link(3 * a2 + 0, 3 * b + 0);
-      link(3 * a + 1, 3 * a2 + 2);
-      link(3 * b + 1, 3 * b2 + 2);
-      link(3 * a + 2, pw1);
-      link(3 * a2 + 1, pv1);
-      link(3 * b + 2, pw2);
-      link(3 * b2 + 1, pu2);
-      cut = true;
-    }
-  }
-}
-
-// A closed part of the result whose volume is within the rounding of its
-// points' positions from zero: pieces of two surfaces that lie on each
-// other only to the rounding of earlier cut points (an operand made by an
-// earlier operation on the other one), taken as crossing by that rounding,
-// or turned over where such an operand crosses itself, or a wedge of no
-// thickness where two faces of one solid fold a hair across a face of the
-// other. Such a part encloses nothing the coordinates can tell from
-// nothing, and goes whole (parts as the pairing joins them: one touching
-// another along an edge goes on its own), so what is left stays closed.
-// No sign tells it from a thin part: its faces come from both solids'
-// surfaces, which no exact sign finds lying on one another, and its two
-// sides have points of their own (often vertices of the operands, which
-// nothing may move) triangulated differently, so no two of its faces
-// are one another reversed; only its size tells.
-// The bound is the part's area times 8 units in the last place of its
-// largest coordinate, plus the rounding of the signed tetrahedra summed
-// about a corner of the part. A sheet whose two sides lie h apart has a
-// volume of its area times h / 2, so the sides of a part that goes lie on
-// average at most 16 units apart: as far as the collapse of made points may
-// move a face off a surface it shares with the other solid (those that
-// rounding alone leaves are within 2 units; below that, some of them,
-// turned over, would stay). A part thicker than that is really there and
-// stays: a slab a few dozen roundings thick far from the origin, the
-// slivers between a solid and its copy turned by a hair.
-constexpr double kNoVolumeUnits = 8;
-void dropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner) {
-  auto& tris = out->triangles;
-  if (tris.empty()) return;
-  const std::vector<Vector>& points = out->points;
-  thread_local std::vector<uint32_t> part;
-  Joined joined(part, tris.size());
-  for (uint32_t use = 0; use < partner.size(); ++use)
-    if (partner[use] != kNoPartner) joined.join(use / 3, partner[use] / 3);
-  for (uint32_t i = 0; i < part.size(); ++i) joined.root(i);
-  struct Part {
-    double volume = 0, bound = 0;
-  };
-  thread_local std::vector<Part> parts;  // by the part's first triangle
-  LargeBuffers buffers(part, parts);
-  parts.assign(tris.size(), Part{});
-  for (uint32_t i = 0; i < tris.size(); ++i) {
-    const auto& t = tris[i];
-    const Vector& o = points[tris[part[i]][0]];
-    const double a[3] = {points[t[0]].x - o.x, points[t[0]].y - o.y, points[t[0]].z - o.z};
-    const double b[3] = {points[t[1]].x - o.x, points[t[1]].y - o.y, points[t[1]].z - o.z};
-    const double c[3] = {points[t[2]].x - o.x, points[t[2]].y - o.y, points[t[2]].z - o.z};
-    const double volume = a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
-                          a[2] * (b[0] * c[1] - b[1] * c[0]);
-    const double permanent = std::fabs(a[0]) * (std::fabs(b[1] * c[2]) + std::fabs(b[2] * c[1])) +
-                             std::fabs(a[1]) * (std::fabs(b[2] * c[0]) + std::fabs(b[0] * c[2])) +
-                             std::fabs(a[2]) * (std::fabs(b[0] * c[1]) + std::fabs(b[1] * c[0]));
-    const double cross[3] = {(b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]),
-                             (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]),
-                             (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])};
-    const double area = 0.5 * std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
-    double scale = 0;
-    for (uint32_t v : t)
-      scale = std::max({scale, std::fabs(points[v].x), std::fabs(points[v].y), std::fabs(points[v].z)});
-    Part& p = parts[part[i]];
-    p.volume += volume;
-    p.bound += 1e-15 * permanent + kNoVolumeUnits * DBL_EPSILON * scale * area;
-  }
-
-  size_t kept = 0;
-  for (uint32_t i = 0; i < tris.size(); ++i) {
-    const Part* p = &parts[part[i]];
-    if (std::fabs(p->volume) <= p->bound) continue;
-    tris[kept++] = tris[i];
-  }
-  tris.resize(kept);
+  for (uint32_t v = 0; v < parent.size(); ++v) root(v);
+  kwRenameAndCancel(tris, &parent);
 }
 
 // Flat faces joined again: two faces of one solid along an edge that a
@@ -2080,20 +1549,9 @@ void snapPointsWithinTheRounding(std::vector<Vector>& points, uint32_t secondFir
   // another lies in its cell or one beside it. The points kept are listed in
   // a table of open addressing by their cells.
   const double cell = kSamePointUnits * DBL_EPSILON * largest;
-  struct Cell {
-    int64_t x, y, z;
-    bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
-  };
-  auto cellOf = [&](const Vector& p) {
-    return Cell{static_cast<int64_t>(std::floor(p.x / cell)), static_cast<int64_t>(std::floor(p.y / cell)),
-                static_cast<int64_t>(std::floor(p.z / cell))};
-  };
-  auto hash = [](const Cell& c) {
-    uint64_t h = static_cast<uint64_t>(c.x) * 0x9e3779b97f4a7c15ULL;
-    h ^= static_cast<uint64_t>(c.y) * 0xc2b2ae3d27d4eb4fULL + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(c.z) * 0x165667b19e3779f9ULL + (h << 6) + (h >> 2);
-    return h ^ (h >> 29);
-  };
+  using Cell = PointCell;
+  auto cellOf = [&](const Vector& p) { return kwCellOf(p, cell); };
+  auto hash = kwCellHash;
   constexpr uint32_t kEmpty = UINT32_MAX;
   size_t size = 16;
   while (size < 2 * used.size()) size *= 2;
@@ -2327,10 +1785,10 @@ bool collapseEdgesOfNoLength(CombinedSolids* out, int rounds = 4) {
   tris.resize(kept);
   if (!again) return true;
   thread_local std::vector<uint32_t> partner;
-  pairEdgeUses(*out, partner);
+  kwPairEdgeUses(*out, partner);
   if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
-  splitSharedVertices(out, partner);
-  slitSharedEdges(out, partner);
+  kwSplitSharedVertices(out, partner);
+  kwSlitSharedEdges(out, partner);
   // Parting the fans again can give a point copies joined by a face of the
   // fan (three copies at one place, two of them joined first): the collapse
   // is done again, a few rounds at most.
@@ -2763,17 +2221,17 @@ size_t countNeedles(const CombinedSolids& out) {
 bool splitNeedlesOnce(CombinedSolids* out, std::vector<uint32_t>& partner) {
   size_t left = kwSplitNeedles(out->points.data(), &out->triangles, true);
   auto paired = [&] { return std::find(partner.begin(), partner.end(), kNoPartner) == partner.end(); };
-  bool shared = pairEdgeUses(*out, partner);
+  bool shared = kwPairEdgeUses(*out, partner);
   if (!paired()) return false;
   const bool joined = left > 0 && joinCopiesOnNeedles(out, partner);
   if (joined) {
-    splitSharedVertices(out, partner);
+    kwSplitSharedVertices(out, partner);
     left = kwSplitNeedles(out->points.data(), &out->triangles, true);
-    shared = pairEdgeUses(*out, partner);
+    shared = kwPairEdgeUses(*out, partner);
     if (!paired()) return false;
   }
-  if (shared || joined) splitSharedVertices(out, partner);
-  if (shared) slitSharedEdges(out, partner);
+  if (shared || joined) kwSplitSharedVertices(out, partner);
+  if (shared) kwSlitSharedEdges(out, partner);
   // The pieces of one group's split may share an edge with a needle of
   // another group beside it (each cut at the other's points), and a group
   // with an edge used more than once across has no single face there: it
@@ -2784,10 +2242,10 @@ bool splitNeedlesOnce(CombinedSolids* out, std::vector<uint32_t>& partner) {
   if (shared && left > 0) {
     const size_t before = countNeedles(*out);
     if (kwSplitNeedles(out->points.data(), &out->triangles, true) < before) {
-      shared = pairEdgeUses(*out, partner);
+      shared = kwPairEdgeUses(*out, partner);
       if (!paired()) return false;
-      splitSharedVertices(out, partner);
-      if (shared) slitSharedEdges(out, partner);
+      kwSplitSharedVertices(out, partner);
+      if (shared) kwSlitSharedEdges(out, partner);
     }
   }
   return true;
@@ -2964,12 +2422,12 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   // pairing and the vertex split below separate them, as any shared edge.
   kwSplitNeedles(out->points.data(), &out->triangles, true);
   // 8. Uses paired, fans parted.
-  const bool shared = pairEdgeUses(*out, partner);
+  const bool shared = kwPairEdgeUses(*out, partner);
   if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return refuse();
-  splitSharedVertices(out, partner);
-  if (shared) slitSharedEdges(out, partner);
+  kwSplitSharedVertices(out, partner);
+  if (shared) kwSlitSharedEdges(out, partner);
   // 9, 10.
-  dropPartsOfNoVolume(out, partner);
+  kwDropPartsOfNoVolume(out, partner);
   if (!splitNeedlesAgain(out, partner)) return refuse();
   // 11. The points this operation made that carry no shape go again.
   collapseMadePoints(out, operandPoints, kMadePointUnits * DBL_EPSILON * operandScale);

@@ -10,9 +10,11 @@
 // computed points, and the pieces of both surfaces meet edge to edge.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -30,6 +32,37 @@ template <typename T>
 void kwLetGoIfLarge(std::vector<T>& buffer) {
   if (buffer.capacity() * sizeof(T) > kKeptBufferBytes) std::vector<T>().swap(buffer);
 }
+
+// Lets go of the large ones among a stage's buffers when the stage ends.
+template <typename... T>
+class LargeBuffers {
+ public:
+  explicit LargeBuffers(std::vector<T>&... buffers) : buffers_(buffers...) {}
+  ~LargeBuffers() {
+    std::apply([](auto&... buffer) { (kwLetGoIfLarge(buffer), ...); }, buffers_);
+  }
+
+ private:
+  std::tuple<std::vector<T>&...> buffers_;
+};
+
+// Sets of the numbers 0 .. n - 1 joined one pair at a time, kept in a
+// vector of the caller's: each number's entry leads to its set's least one.
+struct Joined {
+  std::vector<uint32_t>& parent;
+  Joined(std::vector<uint32_t>& storage, size_t n) : parent(storage) {
+    parent.resize(n);
+    for (uint32_t i = 0; i < n; ++i) parent[i] = i;
+  }
+  uint32_t root(uint32_t x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+  }
+  void join(uint32_t x, uint32_t y) {
+    x = root(x), y = root(y);
+    if (x != y) parent[std::max(x, y)] = std::min(x, y);
+  }
+};
 
 // The surface of a boolean combination of two closed solids, its topology
 // decided once from exact signs and positions computed only afterwards.
@@ -66,9 +99,9 @@ void kwLetGoIfLarge(std::vector<T>& buffer) {
 // points at one position made one and opposite faces cancelled
 // (collapseZeroLengthEdges); needles split (kwSplitNeedles); the uses of an
 // edge used more than once each way paired and each fan about a point given
-// its own copy, a part meeting itself slit (pairEdgeUses,
-// splitSharedVertices, slitSharedEdges); closed parts of no volume dropped
-// (dropPartsOfNoVolume); needles split again (splitNeedlesAgain); made
+// its own copy, a part meeting itself slit (kwPairEdgeUses,
+// kwSplitSharedVertices, kwSlitSharedEdges); closed parts of no volume dropped
+// (kwDropPartsOfNoVolume); needles split again (splitNeedlesAgain); made
 // points that carry no shape collapsed (collapseMadePoints); copies of one
 // point joined by needles collapsed (collapseEdgesOfNoLength); needles split
 // again; slivers turned (turnSliverEdges); made points on one plane or a

@@ -1,0 +1,896 @@
+// The one simplification stage of the booleans (see mesh_simplify.h).
+#include "geometry/mesh_simplify.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "geometry/mesh_arrangement.h"
+#include "geometry/predicates.h"
+#include "geometry/solid.h"
+#include "geometry/triangulate.h"
+#include "geometry/vector.h"
+
+namespace {
+
+constexpr uint32_t kEmpty = UINT32_MAX;
+
+// Points within `tolerance` of one another (by distance, in doubles) are one
+// point: each cluster of points so joined, one to the next, takes the number
+// of its least point, so an operand vertex wins over a made point and the
+// first operand's over the second's. Only points some face uses take part.
+// Where `apartAtOnePosition`, two points at exactly one position stay apart:
+// copies of one point that the manifold repair gave to parts touching there.
+// `same` gets, per point, the point it is made; true when any point moved.
+bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
+                       double tolerance, bool apartAtOnePosition, std::vector<uint32_t>& same) {
+  thread_local std::vector<uint32_t> used, table;
+  thread_local std::vector<uint8_t> seen;
+  LargeBuffers buffers(used, table, seen);
+  seen.assign(points.size(), 0);
+  used.clear();
+  for (const auto& t : tris)
+    for (uint32_t v : t)
+      if (!seen[v]) {
+        seen[v] = 1;
+        const Vector& p = points[v];
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) used.push_back(v);
+      }
+  Joined joined(same, points.size());
+  if (used.empty() || !(tolerance > 0)) return false;
+  // Cells as wide as the tolerance: a point within it of another lies in its
+  // cell or one beside it. The points are listed in a table of open
+  // addressing by their cells, several to a cell.
+  using Cell = PointCell;
+  auto cellOf = [&](const Vector& p) { return kwCellOf(p, tolerance); };
+  auto hash = kwCellHash;
+  size_t size = 16;
+  while (size < 2 * used.size()) size *= 2;
+  table.assign(size, kEmpty);
+  for (uint32_t v : used) {
+    size_t i = hash(cellOf(points[v])) & (size - 1);
+    while (table[i] != kEmpty) i = (i + 1) & (size - 1);
+    table[i] = v;
+  }
+  const double squared = tolerance * tolerance;
+  bool any = false;
+  for (uint32_t v : used) {
+    const Vector& p = points[v];
+    const Cell home = cellOf(p);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dz = -1; dz <= 1; ++dz) {
+          const Cell c{home.x + dx, home.y + dy, home.z + dz};
+          for (size_t i = hash(c) & (size - 1); table[i] != kEmpty; i = (i + 1) & (size - 1)) {
+            const uint32_t q = table[i];
+            if (q <= v) continue;
+            const Vector& pq = points[q];
+            if (!(cellOf(pq) == c)) continue;
+            const double d[3] = {pq.x - p.x, pq.y - p.y, pq.z - p.z};
+            const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            if (dd > squared || (apartAtOnePosition && dd == 0 && pq.x == p.x && pq.y == p.y && pq.z == p.z))
+              continue;
+            if (joined.root(q) != joined.root(v)) joined.join(q, v), any = true;
+          }
+        }
+  }
+  for (uint32_t v : used) joined.root(v);
+  return any;
+}
+
+}  // namespace
+
+uint64_t kwMixBits(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+PointCell kwCellOf(const Vector& p, double width) {
+  return PointCell{static_cast<int64_t>(std::floor(p.x / width)), static_cast<int64_t>(std::floor(p.y / width)),
+                   static_cast<int64_t>(std::floor(p.z / width))};
+}
+uint64_t kwCellHash(const PointCell& c) {
+  uint64_t h = static_cast<uint64_t>(c.x) * 0x9e3779b97f4a7c15ULL;
+  h ^= static_cast<uint64_t>(c.y) * 0xc2b2ae3d27d4eb4fULL + (h << 6) + (h >> 2);
+  h ^= static_cast<uint64_t>(c.z) * 0x165667b19e3779f9ULL + (h << 6) + (h >> 2);
+  return h ^ (h >> 29);
+}
+
+// Faces renamed by `same`: those that then repeat a corner go, and two faces
+// on the same three corners facing opposite ways cancel (a sheet of no
+// thickness between them). Each step keeps every edge used as often one way
+// as the other. True when a face went.
+bool kwRenameAndCancel(std::vector<std::array<uint32_t, 3>>& tris, const std::vector<uint32_t>* same) {
+  thread_local std::vector<uint32_t> table;
+  thread_local std::vector<uint8_t> repeated, cancelled;
+  LargeBuffers buffers(table, repeated, cancelled);
+  const size_t before = tris.size();
+  if (same) {
+    size_t kept = 0;
+    for (const auto& t : tris) {
+      const std::array<uint32_t, 3> u{(*same)[t[0]], (*same)[t[1]], (*same)[t[2]]};
+      if (u[0] == u[1] || u[1] == u[2] || u[2] == u[0]) continue;
+      tris[kept++] = u;
+    }
+    tris.resize(kept);
+  }
+  // Opposite faces on the same vertices: each kept face is keyed by its
+  // corners in ascending order, with the parity of the turn that sorts them.
+  // The faces whose corners another face repeats are found through a table
+  // and only they are sorted, by their corners and then their order.
+  struct Keyed {
+    std::array<uint32_t, 3> sorted;
+    int parity;
+    uint32_t index;
+    bool operator<(const Keyed& o) const { return sorted < o.sorted || (sorted == o.sorted && index < o.index); }
+  };
+  auto keyOf = [&](uint32_t i) {
+    std::array<uint32_t, 3> t = tris[i];
+    int parity = 1;
+    if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
+    if (t[1] > t[2]) std::swap(t[1], t[2]), parity = -parity;
+    if (t[0] > t[1]) std::swap(t[0], t[1]), parity = -parity;
+    return Keyed{t, parity, i};
+  };
+  repeated.assign(tris.size(), 0);
+  size_t size = 16;
+  while (size < 2 * tris.size()) size *= 2;
+  table.assign(size, kEmpty);
+  bool anyRepeated = false;
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const std::array<uint32_t, 3> t = keyOf(i).sorted;
+    size_t at = kwMixBits(t[0] ^ kwMixBits(static_cast<uint64_t>(t[1]) << 32 | t[2])) & (size - 1);
+    for (;; at = (at + 1) & (size - 1)) {
+      const uint32_t there = table[at];
+      if (there == kEmpty) {
+        table[at] = i;
+        break;
+      }
+      if (keyOf(there).sorted != t) continue;
+      repeated[there] = repeated[i] = 1;
+      anyRepeated = true;
+      break;
+    }
+  }
+  if (!anyRepeated) return tris.size() != before;
+  thread_local std::vector<Keyed> keyed;
+  LargeBuffers keyedBuffer(keyed);
+  keyed.clear();
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    if (repeated[i]) keyed.push_back(keyOf(i));
+  std::sort(keyed.begin(), keyed.end());
+  cancelled.assign(tris.size(), 0);
+  for (size_t i = 0; i < keyed.size();) {
+    size_t j = i;
+    while (j < keyed.size() && keyed[j].sorted == keyed[i].sorted) ++j;
+    // Pair the faces of each parity with those of the other, in order.
+    size_t p = i, n = i;
+    while (true) {
+      while (p < j && keyed[p].parity < 0) ++p;
+      while (n < j && keyed[n].parity > 0) ++n;
+      if (p >= j || n >= j) break;
+      cancelled[keyed[p++].index] = 1;
+      cancelled[keyed[n++].index] = 1;
+    }
+    i = j;
+  }
+  size_t kept = 0;
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    if (!cancelled[i]) tris[kept++] = tris[i];
+  tris.resize(kept);
+  return tris.size() != before;
+}
+
+
+// The faces along each edge of the result, paired: each directed use of an
+// edge (corner k of triangle t, running from corner k to corner k + 1, numbered
+// 3 t + k) gets the use that runs along the edge the other way on the same
+// side of the solid's inside. Where an edge is used by one face each way the
+// two are partners. Where it is used by more (two parts touching along it,
+// a part of no thickness lying on another, two faces' pieces triangulated
+// along one chord), the faces are first taken by the part they belong to,
+// as the edges used once each way join the faces into parts: a part that
+// runs along the edge as often each way as the other is paired within
+// itself, so a closed part stays closed on its own whatever the positions.
+// The faces left (parts that meet themselves there), and those of a part
+// that runs along the edge more one way, are taken in their order about
+// the edge, and each face running along it backwards is paired with the
+// next one counter-clockwise about the edge's direction, which runs along it
+// forwards: the two bound one wedge of the inside between them. Where the
+// faces about an edge do not alternate so (their rounded positions out of
+// order), they are paired in the order listed. A use with no partner (an
+// edge used more often one way than the other: not expected) gets kNoPartner.
+// True when some edge is used by more than two faces.
+bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
+  const auto& tris = c.triangles;
+  const std::vector<Vector>& points = c.points;
+  partner.assign(3 * tris.size(), kNoPartner);
+  struct Use {
+    uint32_t low, high, use;
+    bool forward;  // runs from low to high
+    bool operator<(const Use& o) const {
+      return low != o.low ? low < o.low : high != o.high ? high < o.high : use < o.use;
+    }
+  };
+  // The uses in that order without a sort of them all: counted by their
+  // lower ends and placed in order of their numbers, then each lower end's
+  // few ordered by their higher ends, keeping that order among equals.
+  thread_local std::vector<Use> uses;
+  thread_local std::vector<uint32_t> lowEnd;  // per point: where its uses end
+  LargeBuffers buffers(uses, lowEnd);
+  uses.resize(3 * tris.size());
+  lowEnd.assign(points.size() + 1, 0);
+  for (const auto& t : tris)
+    for (uint32_t k = 0; k < 3; ++k) ++lowEnd[std::min(t[k], t[(k + 1) % 3]) + 1];
+  for (size_t v = 0; v < points.size(); ++v) lowEnd[v + 1] += lowEnd[v];
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t a = tris[i][k], b = tris[i][(k + 1) % 3];
+      uses[lowEnd[std::min(a, b)]++] = {std::min(a, b), std::max(a, b), 3 * i + k, a < b};
+    }
+  for (size_t v = 0, begin = 0; v < points.size(); begin = lowEnd[v++]) {
+    const size_t end = lowEnd[v];
+    if (end - begin > 32) {
+      std::sort(uses.begin() + begin, uses.begin() + end);
+      continue;
+    }
+    for (size_t i = begin + 1; i < end; ++i)
+      for (size_t j = i; j > begin && uses[j].high < uses[j - 1].high; --j) std::swap(uses[j], uses[j - 1]);
+  }
+  bool shared = false;
+  auto pair = [&](uint32_t x, uint32_t y) {
+    partner[x] = y;
+    partner[y] = x;
+  };
+  // The parts as the edges used once each way join the triangles.
+  thread_local std::vector<uint32_t> part;
+  LargeBuffers partBuffer(part);
+  Joined parts(part, tris.size());
+  auto root = [&](uint32_t t) { return parts.root(t); };
+  auto groupEnd = [&](size_t i) {
+    size_t j = i;
+    while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
+    return j;
+  };
+  for (size_t i = 0, j; i < uses.size(); i = j) {
+    j = groupEnd(i);
+    if (j - i != 2 || uses[i].forward == uses[i + 1].forward) continue;
+    pair(uses[i].use, uses[i + 1].use);
+    parts.join(uses[i].use / 3, uses[i + 1].use / 3);
+  }
+  struct Around {
+    double angle;
+    uint32_t use;
+    bool forward;
+  };
+  thread_local std::vector<Around> around;
+  thread_local std::vector<Use> group, left;
+  // Pairs the uses of `group` (all along one edge) by their order about it.
+  auto pairByAngle = [&](std::vector<Use>& group) {
+    // The faces' third corners about the edge from low to high.
+    const Vector &u = points[group[0].low], &v = points[group[0].high];
+    const double d[3] = {v.x - u.x, v.y - u.y, v.z - u.z};
+    const int axis = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2]) ? 0
+                     : std::fabs(d[1]) <= std::fabs(d[2])                                     ? 1
+                                                                                              : 2;
+    double e1[3] = {0, 0, 0};
+    e1[axis] = 1;
+    // e1 made square to d, e2 = d x e1.
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], de = dd > 0 ? d[axis] / dd : 0;
+    for (int k = 0; k < 3; ++k) e1[k] -= de * d[k];
+    const double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2], d[0] * e1[1] - d[1] * e1[0]};
+    around.clear();
+    int balance = 0;
+    for (const Use& x : group) {
+      const uint32_t t = x.use / 3;
+      const uint32_t w = tris[t][(x.use % 3 + 2) % 3];
+      const double r[3] = {points[w].x - u.x, points[w].y - u.y, points[w].z - u.z};
+      const double px = r[0] * e1[0] + r[1] * e1[1] + r[2] * e1[2], py = r[0] * e2[0] + r[1] * e2[1] + r[2] * e2[2];
+      around.push_back({std::atan2(py, px), x.use, x.forward});
+      balance += x.forward ? 1 : -1;
+    }
+    std::sort(around.begin(), around.end(),
+              [](const Around& p, const Around& q) { return p.angle < q.angle || (p.angle == q.angle && p.use < q.use); });
+    // Faces about the edge at one angle to the rounding (two surfaces lying
+    // on each other) are in no telling order: each such cluster is put in
+    // the order that pairs its faces with each other first, so that a sheet
+    // of no thickness folded or doubled there closes up on its own. The
+    // sequence starts after a gap, so that no cluster wraps round.
+    const size_t n = around.size();
+    constexpr double kSameAngle = 1e-9;
+    auto gap = [&](size_t k) {  // between k and the next one round
+      const double next = k + 1 < n ? around[k + 1].angle : around[0].angle + 2 * kwPi;
+      return next - around[k].angle;
+    };
+    size_t startAt = 0;
+    for (size_t k = 0; k < n; ++k)
+      if (gap(k) > kSameAngle) {
+        startAt = (k + 1) % n;
+        break;
+      }
+    std::rotate(around.begin(), around.begin() + startAt, around.end());
+    thread_local std::vector<Around> cluster;
+    for (size_t k = 0; k < n;) {
+      size_t l = k + 1;
+      while (l < n && around[l].angle - around[l - 1].angle <= kSameAngle &&
+             around[l].angle - around[l - 1].angle >= -kSameAngle)
+        ++l;
+      if (l - k > 1) {
+        // Forwards left over first (paired with a face before the cluster),
+        // then back and forward alternating, then backs left over.
+        cluster.assign(around.begin() + k, around.begin() + l);
+        size_t backs = 0;
+        for (const Around& a : cluster) backs += a.forward ? 0 : 1;
+        const size_t forwards = cluster.size() - backs;
+        const size_t pairs = std::min(backs, forwards);
+        size_t nextBack = 0, nextForward = 0, at = k;
+        auto take = [&](bool forward) {
+          size_t& from = forward ? nextForward : nextBack;
+          while (cluster[from].forward != forward) ++from;
+          around[at++] = cluster[from++];
+        };
+        for (size_t x = pairs; x < forwards; ++x) take(true);
+        for (size_t x = 0; x < pairs; ++x) take(false), take(true);
+        for (size_t x = pairs; x < backs; ++x) take(false);
+      }
+      k = l;
+    }
+    // Each face running backwards opens a wedge of the inside, closed by
+    // the next face counter-clockwise running forwards that no face
+    // between them has taken: matched as brackets, from just after the
+    // place where the most wedges are closed, so that no two pairs cross.
+    // Where the faces alternate (the rule for positions in order), this
+    // pairs each with its neighbour.
+    if (balance != 0) {
+      size_t f = 0, b = 0;
+      while (true) {
+        while (f < group.size() && !group[f].forward) ++f;
+        while (b < group.size() && group[b].forward) ++b;
+        if (f >= group.size() || b >= group.size()) break;
+        pair(group[f++].use, group[b++].use);
+      }
+      return;
+    }
+    int depth = 0, lowest = 0;
+    size_t from = 0;
+    for (size_t k = 0; k < n; ++k) {
+      depth += around[k].forward ? -1 : 1;
+      if (depth < lowest) lowest = depth, from = k + 1;
+    }
+    thread_local std::vector<uint32_t> open;
+    open.clear();
+    for (size_t k = 0; k < n; ++k) {
+      const Around& a = around[(from + k) % n];
+      if (!a.forward) {
+        open.push_back(a.use);
+      } else if (!open.empty()) {
+        pair(open.back(), a.use);
+        open.pop_back();
+      }
+    }
+  };
+  for (size_t i = 0, j; i < uses.size(); i = j) {
+    j = groupEnd(i);
+    if (j - i <= 2) continue;
+    shared = true;
+    // By part: each part's uses of the edge together.
+    group.assign(uses.begin() + i, uses.begin() + j);
+    std::sort(group.begin(), group.end(), [&](const Use& x, const Use& y) {
+      const uint32_t px = root(x.use / 3), py = root(y.use / 3);
+      return px != py ? px < py : x.use < y.use;
+    });
+    left.clear();
+    thread_local std::vector<Use> own;
+    for (size_t k = 0, l; k < group.size(); k = l) {
+      const uint32_t p = root(group[k].use / 3);
+      int balance = 0;
+      for (l = k; l < group.size() && root(group[l].use / 3) == p; ++l) balance += group[l].forward ? 1 : -1;
+      if (balance != 0) {
+        left.insert(left.end(), group.begin() + k, group.begin() + l);
+      } else if (l - k == 2) {
+        pair(group[k].use, group[k + 1].use);
+      } else {
+        own.assign(group.begin() + k, group.begin() + l);
+        pairByAngle(own);
+      }
+    }
+    if (!left.empty()) pairByAngle(left);
+  }
+  return shared;
+}
+
+// Gives each vertex one copy per fan of faces about it that the pairing
+// joins (two faces paired along an edge share its two ends): where two parts
+// touch along an edge or at a point, or a sheet of no thickness lies on a
+// part, each gets its own copy of the points there, at the same position. So
+// every edge of the result is used once each way (as the pairing went), and
+// the parts come apart by their topology. The new copies are added at the
+// end of the points.
+void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner) {
+  auto& tris = out->triangles;
+  thread_local std::vector<uint32_t> corner;  // the corners 3 t + k
+  Joined fans(corner, 3 * tris.size());
+  auto root = [&](uint32_t x) { return fans.root(x); };
+  auto join = [&](uint32_t x, uint32_t y) { fans.join(x, y); };
+  auto next = [](uint32_t use) { return use - use % 3 + (use % 3 + 1) % 3; };
+  for (uint32_t use = 0; use < partner.size(); ++use) {
+    const uint32_t other = partner[use];
+    if (other == kNoPartner || other < use) continue;
+    // use runs a -> b, other b -> a: the corners at a are use and next(other).
+    join(use, next(other));
+    join(next(use), other);
+  }
+  // The first fan about a vertex keeps it; each other one gets a copy.
+  thread_local std::vector<uint32_t> copyOf;  // per root corner
+  thread_local std::vector<uint8_t> taken;    // per vertex
+  LargeBuffers buffers(corner, copyOf, taken);
+  copyOf.assign(corner.size(), kNoPartner);
+  taken.assign(out->points.size(), 0);
+  for (uint32_t x = 0; x < corner.size(); ++x) {
+    const uint32_t r = root(x);
+    uint32_t& v = tris[x / 3][x % 3];
+    if (copyOf[r] == kNoPartner) {
+      if (!taken[v]) {
+        taken[v] = 1;
+        copyOf[r] = v;
+      } else {
+        copyOf[r] = static_cast<uint32_t>(out->points.size());
+        out->points.push_back(out->points[v]);
+      }
+    }
+    v = copyOf[r];
+  }
+}
+
+// The new point of a slit along the edge u - v between the faces (u, v, w1)
+// and (v, u, w2): the middle of the edge. Where the edge's ends are
+// neighbouring doubles there is no double between them, and a point rounded
+// onto an end would leave two faces with two corners in one place (no area);
+// the point then goes into the middle of one of the two faces instead, or,
+// where the faces are themselves only a few units in the last place across,
+// to a double next to the middle. Each side of the slit is bent by less than
+// the faces' own size, every face keeps an area, and the topology is the same.
+static Vector slitPoint(const std::vector<Vector>& points, uint32_t u, uint32_t v, uint32_t w1, uint32_t w2) {
+  const Vector &pu = points[u], &pv = points[v], &p1 = points[w1], &p2 = points[w2];
+  auto withArea = [&](const Vector& m) {
+    return !kwPointsInLine(&pu, &m, &p1) && !kwPointsInLine(&m, &pv, &p1) && !kwPointsInLine(&pv, &m, &p2) &&
+           !kwPointsInLine(&m, &pu, &p2);
+  };
+  const Vector middle{(pu.x + pv.x) / 2, (pu.y + pv.y) / 2, (pu.z + pv.z) / 2, 1};
+  const Vector inFaces[2] = {{(pu.x + pv.x + p1.x) / 3, (pu.y + pv.y + p1.y) / 3, (pu.z + pv.z + p1.z) / 3, 1},
+                             {(pu.x + pv.x + p2.x) / 3, (pu.y + pv.y + p2.y) / 3, (pu.z + pv.z + p2.z) / 3, 1}};
+  if (withArea(middle)) return middle;
+  for (const Vector& m : inFaces)
+    if (withArea(m)) return m;
+  for (int k = 1; k < 27; ++k) {
+    auto step = [](double x, int d) { return d == 0 ? x : std::nextafter(x, d > 0 ? HUGE_VAL : -HUGE_VAL); };
+    const Vector m{step(middle.x, k % 3 - 1), step(middle.y, k / 3 % 3 - 1), step(middle.z, k / 9 - 1), 1};
+    if (withArea(m)) return m;
+  }
+  return middle;
+}
+
+// Where a part meets itself along an edge (two wedges of its inside about
+// the edge, joined about both of its ends), the fans about each end are one
+// and the split above leaves the edge used twice each way. Each pair of
+// faces along such an edge beyond the first is then cut at a new point of
+// its own in the middle of the edge: the part is slit open along the edge,
+// each of its two sides meeting the edge's ends on its own path, and every
+// edge is used once each way. The faces keep their area and volume (the
+// point lies on the edge to the rounding). `partner` follows the new faces.
+// Only an edge used by more than two faces before the split can be so: the
+// split gives each use of an edge used once each way copies of its own ends
+// or the ends themselves, never the ends of another use.
+void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
+  auto& tris = out->triangles;
+  // A face cut at one edge has its other edges in new places: the faces
+  // are listed again until no pair is left to cut.
+  thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
+  LargeBuffers buffers(uses);
+  for (bool cut = true; cut;) {
+    cut = false;
+    uses.clear();
+    for (uint32_t i = 0; i < tris.size(); ++i)
+      for (uint32_t k = 0; k < 3; ++k)
+        uses.push_back({(static_cast<uint64_t>(tris[i][k]) << 32) | tris[i][(k + 1) % 3], 3 * i + k});
+    std::sort(uses.begin(), uses.end());
+    auto link = [&](uint32_t x, uint32_t y) {
+      partner[x] = y;
+      if (y != kNoPartner) partner[y] = x;
+    };
+    for (size_t i = 1; i < uses.size(); ++i) {
+      if (uses[i].first != uses[i - 1].first) continue;
+      const uint32_t use = uses[i].second, other = partner[use];
+      if (other == kNoPartner) continue;
+      const uint32_t a = use / 3, ka = use % 3, b = other / 3, kb = other % 3;
+      // A pair cut already in this round (its reverse listed too, or a face
+      // of it cut at another edge) waits for the next.
+      const uint32_t from = static_cast<uint32_t>(uses[i].first >> 32), to = static_cast<uint32_t>(uses[i].first);
+      if (tris[a][ka] != from || tris[a][(ka + 1) % 3] != to || tris[b][kb] != to || tris[b][(kb + 1) % 3] != from)
+        continue;
+      const uint32_t u = tris[a][ka], v = tris[a][(ka + 1) % 3], w1 = tris[a][(ka + 2) % 3];
+      const uint32_t w2 = tris[b][(kb + 2) % 3];
+      const uint32_t pv1 = partner[3 * a + (ka + 1) % 3], pw1 = partner[3 * a + (ka + 2) % 3];
+      const uint32_t pu2 = partner[3 * b + (kb + 1) % 3], pw2 = partner[3 * b + (kb + 2) % 3];
+      const uint32_t m = static_cast<uint32_t>(out->points.size());
+      out->points.push_back(slitPoint(out->points, u, v, w1, w2));
+      const uint32_t a2 = static_cast<uint32_t>(tris.size()), b2 = a2 + 1;
+      tris[a] = {u, m, w1};
+      tris[b] = {v, m, w2};
+      tris.push_back({m, v, w1});
+      tris.push_back({m, u, w2});
+      partner.resize(3 * tris.size(), kNoPartner);
+      link(3 * a + 0, 3 * b2 + 0);
+      link(3 * a2 + 0, 3 * b + 0);
+      link(3 * a + 1, 3 * a2 + 2);
+      link(3 * b + 1, 3 * b2 + 2);
+      link(3 * a + 2, pw1);
+      link(3 * a2 + 1, pv1);
+      link(3 * b + 2, pw2);
+      link(3 * b2 + 1, pu2);
+      cut = true;
+    }
+  }
+}
+
+// A closed part of the result whose volume is within the rounding of its
+// points' positions from zero: pieces of two surfaces that lie on each
+// other only to the rounding of earlier cut points (an operand made by an
+// earlier operation on the other one), taken as crossing by that rounding,
+// or turned over where such an operand crosses itself, or a wedge of no
+// thickness where two faces of one solid fold a hair across a face of the
+// other. Such a part encloses nothing the coordinates can tell from
+// nothing, and goes whole (parts as the pairing joins them: one touching
+// another along an edge goes on its own), so what is left stays closed.
+// No sign tells it from a thin part: its faces come from both solids'
+// surfaces, which no exact sign finds lying on one another, and its two
+// sides have points of their own (often vertices of the operands, which
+// nothing may move) triangulated differently, so no two of its faces
+// are one another reversed; only its size tells.
+// The bound is the part's area times 8 units in the last place of its
+// largest coordinate, plus the rounding of the signed tetrahedra summed
+// about a corner of the part. A sheet whose two sides lie h apart has a
+// volume of its area times h / 2, so the sides of a part that goes lie on
+// average at most 16 units apart: as far as the collapse of made points may
+// move a face off a surface it shares with the other solid (those that
+// rounding alone leaves are within 2 units; below that, some of them,
+// turned over, would stay). A part thicker than that is really there and
+// stays: a slab a few dozen roundings thick far from the origin, the
+// slivers between a solid and its copy turned by a hair.
+constexpr double kNoVolumeUnits = 8;
+void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner) {
+  auto& tris = out->triangles;
+  if (tris.empty()) return;
+  const std::vector<Vector>& points = out->points;
+  thread_local std::vector<uint32_t> part;
+  Joined joined(part, tris.size());
+  for (uint32_t use = 0; use < partner.size(); ++use)
+    if (partner[use] != kNoPartner) joined.join(use / 3, partner[use] / 3);
+  for (uint32_t i = 0; i < part.size(); ++i) joined.root(i);
+  struct Part {
+    double volume = 0, bound = 0;
+  };
+  thread_local std::vector<Part> parts;  // by the part's first triangle
+  LargeBuffers buffers(part, parts);
+  parts.assign(tris.size(), Part{});
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const auto& t = tris[i];
+    const Vector& o = points[tris[part[i]][0]];
+    const double a[3] = {points[t[0]].x - o.x, points[t[0]].y - o.y, points[t[0]].z - o.z};
+    const double b[3] = {points[t[1]].x - o.x, points[t[1]].y - o.y, points[t[1]].z - o.z};
+    const double c[3] = {points[t[2]].x - o.x, points[t[2]].y - o.y, points[t[2]].z - o.z};
+    const double volume = a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+                          a[2] * (b[0] * c[1] - b[1] * c[0]);
+    const double permanent = std::fabs(a[0]) * (std::fabs(b[1] * c[2]) + std::fabs(b[2] * c[1])) +
+                             std::fabs(a[1]) * (std::fabs(b[2] * c[0]) + std::fabs(b[0] * c[2])) +
+                             std::fabs(a[2]) * (std::fabs(b[0] * c[1]) + std::fabs(b[1] * c[0]));
+    const double cross[3] = {(b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]),
+                             (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]),
+                             (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])};
+    const double area = 0.5 * std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
+    double scale = 0;
+    for (uint32_t v : t)
+      scale = std::max({scale, std::fabs(points[v].x), std::fabs(points[v].y), std::fabs(points[v].z)});
+    Part& p = parts[part[i]];
+    p.volume += volume;
+    p.bound += 1e-15 * permanent + kNoVolumeUnits * DBL_EPSILON * scale * area;
+  }
+
+  size_t kept = 0;
+  for (uint32_t i = 0; i < tris.size(); ++i) {
+    const Part* p = &parts[part[i]];
+    if (std::fabs(p->volume) <= p->bound) continue;
+    tris[kept++] = tris[i];
+  }
+  tris.resize(kept);
+}
+
+namespace {
+
+// A face's corners as vectors from its first, its normal (the cross product
+// of its first two edges) and its height: the distance from the corner
+// opposite its longest edge to that edge's line, found from the corner's
+// foot on the line, so that a face metres long and a hair high whose cross
+// product came out exactly 0 in doubles still has its true, tiny height.
+struct FaceShape {
+  Vector normal;
+  bool noNormal;  // the unit normal a solid's face gets is zero
+  double height;
+  int longest;  // the corner where the longest edge starts
+};
+FaceShape shapeOf(const std::vector<Vector>& points, const std::array<uint32_t, 3>& t) {
+  Vector e[3];
+  double l[3];
+  int longest = 0;
+  for (int k = 0; k < 3; ++k) {
+    kwSubtractVectors(&e[k], &points[t[(k + 1) % 3]], &points[t[k]]);
+    l[k] = kwSquaredLength(&e[k]);
+    if (l[k] > l[longest]) longest = k;
+  }
+  FaceShape shape;
+  kwCrossVectors(&shape.normal, &e[0], &e[1]);
+  Vector unit;
+  kwTriangleNormal(&unit, &points[t[0]], &points[t[1]], &points[t[2]]);
+  shape.noNormal = unit.x == 0 && unit.y == 0 && unit.z == 0;
+  shape.longest = longest;
+  Vector r;
+  kwSubtractVectors(&r, &points[t[(longest + 2) % 3]], &points[t[longest]]);
+  const double s = l[longest] > 0 ? kwDotVectors(&r, &e[longest]) / l[longest] : 0;
+  const double h[3] = {r.x - s * e[longest].x, r.y - s * e[longest].y, r.z - s * e[longest].z};
+  shape.height = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+  return shape;
+}
+// Thin: as high as the tolerance or less, or with no normal in doubles
+// (neither the cross product of its edges nor the normal a solid's face
+// gets from it, which an STL file is written with).
+bool isThin(const FaceShape& s, double tolerance) {
+  return s.height <= tolerance || s.noNormal || (s.normal.x == 0 && s.normal.y == 0 && s.normal.z == 0);
+}
+
+// The faces about each point, listed as the pass that removes thin faces
+// begins. A point none of whose faces has changed since (it is not locked)
+// has the right list.
+struct Fans {
+  std::vector<uint32_t> start, faces;
+  void build(size_t pointCount, const std::vector<std::array<uint32_t, 3>>& tris) {
+    start.assign(pointCount + 1, 0);
+    for (const auto& t : tris)
+      for (uint32_t v : t) ++start[v + 1];
+    for (size_t v = 0; v < pointCount; ++v) start[v + 1] += start[v];
+    faces.resize(start[pointCount]);
+    thread_local std::vector<uint32_t> at;
+    at.assign(start.begin(), start.end() - 1);
+    for (uint32_t f = 0; f < tris.size(); ++f)
+      for (uint32_t v : tris[f]) faces[at[v]++] = f;
+    kwLetGoIfLarge(at);
+  }
+  const uint32_t* begin(uint32_t v) const { return faces.data() + start[v]; }
+  const uint32_t* end(uint32_t v) const { return faces.data() + start[v + 1]; }
+  void letGoIfLarge() {
+    kwLetGoIfLarge(start);
+    kwLetGoIfLarge(faces);
+  }
+};
+
+int cornerOf(const std::array<uint32_t, 3>& t, uint32_t v) { return t[0] == v ? 0 : t[1] == v ? 1 : t[2] == v ? 2 : -1; }
+
+// One pass over the thin faces of a surface whose every edge is used once
+// each way by record: each is taken away by turning its longest edge (the
+// face across it cut at the thin face's third corner, which lies within the
+// tolerance of that edge) or by collapsing one of its edges, the shortest
+// first, where the faces about the point that goes stay within the
+// tolerance of where they were. Neither makes a thin face or turns one over,
+// and a collapse keeps the link condition (the two ends share no neighbour
+// but the faces' third corners), so every edge stays used once each way.
+// Each step locks the points of the faces it changed for the rest of the
+// pass. True when some face changed.
+class ThinFaces {
+ public:
+  ThinFaces(CombinedSolids* out, uint32_t firstMade, double tolerance)
+      : tris_(out->triangles), points_(out->points), firstMade_(firstMade), tolerance_(tolerance) {}
+
+  // True when a turn made an edge the surface had already.
+  bool sharesEdges() const { return sharesEdges_; }
+
+  bool pass() {
+    thread_local std::vector<uint32_t> thin;
+    thin.clear();
+    for (uint32_t f = 0; f < tris_.size(); ++f)
+      if (isThin(shapeOf(points_, tris_[f]), tolerance_)) thin.push_back(f);
+    if (thin.empty()) return false;
+    fans_.build(points_.size(), tris_);
+    locked_.assign(points_.size(), 0);
+    gone_.assign(tris_.size(), 0);
+    bool changed = false;
+    for (uint32_t f : thin) {
+      if (gone_[f] || isLocked(tris_[f])) continue;
+      if (turnLongestEdge(f) || collapseAnEdge(f)) changed = true;
+    }
+    size_t kept = 0;
+    for (uint32_t f = 0; f < tris_.size(); ++f)
+      if (!gone_[f]) tris_[kept++] = tris_[f];
+    tris_.resize(kept);
+    kwLetGoIfLarge(thin);
+    fans_.letGoIfLarge();
+    kwLetGoIfLarge(locked_);
+    kwLetGoIfLarge(gone_);
+    return changed;
+  }
+
+ private:
+  bool isLocked(const std::array<uint32_t, 3>& t) const { return locked_[t[0]] || locked_[t[1]] || locked_[t[2]]; }
+  void lock(const std::array<uint32_t, 3>& t) { locked_[t[0]] = locked_[t[1]] = locked_[t[2]] = 1; }
+
+  // The one face that runs from u to v (found among u's faces), or kEmpty.
+  uint32_t faceAlong(uint32_t u, uint32_t v) const {
+    uint32_t found = kEmpty;
+    for (const uint32_t* f = fans_.begin(u); f != fans_.end(u); ++f) {
+      const auto& t = tris_[*f];
+      const int k = cornerOf(t, u);
+      if (t[(k + 1) % 3] != v) continue;
+      if (found != kEmpty) return kEmpty;
+      found = *f;
+    }
+    return found;
+  }
+  bool joined(uint32_t u, uint32_t v) const {
+    for (const uint32_t* f = fans_.begin(u); f != fans_.end(u); ++f)
+      if (cornerOf(tris_[*f], v) >= 0) return true;
+    return false;
+  }
+  static bool sameWay(const Vector& n, const Vector& m) { return kwDotVectors(&n, &m) > 0; }
+
+  // Face f = (a, b, c) with b - a its longest edge and g = (b, a, d) the face
+  // across: the two become (c, a, d) and (c, d, b).
+  bool turnLongestEdge(uint32_t f) {
+    const FaceShape shape = shapeOf(points_, tris_[f]);
+    const int k = shape.longest;
+    const uint32_t a = tris_[f][k], b = tris_[f][(k + 1) % 3], c = tris_[f][(k + 2) % 3];
+    if (faceAlong(a, b) != f) return false;
+    const uint32_t g = faceAlong(b, a);
+    if (g == kEmpty || gone_[g] || isLocked(tris_[g])) return false;
+    const uint32_t d = tris_[g][(cornerOf(tris_[g], a) + 1) % 3];
+    if (d == c || joined(c, d)) return false;
+    const FaceShape across = shapeOf(points_, tris_[g]);
+    if (isThin(across, tolerance_)) return false;
+    const std::array<uint32_t, 3> made[2] = {{c, a, d}, {c, d, b}};
+    for (const auto& t : made) {
+      const FaceShape s = shapeOf(points_, t);
+      if (isThin(s, tolerance_) || !sameWay(s.normal, across.normal)) return false;
+    }
+    tris_[f] = made[0];
+    tris_[g] = made[1];
+    lock(made[0]);
+    lock(made[1]);
+    return true;
+  }
+
+  // The edges of f from the shortest, each tried with its made end (or
+  // either end) moving onto the other.
+  bool collapseAnEdge(uint32_t f) {
+    const auto t = tris_[f];
+    int order[3] = {0, 1, 2};
+    double length[3];
+    for (int k = 0; k < 3; ++k) {
+      Vector e;
+      kwSubtractVectors(&e, &points_[t[(k + 1) % 3]], &points_[t[k]]);
+      length[k] = kwSquaredLength(&e);
+    }
+    std::sort(order, order + 3, [&](int x, int y) { return length[x] < length[y]; });
+    for (int k : order) {
+      uint32_t u = t[k], v = t[(k + 1) % 3];
+      if (u < firstMade_ && v >= firstMade_) std::swap(u, v);
+      if (collapse(u, v)) return true;
+      if ((u >= firstMade_) == (v >= firstMade_) && collapse(v, u)) return true;
+    }
+    return false;
+  }
+
+  // Point `from` onto `onto`, along an edge between them.
+  bool collapse(uint32_t from, uint32_t onto) {
+    const uint32_t one = faceAlong(from, onto), other = faceAlong(onto, from);
+    if (one == kEmpty || other == kEmpty || locked_[onto]) return false;
+    const uint32_t x = tris_[one][(cornerOf(tris_[one], onto) + 1) % 3];
+    const uint32_t y = tris_[other][(cornerOf(tris_[other], from) + 1) % 3];
+    if (x == y) return false;
+    // The link condition: the ends share no neighbour but x and y.
+    thread_local std::vector<uint32_t> near;
+    near.clear();
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
+      if (gone_[*g] || isLocked(tris_[*g])) return false;
+      for (uint32_t w : tris_[*g])
+        if (w != from) near.push_back(w);
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    for (const uint32_t* g = fans_.begin(onto); g != fans_.end(onto); ++g)
+      for (uint32_t w : tris_[*g])
+        if (w != onto && w != x && w != y && std::binary_search(near.begin(), near.end(), w)) return false;
+    // Every face that stays and was not thin keeps its way round, stays not
+    // thin and lies within the tolerance of the point that goes; a thin one
+    // (no way round to keep) may stay thin.
+    Vector fan{0, 0, 0, 0};
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
+      const FaceShape s = shapeOf(points_, tris_[*g]);
+      if (!isThin(s, tolerance_)) kwAddVectors(&fan, &fan, &s.normal);
+    }
+    Vector moved;
+    kwSubtractVectors(&moved, &points_[from], &points_[onto]);
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
+      if (*g == one || *g == other) continue;
+      auto t = tris_[*g];
+      const FaceShape before = shapeOf(points_, t);
+      t[cornerOf(t, from)] = onto;
+      const FaceShape after = shapeOf(points_, t);
+      const bool wasThin = isThin(before, tolerance_);
+      if (isThin(after, tolerance_)) {
+        if (wasThin) continue;
+        return false;
+      }
+      if (!sameWay(after.normal, wasThin ? fan : before.normal)) return false;
+      const double off = kwDotVectors(&moved, &after.normal);
+      if (off * off > tolerance_ * tolerance_ * kwSquaredLength(&after.normal)) return false;
+    }
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
+      lock(tris_[*g]);
+      if (*g == one || *g == other) {
+        gone_[*g] = 1;
+        continue;
+      }
+      tris_[*g][cornerOf(tris_[*g], from)] = onto;
+    }
+    return true;
+  }
+
+  std::vector<std::array<uint32_t, 3>>& tris_;
+  const std::vector<Vector>& points_;
+  const uint32_t firstMade_;
+  const double tolerance_;
+  Fans fans_;
+  std::vector<uint8_t> locked_, gone_;
+  bool sharesEdges_ = false;
+};
+
+size_t needles(const CombinedSolids& c) {
+  size_t n = 0;
+  for (const auto& t : c.triangles) n += kwPointsInLine(&c.points[t[0]], &c.points[t[1]], &c.points[t[2]]) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance) {
+  thread_local std::vector<uint32_t> same, partner;
+  LargeBuffers buffers(same, partner);
+  bool repair = true;
+  for (bool first = true;; first = false) {
+    // Points within the tolerance made one; after the first pass, copies
+    // the repair below gave to parts touching at a point stay apart.
+    const bool merged = clusterNearPoints(out->points, out->triangles, tolerance, !first, same);
+    const bool cancelled = kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
+    if (repair || merged || cancelled) {
+      // The manifold property by topology alone.
+      const bool shared = kwPairEdgeUses(*out, partner);
+      if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
+      kwSplitSharedVertices(out, partner);
+      if (shared) kwSlitSharedEdges(out, partner);
+      kwDropPartsOfNoVolume(out, partner);
+    }
+    ThinFaces thin(out, firstMade, tolerance);
+    const bool thinned = thin.pass();
+    repair = thin.sharesEdges();
+    // Faces exactly in line that no turn or collapse took (groups of them
+    // side by side): the faces beyond their border are cut at their points.
+    const size_t inLine = needles(*out);
+    const bool split = inLine > 0 && kwSplitNeedles(out->points.data(), &out->triangles, true) < inLine;
+    repair = repair || split;
+    if (!merged && !cancelled && !thinned && !split) return true;
+  }
+}

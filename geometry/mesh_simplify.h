@@ -1,0 +1,63 @@
+// The surface the booleans assemble, made clean in one stage: after the
+// faces' pieces are triangulated (closed by record whatever the positions),
+// kwSimplifyCombined repeats one pass until a pass changes nothing:
+//   - points within the tolerance of one another are made one (each cluster
+//     takes its least point: an operand vertex wins), faces repeating a
+//     corner go and faces on the same corners facing opposite ways cancel;
+//   - the manifold property is restored by topology: the uses of an edge used
+//     more than once each way are paired (by part, then by their order about
+//     the edge), each fan of faces about a point gets its own copy of it, a
+//     part meeting itself along an edge is slit there, and closed parts of no
+//     volume go;
+//   - every thin face (height over its longest edge, in doubles, within the
+//     tolerance, or no normal in doubles) is taken away by turning its
+//     longest edge or collapsing an edge, whichever keeps the surface within
+//     the tolerance and turns no face over.
+// Each pass that goes on removes a point (the merge, a collapse), a face (a
+// cancellation) or a thin face (a turn makes no thin face), so the loop ends
+// without a cap. No position is written: points are renamed onto others, and
+// a slit adds a point in the middle of its edge.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/vector.h"
+
+struct CombinedSolids;
+
+// The tolerance, in units in the last place of the operands' largest
+// coordinate.
+constexpr double kSimplifyUnits = 8;
+
+// Simplifies `out` (every edge used as often one way as the other, points
+// below `firstMade` the operands' vertices) with `tolerance` in length. False
+// where an edge use is left without a partner (an open operand).
+bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance);
+
+// The pieces of the stage, each described where it is defined.
+// No partner: an edge used more often one way than the other.
+constexpr uint32_t kNoPartner = UINT32_MAX;
+// Faces renamed by `same` (none where null); faces repeating a corner go and
+// faces on the same corners facing opposite ways cancel. True when a face went.
+bool kwRenameAndCancel(std::vector<std::array<uint32_t, 3>>& tris, const std::vector<uint32_t>* same);
+// Each directed use of an edge (3 t + k) paired with a use the other way;
+// true when some edge is used by more than two faces.
+bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner);
+// Each fan of faces about a point given its own copy of the point.
+void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner);
+// A part meeting itself along an edge slit there at a new point.
+void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner);
+// Closed parts whose volume is within the rounding of zero go.
+void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner);
+// The cell of a grid `width` wide that holds a point: a point within
+// `width` of another lies in its cell or one beside it.
+struct PointCell {
+  int64_t x, y, z;
+  bool operator==(const PointCell& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+PointCell kwCellOf(const Vector& p, double width);
+// The bits of a key mixed for a table of open addressing.
+uint64_t kwMixBits(uint64_t h);
+uint64_t kwCellHash(const PointCell& c);
