@@ -33,7 +33,8 @@
 // and cut), as the performers ask for it. Each case reports peak_MB, the
 // process's peak resident memory while the case ran (VmHWM, reset before it),
 // and rss_MB, the resident memory after it, with heap_MB and free_MB, the
-// C library heap's blocks in use and free. Run by hand, one size per process
+// C library heap's blocks in use and free, and pool_MB, the small-block pool
+// that holds the meshes' records (in use or free). Run by hand, one size per process
 // so that the peaks do not mix:
 //   build/bench/bench_model_scale --benchmark_filter='/1000$'
 #include <benchmark/benchmark.h>
@@ -93,13 +94,15 @@ void resetPeak() {
 }
 
 // Also what the C library's heap holds in use (heap_MB) and free in its
-// arenas (free_MB): memory kept by the allocator but used by nothing.
+// arenas (free_MB), memory kept by the allocator but used by nothing, and
+// what the small-block pool took (pool_MB, its blocks in use or free).
 void reportMemory(benchmark::State &state) {
   state.counters["peak_MB"] = statusMegabytes("VmHWM:");
   state.counters["rss_MB"] = statusMegabytes("VmRSS:");
   const struct mallinfo2 heap = mallinfo2();
   state.counters["heap_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
   state.counters["free_MB"] = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
+  state.counters["pool_MB"] = static_cast<double>(mmPoolBytes()) / (1024.0 * 1024.0);
 }
 
 // ---- The model ---------------------------------------------------------------------

@@ -7,54 +7,227 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <malloc.h>
+#include <sys/mman.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 // ---- Allocation ------------------------------------------------------------
 
-// Per thread, like the kept blocks below: the regeneration builds walls on
+// Per thread, like the pool's free blocks below: the regeneration builds walls on
 // several threads, and a failure asked for by one thread is that thread's.
 static thread_local uint64_t allocations = 0;
 static thread_local uint64_t failAt = 0;  // allocation number that fails; 0 = none
 
-// Released small blocks are kept, per thread, for the next allocation of
-// their size: the kernel makes and frees faces, coordinates and list nodes
-// by the hundred thousand in bursts (a boolean frees one solid and builds
-// the next), which the C library's own cache is too small to absorb. Blocks
-// are filed by the size the C library gave them (a multiple of 16 bytes,
-// less 8), so any block it made may be filed, and every block of a class
-// holds any request of that class. The sanitizer builds keep no blocks, so
-// that they still see every use after release.
+// Small blocks come from a pool instead of the C library. The kernel keeps
+// millions of small records of a few sizes alive at once (a face of 152
+// bytes, a list node of 24, a coordinate of 48): the C library gives each an
+// 8-byte header and rounds it up to 16 bytes, a third more for a list node. The pool cuts slabs of 64 KB into blocks of one size
+// (a multiple of 8 bytes) and keeps no header: the slab a block lies in
+// tells its size. The slabs are taken from one address range reserved at
+// the first allocation, so a release tells a pool block from a C library
+// block by its address alone.
+//
+// Each thread keeps its own free blocks per size and its own slab being cut,
+// so the threads of a regeneration allocate without a lock. A thread with
+// too many free blocks of a size hands a batch to the shared depot, and a
+// thread that has none takes a batch from there before it cuts new slabs, so
+// blocks released on one thread (a solid built on a worker, freed on the
+// main thread) serve the others. A thread that ends gives all it holds to
+// the depot. Slabs are never returned to the system: what a model freed
+// serves the next one.
+//
+// The sanitizer builds use the C library only, so that they still see every
+// use after release and every leak.
 #if defined(__SANITIZE_ADDRESS__)
-static constexpr bool kKeepBlocks = false;
+static constexpr bool kPoolBuild = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-static constexpr bool kKeepBlocks = false;
+static constexpr bool kPoolBuild = false;
 #else
-static constexpr bool kKeepBlocks = true;
+static constexpr bool kPoolBuild = true;
 #endif
 #else
-static constexpr bool kKeepBlocks = true;
+static constexpr bool kPoolBuild = true;
 #endif
-static constexpr size_t kClasses = 17;  // block sizes up to 16 * 16 - 8 bytes
-// Few per class: a cache holding thousands of blocks leaves the rest of
-// the C library's heap free at its top, which it then gives back to the
-// system and takes again (page faults) on every large operation.
-static constexpr uint32_t kKeptPerClass = 512;
 
 namespace {
-struct KeptBlocks {
-  void* first[kClasses] = {};
-  uint32_t count[kClasses] = {};
-  ~KeptBlocks() {
-    for (void* block : first)
-      while (block) {
-        void* next = *static_cast<void**>(block);
-        free(block);
-        block = next;
-      }
+
+constexpr size_t kGrain = 8;                  // block sizes are multiples of this
+constexpr size_t kLargestPooled = 576;        // larger blocks come from the C library
+constexpr size_t kClasses = kLargestPooled / kGrain + 1;  // class k holds blocks of k * kGrain bytes
+constexpr size_t kSlabShift = 16;             // 64 KB slabs
+constexpr size_t kSlab = size_t{1} << kSlabShift;
+constexpr size_t kReserve = size_t{1} << 36;  // 64 GB of addresses, backed as used
+constexpr size_t kCommitStep = size_t{4} << 20;  // made usable 4 MB at a time
+constexpr size_t kSlabs = kReserve / kSlab;
+constexpr uint32_t kBatch = 2048;  // blocks moved to or from the depot at once
+
+// A chain of free blocks, linked through their first word.
+struct Chain {
+  void* first = nullptr;
+  uint32_t count = 0;
+};
+
+// Part of a slab not yet cut into blocks.
+struct Range {
+  char* next = nullptr;
+  char* end = nullptr;
+};
+
+// What a thread holds. Plain data, so that it stays usable until the thread
+// ends, also in destructors that run after the pool's own.
+struct ThreadBlocks {
+  Chain free[kClasses];  // taken from first; fewer than kBatch
+  Chain full[kClasses];  // a whole batch kept back, or empty
+  Range cut[kClasses];
+};
+thread_local ThreadBlocks local;
+
+// The depot and the address range, shared by the threads.
+struct Depot {
+  std::mutex lock;
+  std::vector<Chain> batches[kClasses];
+  std::vector<Range> ranges[kClasses];  // slabs left partly cut by ended threads
+  char* base = nullptr;       // the reserved range (slab-aligned); null when the pool is off
+  size_t used = 0;            // bytes of it handed out as slabs
+  size_t committed = 0;       // bytes of it made usable
+  bool tried = false;
+};
+Depot& depot() {
+  static Depot* d = new Depot;  // never destroyed: threads may release blocks until the very end
+  return *d;
+}
+// The size class of each slab, set before any block of it is handed out.
+uint8_t slabClass[kSlabs];
+// Read without the lock by mmRelease: set once, before the first pool block exists.
+std::atomic<char*> poolBase{nullptr};
+// Set when the pool cannot serve (no address range, or all of it used): the
+// C library then serves every allocation without asking the pool again.
+std::atomic<bool> poolOff{false};
+
+// Reserves the address range (once); false when the pool is off.
+bool reserveRange(Depot& d) {
+  if (d.tried) return d.base != nullptr;
+  d.tried = true;
+  void* at = mmap(nullptr, kReserve + kSlab, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (at == MAP_FAILED) {
+    poolOff.store(true, std::memory_order_relaxed);
+    return false;
+  }
+  uintptr_t aligned = (reinterpret_cast<uintptr_t>(at) + kSlab - 1) & ~(kSlab - 1);
+  d.base = reinterpret_cast<char*>(aligned);
+  // Large pages where the system gives them on request: the slabs are cut
+  // in address order, and a mesh of a million faces then costs a few
+  // hundred page faults instead of tens of thousands.
+  madvise(d.base, kReserve, MADV_HUGEPAGE);
+  poolBase.store(d.base, std::memory_order_release);
+  return true;
+}
+
+void pushChain(Chain& into, void* block) {
+  *static_cast<void**>(block) = into.first;
+  into.first = block;
+  into.count++;
+}
+
+// Gives everything a thread holds of a class to the depot (the lock held).
+void returnLocked(Depot& d, size_t k, ThreadBlocks& t) {
+  for (Chain* c : {&t.free[k], &t.full[k]})
+    if (c->count) d.batches[k].push_back(*c);
+  if (t.cut[k].next != t.cut[k].end) d.ranges[k].push_back(t.cut[k]);
+  t.free[k] = t.full[k] = Chain{};
+  t.cut[k] = Range{};
+}
+
+// At the end of a thread its blocks go to the depot.
+struct ThreadEnd {
+  bool armed = false;
+  ~ThreadEnd() {
+    Depot& d = depot();
+    std::lock_guard<std::mutex> hold(d.lock);
+    for (size_t k = 0; k < kClasses; k++) returnLocked(d, k, local);
   }
 };
-thread_local KeptBlocks kept;
+thread_local ThreadEnd threadEnd;
+
+// Refills the thread's blocks of class k: a batch from the depot, else a
+// slab left by an ended thread, else a new slab. False when the pool cannot
+// serve (no range, or the range is used up): the C library serves then.
+bool refill(size_t k) {
+  threadEnd.armed = true;  // makes sure the thread's blocks return at its end
+  Depot& d = depot();
+  std::lock_guard<std::mutex> hold(d.lock);
+  if (!reserveRange(d)) return false;
+  if (!d.batches[k].empty()) {
+    local.free[k] = d.batches[k].back();  // the thread's chains are both empty
+    d.batches[k].pop_back();
+    return true;
+  }
+  if (!d.ranges[k].empty()) {
+    local.cut[k] = d.ranges[k].back();
+    d.ranges[k].pop_back();
+    return true;
+  }
+  if (d.used + kSlab > d.committed) {
+    if (d.committed + kCommitStep > kReserve ||
+        mprotect(d.base + d.committed, kCommitStep, PROT_READ | PROT_WRITE) != 0) {
+      poolOff.store(true, std::memory_order_relaxed);
+      return false;
+    }
+    d.committed += kCommitStep;
+  }
+  char* slab = d.base + d.used;
+  slabClass[d.used >> kSlabShift] = static_cast<uint8_t>(k);
+  d.used += kSlab;
+  const size_t size = k * kGrain;
+  local.cut[k] = Range{slab, slab + kSlab / size * size};
+  return true;
+}
+
+// A zero-filled pool block of class k, or null when the pool cannot serve.
+void* poolAllocate(size_t k) {
+  for (int attempt = 0; attempt < 2; attempt++) {
+    Chain& free = local.free[k];
+    if (!free.first && local.full[k].first) {
+      free = local.full[k];
+      local.full[k] = Chain{};
+    }
+    if (void* block = free.first) {
+      free.first = *static_cast<void**>(block);
+      free.count--;
+      std::memset(block, 0, k * kGrain);
+      return block;
+    }
+    Range& cut = local.cut[k];
+    if (cut.next != cut.end) {  // never used since the slab was mapped: still zero
+      void* block = cut.next;
+      cut.next += k * kGrain;
+      return block;
+    }
+    if (attempt == 0 && !refill(k)) return nullptr;
+  }
+  return nullptr;
+}
+
+// Puts a pool block back. Blocks gather in chains of kBatch: a thread keeps
+// one whole chain back and hands the one before it to the depot, so a chain
+// changes hands without a walk over its blocks.
+void poolRelease(void* block, size_t k) {
+  Chain& free = local.free[k];
+  pushChain(free, block);
+  if (free.count < kBatch) return;
+  Chain& full = local.full[k];
+  if (full.count) {
+    Depot& d = depot();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.batches[k].push_back(full);
+  }
+  full = free;
+  free = Chain{};
+}
+
 }  // namespace
 
 void* mmAllocate(size_t size) {
@@ -64,33 +237,29 @@ void* mmAllocate(size_t size) {
     return nullptr;
   }
   if (size == 0) size = 1;
-  if (kKeepBlocks) {
-    // The class of the block the C library would make: size plus its
-    // 8-byte header, rounded up to 16, at least 32.
-    const size_t k = (size + 8 <= 32 ? 32 : (size + 8 + 15) & ~size_t{15}) / 16;
-    if (k < kClasses && kept.first[k]) {
-      void* block = kept.first[k];
-      kept.first[k] = *static_cast<void**>(block);
-      --kept.count[k];
-      memset(block, 0, size);
-      return block;
-    }
+  if (kPoolBuild && size <= kLargestPooled && !poolOff.load(std::memory_order_relaxed)) {
+    if (void* block = poolAllocate((size + kGrain - 1) / kGrain)) return block;
   }
   return calloc(1, size);
 }
 
 void mmRelease(void* block) {
   if (!block) return;
-  if (kKeepBlocks) {
-    const size_t k = (malloc_usable_size(block) + 8) / 16;
-    if (k < kClasses && kept.count[k] < kKeptPerClass) {
-      *static_cast<void**>(block) = kept.first[k];
-      kept.first[k] = block;
-      ++kept.count[k];
+  if (kPoolBuild) {
+    const char* base = poolBase.load(std::memory_order_acquire);
+    const char* at = static_cast<const char*>(block);
+    if (base && at >= base && at < base + kReserve) {
+      poolRelease(block, slabClass[static_cast<size_t>(at - base) >> kSlabShift]);
       return;
     }
   }
   free(block);
+}
+
+uint64_t mmPoolBytes() {
+  Depot& d = depot();
+  std::lock_guard<std::mutex> hold(d.lock);
+  return d.used;
 }
 
 void mmFailAllocation(uint32_t n) { failAt = n == 0 ? 0 : allocations + n; }

@@ -41,6 +41,10 @@ void mmRelease(void* block);
 // allocations have been made since the start of the process.
 void mmFailAllocation(uint32_t n);
 uint64_t mmAllocationCount();
+// Bytes of the small-block pool (list.cpp) taken from the system so far, in
+// use or free for reuse; the rest of the blocks come from the C library. 0
+// in the sanitizer builds, which use the C library only.
+uint64_t mmPoolBytes();
 
 // A new default-initialised T in a block of mmAllocate; null on failure.
 // Release with mmDelete. T must be a plain record (trivially destructible

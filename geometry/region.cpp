@@ -581,8 +581,8 @@ void kwClassifyRegionEdges(Region* a, const Region* b) {
       if (end->status == 0) kwSpreadStatus(end, e->status);
   }
   for (Edge* e : all) {
-    mmClearList(e->first->adjacent);
-    mmClearList(e->second->adjacent);
+    kwClearAdjacency(e->first);
+    kwClearAdjacency(e->second);
   }
 }
 
@@ -662,7 +662,7 @@ std::vector<Coordinate*> tracePolygon(List* graph) {
     polygon.push_back(current);
     Coordinate* next = nullptr;
     double smallest = 0;
-    for (ListNode* node = current->adjacent->first; node; node = node->next) {
+    for (ListNode* node = current->adjacent ? current->adjacent->first : nullptr; node; node = node->next) {
       Coordinate* neighbour = static_cast<Coordinate*>(node->item);
       if (neighbour == previous) continue;
       double turn = azimuth(current->position, neighbour->position) - reference;
@@ -681,8 +681,8 @@ std::vector<Coordinate*> tracePolygon(List* graph) {
 }
 
 void unlink(Coordinate* a, Coordinate* b) {
-  mmRemoveItem(a->adjacent, b);
-  mmRemoveItem(b->adjacent, a);
+  kwUnlinkCoordinates(a, b);
+  kwUnlinkCoordinates(b, a);
 }
 
 // A traced polygon is a hole of the region when a vertex of it lies strictly
@@ -719,11 +719,11 @@ void kwBuildBooleanRegions(RegionBoolean* boolean, int32_t a1, int32_t a2, int32
     size_t n = polygon.size();
     for (size_t i = 0; i < n && n > 1; ++i) unlink(polygon[i], polygon[(i + 1) % n]);
     for (Coordinate* c : polygon)
-      if (c->adjacent->count == 0) mmRemoveItem(graph, c);
+      if (kwAdjacentCount(c) == 0) mmRemoveItem(graph, c);
     // Every pass must consume the graph: a start vertex whose links lead
     // nowhere new is dropped rather than traced again forever.
     if (graph->count == before && !polygon.empty()) {
-      mmClearList(polygon[0]->adjacent);
+      kwClearAdjacency(polygon[0]);
       mmRemoveItem(graph, polygon[0]);
     }
     Polyline* copy = kwNewPolyline();

@@ -25,16 +25,10 @@ double kwStoredCoordinate(double value) {
   return stored;
 }
 
-Coordinate* kwNewCoordinate() {
-  Coordinate* coordinate = mmNew<Coordinate>();
-  if (!coordinate) return nullptr;
-  coordinate->adjacent = mmNewList(mmCompareAddresses, nullptr);
-  if (!coordinate->adjacent) {
-    mmDelete(coordinate);
-    return nullptr;
-  }
-  return coordinate;
-}
+// The adjacency list is made by the first kwLinkCoordinates: the meshes of a
+// large model hold millions of Coordinates, and only the few operations that
+// walk the vertex graph ever link one.
+Coordinate* kwNewCoordinate() { return mmNew<Coordinate>(); }
 
 void kwFreeCoordinate(void* record) {
   Coordinate* coordinate = static_cast<Coordinate*>(record);
@@ -122,7 +116,24 @@ void kwPrintVector(const Vector* v) { printf("%.7f, %7f, %7f, %7f\n", v->x, v->y
 // ---- Vertex graph ----------------------------------------------------------------
 
 void kwLinkCoordinates(Coordinate* a, Coordinate* b) {
+  if (!a->adjacent) {
+    a->adjacent = mmNewList(mmCompareAddresses, nullptr);
+    if (!a->adjacent) return;  // no memory: left unlinked, as a failed append leaves it
+  }
   if (mmIndexOf(a->adjacent, b) < 0) mmAppendItem(a->adjacent, b);
+}
+
+uint32_t kwAdjacentCount(const Coordinate* coordinate) {
+  return coordinate->adjacent ? coordinate->adjacent->count : 0;
+}
+
+void kwUnlinkCoordinates(Coordinate* a, Coordinate* b) {
+  if (a->adjacent) mmRemoveItem(a->adjacent, b);
+}
+
+void kwClearAdjacency(Coordinate* coordinate) {
+  mmFreeList(coordinate->adjacent);
+  coordinate->adjacent = nullptr;
 }
 
 void kwSpreadStatus(Coordinate* coordinate, int32_t status) {

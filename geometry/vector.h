@@ -20,6 +20,8 @@ struct Vector {
 // The shared vertex of solids, polylines and regions.
 // status: 0 unclassified, 1 inside, 2 outside, 3 boundary (on the other operand).
 // adjacent: Coordinates joined by an edge; compares addresses, frees nothing.
+// Null until the first kwLinkCoordinates (no neighbours): every reader
+// accepts null, best through the vertex-graph functions below.
 struct Coordinate {
   Vector position;
   int32_t status = 0;
@@ -39,7 +41,7 @@ double kwStoredCoordinate(double value);
 
 Vector* kwNewVector();                 // (0, 0, 0, 1); null on failure
 void kwFreeVector(Vector* vector);
-// Position (0, 0, 0, 1), status 0, empty adjacency list; null on failure.
+// Position (0, 0, 0, 1), status 0, no adjacency list yet; null on failure.
 Coordinate* kwNewCoordinate();
 // Frees the adjacency list (nodes only) and the record; the free function of
 // every coordinate list, hence void*.
@@ -115,8 +117,16 @@ void kwPrintVector(const Vector* v);
 
 // ---- Vertex graph -----------------------------------------------------------
 
-// Appends b to a's adjacency list unless already there (one way only).
+// Appends b to a's adjacency list unless already there (one way only),
+// making the list (mmCompareAddresses, no free function) when a has none.
+// When memory is exhausted the two stay unlinked.
 void kwLinkCoordinates(Coordinate* a, Coordinate* b);
+// The number of a Coordinate's neighbours (0 without an adjacency list).
+uint32_t kwAdjacentCount(const Coordinate* coordinate);
+// Removes b from a's neighbours (one way only); nothing when it is not there.
+void kwUnlinkCoordinates(Coordinate* a, Coordinate* b);
+// Forgets every neighbour: the adjacency list is released and left null.
+void kwClearAdjacency(Coordinate* coordinate);
 // Sets the Coordinate's status and spreads it to every Coordinate reachable
 // through Coordinates of status 0. Uses a work list, not the call stack.
 void kwSpreadStatus(Coordinate* coordinate, int32_t status);

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geometry/list.h"
@@ -381,6 +384,55 @@ TEST(List, LongHostileSequenceStaysSound) {
       ASSERT_EQ(node->item, model[i]) << "step " << step;
   }
   mmFreeList(list);
+}
+
+// ---- Allocation ----------------------------------------------------------------
+
+// Every size comes back zero-filled, aligned for its records and apart from
+// every other live block, also when the block reused was left dirty.
+TEST(Allocation, BlocksAreZeroedAlignedAndDistinct) {
+  for (int round = 0; round < 2; round++) {
+    std::vector<std::pair<unsigned char*, size_t>> live;
+    for (size_t size : {1, 7, 8, 12, 16, 24, 40, 48, 144, 552, 576, 577, 4000})
+      for (int copy = 0; copy < 3; copy++) {
+        auto* block = static_cast<unsigned char*>(mmAllocate(size));
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (size % 16 == 0 ? 16 : 8), 0u) << size;
+        for (size_t i = 0; i < size; i++) ASSERT_EQ(block[i], 0) << size << " byte " << i;
+        for (auto& [other, otherSize] : live)
+          EXPECT_TRUE(block + size <= other || other + otherSize <= block) << size;
+        live.emplace_back(block, size);
+      }
+    for (auto& [block, size] : live) {
+      std::memset(block, 0xA5, size);  // dirty for the next round
+      mmRelease(block);
+    }
+  }
+}
+
+// A worker thread builds records and ends; the main thread frees them (as
+// the regeneration's workers build solids that the document frees later).
+// Over many rounds the blocks released on one thread serve the others: the
+// pool does not grow with the rounds.
+TEST(Allocation, BlocksReleasedOnAnotherThreadAreReused) {
+  constexpr int kRecords = 20000;
+  auto round = [] {
+    std::vector<void*> made;
+    std::thread worker([&made] {
+      for (int i = 0; i < kRecords; i++) {
+        made.push_back(mmAllocate(144));
+        made.push_back(mmAllocate(24));
+      }
+    });
+    worker.join();
+    for (void* block : made) mmRelease(block);
+  };
+  round();
+  const uint64_t first = mmPoolBytes();
+  for (int i = 0; i < 30; i++) round();
+  // One round's records take about 3.4 MB; slack for the slabs of the
+  // threads' partly cut slabs, but nothing like 30 rounds' worth.
+  EXPECT_LE(mmPoolBytes(), first + (8u << 20));
 }
 
 }  // namespace

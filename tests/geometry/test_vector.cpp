@@ -27,20 +27,56 @@ TEST(Vector, NewRecords) {
   ASSERT_NE(c, nullptr);
   expectVector(c->position, 0, 0, 0, 1);
   EXPECT_EQ(c->status, 0);
-  ASSERT_NE(c->adjacent, nullptr);
-  EXPECT_EQ(c->adjacent->count, 0u);
-  EXPECT_EQ(c->adjacent->compare, mmCompareAddresses);
-  EXPECT_EQ(c->adjacent->free, nullptr);
+  // No neighbours yet, and no list for them until the first link.
+  EXPECT_EQ(c->adjacent, nullptr);
+  EXPECT_EQ(kwAdjacentCount(c), 0u);
   kwFreeCoordinate(c);
 }
 
 TEST(Vector, NewCoordinateFailsCleanly) {
-  // Either allocation (record or adjacency list) may fail; nothing leaks.
-  for (uint32_t n = 1; n <= 2; n++) {
-    mmFailAllocation(n);
-    EXPECT_EQ(kwNewCoordinate(), nullptr) << n;
-  }
+  mmFailAllocation(1);
+  EXPECT_EQ(kwNewCoordinate(), nullptr);
   mmFailAllocation(0);
+  // A link whose list cannot be made leaves both Coordinates as they were.
+  Coordinate* a = kwNewCoordinate();
+  Coordinate* b = kwNewCoordinate();
+  mmFailAllocation(1);
+  kwLinkCoordinates(a, b);
+  mmFailAllocation(0);
+  EXPECT_EQ(kwAdjacentCount(a), 0u);
+  kwSpreadStatus(a, 2);
+  EXPECT_EQ(b->status, 0);
+  kwFreeCoordinate(a);
+  kwFreeCoordinate(b);
+}
+
+// Every reader of the vertex graph takes a Coordinate that was never linked
+// (no list) as one without neighbours, and one whose links were all removed
+// or cleared likewise.
+TEST(Vector, CoordinatesWithoutAdjacencyListHaveNoNeighbours) {
+  Coordinate* a = kwNewCoordinate();
+  Coordinate* b = kwNewCoordinate();
+  EXPECT_EQ(kwAdjacentCount(a), 0u);
+  kwUnlinkCoordinates(a, b);  // nothing to remove
+  kwClearAdjacency(a);        // nothing to clear
+  kwSpreadStatus(a, 1);       // spreads nowhere
+  EXPECT_EQ(a->status, 1);
+  EXPECT_EQ(b->status, 0);
+  kwFreeCoordinate(a);        // nothing but the record to free
+  a = kwNewCoordinate();
+  kwLinkCoordinates(a, b);
+  ASSERT_NE(a->adjacent, nullptr);
+  EXPECT_EQ(a->adjacent->compare, mmCompareAddresses);
+  EXPECT_EQ(a->adjacent->free, nullptr);
+  kwUnlinkCoordinates(a, b);
+  EXPECT_EQ(kwAdjacentCount(a), 0u);
+  kwLinkCoordinates(a, b);
+  kwClearAdjacency(a);
+  EXPECT_EQ(a->adjacent, nullptr);
+  kwSpreadStatus(a, 2);
+  EXPECT_EQ(b->status, 0);
+  kwFreeCoordinate(a);
+  kwFreeCoordinate(b);
 }
 
 TEST(Vector, CompareWithinTolerance) {
@@ -155,7 +191,7 @@ TEST(Vector, LinkCoordinatesOneWayWithoutDuplicates) {
   kwLinkCoordinates(a, b);
   EXPECT_EQ(a->adjacent->count, 1u);
   EXPECT_EQ(a->adjacent->first->item, b);
-  EXPECT_EQ(b->adjacent->count, 0u);
+  EXPECT_EQ(kwAdjacentCount(b), 0u);
   kwFreeCoordinate(a);
   kwFreeCoordinate(b);
 }
