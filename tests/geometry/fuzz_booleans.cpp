@@ -40,11 +40,16 @@
 // KV_FUZZ_NOTES only counts fails as well: a triangle whose normal in doubles
 // is zero, and a position held by several points that triangles use where
 // the exact result is a manifold. No check here can see the exact result, so
-// a position counts as such only where touching would take a coincidence:
-// the second operand is the first turned by a hair and the first holds one
-// point per position, or every solid the input has read so far was placed
-// off the coarse grid (coarse placements make shared faces and edges, and
-// parts that really touch, on purpose).
+// a position counts as such only in a union or an intersection of two solids
+// that each hold one point per position, and only where touching would take
+// a coincidence: the second operand is the first turned by a hair, or every
+// solid the input has read so far was placed off the coarse grid (coarse
+// placements make shared faces and edges, and parts that really touch, on
+// purpose). Near a point that the turn leaves in place, each solid's surface
+// is a graph over one plane, and so are their lower and upper envelopes, the
+// union's and the intersection's; a difference there can be slivers meeting
+// at that one point (two ridges crossing on the axis), so differences are
+// left out.
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -396,8 +401,9 @@ void CheckIdentities(double va, double vb, double vu, double vi, double vd, doub
 }
 
 Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equalOperands, bool allFine) {
-  // Only checked with the positions: the survey of the first operand.
-  const bool manifold = PositionsChecked() && (allFine || (equalOperands && !SurveyPositions(current).sharedPositions));
+  // Only surveyed with the positions checked.
+  const bool manifold = PositionsChecked() && (allFine || equalOperands) &&
+                        !SurveyPositions(current).sharedPositions && !SurveyPositions(other).sharedPositions;
   CombinedSolids u, i, d, back;
   const struct {
     const Solid *a, *b;
@@ -410,7 +416,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
   for (const auto& r : runs) {
     if (!kwCombineSolids(r.a, r.b, r.op.grow, r.op.first, r.op.second, r.op.both, r.out))
       Fail("no result", step, r.op.name);
-    CheckCombined(*r.out, r.op.name, step, manifold);
+    CheckCombined(*r.out, r.op.name, step, manifold && r.out != &d && r.out != &back);
   }
   const double va = kwSolidVolume(current), vb = kwSolidVolume(other);
   const double vu = CombinedVolume(u), vi = CombinedVolume(i), vd = CombinedVolume(d), vback = CombinedVolume(back);
