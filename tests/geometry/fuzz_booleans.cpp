@@ -278,9 +278,9 @@ bool PositionsChecked() {
 
 // With KV_FUZZ_NOTES set, the survey is written to stderr, one line per
 // result, for a run to count; with KV_FUZZ_POSITIONS a zero normal fails,
-// and so does a shared position where `manifold` says the exact result is a
-// manifold.
-void NoteCombined(const CombinedSolids& c, const char* what, int step, bool manifold) {
+// and so does a shared position where `manifold` (why the exact result is
+// taken to be a manifold, or null) is given.
+void NoteCombined(const CombinedSolids& c, const char* what, int step, const char* manifold) {
   static const bool notes = std::getenv("KV_FUZZ_NOTES") != nullptr;
   if (!notes && !PositionsChecked()) return;
   const PositionSurvey survey = SurveyPositions(c.points, c.triangles);
@@ -297,15 +297,16 @@ void NoteCombined(const CombinedSolids& c, const char* what, int step, bool mani
   }
   if (manifold && survey.sharedPositions) {
     const Vector& p = survey.firstShared;
-    std::snprintf(detail, sizeof detail, "%d positions with several records, the first (%.17g, %.17g, %.17g)",
-                  survey.sharedPositions, p.x, p.y, p.z);
+    std::snprintf(detail, sizeof detail, "%d positions with several records, the first (%.17g, %.17g, %.17g) (%s)",
+                  survey.sharedPositions, p.x, p.y, p.z, manifold);
     Fail(what, step, detail);
   }
 }
 
 // The checks of one combined result; aborts with the first fault.
-// `manifold`: the exact result is taken to be a manifold (see above).
-void CheckCombined(const CombinedSolids& c, const char* what, int step, bool manifold) {
+// `manifold`: why the exact result is taken to be a manifold (see above), or
+// null.
+void CheckCombined(const CombinedSolids& c, const char* what, int step, const char* manifold) {
   char detail[200];
   std::unordered_map<uint64_t, int> edges;
   for (const auto& t : c.triangles) {
@@ -402,8 +403,10 @@ void CheckIdentities(double va, double vb, double vu, double vi, double vd, doub
 
 Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equalOperands, bool allFine) {
   // Only surveyed with the positions checked.
-  const bool manifold = PositionsChecked() && (allFine || equalOperands) &&
-                        !SurveyPositions(current).sharedPositions && !SurveyPositions(other).sharedPositions;
+  const char* manifold = nullptr;
+  if (PositionsChecked() && (allFine || equalOperands) && !SurveyPositions(current).sharedPositions &&
+      !SurveyPositions(other).sharedPositions)
+    manifold = equalOperands ? "the second operand is the first turned by a hair" : "every solid placed off the coarse grid";
   CombinedSolids u, i, d, back;
   const struct {
     const Solid *a, *b;
@@ -416,7 +419,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
   for (const auto& r : runs) {
     if (!kwCombineSolids(r.a, r.b, r.op.grow, r.op.first, r.op.second, r.op.both, r.out))
       Fail("no result", step, r.op.name);
-    CheckCombined(*r.out, r.op.name, step, manifold && r.out != &d && r.out != &back);
+    CheckCombined(*r.out, r.op.name, step, r.out != &d && r.out != &back ? manifold : nullptr);
   }
   const double va = kwSolidVolume(current), vb = kwSolidVolume(other);
   const double vu = CombinedVolume(u), vi = CombinedVolume(i), vd = CombinedVolume(d), vback = CombinedVolume(back);
