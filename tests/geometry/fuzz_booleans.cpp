@@ -228,7 +228,8 @@ struct PositionSurvey {
   Vector firstZeroNormal{}, firstShared{};
 };
 
-PositionSurvey SurveyPositions(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& triangles) {
+PositionSurvey SurveyPositions(const std::vector<Vector>& points,
+                               const std::vector<std::array<uint32_t, 3>>& triangles) {
   PositionSurvey survey;
   std::map<std::tuple<double, double, double>, int> records;
   std::vector<uint8_t> seen(points.size(), 0);
@@ -406,7 +407,8 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
   const char* manifold = nullptr;
   if (PositionsChecked() && (allFine || equalOperands) && !SurveyPositions(current).sharedPositions &&
       !SurveyPositions(other).sharedPositions)
-    manifold = equalOperands ? "the second operand is the first turned by a hair" : "every solid placed off the coarse grid";
+    manifold = equalOperands ? "the second operand is the first turned by a hair"
+                             : "every solid placed off the coarse grid";
   CombinedSolids u, i, d, back;
   const struct {
     const Solid *a, *b;
