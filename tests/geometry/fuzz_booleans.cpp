@@ -49,7 +49,10 @@
 // is a graph over one plane, and so are their lower and upper envelopes, the
 // union's and the intersection's; a difference there can be slivers meeting
 // at that one point (two ridges crossing on the axis), so differences are
-// left out.
+// left out. Fine placements lie on a grid too (1/97 and 360/256 degrees), so
+// an input can still place two solids alike on purpose: the failure says
+// which of the two reasons it rests on, and one resting on the placements
+// wants a look at the solids before it counts as a fault.
 #include <array>
 #include <cfloat>
 #include <cmath>
