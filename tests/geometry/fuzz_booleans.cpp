@@ -35,6 +35,25 @@
 // hair, vol(A - B) - vol(B - A) = vol(A) - vol(B) to a slack of the
 // differences' own size. The result kept becomes the next operand as it
 // stands (no vertex merged, no triangle dropped).
+//
+// With KV_FUZZ_POSITIONS also set to 1 (and KV_FUZZ_COMBINE to 1), what
+// KV_FUZZ_NOTES only counts fails as well: a triangle whose normal in doubles
+// is zero, and a position held by several points that triangles use where
+// the exact result is a manifold. No check here can see the exact result, so
+// a position counts as such only in a union or an intersection of two solids
+// that each hold one point per position, and only where touching would take
+// a coincidence: the second operand is the first turned by a hair, or every
+// solid the input has read so far was placed off the coarse grid (coarse
+// placements make shared faces and edges, and parts that really touch, on
+// purpose). Near a point that the turn leaves in place, each solid's surface
+// is a graph over one plane, and so are their lower and upper envelopes, the
+// union's and the intersection's; a difference there can be slivers meeting
+// at that one point (two ridges crossing on the axis), so differences are
+// left out. Fine placements lie on a grid too (1/97 and 360/256 degrees), so
+// an input can still place two solids alike on purpose: the failure says
+// which of the two reasons it rests on, and one resting on the placements
+// wants a look at the solids before it counts as a fault.
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -65,6 +84,7 @@ struct Reader {
   size_t size;
   size_t at = 0;
   double offset[3] = {0, 0, 0};
+  bool coarseSeen = false;  // a solid was read with a placement on the coarse grid
   uint8_t next() { return at < size ? data[at++] : 0; }
   bool done() const { return at >= size; }
 };
@@ -97,6 +117,7 @@ void ReadFarOffset(Reader& in) {
 Solid* ReadSolid(Reader& in) {
   const uint8_t shape = in.next();
   const bool coarse = (shape & 0x80) == 0;
+  in.coarseSeen = in.coarseSeen || coarse;
   auto size = [&] { return 0.25 + in.next() / 128.0; };  // 0.25 .. 2.24
   // The sizes are read into locals first, in order: the order in which a
   // call's arguments are evaluated differs from compiler to compiler, and an
@@ -199,39 +220,97 @@ void CheckByPosition(const CombinedSolids& c, const char* what, int step) {
   }
 }
 
-// With KV_FUZZ_NOTES set, what the checks above let pass but a reader of an
-// exchange file may still see is written to stderr, one line per result, for
-// a run to count: triangles whose normal in doubles is zero (an STL file
-// says "facet normal 0 0 0") and positions held by more than one point that
-// triangles use (two fans of one point: a pinch where the exact result is a
-// manifold, or parts that really touch, which no check here can tell).
-void NoteCombined(const CombinedSolids& c, const char* what, int step) {
-  static const bool notes = std::getenv("KV_FUZZ_NOTES") != nullptr;
-  if (!notes) return;
+// What the checks above let pass but a reader of an exchange file may still
+// see: triangles whose normal in doubles is zero (an STL file says "facet
+// normal 0 0 0") and positions held by more than one point that triangles
+// use (two fans of one point: a pinch where the exact result is a manifold,
+// or parts that really touch).
+struct PositionSurvey {
   int zeroNormals = 0;
+  int sharedPositions = 0;
+  Vector firstZeroNormal{}, firstShared{};
+};
+
+PositionSurvey SurveyPositions(const std::vector<Vector>& points,
+                               const std::vector<std::array<uint32_t, 3>>& triangles) {
+  PositionSurvey survey;
   std::map<std::tuple<double, double, double>, int> records;
-  std::vector<uint8_t> seen(c.points.size(), 0);
-  for (const auto& t : c.triangles) {
+  std::vector<uint8_t> seen(points.size(), 0);
+  for (const auto& t : triangles) {
     // The normal a face of a solid gets (and an STL file is written with).
     Vector n;
-    kwTriangleNormal(&n, &c.points[t[0]], &c.points[t[1]], &c.points[t[2]]);
-    if (n.x == 0 && n.y == 0 && n.z == 0) ++zeroNormals;
+    kwTriangleNormal(&n, &points[t[0]], &points[t[1]], &points[t[2]]);
+    if (n.x == 0 && n.y == 0 && n.z == 0 && !survey.zeroNormals++) survey.firstZeroNormal = points[t[0]];
     for (uint32_t v : t)
       if (!seen[v]) {
         seen[v] = 1;
-        const Vector& p = c.points[v];
+        const Vector& p = points[v];
         ++records[std::tuple{p.x + 0.0, p.y + 0.0, p.z + 0.0}];
       }
   }
-  int shared = 0;
-  for (const auto& [place, count] : records) shared += count > 1 ? 1 : 0;
-  if (zeroNormals || shared)
+  for (const auto& [place, count] : records)
+    if (count > 1 && !survey.sharedPositions++)
+      survey.firstShared = {std::get<0>(place), std::get<1>(place), std::get<2>(place)};
+  return survey;
+}
+
+// A solid's faces as the points and triangles of a combined result.
+PositionSurvey SurveyPositions(const Solid* s) {
+  std::vector<Vector> points;
+  std::vector<std::array<uint32_t, 3>> triangles;
+  std::unordered_map<const Coordinate*, uint32_t> index;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Face* f = static_cast<const Face*>(n->item);
+    std::array<uint32_t, 3> t;
+    for (int k = 0; k < 3; ++k) {
+      auto [it, added] = index.emplace(f->vertices[k], static_cast<uint32_t>(points.size()));
+      if (added) points.push_back(f->vertices[k]->position);
+      t[k] = it->second;
+    }
+    triangles.push_back(t);
+  }
+  return SurveyPositions(points, triangles);
+}
+
+bool PositionsChecked() {
+  static const bool on = [] {
+    const char* v = std::getenv("KV_FUZZ_POSITIONS");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  return on;
+}
+
+// With KV_FUZZ_NOTES set, the survey is written to stderr, one line per
+// result, for a run to count; with KV_FUZZ_POSITIONS a zero normal fails,
+// and so does a shared position where `manifold` (why the exact result is
+// taken to be a manifold, or null) is given.
+void NoteCombined(const CombinedSolids& c, const char* what, int step, const char* manifold) {
+  static const bool notes = std::getenv("KV_FUZZ_NOTES") != nullptr;
+  if (!notes && !PositionsChecked()) return;
+  const PositionSurvey survey = SurveyPositions(c.points, c.triangles);
+  if (notes && (survey.zeroNormals || survey.sharedPositions))
     std::fprintf(stderr, "boolean fuzz note: %s at step %d: %d zero normals, %d positions with several records\n",
-                 what, step, zeroNormals, shared);
+                 what, step, survey.zeroNormals, survey.sharedPositions);
+  if (!PositionsChecked()) return;
+  char detail[200];
+  if (survey.zeroNormals) {
+    const Vector& p = survey.firstZeroNormal;
+    std::snprintf(detail, sizeof detail, "%d triangles with a zero normal, the first at (%.17g, %.17g, %.17g)",
+                  survey.zeroNormals, p.x, p.y, p.z);
+    Fail(what, step, detail);
+  }
+  if (manifold && survey.sharedPositions) {
+    const Vector& p = survey.firstShared;
+    std::snprintf(detail, sizeof detail, "%d positions with several records, the first (%.17g, %.17g, %.17g) (%s)",
+                  survey.sharedPositions, p.x, p.y, p.z, manifold);
+    Fail(what, step, detail);
+  }
 }
 
 // The checks of one combined result; aborts with the first fault.
-void CheckCombined(const CombinedSolids& c, const char* what, int step) {
+// `manifold`: why the exact result is taken to be a manifold (see above), or
+// null.
+void CheckCombined(const CombinedSolids& c, const char* what, int step, const char* manifold) {
   char detail[200];
   std::unordered_map<uint64_t, int> edges;
   for (const auto& t : c.triangles) {
@@ -255,7 +334,7 @@ void CheckCombined(const CombinedSolids& c, const char* what, int step) {
     }
   }
   if (CombineMode() == 1) CheckByPosition(c, what, step);
-  NoteCombined(c, what, step);
+  NoteCombined(c, what, step, manifold);
 }
 
 // The largest extent of the two solids' bounds together.
@@ -326,7 +405,13 @@ void CheckIdentities(double va, double vb, double vu, double vi, double vd, doub
   }
 }
 
-Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equalOperands) {
+Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equalOperands, bool allFine) {
+  // Only surveyed with the positions checked.
+  const char* manifold = nullptr;
+  if (PositionsChecked() && (allFine || equalOperands) && !SurveyPositions(current).sharedPositions &&
+      !SurveyPositions(other).sharedPositions)
+    manifold = equalOperands ? "the second operand is the first turned by a hair"
+                             : "every solid placed off the coarse grid";
   CombinedSolids u, i, d, back;
   const struct {
     const Solid *a, *b;
@@ -339,7 +424,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
   for (const auto& r : runs) {
     if (!kwCombineSolids(r.a, r.b, r.op.grow, r.op.first, r.op.second, r.op.both, r.out))
       Fail("no result", step, r.op.name);
-    CheckCombined(*r.out, r.op.name, step);
+    CheckCombined(*r.out, r.op.name, step, r.out != &d && r.out != &back ? manifold : nullptr);
   }
   const double va = kwSolidVolume(current), vb = kwSolidVolume(other);
   const double vu = CombinedVolume(u), vi = CombinedVolume(i), vd = CombinedVolume(d), vback = CombinedVolume(back);
@@ -381,9 +466,10 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
 
 // All three operations on current and other, checked; returns the result
 // that `op` keeps and frees the others and both operands. `equalOperands`
-// says that other is current turned by a hair.
-Solid* Step(Solid* current, Solid* other, uint8_t op, int step, bool equalOperands = false) {
-  if (CombineMode()) return StepCombined(current, other, op, step, equalOperands);
+// says that other is current turned by a hair, `allFine` that every solid
+// read so far was placed off the coarse grid.
+Solid* Step(Solid* current, Solid* other, uint8_t op, int step, bool equalOperands, bool allFine) {
+  if (CombineMode()) return StepCombined(current, other, op, step, equalOperands, allFine);
   Solid* u = kwUnionSolids(current, other);
   Solid* i = kwIntersectSolids(current, other);
   Solid* d = kwSubtractSolids(current, other);
@@ -444,7 +530,7 @@ void RunChain(Reader& in) {
     }
     // The first solid and the turned one are the current one until a step
     // has made something else of it.
-    current = Step(current, other, op, step, kind == 2 || (step == 0 && kind != 0));
+    current = Step(current, other, op, step, kind == 2 || (step == 0 && kind != 0), !in.coarseSeen);
   }
   kwFreeSolid(turning);
   kwFreeSolid(first);
@@ -467,7 +553,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Solid* current = ReadSolid(in);
   for (int step = 0; step < kMaxSteps && !in.done(); ++step) {
     const uint8_t op = in.next();
-    current = Step(current, ReadSolid(in), op, step);
+    Solid* other = ReadSolid(in);
+    current = Step(current, other, op, step, false, !in.coarseSeen);
   }
   kwFreeSolid(current);
   return 0;

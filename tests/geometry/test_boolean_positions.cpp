@@ -67,6 +67,17 @@ Key KeyOf(const Vector& p) { return {p.x + 0.0, p.y + 0.0, p.z + 0.0}; }
   return ::testing::AssertionSuccess();
 }
 
+// Faces whose normal is zero: their cross product in doubles is exactly 0,
+// and an STL file written from them says "facet normal 0 0 0".
+int FacesWithoutANormal(const Solid* s) {
+  int count = 0;
+  for (ListNode* n = s->faces->first; n; n = n->next) {
+    const Vector& normal = static_cast<const Face*>(n->item)->normal;
+    count += normal.x == 0 && normal.y == 0 && normal.z == 0 ? 1 : 0;
+  }
+  return count;
+}
+
 // The result at the origin, then turned and moved to 1e3 and to 1e6.
 ::testing::AssertionResult CleanWherever(const Solid* s, bool touches = false) {
   if (auto here = CleanByPosition(s, touches); !here) return here << " at the origin";
@@ -235,10 +246,7 @@ TEST(BooleanPositions, UnitedBoxesKeepANormalOnEveryFace) {
       site.s = united;
       ASSERT_TRUE(SolidIsSound(united, KW_CHECK_SHARED_EDGES)) << "seed " << seed << " step " << step;
       ASSERT_TRUE(CleanByPosition(united, true)) << "seed " << seed << " step " << step;
-      for (ListNode* n = united->faces->first; n; n = n->next) {
-        const Vector& normal = static_cast<const Face*>(n->item)->normal;
-        ASSERT_FALSE(normal.x == 0 && normal.y == 0 && normal.z == 0) << "seed " << seed << " step " << step;
-      }
+      ASSERT_EQ(FacesWithoutANormal(united), 0) << "seed " << seed << " step " << step;
     }
   }
 }
@@ -288,10 +296,7 @@ TEST_P(FoldedFlaps, LeaveNoFaceWithoutANormal) {
     ASSERT_TRUE(r.s) << r.name;
     EXPECT_TRUE(SolidIsSound(r.s, KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES)) << r.name;
     EXPECT_TRUE(CleanByPosition(r.s, true)) << r.name;
-    for (ListNode* n = r.s->faces->first; n; n = n->next) {
-      const Vector& normal = static_cast<const Face*>(n->item)->normal;
-      EXPECT_FALSE(normal.x == 0 && normal.y == 0 && normal.z == 0) << r.name;
-    }
+    EXPECT_EQ(FacesWithoutANormal(r.s), 0) << r.name;
   }
   results.expectIdentities(current.get(), other.get());
 }
@@ -355,31 +360,41 @@ Solid* HairTurnShape(const HairTurn& c) {
   return drilled;
 }
 
+// The shape's copy turned by the case's angle about the vertical through a
+// point of the shape (for the prism, a point on its sloped face).
+Solid* HairTurnedCopy(const HairTurn& c, const Solid* a) {
+  const bool prism = std::string(c.shape) == "prism";
+  const double cx = c.offset + (prism ? 1 : 0), cy = c.offset + (prism ? 1.1875 : 0), cz = c.offset + (prism ? 0.4375 : 0);
+  Solid* b = kwCopySolid(a);
+  Matrix m;
+  kwAxisRotationMatrix(&m, cx, cy, cz, cx, cy, cz + 1, c.angle);
+  kwTransformSolid(b, &m);
+  return b;
+}
+
+// How many vertex records the faces use at each position.
+std::map<Key, int> RecordsByPosition(const Solid* s) {
+  std::map<Key, int> records;
+  std::map<const Coordinate*, int> used;
+  for (ListNode* n = s->faces->first; n; n = n->next)
+    for (const Coordinate* v : static_cast<const Face*>(n->item)->vertices)
+      if (used.emplace(v, 0).second) ++records[KeyOf(v->position)];
+  return records;
+}
+
 class BooleanHairTurns : public ::testing::TestWithParam<HairTurn> {};
 
 TEST_P(BooleanHairTurns, UnionWithTheTurnedCopyHasOneRecordPerPosition) {
   const HairTurn& c = GetParam();
   SolidPtr a(HairTurnShape(c));
   ASSERT_TRUE(a.get());
-  const bool prism = std::string(c.shape) == "prism";
-  const double cx = c.offset + (prism ? 1 : 0), cy = c.offset + (prism ? 1.1875 : 0), cz = c.offset + (prism ? 0.4375 : 0);
-  SolidPtr b(kwCopySolid(a.get()));
-  Matrix m;
-  kwAxisRotationMatrix(&m, cx, cy, cz, cx, cy, cz + 1, c.angle);
-  kwTransformSolid(b.get(), &m);
+  SolidPtr b(HairTurnedCopy(c, a.get()));
   SolidPtr u(kwUnionSolids(a.get(), b.get())), i(kwIntersectSolids(a.get(), b.get()));
   ASSERT_TRUE(u.get() && i.get());
   EXPECT_TRUE(SolidIsSound(u.get()));
   EXPECT_TRUE(CleanByPosition(u.get(), false));
-  std::map<Key, int> records;
-  std::map<const Coordinate*, int> used;
-  for (ListNode* n = u->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    EXPECT_FALSE(f->normal.x == 0 && f->normal.y == 0 && f->normal.z == 0);
-    for (const Coordinate* v : f->vertices)
-      if (used.emplace(v, 0).second) ++records[KeyOf(v->position)];
-  }
-  for (const auto& [place, count] : records)
+  EXPECT_EQ(FacesWithoutANormal(u.get()), 0);
+  for (const auto& [place, count] : RecordsByPosition(u.get()))
     EXPECT_EQ(count, 1) << "records at (" << std::get<0>(place) << " " << std::get<1>(place) << " "
                         << std::get<2>(place) << ")";
   const double va = kwSolidVolume(a.get()), vb = kwSolidVolume(b.get());
@@ -412,5 +427,57 @@ std::string HairTurnName(const ::testing::TestParamInfo<HairTurn>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BooleanHairTurns, ::testing::ValuesIn(HairTurnCases()), HairTurnName);
+
+}  // namespace
+
+namespace {
+
+// Every result of a shape and its copy turned by a hair, at the origin, 1e3
+// and 1e6, turned by 1e-7 .. 1e-3. The union and the intersection are
+// manifolds wherever the copy crosses the shape (near a crossing each surface
+// is a graph over one plane, and so are their envelopes): closed by record
+// and by position, one record per position, every face with a normal. (Not
+// once moved further: points a hair apart at the origin become one at 1e6.)
+// The differences are slivers a hair thick that really meet where an edge of
+// the shape crosses an edge of the copy (two horizontal edges at one height
+// cross, turned about the vertical: the prism's ridges, the sphere's rings),
+// so there an edge may be used as often each way more than once and a
+// position may hold a record for each sliver; they are closed by record and
+// every face has a normal. The volumes of all four add up.
+std::vector<HairTurn> HairTurnTable() {
+  std::vector<HairTurn> rows;
+  for (const char* shape : {"prism", "sphere"})
+    for (double offset : {0.0, 1e3, 1e6})
+      for (double angle : {1e-7, 1e-6, 1e-5, 1e-4, 1e-3}) rows.push_back({shape, offset, angle});
+  return rows;
+}
+
+class BooleanHairTurnResults : public ::testing::TestWithParam<HairTurn> {};
+
+TEST_P(BooleanHairTurnResults, EveryResultWithTheTurnedCopyIsCleanAndTheVolumesAddUp) {
+  const HairTurn& c = GetParam();
+  SolidPtr a(HairTurnShape(c));
+  ASSERT_TRUE(a.get());
+  SolidPtr b(HairTurnedCopy(c, a.get()));
+  const FourResults results(a.get(), b.get());
+  for (const auto& r : results.named()) {
+    ASSERT_TRUE(r.s) << r.name;
+    const bool manifold = r.s == results.u.get() || r.s == results.i.get();
+    EXPECT_TRUE(SolidIsSound(r.s, manifold ? 0 : KW_CHECK_SHARED_EDGES)) << r.name;
+    EXPECT_TRUE(CleanByPosition(r.s, !manifold)) << r.name;
+    EXPECT_EQ(FacesWithoutANormal(r.s), 0) << r.name;
+    if (!manifold) continue;
+    int shared = 0;
+    std::ostringstream first;
+    for (const auto& [place, count] : RecordsByPosition(r.s))
+      if (count > 1 && !shared++)
+        first << count << " records at (" << std::get<0>(place) << " " << std::get<1>(place) << " "
+              << std::get<2>(place) << ")";
+    EXPECT_EQ(shared, 0) << r.name << ": positions with several records, the first " << first.str();
+  }
+  results.expectIdentities(a.get(), b.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BooleanHairTurnResults, ::testing::ValuesIn(HairTurnTable()), HairTurnName);
 
 }  // namespace
