@@ -5,6 +5,8 @@
 #include "model/solid_cache.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -51,6 +53,7 @@
 #include "model/text_conversion.h"
 #include "model/wall.h"
 #include "model/solid_builders.h"
+#include "model/solid_cache_check.h"
 #include "model/solid_generation_internal.h"
 
 using namespace solid_generation;
@@ -834,6 +837,19 @@ void vlBeginElementEdit(const List *elements, bool leaving) {
   prepared = Prepared();
 }
 
+// With KV_CHECK_SOLID_CACHE (the sanitizer build of the tests) every edit
+// ends with the cache's checker: a splice that breaks an invariant of the
+// cache stops the program there, naming it, instead of leaving a later edit
+// to show a wrong list.
+static void checkCacheAfterEdit() {
+#ifdef KV_CHECK_SOLID_CACHE
+  if (!vlCheckSolidCache()) {
+    std::fprintf(stderr, "the solid cache is unsound after an edit: %s\n", vlSolidCacheFault());
+    std::abort();
+  }
+#endif
+}
+
 void vlEndElementEdit() {
   if (editScope.depth > 0) editScope.depth--;
   if (editScope.depth == 0) {
@@ -841,6 +857,7 @@ void vlEndElementEdit() {
     editScope.elements.clear();
     editScope.oldJunctions.clear();
     editScope.oldNeighbours.clear();
+    checkCacheAfterEdit();
   }
 }
 
