@@ -5,6 +5,8 @@
 #include "model/solid_cache.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -51,6 +53,7 @@
 #include "model/text_conversion.h"
 #include "model/wall.h"
 #include "model/solid_builders.h"
+#include "model/solid_cache_check.h"
 #include "model/solid_generation_internal.h"
 
 using namespace solid_generation;
@@ -331,8 +334,6 @@ void buildOne(void *e, double level, const ProcedureField &field, bool junction)
   }
 }
 
-bool transparent(const Solid *s) { return s->colour[3] != 1.0; }
-
 // True when the entry shows a transparent (`clear`) or an opaque solid.
 bool shows(const CachedElement &e, bool clear) {
   for (const MadeSolid &m : e.solids)
@@ -344,14 +345,11 @@ bool shows(const CachedElement &e, bool clear) {
 
 namespace solid_generation {
 
-// Indexes by rank the entries the whole build just met that show opaque and
-// transparent solids, for the edits after it.
-// The solids are looked at on the threads, and the indexes filled in the
-// order of the ranks, each entry at the end of its index.
-void indexByRank() {
+// The runs of the entries the whole build met, by their places. The solids
+// are looked at on the threads, and the index filled in its order, each run
+// at its end.
+RunIndex freshRunIndex() {
   SolidCache &c = solidCache;
-  c.opaque.clear();
-  c.seeThrough.clear();
   struct Ranked {
     uint64_t rank;
     CachedElement *entry;
@@ -367,30 +365,54 @@ void indexByRank() {
     ranked[i].opaque = shows(*ranked[i].entry, false);
     ranked[i].clear = shows(*ranked[i].entry, true);
   });
-  std::sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) { return a.rank < b.rank; });
+  std::vector<std::pair<ShownOrder, CachedElement *>> runs;
+  runs.reserve(2 * ranked.size());
   for (const Ranked &r : ranked) {
-    if (r.opaque) c.opaque.emplace_hint(c.opaque.end(), r.rank, r.entry);
-    if (r.clear) c.seeThrough.emplace_hint(c.seeThrough.end(), r.rank, r.entry);
+    if (r.opaque) runs.emplace_back(runOrder(false, r.rank), r.entry);
+    if (r.clear) runs.emplace_back(runOrder(true, r.rank), r.entry);
   }
-  c.seeThroughKnown = true;
+  std::sort(runs.begin(), runs.end());
+  RunIndex index;
+  for (const auto &run : runs) index.emplace_hint(index.end(), run);
+  return index;
+}
+
+// Indexes the runs of the entries the whole build just met, for the edits
+// after it.
+void indexByRank() {
+  SolidCache &c = solidCache;
+  c.runs = freshRunIndex();
+  c.runsKnown = true;
+}
+
+void orderShownSolids(List *solids) {
+  std::vector<std::pair<ShownOrder, ListNode *>> order;
+  order.reserve(solids->count);
+  uint64_t place = 0;
+  for (ListNode *n = solids->first; n; n = n->next)
+    order.emplace_back(shownOrder(transparent(static_cast<Solid *>(n->item)), ++place, 0), n);
+  // Most lists are in order already (nothing transparent, or one at the end).
+  if (std::is_sorted(order.begin(), order.end())) return;
+  std::sort(order.begin(), order.end());
+  for (const auto &entry : order) mmMoveToBack(solids, entry.second);
 }
 
 }  // namespace solid_generation
 
 namespace {
 
-// Brings the entry's places in those indexes up to date after its solids
-// changed; `leaving`: the entry is about to be erased.
+// Brings the entry's runs in the index up to date after its solids changed;
+// `leaving`: the entry is about to be erased.
 void reindex(CachedElement &e, bool leaving = false) {
   SolidCache &c = solidCache;
-  if (!c.seeThroughKnown) return;
-  for (std::map<uint64_t, CachedElement *> *index : {&c.opaque, &c.seeThrough}) {
-    auto found = index->find(e.rank);
-    if (found != index->end() && found->second == &e) index->erase(found);
+  if (!c.runsKnown) return;
+  for (const bool clear : {false, true}) {
+    auto found = c.runs.find(runOrder(clear, e.rank));
+    if (found != c.runs.end() && found->second == &e) c.runs.erase(found);
   }
   if (leaving || !e.rank) return;
-  if (shows(e, false)) c.opaque[e.rank] = &e;
-  if (shows(e, true)) c.seeThrough[e.rank] = &e;
+  for (const bool clear : {false, true})
+    if (shows(e, clear)) c.runs[runOrder(clear, e.rank)] = &e;
 }
 
 // True when every solid of the entry is where its node says.
@@ -400,16 +422,21 @@ bool inPlace(const CachedElement &e) {
   return true;
 }
 
-// The node of the entry's transparent (`clear`) or opaque solid made first,
-// or (`last`) made last; null when it has none.
-ListNode *madeEnd(const CachedElement &e, bool clear, bool last) {
-  ListNode *end = nullptr;
-  for (const MadeSolid &made : e.solids)
-    if (made.shown && transparent(made.shown) == clear) {
-      if (!last) return made.node;
-      end = made.node;
+// The node of the solid of the entry's transparent (`clear`) or opaque run
+// that comes first in the list; null when it has none.
+ListNode *runStart(const CachedElement &e, bool clear) {
+  ListNode *start = nullptr;
+  ShownOrder first;
+  for (size_t i = 0; i < e.solids.size(); i++) {
+    const MadeSolid &made = e.solids[i];
+    if (!made.shown || transparent(made.shown) != clear) continue;
+    const ShownOrder order = shownOrder(clear, e.rank, i);
+    if (!start || order < first) {
+      start = made.node;
+      first = order;
     }
-  return end;
+  }
+  return start;
 }
 
 // Takes the entry's solids out of the list and frees them; the caller erases
@@ -431,72 +458,28 @@ void unlinkSolids(CachedElement &e) {
 
 // The element's solids are replaced by those just made (in `scratch`, in
 // build order), which differ in number or in which of them are transparent,
-// or the element has none yet. A whole build puts an element's opaque solids
-// in one run, in build order, among the opaque solids in the elements'
-// order, and its transparent ones in one run, in reverse order, at the end
-// of the list among the others in the reverse of the elements' order: the
-// new solids go where the old runs were, and a run the element had none of
-// goes next to the run of the same kind of the element of the nearest rank
-// that has one. The list, the indexes of shown solids and the count stay
-// those of the entries. Takes the new solids out of `scratch`; false
-// (nothing done) when their places cannot be known this way.
+// or the element has none yet. Each new solid goes where shownOrder puts it:
+// a run of them (the opaque ones, the transparent ones) before the first
+// solid of the run the index puts after it, leaving out the element's own
+// old runs, which go (at the end of the list when there is none), and each
+// solid of a run before or after the one made before it as their places
+// say. The list, the index of runs and the count stay those of the entries.
+// Takes the new solids out of `scratch`; false (nothing done) when their
+// places cannot be known this way.
 bool placeSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix &m, const Matrix &mi) {
   Document *d = vlVelor;
   SolidCache &c = solidCache;
-  if (!entry.rank || !c.seeThroughKnown) return false;
-  std::vector<MadeSolid *> oldOpaque, oldClear;  // in build order
-  for (MadeSolid &made : entry.solids) (transparent(made.shown) ? oldClear : oldOpaque).push_back(&made);
-  size_t newOpaque = 0, newClear = 0;
-  for (ListNode *n = scratch->first; n; n = n->next) {
+  if (!entry.rank || !c.runsKnown) return false;
+  for (ListNode *n = scratch->first; n; n = n->next)
     if (!n->item) return false;
-    (transparent(static_cast<Solid *>(n->item)) ? newClear : newOpaque)++;
-  }
-  for (size_t i = 1; i < oldOpaque.size(); i++)
-    if (oldOpaque[i - 1]->node->next != oldOpaque[i]->node) return false;
-  for (size_t i = 1; i < oldClear.size(); i++)
-    if (oldClear[i]->node->next != oldClear[i - 1]->node) return false;
-  ListNode *opaqueAt = nullptr;  // the new opaque run goes before it; null: at the end
-  if (!oldOpaque.empty()) {
-    opaqueAt = oldOpaque.front()->node;
-  } else if (newOpaque) {
-    auto later = c.opaque.upper_bound(entry.rank);
-    if (later != c.opaque.begin()) {
-      // After the run of the nearest earlier element.
-      const CachedElement &earlier = *std::prev(later)->second;
-      ListNode *last = madeEnd(earlier, false, true);
-      if (&earlier == &entry || !inPlace(earlier) || !last) return false;
-      opaqueAt = last->next;
-    } else if (later != c.opaque.end()) {
-      // Before the run of the nearest later one: no earlier element has one.
-      if (!inPlace(*later->second)) return false;
-      opaqueAt = madeEnd(*later->second, false, false);
-      if (!opaqueAt) return false;
-    } else {
-      opaqueAt = d->solids->first;  // no opaque solid anywhere: they come first
-    }
-  }
-  ListNode *clearAt = nullptr;  // the new transparent run goes before it; null: at the end
-  if (!oldClear.empty()) {
-    clearAt = oldClear.back()->node;
-  } else if (newClear) {
-    auto later = c.seeThrough.upper_bound(entry.rank);
-    if (later != c.seeThrough.begin()) {
-      // Before the run of the nearest earlier element, which ends the list
-      // after every later one's.
-      const CachedElement &earlier = *std::prev(later)->second;
-      if (&earlier == &entry || !inPlace(earlier)) return false;
-      clearAt = madeEnd(earlier, true, true);
-      if (!clearAt) return false;
-    } else if (later != c.seeThrough.end()) {
-      // After the run of the nearest later one (the end of the list when
-      // it is last): no earlier element has a transparent solid.
-      if (!inPlace(*later->second)) return false;
-      ListNode *last = madeEnd(*later->second, true, false);
-      if (!last) return false;
-      clearAt = last->next;
-    } else if (d->solids->last && transparent(static_cast<Solid *>(d->solids->last->item))) {
-      return false;  // no entry shows one, yet the list ends with one
-    }
+  ListNode *runAt[2] = {nullptr, nullptr};  // each kind's run goes before it; null: at the end
+  for (const bool clear : {false, true}) {
+    auto next = c.runs.upper_bound(runOrder(clear, entry.rank));
+    while (next != c.runs.end() && next->second == &entry) ++next;
+    if (next == c.runs.end()) continue;
+    if (!inPlace(*next->second)) return false;
+    runAt[clear] = runStart(*next->second, next->first.clear);
+    if (!runAt[clear]) return false;
   }
   // Every node first, so that a failed allocation changes nothing.
   std::vector<ListNode *> nodes;
@@ -509,26 +492,26 @@ bool placeSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix
     }
     nodes.push_back(node);
   }
-  // The opaque ones first: `opaqueAt` may be the first transparent solid.
+  // The opaque ones first: the opaque run may go before the first solid of
+  // the transparent one.
+  std::vector<MadeSolid> made(nodes.size());
   size_t k = 0;
   for (ListNode *n = scratch->first; n; n = n->next, k++) {
-    Solid *solid = static_cast<Solid *>(n->item);
-    nodes[k]->item = solid;
-    if (!transparent(solid)) mmLinkNodeBefore(d->solids, opaqueAt, nodes[k]);
+    nodes[k]->item = n->item;
+    made[k].made = made[k].shown = static_cast<Solid *>(n->item);
+    made[k].node = nodes[k];
   }
-  std::vector<MadeSolid> made;
-  made.reserve(nodes.size());
-  k = 0;
-  for (ListNode *n = scratch->first; n; n = n->next, k++) {
-    Solid *solid = static_cast<Solid *>(n->item);
-    if (transparent(solid)) {
-      mmLinkNodeBefore(d->solids, clearAt, nodes[k]);
-      clearAt = nodes[k];  // the next one made goes before this one
+  for (const bool clear : {false, true}) {
+    const MadeSolid *previous = nullptr;
+    for (size_t i = 0; i < made.size(); i++) {
+      if (transparent(made[i].shown) != clear) continue;
+      ListNode *at = runAt[clear];
+      if (previous && shownOrder(clear, entry.rank, i) <
+                          shownOrder(clear, entry.rank, static_cast<uint64_t>(previous - made.data())))
+        at = previous->node;
+      mmLinkNodeBefore(d->solids, at, made[i].node);
+      previous = &made[i];
     }
-    MadeSolid one;
-    one.made = one.shown = solid;
-    one.node = nodes[k];
-    made.push_back(one);
   }
   mmClearList(scratch);
   reindex(entry, true);
@@ -854,6 +837,19 @@ void vlBeginElementEdit(const List *elements, bool leaving) {
   prepared = Prepared();
 }
 
+// With KV_CHECK_SOLID_CACHE (the sanitizer build of the tests) every edit
+// ends with the cache's checker: a splice that breaks an invariant of the
+// cache stops the program there, naming it, instead of leaving a later edit
+// to show a wrong list.
+static void checkCacheAfterEdit() {
+#ifdef KV_CHECK_SOLID_CACHE
+  if (!vlCheckSolidCache()) {
+    std::fprintf(stderr, "the solid cache is unsound after an edit: %s\n", vlSolidCacheFault());
+    std::abort();
+  }
+#endif
+}
+
 void vlEndElementEdit() {
   if (editScope.depth > 0) editScope.depth--;
   if (editScope.depth == 0) {
@@ -861,6 +857,7 @@ void vlEndElementEdit() {
     editScope.elements.clear();
     editScope.oldJunctions.clear();
     editScope.oldNeighbours.clear();
+    checkCacheAfterEdit();
   }
 }
 

@@ -11,6 +11,17 @@
 // EveryEditOfOneElementRegeneratesOnlyWhatItTouches,
 // AWindowInAWallMakesItsSolidsAgainInTheirPlaces and
 // ThreadsBuildWhatOneThreadBuilds).
+//
+// The order of the list is decided in one place, shownOrder
+// (model/solid_generation_internal.h): opaque solids first in the build's
+// order (elements by rank), then the transparent ones in its reverse; the
+// whole build sorts by it and the splice places each made solid by it.
+// The cache's own invariants are checked by vlCheckSolidCache
+// (model/solid_cache_check.h), which the sanitizer build runs at the end of
+// every edit: the shown counts, the node items (each entry's solids held by
+// the list nodes it names), the index of opaque and transparent runs equal to
+// a fresh build of it, and the list in the order the ranks give.
+// SolidCacheTest.TheCheckerNamesEachBrokenInvariant damages each on purpose.
 #pragma once
 
 #include <cstdint>

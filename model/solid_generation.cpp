@@ -53,23 +53,6 @@
 
 using namespace solid_generation;
 
-namespace {
-
-// Moves every solid that is not opaque to the back, walking from the last.
-void transparentLast() {
-  List *solids = vlVelor->solids;
-  uint32_t left = solids->count;
-  ListNode *n = solids->last;
-  while (left-- > 0 && n) {
-    ListNode *previous = n->previous;
-    Solid *s = static_cast<Solid *>(n->item);
-    if (s && s->colour[3] != 1.0) mmMoveToBack(solids, n);
-    n = previous;
-  }
-}
-
-}  // namespace
-
 namespace solid_generation {
 
 // ---- Parallel builds -----------------------------------------------------------------
@@ -221,9 +204,8 @@ void vlBuildSolids() {
   ProcedureField field;
   solidCache.pass++;
   solidCache.ranks = 0;
-  solidCache.seeThrough.clear();
-  solidCache.seeThroughKnown = false;
-  solidCache.opaque.clear();
+  solidCache.runs.clear();
+  solidCache.runsKnown = false;
   solidCache.sections.clear();
   solidCache.uncached = false;
   solidCache.stale();
@@ -327,7 +309,7 @@ void vlBuildSolids() {
   if (solidCount() != built) solidCache.uncached = true;
   for (ListNode *n = vlVelor->tasks ? vlVelor->tasks->first : nullptr; n; n = n->next)
     if (n->item && procedureOf(static_cast<Task *>(n->item), field)) solidCache.uncached = true;
-  transparentLast();
+  orderShownSolids(vlVelor->solids);
   indexByRank();
 }
 

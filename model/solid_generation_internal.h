@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -166,6 +167,41 @@ bool beamKey(Key &k, const Beam *beam, double level);
 bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field);
 
 
+// ---- The order of the shown solids -------------------------------------------------
+// Document.solids shows the building solids in one order, decided here
+// alone: the opaque solids first, in the order of the build (elements by
+// rank, each element's solids in the order it made them), then the
+// transparent ones in the reverse of that order. The whole build sorts its
+// list by it (orderShownSolids), an edit's splice puts each solid it makes
+// where it says (placeSolids), the index of runs is keyed by it, and the
+// cache's checker (model/solid_cache_check.h) holds the list to it.
+
+// A solid counts as transparent when its colour is not fully opaque.
+inline bool transparent(const Solid *s) { return s && s->colour[3] != 1.0; }
+
+// A solid's place in the list: the smaller comes first.
+struct ShownOrder {
+  bool clear = false;  // transparent: after every opaque solid
+  uint64_t rank = 0;   // the element's rank; complemented when transparent
+  uint64_t made = 0;   // the solid's place among its element's; likewise
+  auto operator<=>(const ShownOrder &) const = default;
+};
+
+// The place of a solid that `rank` (its element's place in the build) and
+// `made` (its own among its element's solids) put in the build's order. A
+// whole build, which meets the solids in that order, may give each its
+// place in the list as rank.
+inline ShownOrder shownOrder(bool clear, uint64_t rank, uint64_t made) {
+  return clear ? ShownOrder{true, ~rank, ~made} : ShownOrder{false, rank, made};
+}
+
+// The place of an element's opaque (`clear` false) or transparent run: the
+// runs of other elements compare with it as their solids do.
+inline ShownOrder runOrder(bool clear, uint64_t rank) { return shownOrder(clear, rank, 0); }
+
+// Puts the solids of `solids`, in build order, in the order shownOrder gives.
+void orderShownSolids(List *solids);
+
 // One solid an element made.
 struct MadeSolid {
   Solid *made = nullptr;   // as built; owned here while the list shows its cut
@@ -196,6 +232,9 @@ struct CachedElement {
   bool parked = false;
 };
 
+// The entries' runs by their place (runOrder).
+using RunIndex = std::map<ShownOrder, CachedElement *>;
+
 // The ranks of consecutive elements of a whole build, and of the start of
 // each floor list: the ranks between a list's last element and the next
 // list's first are free for the elements edits append to the list.
@@ -213,17 +252,12 @@ struct SolidCache {
   std::string key;  // scratch for the key being taken
   uint64_t pass = 0;
   uint64_t ranks = 0;  // the rank given last in the build under way
-  // The entries that show transparent solids, by rank: those solids end the
-  // list in the reverse of the build's order, so where an element's first
-  // transparent solid goes is next to its nearest ranks' here. Made by each
-  // whole build (seeThroughKnown, also for `opaque`), then kept by the edits.
-  std::map<uint64_t, CachedElement *> seeThrough;
-  bool seeThroughKnown = false;
-  // The entries that show opaque solids, by rank: those solids come first in
-  // the list, in the build's order, so an element that gains its first
-  // opaque solid puts it after those of the nearest earlier rank here. Made
-  // by each whole build along with seeThrough, kept by the edits.
-  std::map<uint64_t, CachedElement *> opaque;
+  // The runs of the entries' solids, each opaque and each transparent run
+  // of an entry under the place shownOrder gives it (runOrder): where an
+  // element's new run goes is before the first solid of the run after it
+  // here. Made by each whole build (runsKnown), then kept by the edits.
+  RunIndex runs;
+  bool runsKnown = false;
   // Each floor list the last whole build walked: the last rank taken in it
   // and the last it may take (the next list's ranks begin after).
   struct Section {
@@ -297,9 +331,8 @@ struct SolidCache {
     entries.clear();
     shown.clear();
     changed.clear();
-    seeThrough.clear();
-    seeThroughKnown = false;
-    opaque.clear();
+    runs.clear();
+    runsKnown = false;
     sections.clear();
     cutMatrices.clear();
     stale();
@@ -384,7 +417,10 @@ void buildCached(const void *element, MakeKey makeKey, Build build) {
   }
 }
 
-// Indexes by rank the entries the whole build just met (SolidCache::opaque, seeThrough).
+// The index of runs a whole build of it from the entries the last build met
+// gives (what indexByRank keeps; the cache's checker compares the two).
+RunIndex freshRunIndex();
+// Indexes the runs of the entries the whole build just met (SolidCache::runs).
 void indexByRank();
 // Regenerations that built (or took from the cache) every element.
 extern uint64_t wholeRegenerations;

@@ -28,6 +28,7 @@
 #include "model/opening.h"
 #include "model/settings.h"
 #include "model/slab.h"
+#include "model/solid_cache_check.h"
 #include "model/solid_generation.h"
 #include "model/wall.h"
 
@@ -236,6 +237,7 @@ TEST_F(SolidCacheTest, EditsUndosAndRedosRegenerateAsFromNothing) {
     }
     ASSERT_EQ(vlCheckDocument(), 1) << "step " << step << ": " << vlDocumentFault();
     regenerate();
+    ASSERT_EQ(vlCheckSolidCache(), 1) << "step " << step << ": " << vlSolidCacheFault();
     // Every third step is checked against a regeneration from nothing, so the
     // cache also lives through several edits between checks.
     if (step % 3 != 2) continue;
@@ -836,6 +838,7 @@ TEST_F(SolidCacheTest, AWindowInAWallMakesItsSolidsAgainInTheirPlaces) {
           kept++;
         }
         EXPECT_EQ(kept, others.size());
+        EXPECT_EQ(vlCheckSolidCache(), 1) << vlSolidCacheFault();
         if (everyStep) EXPECT_EQ(differenceFromNothing(), "");
       };
       step("a window put in", [&] { ids.push_back(commitWindow(wall, 0.4, 1.2)->id); });
@@ -866,6 +869,39 @@ TEST_F(SolidCacheTest, AWindowInAWallMakesItsSolidsAgainInTheirPlaces) {
       bridge().refresh = nullptr;
       vlDefaultSequence = sequence;
     }
+}
+
+// The cache's checker names the invariant a damaged cache breaks: the count
+// of shown solids, a record naming another node, an index of runs that lost
+// one, a list out of the order the ranks give. Walls with windows, cut by
+// the section, give opaque and transparent solids and several ranks.
+TEST_F(SolidCacheTest, TheCheckerNamesEachBrokenInvariant) {
+  const struct {
+    SolidCacheDamage damage;
+    const char *named;
+  } cases[] = {
+      {SolidCacheDamage::shownCount, "shown count:"},
+      {SolidCacheDamage::nodeItem, "node items:"},
+      {SolidCacheDamage::runIndex, "run index:"},
+      {SolidCacheDamage::order, "order:"},
+  };
+  bool first = true;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.named);
+    if (!first) {  // a new document for each damage
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    crossingElevation(10.1);
+    for (int i = 0; i < 3; i++) draw(30, 5 + 5 * i, 10, 9 + 5 * i, 10);
+    for (ListNode *n = floor()->walls->first; n; n = n->next) commitWindow(static_cast<Wall *>(n->item), 1, 2);
+    regenerate();
+    ASSERT_EQ(vlCheckSolidCache(), 1) << vlSolidCacheFault();
+    vlDamageSolidCacheForTest(c.damage);
+    EXPECT_EQ(vlCheckSolidCache(), 0);
+    EXPECT_EQ(std::string(vlSolidCacheFault()).rfind(c.named, 0), 0u) << vlSolidCacheFault();
+  }
 }
 
 // The walls and junctions of a floor built by several threads give, solid
