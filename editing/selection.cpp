@@ -301,9 +301,7 @@ void refreshSelection(const std::unordered_set<void *> &before) {
         mmFreeList(changed);
         changed = nullptr;
       }
-  if (changed) vlBeginElementEdit(changed);
-  kvRefreshViews(0x824317, 2);
-  if (changed) vlEndElementEdit();
+  vlRefreshElementEdit(changed, 0x824317, 2);
   mmFreeList(changed);
 }
 

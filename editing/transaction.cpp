@@ -118,8 +118,10 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // (which adds its element, or takes it out again when undone), that of an
 // opening (which changes its wall's solids, in number too), the deletion
 // (which takes its elements out, or puts them back when undone) and the
-// insertion and removal of a vertex (its slab's outline); the field setters
-// of building elements name each one after its old value.
+// insertion and removal of a vertex (its slab's outline), the duplication
+// and the symmetry (which add their copies, or take them out again when
+// undone); the field setters of building elements name each one after its
+// old value.
 enum class Named { none, objects, afterValues };
 
 static Named elementsNamed(const Transaction *t) {
@@ -127,6 +129,7 @@ static Named elementsNamed(const Transaction *t) {
     case 6: case 8: case 16: case 23: case 30:  // insertions
     case 28: case 45: case 46:                 // vertex insertion, deletion, vertex removal
     case 38: case 47: case 48:
+    case 39: case 49:                          // duplication, symmetry
       return Named::objects;
     case 63:                                   // beam height
     case 66: case 67: case 68:                 // post length, height, angle
@@ -153,7 +156,8 @@ static int perform(Transaction *t) {
     elements = pairs;
   }
   // The undo of an opening's insertion is not a leaving: its wall stays and is made again.
-  const bool insertion = t->type == 6 || t->type == 8 || t->type == 23 || t->type == 30;
+  const bool insertion =
+      t->type == 6 || t->type == 8 || t->type == 23 || t->type == 30 || t->type == 39 || t->type == 49;
   const bool leaving = (insertion && !t->done) || (t->type == 45 && t->done);
   if (elements) vlBeginElementEdit(elements, leaving);
   if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])

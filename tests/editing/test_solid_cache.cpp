@@ -740,6 +740,47 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
          gesture(50, 40, 40, 40, 40);
          ASSERT_EQ(vlCountSelection(), 0);
        }},
+      {"a wall at a T duplicated and dragged off it", [&] { selectOnly(wallAt(14, 10, 14, 14)); },
+       [&] {
+         gesture(39, 14, 12, 15, 12.5);
+         ASSERT_EQ(floor()->walls->count, 15u);
+       }},
+      {"the duplication undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the duplication redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a wall with a window duplicated by a click", [&] { selectOnly(wallAt(10, 10, 14, 10)); },
+       [&] { gesture(39, 12, 10, 12, 10); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      // The copy of the wall from the T at (10, 14) to the cross, mirrored
+      // about x = 10, meets the T and makes it a cross.
+      {"a wall mirrored onto a T", [&] { selectOnly(wallAt(10, 14, 14, 14)); },
+       [&] {
+         gesture(49, 10, 20, 10, 22);
+         const Wall *copy = static_cast<Wall *>(floor()->walls->last->item);
+         ASSERT_NEAR(copy->start.x, 6, 1e-9);
+         ASSERT_NEAR(copy->end.x, 10, 1e-9);
+       }},
+      {"the mirror undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the mirror redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a slab drawn by the slab tool", [] { vlUnselectAll(), regenerate(); },
+       [&] { draw(23, 25, 21, 28, 21); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a corner put in a slab's side and dragged by the vertex tool", nullptr,
+       [&] {
+         doc()->currentAction = 23;
+         event(26.5, 16, vlPhaseHover);
+         ASSERT_EQ(doc()->currentAction, 28);
+         event(26.5, 16, vlPhaseHover);
+         press(26.5, 16);
+         drag(26.5, 15.5);
+         release(26.5, 15);
+         ASSERT_EQ(static_cast<Polyline *>(
+                       static_cast<Slab *>(floor()->slabs->first->item)->region->polylines->first->item)
+                       ->coordinates->count,
+                   5u);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
   };
   int number = 0;
   for (const auto &step : cases) {
