@@ -563,6 +563,7 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
 // a regeneration from nothing makes after each. A selection is made (with
 // its own refresh) before an edit's count is taken.
 TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
+  const int32_t sequence = vlDefaultSequence;
   bridge().refresh = [](int, int flags) {
     if (flags & 2) vlRegenerateBuildingSolids();
     if (flags & 6) vlCutSolidsAtElevation();
@@ -706,6 +707,31 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
                    5u);
        }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      // With the sequence shown, a wall of a finished task is opaque; the
+      // task's deletion gives it to the unfinished root task, which shows it
+      // half-transparent (its solids move among the transparent ones).
+      {"a task deleted, its wall going to the root task",
+       [&] {
+         vlDefaultSequence = 1;
+         Task *task = vlNewTask();
+         ASSERT_EQ(vlRegisterObject(task), 1);
+         ASSERT_EQ(vlLinkTask(task), 1);
+         task->completion = 100;
+         vlSetCurrentTask(task);
+         draw(30, 30, 25, 34, 25);
+         vlSetCurrentTask(nullptr);
+         selectOnly(task);
+       },
+       [&] {
+         deleteSelection();
+         const ObjectHeader *wall = vlHeader(floor()->walls->last->item);
+         ASSERT_EQ(vlGetObjectTask(wall), doc()->tasks->first->item);
+         for (ListNode *n = doc()->solids->first; n; n = n->next)
+           if (static_cast<Solid *>(n->item)->elementId == wall->id)
+             ASSERT_EQ(static_cast<Solid *>(n->item)->colour[3], 0.5);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
   };
   int number = 0;
   for (const auto &step : cases) {
@@ -717,6 +743,7 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
     ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
     ASSERT_EQ(differenceFromNothing(), "");
   }
+  vlDefaultSequence = sequence;
   bridge().refresh = nullptr;
 }
 
