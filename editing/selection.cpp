@@ -290,11 +290,10 @@ std::unordered_set<void *> selectedElements() {
 
 }  // namespace
 
-SelectionChange::SelectionChange()
-    : before_(selectedElements()), floor_(vlVelor ? vlVelor->currentFloor : nullptr) {}
+SelectionChange::SelectionChange() : before_(selectedElements()) {}
 
 void SelectionChange::refresh(int mask, int flags) const {
-  List *changed = vlVelor && vlVelor->currentFloor == floor_ ? mmNewList(mmCompareAddresses, nullptr) : nullptr;
+  List *changed = mmNewList(mmCompareAddresses, nullptr);
   const std::unordered_set<void *> after = selectedElements();
   for (const auto *from : {&before_, &after})
     for (void *e : *from)

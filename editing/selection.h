@@ -5,8 +5,6 @@
 
 #include <unordered_set>
 
-struct Floor;
-
 // A click toggles the picked element when the current view kind selects its
 // kind; a drag (or a click on nothing) toggles every element the rectangle
 // touches. A release that toggles nothing clears the whole selection. Shows
@@ -23,9 +21,7 @@ int vlQuerySelectTool();
 // after the change, asks for the views' refresh (kvRefreshViews with `mask`
 // and `flags`) as the edit of the elements whose selected flag changed (the
 // selection colours their solids), so that a regeneration of the building
-// solids makes those again, not the whole model's. When the current floor
-// changed meanwhile (it decides which floors are built) the refresh is the
-// plain one.
+// solids makes those again, not the whole model's.
 class SelectionChange {
  public:
   SelectionChange();
@@ -33,5 +29,4 @@ class SelectionChange {
 
  private:
   std::unordered_set<void *> before_;
-  const Floor *floor_;
 };

@@ -226,6 +226,7 @@ void vlBuildSolids() {
   solidCache.opaque.clear();
   solidCache.sections.clear();
   solidCache.uncached = false;
+  solidCache.builtUpTo = d->currentFloor;
   solidCache.stale();
   BuildProgress progress;
   for (ListNode *fn = d->floors ? d->floors->first : nullptr; fn; fn = fn->next) {

@@ -21,7 +21,7 @@ int32_t kvKindTypeBits(const std::wstring &kind);
 // makes the first planar element's floor current; repaints only the plan
 // when nothing is selected. With `change` (taken before the selection
 // changed) only the solids of the elements whose selection changed are made
-// again, while the current floor stays.
+// again (every solid when the fitting made another floor current).
 void kvFitViewsToSelection(const SelectionChange *change = nullptr);
 
 ObjectHeader *kvBuildSelectionTopic(kvTopic &topic, const kvChoiceLists &lists);

@@ -732,6 +732,29 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
        }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      // Floors above the current one make no solid: their edits change none.
+      {"a wall at a T on the floor above moved",
+       [&] {
+         Floor *ground = floor();
+         Floor *upper = vlCopyFloor(doc()->prototypes.floor);
+         upper->level = 3;
+         ASSERT_EQ(vlLinkFloor(upper), 1);
+         vlSetCurrentFloor(upper);
+         draw(30, 10, 10, 14, 10);
+         draw(30, 12, 10, 12, 13);
+         vlSetCurrentFloor(ground);
+         regenerate();
+       },
+       [&] {
+         Floor *upper = static_cast<Floor *>(doc()->floors->last->item);
+         ASSERT_NE(upper, floor());
+         commitMove({upper->walls->last->item}, 0.5, 0);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that wall deleted",
+       [&] { selectOnly(static_cast<Floor *>(doc()->floors->last->item)->walls->last->item); },
+       [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
   };
   int number = 0;
   for (const auto &step : cases) {
