@@ -726,9 +726,11 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
          deleteSelection();
          const ObjectHeader *wall = vlHeader(floor()->walls->last->item);
          ASSERT_EQ(vlGetObjectTask(wall), doc()->tasks->first->item);
-         for (ListNode *n = doc()->solids->first; n; n = n->next)
-           if (static_cast<Solid *>(n->item)->elementId == wall->id)
+         for (ListNode *n = doc()->solids->first; n; n = n->next) {
+           if (static_cast<Solid *>(n->item)->elementId == wall->id) {
              ASSERT_EQ(static_cast<Solid *>(n->item)->colour[3], 0.5);
+           }
+         }
        }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
