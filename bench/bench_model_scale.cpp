@@ -27,7 +27,13 @@
 //                   the second argument), and one wall at a
 //                   cross moved, deleted and turned, each with its undo (the
 //                   pair timed), with the count of whole regenerations they
-//                   made (`whole`, 0 when each regenerated what it touched)
+//                   made (`whole`, 0 when each regenerated what it touched);
+//                   the deletion and undo of another wall each time, from
+//                   the middle of the lists it leaves (which it searches);
+//                   a copy of that wall as the duplication tool's press makes
+//                   it, on its source (the symmetry's press makes the same),
+//                   with its undo; that wall selected and unselected again,
+//                   each with the select tool's refresh
 // Openings on one wall alone are measured by bench_openings.
 // Every refresh runs the application's refresh without windows (regeneration
 // and cut), as the performers ask for it. Each case reports peak_MB, the
@@ -49,6 +55,8 @@
 #include <vector>
 
 #include "app/shell/refresh.h"
+#include "editing/displacement.h"
+#include "editing/selection.h"
 #include "editing/transaction.h"
 #include "geometry/list.h"
 #include "geometry/matrix.h"
@@ -552,6 +560,58 @@ void RoomsTurnAndUndo(benchmark::State &state) {
   });
 }
 
+// Each time another wall of the middle floor, from the middle of its lists
+// (the undo puts a wall back at their ends, where it leaves at once).
+void RoomsDeleteInTheMiddleAndUndo(benchmark::State &state) {
+  openForEdits(state, true);
+  Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 5));
+  std::vector<Wall *> walls;
+  for (ListNode *n = mmNthNode(floor->walls, floor->walls->count / 4); n; n = n->next)
+    walls.push_back(static_cast<Wall *>(n->item));
+  size_t next = 0;
+  const uint64_t whole = vlWholeRegenerations();
+  resetPeak();
+  for (auto _ : state) {
+    if (next == walls.size()) {
+      state.SkipWithError("no wall left in the middle of the list");
+      break;
+    }
+    Transaction *t = vlNewTransaction();
+    t->type = 45;
+    mmAppendItem(t->objects, walls[next++]);
+    vlCommitTransaction(t);
+    vlUndo();
+  }
+  state.counters["whole"] = static_cast<double>(vlWholeRegenerations() - whole);
+  reportMemory(state);
+  closeModel();
+}
+
+void RoomsCopyAndUndo(benchmark::State &state) {
+  roomsEditAndUndo(state, [](Wall *wall) {
+    List *sources = mmNewList(mmCompareAddresses, nullptr);
+    mmAppendItem(sources, wall);
+    vlCommitCopies(sources, 39);
+    mmFreeList(sources);
+  });
+}
+
+void RoomsSelectAndUnselect(benchmark::State &state) {
+  openForEdits(state, true);
+  Wall *wall = wallAtACross();
+  const uint64_t whole = vlWholeRegenerations();
+  resetPeak();
+  for (auto _ : state)
+    for (int32_t selected : {1, 0}) {
+      const SelectionChange change;
+      wall->selected = selected;
+      change.refresh(0x824317, 2);
+    }
+  state.counters["whole"] = static_cast<double>(vlWholeRegenerations() - whole);
+  reportMemory(state);
+  closeModel();
+}
+
 void sizes(benchmark::internal::Benchmark *b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
@@ -576,6 +636,9 @@ BENCHMARK(RoomsRegenerate)->ArgsProduct({{1000, 10000, 100000}, {1, 8}})->Unit(b
 BENCHMARK(RoomsMoveAndUndo)->Apply(sizes);
 BENCHMARK(RoomsDeleteAndUndo)->Apply(sizes);
 BENCHMARK(RoomsTurnAndUndo)->Apply(sizes);
+BENCHMARK(RoomsDeleteInTheMiddleAndUndo)->Apply(sizes)->Iterations(50);
+BENCHMARK(RoomsCopyAndUndo)->Apply(sizes);
+BENCHMARK(RoomsSelectAndUnselect)->Apply(sizes);
 BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

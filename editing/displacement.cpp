@@ -193,11 +193,7 @@ int vlDisplaceTool() {
     }
     case vlPhaseRelease: {
       if (!s.moved) break;
-      // The joins the press noted serve this release only (a release that
-      // makes no edit, or makes it while connected, leaves them unused).
-      struct Forget {
-        ~Forget() { vlPrepareElementEdit(nullptr); }
-      } forget;
+      ForgetPreparedEdit forget;
       List *moved = s.moved;
       s.moved = nullptr;
       s.move.end();
@@ -225,11 +221,7 @@ int vlDisplaceTool() {
       t->type = 38;
       t->done = 1;
       if (!vlPushTransaction(t)) break;
-      // The solids of what the drag moved (and what it was and is joined to)
-      // are made again, not the whole model's.
-      vlBeginElementEdit(t->objects);
-      kvRefreshViews(0x24317, 6);
-      vlEndElementEdit();
+      vlRefreshElementEdit(t->objects, 0x24317, 6);
       kvShowStatus(75, "");
       break;
     }
@@ -341,6 +333,9 @@ int vlDuplicateTool() {
       }
       s.transaction = vlCommitCopies(sources, 39);
       mmFreeList(sources);
+      // The release makes again the solids of the copies and of what they
+      // were joined to here, on their sources, and are joined to there.
+      if (s.transaction) vlPrepareElementEdit(s.transaction->objects);
       break;
     }
     case vlPhaseDrag: {
@@ -352,12 +347,13 @@ int vlDuplicateTool() {
       break;
     }
     case vlPhaseRelease: {
+      ForgetPreparedEdit forget;
       Transaction *t = s.transaction;
       s.transaction = nullptr;
       s.move.end();
       if (!t || !t->objects->count) break;
       resortMovedFloors(t->objects);
-      kvRefreshViews(0x317, 2);
+      vlRefreshElementEdit(t->objects, 0x317, 2);
       break;
     }
     default: break;

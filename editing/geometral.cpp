@@ -232,7 +232,8 @@ int vlVertexTool() {
         kvShowStatus(vlTextOutlineEditRefused, "");
       } else {
         kvShowStatus(373, "");
-        kvRefreshViews(0x4307, 2);
+        // Only the slab the vertex went into is made again (a path makes no solid).
+        vlRefreshElementEdit(heldVertex() ? s.transaction->objects : nullptr, 0x4307, 2);
       }
       forgetVertex();
       s.hovered = nullptr;

@@ -167,9 +167,7 @@ static int runMemberTool(MemberTool &tool) {
         kvShowStatus(kwCompareVectors(&m->start, &m->end) ? tool.done : tool.same, "");
         const List *inserted = vlLastDoneNode() && static_cast<Transaction *>(vlLastDoneNode()->item)->objects ==
                                    tool.inserted ? tool.inserted : nullptr;
-        if (inserted) vlBeginElementEdit(inserted);
-        kvRefreshViews(0x4707, 2);
-        if (inserted) vlEndElementEdit();
+        vlRefreshElementEdit(inserted, 0x4707, 2);
         forget(tool.slot);
       }
       vlPrepareElementEdit(nullptr);
@@ -346,9 +344,14 @@ int vlSlabTool() {
       break;
     case vlPhaseRelease:
       if (held(slabSlot)) {
+        // The objects of the slab's insertion, while it is the newest done
+        // transaction: the release makes again that slab's solids alone.
+        const Transaction *t = vlLastDoneTransaction();
+        const List *inserted =
+            t && t->type == 23 && mmNthItem(t->objects, 0) == slabSlot.element ? t->objects : nullptr;
         if (!endSlabGesture()) {
           kvShowStatus(308, "");
-          kvRefreshViews(0x4307, 2);
+          vlRefreshElementEdit(inserted, 0x4307, 2);
         }
         slabHoverType = 0x800000;
       }
@@ -419,9 +422,7 @@ int vlOpeningTool() {
         // The drag changed this opening alone: only its wall is made again.
         List *edited = mmNewList(nullptr, nullptr);
         const bool named = edited && mmAppendItem(edited, opening);
-        if (named) vlBeginElementEdit(edited);
-        kvRefreshViews(0x4707, 2);
-        if (named) vlEndElementEdit();
+        vlRefreshElementEdit(named ? edited : nullptr, 0x4707, 2);
         mmFreeList(edited);
         forget(openingSlot);
         openingPressDistance = 0;

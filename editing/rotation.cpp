@@ -214,11 +214,7 @@ int vlRotateTool() {
       break;
     }
     case vlPhaseRelease: {
-      // The joins the press noted serve this release only (a release that
-      // makes no edit, or makes it while connected, leaves them unused).
-      struct Forget {
-        ~Forget() { vlPrepareElementEdit(nullptr); }
-      } forget;
+      ForgetPreparedEdit forget;
       Transaction *t = s.transaction;
       s.transaction = nullptr;
       const double angle = s.angle;
@@ -246,11 +242,7 @@ int vlRotateTool() {
       t->done = 1;
       if (!vlPushTransaction(t)) break;
       if (!doc->connected) {
-        // The solids of what the drag turned (and what it was and is joined
-        // to) are made again, not the whole model's.
-        vlBeginElementEdit(t->objects);
-        kvRefreshViews(0x24307, 6);
-        vlEndElementEdit();
+        vlRefreshElementEdit(t->objects, 0x24307, 6);
         kvShowStatus(81, "");
       }
       break;
@@ -294,6 +286,9 @@ int vlSymmetryTool() {
       }
       s.transaction = t;
       s.sources = sources;
+      // The release makes again the solids of the copies and of what they
+      // were joined to here, on their sources, and are joined to there.
+      vlPrepareElementEdit(t->objects);
       kvShowStatus(94, "");
       break;
     }
@@ -311,13 +306,14 @@ int vlSymmetryTool() {
       break;
     }
     case vlPhaseRelease: {
+      ForgetPreparedEdit forget;
       Transaction *t = s.transaction;
       s.transaction = nullptr;
       if (s.sources) mmFreeList(s.sources);
       s.sources = nullptr;
       if (!t || !t->objects->count) break;
       if (!doc->connected) {
-        kvRefreshViews(0x317, 2);
+        vlRefreshElementEdit(t->objects, 0x317, 2);
         kvShowStatus(95, "");
       }
       break;

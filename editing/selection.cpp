@@ -288,26 +288,22 @@ std::unordered_set<void *> selectedElements() {
   return out;
 }
 
-// The refresh that follows a change of the selection: the selection colours
-// the solids of the elements whose state changed (and what joins them), so
-// those alone are made again. `before`: the selection before the change.
-// Null `changed` list (no memory): the whole regeneration.
-void refreshSelection(const std::unordered_set<void *> &before) {
-  const std::unordered_set<void *> after = selectedElements();
+}  // namespace
+
+SelectionChange::SelectionChange() : before_(selectedElements()) {}
+
+void SelectionChange::refresh(int mask, int flags) const {
   List *changed = mmNewList(mmCompareAddresses, nullptr);
-  for (const auto *from : {&before, &after})
+  const std::unordered_set<void *> after = selectedElements();
+  for (const auto *from : {&before_, &after})
     for (void *e : *from)
-      if (changed && !(from == &before ? after : before).count(e) && !mmAppendItem(changed, e)) {
-        mmFreeList(changed);
+      if (changed && !(from == &before_ ? after : before_).count(e) && !mmAppendItem(changed, e)) {
+        mmFreeList(changed);  // no memory: the plain refresh
         changed = nullptr;
       }
-  if (changed) vlBeginElementEdit(changed);
-  kvRefreshViews(0x824317, 2);
-  if (changed) vlEndElementEdit();
+  vlRefreshElementEdit(changed, mask, flags);
   mmFreeList(changed);
 }
-
-}  // namespace
 
 int vlSelectTool() {
   Document *d = vlVelor;
@@ -322,7 +318,7 @@ int vlSelectTool() {
       kvShowPointerInfo(&d->pointer);
       break;
     case vlPhaseRelease: {
-      const std::unordered_set<void *> before = selectedElements();
+      const SelectionChange change;
       const bool click = kwCompareVectors(&d->startPoint, &lastPointer) == 0;
       if (click && d->picked) {
         if (vlObjectType(d->picked) & clickableKinds(d->viewKind)) {
@@ -344,7 +340,7 @@ int vlSelectTool() {
       else
         std::snprintf(detail, sizeof detail, "[%d]", n);
       kvShowStatus(63, detail);
-      refreshSelection(before);
+      change.refresh(0x824317, 2);
       toggleCount = 0;
       lastPointer = vlToolPoint(0, 0);
       break;

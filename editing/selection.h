@@ -3,6 +3,8 @@
 // each element's header; it makes no transaction and is not undoable.
 #pragma once
 
+#include <unordered_set>
+
 // A click toggles the picked element when the current view kind selects its
 // kind; a drag (or a click on nothing) toggles every element the rectangle
 // touches. A release that toggles nothing clears the whole selection. Shows
@@ -14,3 +16,17 @@ int vlSelectTool();
 // vlDefaultSelectValue) or by kind (60: group records whose type code shares a
 // bit with vlDefaultSelectValue). Shows text 63 with the count.
 int vlQuerySelectTool();
+
+// A change of the selection, followed from before it is made: refresh(),
+// after the change, asks for the views' refresh (kvRefreshViews with `mask`
+// and `flags`) as the edit of the elements whose selected flag changed (the
+// selection colours their solids), so that a regeneration of the building
+// solids makes those again, not the whole model's.
+class SelectionChange {
+ public:
+  SelectionChange();
+  void refresh(int mask, int flags) const;
+
+ private:
+  std::unordered_set<void *> before_;
+};

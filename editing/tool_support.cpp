@@ -1,12 +1,14 @@
 // Helpers shared by the tool handlers. See editing/tool_support.h.
 #include "editing/tool_support.h"
 
+#include "app/bridge.h"
 #include "editing/transaction.h"
 #include "geometry/matrix.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
 #include "model/document.h"
 #include "model/path.h"
+#include "model/solid_generation.h"
 #include "model/slab.h"
 #include "model/text.h"
 
@@ -82,3 +84,11 @@ int vlWithdrawTransaction(Transaction *t) {
   vlFreeTransaction(t);
   return 1;
 }
+
+void vlRefreshElementEdit(const List *elements, int mask, int flags) {
+  if (elements) vlBeginElementEdit(elements);
+  kvRefreshViews(mask, flags);
+  if (elements) vlEndElementEdit();
+}
+
+ForgetPreparedEdit::~ForgetPreparedEdit() { vlPrepareElementEdit(nullptr); }

@@ -67,3 +67,20 @@ struct Transaction;
 // history, freeing it with what it owns undone: a tool's edit that must
 // leave no trace, not even one to redo. 1 when it did.
 int vlWithdrawTransaction(Transaction *t);
+
+// The refresh after a tool's edit of `elements` (kvRefreshViews with `mask`
+// and `flags`), followed as the edit of those elements: a regeneration of the
+// building solids it asks for makes again only their solids and those of
+// what they join, or joined at the press (vlPrepareElementEdit). Null
+// `elements`: the plain refresh.
+void vlRefreshElementEdit(const List *elements, int mask, int flags);
+
+// Forgets, when it goes out of scope, the joins a gesture's press noted for
+// its release (vlPrepareElementEdit): they serve that release only, also one
+// that makes no edit or makes it while connected.
+struct ForgetPreparedEdit {
+  ForgetPreparedEdit() = default;
+  ForgetPreparedEdit(const ForgetPreparedEdit &) = delete;
+  ForgetPreparedEdit &operator=(const ForgetPreparedEdit &) = delete;
+  ~ForgetPreparedEdit();
+};

@@ -118,15 +118,37 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // (which adds its element, or takes it out again when undone), that of an
 // opening (which changes its wall's solids, in number too), the deletion
 // (which takes its elements out, or puts them back when undone) and the
-// insertion and removal of a vertex (its slab's outline); the field setters
-// of building elements name each one after its old value.
-enum class Named { none, objects, afterValues };
+// insertion and removal of a vertex (its slab's outline), the duplication
+// and the symmetry (which add their copies, or take them out again when
+// undone); the field setters of building elements name each one after its
+// old value.
+// A deletion of tasks alone (with their dependencies) takes no element out:
+// it moves each task's elements to the root task, and back when undone, and
+// their colours follow their task, so those elements are made again. A
+// deletion of floors stays a whole regeneration: it drops every solid the
+// model procedure made, which only a whole build makes again.
+enum class Named { none, objects, afterValues, taskElements };
+
+static bool tasksAlone(const Transaction *t) {
+  bool task = false;
+  for (ListNode *n = t->objects->first; n; n = n->next) {
+    const int32_t type = n->item ? vlObjectType(vlHeader(n->item)) : -1;
+    if (type == vlTypeTask)
+      task = true;
+    else if (type != vlTypeDependency)
+      return false;
+  }
+  return task;
+}
 
 static Named elementsNamed(const Transaction *t) {
   switch (t->type) {
+    case 45:                                   // deletion
+      return tasksAlone(t) ? Named::taskElements : Named::objects;
     case 6: case 8: case 16: case 23: case 30:  // insertions
-    case 28: case 45: case 46:                 // vertex insertion, deletion, vertex removal
+    case 28: case 46:                          // vertex insertion, vertex removal
     case 38: case 47: case 48:
+    case 39: case 49:                          // duplication, symmetry
       return Named::objects;
     case 63:                                   // beam height
     case 66: case 67: case 68:                 // post length, height, angle
@@ -143,23 +165,35 @@ static int perform(Transaction *t) {
   int32_t wanted = t->done;
   const Named named = elementsNamed(t);
   const List *elements = named == Named::objects ? t->objects : nullptr;
-  List *pairs = nullptr;  // the elements of (old value, element) pairs
-  if (named == Named::afterValues && (pairs = mmNewList(nullptr, nullptr))) {
-    for (ListNode *n = t->objects->first; n && n->next && pairs; n = n->next->next)
-      if (!mmAppendItem(pairs, n->next->item)) {
-        mmFreeList(pairs);  // not followed: the whole regeneration
-        pairs = nullptr;
+  // The elements of (old value, element) pairs, or of the deleted tasks.
+  List *gathered = nullptr;
+  if (named == Named::afterValues || named == Named::taskElements) {
+    gathered = mmNewList(nullptr, nullptr);
+    auto add = [&gathered](void *e) {
+      if (gathered && !mmAppendItem(gathered, e)) {
+        mmFreeList(gathered);  // not followed: the whole regeneration
+        gathered = nullptr;
       }
-    elements = pairs;
+    };
+    if (named == Named::afterValues)
+      for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) add(n->next->item);
+    else
+      for (ListNode *n = t->objects->first; n; n = n->next) {
+        const Task *task = n->item && vlObjectType(vlHeader(n->item)) == vlTypeTask ? static_cast<Task *>(n->item)
+                                                                                    : nullptr;
+        for (ListNode *e = task && task->elements ? task->elements->first : nullptr; e; e = e->next) add(e->item);
+      }
+    elements = gathered;
   }
   // The undo of an opening's insertion is not a leaving: its wall stays and is made again.
-  const bool insertion = t->type == 6 || t->type == 8 || t->type == 23 || t->type == 30;
-  const bool leaving = (insertion && !t->done) || (t->type == 45 && t->done);
+  const bool insertion =
+      t->type == 6 || t->type == 8 || t->type == 23 || t->type == 30 || t->type == 39 || t->type == 49;
+  const bool leaving = (insertion && !t->done) || (named == Named::objects && t->type == 45 && t->done);
   if (elements) vlBeginElementEdit(elements, leaving);
   if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])
     vlTransactionHandlers[t->type](t);
   if (elements) vlEndElementEdit();
-  mmFreeList(pairs);
+  mmFreeList(gathered);
   return t->done == wanted;
 }
 

@@ -274,11 +274,27 @@ bool touchedElements(std::vector<Touched> &out) {
   };
   std::unordered_set<const void *> leaving;
   if (editScope.leaving) leaving.insert(editScope.elements.begin(), editScope.elements.end());
+  // The floors after the current one make no solid, so that nothing on them
+  // changes any.
+  // (None when the current floor is not in the list: the build made every one.)
+  std::unordered_set<const Floor *> above;
+  const Document *d = vlVelor;
+  for (ListNode *n = d->floors ? d->floors->last : nullptr; n; n = n->previous) {
+    if (n->item == d->currentFloor) break;
+    above.insert(static_cast<const Floor *>(n->item));
+    if (!n->previous) above.clear();
+  }
+  auto makesNone = [&above](void *e) {
+    return e && !above.empty() && above.count(vlGetObjectFloor(vlHeader(e)));
+  };
   ProcedureField field;
   for (void *e : editScope.elements) {
     if (!e) continue;
     const int32_t type = vlObjectType(vlHeader(e));
     if (makesNoSolid(type)) continue;
+    if ((type == vlTypeSign || type == vlTypeOpening || madeOfSolids(type)) &&
+        makesNone(type == vlTypeOpening ? static_cast<Opening *>(e)->wall : e))
+      continue;
     // A sign makes solids only by its procedure, which no build caches (a
     // build that met one leaves every edit to the whole regeneration): one
     // without a procedure had none and makes none.
@@ -296,7 +312,7 @@ bool touchedElements(std::vector<Touched> &out) {
     if (!editScope.leaving) add(e);
   }
   for (void *e : editScope.oldNeighbours)
-    if (!leaving.count(e)) add(e);
+    if (!leaving.count(e) && !makesNone(e)) add(e);
   const size_t named = out.size();
   for (size_t i = 0; i < named; i++) {
     if (!isMember(vlObjectType(vlHeader(out[i].element)))) continue;
@@ -645,7 +661,8 @@ bool regenerateTouched() {
   SolidCache &c = solidCache;
   Matrix m, mi;
   const bool cutting = elevationPlane(d, &m, &mi);
-  if (!editScope.known || !cutIsCurrent(d, cutting, m) || c.shownCount != d->solids->count)
+  if (!editScope.known || !cutIsCurrent(d, cutting, m) || c.shownCount != d->solids->count ||
+      d->currentFloor != c.builtUpTo)
     return false;
   std::vector<Touched> elements;
   if (!touchedElements(elements)) return false;

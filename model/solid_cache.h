@@ -40,13 +40,14 @@ void vlForgetCachedSolids();
 // them with their other members (before and after the edit), and cuts only
 // those, provided the list holds just what the last whole regeneration and
 // cut left there (no script solids, no element with a procedure, the same
-// elevation) and where each made solid goes is known: in the place of the
+// elevation and current floor) and where each made solid goes is known: in the place of the
 // element's old solids, also when it now has more or fewer (a wall that
 // gains or loses an opening, a junction that gains or loses a member), or
 // next to the solids of the element before it in the build's order; an
 // element the edit adds (a wall, beam, post or slab, a junction it makes)
 // is the last of its floor list. Elements of kinds that make no solid (paths,
-// texts, dimensions, anchors, signs without a procedure) change nothing. Otherwise, and for elements of
+// texts, dimensions, anchors, signs without a procedure) change nothing, nor
+// do elements on the floors above the current one. Otherwise, and for elements of
 // other kinds, the regeneration is the whole one. Either way the solids are
 // those a whole regeneration would make. Nested edits regenerate as a whole.
 // With `leaving`, the elements leave the model in the edit (their deletion,

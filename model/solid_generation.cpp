@@ -208,6 +208,7 @@ void vlBuildSolids() {
   solidCache.runsKnown = false;
   solidCache.sections.clear();
   solidCache.uncached = false;
+  solidCache.builtUpTo = d->currentFloor;
   solidCache.stale();
   BuildProgress progress;
   for (ListNode *fn = d->floors ? d->floors->first : nullptr; fn; fn = fn->next) {

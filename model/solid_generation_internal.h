@@ -264,6 +264,9 @@ struct SolidCache {
     uint64_t last = 0, limit = 0;
   };
   std::unordered_map<const List *, Section> sections;
+  // The current floor of the last whole build: the floors after it in
+  // Document.floors made no solid. An edit made under another is not followed.
+  const Floor *builtUpTo = nullptr;
   // Set by a build that met an element it cannot cache (a procedure) or made
   // solids no entry holds (layout spaces, task procedures).
   bool uncached = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/bridge.h"
+#include "editing/selection.h"
 #include "geometry/list.h"
 #include "model/document.h"
 #include "model/object.h"
@@ -29,7 +30,7 @@ int32_t kvKindTypeBits(const std::wstring &kind) {
   return 0x800000;  // no element type: selects nothing
 }
 
-void kvFitViewsToSelection() {
+void kvFitViewsToSelection(const SelectionChange *change) {
   Document *d = vlVelor;
   if (!d) return;
   List *list = mmNewList(nullptr, nullptr);
@@ -60,7 +61,10 @@ void kvFitViewsToSelection() {
       default: break;
     }
   }
-  kvRefreshViews(0x800017, 2);
+  if (change)
+    change->refresh(0x800017, 2);
+  else
+    kvRefreshViews(0x800017, 2);
   const int32_t savedView = d->viewKind;
   for (int32_t view : {1, 2, 0x10})
     if (flags & view) {
@@ -94,8 +98,9 @@ kvTopicRow queryRow(int label, kvCellKind kind, const std::wstring &value,
   row.kind = kind;
   row.value = value;
   row.apply = [run](const std::wstring &typed) {
+    const SelectionChange change;
     const kvEditResult result = run(typed);
-    kvFitViewsToSelection();
+    kvFitViewsToSelection(&change);
     return result;
   };
   return row;

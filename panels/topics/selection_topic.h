@@ -6,6 +6,7 @@
 #include <string>
 
 struct ObjectHeader;
+class SelectionChange;
 struct kvTopic;
 struct kvChoiceLists;
 
@@ -18,7 +19,9 @@ int32_t kvKindTypeBits(const std::wstring &kind);
 
 // Fits the plan, elevation and schedule views to the selected elements and
 // makes the first planar element's floor current; repaints only the plan
-// when nothing is selected.
-void kvFitViewsToSelection();
+// when nothing is selected. With `change` (taken before the selection
+// changed) only the solids of the elements whose selection changed are made
+// again (every solid when the fitting made another floor current).
+void kvFitViewsToSelection(const SelectionChange *change = nullptr);
 
 ObjectHeader *kvBuildSelectionTopic(kvTopic &topic, const kvChoiceLists &lists);

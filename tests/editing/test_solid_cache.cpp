@@ -4,6 +4,7 @@
 // edit changed is made again; a solid changed behind the cache's back is
 // made again.
 #include "editing_fixture.h"
+#include "solids_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,82 +34,6 @@
 #include "model/wall.h"
 
 namespace {
-
-// Everything the views and exports read from Document.solids, in list order;
-// coordinates by value, faces by the index of their corners.
-std::string solidsText() {
-  std::string out;
-  char b[512];
-  auto add = [&](const char *format, auto... values) {
-    std::snprintf(b, sizeof b, format, values...);
-    out += b;
-  };
-  auto vector = [&](const Vector &v) { add(" %a %a %a %a", v.x, v.y, v.z, v.w); };
-  for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
-    const Solid *s = static_cast<const Solid *>(n->item);
-    add("solid %d kind %d origin %d tag %d %s texture %d %a material %p\n colour", s->elementId,
-        s->kind, s->origin, s->tag, s->tagText, s->texture, s->textureScale,
-        static_cast<const void *>(s->material));
-    for (double c : s->colour) add(" %a", c);
-    add("\n bounds");
-    vector(s->bounds.minimum);
-    vector(s->bounds.maximum);
-    add("\n inverse");
-    for (const auto &row : s->inverse.m)
-      for (double v : row) add(" %a", v);
-    std::unordered_map<const Coordinate *, int> index;
-    for (ListNode *c = s->coordinates->first; c; c = c->next) {
-      const Coordinate *p = static_cast<const Coordinate *>(c->item);
-      index[p] = static_cast<int>(index.size());
-      add("\n v");
-      vector(p->position);
-      add(" %d", p->status);
-    }
-    for (ListNode *f = s->faces->first; f; f = f->next) {
-      const Face *face = static_cast<const Face *>(f->item);
-      add("\n f %d %d %d", index.count(face->vertices[0]) ? index[face->vertices[0]] : -1,
-          index.count(face->vertices[1]) ? index[face->vertices[1]] : -1,
-          index.count(face->vertices[2]) ? index[face->vertices[2]] : -1);
-      vector(face->normal);
-      add(" %d %d %d %d", face->sunClass, face->facing, face->status, face->solid == s);
-    }
-    out += "\n";
-  }
-  return out;
-}
-
-// The first line where two texts differ, with its number, for a readable failure.
-std::string firstDifference(const std::string &a, const std::string &b) {
-  size_t at = 0, line = 1;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) line += a[at++] == '\n';
-  auto lineOf = [&](const std::string &s) {
-    size_t from = s.rfind('\n', at ? at - 1 : 0);
-    from = from == std::string::npos ? 0 : from + 1;
-    return s.substr(from, s.find('\n', at) - from);
-  };
-  size_t header = a.rfind("solid ", at);
-  const std::string solid = header == std::string::npos ? "" : a.substr(header, a.find('\n', header) - header);
-  return a == b ? "" : "line " + std::to_string(line) + " of " + solid + ":\n  " + lineOf(a) + "\n  " + lineOf(b);
-}
-
-void regenerate() {
-  vlRegenerateBuildingSolids();
-  vlCutSolidsAtElevation();
-}
-
-std::string fromNothing() {
-  vlForgetCachedSolids();
-  regenerate();
-  return solidsText();
-}
-
-// Where the list as it is differs from the one a regeneration from nothing
-// makes; "" when it does not. (The list is read before the regeneration: in
-// one call's arguments the order would be the compiler's.)
-std::string differenceFromNothing() {
-  const std::string now = solidsText();
-  return firstDifference(now, fromNothing());
-}
 
 class SolidCacheTest : public EditingTest {
  protected:
@@ -640,6 +565,7 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
 // a regeneration from nothing makes after each. A selection is made (with
 // its own refresh) before an edit's count is taken.
 TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
+  const int32_t sequence = vlDefaultSequence;
   bridge().refresh = [](int, int flags) {
     if (flags & 2) vlRegenerateBuildingSolids();
     if (flags & 6) vlCutSolidsAtElevation();
@@ -742,6 +668,97 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
          gesture(50, 40, 40, 40, 40);
          ASSERT_EQ(vlCountSelection(), 0);
        }},
+      {"a wall at a T duplicated and dragged off it", [&] { selectOnly(wallAt(14, 10, 14, 14)); },
+       [&] {
+         gesture(39, 14, 12, 15, 12.5);
+         ASSERT_EQ(floor()->walls->count, 15u);
+       }},
+      {"the duplication undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the duplication redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a wall with a window duplicated by a click", [&] { selectOnly(wallAt(10, 10, 14, 10)); },
+       [&] { gesture(39, 12, 10, 12, 10); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      // The copy of the wall from the T at (10, 14) to the cross, mirrored
+      // about x = 10, meets the T and makes it a cross.
+      {"a wall mirrored onto a T", [&] { selectOnly(wallAt(10, 14, 14, 14)); },
+       [&] {
+         gesture(49, 10, 20, 10, 22);
+         const Wall *copy = static_cast<Wall *>(floor()->walls->last->item);
+         ASSERT_NEAR(copy->start.x, 6, 1e-9);
+         ASSERT_NEAR(copy->end.x, 10, 1e-9);
+       }},
+      {"the mirror undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the mirror redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a slab drawn by the slab tool", [] { vlUnselectAll(), regenerate(); },
+       [&] { draw(23, 25, 21, 28, 21); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a corner put in a slab's side and dragged by the vertex tool", nullptr,
+       [&] {
+         doc()->currentAction = 23;
+         event(26.5, 16, vlPhaseHover);
+         ASSERT_EQ(doc()->currentAction, 28);
+         event(26.5, 16, vlPhaseHover);
+         press(26.5, 16);
+         drag(26.5, 15.5);
+         release(26.5, 15);
+         ASSERT_EQ(static_cast<Polyline *>(
+                       static_cast<Slab *>(floor()->slabs->first->item)->region->polylines->first->item)
+                       ->coordinates->count,
+                   5u);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      // With the sequence shown, a wall of a finished task is opaque; the
+      // task's deletion gives it to the unfinished root task, which shows it
+      // half-transparent (its solids move among the transparent ones).
+      {"a task deleted, its wall going to the root task",
+       [&] {
+         vlDefaultSequence = 1;
+         Task *task = vlNewTask();
+         ASSERT_EQ(vlRegisterObject(task), 1);
+         ASSERT_EQ(vlLinkTask(task), 1);
+         task->completion = 100;
+         vlSetCurrentTask(task);
+         draw(30, 30, 25, 34, 25);
+         vlSetCurrentTask(nullptr);
+         selectOnly(task);
+       },
+       [&] {
+         deleteSelection();
+         const ObjectHeader *wall = vlHeader(floor()->walls->last->item);
+         ASSERT_EQ(vlGetObjectTask(wall), doc()->tasks->first->item);
+         for (ListNode *n = doc()->solids->first; n; n = n->next) {
+           if (static_cast<Solid *>(n->item)->elementId == wall->id) {
+             ASSERT_EQ(static_cast<Solid *>(n->item)->colour[3], 0.5);
+           }
+         }
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      // Floors above the current one make no solid: their edits change none.
+      {"a wall at a T on the floor above moved",
+       [&] {
+         Floor *ground = floor();
+         Floor *upper = vlCopyFloor(doc()->prototypes.floor);
+         upper->level = 3;
+         ASSERT_EQ(vlLinkFloor(upper), 1);
+         vlSetCurrentFloor(upper);
+         draw(30, 10, 10, 14, 10);
+         draw(30, 12, 10, 12, 13);
+         vlSetCurrentFloor(ground);
+         regenerate();
+       },
+       [&] {
+         Floor *upper = static_cast<Floor *>(doc()->floors->last->item);
+         ASSERT_NE(upper, floor());
+         commitMove({upper->walls->last->item}, 0.5, 0);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that wall deleted",
+       [&] { selectOnly(static_cast<Floor *>(doc()->floors->last->item)->walls->last->item); },
+       [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
   };
   int number = 0;
   for (const auto &step : cases) {
@@ -753,6 +770,7 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
     ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
     ASSERT_EQ(differenceFromNothing(), "");
   }
+  vlDefaultSequence = sequence;
   bridge().refresh = nullptr;
 }
 

@@ -14,7 +14,9 @@
 #include "model/slab.h"
 #include "panels/topics/selection_topic.h"
 #include "panels/topics/topic.h"
+#include "model/solid_generation.h"
 #include "tests/editing/editing_fixture.h"
+#include "tests/editing/solids_text.h"
 
 namespace {
 
@@ -86,6 +88,41 @@ TEST_F(SelectionTopicTest, KindQuerySelectsAndFitsThePlan) {
   EXPECT_EQ(wall->selected, 0);
   EXPECT_TRUE(refreshed(1, 1));
   EXPECT_FALSE(refreshed(0x800017, 2));
+}
+
+// A query colours the solids of what it selects and of what it leaves:
+// those are made again, not the whole model (a walk of every element at
+// 100,000 walls), and the list is what a regeneration from nothing makes.
+// A query that makes another floor current builds what that floor shows.
+TEST_F(SelectionTopicTest, AQueryMakesAgainTheSolidsWhoseSelectionChanged) {
+  bridge().refresh = [](int, int flags) {
+    if (flags & 2) vlRegenerateBuildingSolids();
+    if (flags & 6) vlCutSolidsAtElevation();
+  };
+  draw(30, 10, 10, 20, 10);
+  draw(30, 15, 10, 15, 20);  // a T
+  draw(6, 10, 14, 20, 14);
+  Floor *ground = floor();
+  Floor *upper = vlCopyFloor(doc()->prototypes.floor);
+  upper->level = 3;
+  ASSERT_EQ(vlLinkFloor(upper), 1);
+  vlSetCurrentFloor(upper);
+  draw(8, 12, 12, 12, 12);  // a post up there
+  vlSetCurrentFloor(ground);
+  vlUnselectAll();
+  regenerate();
+  const struct {
+    const wchar_t *kind;
+    bool whole;  // the query made another floor current
+  } cases[] = {{L"Beam", false}, {L"Wall", false}, {L"Post", true}, {L"Wall", true}, {L"Beam", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    const uint64_t whole = vlWholeRegenerations();
+    EXPECT_EQ(edit(4, c.kind), kvEditApplied);
+    EXPECT_EQ(vlWholeRegenerations() - whole, c.whole ? 1u : 0u);
+    ASSERT_EQ(differenceFromNothing(), "");
+  }
+  bridge().refresh = nullptr;
 }
 
 TEST_F(SelectionTopicTest, QueryTextsAreBoundedAndNumbersChecked) {
