@@ -69,6 +69,7 @@
 #include "model/native_file.h"
 #include "model/object.h"
 #include "model/opening.h"
+#include "model/opening_solids.h"
 #include "model/solid_generation.h"
 #include "model/wall.h"
 #include "script/cells.h"
@@ -479,18 +480,21 @@ void WindowsOneByOne(benchmark::State &state) {
   const double length = 1.25 * k;
   Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 5));
   resetPeak();
+  uint64_t holes = 0;  // cut by the insertions
   for (auto _ : state) {
     state.PauseTiming();
     Wall *w = commitNewWall(floor, Vector{-20, -20, 0, 1}, Vector{-20 + length, -20, 0, 1});
+    const uint64_t cut = vlHolesCut();
     state.ResumeTiming();
-    for (int i = 0; i < k; i++) {
-      commitNewWindow(w, (1.25 * i + 0.3) / length, (1.25 * i + 0.9) / length);
-    }
+    for (int i = 0; i < k; i++) commitNewWindow(w, 1.25 * i + 0.3, 1.25 * i + 0.9);
     state.PauseTiming();
+    holes += vlHolesCut() - cut;
     for (int i = 0; i <= k; i++) vlUndo();
     state.ResumeTiming();
   }
   state.counters["k"] = k;
+  // The holes each insertion cut, on average.
+  state.counters["holes"] = static_cast<double>(holes) / static_cast<double>(state.iterations()) / k;
   reportMemory(state);
   closeModel();
 }

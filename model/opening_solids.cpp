@@ -4,12 +4,14 @@
 #include "model/opening_solids.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "model/task.h"
 #include "geometry/bounds.h"
@@ -247,6 +249,8 @@ void deliver(const Opening *o, Solid *h, Solid *f, Solid *g, Solid **hole, Solid
 
 namespace {
 
+std::atomic<uint64_t> holesCut{0};
+
 // Moves the faces and coordinates of `from` into `into` (as one more shell of
 // it) and frees what is left of `from`. False, with both as they were, only
 // when memory ran out.
@@ -270,18 +274,20 @@ bool moveShell(Solid *into, Solid *from) {
 }
 
 // body - cutter, the cutter freed; a subtraction that gives nothing keeps the
-// body whole.
-Solid *cutFrom(Solid *body, Solid *cutter) {
+// body whole. `owned`: the body is the caller's to free, and the result is.
+Solid *cutFrom(Solid *body, bool &owned, Solid *cutter) {
   Solid *cut = kwSubtractSolids(body, cutter);
   kwFreeSolid(cutter);
   if (!cut) return body;
-  kwFreeSolid(body);
+  if (owned) kwFreeSolid(body);
+  owned = true;
   return cut;
 }
 
-}  // namespace
-
-Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes) {
+// vlCutHoles on a body that is freed (`owned`) or left as it is: the result
+// is the same solid either way. A body left as it is and not cut (no hole, or
+// memory exhausted) is copied.
+Solid *cutHoles(Solid *body, bool owned, std::vector<Solid *> &holes) {
   std::vector<std::pair<size_t, Solid *>> taken;  // (place in the list, hole)
   for (size_t i = 0; i < holes.size(); i++)
     if (holes[i]) taken.emplace_back(i, holes[i]);
@@ -290,6 +296,7 @@ Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes) {
     for (auto &h : taken) kwFreeSolid(h.second);
     return nullptr;
   }
+  holesCut.fetch_add(taken.size(), std::memory_order_relaxed);
   std::stable_sort(taken.begin(), taken.end(), [](const auto &a, const auto &b) {
     return a.second->bounds.minimum.x < b.second->bounds.minimum.x;
   });
@@ -307,14 +314,221 @@ Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes) {
   }
   if (cutter && cutter->faces->count) {
     kwComputeBounds(&cutter->bounds, cutter->coordinates);
-    body = cutFrom(body, cutter);
+    body = cutFrom(body, owned, cutter);
   } else {
     kwFreeSolid(cutter);
   }
   std::sort(clustered.begin(), clustered.end());
-  for (auto &h : clustered) body = cutFrom(body, h.second);
-  return body;
+  for (auto &h : clustered) body = cutFrom(body, owned, h.second);
+  return owned ? body : kwCopySolid(body);
 }
+
+}  // namespace
+
+Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes) { return cutHoles(body, true, holes); }
+
+uint64_t vlHolesCut() { return holesCut.load(std::memory_order_relaxed); }
+
+// ---- A wall's holes, kept from build to build --------------------------------------------
+//
+// Cut at once, the holes of a wall are all cut again each time a window is
+// put in: k windows put in one after the other cost k times a cut of up to
+// k holes. A subtraction costs about the faces of its operands and, for
+// each separate shell of the cutter, a count along a ray through the body,
+// so one hole cut from a body that has n holes costs about n, but several
+// holes at once from it cost several times that. So a wall of n holes, n at
+// least vlHolesPerCut, is cut in two parts: its first P holes at once from
+// the bare body, P the multiple of vlHolesPerCut at or below n, then the
+// others one at a time, in the order of the wall's opening list (a window put
+// in joins its end). The bodies after the last two holes cut one at a time
+// are kept for the wall (KeptCuts), with the bytes of the body and of the
+// holes each was cut from. A build of the wall whose body and first holes
+// are those bytes, and whose P is not past them, starts from the one with
+// the most holes: a window put in at the end cuts that window alone, its undo
+// and redo cut nothing; every vlHolesPerCut-th window cuts the wall's holes
+// at once again. A build cannot tell the road the body came by: a
+// subtraction reads its operands only and a kept body is read as the one it
+// was, so the wall is, bit for bit, what cutting from nothing makes. The
+// wall's solid is a copy of the last body, by either road, so that the body
+// stays kept. A wall of fewer holes is cut at once, as it always was.
+
+namespace {
+
+// What a subtraction reads of a solid, as bytes: its box, its coordinates'
+// positions in list order and each face's corners by their places in that
+// list (a corner outside it by its position).
+void appendMesh(std::vector<char> &out, const Solid *s) {
+  auto raw = [&out](const auto &value) {
+    const char *bytes = reinterpret_cast<const char *>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof value);
+  };
+  raw(s->bounds);
+  raw(s->coordinates->count);
+  std::unordered_map<const Coordinate *, uint32_t> place;
+  place.reserve(s->coordinates->count);
+  for (ListNode *n = s->coordinates->first; n; n = n->next) {
+    const Coordinate *c = static_cast<const Coordinate *>(n->item);
+    place.emplace(c, static_cast<uint32_t>(place.size()));
+    raw(c->position);
+  }
+  raw(s->faces->count);
+  for (ListNode *n = s->faces->first; n; n = n->next)
+    for (const Coordinate *c : static_cast<const Face *>(n->item)->vertices) {
+      auto at = place.find(c);
+      raw(at == place.end() ? UINT32_MAX : at->second);
+      if (at == place.end()) raw(c ? c->position : Vector{});
+    }
+}
+
+// A wall's body after its first `holes` holes, and the bytes of the body and
+// of those holes.
+struct KeptCut {
+  const void *wall = nullptr;
+  std::vector<char> inputs;
+  size_t holes = 0;
+  Solid *body = nullptr;
+  uint64_t used = 0;  // when it was kept
+};
+
+// The kept bodies of the walls built last, kMost at most (two a wall): a
+// wall's are taken out while it is built (each wall is built by one thread
+// at a time) and kept again after.
+class KeptCuts {
+ public:
+  // The wall's kept bodies, the one kept last first.
+  std::vector<KeptCut> take(const void *wall) {
+    std::vector<KeptCut> found;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < kept_.size();)
+      if (kept_[i].wall == wall) {
+        found.push_back(std::move(kept_[i]));
+        kept_[i] = std::move(kept_.back());
+        kept_.pop_back();
+      } else {
+        i++;
+      }
+    std::sort(found.begin(), found.end(), [](const KeptCut &a, const KeptCut &b) { return a.used > b.used; });
+    return found;
+  }
+  // Keeps the cuts, the first as the one kept last; past kMost those kept
+  // longest ago are freed.
+  void keep(std::vector<KeptCut> &cuts) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto c = cuts.rbegin(); c != cuts.rend(); ++c) {
+      c->used = ++clock_;
+      if (kept_.size() >= kMost) {
+        auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                       [](const KeptCut &a, const KeptCut &b) { return a.used < b.used; });
+        kwFreeSolid(oldest->body);
+        *oldest = std::move(*c);
+      } else {
+        kept_.push_back(std::move(*c));
+      }
+    }
+    cuts.clear();
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (KeptCut &k : kept_) kwFreeSolid(k.body);
+    kept_.clear();
+  }
+
+ private:
+  static constexpr size_t kMost = 64;
+  std::mutex mutex_;
+  std::vector<KeptCut> kept_;
+  uint64_t clock_ = 0;
+};
+
+// Never destroyed: the kept bodies are plain meshes, reachable to the end.
+KeptCuts &keptCuts = *new KeptCuts;
+
+}  // namespace
+
+Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<Solid *> &holes) {
+  std::vector<Solid *> taken;
+  for (Solid *h : holes)
+    if (h) taken.push_back(h);
+  holes.clear();
+  const size_t n = taken.size();
+  if (!body || n < vlHolesPerCut) return vlCutHoles(body, taken);
+  const size_t atOnce = n / vlHolesPerCut * vlHolesPerCut;
+  // The bytes of the body and of each hole; ends[i]: after the body and i holes.
+  std::vector<char> inputs;
+  std::vector<size_t> ends(n + 1);
+  appendMesh(inputs, body);
+  ends[0] = inputs.size();
+  for (size_t i = 0; i < n; i++) {
+    appendMesh(inputs, taken[i]);
+    ends[i + 1] = inputs.size();
+  }
+  // The kept body to start from: cut from this body and these first holes,
+  // past the holes cut at once, the most holes.
+  std::vector<KeptCut> kept = keptCuts.take(wall);
+  KeptCut *from = nullptr;
+  for (KeptCut &k : kept)
+    if (k.holes >= atOnce && k.holes <= n && k.inputs.size() == ends[k.holes] &&
+        std::memcmp(k.inputs.data(), inputs.data(), ends[k.holes]) == 0 && (!from || k.holes > from->holes))
+      from = &k;
+  Solid *cut = nullptr;  // the body
+  size_t next = 0;       // the first hole it lacks
+  if (from) {
+    kwFreeSolid(body);
+    for (; next < from->holes; next++) kwFreeSolid(taken[next]);
+    cut = from->body;
+  } else {
+    std::vector<Solid *> first(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(atOnce));
+    cut = cutHoles(body, true, first);
+    next = atOnce;
+  }
+  auto isKept = [&kept](const Solid *s) {
+    return std::any_of(kept.begin(), kept.end(), [s](const KeptCut &k) { return k.body == s; });
+  };
+  Solid *last = nullptr;  // the body before the last hole, when cut here
+  for (; next < n && cut; next++) {
+    std::vector<Solid *> one{taken[next]};
+    Solid *made = cutHoles(cut, false, one);
+    if (last && !isKept(last)) kwFreeSolid(last);
+    last = cut;
+    cut = made;
+  }
+  for (; next < n; next++) kwFreeSolid(taken[next]);
+  // The wall's solid is a copy; without memory for one, the body itself,
+  // which is then not kept.
+  Solid *wallSolid = cut ? kwCopySolid(cut) : nullptr;
+  std::vector<KeptCut> keep;
+  auto add = [&](Solid *s, size_t holes) {
+    KeptCut k;
+    k.wall = wall;
+    k.inputs.assign(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(ends[holes]));
+    k.holes = holes;
+    k.body = s;
+    keep.push_back(std::move(k));
+  };
+  if (wallSolid)
+    add(cut, n);
+  else
+    wallSolid = cut;
+  // Beside it, the body before the last hole, else the one kept last before.
+  if (last) {
+    add(last, n - 1);
+  } else {
+    for (KeptCut &k : kept)
+      if (k.body != cut) {
+        keep.push_back(std::move(k));
+        k.body = nullptr;
+        break;
+      }
+  }
+  for (KeptCut &k : kept)
+    if (k.body && k.body != wallSolid &&
+        std::none_of(keep.begin(), keep.end(), [&k](const KeptCut &c) { return c.body == k.body; }))
+      kwFreeSolid(k.body);
+  keptCuts.keep(keep);
+  return wallSolid;
+}
+
+void vlForgetKeptCuts() { keptCuts.clear(); }
 
 // A flat outline of the given size and thickness: the rectangle and the arch,
 // whose frames are the outline less the same outline inset by the frame

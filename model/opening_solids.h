@@ -4,6 +4,7 @@
 // generation shares with them. The caller owns every solid a maker returns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,28 @@ void vlMakeOpeningSolids(const Opening *opening, Solid **hole, Solid **frame, So
 // hole (null holes are skipped) and returns the new body; a subtraction that
 // gives nothing (memory exhausted) leaves the body as it was.
 Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes);
+
+// A wall of fewer holes than this has them cut at once; a wall of more has
+// its first holes (a multiple of this) cut at once and the others one at a
+// time (vlCutWallHoles).
+inline constexpr size_t vlHolesPerCut = 8;
+
+// The body of `wall` less its holes (in the order of its opening list): the
+// first P holes cut at once (vlCutHoles), P the multiple of vlHolesPerCut at
+// or below their number, then the others one at a time, the result a copy of
+// the last body. The bodies after the last two holes are kept for the wall,
+// and a later call for the same wall whose body and first holes are, byte for
+// byte, those a kept body was cut from (and not a whole vlHolesPerCut more)
+// starts from it: the result is the same solid either way. Takes and frees
+// `body` and every hole (null holes are skipped).
+Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<Solid *> &holes);
+
+// Frees the bodies kept for walls: the walls are about to go, or the next
+// build is to cut every hole from nothing.
+void vlForgetKeptCuts();
+
+// The holes cut by vlCutHoles and vlCutWallHoles so far.
+uint64_t vlHolesCut();
 
 // ---- Colours shared with solid generation ---------------------------------------
 

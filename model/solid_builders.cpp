@@ -362,8 +362,10 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   if (!body) return;
   const double x = wall->start.x, y = wall->start.y, z = wall->start.z + level;
 
-  // The holes are cut from the body all at once after the loop (vlCutHoles):
-  // one at a time, each would meet the faces of every hole before it.
+  // The holes are cut from the body after the loop (vlCutWallHoles): at once
+  // when they are few; for many, the first ones at once and the others one at
+  // a time from a body kept from the wall's last build, so that a window put
+  // in does not cut every hole again.
   std::vector<Solid *> holes;
   auto dropAll = [&] {
     for (Solid *h : holes) kwFreeSolid(h);
@@ -407,7 +409,7 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
       adopt(part, o->id, 1);
     }
   }
-  body = vlCutHoles(body, holes);
+  body = vlCutWallHoles(wall, body, holes);
   if (!body) return;
   double b = sequenceAlpha(wall);
   colourMember(body, wall, b, vlWallSunHours);

@@ -229,7 +229,10 @@ uint64_t wholeRegenerations = 0;
 
 }  // namespace solid_generation
 
-void vlForgetCachedSolids() { solidCache.clear(); }
+void vlForgetCachedSolids() {
+  solidCache.clear();
+  vlForgetKeptCuts();
+}
 
 namespace solid_generation {
 

@@ -27,6 +27,7 @@
 #include "model/junction.h"
 #include "model/object.h"
 #include "model/opening.h"
+#include "model/opening_solids.h"
 #include "model/settings.h"
 #include "model/slab.h"
 #include "model/solid_cache_check.h"
@@ -44,6 +45,21 @@ class SolidCacheTest : public EditingTest {
     e->start = Vector{0, y, 0, 1};
     e->end = Vector{40, y, 0, 1};
     vlSetCurrentElevation(e);
+  }
+  // A new document for every run of a test but the first, whose refresh
+  // regenerates and cuts as the application's does, with the section
+  // crossing the drawing at y.
+  void startRun(bool &first, double y) {
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    bridge().refresh = [](int, int flags) {
+      if (flags & 2) vlRegenerateBuildingSolids();
+      if (flags & 6) vlCutSolidsAtElevation();
+    };
+    crossingElevation(y);
   }
   // The delete tool's click on an empty place: the selection is deleted.
   void deleteSelection() {
@@ -807,16 +823,7 @@ TEST_F(SolidCacheTest, AWindowInAWallMakesItsSolidsAgainInTheirPlaces) {
   for (const auto &c : cases)
     for (const bool everyStep : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (everyStep ? ", compared at every step" : ", compared at the end"));
-      if (!first) {  // a new document for each run
-        TearDown();
-        SetUp();
-      }
-      first = false;
-      bridge().refresh = [](int, int flags) {
-        if (flags & 2) vlRegenerateBuildingSolids();
-        if (flags & 6) vlCutSolidsAtElevation();
-      };
-      crossingElevation(10.1);
+      startRun(first, 10.1);
       vlDefaultSequence = 1;
       Task *unfinished = vlNewTask();
       ASSERT_EQ(vlRegisterObject(unfinished), 1);
@@ -919,6 +926,78 @@ TEST_F(SolidCacheTest, TheCheckerNamesEachBrokenInvariant) {
     vlDamageSolidCacheForTest(c.damage);
     EXPECT_EQ(vlCheckSolidCache(), 0);
     EXPECT_EQ(std::string(vlSolidCacheFault()).rfind(c.named, 0), 0u) << vlSolidCacheFault();
+  }
+}
+
+// Windows put one by one into a long wall (one of them between two others
+// along it), a window of its first holes deleted and the last one of its
+// list, and the undo and redo of each: a window put in at the end of the
+// wall's list, or taken from there, makes the wall again from a body kept
+// from an earlier build, cutting one hole (all of them, once every
+// vlHolesPerCut windows) rather than every hole of the wall; the list is,
+// bit for bit, what a regeneration from nothing makes (after every step, or
+// only at the end, so that the edits build on the bodies their own builds
+// kept), and no edit regenerates everything.
+TEST_F(SolidCacheTest, WindowsPutInOneByOneCutOnlyTheHolesAfterAKeptBody) {
+  const size_t block = vlHolesPerCut;
+  const size_t windows = 2 * block + 2;
+  bool first = true;
+  for (const bool everyStep : {false, true}) {
+    SCOPED_TRACE(everyStep ? "compared at every step" : "compared at the end");
+    startRun(first, 10.1);
+    draw(30, 2, 10, 4 + static_cast<double>(windows), 10);
+    ASSERT_EQ(floor()->walls->count, 1u);
+    Wall *wall = static_cast<Wall *>(floor()->walls->first->item);
+    regenerate();
+    // The window in the i-th metre of the wall.
+    auto window = [wall](size_t i) { commitWindow(wall, 0.2 + static_cast<double>(i), 0.8 + static_cast<double>(i)); };
+    // Selects the element alone, with the selection's refresh.
+    auto selectOnly = [&](void *element) {
+      vlUnselectAll();
+      vlHeader(element)->selected = 1;
+      regenerate();
+    };
+    auto step = [&](const std::string &what, bool cheap, const std::function<void()> &edit) {
+      SCOPED_TRACE(what);
+      const uint64_t whole = vlWholeRegenerations(), cut = vlHolesCut();
+      edit();
+      EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+      const size_t n = wall->openings->count;
+      if (cheap) {
+        EXPECT_LE(vlHolesCut() - cut, n < block || n % block == 0 ? n : 1);
+      }
+      ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+      if (everyStep) {
+        ASSERT_EQ(differenceFromNothing(), "");
+      }
+    };
+    const size_t between = 5;  // left out, then put in between its neighbours
+    for (size_t i = 0; i < windows; i++)
+      if (i != between) step("window " + std::to_string(i) + " put in", true, [&] { window(i); });
+    const struct {
+      const char *what;
+      std::function<void()> select;  // may be empty
+      bool cheap;
+      std::function<void()> edit;
+    } steps[] = {
+        {"a window put in between two others", nullptr, true, [&] { window(between); }},
+        {"that undone", nullptr, true, [] { ASSERT_EQ(vlUndo(), 1); }},
+        {"that redone", nullptr, true, [] { ASSERT_EQ(vlRedo(), 1); }},
+        {"a window of the first block deleted", [&] { selectOnly(mmNthItem(wall->openings, 2)); }, false,
+         [&] { deleteSelection(); }},
+        {"that undone", nullptr, false, [] { ASSERT_EQ(vlUndo(), 1); }},
+        {"that redone", nullptr, false, [] { ASSERT_EQ(vlRedo(), 1); }},
+        {"the last window of the list deleted", [&] { selectOnly(wall->openings->last->item); }, true,
+         [&] { deleteSelection(); }},
+        {"that undone", nullptr, true, [] { ASSERT_EQ(vlUndo(), 1); }},
+        {"that redone", nullptr, true, [] { ASSERT_EQ(vlRedo(), 1); }},
+    };
+    for (const auto &s : steps) {
+      if (s.select) s.select();
+      step(s.what, s.cheap, s.edit);
+    }
+    EXPECT_EQ(differenceFromNothing(), "");
+    bridge().refresh = nullptr;
   }
 }
 

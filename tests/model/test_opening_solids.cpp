@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"
@@ -515,3 +517,96 @@ const W = require('web-ifc');
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh as text: coordinates by value in list order, faces by their corners'
+// places in that list.
+std::string meshText(const Solid *s) {
+  std::string out;
+  char b[128];
+  std::vector<const Coordinate *> listed;
+  for (ListNode *n = s->coordinates->first; n; n = n->next) {
+    const Coordinate *c = static_cast<const Coordinate *>(n->item);
+    listed.push_back(c);
+    std::snprintf(b, sizeof b, "v %a %a %a\n", c->position.x, c->position.y, c->position.z);
+    out += b;
+  }
+  for (ListNode *n = s->faces->first; n; n = n->next) {
+    out += "f";
+    for (const Coordinate *c : static_cast<const Face *>(n->item)->vertices)
+      out += " " + std::to_string(std::find(listed.begin(), listed.end(), c) - listed.begin());
+    out += "\n";
+  }
+  return out;
+}
+
+// The holes of n windows 0.6 m wide, a metre apart, in a wall 0.3 m thick;
+// the first one `shift` further along.
+std::vector<Solid *> windowHoles(size_t n, double shift = 0) {
+  std::vector<Solid *> holes;
+  for (size_t i = 0; i < n; i++) {
+    Solid *h = kwNewBox(0.6, 0.3, 1.2, 0);
+    kwTranslateSolid(h, 0.2 + static_cast<double>(i) + (i == 0 ? shift : 0), 0, 0.9);
+    holes.push_back(h);
+  }
+  return holes;
+}
+
+// The wall (one object for the kept bodies) of length 40 less n holes, and
+// the holes that cut cost.
+std::string cutWall(const void *wall, size_t n, uint64_t *cut = nullptr, double shift = 0) {
+  std::vector<Solid *> holes = windowHoles(n, shift);
+  const uint64_t before = vlHolesCut();
+  Solid *body = vlCutWallHoles(wall, kwNewBox(40, 0.3, 3, 0), holes);
+  if (cut) *cut = vlHolesCut() - before;
+  EXPECT_TRUE(holes.empty());
+  if (!body) return "nothing";
+  EXPECT_EQ(kwCheckSolid(body), 1);
+  std::string text = meshText(body);
+  kwFreeSolid(body);
+  return text;
+}
+
+}  // namespace
+
+// A wall's first holes are cut at once and the others one at a time, and
+// the bodies after its last two holes are kept for its next build: whatever
+// was cut for that wall before (nothing, the wall with one or two windows
+// fewer as when windows are put in, with one more as when that is undone,
+// or with its first window elsewhere), the wall is the same solid, bit for
+// bit. A window put in at the end of the list cuts that window alone (every
+// vlHolesPerCut-th, all the holes at once), its undo and the same wall again
+// cut nothing, however many holes the wall has. Around the ends of the
+// first, second and third runs of holes cut at once.
+TEST_F(OpeningSolidsTest, AWallIsTheSameSolidWhateverWasCutForItBefore) {
+  const size_t block = vlHolesPerCut;
+  const int wall = 0;
+  for (size_t n : {block - 1, block, block + 1, 2 * block - 1, 2 * block, 2 * block + 1, 3 * block + 2}) {
+    vlForgetKeptCuts();
+    const std::string fromNothing = cutWall(&wall, n);
+    const size_t putIn = n < block || n % block == 0 ? n : 1, again = n < block ? n : 0, any = SIZE_MAX;
+    const struct {
+      const char *what;
+      std::vector<size_t> before;  // the holes of the builds before, in turn
+      double shift;                // of the first hole in those builds
+      size_t most;                 // holes n's cut may cut
+    } roads[] = {
+        {"a window put in", {n - 1}, 0, putIn},
+        {"two windows put in one after the other", {n - 2, n - 1}, 0, putIn},
+        {"a window put in and taken out again", {n, n + 1}, 0, again},
+        {"the same wall again", {n}, 0, again},
+        {"a window taken out", {n + 1}, 0, any},
+        {"the first window moved", {n}, 0.05, any},
+    };
+    for (const auto &road : roads) {
+      SCOPED_TRACE(std::to_string(n) + " holes after " + road.what);
+      vlForgetKeptCuts();
+      for (size_t holes : road.before) cutWall(&wall, holes, nullptr, road.shift);
+      uint64_t cut = 0;
+      EXPECT_EQ(cutWall(&wall, n, &cut), fromNothing);
+      EXPECT_LE(cut, road.most);
+    }
+  }
+  vlForgetKeptCuts();
+}
