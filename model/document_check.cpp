@@ -3,7 +3,6 @@
 #include "model/document_check.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +11,7 @@
 #include "geometry/polyline.h"
 #include "geometry/solid.h"
 #include "model/document.h"
+#include "model/fault_record.h"
 #include "model/group.h"
 #include "model/object.h"
 #include "model/space.h"
@@ -22,18 +22,9 @@
 #include "model/raster.h"
 #include "model/wall.h"
 
-static char fault[256] = "";
+static FaultRecord fail;
 
-const char *vlDocumentFault() { return fault; }
-
-// Records the broken invariant and returns 0, so checks read `return fail(...)`.
-static int fail(const char *format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  vsnprintf(fault, sizeof fault, format, arguments);
-  va_end(arguments);
-  return 0;
-}
+const char *vlDocumentFault() { return fail.text(); }
 
 static bool isTypeCode(int32_t type) {
   return type > 0 && (type & (type - 1)) == 0 && (type & vlAllObjectTypes);
@@ -393,7 +384,7 @@ static int checkSolids(const Document *d) {
 int vlCheckDocument() { return vlCheckDocumentRecords() && checkSolids(vlVelor); }
 
 int vlCheckDocumentRecords() {
-  fault[0] = '\0';
+  fail.clear();
   const Document *d = vlVelor;
   if (!d) return 1;
   if (!checkObjectTable(d)) return 0;

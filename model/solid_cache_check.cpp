@@ -1,7 +1,6 @@
 // The solid cache's checker, and the damage its tests make on purpose.
 #include "model/solid_cache_check.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <iterator>
 #include <unordered_map>
@@ -9,22 +8,14 @@
 #include "geometry/list.h"
 #include "geometry/solid.h"
 #include "model/document.h"
+#include "model/fault_record.h"
 #include "model/solid_generation_internal.h"
 
 using namespace solid_generation;
 
-static char fault[256] = "";
+static FaultRecord fail;
 
-const char *vlSolidCacheFault() { return fault; }
-
-// Records the broken invariant and returns 0, so checks read `return fail(...)`.
-static int fail(const char *format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  vsnprintf(fault, sizeof fault, format, arguments);
-  va_end(arguments);
-  return 0;
-}
+const char *vlSolidCacheFault() { return fail.text(); }
 
 namespace {
 // A made solid's entry and its place among the entry's solids.
@@ -125,7 +116,7 @@ static int checkRuns(const SolidCache &c) {
 }
 
 int vlCheckSolidCache() {
-  fault[0] = 0;
+  fail.clear();
   const SolidCache &c = solidCache;
   Owners owners;
   if (!checkRecords(c, owners)) return 0;
