@@ -318,8 +318,8 @@ Wall *commitNewWall(Floor *floor, Vector a, Vector b) {
   return w;
 }
 
-// A window 1.2 m high on a 0.9 m apron from start to end (fractions of the
-// wall's length), committed as the opening tool commits it.
+// A window 1.2 m high on a 0.9 m apron from `start` to `end` metres along the
+// wall's axis, committed as the opening tool commits it.
 void commitNewWindow(Wall *wall, double start, double end) {
   Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
   o->wall = wall;
