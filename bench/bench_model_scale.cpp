@@ -564,8 +564,8 @@ void RoomsTurnAndUndo(benchmark::State &state) {
   });
 }
 
-// Each time another wall of the middle floor, from the middle of its lists
-// (the undo puts a wall back at their ends, where it leaves at once).
+// Each time another wall of the middle floor, from the middle of its lists;
+// the undo puts it back in the same places.
 void RoomsDeleteInTheMiddleAndUndo(benchmark::State &state) {
   openForEdits(state, true);
   Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 5));

@@ -34,6 +34,7 @@
 #include "model/group.h"
 #include "model/junction.h"
 #include "model/light.h"
+#include "model/membership.h"
 #include "model/opening.h"
 #include "model/path.h"
 #include "model/raster.h"
@@ -54,38 +55,22 @@ List *recordsOf(void *e) {
   return g ? g->records : nullptr;
 }
 
-// Puts the item into each list or none; the lists may be null.
-int joinAll(void *item, std::initializer_list<List *> lists) {
-  std::vector<List *> done;
-  for (List *l : lists) {
-    if (!l) continue;
-    if (!mmAppendItem(l, item)) {
-      for (List *back : done) mmRemoveItem(back, item);
-      return 0;
-    }
-    done.push_back(l);
-  }
-  return 1;
-}
-
-void leaveAll(void *item, std::initializer_list<List *> lists) {
-  for (List *l : lists)
-    if (l) mmRemoveItem(l, item);
-}
-
 List *usersOf(Composite *c) { return c ? c->users : nullptr; }
 
 // The lists an opening of a deleted wall leaves besides its wall's list.
 int joinOpeningOfWall(Opening *o) {
   Task *task = vlGetObjectTask(o);
-  return joinAll(o, {recordsOf(o), task ? task->elements : nullptr, usersOf(o->frameComposite),
-                     usersOf(o->glazingComposite)});
+  return vlJoinLists(o, {{recordsOf(o)},
+                         {task ? task->elements : nullptr},
+                         {usersOf(o->frameComposite)},
+                         {usersOf(o->glazingComposite)}});
 }
 
 void leaveOpeningOfWall(Opening *o) {
   Task *task = vlGetObjectTask(o);
-  leaveAll(o, {recordsOf(o), task ? task->elements : nullptr, usersOf(o->frameComposite),
-               usersOf(o->glazingComposite)});
+  for (List *list : {recordsOf(o), task ? task->elements : nullptr, usersOf(o->frameComposite),
+                     usersOf(o->glazingComposite)})
+    vlLeaveList(list, o);
 }
 
 // A floor leaving, coming back: the solids made from elements are dropped
@@ -162,7 +147,7 @@ int restoreTask(Task *task) {
 
 // Takes one element out of the model; 0, with the element as it was, when
 // memory ran out.
-int removeElement(void *e) {
+int takeOut(void *e) {
   switch (vlObjectType(vlHeader(e))) {
     case vlTypeAnchor: vlUnlinkAnchor(static_cast<Anchor *>(e)); return 1;
     case vlTypeBeam:
@@ -195,7 +180,7 @@ int removeElement(void *e) {
     case vlTypeRaster: {
       Raster *r = static_cast<Raster *>(e);
       vlUnlinkRaster(r);
-      vlEachItem<Anchor>(r->anchors, [](Anchor *a) { leaveAll(a, {recordsOf(a)}); });
+      vlEachItem<Anchor>(r->anchors, [](Anchor *a) { vlLeaveList(recordsOf(a), a); });
       return 1;
     }
     case vlTypeSign: vlUnlinkSign(static_cast<Sign *>(e)); return 1;
@@ -215,6 +200,27 @@ int removeElement(void *e) {
   }
 }
 
+uint32_t listCount(const List *list) { return list ? list->count : 0; }
+
+// Joins each item of the list from the last; the number joined before the
+// first that could not be.
+template <class T, class Join>
+uint32_t joinBackwards(List *list, Join join) {
+  uint32_t joined = 0;
+  for (ListNode *n = list ? list->last : nullptr; n; n = n->previous, joined++)
+    if (n->item && !join(static_cast<T *>(n->item))) break;
+  return joined;
+}
+
+// Takes the `joined` last items of the list out again, the latest joined first.
+template <class T, class Leave>
+void leaveForwards(List *list, uint32_t joined, Leave leave) {
+  ListNode *n = list ? list->last : nullptr;
+  for (uint32_t i = 1; i < joined && n; i++) n = n->previous;
+  for (; joined && n; n = n->next, joined--)
+    if (n->item) leave(static_cast<T *>(n->item));
+}
+
 // ---- Joining many walls and beams again -------------------------------------------------
 //
 // A wall or beam that comes back joins the coinciding ends of the others of
@@ -224,6 +230,8 @@ int removeElement(void *e) {
 // and joins every returning member through that index (MemberEnds), which
 // finds the partners, junctions and corners the walk would find: the member
 // is the list's last, and the index holds the list before it in its order.
+// A member that comes back to the middle of its list (its place before the
+// deletion) joins through vlJoinMember.
 
 class Rejoins {
  public:
@@ -246,8 +254,11 @@ class Rejoins {
 };
 
 // Puts one element back; 0, with the element still out, when memory ran out.
-// Walls and beams join through `rejoins` when one is given.
-int restoreElement(void *e, Rejoins *rejoins = nullptr) {
+// Walls and beams join through `rejoins` when one is given. What left the
+// model's lists with the element (a wall's openings, a raster's anchors)
+// comes back first, latest first, so that each item finds the neighbours it
+// had when it left.
+int putBack(void *e, Rejoins *rejoins) {
   switch (vlObjectType(vlHeader(e))) {
     case vlTypeAnchor: return vlLinkAnchor(static_cast<Anchor *>(e));
     case vlTypeBeam: {
@@ -289,20 +300,9 @@ int restoreElement(void *e, Rejoins *rejoins = nullptr) {
     case vlTypePath: return vlLinkPath(static_cast<Path *>(e));
     case vlTypeRaster: {
       Raster *r = static_cast<Raster *>(e);
-      if (!vlLinkRaster(r)) return 0;
-      bool ok = true;
-      uint32_t joined = 0;
-      vlEachItem<Anchor>(r->anchors, [&](Anchor *a) {
-        if (ok && (ok = joinAll(a, {recordsOf(a)}) != 0)) joined++;
-      });
-      if (ok) return 1;
-      vlEachItem<Anchor>(r->anchors, [&](Anchor *a) {
-        if (joined) {
-          leaveAll(a, {recordsOf(a)});
-          joined--;
-        }
-      });
-      vlUnlinkRaster(r);
+      const uint32_t joined = joinBackwards<Anchor>(r->anchors, [](Anchor *a) { return vlJoinLists(a, {{recordsOf(a)}}); });
+      if (joined == listCount(r->anchors) && vlLinkRaster(r)) return 1;
+      leaveForwards<Anchor>(r->anchors, joined, [](Anchor *a) { vlLeaveList(recordsOf(a), a); });
       return 0;
     }
     case vlTypeSign: return vlLinkSign(static_cast<Sign *>(e));
@@ -313,153 +313,64 @@ int restoreElement(void *e, Rejoins *rejoins = nullptr) {
     case vlTypeView: return vlLinkView(static_cast<View *>(e));
     case vlTypeWall: {
       Wall *w = static_cast<Wall *>(e);
-      if (!vlLinkWall(w)) return 0;
-      if (!(rejoins ? rejoins->join(w) : vlJoinWall(w))) {
-        vlUnlinkWall(w);
-        return 0;
-      }
-      bool ok = true;
-      uint32_t joined = 0;
-      vlEachItem<Opening>(w->openings, [&](Opening *o) {
-        if (ok && (ok = joinOpeningOfWall(o) != 0)) joined++;
-      });
-      if (ok) return 1;
-      vlEachItem<Opening>(w->openings, [&](Opening *o) {
-        if (joined) {
-          leaveOpeningOfWall(o);
-          joined--;
+      const uint32_t joined = joinBackwards<Opening>(w->openings, joinOpeningOfWall);
+      if (joined == listCount(w->openings)) {
+        if (vlLinkWall(w)) {
+          if (rejoins ? rejoins->join(w) : vlJoinWall(w)) return 1;
+          vlUnlinkWall(w);
+          vlDetachWall(w);
         }
-      });
-      vlUnlinkWall(w);
-      vlDetachWall(w);
+      }
+      leaveForwards<Opening>(w->openings, joined, leaveOpeningOfWall);
       return 0;
     }
     default: return 1;
   }
 }
 
-// ---- Many elements at once -------------------------------------------------------------
+// ---- Back to the same places ------------------------------------------------------------
 //
-// An element leaves each list of the model that holds it by a search from the
-// list's front, so a deletion of many elements (a whole selection, a removal
-// sent by the relay) would walk the model's large lists (a group's records,
-// a task's elements, a floor's walls) once per element. Before such a
-// deletion the elements' nodes are brought to the front of each of those
-// lists in the order in which the elements will leave it, so that every
-// search ends at the first node. Only the departing nodes move: the items
-// that stay keep their order, and the lists end as the element-by-element
-// removal leaves them. A list this misses only costs its searches.
+// Where each element deleted by a transaction stood in every list it left,
+// until the undo puts it back there (the order of the lists is seen by files
+// and scripts). Kept only for deletions; an element freed with its
+// transaction leaves its entry behind, which a later deletion of a record
+// at the same address replaces before any undo reads it.
 
-class DepartureOrder {
- public:
-  // The item will leave the list next after those already named for it.
-  void leaves(List *list, void *item) {
-    if (!list || !item) return;
-    auto [entry, first] = order_.try_emplace(list);
-    if (first) lists_.push_back(list);
-    entry->second.push_back(item);
+std::unordered_map<const void *, ListPlaces> placesLeft;
+
+// Takes the element out, keeping its places when `keep` is set.
+int removeElement(void *e, bool keep = false) {
+  if (!keep) return takeOut(e);
+  ListPlaces &places = placesLeft[e];
+  places.clear();
+  int done;
+  {
+    KeepPlaces keeping(places);
+    done = takeOut(e);
   }
+  if (!done) placesLeft.erase(e);
+  return done;
+}
 
-  // Takes out the junction that the member's leaving empties (down to one
-  // member), as vlDetachMember will, from its floor's list.
-  void leavesJunctions(JunctionMember *m) {
-    auto leave = [&](Junction *j) {
-      if (!j || !j->members) return;
-      auto [entry, first] = remaining_.try_emplace(j, j->members->count);
-      if (entry->second < 2) return;  // already taken out: no member points at it
-      if (--entry->second < 2 && m->floor) leaves(m->floor->junctions, j);
-    };
-    leave(m->startJunction);
-    if (m->endJunction != m->startJunction) leave(m->endJunction);
+// Puts the element back, at the places its deletion kept when `toPlaces` is
+// set and there are some.
+int restoreElement(void *e, Rejoins *rejoins = nullptr, bool toPlaces = false) {
+  auto found = toPlaces ? placesLeft.find(e) : placesLeft.end();
+  if (found == placesLeft.end()) return putBack(e, rejoins);
+  ListPlaces &places = found->second;
+  int done;
+  {
+    // What leaves again on the way back (a failure) notes its places anew.
+    KeepPlaces keeping(places);
+    ReturnToPlaces returning(places);
+    done = putBack(e, rejoins);
   }
+  if (done) placesLeft.erase(e);
+  return done;
+}
 
-  // The element and what leaves with it, in the order removeElement takes
-  // them out; kinds not named here are searched for as before.
-  void element(void *e) {
-    ObjectHeader *h = vlHeader(e);
-    Floor *floor = vlGetObjectFloor(h);
-    List *Floor::*kind = nullptr;
-    switch (vlObjectType(h)) {
-      case vlTypeWall: kind = &Floor::walls; break;
-      case vlTypeBeam: kind = &Floor::beams; break;
-      case vlTypeColumn: kind = &Floor::columns; break;
-      case vlTypeSlab: kind = &Floor::slabs; break;
-      case vlTypePath: kind = &Floor::paths; break;
-      case vlTypeSign: kind = &Floor::signs; break;
-      case vlTypeText: kind = &Floor::texts; break;
-      case vlTypeDimension: kind = &Floor::dimensions; break;
-      case vlTypeOpening: opening(static_cast<Opening *>(e), true); return;
-      default: return;
-    }
-    common(e);
-    if (floor) leaves(floor->*kind, e);
-    leaves(usersOf(vlGetObjectComposite(h, 0)), e);
-    const int32_t type = vlObjectType(h);
-    if (type == vlTypeWall || type == vlTypeBeam) leavesJunctions(static_cast<JunctionMember *>(e));
-    if (type == vlTypeWall)
-      vlEachItem<Opening>(static_cast<Wall *>(e)->openings, [&](Opening *o) { opening(o, false); });
-  }
-
-  // Moves the departing nodes to the front of their lists.
-  void lineUp() {
-    for (List *list : lists_) {
-      std::vector<void *> &items = order_[list];
-      if (items.size() < 2) continue;  // one search costs no more than the walk
-      // An item may leave a list more than once (an opening whose frame and
-      // glazing share a construction is twice among its users): each
-      // departure gets one of the item's nodes, the first ones, which the
-      // searches would find. slot: item -> its number; start[i] .. start[i +
-      // 1]: the places of item i's nodes in `nodes`; taken[i]: how many found.
-      std::unordered_map<void *, uint32_t> slot;
-      slot.reserve(items.size());
-      std::vector<uint32_t> start;  // each item's count first, then where its places begin
-      for (void *item : items) {
-        auto [entry, fresh] = slot.try_emplace(item, static_cast<uint32_t>(start.size()));
-        if (fresh) start.push_back(0);
-        start[entry->second]++;
-      }
-      uint32_t sum = 0;
-      for (uint32_t &x : start) sum += std::exchange(x, sum);
-      start.push_back(sum);
-      std::vector<uint32_t> taken(start.size() - 1, 0);
-      std::vector<ListNode *> nodes(items.size(), nullptr);
-      for (ListNode *n = list->first; n; n = n->next) {
-        auto found = slot.find(n->item);
-        if (found == slot.end()) continue;
-        const uint32_t i = found->second;
-        if (start[i] + taken[i] < start[i + 1]) nodes[start[i] + taken[i]++] = n;
-      }
-      for (size_t k = items.size(); k-- > 0;) {
-        const uint32_t i = slot[items[k]];
-        if (taken[i] == 0) continue;
-        mmMoveToFront(list, nodes[start[i] + --taken[i]]);
-      }
-    }
-  }
-
- private:
-  // The group's records and the task's elements.
-  void common(void *e) {
-    leaves(recordsOf(e), e);
-    Task *task = vlGetObjectTask(vlHeader(e));
-    leaves(task ? task->elements : nullptr, e);
-  }
-
-  // An opening removed itself (vlUnlinkOpening) or with its wall.
-  void opening(Opening *o, bool itself) {
-    common(o);
-    leaves(usersOf(o->frameComposite), o);
-    leaves(usersOf(o->glazingComposite), o);
-    if (itself && o->wall) leaves(o->wall->openings, o);
-  }
-
-  std::unordered_map<List *, std::vector<void *>> order_;
-  std::vector<List *> lists_;  // in the order first named
-  std::unordered_map<Junction *, uint32_t> remaining_;
-};
-
-// Deletions of fewer elements search as they always did.
-constexpr uint32_t kLineUpFrom = 8;
+// Undos of fewer elements join each wall and beam through its floor's list.
+constexpr uint32_t kRejoinFrom = 8;
 
 // The users' and the document's current items, and the root entries, that
 // a deletion never takes, with the text that tells so.
@@ -673,25 +584,20 @@ int vlDeleteVertexTool() {
 
 void vlPerformDeletion(Transaction *t) {
   if (t->done) {
-    if (t->objects->count >= kLineUpFrom) {
-      DepartureOrder order;
-      for (ListNode *n = t->objects->last; n; n = n->previous) order.element(n->item);
-      order.lineUp();
-    }
     // Members leave before their owners.
     for (ListNode *n = t->objects->last; n; n = n->previous)
-      if (!removeElement(n->item)) {
-        for (ListNode *back = n->next; back; back = back->next) restoreElement(back->item);
+      if (!removeElement(n->item, true)) {
+        for (ListNode *back = n->next; back; back = back->next) restoreElement(back->item, nullptr, true);
         t->done = 0;
         return;
       }
   } else {
     // Owners come back before their members.
     Rejoins rejoins;
-    Rejoins *many = t->objects->count >= kLineUpFrom ? &rejoins : nullptr;
+    Rejoins *many = t->objects->count >= kRejoinFrom ? &rejoins : nullptr;
     for (ListNode *n = t->objects->first; n; n = n->next)
-      if (!restoreElement(n->item, many)) {
-        for (ListNode *back = n->previous; back; back = back->previous) removeElement(back->item);
+      if (!restoreElement(n->item, many, true)) {
+        for (ListNode *back = n->previous; back; back = back->previous) removeElement(back->item, true);
         t->done = 1;
         return;
       }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
 #include <unordered_set>
@@ -54,7 +55,7 @@ int toggleCount = 0;
 
 
 void toggle(ObjectHeader *e) {
-  e->selected = e->selected == 1 ? 0 : 1;
+  vlSetSelected(e, e->selected == 1 ? 0 : 1);
   toggleCount++;
   vlVelor->picked = e;
 }
@@ -277,6 +278,7 @@ std::wstring upperWide(const char *text) {
   return out;
 }
 
+#ifndef NDEBUG
 // Every selected element of the model, whatever the view.
 std::unordered_set<void *> selectedElements() {
   std::unordered_set<void *> out;
@@ -287,20 +289,46 @@ std::unordered_set<void *> selectedElements() {
   mmFreeList(list);
   return out;
 }
+#endif
 
 }  // namespace
 
-SelectionChange::SelectionChange() : before_(selectedElements()) {}
+SelectionChange::SelectionChange() {
+#ifndef NDEBUG
+  before_ = selectedElements();
+#endif
+  vlOpenSelectionWatch(&watch_);
+}
+
+SelectionChange::~SelectionChange() { vlCloseSelectionWatch(&watch_); }
 
 void SelectionChange::refresh(int mask, int flags) const {
   List *changed = mmNewList(mmCompareAddresses, nullptr);
-  const std::unordered_set<void *> after = selectedElements();
-  for (const auto *from : {&before_, &after})
-    for (void *e : *from)
-      if (changed && !(from == &before_ ? after : before_).count(e) && !mmAppendItem(changed, e)) {
-        mmFreeList(changed);  // no memory: the plain refresh
-        changed = nullptr;
+  // Selected before and after, or not selected before and after: unchanged.
+  for (const auto &[e, before] : watch_)
+    if (changed && (before != 0) != (e->selected != 0) && !mmAppendItem(changed, e)) {
+      mmFreeList(changed);  // no memory: the plain refresh
+      changed = nullptr;
+    }
+#ifndef NDEBUG
+  if (changed) {
+    // Every flag that changed must have been seen: one set directly would
+    // leave its element's solid in the old colour.
+    const std::unordered_set<void *> after = selectedElements();
+    std::unordered_set<void *> walked;
+    for (const auto *from : {&before_, &after})
+      for (void *e : *from)
+        if (!(from == &before_ ? after : before_).count(e)) walked.insert(e);
+    std::unordered_set<void *> seen;
+    for (ListNode *n = changed->first; n; n = n->next) seen.insert(n->item);
+    for (void *e : walked)
+      if (!seen.count(e)) {
+        std::fprintf(stderr, "a selected flag changed without vlSetSelected (element %d)\n",
+                     static_cast<ObjectHeader *>(e)->id);
+        std::abort();
       }
+  }
+#endif
   vlRefreshElementEdit(changed, mask, flags);
   mmFreeList(changed);
 }
@@ -362,7 +390,7 @@ int vlQuerySelectTool() {
         vlEachItem<ObjectHeader>(g->records, [&](ObjectHeader *e) {
           if (!e->attributes || !e->attributes->first || !e->attributes->first->item) return;
           const std::wstring name = upperWide(static_cast<const char *>(e->attributes->first->item));
-          if (name.find(query) != std::wstring::npos) e->selected = 1;
+          if (name.find(query) != std::wstring::npos) vlSetSelected(e, 1);
         });
       });
       break;
@@ -374,10 +402,10 @@ int vlQuerySelectTool() {
       const int32_t v = static_cast<int32_t>(value);
       vlEachItem<Floor>(d->floors, [&](Floor *f) {
         vlEachItem<Sign>(f->signs, [&](Sign *s) {
-          if (s->colour == v) s->selected = 1;
+          if (s->colour == v) vlSetSelected(s, 1);
         });
         vlEachItem<Slab>(f->slabs, [&](Slab *s) {
-          if (s->fillColour == v) s->selected = 1;
+          if (s->fillColour == v) vlSetSelected(s, 1);
         });
       });
       break;
@@ -388,7 +416,7 @@ int vlQuerySelectTool() {
       const int32_t v = static_cast<int32_t>(value);
       vlEachItem<Group>(d->groups, [&](Group *g) {
         vlEachItem<ObjectHeader>(g->records, [&](ObjectHeader *e) {
-          if (vlObjectType(e) & v) e->selected = 1;
+          if (vlObjectType(e) & v) vlSetSelected(e, 1);
         });
       });
       break;

@@ -5,6 +5,8 @@
 
 #include <unordered_set>
 
+#include "model/object.h"
+
 // A click toggles the picked element when the current view kind selects its
 // kind; a drag (or a click on nothing) toggles every element the rectangle
 // touches. A release that toggles nothing clears the whole selection. Shows
@@ -21,12 +23,21 @@ int vlQuerySelectTool();
 // after the change, asks for the views' refresh (kvRefreshViews with `mask`
 // and `flags`) as the edit of the elements whose selected flag changed (the
 // selection colours their solids), so that a regeneration of the building
-// solids makes those again, not the whole model's.
+// solids makes those again, not the whole model's. The flags changed through
+// vlSetSelected while it lives are what it knows of (a watch), so a change
+// costs what it touches; debug builds also compare the selection before and
+// after by a walk of the model and stop when the two disagree.
 class SelectionChange {
  public:
   SelectionChange();
+  ~SelectionChange();
+  SelectionChange(const SelectionChange &) = delete;
+  SelectionChange &operator=(const SelectionChange &) = delete;
   void refresh(int mask, int flags) const;
 
  private:
+  SelectionWatch watch_;
+#ifndef NDEBUG
   std::unordered_set<void *> before_;
+#endif
 };

@@ -9,8 +9,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 // ---- Allocation ------------------------------------------------------------
@@ -266,6 +268,98 @@ void mmFailAllocation(uint32_t n) { failAt = n == 0 ? 0 : allocations + n; }
 
 uint64_t mmAllocationCount() { return allocations; }
 
+// ---- The index of a long list ------------------------------------------------
+//
+// Item -> its nodes, for a list that compares by address (see List in
+// list.h). Entries are added and dropped by the list functions; a node whose
+// item was changed directly since it was indexed is found stale when it is
+// looked up (its item differs) or when it leaves (no entry under its item):
+// the first is dropped, the second drops the whole index, which the next
+// search makes again. Memory for the index never fails a list operation: a
+// list whose index cannot grow loses its index and is walked.
+
+struct ListIndex {
+  std::unordered_multimap<const void*, ListNode*> nodes;
+};
+
+static void dropIndex(List* list) {
+  delete list->index;
+  list->index = nullptr;
+}
+
+static void indexAdd(List* list, ListNode* node) {
+  if (!list->index) return;
+  try {
+    list->index->nodes.emplace(node->item, node);
+  } catch (const std::bad_alloc&) {
+    dropIndex(list);
+  }
+}
+
+static void indexDrop(List* list, ListNode* node) {
+  if (!list->index) return;
+  auto [begin, end] = list->index->nodes.equal_range(node->item);
+  for (auto at = begin; at != end; ++at)
+    if (at->second == node) {
+      list->index->nodes.erase(at);
+      return;
+    }
+  dropIndex(list);  // its item was changed directly: the entry lies elsewhere
+}
+
+static void buildIndex(List* list) {
+  try {
+    list->index = new ListIndex;
+    list->index->nodes.reserve(list->count);
+    for (ListNode* node = list->first; node; node = node->next) list->index->nodes.emplace(node->item, node);
+  } catch (const std::bad_alloc&) {
+    dropIndex(list);
+  }
+}
+
+// The first node of the list holding `key` among the nodes the index names,
+// dropping the entries whose node holds another item now; null when none is
+// left. An item held by several nodes: a walk back from each at once, where
+// a walk that meets another node of the item did not start at the first.
+static ListNode* indexedFirst(List* list, const void* key) {
+  auto& nodes = list->index->nodes;
+  auto [begin, end] = nodes.equal_range(key);
+  ListNode* only = nullptr;
+  std::vector<ListNode*> found;
+  for (auto at = begin; at != end;) {
+    if (at->second->item != key) {
+      at = nodes.erase(at);
+      continue;
+    }
+    if (!only)
+      only = at->second;
+    else
+      found.push_back(at->second);
+    ++at;
+  }
+  if (found.empty()) return only;
+  found.push_back(only);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  std::vector<ListNode*> walk = found;
+  size_t left = found.size();
+  while (left > 1) {
+    for (size_t i = 0; i < walk.size(); i++) {
+      if (!walk[i]) continue;
+      walk[i] = walk[i]->previous;
+      if (!walk[i]) return found[i];  // reached the front: this one is first
+      if (walk[i]->item == key) {
+        walk[i] = nullptr;
+        found[i] = nullptr;
+        if (--left == 1) break;
+      }
+    }
+  }
+  for (ListNode* node : found)
+    if (node) return node;
+  return nullptr;
+}
+
 // ---- Construction and release ----------------------------------------------
 
 List* mmNewList(ListCompare compare, ListFree freeItem) {
@@ -284,6 +378,7 @@ void mmFreeList(void* record) {
 }
 
 void mmClearList(List* list) {
+  dropIndex(list);
   while (list->first) {
     void* item = list->first->item;
     if (list->free && item) list->free(item);
@@ -324,6 +419,7 @@ static ListNode* insertBetween(List* list, ListNode* previous, ListNode* next, v
   node->item = item;
   linkBetween(list, previous, next, node);
   list->count++;
+  indexAdd(list, node);
   return node;
 }
 
@@ -382,11 +478,24 @@ void* mmFindItem(const List* list, const void* key) {
   return node ? node->item : nullptr;
 }
 
+ListNode* mmFindNode(List* list, const void* key) {
+  int32_t index;
+  if (list->compare != mmCompareAddresses) return findNode(list, key, &index);
+  if (!list->index && list->count >= mmIndexFrom) buildIndex(list);
+  if (!list->index) return findNode(list, key, &index);
+  if (ListNode* node = indexedFirst(list, key)) return node;
+  // Not indexed: absent, or put into a node directly.
+  ListNode* node = findNode(list, key, &index);
+  if (node) indexAdd(list, node);
+  return node;
+}
+
 // ---- Removal --------------------------------------------------------------------
 
 void mmRemoveFirst(List* list) {
   ListNode* node = list->first;
   if (!node) return;
+  indexDrop(list, node);
   list->first = node->next;
   mmFreeNode(node);
   list->count--;
@@ -396,6 +505,7 @@ void mmRemoveFirst(List* list) {
 void mmRemoveLast(List* list) {
   ListNode* node = list->last;
   if (!node) return;
+  indexDrop(list, node);
   list->last = node->previous;
   mmFreeNode(node);
   list->count--;
@@ -408,14 +518,14 @@ void mmRemoveNode(List* list, ListNode* node) {
   } else if (node == list->last) {
     mmRemoveLast(list);
   } else {
+    indexDrop(list, node);
     mmFreeNode(node);
     list->count--;
   }
 }
 
 void mmRemoveItem(List* list, const void* key) {
-  int32_t index;
-  ListNode* node = findNode(list, key, &index);
+  ListNode* node = mmFindNode(list, key);
   if (node) mmRemoveNode(list, node);
 }
 
@@ -455,6 +565,7 @@ static void unlinkNode(List* list, ListNode* node) {
 void mmLinkNodeBefore(List* list, ListNode* at, ListNode* node) {
   linkBetween(list, at ? at->previous : list->last, at, node);
   list->count++;
+  indexAdd(list, node);
 }
 
 ListNode* mmMoveToFront(List* list, ListNode* node) {

@@ -20,13 +20,24 @@ struct ListNode {
   void* item = nullptr;          // the item; null is a legal item
 };
 
+struct ListIndex;
+
 // Walked directly by code everywhere: first along next, last along previous.
+//
+// A long list that compares by address gets an index from item to node at
+// its first removal by item, so that taking an element out of the middle of a
+// group's records or a floor's walls costs no walk; every list function keeps
+// it up to date from then on. Code that changes nodes directly keeps working:
+// an indexed node is trusted only while it still holds its item, and an item
+// the index does not know is looked for by a walk. A node of an indexed list
+// must leave it through the list functions (not mmFreeNode alone).
 struct List {
   ListNode* first = nullptr;   // null when empty
   ListNode* last = nullptr;    // null when empty
   uint32_t count = 0;          // number of nodes
   ListCompare compare = nullptr;  // may be null: searches then match nothing
   ListFree free = nullptr;        // may be null: the list never frees items
+  ListIndex* index = nullptr;     // made and kept by the list functions only
 };
 
 // ---- Allocation ------------------------------------------------------------
@@ -100,6 +111,13 @@ void* mmNthItem(const List* list, uint32_t index);      // null when index >= co
 int32_t mmIndexOf(const List* list, const void* key);
 // The item of that first match; null in the same cases.
 void* mmFindItem(const List* list, const void* key);
+// The node of that first match; null in the same cases. A long list that
+// compares by address is indexed on the way, so that later searches cost no
+// walk (hence the list is not const).
+ListNode* mmFindNode(List* list, const void* key);
+// Lists of at least this many nodes get an index at their first search by
+// mmFindNode or mmRemoveItem.
+inline constexpr uint32_t mmIndexFrom = 64;
 
 // ---- Removal (no item is ever freed) ---------------------------------------
 

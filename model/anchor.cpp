@@ -52,6 +52,6 @@ int vlLinkAnchor(Anchor *anchor) {
 }
 
 void vlUnlinkAnchor(Anchor *anchor) {
-  if (anchor->group) mmRemoveItem(anchor->group->records, anchor);
-  if (anchor->raster) mmRemoveItem(anchor->raster->anchors, anchor);
+  if (anchor->group) vlLeaveList(anchor->group->records, anchor);
+  if (anchor->raster) vlLeaveList(anchor->raster->anchors, anchor);
 }

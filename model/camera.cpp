@@ -66,8 +66,8 @@ int vlLinkCamera(Camera *camera) {
 }
 
 void vlUnlinkCamera(Camera *camera) {
-  mmRemoveItem(vlVelor->cameras, camera);
-  if (camera->group) mmRemoveItem(camera->group->records, camera);
+  vlLeaveList(vlVelor->cameras, camera);
+  if (camera->group) vlLeaveList(camera->group->records, camera);
 }
 
 static bool isFinite(const Vector *v) {

@@ -57,8 +57,8 @@ int vlLinkDependency(Dependency *dependency) {
 }
 
 void vlUnlinkDependency(Dependency *dependency) {
-  if (dependency->group) mmRemoveItem(dependency->group->records, dependency);
-  if (dependency->predecessor) mmRemoveItem(dependency->predecessor->dependencies, dependency);
-  if (dependency->successor) mmRemoveItem(dependency->successor->dependencies, dependency);
-  mmRemoveItem(vlVelor->dependencies, dependency);
+  if (dependency->group) vlLeaveList(dependency->group->records, dependency);
+  if (dependency->predecessor) vlLeaveList(dependency->predecessor->dependencies, dependency);
+  if (dependency->successor) vlLeaveList(dependency->successor->dependencies, dependency);
+  vlLeaveList(vlVelor->dependencies, dependency);
 }

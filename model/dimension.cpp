@@ -61,8 +61,8 @@ int vlLinkDimension(Dimension *dimension) {
 }
 
 void vlUnlinkDimension(Dimension *dimension) {
-  if (dimension->group) mmRemoveItem(dimension->group->records, dimension);
-  if (dimension->floor) mmRemoveItem(dimension->floor->dimensions, dimension);
+  if (dimension->group) vlLeaveList(dimension->group->records, dimension);
+  if (dimension->floor) vlLeaveList(dimension->floor->dimensions, dimension);
 }
 
 void vlPlaceDimension(Dimension *dimension, const Vector *start, const Vector *end, double offset) {

@@ -53,8 +53,8 @@ int vlLinkElevation(Elevation *elevation) {
 }
 
 void vlUnlinkElevation(Elevation *elevation) {
-  mmRemoveItem(vlVelor->elevations, elevation);
-  if (elevation->group) mmRemoveItem(elevation->group->records, elevation);
+  vlLeaveList(vlVelor->elevations, elevation);
+  if (elevation->group) vlLeaveList(elevation->group->records, elevation);
 }
 
 int vlElevationDirection(Vector *out, const Elevation *elevation) {

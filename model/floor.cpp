@@ -132,8 +132,8 @@ int vlLinkFloor(Floor *floor) {
 }
 
 void vlUnlinkFloor(Floor *floor) {
-  if (floor->group) mmRemoveItem(floor->group->records, floor);
-  mmRemoveItem(vlVelor->floors, floor);
+  if (floor->group) vlLeaveList(floor->group->records, floor);
+  vlLeaveList(vlVelor->floors, floor);
 }
 
 int vlLinkFloorElement(ConstructedObject *element, List *Floor::*kind) {

@@ -49,6 +49,6 @@ int vlLinkLight(Light *light) {
 }
 
 void vlUnlinkLight(Light *light) {
-  mmRemoveItem(vlVelor->lights, light);
-  if (light->group) mmRemoveItem(light->group->records, light);
+  vlLeaveList(vlVelor->lights, light);
+  if (light->group) vlLeaveList(light->group->records, light);
 }

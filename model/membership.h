@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 struct List;
 
@@ -27,12 +28,49 @@ struct Membership {
 // on the way back.
 int vlJoinLists(void *item, std::initializer_list<Membership> memberships);
 
-// Takes the item out of the list as mmRemoveItem does with an address
-// compare, looking for it from both ends at once: an element put in last (the
-// undo of its insertion) or first leaves at once instead of after a walk of a
-// large list (a group's records, a task's elements, a floor's walls). For
-// lists that hold the item once, or from which every node of it leaves (a
-// construction's users hold an opening twice when its frame and glazing share
-// the construction): the list then ends as mmRemoveItem leaves it. A list
-// that does not compare by address is searched by mmRemoveItem.
+// Takes the item out of the list as mmRemoveItem does: a long list that
+// compares by address finds the item's node through its index, so that an
+// element leaves the middle of a group's records or a floor's walls without
+// a walk. While places are being kept (ListPlaces), notes where it stood.
 void vlLeaveList(List *list, const void *item);
+
+// Where items left their lists (vlLeaveList) so that they come back to the
+// same places (vlJoinLists): the items next to each one as it left. Files and
+// scripts see the order of the model's lists, so the undo of a deletion puts
+// each element back where it was, not at the ends.
+struct ListPlace {
+  List *list;
+  const void *item;
+  const void *previous;  // the item before it; null at the front
+  const void *next;      // the item after it; null at the end
+};
+using ListPlaces = std::vector<ListPlace>;
+
+// While one of these lives, every vlLeaveList appends the place it empties
+// to `into` (scopes nest: the inner one records).
+class KeepPlaces {
+ public:
+  explicit KeepPlaces(ListPlaces &into);
+  ~KeepPlaces();
+  KeepPlaces(const KeepPlaces &) = delete;
+  KeepPlaces &operator=(const KeepPlaces &) = delete;
+
+ private:
+  ListPlaces *outer_;
+};
+
+// While one of these lives, a membership of vlJoinLists that appends puts
+// the item back at the place `from` kept for it in that list instead: before
+// the item that followed it, else after the one before it, else at the end.
+// Each place serves once, the latest first, so places kept in one order are
+// given back in the reverse one: an item held twice gets both its nodes back.
+class ReturnToPlaces {
+ public:
+  explicit ReturnToPlaces(ListPlaces &from);
+  ~ReturnToPlaces();
+  ReturnToPlaces(const ReturnToPlaces &) = delete;
+  ReturnToPlaces &operator=(const ReturnToPlaces &) = delete;
+
+ private:
+  ListPlaces *outer_;
+};

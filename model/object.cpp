@@ -428,7 +428,7 @@ void vlSelectByAttribute(const char *mode, const char *groupName, const char *fi
                              : nullptr;
       if (text) matches = (strcmp(text, wanted) == 0) == (kind == equal);
     }
-    if (matches) element->selected = selected;
+    if (matches) vlSetSelected(element, selected);
   }
 }
 
@@ -585,8 +585,22 @@ static void appendSelected(List *out, const List *list) {
   });
 }
 
+static std::vector<SelectionWatch *> selectionWatches;
+
+void vlSetSelected(ObjectHeader *element, int32_t selected) {
+  if (element->selected == selected) return;
+  for (SelectionWatch *watch : selectionWatches) watch->try_emplace(element, element->selected);
+  element->selected = selected;
+}
+
+void vlOpenSelectionWatch(SelectionWatch *watch) { selectionWatches.push_back(watch); }
+
+void vlCloseSelectionWatch(SelectionWatch *watch) {
+  if (!selectionWatches.empty() && selectionWatches.back() == watch) selectionWatches.pop_back();
+}
+
 static void unselect(const List *list) {
-  forEach(list, [](ObjectHeader *element) { element->selected = 0; });
+  forEach(list, [](ObjectHeader *element) { vlSetSelected(element, 0); });
 }
 
 Document *vlUnselectAll() {
@@ -596,9 +610,9 @@ Document *vlUnselectAll() {
   unselect(d->lights);
   unselect(d->elevations);
   forEach(d->floors, [](ObjectHeader *floor) {
-    floor->selected = 0;
+    vlSetSelected(floor, 0);
     forEachOnFloor(static_cast<Floor *>(floor),
-                   [](ObjectHeader *element, ObjectHeader *) { element->selected = 0; });
+                   [](ObjectHeader *element, ObjectHeader *) { vlSetSelected(element, 0); });
   });
   unselect(d->tasks);
   unselect(d->dependencies);

@@ -5,6 +5,8 @@
 // document or floor lists they are linked into (or by a transaction).
 #pragma once
 
+#include <unordered_map>
+
 #include <cstdint>
 
 #include "geometry/vector.h"
@@ -238,6 +240,18 @@ const char *vlZoneName(const ObjectHeader *element, const char *floorName);
 double vlZoneResistance(const ObjectHeader *element, const char *floorName);
 
 // ---- Selection ------------------------------------------------------------------------
+
+// Sets an element's selected flag. While a watch is open (vlOpenSelectionWatch)
+// the flag the element had before its first change is noted in the watch, so
+// that a selection change is followed by what it touches, not by a walk of the
+// whole model. The selection tools, vlUnselectAll and vlSelectByAttribute set
+// flags through here.
+void vlSetSelected(ObjectHeader *element, int32_t selected);
+// Element -> its selected flag before the first change seen while the watch was open.
+using SelectionWatch = std::unordered_map<ObjectHeader *, int32_t>;
+// Watches open and close in nested order; every open watch notes a change.
+void vlOpenSelectionWatch(SelectionWatch *watch);
+void vlCloseSelectionWatch(SelectionWatch *watch);
 
 // Clears the selected flag of every element of the document: cameras,
 // lights, elevations, floors with everything on them (a raster's anchors, a

@@ -67,9 +67,9 @@ int vlLinkPath(Path *path) {
 }
 
 void vlUnlinkPath(Path *path) {
-  if (path->group) mmRemoveItem(path->group->records, path);
-  if (path->task) mmRemoveItem(path->task->elements, path);
-  if (path->floor) mmRemoveItem(path->floor->paths, path);
+  if (path->group) vlLeaveList(path->group->records, path);
+  if (path->task) vlLeaveList(path->task->elements, path);
+  if (path->floor) vlLeaveList(path->floor->paths, path);
 }
 
 double vlPathLength(const Path *path) {

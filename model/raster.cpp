@@ -186,8 +186,8 @@ int vlLinkRaster(Raster *raster) {
 }
 
 void vlUnlinkRaster(Raster *raster) {
-  if (raster->group) mmRemoveItem(raster->group->records, raster);
-  if (raster->floor) mmRemoveItem(raster->floor->rasters, raster);
+  if (raster->group) vlLeaveList(raster->group->records, raster);
+  if (raster->floor) vlLeaveList(raster->floor->rasters, raster);
 }
 
 // ---- Anchors and transforms ------------------------------------------------------------

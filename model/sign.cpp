@@ -58,7 +58,7 @@ int vlLinkSign(Sign *sign) {
 }
 
 void vlUnlinkSign(Sign *sign) {
-  if (sign->group) mmRemoveItem(sign->group->records, sign);
-  if (sign->task) mmRemoveItem(sign->task->elements, sign);
-  if (sign->floor) mmRemoveItem(sign->floor->signs, sign);
+  if (sign->group) vlLeaveList(sign->group->records, sign);
+  if (sign->task) vlLeaveList(sign->task->elements, sign);
+  if (sign->floor) vlLeaveList(sign->floor->signs, sign);
 }

@@ -588,10 +588,19 @@ bool arriving(const Touched &t) {
   return t.junction && found->second.serial != static_cast<Junction *>(t.element)->serial;
 }
 
-// Gives each arriving element its rank: the edit appended it to its floor
-// list, so it takes the next free rank after that list's last. The arriving
-// elements of a list must be its last items; they are ranked in its order.
-// False when a rank cannot be had this way.
+// The rank the last whole build or an edit gave the element; 0 when it has none.
+uint64_t rankOf(const void *e) {
+  auto found = solidCache.entries.find(e);
+  return found == solidCache.entries.end() || found->second.pass != solidCache.pass ? 0 : found->second.rank;
+}
+
+// Gives each arriving element its rank, between the ranks of the ranked
+// elements before and after it in its floor list: an element the edit
+// appended takes the next free rank after that list's last, one put back in
+// the middle (the undo of a deletion) a rank in the gap kRankStep leaves
+// between its neighbours, arrivals side by side sharing the gap in their
+// order. The nodes are found through the list's index, not by a walk. False
+// when a rank cannot be had this way.
 bool rankArrivals(const std::vector<Touched> &elements, std::unordered_map<const void *, uint64_t> &ranks) {
   SolidCache &c = solidCache;
   std::unordered_map<List *, std::unordered_set<const void *>> byList;
@@ -604,14 +613,41 @@ bool rankArrivals(const std::vector<Touched> &elements, std::unordered_map<const
   for (auto &[list, items] : byList) {
     auto section = c.sections.find(list);
     if (section == c.sections.end()) return false;  // a floor the build did not reach
-    ListNode *n = list->last;
-    for (size_t k = 1; k < items.size() && n; k++) n = n->previous;
-    size_t ranked = 0;
-    for (; n; n = n->next, ranked++) {
-      if (!items.count(n->item) || section->second.last >= section->second.limit) return false;
-      ranks[n->item] = ++section->second.last;
+    for (const void *item : items) {
+      if (ranks.count(item)) continue;
+      ListNode *node = mmFindNode(list, item);
+      if (!node) return false;
+      // The run of arrivals around it, up to the ranked neighbours (or the
+      // list's ends); unranked elements that stay (hidden ones) are passed.
+      ListNode *from = node;
+      uint64_t low = 0, high = 0;
+      for (ListNode *n = node->previous; n; n = n->previous) {
+        if (items.count(n->item)) {
+          from = n;
+          continue;
+        }
+        if ((low = rankOf(n->item)) != 0) break;
+      }
+      std::vector<const void *> run;
+      for (ListNode *n = from; n; n = n->next) {
+        if (items.count(n->item)) {
+          run.push_back(n->item);
+          continue;
+        }
+        if ((high = rankOf(n->item)) != 0) break;
+      }
+      if (high == 0) {  // at the end: the ranks after the list's last
+        if (section->second.last < low || section->second.limit - section->second.last < run.size()) return false;
+        for (const void *e : run) ranks[e] = ++section->second.last;
+        continue;
+      }
+      // At the front: the list's ranks begin after the step below the rank
+      // the build gave its first element (a multiple of kRankStep).
+      if (low == 0) low = (high - 1) / kRankStep * kRankStep;
+      if (high <= low || high - low - 1 < run.size()) return false;
+      const uint64_t gap = high - low;
+      for (size_t k = 0; k < run.size(); k++) ranks[run[k]] = low + gap * (k + 1) / (run.size() + 1);
     }
-    if (ranked < items.size()) return false;
   }
   return true;
 }

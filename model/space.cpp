@@ -144,9 +144,9 @@ int vlUnlinkSpace(Space *space) {
       if (ListNode *relation = laterRelation(later, i))
         mmRemoveNode(static_cast<Space *>(later->item)->relations, relation);
   }
-  if (space->group) mmRemoveItem(space->group->records, space);
-  if (space->task) mmRemoveItem(space->task->elements, space);
-  mmRemoveItem(vlVelor->spaces, space);
+  if (space->group) vlLeaveList(space->group->records, space);
+  if (space->task) vlLeaveList(space->task->elements, space);
+  vlLeaveList(vlVelor->spaces, space);
   return 1;
 }
 

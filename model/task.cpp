@@ -74,9 +74,9 @@ int vlLinkTask(Task *task) {
 }
 
 void vlUnlinkTask(Task *task) {
-  if (task->group) mmRemoveItem(task->group->records, task);
-  if (task->parent) mmRemoveItem(task->parent->children, task);
-  mmRemoveItem(vlVelor->tasks, task);
+  if (task->group) vlLeaveList(task->group->records, task);
+  if (task->parent) vlLeaveList(task->parent->children, task);
+  vlLeaveList(vlVelor->tasks, task);
 }
 
 void vlCollectTaskTree(List *list, Task *task) {

@@ -70,7 +70,7 @@ int vlLinkText(Text *text) {
 }
 
 void vlUnlinkText(Text *text) {
-  if (text->group) mmRemoveItem(text->group->records, text);
-  if (text->task) mmRemoveItem(text->task->elements, text);
-  if (text->floor) mmRemoveItem(text->floor->texts, text);
+  if (text->group) vlLeaveList(text->group->records, text);
+  if (text->task) vlLeaveList(text->task->elements, text);
+  if (text->floor) vlLeaveList(text->floor->texts, text);
 }

@@ -57,8 +57,8 @@ int vlLinkView(View *view) {
 }
 
 void vlUnlinkView(View *view) {
-  if (view->group) mmRemoveItem(view->group->records, view);
-  mmRemoveItem(vlVelor->views, view);
+  if (view->group) vlLeaveList(view->group->records, view);
+  vlLeaveList(vlVelor->views, view);
 }
 
 double vlViewAngle(const View *view) { return vlPlacementAngle(view->rectangle); }

@@ -22,6 +22,7 @@
 #include "geometry/vector.h"
 #include "model/beam.h"
 #include "model/column.h"
+#include "model/composite.h"
 #include "model/elevation.h"
 #include "model/group.h"
 #include "model/junction.h"
@@ -787,6 +788,80 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
     ASSERT_EQ(differenceFromNothing(), "");
   }
   vlDefaultSequence = sequence;
+  bridge().refresh = nullptr;
+}
+
+// Deleting from the middle of the lists and undoing it: every list that held
+// what left (the floor's walls and beams, the walls' openings, the groups'
+// records, the tasks' elements, the constructions' users) is in its old order
+// again, as files and scripts see it, and the solids are those of a
+// regeneration from nothing, made without a whole regeneration. Redone and
+// undone again the same.
+TEST_F(SolidCacheTest, ADeletionUndoneLeavesEveryListInItsOldOrder) {
+  bridge().refresh = [](int, int flags) {
+    if (flags & 2) vlRegenerateBuildingSolids();
+    if (flags & 6) vlCutSolidsAtElevation();
+  };
+  crossingElevation(12);
+  for (double y : {10.0, 14.0, 18.0})
+    for (double x : {10.0, 14.0}) draw(30, x, y, x + 4, y);
+  for (double x : {10.0, 14.0, 18.0})
+    for (double y : {10.0, 14.0}) draw(30, x, y, x, y + 4);
+  auto wall = [&](uint32_t i) { return static_cast<Wall *>(mmNthItem(floor()->walls, i)); };
+  for (uint32_t i : {0u, 4u, 7u}) commitWindow(wall(i), 1, 2);
+  commitWindow(wall(4), 2.5, 3.5);
+  draw(6, 25, 10, 30, 10);
+  draw(6, 25, 12, 30, 12);
+  draw(6, 25, 14, 30, 14);
+  vlUnselectAll();
+  regenerate();
+  // Every list's items in order, one list after the other.
+  auto lists = [&] {
+    std::vector<std::vector<void *>> out;
+    auto add = [&out](const List *list) {
+      out.emplace_back();
+      for (ListNode *n = list ? list->first : nullptr; n; n = n->next) out.back().push_back(n->item);
+    };
+    add(floor()->walls);
+    add(floor()->beams);
+    for (ListNode *n = floor()->walls->first; n; n = n->next) add(static_cast<Wall *>(n->item)->openings);
+    for (ListNode *n = doc()->groups->first; n; n = n->next) add(static_cast<Group *>(n->item)->records);
+    for (ListNode *n = doc()->tasks->first; n; n = n->next) add(static_cast<Task *>(n->item)->elements);
+    for (ListNode *n = doc()->composites->first; n; n = n->next)
+      add(static_cast<Composite *>(n->item)->users);
+    return out;
+  };
+  const auto before = lists();
+  const struct {
+    const char *name;
+    std::vector<std::function<void *()>> elements;
+  } cases[] = {
+      {"a wall from the middle", {[&] { return wall(5); }}},
+      {"a wall with two windows", {[&] { return wall(4); }}},
+      {"a window from the middle", {[&] { return wall(4)->openings->first->item; }}},
+      {"the middle beam", {[&] { return mmNthItem(floor()->beams, 1); }}},
+      {"neighbouring walls and a window of a third",
+       {[&] { return wall(2); }, [&] { return wall(3); }, [&] { return wall(7)->openings->first->item; }}},
+      {"a wall with its window, and that window", {[&] { return wall(7); }, [&] { return wall(7)->openings->first->item; }}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    vlUnselectAll();
+    for (const auto &element : c.elements) vlHeader(element())->selected = 1;
+    regenerate();
+    uint64_t whole = vlWholeRegenerations();
+    deleteSelection();
+    EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+    ASSERT_NE(lists(), before) << "nothing was deleted";
+    for (int (*step)() : {vlUndo, vlRedo, vlUndo}) {
+      whole = vlWholeRegenerations();
+      ASSERT_EQ(step(), 1);
+      EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+      ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+      ASSERT_EQ(differenceFromNothing(), "");  // itself a regeneration from nothing
+    }
+    EXPECT_EQ(lists(), before);
+  }
   bridge().refresh = nullptr;
 }
 

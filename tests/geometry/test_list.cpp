@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -384,6 +385,145 @@ TEST(List, LongHostileSequenceStaysSound) {
       ASSERT_EQ(node->item, model[i]) << "step " << step;
   }
   mmFreeList(list);
+}
+
+// ---- The index of a long list ------------------------------------------------------
+
+// A long list compared by address, checked against a std::vector model: after
+// each step the order is the same, and every item's node found by mmFindNode
+// is the first node holding it (null when none does).
+class LongList {
+ public:
+  explicit LongList(uint32_t length) : pool_(400) {
+    for (size_t i = 0; i < pool_.size(); i++) pool_[i] = static_cast<int>(i);
+    list_ = mmNewList(mmCompareAddresses, nullptr);
+    for (uint32_t i = 0; i < length; i++) append(static_cast<int>(i));
+  }
+  ~LongList() { mmFreeList(list_); }
+  void* item(int v) { return &pool_[static_cast<size_t>(v)]; }
+  void append(int v) {
+    mmAppendItem(list_, item(v));
+    model_.push_back(item(v));
+  }
+  ptrdiff_t first(int v) const {
+    auto at = std::find(model_.begin(), model_.end(), &pool_[static_cast<size_t>(v)]);
+    return at == model_.end() ? -1 : at - model_.begin();
+  }
+  void remove(int v) {
+    mmRemoveItem(list_, item(v));
+    if (ptrdiff_t at = first(v); at >= 0) model_.erase(model_.begin() + at);
+  }
+  void insert(int v, uint32_t at) {
+    mmInsertItem(list_, item(v), at);
+    model_.insert(model_.begin() + at, item(v));
+  }
+  // Puts v in front of the first node of `before` by a node made apart.
+  void linkBefore(int v, int before) {
+    ListNode* node = mmNewNode();
+    node->item = item(v);
+    mmLinkNodeBefore(list_, mmFindNode(list_, item(before)), node);
+    model_.insert(model_.begin() + first(before), item(v));
+  }
+  // Changes the item of the node at `at` behind the list functions' back.
+  void setDirectly(uint32_t at, int v) {
+    mmNthNode(list_, at)->item = item(v);
+    model_[at] = item(v);
+  }
+  void removeAt(uint32_t at) {
+    mmRemoveAt(list_, at);
+    model_.erase(model_.begin() + at);
+  }
+  void reverse() {
+    mmReverseList(list_);
+    std::reverse(model_.begin(), model_.end());
+  }
+  void frontToBack(uint32_t n) {
+    mmRotateLeft(list_, n);
+    std::rotate(model_.begin(), model_.begin() + n, model_.end());
+  }
+  // The order, and the first node of every item of the pool.
+  void check() {
+    ASSERT_EQ(mmCheckList(list_), 1);
+    ASSERT_EQ(list_->count, model_.size());
+    std::vector<ListNode*> nodes;
+    for (ListNode* node = list_->first; node; node = node->next) nodes.push_back(node);
+    for (size_t i = 0; i < nodes.size(); i++) ASSERT_EQ(nodes[i]->item, model_[i]) << "at " << i;
+    for (size_t v = 0; v < pool_.size(); v++) {
+      const ptrdiff_t at = first(static_cast<int>(v));
+      ASSERT_EQ(mmFindNode(list_, item(static_cast<int>(v))), at < 0 ? nullptr : nodes[static_cast<size_t>(at)])
+          << "item " << v;
+    }
+  }
+  void clear() {
+    mmClearList(list_);
+    model_.clear();
+  }
+
+ private:
+  std::vector<int> pool_;
+  std::vector<void*> model_;
+  List* list_;
+};
+
+TEST(ListIndex, EverySearchFindsTheFirstNodeThroughEveryChange) {
+  const struct {
+    const char* name;
+    std::function<void(LongList&)> steps;
+  } cases[] = {
+      {"front, middle and end removed by item, then an absent one",
+       [](LongList& l) { l.remove(0), l.remove(100), l.remove(199), l.remove(100), l.remove(399); }},
+      {"an item held twice and three times loses its first node each time",
+       [](LongList& l) {
+         l.append(5), l.insert(5, 150), l.insert(7, 2), l.append(7), l.append(7);
+         l.check();
+         l.remove(5), l.remove(7), l.remove(5), l.remove(7);
+       }},
+      {"removed and put back before the item after it: the old order",
+       [](LongList& l) {
+         l.remove(120), l.remove(121), l.linkBefore(121, 122), l.linkBefore(120, 121);
+       }},
+      {"an item changed behind the list's back is found, the old one is not",
+       [](LongList& l) {
+         l.check();  // the index is made
+         l.setDirectly(50, 300), l.setDirectly(60, 10);
+         l.check();
+         l.remove(300), l.remove(10), l.remove(10), l.remove(50);
+       }},
+      {"a node changed behind the list's back then taken out by place",
+       [](LongList& l) {
+         l.check();
+         l.setDirectly(30, 301);
+         l.removeAt(30);
+         l.check();
+         l.remove(31), l.append(31);
+       }},
+      {"reversed and turned: nodes keep their items",
+       [](LongList& l) {
+         l.check();
+         l.reverse(), l.frontToBack(17), l.remove(150), l.insert(150, 3);
+       }},
+      {"cleared once indexed, then filled again",
+       [](LongList& l) {
+         l.check();
+         l.clear();
+         for (int v = 0; v < 100; v++) l.append(v);
+         l.remove(50);
+       }},
+      {"a short list grows long while searched",
+       [](LongList& l) {
+         for (int v = 8; v < 80; v++) {
+           l.append(v);
+           l.remove(v - 4);
+         }
+         l.append(2);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LongList l(std::string(c.name).rfind("a short", 0) == 0 ? 8 : 200);
+    c.steps(l);
+    l.check();
+  }
 }
 
 // ---- Allocation ----------------------------------------------------------------
