@@ -218,9 +218,12 @@ void colourParts(const Opening *o, Solid *frame, Solid *glazing) {
   if (glazing) vlSetCompositeColour(glazing, o->glazingComposite, 0.5);
 }
 
+std::atomic<uint64_t> partsMade{0};
+
 // Stores the parts and colours them.
 void deliver(const Opening *o, Solid *h, Solid *f, Solid *g, Solid **hole, Solid **frame,
              Solid **glazing) {
+  partsMade.fetch_add((f ? 1 : 0) + (g ? 1 : 0), std::memory_order_relaxed);
   colourParts(o, f, g);
   if (h) *hole = h;
   if (f) *frame = f;
@@ -328,6 +331,8 @@ Solid *cutHoles(Solid *body, bool owned, std::vector<Solid *> &holes) {
 Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes) { return cutHoles(body, true, holes); }
 
 uint64_t vlHolesCut() { return holesCut.load(std::memory_order_relaxed); }
+
+uint64_t vlOpeningPartsMade() { return partsMade.load(std::memory_order_relaxed); }
 
 // ---- A wall's holes, kept from build to build --------------------------------------------
 //
@@ -565,9 +570,9 @@ void vlMakeRectangularOpening(const Opening *o, Solid **hole, Solid **frame, Sol
   Sizes s = sizesOf(o);
   if (!(s.w > kwEpsilon)) return;
   Solid *h = nullptr, *f = nullptr, *g = nullptr;
-  if (s.tw > kwEpsilon) h = kwNewBox(s.w, s.tw, s.h, 0);
-  if (s.tf > kwEpsilon) f = standUp(insetFrame(0, s, rectangle), 0, s.tw, 0);
-  if (s.tg > kwEpsilon) g = standUp(insetGlazing(s, rectangle), 0, s.tw, 0);
+  if (s.tw > kwEpsilon && hole) h = kwNewBox(s.w, s.tw, s.h, 0);
+  if (s.tf > kwEpsilon && frame) f = standUp(insetFrame(0, s, rectangle), 0, s.tw, 0);
+  if (s.tg > kwEpsilon && glazing) g = standUp(insetGlazing(s, rectangle), 0, s.tw, 0);
   deliver(o, h, f, g, hole, frame, glazing);
 }
 
@@ -584,11 +589,12 @@ void vlMakeEllipticalOpening(const Opening *o, Solid **hole, Solid **frame, Soli
   const double a = s.w / 2, b = s.h / 2;
   // Half axes below the tolerance are raised to it, as the builders do.
   const double ai = kwAtLeast(a - s.f, kwEpsilon), bi = kwAtLeast(b - s.f, kwEpsilon);
-  Solid *h = standUp(ellipse(s.tw, a, b), a, s.tw, b);
-  Solid *f = standUp(frameProfile(
-                         1, s, [&] { return ellipse(s.tf, a, b); }, [&] { return ellipse(s.tf, ai, bi); }),
-                     a, s.tw, b);
-  Solid *g = ellipse(s.tg, ai, bi);
+  Solid *h = hole ? standUp(ellipse(s.tw, a, b), a, s.tw, b) : nullptr;
+  Solid *f = frame ? standUp(frameProfile(
+                                 1, s, [&] { return ellipse(s.tf, a, b); }, [&] { return ellipse(s.tf, ai, bi); }),
+                             a, s.tw, b)
+                   : nullptr;
+  Solid *g = glazing ? ellipse(s.tg, ai, bi) : nullptr;
   if (g) kwTranslateSolid(g, 0, 0, (s.tf - s.tg) / 2);
   g = standUp(g, a, s.tw, b);
   deliver(o, h, f, g, hole, frame, glazing);
@@ -597,8 +603,8 @@ void vlMakeEllipticalOpening(const Opening *o, Solid **hole, Solid **frame, Soli
 void vlMakeArchedOpening(const Opening *o, Solid **hole, Solid **frame, Solid **glazing) {
   Sizes s = sizesOf(o);
   if (!(s.w > kwEpsilon)) return;
-  Solid *h = standUp(arch(s.w, s.h, s.tw), 0, s.tw, 0);
-  Solid *f = standUp(insetFrame(2, s, arch), 0, s.tw, 0);
-  Solid *g = standUp(insetGlazing(s, arch), 0, s.tw, 0);
+  Solid *h = hole ? standUp(arch(s.w, s.h, s.tw), 0, s.tw, 0) : nullptr;
+  Solid *f = frame ? standUp(insetFrame(2, s, arch), 0, s.tw, 0) : nullptr;
+  Solid *g = glazing ? standUp(insetGlazing(s, arch), 0, s.tw, 0) : nullptr;
   deliver(o, h, f, g, hole, frame, glazing);
 }

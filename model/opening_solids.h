@@ -15,7 +15,9 @@ struct Task;
 
 // A maker: (opening, OUT hole, OUT frame, OUT glazing). The caller sets the
 // three to null first; a maker stores a new solid into each part it makes and
-// leaves the others untouched. Results are in the wall's local frame with the
+// leaves the others untouched. A part whose pointer is null is not made (a
+// wall that keeps an opening's frame and glazing from its last build asks
+// for the hole alone). Results are in the wall's local frame with the
 // opening's lower start corner at the origin: x along the wall (0 .. width),
 // y across it (0 at the axis face, wall thickness Tw at the other), z up
 // (0 .. height). The caller moves them by (start, 0, apron) and into the model.
@@ -66,6 +68,8 @@ void vlForgetKeptCuts();
 
 // The holes cut by vlCutHoles and vlCutWallHoles so far.
 uint64_t vlHolesCut();
+// The frames and glazings the makers made so far.
+uint64_t vlOpeningPartsMade();
 
 // ---- Colours shared with solid generation ---------------------------------------
 

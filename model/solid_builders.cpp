@@ -105,6 +105,7 @@ bool visible(const ObjectHeader *element) {
 // on its own (by a worker thread, or again after an edit), that element's
 // own list.
 thread_local List *appendTarget = nullptr;
+thread_local const KeptOpeningParts *keptOpeningParts = nullptr;
 
 }  // namespace solid_generation
 
@@ -376,6 +377,19 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
     if (!o || !visible(o)) continue;
     const double s0 = o->start, sill = o->apron;
     Solid *hole = nullptr, *frame = nullptr, *glazing = nullptr;
+    // An opening whose frame and glazing are kept makes its hole alone; the
+    // kept parts join the list as they are (the list holds them already, so
+    // one it cannot take is not freed here: the splice lets it go).
+    const auto kept = keptOpeningParts ? keptOpeningParts->find(o) : KeptOpeningParts::const_iterator();
+    if (keptOpeningParts && kept != keptOpeningParts->end()) {
+      vlMakeOpeningSolids(o, &hole, nullptr, nullptr);
+      if (hole) {
+        kwTranslateSolid(hole, s0, 0, sill);
+        holes.push_back(hole);
+      }
+      for (Solid *part : kept->second) mmAppendItem(targetList(), part);
+      continue;
+    }
     vlMakeOpeningSolids(o, &hole, &frame, &glazing);
     if (hole) {
       kwTranslateSolid(hole, s0, 0, sill);
