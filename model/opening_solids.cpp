@@ -346,16 +346,18 @@ uint64_t vlOpeningPartsMade() { return partsMade.load(std::memory_order_relaxed)
 // the bare body, P the multiple of vlHolesPerCut at or below n, then the
 // others one at a time, in the order of the wall's opening list (a window put
 // in joins its end). The bodies after the last two holes cut one at a time
-// are kept for the wall (KeptCuts), with the bytes of the body and of the
-// holes each was cut from. A build of the wall whose body and first holes
-// are those bytes, and whose P is not past them, starts from the one with
-// the most holes: a window put in at the end cuts that window alone, its undo
-// and redo cut nothing; every vlHolesPerCut-th window cuts the wall's holes
-// at once again. A build cannot tell the road the body came by: a
-// subtraction reads its operands only and a kept body is read as the one it
-// was, so the wall is, bit for bit, what cutting from nothing makes. The
-// wall's solid is a copy of the last body, by either road, so that the body
-// stays kept. A wall of fewer holes is cut at once, as it always was.
+// are kept for the wall (KeptCuts), with the bytes of the body and of what
+// the holes each was cut from are made from (WallHole: a hole is a function
+// of the numbers its maker reads). A build of the wall whose body and first
+// holes are those bytes, and whose P is not past them, starts from the one
+// with the most holes and does not make those holes: a window put in at the
+// end makes and cuts that window's hole alone, its undo and redo cut nothing;
+// every vlHolesPerCut-th window cuts the wall's holes at once again. A build
+// cannot tell the road the body came by: a subtraction reads its operands
+// only and a kept body is read as the one it was, so the wall is, bit for
+// bit, what cutting from nothing makes. The wall's solid is a copy of the
+// last body, by either road, so that the body stays kept. A wall of fewer
+// holes is cut at once, as it always was.
 
 namespace {
 

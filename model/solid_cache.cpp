@@ -644,9 +644,14 @@ KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, c
     at += size;
   }
   if (at != old.size()) return kept;
+  // An opening listed twice would have its parts shown twice: none kept.
   std::unordered_set<int32_t> ids{wall->id};
+  std::unordered_set<const Opening *> listed;
   for (const Old &o : shown)
-    if (!ids.insert(o.id).second) return kept;
+    if (!ids.insert(o.id).second || !listed.insert(o.opening).second) return kept;
+  listed.clear();
+  for (const WallKeyLayout::Section &section : layout.sections)
+    if (section.opening && !listed.insert(section.opening).second) return kept;
   // Each old opening's solids follow the ones before it; the body (the
   // wall's id) comes last.
   std::unordered_map<const Opening *, std::pair<const Old *, std::vector<Solid *>>> parts;
