@@ -15,7 +15,9 @@
 //   WindowInBareWall the same in a wall without windows
 //   WindowsOneByOne k windows put one by one into one long wall of the model
 //                   (each with its refresh; the total), k = 20, 80, 320:
-//                   the cost should grow with k, not with the model
+//                   the cost should grow with k, not with the model;
+//                   `holes` and `parts` are the holes cut and the frames and
+//                   glazings made per insertion
 //   ScriptWalls     a script text that inserts n walls one by one (10 floors),
 //                   joined end to end in rows of ten, or separate (a metre apart)
 //   ScriptWallInModel one wall made by a script text and undone by another
@@ -480,21 +482,24 @@ void WindowsOneByOne(benchmark::State &state) {
   const double length = 1.25 * k;
   Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 5));
   resetPeak();
-  uint64_t holes = 0;  // cut by the insertions
+  uint64_t holes = 0, parts = 0;  // cut and made by the insertions
   for (auto _ : state) {
     state.PauseTiming();
     Wall *w = commitNewWall(floor, Vector{-20, -20, 0, 1}, Vector{-20 + length, -20, 0, 1});
-    const uint64_t cut = vlHolesCut();
+    const uint64_t cut = vlHolesCut(), made = vlOpeningPartsMade();
     state.ResumeTiming();
     for (int i = 0; i < k; i++) commitNewWindow(w, 1.25 * i + 0.3, 1.25 * i + 0.9);
     state.PauseTiming();
     holes += vlHolesCut() - cut;
+    parts += vlOpeningPartsMade() - made;
     for (int i = 0; i <= k; i++) vlUndo();
     state.ResumeTiming();
   }
   state.counters["k"] = k;
   // The holes each insertion cut, on average.
   state.counters["holes"] = static_cast<double>(holes) / static_cast<double>(state.iterations()) / k;
+  // The frames and glazings each insertion made, on average (2: its own).
+  state.counters["parts"] = static_cast<double>(parts) / static_cast<double>(state.iterations()) / k;
   reportMemory(state);
   closeModel();
 }

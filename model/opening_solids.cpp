@@ -218,9 +218,12 @@ void colourParts(const Opening *o, Solid *frame, Solid *glazing) {
   if (glazing) vlSetCompositeColour(glazing, o->glazingComposite, 0.5);
 }
 
+std::atomic<uint64_t> partsMade{0};
+
 // Stores the parts and colours them.
 void deliver(const Opening *o, Solid *h, Solid *f, Solid *g, Solid **hole, Solid **frame,
              Solid **glazing) {
+  partsMade.fetch_add((f ? 1 : 0) + (g ? 1 : 0), std::memory_order_relaxed);
   colourParts(o, f, g);
   if (h) *hole = h;
   if (f) *frame = f;
@@ -329,6 +332,8 @@ Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes) { return cutHoles(bo
 
 uint64_t vlHolesCut() { return holesCut.load(std::memory_order_relaxed); }
 
+uint64_t vlOpeningPartsMade() { return partsMade.load(std::memory_order_relaxed); }
+
 // ---- A wall's holes, kept from build to build --------------------------------------------
 //
 // Cut at once, the holes of a wall are all cut again each time a window is
@@ -341,23 +346,26 @@ uint64_t vlHolesCut() { return holesCut.load(std::memory_order_relaxed); }
 // the bare body, P the multiple of vlHolesPerCut at or below n, then the
 // others one at a time, in the order of the wall's opening list (a window put
 // in joins its end). The bodies after the last two holes cut one at a time
-// are kept for the wall (KeptCuts), with the bytes of the body and of the
-// holes each was cut from. A build of the wall whose body and first holes
-// are those bytes, and whose P is not past them, starts from the one with
-// the most holes: a window put in at the end cuts that window alone, its undo
-// and redo cut nothing; every vlHolesPerCut-th window cuts the wall's holes
-// at once again. A build cannot tell the road the body came by: a
-// subtraction reads its operands only and a kept body is read as the one it
-// was, so the wall is, bit for bit, what cutting from nothing makes. The
-// wall's solid is a copy of the last body, by either road, so that the body
-// stays kept. A wall of fewer holes is cut at once, as it always was.
+// are kept for the wall (KeptCuts), with the bytes of the body and of what
+// the holes each was cut from are made from (WallHole: a hole is a function
+// of the numbers its maker reads). A build of the wall whose body and first
+// holes are those bytes, and whose P is not past them, starts from the one
+// with the most holes and does not make those holes: a window put in at the
+// end makes and cuts that window's hole alone, its undo and redo cut nothing;
+// every vlHolesPerCut-th window cuts the wall's holes at once again. A build
+// cannot tell the road the body came by: a subtraction reads its operands
+// only and a kept body is read as the one it was, so the wall is, bit for
+// bit, what cutting from nothing makes. The wall's solid is a copy of the
+// last body, by either road, so that the body stays kept. A wall of fewer
+// holes is cut at once, as it always was.
 
 namespace {
 
 // What a subtraction reads of a solid, as bytes: its box, its coordinates'
 // positions in list order and each face's corners by their places in that
 // list (a corner outside it by its position).
-void appendMesh(std::vector<char> &out, const Solid *s) {
+template <class Bytes>
+void appendMesh(Bytes &out, const Solid *s) {
   auto raw = [&out](const auto &value) {
     const char *bytes = reinterpret_cast<const char *>(&value);
     out.insert(out.end(), bytes, bytes + sizeof value);
@@ -380,12 +388,12 @@ void appendMesh(std::vector<char> &out, const Solid *s) {
     }
 }
 
-// A wall's body after its first `holes` holes, and the bytes of the body and
-// of those holes.
+// A wall's body after its first `openings` holes (of which `holes` made a
+// hole), and the bytes of the body and of what those were made from.
 struct KeptCut {
   const void *wall = nullptr;
   std::vector<char> inputs;
-  size_t holes = 0;
+  size_t openings = 0, holes = 0;
   Solid *body = nullptr;
   uint64_t used = 0;  // when it was kept
 };
@@ -445,73 +453,169 @@ KeptCuts &keptCuts = *new KeptCuts;
 
 }  // namespace
 
+WallHole vlWallHole(const Opening *o) {
+  WallHole hole;
+  auto raw = [&hole](const auto &value) {
+    hole.inputs.append(reinterpret_cast<const char *>(&value), sizeof value);
+  };
+  raw(o->style);
+  raw(o->start);
+  raw(o->end);
+  raw(o->height);
+  raw(o->apron);
+  raw(vlCompositeThickness(o->wall ? o->wall->composite : nullptr));
+  hole.make = [o]() {
+    Solid *h = nullptr;
+    vlMakeOpeningSolids(o, &h, nullptr, nullptr);
+    if (h) kwTranslateSolid(h, o->start, 0, o->apron);
+    return h;
+  };
+  return hole;
+}
+
 Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<Solid *> &holes) {
-  std::vector<Solid *> taken;
-  for (Solid *h : holes)
-    if (h) taken.push_back(h);
+  std::vector<WallHole> given;
+  for (Solid *h : holes) {
+    if (!h) continue;
+    WallHole one;
+    appendMesh(one.inputs, h);
+    one.solid = h;
+    one.made = true;
+    given.push_back(std::move(one));
+  }
   holes.clear();
-  const size_t n = taken.size();
-  if (!body || n < vlHolesPerCut) return vlCutHoles(body, taken);
-  const size_t atOnce = n / vlHolesPerCut * vlHolesPerCut;
-  // The bytes of the body and of each hole; ends[i]: after the body and i holes.
+  return vlCutWallHoles(wall, body, given);
+}
+
+Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes) {
+  const size_t m = holes.size();
+  auto make = [&holes](size_t i) {
+    WallHole &h = holes[i];
+    if (!h.made) {
+      h.solid = h.make ? h.make() : nullptr;
+      h.made = true;
+    }
+    return h.solid;
+  };
+  // The holes of holes[from, to), made, in order, with their places.
+  auto madeHoles = [&](size_t from, size_t to) {
+    std::vector<std::pair<size_t, Solid *>> out;
+    for (size_t i = from; i < to; i++)
+      if (Solid *h = make(i)) out.emplace_back(i, h);
+    return out;
+  };
+  auto solidsOf = [](const std::vector<std::pair<size_t, Solid *>> &placed) {
+    std::vector<Solid *> out;
+    for (const auto &p : placed) out.push_back(p.second);
+    return out;
+  };
+  // A hole made and not cut (one a kept body holds already) is freed.
+  auto freeUncut = [&holes](size_t to) {
+    for (size_t i = 0; i < to; i++)
+      if (holes[i].made) kwFreeSolid(holes[i].solid);
+  };
+  if (!body || m < vlHolesPerCut) {
+    std::vector<Solid *> all = solidsOf(madeHoles(0, m));
+    holes.clear();
+    return vlCutHoles(body, all);
+  }
+  // The bytes of the body and of what each hole is made from (its length
+  // first); ends[i]: after the body and i holes.
   std::vector<char> inputs;
-  std::vector<size_t> ends(n + 1);
+  std::vector<size_t> ends(m + 1);
   appendMesh(inputs, body);
   ends[0] = inputs.size();
-  for (size_t i = 0; i < n; i++) {
-    appendMesh(inputs, taken[i]);
+  for (size_t i = 0; i < m; i++) {
+    const uint64_t size = holes[i].inputs.size();
+    const char *bytes = reinterpret_cast<const char *>(&size);
+    inputs.insert(inputs.end(), bytes, bytes + sizeof size);
+    inputs.insert(inputs.end(), holes[i].inputs.begin(), holes[i].inputs.end());
     ends[i + 1] = inputs.size();
   }
   // The kept body to start from: cut from this body and these first holes,
-  // past the holes cut at once, the most holes.
+  // past the holes cut at once, the most holes. The holes after it are
+  // made to count them; those it holds are not made at all.
   std::vector<KeptCut> kept = keptCuts.take(wall);
-  KeptCut *from = nullptr;
+  std::vector<KeptCut *> matching;
   for (KeptCut &k : kept)
-    if (k.holes >= atOnce && k.holes <= n && k.inputs.size() == ends[k.holes] &&
-        std::memcmp(k.inputs.data(), inputs.data(), ends[k.holes]) == 0 && (!from || k.holes > from->holes))
-      from = &k;
+    if (k.openings <= m && k.inputs.size() == ends[k.openings] &&
+        std::memcmp(k.inputs.data(), inputs.data(), ends[k.openings]) == 0)
+      matching.push_back(&k);
+  std::sort(matching.begin(), matching.end(),
+            [](const KeptCut *a, const KeptCut *b) { return a->openings > b->openings; });
+  KeptCut *from = nullptr;
+  size_t n = 0;  // the holes of the wall
+  std::vector<std::pair<size_t, Solid *>> rest;  // to cut one at a time
+  for (KeptCut *k : matching) {
+    std::vector<std::pair<size_t, Solid *>> after = madeHoles(k->openings, m);
+    const size_t total = k->holes + after.size();
+    if (total >= vlHolesPerCut && k->holes >= total / vlHolesPerCut * vlHolesPerCut) {
+      from = k;
+      n = total;
+      rest = std::move(after);
+      break;
+    }
+  }
   Solid *cut = nullptr;  // the body
-  size_t next = 0;       // the first hole it lacks
+  size_t holesIn = 0;    // its holes
   if (from) {
     kwFreeSolid(body);
-    for (; next < from->holes; next++) kwFreeSolid(taken[next]);
+    freeUncut(from->openings);
     cut = from->body;
+    holesIn = from->holes;
   } else {
-    std::vector<Solid *> first(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(atOnce));
+    std::vector<std::pair<size_t, Solid *>> all = madeHoles(0, m);
+    n = all.size();
+    if (n < vlHolesPerCut) {
+      keptCuts.keep(kept);
+      std::vector<Solid *> solids = solidsOf(all);
+      holes.clear();
+      return vlCutHoles(body, solids);
+    }
+    const size_t atOnce = n / vlHolesPerCut * vlHolesPerCut;
+    std::vector<Solid *> first;
+    for (size_t i = 0; i < atOnce; i++) first.push_back(all[i].second);
     cut = cutHoles(body, true, first);
-    next = atOnce;
+    holesIn = atOnce;
+    rest.assign(all.begin() + static_cast<std::ptrdiff_t>(atOnce), all.end());
   }
+  holes.clear();
   auto isKept = [&kept](const Solid *s) {
     return std::any_of(kept.begin(), kept.end(), [s](const KeptCut &k) { return k.body == s; });
   };
-  Solid *last = nullptr;  // the body before the last hole, when cut here
-  for (; next < n && cut; next++) {
-    std::vector<Solid *> one{taken[next]};
+  Solid *last = nullptr;      // the body before the last hole, when cut here
+  size_t lastOpenings = 0;    // the holes it was cut from
+  size_t next = 0;
+  for (; next < rest.size() && cut; next++) {
+    std::vector<Solid *> one{rest[next].second};
     Solid *made = cutHoles(cut, false, one);
     if (last && !isKept(last)) kwFreeSolid(last);
     last = cut;
+    lastOpenings = rest[next].first;
     cut = made;
+    holesIn++;
   }
-  for (; next < n; next++) kwFreeSolid(taken[next]);
+  for (; next < rest.size(); next++) kwFreeSolid(rest[next].second);
   // The wall's solid is a copy; without memory for one, the body itself,
   // which is then not kept.
   Solid *wallSolid = cut ? kwCopySolid(cut) : nullptr;
   std::vector<KeptCut> keep;
-  auto add = [&](Solid *s, size_t holes) {
+  auto add = [&](Solid *s, size_t openings, size_t holesCut) {
     KeptCut k;
     k.wall = wall;
-    k.inputs.assign(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(ends[holes]));
-    k.holes = holes;
+    k.inputs.assign(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(ends[openings]));
+    k.openings = openings;
+    k.holes = holesCut;
     k.body = s;
     keep.push_back(std::move(k));
   };
   if (wallSolid)
-    add(cut, n);
+    add(cut, m, n);
   else
     wallSolid = cut;
   // Beside it, the body before the last hole, else the one kept last before.
   if (last) {
-    add(last, n - 1);
+    add(last, lastOpenings, n - 1);
   } else {
     for (KeptCut &k : kept)
       if (k.body != cut) {
@@ -565,9 +669,9 @@ void vlMakeRectangularOpening(const Opening *o, Solid **hole, Solid **frame, Sol
   Sizes s = sizesOf(o);
   if (!(s.w > kwEpsilon)) return;
   Solid *h = nullptr, *f = nullptr, *g = nullptr;
-  if (s.tw > kwEpsilon) h = kwNewBox(s.w, s.tw, s.h, 0);
-  if (s.tf > kwEpsilon) f = standUp(insetFrame(0, s, rectangle), 0, s.tw, 0);
-  if (s.tg > kwEpsilon) g = standUp(insetGlazing(s, rectangle), 0, s.tw, 0);
+  if (s.tw > kwEpsilon && hole) h = kwNewBox(s.w, s.tw, s.h, 0);
+  if (s.tf > kwEpsilon && frame) f = standUp(insetFrame(0, s, rectangle), 0, s.tw, 0);
+  if (s.tg > kwEpsilon && glazing) g = standUp(insetGlazing(s, rectangle), 0, s.tw, 0);
   deliver(o, h, f, g, hole, frame, glazing);
 }
 
@@ -584,11 +688,12 @@ void vlMakeEllipticalOpening(const Opening *o, Solid **hole, Solid **frame, Soli
   const double a = s.w / 2, b = s.h / 2;
   // Half axes below the tolerance are raised to it, as the builders do.
   const double ai = kwAtLeast(a - s.f, kwEpsilon), bi = kwAtLeast(b - s.f, kwEpsilon);
-  Solid *h = standUp(ellipse(s.tw, a, b), a, s.tw, b);
-  Solid *f = standUp(frameProfile(
-                         1, s, [&] { return ellipse(s.tf, a, b); }, [&] { return ellipse(s.tf, ai, bi); }),
-                     a, s.tw, b);
-  Solid *g = ellipse(s.tg, ai, bi);
+  Solid *h = hole ? standUp(ellipse(s.tw, a, b), a, s.tw, b) : nullptr;
+  Solid *f = frame ? standUp(frameProfile(
+                                 1, s, [&] { return ellipse(s.tf, a, b); }, [&] { return ellipse(s.tf, ai, bi); }),
+                             a, s.tw, b)
+                   : nullptr;
+  Solid *g = glazing ? ellipse(s.tg, ai, bi) : nullptr;
   if (g) kwTranslateSolid(g, 0, 0, (s.tf - s.tg) / 2);
   g = standUp(g, a, s.tw, b);
   deliver(o, h, f, g, hole, frame, glazing);
@@ -597,8 +702,8 @@ void vlMakeEllipticalOpening(const Opening *o, Solid **hole, Solid **frame, Soli
 void vlMakeArchedOpening(const Opening *o, Solid **hole, Solid **frame, Solid **glazing) {
   Sizes s = sizesOf(o);
   if (!(s.w > kwEpsilon)) return;
-  Solid *h = standUp(arch(s.w, s.h, s.tw), 0, s.tw, 0);
-  Solid *f = standUp(insetFrame(2, s, arch), 0, s.tw, 0);
-  Solid *g = standUp(insetGlazing(s, arch), 0, s.tw, 0);
+  Solid *h = hole ? standUp(arch(s.w, s.h, s.tw), 0, s.tw, 0) : nullptr;
+  Solid *f = frame ? standUp(insetFrame(2, s, arch), 0, s.tw, 0) : nullptr;
+  Solid *g = glazing ? standUp(insetGlazing(s, arch), 0, s.tw, 0) : nullptr;
   deliver(o, h, f, g, hole, frame, glazing);
 }

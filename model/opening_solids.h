@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 struct Solid;
@@ -15,7 +17,9 @@ struct Task;
 
 // A maker: (opening, OUT hole, OUT frame, OUT glazing). The caller sets the
 // three to null first; a maker stores a new solid into each part it makes and
-// leaves the others untouched. Results are in the wall's local frame with the
+// leaves the others untouched. A part whose pointer is null is not made (a
+// wall that keeps an opening's frame and glazing from its last build asks
+// for the hole alone). Results are in the wall's local frame with the
 // opening's lower start corner at the origin: x along the wall (0 .. width),
 // y across it (0 at the axis face, wall thickness Tw at the other), z up
 // (0 .. height). The caller moves them by (start, 0, apron) and into the model.
@@ -50,14 +54,32 @@ Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes);
 // time (vlCutWallHoles).
 inline constexpr size_t vlHolesPerCut = 8;
 
+// One hole of a wall for vlCutWallHoles: the bytes it is made from, all of
+// them (two holes made from the same bytes are the same solid), and `make`,
+// which makes it (null: no hole) when it is to be cut; or the hole made
+// already (`made`, `solid`).
+struct WallHole {
+  std::string inputs;
+  std::function<Solid *()> make;
+  Solid *solid = nullptr;
+  bool made = false;
+};
+
 // The body of `wall` less its holes (in the order of its opening list): the
 // first P holes cut at once (vlCutHoles), P the multiple of vlHolesPerCut at
 // or below their number, then the others one at a time, the result a copy of
 // the last body. The bodies after the last two holes are kept for the wall,
-// and a later call for the same wall whose body and first holes are, byte for
-// byte, those a kept body was cut from (and not a whole vlHolesPerCut more)
-// starts from it: the result is the same solid either way. Takes and frees
-// `body` and every hole (null holes are skipped).
+// and a later call for the same wall whose body (byte for byte) and first
+// holes (by the bytes they are made from) are those a kept body was cut from
+// (and not a whole vlHolesPerCut more) starts from it, without making those
+// holes: the result is the same solid either way. Takes and frees `body` and
+// every hole made (holes that make nothing are skipped). A wall of fewer
+// than vlHolesPerCut holes has them all made and cut at once.
+Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes);
+// The hole of `opening` in its wall's frame (moved along the wall to its
+// start and up to its apron), known by what the maker reads for it.
+WallHole vlWallHole(const Opening *opening);
+// The same for holes made already, each known by its mesh; null ones are skipped.
 Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<Solid *> &holes);
 
 // Frees the bodies kept for walls: the walls are about to go, or the next
@@ -66,6 +88,8 @@ void vlForgetKeptCuts();
 
 // The holes cut by vlCutHoles and vlCutWallHoles so far.
 uint64_t vlHolesCut();
+// The frames and glazings the makers made so far.
+uint64_t vlOpeningPartsMade();
 
 // ---- Colours shared with solid generation ---------------------------------------
 

@@ -105,6 +105,7 @@ bool visible(const ObjectHeader *element) {
 // on its own (by a worker thread, or again after an edit), that element's
 // own list.
 thread_local List *appendTarget = nullptr;
+thread_local const KeptOpeningParts *keptOpeningParts = nullptr;
 
 }  // namespace solid_generation
 
@@ -365,23 +366,44 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   // The holes are cut from the body after the loop (vlCutWallHoles): at once
   // when they are few; for many, the first ones at once and the others one at
   // a time from a body kept from the wall's last build, so that a window put
-  // in does not cut every hole again.
-  std::vector<Solid *> holes;
+  // in does not cut every hole again (nor make the holes the body has).
+  std::vector<WallHole> holes;
+  bool eager = false;
+  auto makeNow = [](WallHole &h) {
+    if (h.made) return;
+    h.solid = h.make();
+    h.made = true;
+  };
   auto dropAll = [&] {
-    for (Solid *h : holes) kwFreeSolid(h);
+    for (WallHole &h : holes)
+      if (h.made) kwFreeSolid(h.solid);
     kwFreeSolid(body);
   };
   for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
     Opening *o = static_cast<Opening *>(n->item);
     if (!o || !visible(o)) continue;
     const double s0 = o->start, sill = o->apron;
-    Solid *hole = nullptr, *frame = nullptr, *glazing = nullptr;
-    vlMakeOpeningSolids(o, &hole, &frame, &glazing);
-    if (hole) {
-      kwTranslateSolid(hole, s0, 0, sill);
-      holes.push_back(hole);
+    Solid *frame = nullptr, *glazing = nullptr;
+    holes.push_back(vlWallHole(o));
+    // A procedure may change or free the openings: from the first one met,
+    // each hole is made when its opening is reached, as it is then.
+    const bool procedure = procedureOf(o, field) != nullptr;
+    if (procedure && !eager) {
+      eager = true;
+      for (WallHole &h : holes) makeNow(h);
     }
-    if (const char *p = procedureOf(o, field)) {
+    if (eager) makeNow(holes.back());
+    // An opening whose frame and glazing are kept makes neither; the kept
+    // parts join the list as they are (the list holds them already, so one
+    // it cannot take is not freed here: the splice lets it go).
+    const auto kept = keptOpeningParts ? keptOpeningParts->find(o) : KeptOpeningParts::const_iterator();
+    if (keptOpeningParts && kept != keptOpeningParts->end()) {
+      for (Solid *part : kept->second) mmAppendItem(targetList(), part);
+      continue;
+    }
+    vlMakeOpeningSolids(o, nullptr, &frame, &glazing);
+    if (procedure) {
+      const char *p = procedureOf(o, field);
       kwFreeSolid(frame);
       kwFreeSolid(glazing);
       uint32_t before = solidCount();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "model/opening_solids.h"
 #include "model/settings.h"
@@ -15,6 +17,7 @@ struct Column;
 struct Junction;
 struct JunctionMember;
 struct List;
+struct Opening;
 struct ObjectHeader;
 struct Sign;
 struct Slab;
@@ -38,6 +41,13 @@ bool visible(const ObjectHeader *element);
 extern thread_local List *appendTarget;
 // The number of solids of the list the builders append to.
 uint32_t solidCount();
+
+// The frames and glazings of a wall's openings that an edit's build of the
+// wall takes as they are, by opening: the solids the list shows for each
+// opening whose inputs are those of the wall's last build. Set by the edit's
+// splice while it builds one wall on its own; null: every part is made.
+using KeptOpeningParts = std::unordered_map<const Opening *, std::vector<Solid *>>;
+extern thread_local const KeptOpeningParts *keptOpeningParts;
 
 // The transparency of the element's solids by its task's progress.
 double sequenceAlpha(const ObjectHeader *element);

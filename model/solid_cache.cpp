@@ -152,20 +152,24 @@ bool beamKey(Key &k, const Beam *beam, double level) {
   return true;
 }
 
-bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field) {
+bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field, WallKeyLayout *layout) {
   // Its junctions are not read: the mitres they make are in its corners. The
   // undo of a removal joins the walls again at new junctions.
   k.rawWithout(*wall, {&wall->startJunction, &wall->endJunction});
   k.raw(level);
   k.raw(vlCompositeThickness(wall->composite));
   k.appearance([&](Solid *s) { colourMember(s, wall, sequenceAlpha(wall), vlWallSunHours); });
+  if (layout) {
+    layout->openingsAt = k.size();
+    layout->sections.clear();
+  }
   k.raw(wall->openings ? wall->openings->count : 0u);
-  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
-    const Opening *o = static_cast<const Opening *>(n->item);
+  // An opening's bytes: false when it has a procedure.
+  auto opening = [&](const Opening *o) {
     k.raw(o);
-    if (!o) continue;
+    if (!o) return true;
     k.raw(visible(o));
-    if (!visible(o)) continue;
+    if (!visible(o)) return true;
     if (procedureOf(o, field)) return false;
     k.raw(*o);
     k.raw(vlCompositeThickness(o->wall ? o->wall->composite : nullptr));
@@ -175,6 +179,13 @@ bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field
     k.raw(b);
     k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->frameComposite, b); });
     k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->glazingComposite, 0.5); });
+    return true;
+  };
+  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
+    const Opening *o = static_cast<const Opening *>(n->item);
+    const size_t at = k.size();
+    if (!opening(o)) return false;
+    if (layout) layout->sections.push_back({o, at, k.size() - at});
   }
   return true;
 }
@@ -331,10 +342,12 @@ bool touchedElements(std::vector<Touched> &out) {
 
 // The key of an element the edit may have changed; false when it cannot be
 // cached (a procedure).
-bool keyOf(Key &k, void *e, double level, const ProcedureField &field, bool junction) {
+// A wall's key gives the place of each opening's bytes in OUT `layout`.
+bool keyOf(Key &k, void *e, double level, const ProcedureField &field, bool junction,
+           WallKeyLayout *layout = nullptr) {
   if (junction) return junctionKey(k, static_cast<Junction *>(e), level);
   switch (vlObjectType(vlHeader(e))) {
-    case vlTypeWall: return wallKey(k, static_cast<Wall *>(e), level, field);
+    case vlTypeWall: return wallKey(k, static_cast<Wall *>(e), level, field, layout);
     case vlTypeBeam: return beamKey(k, static_cast<Beam *>(e), level);
     case vlTypeColumn: return columnKey(k, static_cast<Column *>(e), level, field);
     case vlTypeSlab: return slabKey(k, static_cast<Slab *>(e), level);
@@ -475,6 +488,23 @@ void unlinkSolids(CachedElement &e) {
   reindex(e, true);
 }
 
+// The first node of the run of another entry that follows each of the
+// entry's runs (opaque, transparent) in the list, OUT `at` (null: none) and
+// that run's place `order`; false when its solids are not in place.
+bool runsAfter(const CachedElement &entry, ListNode *at[2], ShownOrder order[2]) {
+  const SolidCache &c = solidCache;
+  for (const bool clear : {false, true}) {
+    auto next = c.runs.upper_bound(runOrder(clear, entry.rank));
+    while (next != c.runs.end() && next->second == &entry) ++next;
+    if (next == c.runs.end()) continue;
+    if (!inPlace(*next->second)) return false;
+    at[clear] = runStart(*next->second, next->first.clear);
+    order[clear] = next->first;
+    if (!at[clear]) return false;
+  }
+  return true;
+}
+
 // The element's solids are replaced by those just made (in `scratch`, in
 // build order), which differ in number or in which of them are transparent,
 // or the element has none yet. Each new solid goes where shownOrder puts it:
@@ -492,14 +522,8 @@ bool placeSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix
   for (ListNode *n = scratch->first; n; n = n->next)
     if (!n->item) return false;
   ListNode *runAt[2] = {nullptr, nullptr};  // each kind's run goes before it; null: at the end
-  for (const bool clear : {false, true}) {
-    auto next = c.runs.upper_bound(runOrder(clear, entry.rank));
-    while (next != c.runs.end() && next->second == &entry) ++next;
-    if (next == c.runs.end()) continue;
-    if (!inPlace(*next->second)) return false;
-    runAt[clear] = runStart(*next->second, next->first.clear);
-    if (!runAt[clear]) return false;
-  }
+  ShownOrder runAtOrder[2];
+  if (!runsAfter(entry, runAt, runAtOrder)) return false;
   // Every node first, so that a failed allocation changes nothing.
   std::vector<ListNode *> nodes;
   nodes.reserve(scratch->count);
@@ -549,6 +573,231 @@ bool placeSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix
   for (MadeSolid &one : entry.solids) {
     one.hash = contentHash(one.shown);
     c.shown[one.shown] = &one;
+    if (cutting) cutNode(one.node, m, mi);  // a cut solid's hash is taken by the rehash
+  }
+  reindex(entry);
+  return true;
+}
+
+// ---- A wall's openings kept through an edit of the wall ---------------------------------
+//
+// A wall's solids are the frame and glazing of each of its openings, in the
+// order of its list, then its body less every hole. An edit of the wall (a
+// window put in, moved or taken out, and the undo and redo of each) leaves
+// most openings as they were: their frames and glazings, which are placed
+// in the model by the wall's start, end and level only, are then the very
+// solids the list shows. They are kept in their nodes, with their hashes and
+// cuts; only the parts of the openings that changed, and the body, are made
+// and placed, so that an edit costs about the same whatever the number of
+// openings the wall has.
+
+// The frames and glazings of the wall's last build that serve again, by
+// opening: those of each opening whose bytes in the entry's key (`old`) are
+// those in its new key (`now`, laid out as `layout` says), when the wall's
+// own bytes are the same too. Empty when the old solids cannot be told apart
+// by opening (their element ids are the openings' and the wall's: ids shared
+// by two of them leave every part to be made again).
+KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, const std::string &now,
+                           const WallKeyLayout &layout, const Wall *wall) {
+  KeptOpeningParts kept;
+  const size_t prefix = layout.openingsAt;
+  if (old.size() < prefix + sizeof(uint32_t) || now.size() < prefix ||
+      std::memcmp(old.data(), now.data(), prefix) != 0)
+    return kept;
+  // The length of a shown opening's bytes, and where its id is among them.
+  size_t shownSize = 0;
+  const Opening *probe = nullptr;
+  for (const WallKeyLayout::Section &section : layout.sections)
+    if (section.size > sizeof(void *) + sizeof(bool)) {
+      shownSize = section.size;
+      probe = section.opening;
+      break;
+    }
+  if (!probe) return kept;
+  const size_t idAt = sizeof(void *) + sizeof(bool) +
+                      static_cast<size_t>(reinterpret_cast<const char *>(&probe->id) -
+                                          reinterpret_cast<const char *>(probe));
+  // The old openings that showed, in order: address, bytes and id.
+  struct Old {
+    const Opening *opening;
+    size_t at;
+    int32_t id;
+  };
+  std::vector<Old> shown;
+  uint32_t count = 0;
+  std::memcpy(&count, old.data() + prefix, sizeof count);
+  size_t at = prefix + sizeof count;
+  for (uint32_t i = 0; i < count; i++) {
+    const Opening *o = nullptr;
+    bool visibleThen = false;
+    if (at + sizeof o > old.size()) return kept;
+    std::memcpy(&o, old.data() + at, sizeof o);
+    if (o && at + sizeof o + sizeof visibleThen <= old.size())
+      std::memcpy(&visibleThen, old.data() + at + sizeof o, sizeof visibleThen);
+    const size_t size = !o ? sizeof o : visibleThen ? shownSize : sizeof o + sizeof visibleThen;
+    if (at + size > old.size()) return kept;
+    if (visibleThen) {
+      Old entryOf{o, at, 0};
+      std::memcpy(&entryOf.id, old.data() + at + idAt, sizeof entryOf.id);
+      shown.push_back(entryOf);
+    }
+    at += size;
+  }
+  if (at != old.size()) return kept;
+  // An opening listed twice would have its parts shown twice: none kept.
+  std::unordered_set<int32_t> ids{wall->id};
+  std::unordered_set<const Opening *> listed;
+  for (const Old &o : shown)
+    if (!ids.insert(o.id).second || !listed.insert(o.opening).second) return kept;
+  listed.clear();
+  for (const WallKeyLayout::Section &section : layout.sections)
+    if (section.opening && !listed.insert(section.opening).second) return kept;
+  // Each old opening's solids follow the ones before it; the body (the
+  // wall's id) comes last.
+  std::unordered_map<const Opening *, std::pair<const Old *, std::vector<Solid *>>> parts;
+  size_t next = 0;
+  for (const Old &o : shown) {
+    auto &p = parts[o.opening];
+    p.first = &o;
+    for (; next < entry.solids.size() && entry.solids[next].made &&
+           entry.solids[next].made->elementId == o.id;
+         next++)
+      p.second.push_back(entry.solids[next].shown);
+  }
+  for (; next < entry.solids.size(); next++)
+    if (!entry.solids[next].made || entry.solids[next].made->elementId != wall->id) return kept;
+  for (const WallKeyLayout::Section &section : layout.sections) {
+    auto found = parts.find(section.opening);
+    if (found == parts.end() || section.size != shownSize ||
+        std::memcmp(old.data() + found->second.first->at, now.data() + section.at, section.size) != 0)
+      continue;
+    kept.emplace(section.opening, std::move(found->second.second));
+    parts.erase(found);
+  }
+  return kept;
+}
+
+// The kept parts are the entry's still: out of `scratch`, which is then freed.
+void freeScratchButKept(List *scratch, const KeptOpeningParts &kept) {
+  std::unordered_set<const Solid *> keep;
+  for (const auto &parts : kept) keep.insert(parts.second.begin(), parts.second.end());
+  for (ListNode *n = scratch->first; n; n = n->next)
+    if (keep.count(static_cast<const Solid *>(n->item))) n->item = nullptr;
+  while (scratch->first) {
+    if (scratch->first->item) kwFreeSolid(scratch->first->item);
+    mmRemoveNode(scratch, scratch->first);
+  }
+}
+
+// The entry's solids are replaced by those of `scratch` (in build order),
+// among which the `kept` ones are its own, shown as they are in their nodes:
+// those go nowhere, the others of the entry leave the list, and each new one
+// is linked in where shownOrder puts it, between the kept ones of its run.
+// The kept solids must be in the build's order in each run (the wall's
+// list kept its order); false, with nothing done, when they are not or the
+// place of a run is not known.
+bool spliceKept(CachedElement &entry, List *scratch, const KeptOpeningParts &kept, bool cutting,
+                const Matrix &m, const Matrix &mi) {
+  Document *d = vlVelor;
+  SolidCache &c = solidCache;
+  if (!entry.rank || !c.runsKnown || !inPlace(entry)) return false;
+  std::unordered_set<const Solid *> keptSolids;
+  for (const auto &parts : kept) keptSolids.insert(parts.second.begin(), parts.second.end());
+  std::unordered_map<const Solid *, size_t> oldPlace;  // of each kept solid among the entry's
+  for (size_t i = 0; i < entry.solids.size(); i++)
+    if (keptSolids.count(entry.solids[i].shown)) oldPlace.emplace(entry.solids[i].shown, i);
+  std::vector<MadeSolid> made;
+  made.reserve(scratch->count);
+  std::vector<char> isKept, stays(entry.solids.size(), 0);
+  for (ListNode *n = scratch->first; n; n = n->next) {
+    if (!n->item) return false;
+    auto found = oldPlace.find(static_cast<const Solid *>(n->item));
+    MadeSolid one;
+    if (found != oldPlace.end()) {
+      one = entry.solids[found->second];
+      stays[found->second] = 1;
+    } else {
+      one.made = one.shown = static_cast<Solid *>(n->item);
+    }
+    isKept.push_back(found != oldPlace.end());
+    made.push_back(one);
+  }
+  // Kept solids in the same order as before, within each run.
+  for (const bool clear : {false, true}) {
+    size_t last = 0;
+    bool any = false;
+    for (size_t i = 0; i < made.size(); i++) {
+      if (!isKept[i] || transparent(made[i].shown) != clear) continue;
+      const size_t place = oldPlace[made[i].shown];
+      if (any && place <= last) return false;
+      last = place;
+      any = true;
+    }
+  }
+  // The run of another entry after each run; null: none.
+  ListNode *runAt[2] = {nullptr, nullptr};
+  ShownOrder runAtOrder[2];
+  if (!runsAfter(entry, runAt, runAtOrder)) return false;
+  // Every node first, so that a failed allocation changes nothing.
+  std::vector<ListNode *> nodes;
+  for (size_t i = 0; i < made.size(); i++) {
+    if (isKept[i]) continue;
+    ListNode *node = mmNewNode();
+    if (!node) {
+      for (ListNode *n : nodes) mmFreeNode(n);
+      return false;
+    }
+    node->item = made[i].shown;
+    made[i].node = node;
+    nodes.push_back(node);
+  }
+  mmClearList(scratch);
+  // The entry's solids that are not kept leave.
+  const MadeSolid *begin = entry.solids.data(), *end = begin + entry.solids.size();
+  std::erase_if(c.changed, [&](const MadeSolid *p) {
+    return !std::less<const MadeSolid *>()(p, begin) && std::less<const MadeSolid *>()(p, end);
+  });
+  for (size_t i = 0; i < entry.solids.size(); i++) {
+    MadeSolid &old = entry.solids[i];
+    if (stays[i]) continue;
+    c.shown.erase(old.shown);
+    mmRemoveNode(d->solids, old.node);
+    if (old.made != old.shown) kwFreeSolid(old.made);
+    kwFreeSolid(old.shown);
+  }
+  // What is left of each run is its kept solids, in order, before the run
+  // after it: each new solid goes before the one that follows it in its run.
+  // The entry's own transparent run may be what follows its opaque one: its
+  // kept solids (the first in the list is the last made) are still there.
+  for (size_t i = made.size(); i-- > 0;)
+    if (isKept[i] && transparent(made[i].shown) &&
+        (!runAt[false] || runOrder(true, entry.rank) < runAtOrder[false])) {
+      runAt[false] = made[i].node;
+      runAtOrder[false] = runOrder(true, entry.rank);
+    }
+  for (const bool clear : {false, true}) {
+    ListNode *at = runAt[clear];
+    auto link = [&](size_t i) {
+      if (transparent(made[i].shown) != clear) return;
+      if (!isKept[i]) mmLinkNodeBefore(d->solids, at, made[i].node);
+      at = made[i].node;
+    };
+    // Opaque solids show in the build's order, transparent ones in its reverse.
+    if (clear)
+      for (size_t i = 0; i < made.size(); i++) link(i);
+    else
+      for (size_t i = made.size(); i-- > 0;) link(i);
+  }
+  c.shownCount = c.shownCount - entry.solids.size() + made.size();
+  entry.solids.swap(made);
+  for (size_t i = 0; i < entry.solids.size(); i++) {
+    MadeSolid &one = entry.solids[i];
+    c.shown[one.shown] = &one;
+    if (isKept[i]) {
+      if (one.hash == 0) c.changed.push_back(&one);
+      continue;
+    }
+    one.hash = contentHash(one.shown);
     if (cutting) cutNode(one.node, m, mi);  // a cut solid's hash is taken by the rehash
   }
   reindex(entry);
@@ -784,7 +1033,8 @@ bool regenerateTouched() {
     }
     CachedElement &entry = found->second;
     Key key(c.key);
-    if (!keyOf(key, e, level, field, junction)) {
+    WallKeyLayout layout;
+    if (!keyOf(key, e, level, field, junction, &layout)) {
       done = false;
       break;
     }
@@ -793,9 +1043,24 @@ bool regenerateTouched() {
       done = false;
       break;
     }
+    // A wall keeps the frames and glazings of the openings that did not change.
+    KeptOpeningParts kept;
+    if (!junction && vlObjectType(vlHeader(e)) == vlTypeWall)
+      kept = keptParts(entry, entry.key, c.key, layout, static_cast<const Wall *>(e));
+    keptOpeningParts = kept.empty() ? nullptr : &kept;
     appendTarget = scratch;
     buildOne(e, level, field, junction);
     appendTarget = nullptr;
+    keptOpeningParts = nullptr;
+    if (!kept.empty()) {
+      if (spliceKept(entry, scratch, kept, cutting, m, mi)) {
+        entry.key.swap(c.key);
+        continue;
+      }
+      freeScratchButKept(scratch, kept);
+      done = false;
+      break;
+    }
     // The new solids take the old ones' nodes when a whole build would put
     // them there: as many, each as opaque or transparent as the one it
     // replaces. Otherwise the element's runs of solids are placed anew.

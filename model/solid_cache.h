@@ -9,8 +9,11 @@
 // (SolidCacheTest.EditsUndosAndRedosRegenerateAsFromNothing,
 // MovesUndosAndRedosRegenerateAsFromNothing,
 // EveryEditOfOneElementRegeneratesOnlyWhatItTouches,
-// AWindowInAWallMakesItsSolidsAgainInTheirPlaces and
-// ThreadsBuildWhatOneThreadBuilds).
+// AWindowInAWallMakesItsSolidsAgainInTheirPlaces,
+// WindowsPutInOneByOneCutOnlyTheHolesAfterAKeptBody and
+// ThreadsBuildWhatOneThreadBuilds). An edit of a wall keeps, in their nodes,
+// the frames and glazings of the openings whose inputs it left as they were
+// (spliceKept in model/solid_cache.cpp).
 //
 // The order of the list is decided in one place, shownOrder
 // (model/solid_generation_internal.h): opaque solids first in the build's

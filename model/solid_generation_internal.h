@@ -30,6 +30,7 @@ struct Beam;
 struct Column;
 struct Document;
 struct Junction;
+struct Opening;
 struct Slab;
 struct Wall;
 
@@ -143,6 +144,8 @@ class Key {
     raw(s.textureScale);
     raw(s.material);
   }
+  // The bytes appended so far.
+  size_t size() const { return bytes_.size(); }
   void polyline(const Polyline *p) {
     raw(p);
     if (!p) return;
@@ -164,7 +167,20 @@ bool columnKey(Key &k, const Column *column, double level, const ProcedureField 
 bool junctionKey(Key &k, const Junction *junction, double level);
 bool slabKey(Key &k, const Slab *slab, double level);
 bool beamKey(Key &k, const Beam *beam, double level);
-bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field);
+// Where a wall's key holds the bytes of each opening: those of the wall
+// itself come before `openingsAt`; each opening's (its address, whether it
+// shows and, when it does, what its frame and glazing are made from) are
+// `size` bytes at `at`, in the order of the wall's list.
+struct WallKeyLayout {
+  struct Section {
+    const Opening *opening;
+    size_t at, size;
+  };
+  size_t openingsAt = 0;
+  std::vector<Section> sections;
+};
+bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field,
+             WallKeyLayout *layout = nullptr);
 
 
 // ---- The order of the shown solids -------------------------------------------------

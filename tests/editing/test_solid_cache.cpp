@@ -1006,13 +1006,15 @@ TEST_F(SolidCacheTest, TheCheckerNamesEachBrokenInvariant) {
 
 // Windows put one by one into a long wall (one of them between two others
 // along it), a window of its first holes deleted and the last one of its
-// list, and the undo and redo of each: a window put in at the end of the
-// wall's list, or taken from there, makes the wall again from a body kept
-// from an earlier build, cutting one hole (all of them, once every
-// vlHolesPerCut windows) rather than every hole of the wall; the list is,
-// bit for bit, what a regeneration from nothing makes (after every step, or
-// only at the end, so that the edits build on the bodies their own builds
-// kept), and no edit regenerates everything.
+// list, one of each moved along the wall, and the undo and redo of each: a
+// window put in at the end of the wall's list, or taken from there, makes the
+// wall again from a body kept from an earlier build, cutting one hole (all of
+// them, once every vlHolesPerCut windows) rather than every hole of the wall;
+// every edit makes the frame and glazing of the window it changed alone, the
+// other windows' parts staying as they are; the list is, bit for bit, what a
+// regeneration from nothing makes (after every step, or only at the end, so
+// that the edits build on the bodies and parts their own builds kept), and no
+// edit regenerates everything.
 TEST_F(SolidCacheTest, WindowsPutInOneByOneCutOnlyTheHolesAfterAKeptBody) {
   const size_t block = vlHolesPerCut;
   const size_t windows = 2 * block + 2;
@@ -1032,15 +1034,17 @@ TEST_F(SolidCacheTest, WindowsPutInOneByOneCutOnlyTheHolesAfterAKeptBody) {
       vlHeader(element)->selected = 1;
       regenerate();
     };
-    auto step = [&](const std::string &what, bool cheap, const std::function<void()> &edit) {
+    // `parts`: the frames and glazings the edit may make (those of one window).
+    auto step = [&](const std::string &what, bool cheap, uint64_t parts, const std::function<void()> &edit) {
       SCOPED_TRACE(what);
-      const uint64_t whole = vlWholeRegenerations(), cut = vlHolesCut();
+      const uint64_t whole = vlWholeRegenerations(), cut = vlHolesCut(), made = vlOpeningPartsMade();
       edit();
       EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
       const size_t n = wall->openings->count;
       if (cheap) {
         EXPECT_LE(vlHolesCut() - cut, n < block || n % block == 0 ? n : 1);
       }
+      EXPECT_LE(vlOpeningPartsMade() - made, parts) << "frames and glazings made";
       ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
       if (everyStep) {
         ASSERT_EQ(differenceFromNothing(), "");
@@ -1048,28 +1052,38 @@ TEST_F(SolidCacheTest, WindowsPutInOneByOneCutOnlyTheHolesAfterAKeptBody) {
     };
     const size_t between = 5;  // left out, then put in between its neighbours
     for (size_t i = 0; i < windows; i++)
-      if (i != between) step("window " + std::to_string(i) + " put in", true, [&] { window(i); });
+      if (i != between) step("window " + std::to_string(i) + " put in", true, 2, [&] { window(i); });
+    // Along the wall by a quarter metre: clear of the next window.
+    auto moveAlong = [](void *opening) { commitMove({opening}, 0.25, 0); };
     const struct {
       const char *what;
       std::function<void()> select;  // may be empty
       bool cheap;
+      uint64_t parts;
       std::function<void()> edit;
     } steps[] = {
-        {"a window put in between two others", nullptr, true, [&] { window(between); }},
-        {"that undone", nullptr, true, [] { ASSERT_EQ(vlUndo(), 1); }},
-        {"that redone", nullptr, true, [] { ASSERT_EQ(vlRedo(), 1); }},
-        {"a window of the first block deleted", [&] { selectOnly(mmNthItem(wall->openings, 2)); }, false,
+        {"a window put in between two others", nullptr, true, 2, [&] { window(between); }},
+        {"that undone", nullptr, true, 0, [] { ASSERT_EQ(vlUndo(), 1); }},
+        {"that redone", nullptr, true, 2, [] { ASSERT_EQ(vlRedo(), 1); }},
+        {"a window of the first block deleted", [&] { selectOnly(mmNthItem(wall->openings, 2)); }, false, 0,
          [&] { deleteSelection(); }},
-        {"that undone", nullptr, false, [] { ASSERT_EQ(vlUndo(), 1); }},
-        {"that redone", nullptr, false, [] { ASSERT_EQ(vlRedo(), 1); }},
-        {"the last window of the list deleted", [&] { selectOnly(wall->openings->last->item); }, true,
+        {"that undone", nullptr, false, 2, [] { ASSERT_EQ(vlUndo(), 1); }},
+        {"that redone", nullptr, false, 0, [] { ASSERT_EQ(vlRedo(), 1); }},
+        {"the last window of the list deleted", [&] { selectOnly(wall->openings->last->item); }, true, 0,
          [&] { deleteSelection(); }},
-        {"that undone", nullptr, true, [] { ASSERT_EQ(vlUndo(), 1); }},
-        {"that redone", nullptr, true, [] { ASSERT_EQ(vlRedo(), 1); }},
+        {"that undone", nullptr, true, 2, [] { ASSERT_EQ(vlUndo(), 1); }},
+        {"that redone", nullptr, true, 0, [] { ASSERT_EQ(vlRedo(), 1); }},
+        {"the last window of the list moved", [] { vlUnselectAll(), regenerate(); }, true, 2,
+         [&] { moveAlong(wall->openings->last->item); }},
+        {"that undone", nullptr, true, 2, [] { ASSERT_EQ(vlUndo(), 1); }},
+        {"that redone", nullptr, true, 2, [] { ASSERT_EQ(vlRedo(), 1); }},
+        {"a window of the first block moved", nullptr, false, 2, [&] { moveAlong(mmNthItem(wall->openings, 3)); }},
+        {"that undone", nullptr, false, 2, [] { ASSERT_EQ(vlUndo(), 1); }},
+        {"that redone", nullptr, false, 2, [] { ASSERT_EQ(vlRedo(), 1); }},
     };
     for (const auto &s : steps) {
       if (s.select) s.select();
-      step(s.what, s.cheap, s.edit);
+      step(s.what, s.cheap, s.parts, s.edit);
     }
     EXPECT_EQ(differenceFromNothing(), "");
     bridge().refresh = nullptr;
