@@ -5,7 +5,9 @@
 // face (a, b) running from a to b. A fan on one plane is replaced by a
 // triangulation of its link; a fan on two planes (a bend through v) by one
 // of each side's part of the link, the two closed by the edge between the
-// bend's two far points p and q, once each way.
+// bend's two far points p and q, once each way. Where neither can be made
+// by the rules, v is collapsed onto a neighbour: the faces on that edge go
+// and the others take the neighbour for v.
 #include "geometry/coplanar_merge.h"
 
 #include <algorithm>
@@ -34,6 +36,10 @@ constexpr uint32_t kMany = UINT32_MAX - 2;
 // five-hundredth of its length) is no sliver, whatever the faces it replaces
 // were; a thinner one is made only where the faces it replaces were thinner.
 constexpr double kFairShape = 0.005;
+// A shape this fair is far from the rounding (a height of about a
+// millionth of the length): a face made may be half as fair as the thinnest
+// it replaces while it stays above this.
+constexpr double kClearShape = 1e-6;
 // Two faces of a fan whose normals are this close in direction lie on one
 // plane as far as the split into sides is concerned; each side's points are
 // then held to the rounding.
@@ -85,6 +91,8 @@ struct Merge {
   std::vector<std::pair<uint32_t, uint32_t>> starts;
   std::vector<std::vector<uint32_t>> loops;
   std::vector<std::array<uint32_t, 3>> made;
+  std::vector<Vector> planeOf;
+  std::vector<size_t> ontoIndex;
 
   template <typename F>
   void eachFace(uint32_t v, F&& f) const {
@@ -158,7 +166,8 @@ struct Merge {
 
   // The points numbered `keepBelow` or later with at most two directions
   // among the faces about them (slivers, whose direction the rounding
-  // decides, aside): a quick pass over the faces that turns most points away
+  // decides, aside; a face facing the opposite way has its plane's
+  // direction): a quick pass over the faces that turns most points away
   // (corners of three planes or more) before anything about them is listed.
   // Directions within kNearDirection are one here; the tests that follow
   // hold each plane to the rounding. True where any point is left.
@@ -185,8 +194,9 @@ struct Merge {
         for (uint32_t k = 0; k < 2 && !known; ++k) {
           Vector m;
           if (seen[k] == kNone || seen[k] == kSliversOnly || !normalOf(seen[k], &m)) continue;
+          // A face folded back over its neighbours lies on their plane.
           const double along = dot(m, n);
-          known = along > 0 && along * along >= kNearDirection * dot(m, m) * dot(n, n);
+          known = along * along >= kNearDirection * dot(m, m) * dot(n, n);
         }
         if (known) continue;
         if (seen[0] == kSliversOnly) seen[0] = t;
@@ -245,20 +255,11 @@ struct Merge {
   // angles about v adding to less than a quarter turn more than `turn` (a
   // fan that runs once about v, not twice). The unit normal into `normal`.
   bool onePlane(uint32_t v, size_t i, size_t count, double tolerance, double turn, Vector* normal) const {
+    if (!nearOnePlane(v, i, count, tolerance, normal) || !(length(*normal) > 0)) return false;
     const size_t n = fan.size();
     const Vector& o = points[v];
     auto arm = [&](size_t k) { return minus(points[ring[k % n]], o); };
-    Vector sum{0, 0, 0, 0};
-    for (size_t k = i; k < i + count; ++k) {
-      const Vector c = cross(arm(k), arm(k + 1));
-      sum = Vector{sum.x + c.x, sum.y + c.y, sum.z + c.z, 0};
-    }
-    const double size = length(sum);
-    if (!(size > 0)) return false;
-    *normal = Vector{sum.x / size, sum.y / size, sum.z / size, 0};
     double angles = 0;
-    for (size_t k = i; k <= i + count; ++k)
-      if (std::fabs(dot(arm(k), *normal)) > tolerance) return false;
     for (size_t k = i; k < i + count; ++k) {
       const Vector a = arm(k), b = arm(k + 1), c = cross(a, b);
       if (!(dot(c, *normal) > 0) || !kwClearlyNotInLine(&o, &points[ring[k % n]], &points[ring[(k + 1) % n]]))
@@ -266,6 +267,21 @@ struct Merge {
       angles += std::atan2(dot(c, *normal), dot(a, b));
     }
     return angles < turn + kwPi / 2;
+  }
+
+  // The least shape a face made in place of v's fan may have: half that of
+  // the thinnest face of the fan (kFairShape where all are fairer). Where
+  // the operation cut a thin face of its operand into fairer pieces, the
+  // pieces' own shapes would hold the face cut for ever; half as fair is
+  // still far from a face whose height is the rounding, and below
+  // kClearShape the made faces must be as fair as the thinnest they replace.
+  double shapeFloor() const {
+    double least = kFairShape;
+    for (uint32_t t : fan) {
+      const auto& c = (*faceList)[t];
+      least = std::min(least, shapeOf(points[c[0]], points[c[1]], points[c[2]]));
+    }
+    return least / 2 >= kClearShape ? least / 2 : least;
   }
 
   // Edges inside the faces made from `before` on are turned where that makes
@@ -306,8 +322,7 @@ struct Merge {
     if (!kwTriangulateLoops(points, pointCount, loops, normal, &made)) return false;
     if (made.size() - before != loop.size() - 2) return false;
     improve(before, normal);
-    double least = kFairShape;
-    for (uint32_t t : fan) least = std::min(least, shapeOf(points[(*faceList)[t][0]], points[(*faceList)[t][1]], points[(*faceList)[t][2]]));
+    const double least = shapeFloor();
     for (size_t i = before; i < made.size(); ++i) {
       const auto& t = made[i];
       const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
@@ -325,14 +340,11 @@ struct Merge {
     return true;
   }
 
-  // Tries to take v out; true where it went.
-  bool tryPoint(uint32_t v) {
-    if (!orderFan(v)) return false;
+  // v's fan (on one plane, or on two along a straight bend through v)
+  // replaced by a triangulation of its link into `made`; false where the
+  // fan is no such thing or the triangulation breaks a rule of the stage.
+  bool triangulateLink(uint32_t v, double tolerance) {
     const size_t n = fan.size();
-    double reach = largest(points[v]);
-    for (uint32_t u : ring) reach = std::max(reach, largest(points[u]));
-    const double tolerance = kMergeUnits * DBL_EPSILON * reach;
-    made.clear();
     Vector normal;
     if (onePlane(v, 0, n, tolerance, 2 * kwPi, &normal)) {
       if (!triangulate(v, ring, normal)) return false;
@@ -371,6 +383,150 @@ struct Merge {
       side.assign(ring.begin() + j, ring.end());
       side.insert(side.end(), ring.begin(), ring.begin() + i + 1);
       if (!triangulate(v, side, other)) return false;
+    }
+    return true;
+  }
+
+  // Fan faces i .. i + count - 1 (cyclically) and v lie within `tolerance`
+  // of one plane through v, whose normal is their summed normal (unit, into
+  // `normal`); a run of faces whose summed normal is zero (needles along a
+  // line through v) lies on that line. Unlike onePlane, thin faces are let
+  // be: the faces a collapse makes are held to the rules on their own.
+  bool nearOnePlane(uint32_t v, size_t i, size_t count, double tolerance, Vector* normal) const {
+    const size_t n = fan.size();
+    const Vector& o = points[v];
+    auto arm = [&](size_t k) { return minus(points[ring[k % n]], o); };
+    Vector sum{0, 0, 0, 0};
+    for (size_t k = i; k < i + count; ++k) {
+      const Vector c = cross(arm(k), arm(k + 1));
+      sum = Vector{sum.x + c.x, sum.y + c.y, sum.z + c.z, 0};
+    }
+    const double size = length(sum);
+    *normal = Vector{0, 0, 0, 0};
+    if (size > 0) {
+      *normal = Vector{sum.x / size, sum.y / size, sum.z / size, 0};
+      for (size_t k = i; k <= i + count; ++k)
+        if (std::fabs(dot(arm(k), *normal)) > tolerance) return false;
+      return true;
+    }
+    // All in line: every far point within the tolerance of the line
+    // through v and the first.
+    const Vector first = arm(i);
+    const double span = length(first);
+    if (!(span > 0)) return false;
+    for (size_t k = i + 1; k <= i + count; ++k)
+      if (length(cross(first, arm(k))) / span > tolerance) return false;
+    return true;
+  }
+
+  // v goes by collapsing the edge to one of its neighbours w: the faces on
+  // v - w go and every other face about v takes w for v. Where the faces
+  // about v lie on one plane any neighbour may be w; where they lie on two
+  // planes along a straight line through v (between neighbours p and q),
+  // only p or q, so that every face keeps its plane. Unlike the
+  // triangulation of the link, this takes points whose fan holds needles
+  // or a bend with one face on one side (a needle along the edge it lies
+  // on). w must keep the link condition (v and w share no neighbour but the
+  // far corners of the two faces on v - w), and each face made turns its
+  // plane's way, is clearly not in line and no thinner than the thinnest
+  // face about v (or fair). The faces made go into `made`; the neighbour
+  // that keeps the fairest faces is taken. False where none qualifies.
+  bool collapseOntoNeighbour(uint32_t v, double tolerance) {
+    const size_t n = fan.size();
+    const Vector& o = points[v];
+    // Per fan face, the plane normal its new face must turn to.
+    std::vector<Vector>& planes = planeOf;
+    planes.assign(n, Vector{0, 0, 0, 0});
+    std::vector<size_t>& onto = ontoIndex;
+    onto.clear();
+    Vector normal;
+    if (nearOnePlane(v, 0, n, tolerance, &normal) && length(normal) > 0) {
+      // Once about v, not twice (a needle through v counts half a turn
+      // either way).
+      double angles = 0;
+      for (size_t k = 0; k < n; ++k) {
+        const Vector a = minus(points[ring[k]], o), b = minus(points[ring[(k + 1) % n]], o);
+        angles += std::atan2(dot(cross(a, b), normal), dot(a, b));
+      }
+      if (!(std::fabs(angles) < 3 * kwPi)) return false;
+      planes.assign(n, normal);
+      for (size_t k = 0; k < n; ++k) onto.push_back(k);
+    } else {
+      // Neighbours p = ring[i] and q = ring[j] on a straight line through v,
+      // v between them, each side's faces on a plane through that line.
+      for (size_t i = 0; i < n && onto.empty(); ++i)
+        for (size_t j = i + 1; j < n && onto.empty(); ++j) {
+          const Vector& p = points[ring[i]];
+          const Vector& q = points[ring[j]];
+          const Vector pq = minus(q, p);
+          const double span = length(pq);
+          if (!(span > 0) || length(cross(pq, minus(o, p))) / span > tolerance) continue;
+          if (!(dot(minus(p, o), minus(q, o)) < 0)) continue;
+          Vector one, other;
+          if (!nearOnePlane(v, i, j - i, tolerance, &one) || !nearOnePlane(v, j, n - j + i, tolerance, &other))
+            continue;
+          for (size_t k = 0; k < n; ++k) planes[k] = k >= i && k < j ? one : other;
+          onto = {i, j};
+        }
+      if (onto.empty()) return false;
+    }
+    const double least = shapeFloor();
+    double best = -1;
+    size_t bestAt = 0;
+    for (size_t c : onto) {
+      const uint32_t w = ring[c];
+      const uint32_t a = ring[(c + n - 1) % n], b = ring[(c + 1) % n];
+      if (a == b) continue;
+      // A fan of three faces leaves one, (w, b, a): not where the surface
+      // already has a face on those corners.
+      bool fair = true;
+      if (n == 3) {
+        eachFace(w, [&](uint32_t t) {
+          const auto& f = (*faceList)[t];
+          const bool hasA = f[0] == a || f[1] == a || f[2] == a, hasB = f[0] == b || f[1] == b || f[2] == b;
+          if (hasA && hasB) fair = false;
+        });
+      }
+      // The link condition: no neighbour of v but a and b is joined to w.
+      for (size_t k = 0; k < n && fair; ++k) {
+        const uint32_t x = ring[k];
+        if (x != w && x != a && x != b && hasEdge(w, x, v)) fair = false;
+      }
+      double shape = 1;
+      for (size_t k = 0; k < n && fair; ++k) {
+        const uint32_t x = ring[k], y = ring[(k + 1) % n];
+        if (x == w || y == w) continue;
+        const Vector &pw = points[w], &px = points[x], &py = points[y];
+        // Each face keeps its facing: its own where it has one (a face
+        // folded back over its neighbours stays so), else its plane's.
+        const Vector facing = kwClearlyNotInLine(&o, &px, &py) ? cross(minus(px, o), minus(py, o)) : planes[k];
+        if (!(dot(cross(minus(px, pw), minus(py, pw)), facing) > 0) || !kwClearlyNotInLine(&pw, &px, &py))
+          fair = false;
+        shape = std::min(shape, shapeOf(pw, px, py));
+      }
+      if (!fair || shape < least || shape <= best) continue;
+      best = shape;
+      bestAt = c;
+    }
+    if (best < 0) return false;
+    const uint32_t w = ring[bestAt];
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t x = ring[k], y = ring[(k + 1) % n];
+      if (x != w && y != w) made.push_back({w, x, y});
+    }
+    return true;
+  }
+
+  // Tries to take v out; true where it went.
+  bool tryPoint(uint32_t v) {
+    if (!orderFan(v)) return false;
+    double reach = largest(points[v]);
+    for (uint32_t u : ring) reach = std::max(reach, largest(points[u]));
+    const double tolerance = kMergeUnits * DBL_EPSILON * reach;
+    made.clear();
+    if (!triangulateLink(v, tolerance)) {
+      made.clear();
+      if (!collapseOntoNeighbour(v, tolerance)) return false;
     }
     findTwins();
     if (twin[v]) return false;

@@ -19,14 +19,19 @@ constexpr double kMergeUnits = 8;
 // point numbered `keepBelow` or later whose faces lie on one plane (all its
 // neighbours within kMergeUnits of the plane through it), or on two planes
 // that meet along a straight line through it (its two neighbours along the
-// bend in line with it, within the same rounding), and triangulates the
-// points about it again with kwTriangulateLoops. A point goes only where the
-// new faces are no thinner than the thinnest of the faces they replace (or
-// fair in shape), none lies in line or turns over, none makes an edge the
-// surface already has, and no point about it shares its position with
-// another point: so every edge stays used once each way, by record and by
-// position, no other point moves, and the surface moves by at most the
-// rounding. Points below `keepBelow` (the first solid's vertices) always stay.
-// Each point that goes makes the surface smaller, so the stage ends; points
-// about one that went are asked again.
+// bend in line with it, within the same rounding). The points about it are
+// triangulated again with kwTriangulateLoops; where that breaks a rule below
+// (a needle or a face folded back among its faces, a bend with one face on
+// one side), the point is collapsed onto one of its neighbours instead (on a
+// bend, onto one of the bend's two ends), where the two share no neighbour
+// but the far corners of the faces on the edge between them and every face
+// keeps its facing. A point goes only where the new faces are no thinner
+// than half the thinnest of the faces they replace (or fair in shape), none
+// lies in line or turns over, none makes an edge the surface already has,
+// and no point about it shares its position with another point: so every
+// edge stays used once each way, by record and by position, no other point
+// moves, and the surface moves by at most the rounding. Points below
+// `keepBelow` (the first solid's vertices) always stay. Each point that goes
+// makes the surface smaller, so the stage ends; points about one that went
+// are asked again.
 void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -18,8 +19,11 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include "geometry/coplanar_merge.h"
 #include "geometry/matrix.h"
+#include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
 #include "tests/geometry/test_solid_support.h"
@@ -31,13 +35,25 @@ struct FreeSolid {
 };
 using Owned = std::unique_ptr<Solid, FreeSolid>;
 
+using EdgeUses = std::map<std::pair<int, int>, int>;
+
+::testing::AssertionResult EachEdgeOnceEachWay(const EdgeUses& uses) {
+  for (const auto& [edge, count] : uses) {
+    const auto back = uses.find({edge.second, edge.first});
+    if (count != 1 || back == uses.end() || back->second != 1)
+      return ::testing::AssertionFailure() << "an edge used " << count << " times one way and "
+                                           << (back == uses.end() ? 0 : back->second) << " the other";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Every edge once each way with the vertices matched by position, and every
 // face's normal in doubles not zero (a reader writes it as the facet's
 // normal).
 ::testing::AssertionResult SoundByPosition(const Solid* s) {
   using Key = std::tuple<double, double, double>;
   std::map<Key, int> id;
-  std::map<std::pair<int, int>, int> uses;
+  EdgeUses uses;
   for (ListNode* n = s->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
     int v[3];
@@ -54,13 +70,7 @@ using Owned = std::unique_ptr<Solid, FreeSolid>;
       return ::testing::AssertionFailure() << "a face whose normal is zero at (" << a.x << " " << a.y << " " << a.z << ")";
     for (int k = 0; k < 3; ++k) ++uses[{v[k], v[(k + 1) % 3]}];
   }
-  for (const auto& [edge, count] : uses) {
-    const auto back = uses.find({edge.second, edge.first});
-    if (count != 1 || back == uses.end() || back->second != 1)
-      return ::testing::AssertionFailure() << "an edge used " << count << " times one way and "
-                                           << (back == uses.end() ? 0 : back->second) << " the other";
-  }
-  return ::testing::AssertionSuccess();
+  return EachEdgeOnceEachWay(uses);
 }
 
 // Closed by record, then by position here and turned and moved to 1e3, 1e6.
@@ -172,5 +182,128 @@ const FacesCase kFaces[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BooleanFaces, ::testing::ValuesIn(kFaces),
                          [](const ::testing::TestParamInfo<FacesCase>& info) { return std::string(info.param.name); });
+
+// ---- Points that carry no shape, on small surfaces made by hand -----------
+// A unit box (corner v at x + 2 y + 4 z, faces counter-clockwise from
+// outside) whose top is cut about made points the way an operation leaves
+// it. Each made point that lies on the top's plane, or on its straight edge
+// with the front, goes; one that carries shape stays. The result must be
+// closed with every edge once each way by position, hold no face in line or
+// turned over from the one it came from, and use only points it had.
+CombinedSolids CutBox() {
+  CombinedSolids c;
+  for (uint32_t v = 0; v < 8; ++v) c.points.push_back(Vector{double(v & 1), double(v >> 1 & 1), double(v >> 2), 1});
+  // Bottom, front, back, left, right; the top is each case's own.
+  c.triangles = {{0, 2, 1}, {1, 2, 3}, {0, 1, 4}, {1, 5, 4}, {2, 6, 3},
+                 {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+  return c;
+}
+
+uint32_t Add(CombinedSolids& c, double x, double y, double z) {
+  c.points.push_back(Vector{x, y, z, 1});
+  return static_cast<uint32_t>(c.points.size() - 1);
+}
+
+// A made point inside the top, its four faces about it.
+uint32_t InsideTheTop(CombinedSolids& c) {
+  const uint32_t v = Add(c, 0.3, 0.6, 1);
+  c.triangles.insert(c.triangles.end(), {{v, 4, 5}, {v, 5, 7}, {v, 7, 6}, {v, 6, 4}});
+  return v;
+}
+
+// A made point exactly in the middle of the top's front edge 4 - 5, whose
+// front side is the front's own face (1, 5, 4) and a needle (v, 4, 5)
+// along the edge: the bend through it has one face, in line, on one side.
+uint32_t OnTheEdgeWithANeedle(CombinedSolids& c) {
+  const uint32_t v = Add(c, 0.5, 0, 1);
+  c.triangles.insert(c.triangles.end(), {{4, v, 6}, {v, 7, 6}, {v, 5, 7}, {v, 4, 5}});
+  return v;
+}
+
+// A made point inside the top whose faces fold back over one another: g
+// lies past 6 seen from v, so (v, g, 6) faces down while the faces beside
+// it face up. g is an operand's point (it stays).
+uint32_t FoldedAboutIt(CombinedSolids& c) {
+  const uint32_t g = Add(c, 0.1, 0.8, 1);
+  const uint32_t v = Add(c, 0.5, 0.5, 1);
+  c.triangles.insert(c.triangles.end(), {{v, 4, 5}, {v, 5, 7}, {v, 7, g}, {v, g, 6}, {v, 6, 4}, {g, 7, 6}});
+  return v;
+}
+
+// As InsideTheTop, the point a thousandth above the top: it carries shape.
+uint32_t AboveTheTop(CombinedSolids& c) {
+  const uint32_t v = InsideTheTop(c);
+  c.points[v].z += 1e-3;
+  return v;
+}
+
+struct MergeCase {
+  const char* name;
+  uint32_t (*cut)(CombinedSolids&);
+  size_t faces;  // after the merge
+};
+
+// Every edge once each way by position, and no face whose corners are in
+// line (its normal in doubles zero or not).
+::testing::AssertionResult ClosedByPosition(const CombinedSolids& c) {
+  using Key = std::tuple<double, double, double>;
+  std::map<Key, int> id;
+  EdgeUses uses;
+  for (const auto& t : c.triangles) {
+    int v[3];
+    for (int k = 0; k < 3; ++k) {
+      const Vector& p = c.points[t[k]];
+      v[k] = id.emplace(Key{p.x, p.y, p.z}, static_cast<int>(id.size())).first->second;
+    }
+    if (kwPointsInLine(&c.points[t[0]], &c.points[t[1]], &c.points[t[2]]))
+      return ::testing::AssertionFailure() << "a face in line: " << t[0] << " " << t[1] << " " << t[2];
+    for (int k = 0; k < 3; ++k) ++uses[{v[k], v[(k + 1) % 3]}];
+  }
+  return EachEdgeOnceEachWay(uses);
+}
+
+// The volume under the faces, from the plane z = `base`: 1 for the box
+// whatever the top's triangulation, where no face of the top turned over.
+double VolumeUnder(const CombinedSolids& c, double base) {
+  double v = 0;
+  for (const auto& t : c.triangles) {
+    const Vector &a = c.points[t[0]], &b = c.points[t[1]], &d = c.points[t[2]];
+    const double area = ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / 2;
+    v += area * ((a.z - base) + (b.z - base) + (d.z - base)) / 3;
+  }
+  return v;
+}
+
+class CoplanarMerge : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(CoplanarMerge, MadePointsWithoutShapeGo) {
+  const MergeCase& m = GetParam();
+  for (double far : {0.0, 1e3, 1e6}) {
+    CombinedSolids c = CutBox();
+    const uint32_t made = m.cut(c);
+    for (Vector& p : c.points) p.x += far, p.y -= far, p.z += far;
+    const std::vector<Vector> before = c.points;
+    const double volume = VolumeUnder(c, far);
+    kwMergeCoplanarPieces(&c, made);
+    SCOPED_TRACE(::testing::Message() << "at " << far);
+    EXPECT_EQ(c.triangles.size(), m.faces);
+    EXPECT_TRUE(ClosedByPosition(c));
+    EXPECT_NEAR(VolumeUnder(c, far), volume, 1e-12 * (1 + far));
+    ASSERT_EQ(c.points.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+      EXPECT_TRUE(c.points[i].x == before[i].x && c.points[i].y == before[i].y && c.points[i].z == before[i].z);
+  }
+}
+
+const MergeCase kMerges[] = {
+    {"InsideTheTop", InsideTheTop, 12},
+    // Both failed before: a bend with a needle on one side, and a fan
+    // folded over itself, held their points.
+    {"OnTheEdgeWithANeedle", OnTheEdgeWithANeedle, 12},
+    {"FoldedAboutIt", FoldedAboutIt, 14},
+    {"AboveTheTop", AboveTheTop, 14},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CoplanarMerge, ::testing::ValuesIn(kMerges),
+                         [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

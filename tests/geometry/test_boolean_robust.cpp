@@ -889,17 +889,19 @@ const AgainCase kAgain[] = {
     {"wall_opening_intersection", 3, 0, 1, 1, 1e6}, {"wall_opening_difference", 3, 0, 2, 2, 1e6},
     {"sphere_moved_difference", 0, 1, 2, 1, 0},     {"sphere_moved_intersection", 0, 1, 1, 1, 0},
     {"box_turned_difference", 1, 4, 2, 3, 0},
+    // The door through a wall near the origin: a needle along the door's
+    // top edge, on the bend there, held its point at each repeat.
+    {"wall_opening_difference", 3, 0, 2, 2, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Seeds, SameOperandAgain, ::testing::ValuesIn(kAgain), AgainName);
 // Still growing. The cone: the difference of a cone and its copy turned by a
 // hair is slivers a hair wide, and the points a repeat makes on them sit
-// between faces at clear angles, which no point may leave by the rounding
-// alone. The door through a wall near the origin: no longer grows (36 faces,
-// then 48 at every repeat), but the first repeat leaves a tangle of needles
-// along the door's top edge, every point of which the link condition holds.
+// between faces at clear angles: B's edges cross the result's faces at a
+// grazing angle, so the new points lie up to about 1e-6 from the first
+// result's points along those faces, and their faces lie on planes a hair
+// (1e-9 rad) apart, far beyond the rounding that lets a point go.
 const AgainCase kAgainGrowing[] = {
     {"cone_hair_turned_difference", 2, 3, 2, 1, 0},
-    {"wall_opening_difference", 3, 0, 2, 2, 0},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_Growing, SameOperandAgain, ::testing::ValuesIn(kAgainGrowing), AgainName);
 
