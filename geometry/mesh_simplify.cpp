@@ -23,7 +23,8 @@ constexpr uint32_t kEmpty = UINT32_MAX;
 // of its least point, so an operand vertex wins over a made point and the
 // first operand's over the second's. Only points some face uses take part.
 // Where `apartAtOnePosition`, two points at exactly one position stay apart:
-// copies of one point that the manifold repair gave to parts touching there.
+// copies of one point that the manifold repair gave to parts touching there,
+// unless an edge joins them (an edge of no length, whose faces have no area).
 // `same` gets, per point, the point it is made; true when any point moved.
 bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
                        double tolerance, bool apartAtOnePosition, std::vector<uint32_t>& same) {
@@ -57,6 +58,14 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
   }
   const double squared = tolerance * tolerance;
   bool any = false;
+  if (apartAtOnePosition)
+    for (const auto& t : tris)
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t u = t[k], v = t[(k + 1) % 3];
+        const Vector &pu = points[u], &pv = points[v];
+        if (pu.x == pv.x && pu.y == pv.y && pu.z == pv.z && joined.root(u) != joined.root(v))
+          joined.join(u, v), any = true;
+      }
   for (uint32_t v : used) {
     const Vector& p = points[v];
     const Cell home = cellOf(p);
