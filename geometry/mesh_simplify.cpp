@@ -26,10 +26,9 @@ constexpr uint32_t kEmpty = UINT32_MAX;
 // copies of one point that the manifold repair gave to parts touching there,
 // unless an edge joins them (an edge of no length, whose faces have no area).
 // `same` gets, per point, the point it is made; true when any point moved.
-// Where `noNewPositions` (every point at a new position already made one with
-// those within the tolerance), only edges of no length are looked for.
+// Where `onlyEdgesOfNoLength`, only copies joined by such an edge are made one.
 bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
-                       double tolerance, bool apartAtOnePosition, bool noNewPositions, std::vector<uint32_t>& same) {
+                       double tolerance, bool apartAtOnePosition, bool onlyEdgesOfNoLength, std::vector<uint32_t>& same) {
   thread_local std::vector<uint32_t> used, table;
   thread_local std::vector<uint8_t> seen;
   LargeBuffers buffers(used, table, seen);
@@ -45,7 +44,7 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
       }
     return any;
   };
-  if (noNewPositions) {
+  if (onlyEdgesOfNoLength) {
     Joined joined(same, points.size());
     if (!joinAlongEdgesOfNoLength(joined)) return false;
     for (uint32_t v = 0; v < same.size(); ++v) joined.root(v);
@@ -908,15 +907,14 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   near.assign(out->points.size(), 1);
   auto markAll = [&] { near.assign(out->points.size(), 1); };
   bool repair = true;
-  // Points at new positions since the points were last made one (all at
-  // first): only a slit makes them, as the other steps rename points or copy
-  // them in place.
-  bool newPositions = true, lookForOpposites = false;
+  bool lookForOpposites = false;
   for (bool first = true;; first = false) {
-    // Points within the tolerance made one; after the first pass, copies
-    // the repair below gave to parts touching at a point stay apart.
-    const bool merged = clusterNearPoints(out->points, out->triangles, tolerance, !first, !newPositions, same);
-    newPositions = false;
+    // Points within the tolerance made one. After the first pass only
+    // copies joined by an edge of no length are: the repair below copies
+    // points in place for parts touching there, and the point of a slit,
+    // where a part meets itself, made one with a neighbour again would pinch
+    // the part once more (and the next pass would slit it again).
+    const bool merged = clusterNearPoints(out->points, out->triangles, tolerance, !first, !first, same);
     if (merged)
       for (uint32_t v = 0; v < same.size(); ++v)
         if (same[v] != v) near.resize(out->points.size(), 1), near[same[v]] = 1;
@@ -930,9 +928,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       const bool shared = kwPairEdgeUses(*out, partner);
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
-      const size_t copied = out->points.size();
       if (shared) kwSlitSharedEdges(out, partner);
-      newPositions = out->points.size() > copied;
       kwDropPartsOfNoVolume(out, partner);
       // A fan parted or a part slit changes what a turn or a collapse may do
       // about its points.

@@ -2,10 +2,11 @@
 // faces' pieces are triangulated (closed by record whatever the positions),
 // kwSimplifyCombined repeats one pass until a pass changes nothing:
 //   - points within the tolerance of one another are made one (each cluster
-//     takes its least point: an operand vertex wins; after the first pass,
-//     copies of one point stay apart unless an edge of no length joins
-//     them), faces repeating a corner go and faces on the same corners
-//     facing opposite ways cancel;
+//     takes its least point: an operand vertex wins; after the first pass
+//     only copies of one point joined by an edge of no length are, as the
+//     repair's copies and slits are made where parts must stay apart),
+//     faces repeating a corner go and faces on the same corners facing
+//     opposite ways cancel;
 //   - the manifold property is restored by topology: the uses of an edge used
 //     more than once each way are paired (by part, then by their order about
 //     the edge), each fan of faces about a point gets its own copy of it, a
