@@ -26,6 +26,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
@@ -2268,6 +2269,17 @@ bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
   return true;
 }
 
+// While the one simplification stage replaces stages 6 to 14, it runs in
+// their place only where KV_ONE_STAGE is set in the environment, so that it
+// can be tested and fuzzed beside the stages it replaces.
+bool oneStage() {
+  static const bool set = [] {
+    const char* v = std::getenv("KV_ONE_STAGE");
+    return v && *v && *v != '0';
+  }();
+  return set;
+}
+
 }  // namespace
 
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
@@ -2414,6 +2426,12 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
                                       [](const auto& t) { return t[0] == t[1] || t[1] == t[2] || t[2] == t[0]; }),
                        out->triangles.end());
 
+  if (oneStage()) {
+    // The one simplification stage, then the flat pieces joined again.
+    if (!kwSimplifyCombined(out, operandPoints, kSimplifyUnits * DBL_EPSILON * operandScale)) return refuse();
+    kwMergeCoplanarPieces(out, r.secondFirst);
+    return true;
+  }
   // 6. Coincidences.
   collapseZeroLengthEdges(out);
   thread_local std::vector<uint32_t> partner;

@@ -23,13 +23,33 @@ constexpr uint32_t kEmpty = UINT32_MAX;
 // of its least point, so an operand vertex wins over a made point and the
 // first operand's over the second's. Only points some face uses take part.
 // Where `apartAtOnePosition`, two points at exactly one position stay apart:
-// copies of one point that the manifold repair gave to parts touching there.
+// copies of one point that the manifold repair gave to parts touching there,
+// unless an edge joins them (an edge of no length, whose faces have no area).
 // `same` gets, per point, the point it is made; true when any point moved.
+// Where `onlyEdgesOfNoLength`, only copies joined by such an edge are made one.
 bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
-                       double tolerance, bool apartAtOnePosition, std::vector<uint32_t>& same) {
+                       double tolerance, bool apartAtOnePosition, bool onlyEdgesOfNoLength, std::vector<uint32_t>& same) {
   thread_local std::vector<uint32_t> used, table;
   thread_local std::vector<uint8_t> seen;
   LargeBuffers buffers(used, table, seen);
+  // Copies joined by an edge of no length.
+  auto joinAlongEdgesOfNoLength = [&](Joined& joined) {
+    bool any = false;
+    for (const auto& t : tris)
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t u = t[k], v = t[(k + 1) % 3];
+        const Vector &pu = points[u], &pv = points[v];
+        if (pu.x == pv.x && pu.y == pv.y && pu.z == pv.z && joined.root(u) != joined.root(v))
+          joined.join(u, v), any = true;
+      }
+    return any;
+  };
+  if (onlyEdgesOfNoLength) {
+    Joined joined(same, points.size());
+    if (!joinAlongEdgesOfNoLength(joined)) return false;
+    for (uint32_t v = 0; v < same.size(); ++v) joined.root(v);
+    return true;
+  }
   seen.assign(points.size(), 0);
   used.clear();
   for (const auto& t : tris)
@@ -56,7 +76,7 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
     table[i] = v;
   }
   const double squared = tolerance * tolerance;
-  bool any = false;
+  bool any = apartAtOnePosition && joinAlongEdgesOfNoLength(joined);
   for (uint32_t v : used) {
     const Vector& p = points[v];
     const Cell home = cellOf(p);
@@ -699,11 +719,20 @@ class ThinFaces {
   // True when a turn made an edge the surface had already.
   bool sharesEdges() const { return sharesEdges_; }
 
-  bool pass() {
+  // Looks only at the faces with a corner marked in `near` (the points
+  // about which something changed since a pass last looked); afterwards
+  // `near` marks the corners of the faces this pass changed and of the thin
+  // faces it left, and `left` counts the thin faces left in line.
+  bool pass(std::vector<uint8_t>& near, size_t& left) {
     thread_local std::vector<uint32_t> thin;
     thin.clear();
-    for (uint32_t f = 0; f < tris_.size(); ++f)
-      if (isThin(shapeOf(points_, tris_[f]), tolerance_)) thin.push_back(f);
+    near.resize(points_.size(), 1);
+    for (uint32_t f = 0; f < tris_.size(); ++f) {
+      const auto& t = tris_[f];
+      if ((near[t[0]] || near[t[1]] || near[t[2]]) && isThin(shapeOf(points_, t), tolerance_)) thin.push_back(f);
+    }
+    std::fill(near.begin(), near.end(), 0);
+    left = 0;
     if (thin.empty()) return false;
     fans_.build(points_.size(), tris_);
     locked_.assign(points_.size(), 0);
@@ -713,6 +742,15 @@ class ThinFaces {
       if (gone_[f] || isLocked(tris_[f])) continue;
       if (turnLongestEdge(f) || collapseAnEdge(f)) changed = true;
     }
+    // The thin faces left are looked at again, and so is every face about a
+    // point whose faces changed.
+    for (uint32_t f : thin)
+      if (!gone_[f] && isThin(shapeOf(points_, tris_[f]), tolerance_)) {
+        const auto& t = tris_[f];
+        near[t[0]] = near[t[1]] = near[t[2]] = 1;
+        left += kwPointsInLine(&points_[t[0]], &points_[t[1]], &points_[t[2]]) ? 1 : 0;
+      }
+    for (size_t v = 0; v < near.size(); ++v) near[v] |= locked_[v];
     size_t kept = 0;
     for (uint32_t f = 0; f < tris_.size(); ++f)
       if (!gone_[f]) tris_[kept++] = tris_[f];
@@ -858,38 +896,53 @@ class ThinFaces {
   bool sharesEdges_ = false;
 };
 
-size_t needles(const CombinedSolids& c) {
-  size_t n = 0;
-  for (const auto& t : c.triangles) n += kwPointsInLine(&c.points[t[0]], &c.points[t[1]], &c.points[t[2]]) ? 1 : 0;
-  return n;
-}
-
 }  // namespace
 
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance) {
   thread_local std::vector<uint32_t> same, partner;
-  LargeBuffers buffers(same, partner);
+  // Per point: something about it changed since the thin faces were last
+  // looked at (every point at first).
+  thread_local std::vector<uint8_t> near;
+  LargeBuffers buffers(same, partner, near);
+  near.assign(out->points.size(), 1);
+  auto markAll = [&] { near.assign(out->points.size(), 1); };
   bool repair = true;
+  bool lookForOpposites = false;
   for (bool first = true;; first = false) {
-    // Points within the tolerance made one; after the first pass, copies
-    // the repair below gave to parts touching at a point stay apart.
-    const bool merged = clusterNearPoints(out->points, out->triangles, tolerance, !first, same);
-    const bool cancelled = kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
+    // Points within the tolerance made one. After the first pass only
+    // copies joined by an edge of no length are: the repair below copies
+    // points in place for parts touching there, and the point of a slit,
+    // where a part meets itself, made one with a neighbour again would pinch
+    // the part once more (and the next pass would slit it again).
+    const bool merged = clusterNearPoints(out->points, out->triangles, tolerance, !first, !first, same);
+    if (merged)
+      for (uint32_t v = 0; v < same.size(); ++v)
+        if (same[v] != v) near.resize(out->points.size(), 1), near[same[v]] = 1;
+    // Faces on the same corners come only of points made one, or of the
+    // first pass and the needles' split (a turn or a collapse makes none).
+    const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
+    if (cancelled) markAll();
     if (repair || merged || cancelled) {
       // The manifold property by topology alone.
+      const size_t pointCount = out->points.size();
       const bool shared = kwPairEdgeUses(*out, partner);
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
       if (shared) kwSlitSharedEdges(out, partner);
       kwDropPartsOfNoVolume(out, partner);
+      // A fan parted or a part slit changes what a turn or a collapse may do
+      // about its points.
+      if (out->points.size() > pointCount) markAll();
     }
     ThinFaces thin(out, firstMade, tolerance);
-    const bool thinned = thin.pass();
+    size_t inLine = 0;
+    const bool thinned = thin.pass(near, inLine);
     repair = thin.sharesEdges();
     // Faces exactly in line that no turn or collapse took (groups of them
     // side by side): the faces beyond their border are cut at their points.
-    const size_t inLine = needles(*out);
     const bool split = inLine > 0 && kwSplitNeedles(out->points.data(), &out->triangles, true) < inLine;
+    if (split) markAll();
+    lookForOpposites = split;
     repair = repair || split;
     if (!merged && !cancelled && !thinned && !split) return true;
   }

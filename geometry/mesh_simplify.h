@@ -2,8 +2,11 @@
 // faces' pieces are triangulated (closed by record whatever the positions),
 // kwSimplifyCombined repeats one pass until a pass changes nothing:
 //   - points within the tolerance of one another are made one (each cluster
-//     takes its least point: an operand vertex wins), faces repeating a
-//     corner go and faces on the same corners facing opposite ways cancel;
+//     takes its least point: an operand vertex wins; after the first pass
+//     only copies of one point joined by an edge of no length are, as the
+//     repair's copies and slits are made where parts must stay apart),
+//     faces repeating a corner go and faces on the same corners facing
+//     opposite ways cancel;
 //   - the manifold property is restored by topology: the uses of an edge used
 //     more than once each way are paired (by part, then by their order about
 //     the edge), each fan of faces about a point gets its own copy of it, a
@@ -13,6 +16,7 @@
 //     tolerance, or no normal in doubles) is taken away by turning its
 //     longest edge or collapsing an edge, whichever keeps the surface within
 //     the tolerance and turns no face over.
+// Passes after the first look only about the points where something changed.
 // Each pass that goes on removes a point (the merge, a collapse), a face (a
 // cancellation) or a thin face (a turn makes no thin face), so the loop ends
 // without a cap. No position is written: points are renamed onto others, and
