@@ -31,6 +31,9 @@
 //   Drag...         that wall moved by the displacement tool's gesture
 //                   (press, one drag, release and its refresh)
 //   OpenRooms, WindowInRooms  as Open and WindowInModel, on the rooms
+//   CommitInALongHistory one wall's height set (with its refresh) after n
+//                   such edits in the history, on the building of 1,000 walls:
+//                   the cost should not grow with the history
 //   Rooms...        on walls around a grid of 4 m rooms (corners, T and cross
 //                   junctions): the first regeneration (on 1 and 8 threads,
 //                   the second argument), and one wall at a
@@ -730,6 +733,24 @@ void WindowInRooms(benchmark::State &state) {
   windowPutInAndUndone(state, wallAtACross());
 }
 
+void CommitInALongHistory(benchmark::State &state) {
+  openModel(1000);
+  regenerate();
+  refreshAsTheApplication();
+  Wall *wall = middleWall();
+  const double height = wall->height;
+  for (int64_t i = 0; i < state.range(0); i++) setWallHeight(wall, height + (i % 2 ? 0.5 : 0));
+  bool higher = true;
+  resetPeak();
+  for (auto _ : state) {
+    setWallHeight(wall, higher ? height + 0.5 : height);
+    higher = !higher;
+  }
+  state.counters["history"] = static_cast<double>(vlVelor->transactions->count);
+  reportMemory(state);
+  closeModel();
+}
+
 void sizes(benchmark::internal::Benchmark *b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
@@ -770,5 +791,6 @@ BENCHMARK_CAPTURE(Drag, Rows, false)->Apply(sizes);
 BENCHMARK_CAPTURE(Drag, Rooms, true)->Apply(sizes);
 BENCHMARK(OpenRooms)->Apply(sizes);
 BENCHMARK(WindowInRooms)->Apply(sizes);
+BENCHMARK(CommitInALongHistory)->Apply(sizes);
 
 }  // namespace
