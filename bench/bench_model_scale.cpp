@@ -24,6 +24,18 @@
 //   RemoveWalls     one removal naming every wall of the model (n ids), with
 //                   its refresh, and without it (the primitive and the deletion)
 //   RemoveUnknown   one removal of n ids that name nothing
+//   Steps...        on the rows of walls and on the rooms: one wall (at a
+//                   cross on the rooms) moved by a transaction, deleted,
+//                   turned a quarter about its start, its height set as the
+//                   property grid sets it; each edit, its undo and its redo
+//                   timed apart (do_ms, undo_ms, redo_ms: CPU of the thread,
+//                   each with its refresh), with `whole` as for the rooms
+//   Drag...         that wall moved by the displacement tool's gesture
+//                   (press, one drag, release and its refresh)
+//   OpenRooms, WindowInRooms  as Open and WindowInModel, on the rooms
+//   CommitInALongHistory one wall's height set (with its refresh) after n
+//                   such edits in the history, on the building of 1,000 walls:
+//                   the cost should not grow with the history
 //   Rooms...        on walls around a grid of 4 m rooms (corners, T and cross
 //                   junctions): the first regeneration (on 1 and 8 threads,
 //                   the second argument), and one wall at a
@@ -57,6 +69,7 @@
 #include <vector>
 
 #include "app/shell/refresh.h"
+#include "editing/action.h"
 #include "editing/displacement.h"
 #include "editing/selection.h"
 #include "editing/transaction.h"
@@ -520,6 +533,31 @@ Wall *wallAtACross() {
   return static_cast<Wall *>(mmNthItem(floor->walls, floor->walls->count / 2 & ~1u));
 }
 
+// The edits as their tools commit them.
+void deleteWall(Wall *wall) {
+  Transaction *t = vlNewTransaction();
+  t->type = 45;
+  mmAppendItem(t->objects, wall);
+  vlCommitTransaction(t);
+}
+
+// A quarter turn about the wall's start as the rotation tool records it.
+void turnWall(Wall *wall) {
+  Transaction *t = vlNewTransaction();
+  t->type = 47;
+  mmAppendItem(t->objects, wall);
+  for (double angle : {kwPi / 2, -kwPi / 2}) {
+    Matrix to, turn, back, half, *m = kwNewMatrix();
+    kwTranslationMatrix(&to, -wall->start.x, -wall->start.y, 0);
+    kwRotationMatrix(&turn, 0, 0, angle);
+    kwTranslationMatrix(&back, wall->start.x, wall->start.y, 0);
+    kwMultiplyMatrices(&half, &to, &turn);
+    kwMultiplyMatrices(m, &half, &back);
+    mmAppendItem(t->values, m);
+  }
+  vlCommitTransaction(t);
+}
+
 // Times `edit` followed by the undo, on the rooms, counting whole regenerations.
 template <class Edit>
 void roomsEditAndUndo(benchmark::State &state, Edit edit) {
@@ -541,33 +579,9 @@ void RoomsMoveAndUndo(benchmark::State &state) {
 }
 
 // The deletion as the delete tool, the removal primitive and the relay commit it.
-void RoomsDeleteAndUndo(benchmark::State &state) {
-  roomsEditAndUndo(state, [](Wall *wall) {
-    Transaction *t = vlNewTransaction();
-    t->type = 45;
-    mmAppendItem(t->objects, wall);
-    vlCommitTransaction(t);
-  });
-}
+void RoomsDeleteAndUndo(benchmark::State &state) { roomsEditAndUndo(state, deleteWall); }
 
-// A quarter turn about the wall's start as the rotation tool records it.
-void RoomsTurnAndUndo(benchmark::State &state) {
-  roomsEditAndUndo(state, [](Wall *wall) {
-    Transaction *t = vlNewTransaction();
-    t->type = 47;
-    mmAppendItem(t->objects, wall);
-    for (double angle : {kwPi / 2, -kwPi / 2}) {
-      Matrix to, turn, back, half, *m = kwNewMatrix();
-      kwTranslationMatrix(&to, -wall->start.x, -wall->start.y, 0);
-      kwRotationMatrix(&turn, 0, 0, angle);
-      kwTranslationMatrix(&back, wall->start.x, wall->start.y, 0);
-      kwMultiplyMatrices(&half, &to, &turn);
-      kwMultiplyMatrices(m, &half, &back);
-      mmAppendItem(t->values, m);
-    }
-    vlCommitTransaction(t);
-  });
-}
+void RoomsTurnAndUndo(benchmark::State &state) { roomsEditAndUndo(state, turnWall); }
 
 // Each time another wall of the middle floor, from the middle of its lists;
 // the undo puts it back in the same places.
@@ -585,10 +599,7 @@ void RoomsDeleteInTheMiddleAndUndo(benchmark::State &state) {
       state.SkipWithError("no wall left in the middle of the list");
       break;
     }
-    Transaction *t = vlNewTransaction();
-    t->type = 45;
-    mmAppendItem(t->objects, walls[next++]);
-    vlCommitTransaction(t);
+    deleteWall(walls[next++]);
     vlUndo();
   }
   state.counters["whole"] = static_cast<double>(vlWholeRegenerations() - whole);
@@ -621,6 +632,130 @@ void RoomsSelectAndUnselect(benchmark::State &state) {
   closeModel();
 }
 
+// ---- Each step of an edit apart: the edit, its undo, its redo -----------------------
+
+// The CPU time of this thread so far, in milliseconds (the steps run on it).
+double threadCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+// The wall the steps edit: the middle wall of the rows, one at a cross of the rooms.
+Wall *editedWall(bool rooms) { return rooms ? wallAtACross() : middleWall(); }
+
+enum class Step { move, remove, turn, height };
+
+void commitStep(Step step, Wall *wall) {
+  switch (step) {
+    case Step::move: moveWall(wall, 0.5); break;
+    case Step::remove: deleteWall(wall); break;
+    case Step::turn: turnWall(wall); break;
+    case Step::height: setWallHeight(wall, wall->height + 0.5); break;
+  }
+}
+
+// The edit, its undo and its redo each timed on their own; an untimed undo
+// then leaves the model as it was for the next iteration.
+void Steps(benchmark::State &state, bool rooms, Step step) {
+  openForEdits(state, rooms);
+  Wall *wall = editedWall(rooms);
+  const uint64_t whole = vlWholeRegenerations();
+  double times[3] = {0, 0, 0};
+  resetPeak();
+  for (auto _ : state) {
+    double t = threadCpuMilliseconds();
+    for (int k = 0; k < 3; k++) {
+      if (k == 0) commitStep(step, wall);
+      else if (k == 1) vlUndo();
+      else vlRedo();
+      const double now = threadCpuMilliseconds();
+      times[k] += now - t;
+      t = now;
+    }
+    state.PauseTiming();
+    vlUndo();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["do_ms"] = times[0] / n;
+  state.counters["undo_ms"] = times[1] / n;
+  state.counters["redo_ms"] = times[2] / n;
+  state.counters["whole"] = static_cast<double>(vlWholeRegenerations() - whole);
+  reportMemory(state);
+  closeModel();
+}
+
+// The displacement tool's gesture on the selected wall in the plan: press,
+// one drag of half a metre (back and forth), release with its refresh. The
+// tool moves what is selected on the current floor, the top one: the wall is
+// the first of its list on the rows, one in the middle of its grid on the rooms.
+void Drag(benchmark::State &state, bool rooms) {
+  openForEdits(state, rooms);
+  List *walls = vlVelor->currentFloor->walls;
+  Wall *wall = static_cast<Wall *>(rooms ? mmNthItem(walls, walls->count / 2 & ~1u) : walls->first->item);
+  wall->selected = 1;
+  Document *d = vlVelor;
+  d->viewKind = 1;
+  d->currentAction = 38;
+  const uint64_t whole = vlWholeRegenerations();
+  double step = 0.5;
+  resetPeak();
+  for (auto _ : state) {
+    d->pointer = Vector{wall->start.x, wall->start.y, 0, 1};
+    d->startPoint = d->pointer;
+    d->drag = Vector();  // as the pointer's dispatcher sets them
+    d->phase = vlPhasePress;
+    vlDisplaceTool();
+    d->pointer.x += step;
+    step = -step;
+    kwSubtractVectors(&d->drag, &d->pointer, &d->startPoint);
+    d->phase = vlPhaseDrag;
+    vlDisplaceTool();
+    d->phase = vlPhaseRelease;
+    vlDisplaceTool();
+    if (d->drag.x == 0) {
+      state.SkipWithError("the gesture moved nothing");
+      break;
+    }
+  }
+  d->phase = vlPhaseHover;
+  state.counters["whole"] = static_cast<double>(vlWholeRegenerations() - whole);
+  reportMemory(state);
+  closeModel();
+}
+
+void OpenRooms(benchmark::State &state) {
+  const std::string &path = modelFile(static_cast<int>(state.range(0)), true);
+  resetPeak();
+  for (auto _ : state) benchmark::DoNotOptimize(vlReadDocument(wide(path).c_str(), 0));
+  reportMemory(state);
+  closeModel();
+}
+
+void WindowInRooms(benchmark::State &state) {
+  openForEdits(state, true);
+  windowPutInAndUndone(state, wallAtACross());
+}
+
+void CommitInALongHistory(benchmark::State &state) {
+  openModel(1000);
+  regenerate();
+  refreshAsTheApplication();
+  Wall *wall = middleWall();
+  const double height = wall->height;
+  for (int64_t i = 0; i < state.range(0); i++) setWallHeight(wall, height + (i % 2 ? 0.5 : 0));
+  bool higher = true;
+  resetPeak();
+  for (auto _ : state) {
+    setWallHeight(wall, higher ? height + 0.5 : height);
+    higher = !higher;
+  }
+  state.counters["history"] = static_cast<double>(vlVelor->transactions->count);
+  reportMemory(state);
+  closeModel();
+}
+
 void sizes(benchmark::internal::Benchmark *b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
@@ -649,5 +784,18 @@ BENCHMARK(RoomsDeleteInTheMiddleAndUndo)->Apply(sizes)->Iterations(50);
 BENCHMARK(RoomsCopyAndUndo)->Apply(sizes);
 BENCHMARK(RoomsSelectAndUnselect)->Apply(sizes);
 BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Steps, RowsMove, false, Step::move)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RowsDelete, false, Step::remove)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RowsTurn, false, Step::turn)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RowsHeight, false, Step::height)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsMove, true, Step::move)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsDelete, true, Step::remove)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsTurn, true, Step::turn)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsHeight, true, Step::height)->Apply(sizes);
+BENCHMARK_CAPTURE(Drag, Rows, false)->Apply(sizes);
+BENCHMARK_CAPTURE(Drag, Rooms, true)->Apply(sizes);
+BENCHMARK(OpenRooms)->Apply(sizes);
+BENCHMARK(WindowInRooms)->Apply(sizes);
+BENCHMARK(CommitInALongHistory)->Apply(sizes);
 
 }  // namespace

@@ -262,14 +262,15 @@ int vlCommitTransaction(Transaction *transaction) {
   // The transaction goes in right after the newest done one and the undone
   // tail is dropped only once it has been applied: a commit that fails leaves
   // the history, and the undone edits that can still be redone, as they were.
+  // It is linked by node, not by index: a long history is not walked.
   ListNode *newestDone = vlLastDoneNode();
-  uint32_t index = list->count;
-  for (ListNode *n = list->last; n != newestDone; n = n->previous) index--;
-  ListNode *node = mmInsertItem(list, transaction, index);
+  ListNode *node = mmNewNode();
   if (!node) {
     vlFreeTransaction(transaction);
     return 0;
   }
+  node->item = transaction;
+  mmLinkNodeBefore(list, newestDone ? newestDone->next : list->first, node);
   transaction->done = 1;
   vlSetTransactionCursor(node);
   if (!perform(transaction)) {

@@ -273,8 +273,12 @@ struct Touched {
   bool junction;  // a Junction, which has no object header
 };
 
+// Kinds no build makes a building solid of. An elevation's edit that moves
+// the cut (the current one's) is met by the cut's own check, which leaves it
+// to the whole regeneration.
 bool makesNoSolid(int32_t type) {
-  return type == vlTypeAnchor || type == vlTypeDimension || type == vlTypePath || type == vlTypeText;
+  return type == vlTypeAnchor || type == vlTypeDimension || type == vlTypePath || type == vlTypeText ||
+         type == vlTypeCamera || type == vlTypeElevation || type == vlTypeLight || type == vlTypeRaster;
 }
 
 bool madeOfSolids(int32_t type) {

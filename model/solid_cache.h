@@ -49,7 +49,8 @@ void vlForgetCachedSolids();
 // next to the solids of the element before it in the build's order; an
 // element the edit adds (a wall, beam, post or slab, a junction it makes)
 // is the last of its floor list. Elements of kinds that make no solid (paths,
-// texts, dimensions, anchors, signs without a procedure) change nothing, nor
+// texts, dimensions, anchors, lamps, cameras, elevations, rasters, signs
+// without a procedure) change nothing, nor
 // do elements on the floors above the current one. Otherwise, and for elements of
 // other kinds, the regeneration is the whole one. Either way the solids are
 // those a whole regeneration would make. Nested edits regenerate as a whole.

@@ -726,6 +726,27 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
                    5u);
        }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      // Lamps, cameras and elevations other than the current one make no
+      // building solid: their edits make none again.
+      {"a lamp put in", [] { vlUnselectAll(), regenerate(); }, [&] { draw(15, 32, 10, 33, 11); }},
+      {"the lamp moved", nullptr, [&] { commitMove({doc()->lights->last->item}, 0.5, 0); }},
+      {"the lamp duplicated by a click", [&] { selectOnly(doc()->lights->last->item); },
+       [&] { gesture(39, 32, 10, 32, 10); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the lamp deleted", [&] { selectOnly(doc()->lights->last->item); }, [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a camera put in", [] { vlUnselectAll(), regenerate(); }, [&] { draw(7, 34, 10, 36, 12); }},
+      {"the camera turned", [&] { selectOnly(doc()->cameras->last->item); },
+       [&] { gesture(47, 34, 10, 35, 12); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the camera duplicated and dragged off it", [&] { selectOnly(doc()->cameras->last->item); },
+       [&] { gesture(39, 34, 10, 35, 10); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"an elevation put in", [] { vlUnselectAll(), regenerate(); }, [&] { draw(12, 32, 24, 36, 24); }},
+      {"the new elevation moved", nullptr, [&] { commitMove({doc()->elevations->last->item}, 0, 0.5); }},
+      {"the new elevation deleted", [&] { selectOnly(doc()->elevations->last->item); },
+       [&] { deleteSelection(); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       // With the sequence shown, a wall of a finished task is opaque; the
       // task's deletion gives it to the unfinished root task, which shows it
       // half-transparent (its solids move among the transparent ones).
