@@ -23,10 +23,10 @@
 #include "geometry/mesh_arrangement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
@@ -2269,18 +2269,13 @@ bool splitNeedlesAgain(CombinedSolids* out, std::vector<uint32_t>& partner) {
   return true;
 }
 
-// While the one simplification stage replaces stages 6 to 14, it runs in
-// their place only where KV_ONE_STAGE is set in the environment, so that it
-// can be tested and fuzzed beside the stages it replaces.
-bool oneStage() {
-  static const bool set = [] {
-    const char* v = std::getenv("KV_ONE_STAGE");
-    return v && *v && *v != '0';
-  }();
-  return set;
-}
+// Off until the one simplification stage passes everything the stages it
+// replaces pass; the test programs turn it on to test and fuzz it beside them.
+std::atomic<bool> gOneStage{false};
 
 }  // namespace
+
+void kwUseOneSimplificationStage(bool on) { gOneStage.store(on, std::memory_order_relaxed); }
 
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out) {
@@ -2426,7 +2421,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
                                       [](const auto& t) { return t[0] == t[1] || t[1] == t[2] || t[2] == t[0]; }),
                        out->triangles.end());
 
-  if (oneStage()) {
+  if (gOneStage.load(std::memory_order_relaxed)) {
     // The one simplification stage, then the flat pieces joined again.
     if (!kwSimplifyCombined(out, operandPoints, kSimplifyUnits * DBL_EPSILON * operandScale)) return refuse();
     kwMergeCoplanarPieces(out, r.secondFirst);

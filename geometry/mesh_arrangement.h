@@ -122,3 +122,9 @@ struct CombinedSolids {
 // False (and `out` empty) when an operand is missing or not closed.
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out);
+
+// With true, kwCombineSolids runs the one simplification stage
+// (kwSimplifyCombined, then kwMergeCoplanarPieces) in place of stages 6 to 14.
+// Off by default until it passes everything they pass; the test programs turn
+// it on where the environment sets KV_ONE_STAGE=1.
+void kwUseOneSimplificationStage(bool on);

@@ -77,6 +77,16 @@
 
 namespace {
 
+// KV_ONE_STAGE=1 runs these cases with the one simplification stage in place
+// of the stages it is to replace.
+const bool kOneStageFromEnvironment = [] {
+  const char* v = std::getenv("KV_ONE_STAGE");
+  const bool on = v && *v && *v != '0';
+  if (on) kwUseOneSimplificationStage(true);
+  return on;
+}();
+
+
 // Reads bytes one at a time; zeros when the input runs out. `offset` moves
 // every solid read (zero unless the input asks for a far placement).
 struct Reader {

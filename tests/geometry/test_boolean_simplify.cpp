@@ -10,6 +10,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -18,6 +19,15 @@
 #include "geometry/mesh_simplify.h"
 
 namespace {
+
+// KV_ONE_STAGE=1 runs these cases with the one simplification stage in place
+// of the stages it is to replace.
+const bool kOneStageFromEnvironment = [] {
+  const char* v = std::getenv("KV_ONE_STAGE");
+  const bool on = v && *v && *v != '0';
+  if (on) kwUseOneSimplificationStage(true);
+  return on;
+}();
 
 using Triangles = std::vector<std::array<uint32_t, 3>>;
 
