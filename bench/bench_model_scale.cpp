@@ -54,7 +54,8 @@
 // process's peak resident memory while the case ran (VmHWM, reset before it),
 // and rss_MB, the resident memory after it, with heap_MB and free_MB, the
 // C library heap's blocks in use and free, and pool_MB, the small-block pool
-// that holds the meshes' records (in use or free). Run by hand, one size per process
+// that holds the meshes' records (in use or free); the first regenerations
+// also count the faces and coordinates of the shown solids. Run by hand, one size per process
 // so that the peaks do not mix:
 //   build/bench/bench_model_scale --benchmark_filter='/1000$'
 #include <benchmark/benchmark.h>
@@ -127,6 +128,19 @@ void reportMemory(benchmark::State &state) {
   state.counters["heap_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
   state.counters["free_MB"] = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
   state.counters["pool_MB"] = static_cast<double>(mmPoolBytes()) / (1024.0 * 1024.0);
+}
+
+// The faces and coordinates of the shown solids (faces, coordinates): with
+// the solids, most of what the pool holds.
+void countMeshRecords(benchmark::State &state) {
+  double faces = 0, coordinates = 0;
+  for (ListNode *n = vlVelor->solids->first; n; n = n->next) {
+    const Solid *s = static_cast<const Solid *>(n->item);
+    faces += s && s->faces ? s->faces->count : 0;
+    coordinates += s && s->coordinates ? s->coordinates->count : 0;
+  }
+  state.counters["faces"] = faces;
+  state.counters["coordinates"] = coordinates;
 }
 
 // ---- The model ---------------------------------------------------------------------
@@ -255,6 +269,7 @@ void timeFirstRegenerations(benchmark::State &state) {
     cpu += processCpuMilliseconds() - before;
   }
   state.counters["solids"] = vlVelor->solids->count;
+  countMeshRecords(state);
   state.counters["all_cpu_ms"] = cpu / static_cast<double>(state.iterations());
   reportMemory(state);
   closeModel();

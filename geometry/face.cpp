@@ -20,7 +20,6 @@ Face* kwNewFace(Solid* solid, Coordinate* first, Coordinate* second, Coordinate*
   face->vertices[1] = second;
   face->vertices[2] = third;
   kwTriangleNormal(&face->normal, &first->position, &second->position, &third->position);
-  kwFaceBounds(&face->bounds, face);
   face->solid = solid;
   return face;
 }
@@ -37,14 +36,6 @@ int32_t kwCompareFaces(const void* first, const void* second) {
     if (same) return 0;
   }
   return 1;
-}
-
-void kwFaceBounds(Bounds* bounds, const Face* face) {
-  bounds->minimum = face->vertices[0]->position;
-  bounds->maximum = face->vertices[0]->position;
-  bounds->minimum.w = bounds->maximum.w = 1;
-  kwGrowBounds(bounds, &face->vertices[1]->position);
-  kwGrowBounds(bounds, &face->vertices[2]->position);
 }
 
 double kwFacePlaneDistance(const Face* face, const Vector* point) {

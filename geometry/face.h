@@ -15,14 +15,19 @@ struct Solid;
 // with the same orientation, 4 with the opposite orientation.
 // facing: the ray tracer's front-face mark. sunClass: 0 (most exposed) .. 11
 // (kwFaceSunExposure, model/sun_exposure.h).
+// A model keeps millions of faces, so the record holds only what cannot be
+// found again cheaply: the box of the corners is made from them when asked
+// (bounds()), and the three small fields take a byte each (their values
+// are far inside -128..127; they read and assign as integers).
 struct Face {
   Coordinate* vertices[3] = {nullptr, nullptr, nullptr};  // not owned
   Vector normal;
-  Bounds bounds;
   Solid* solid = nullptr;  // the owner, not owned
-  int32_t sunClass = 0;
-  int32_t facing = 0;
-  int32_t status = 0;
+  int8_t sunClass = 0;
+  int8_t facing = 0;
+  int8_t status = 0;
+  // The box of the three corners as they are now (kwFaceBounds), flag 0.
+  Bounds bounds() const;
 };
 
 struct Line {
@@ -40,7 +45,26 @@ void kwFreeFace(void* face);
 // 0 when b has a's three corner positions in the same cyclic order, else 1;
 // the compare function of every face list.
 int32_t kwCompareFaces(const void* a, const void* b);
-void kwFaceBounds(Bounds* bounds, const Face* face);
+// Both corners at the first vertex (w = 1), grown by the second and third.
+// Inline: the booleans ask for the boxes of faces by the million.
+inline void kwFaceBounds(Bounds* bounds, const Face* face) {
+  const Vector& a = face->vertices[0]->position;
+  bounds->minimum = bounds->maximum = {a.x, a.y, a.z, 1};
+  for (int i = 1; i < 3; i++) {
+    const Vector& p = face->vertices[i]->position;
+    if (p.x > bounds->maximum.x) bounds->maximum.x = p.x;
+    else if (p.x < bounds->minimum.x) bounds->minimum.x = p.x;
+    if (p.y > bounds->maximum.y) bounds->maximum.y = p.y;
+    else if (p.y < bounds->minimum.y) bounds->minimum.y = p.y;
+    if (p.z > bounds->maximum.z) bounds->maximum.z = p.z;
+    else if (p.z < bounds->minimum.z) bounds->minimum.z = p.z;
+  }
+}
+inline Bounds Face::bounds() const {
+  Bounds box;
+  kwFaceBounds(&box, this);
+  return box;
+}
 // Signed distance from the face's plane, positive on the normal's side.
 double kwFacePlaneDistance(const Face* face, const Vector* point);
 void kwFaceCentroid(Vector* out, const Face* face);

@@ -77,14 +77,16 @@ RoughPlane kwRoughPlane(const Vector& a, const Vector& b, const Vector& c) {
 
 void FaceTree::build(const List* faces) {
   faces_.clear();
+  boxes_.clear();
   order_.clear();
   nodes_.clear();
   for (ListNode* n = faces->first; n; n = n->next) faces_.push_back(static_cast<const Face*>(n->item));
   if (faces_.empty()) return;
   std::vector<Vector> centres(faces_.size());
+  boxes_.resize(faces_.size());
   order_.resize(faces_.size());
   for (uint32_t i = 0; i < faces_.size(); ++i) {
-    const Bounds& b = faces_[i]->bounds;
+    const Bounds& b = boxes_[i] = faces_[i]->bounds();
     centres[i] = Vector{(b.minimum.x + b.maximum.x) / 2, (b.minimum.y + b.maximum.y) / 2,
                         (b.minimum.z + b.maximum.z) / 2, 1};
     order_[i] = i;
@@ -95,6 +97,7 @@ void FaceTree::build(const List* faces) {
 
 void FaceTree::release() {
   std::vector<const Face*>().swap(faces_);
+  std::vector<Bounds>().swap(boxes_);
   std::vector<uint32_t>().swap(order_);
   std::vector<Node>().swap(nodes_);
 }
@@ -105,8 +108,8 @@ uint32_t FaceTree::buildRange(uint32_t begin, uint32_t end, std::vector<Vector>&
   // Deep enough for any face count a solid can hold; the bound only guards
   // against a pathological split.
   if (end - begin <= kLeafSize || depth >= 48) {
-    Bounds box = faces_[order_[begin]]->bounds;
-    for (uint32_t i = begin + 1; i < end; ++i) kwUnionBounds(&box, &box, &faces_[order_[i]]->bounds);
+    Bounds box = boxes_[order_[begin]];
+    for (uint32_t i = begin + 1; i < end; ++i) kwUnionBounds(&box, &box, &boxes_[order_[i]]);
     nodes_[index].box = box;
     nodes_[index].first = begin;
     nodes_[index].count = end - begin;
@@ -150,7 +153,7 @@ void FaceTree::collect(const Test& passes, std::vector<uint32_t>& out) const {
     if (!passes(node.box)) continue;
     if (node.count > 0) {
       for (uint32_t i = node.first; i < node.first + node.count; ++i)
-        if (passes(faces_[order_[i]]->bounds)) out.push_back(order_[i]);
+        if (passes(boxes_[order_[i]])) out.push_back(order_[i]);
     } else {
       stack[top++] = node.first;
       stack[top++] = node.right;

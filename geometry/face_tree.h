@@ -58,6 +58,7 @@ class FaceTree {
   void collect(const Test& passes, std::vector<uint32_t>& out) const;
   uint32_t buildRange(uint32_t begin, uint32_t end, std::vector<Vector>& centres, int depth);
   std::vector<const Face*> faces_;  // by list position
+  std::vector<Bounds> boxes_;       // each face's box (Face::bounds), by list position
   std::vector<uint32_t> order_;     // list positions, grouped by leaf
   std::vector<Node> nodes_;
 };

@@ -23,7 +23,7 @@ static thread_local uint64_t allocations = 0;
 static thread_local uint64_t failAt = 0;  // allocation number that fails; 0 = none
 
 // Small blocks come from a pool instead of the C library. The kernel keeps
-// millions of small records of a few sizes alive at once (a face of 152
+// millions of small records of a few sizes alive at once (a face of 72
 // bytes, a list node of 24, a coordinate of 48): the C library gives each an
 // 8-byte header and rounds it up to 16 bytes, a third more for a list node. The pool cuts slabs of 64 KB into blocks of one size
 // (a multiple of 8 bytes) and keeps no header: the slab a block lies in

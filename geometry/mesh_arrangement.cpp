@@ -118,8 +118,10 @@ struct Mesh {
         tree.overlapping(box, out);
       return;
     }
-    for (uint32_t g = 0; g < source.size(); ++g)
-      if (kwBoundsIntersect(&source[g]->bounds, box)) out.push_back(g);
+    for (uint32_t g = 0; g < source.size(); ++g) {
+      const Bounds faceBox = source[g]->bounds();
+      if (kwBoundsIntersect(&faceBox, box)) out.push_back(g);
+    }
   }
   // Per edge, the crossing points on it: parameter from the lower end, point,
   // the face of the other solid crossed, and the sign of the lower end against it.
@@ -614,11 +616,11 @@ void cutFaces(Arrangement& r) {
   planes.resize(second.faces.size());
   planeMade.assign(second.faces.size(), 0);
   for (uint32_t f = 0; f < first.faces.size(); ++f) {
-    const Face* face = first.source[f];
-    if (!kwBoundsIntersect(&face->bounds, &second.bounds)) continue;
+    const Bounds faceBox = first.source[f]->bounds();
+    if (!kwBoundsIntersect(&faceBox, &second.bounds)) continue;
     const RoughPlane own = roughPlaneOf(r.points, first.faces[f]);
     candidates.clear();
-    r.mesh[1].facesMeeting(&face->bounds, candidates, &own);
+    r.mesh[1].facesMeeting(&faceBox, candidates, &own);
     if (r.crossings.size() > Arrangement::kKeptDecisions) r.crossings.clear();
     if (r.sides.size() > Arrangement::kKeptDecisions) r.sides.clear();
     for (uint32_t g : candidates) {

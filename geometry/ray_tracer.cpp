@@ -223,7 +223,8 @@ static bool buildScene(const Document* d, double groundLevel) {
         object->face = face;
         const Vector toFace = sub3(face->vertices[0]->position, sFromPos);
         face->facing = dot3(face->normal, toFace) < 0 ? 1 : 0;
-        OctreeNode* leaf = kwFindOctreeLeaf(psGlobalOct, &face->bounds);
+        const Bounds faceBox = face->bounds();
+        OctreeNode* leaf = kwFindOctreeLeaf(psGlobalOct, &faceBox);
         if (!mmAppendItem(leaf->objects, object)) {
           free(Objects);
           Objects = nullptr;

@@ -249,7 +249,6 @@ void kwUpdateFacePlanes(Solid* solid) {
     Face* f = static_cast<Face*>(n->item);
     kwTriangleNormal(&f->normal, &f->vertices[0]->position, &f->vertices[1]->position,
                      &f->vertices[2]->position);
-    kwFaceBounds(&f->bounds, f);
   }
 }
 

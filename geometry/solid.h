@@ -103,7 +103,8 @@ bool kwClearlyNotInLine(const Vector* a, const Vector* b, const Vector* c);
 // line (by exact signs: a face of any area above 0 is taken, however thin),
 // or memory is exhausted.
 Face* kwAddFace(Solid* solid, Coordinate* a, Coordinate* b, Coordinate* c);
-// Recomputes every face's normal and bounds from its Coordinates.
+// Recomputes every face's normal from its Coordinates (a face's box is
+// always made from them when asked).
 void kwUpdateFacePlanes(Solid* solid);
 // Code that moves or removes Coordinates of a solid by hand and then adds more
 // vertices must call this first, so that the vertex search sees the new

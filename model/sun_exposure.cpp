@@ -149,7 +149,7 @@ static bool daylightHours(const SolarRecord *noon, int* first, int* last) {
 
 int kwFaceSunExposure(Face *face, const SolarTable *table) {
   const double quarterTurn = 1.5707963267948966;
-  face->sunClass = 0;  // the count of sunlit hours while counting
+  int sunlit = 0;  // hours, up to 12 days of 24: more than the face's class holds
   for (int day = 0; table && day < 12; day++) {
     int first, last;
     if (!daylightHours(&table->records[day][12], &first, &last)) continue;
@@ -159,10 +159,10 @@ int kwFaceSunExposure(Face *face, const SolarTable *table) {
       kwRotationMatrix(&turn, 0, kwRadians(record->zenith - 90), kwRadians(90 - record->azimuth));
       Vector sun{1, 0, 0, 1};
       kwTransformVector(&sun, &turn);
-      if (kwAngleBetween(&face->normal, &sun) < quarterTurn) face->sunClass++;
+      if (kwAngleBetween(&face->normal, &sun) < quarterTurn) sunlit++;
     }
   }
-  int sunClass = 11 - face->sunClass / 12;
-  face->sunClass = sunClass < 0 ? 0 : sunClass > 11 ? 11 : sunClass;
+  const int sunClass = 11 - sunlit / 12;
+  face->sunClass = static_cast<int8_t>(sunClass < 0 ? 0 : sunClass > 11 ? 11 : sunClass);
   return face->sunClass;
 }

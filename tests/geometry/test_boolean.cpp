@@ -123,8 +123,8 @@ TEST(Boolean, CavityOfACubeInsideAnotherFacesInward) {
   int inward = 0;
   for (ListNode* n = subtract->faces->first; n; n = n->next) {
     Face* f = static_cast<Face*>(n->item);
-    if (f->bounds.maximum.x <= 2 + 1e-9 && f->bounds.minimum.x >= 1 - 1e-9 && f->bounds.minimum.y >= 1 - 1e-9 &&
-        f->bounds.maximum.y <= 2 + 1e-9 && f->bounds.minimum.z >= 1 - 1e-9 && f->bounds.maximum.z <= 2 + 1e-9) {
+    if (f->bounds().maximum.x <= 2 + 1e-9 && f->bounds().minimum.x >= 1 - 1e-9 && f->bounds().minimum.y >= 1 - 1e-9 &&
+        f->bounds().maximum.y <= 2 + 1e-9 && f->bounds().minimum.z >= 1 - 1e-9 && f->bounds().maximum.z <= 2 + 1e-9) {
       EXPECT_GT(kwFacePlaneDistance(f, &centre), 0);
       ++inward;
     }
@@ -137,7 +137,7 @@ TEST(Boolean, UnionOfCubesSharingAFaceDropsThatFace) {
   SolidPtr unite(kwUnionSolids(a.get(), b.get()));
   for (ListNode* n = unite->faces->first; n; n = n->next) {
     Face* f = static_cast<Face*>(n->item);
-    EXPECT_FALSE(f->bounds.minimum.x > 1 - 1e-9 && f->bounds.maximum.x < 1 + 1e-9) << "shared face kept";
+    EXPECT_FALSE(f->bounds().minimum.x > 1 - 1e-9 && f->bounds().maximum.x < 1 + 1e-9) << "shared face kept";
   }
 }
 

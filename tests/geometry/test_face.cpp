@@ -31,15 +31,29 @@ TEST(Face, NewFaceHasNormalBoundsAndZeroMarks) {
   ASSERT_NE(t.face, nullptr);
   EXPECT_NEAR(kwVectorLength(&t.face->normal), 1, 1e-15);
   EXPECT_NEAR(kwFacePlaneDistance(t.face, &t.corners[2].position), 0, 1e-15);
-  EXPECT_EQ(t.face->bounds.minimum.x, 0);
-  EXPECT_EQ(t.face->bounds.maximum.x, 2);
-  EXPECT_EQ(t.face->bounds.maximum.y, 3);
-  EXPECT_EQ(t.face->bounds.maximum.z, 1);
+  EXPECT_EQ(t.face->bounds().minimum.x, 0);
+  EXPECT_EQ(t.face->bounds().maximum.x, 2);
+  EXPECT_EQ(t.face->bounds().maximum.y, 3);
+  EXPECT_EQ(t.face->bounds().maximum.z, 1);
   EXPECT_EQ(t.face->sunClass, 0);
   EXPECT_EQ(t.face->facing, 0);
   EXPECT_EQ(t.face->status, 0);
   mmFailAllocation(1);
   EXPECT_EQ(kwNewFace(nullptr, &t.corners[0], &t.corners[1], &t.corners[2]), nullptr);
+}
+
+// The box is made from the corners when asked, so a corner moved by hand
+// (without kwUpdateFacePlanes) moves it too; flipping leaves it as it was.
+TEST(Face, BoundsAreTheBoxOfTheCornersAsTheyAreNow) {
+  Triangle t({0, 0, 0, 1}, {2, 0, 0, 1}, {0, 3, 1, 1});
+  t.corners[1].position = {-5, 7, 0.5, 0};
+  kwFlipFace(t.face);
+  const Bounds b = t.face->bounds();
+  expectPoint(b.minimum, -5, 0, 0, 0);
+  expectPoint(b.maximum, 0, 7, 1, 0);
+  EXPECT_EQ(b.minimum.w, 1);
+  EXPECT_EQ(b.maximum.w, 1);
+  EXPECT_EQ(b.flag, 0);
 }
 
 TEST(Face, Measures) {
