@@ -1155,11 +1155,17 @@ TEST_F(SolidCacheTest, ThreadsBuildWhatOneThreadBuilds) {
 // A large build shows its progress in the gauge, rising, and leaves it at 0;
 // a small one does not touch it.
 TEST_F(SolidCacheTest, ALargeBuildShowsItsProgress) {
+  // On one thread the gauge moves with every percent of the walls built; on
+  // several, the calling thread reports what all have done whenever it ends
+  // an element of its own, which a busy machine may let happen only a few
+  // times: there the gauge must still move and end at 0.
   struct Case {
     int walls;
+    int threads;
     bool shown;
+    size_t leastSteps;
   };
-  for (const Case &c : {Case{50, false}, Case{2500, true}}) {
+  for (const Case &c : {Case{50, 1, false, 0}, Case{2500, 1, true, 10}, Case{2500, 0, true, 2}}) {
     while (floor()->walls->count < static_cast<uint32_t>(c.walls)) {
       const uint32_t i = floor()->walls->count;
       Wall *w = vlCopyWall(doc()->prototypes.wall);
@@ -1168,14 +1174,16 @@ TEST_F(SolidCacheTest, ALargeBuildShowsItsProgress) {
       vlPlaceWall(w, &a, &b);
       vlLinkWall(w);
     }
+    vlSetRegenerationThreads(c.threads);
     bridge().progress.clear();
     vlForgetCachedSolids();
     regenerate();
+    vlSetRegenerationThreads(0);
     const std::vector<int> &p = bridge().progress;
     ASSERT_EQ(!p.empty(), c.shown) << c.walls << " walls";
     if (p.empty()) continue;
     EXPECT_TRUE(std::is_sorted(p.begin(), p.end() - 1)) << c.walls << " walls";
-    EXPECT_GE(p.size(), 10u);  // it moves while the walls are built
+    EXPECT_GE(p.size(), c.leastSteps) << c.walls << " walls on " << c.threads << " threads";
     EXPECT_EQ(p.back(), 0);
     EXPECT_EQ(doc()->solids->count, static_cast<uint32_t>(c.walls));
   }
