@@ -47,6 +47,23 @@ class SolidCacheTest : public EditingTest {
     e->end = Vector{40, y, 0, 1};
     vlSetCurrentElevation(e);
   }
+  // The refresh the performers ask for regenerates and cuts, as the
+  // application's does, with the section crossing the drawing at y.
+  void refreshAsTheApplication(double y) {
+    bridge().refresh = [](int, int flags) {
+      if (flags & 2) vlRegenerateBuildingSolids();
+      if (flags & 6) vlCutSolidsAtElevation();
+    };
+    crossingElevation(y);
+  }
+  // Two rows of two rooms of 4 m from (10, 10): corners, T junctions on the
+  // sides and a cross in the middle (12 walls).
+  void drawFourRooms() {
+    for (double y : {10.0, 14.0, 18.0})
+      for (double x : {10.0, 14.0}) draw(30, x, y, x + 4, y);
+    for (double x : {10.0, 14.0, 18.0})
+      for (double y : {10.0, 14.0}) draw(30, x, y, x, y + 4);
+  }
   // A new document for every run of a test but the first, whose refresh
   // regenerates and cuts as the application's does, with the section
   // crossing the drawing at y.
@@ -56,11 +73,7 @@ class SolidCacheTest : public EditingTest {
       SetUp();
     }
     first = false;
-    bridge().refresh = [](int, int flags) {
-      if (flags & 2) vlRegenerateBuildingSolids();
-      if (flags & 6) vlCutSolidsAtElevation();
-    };
-    crossingElevation(y);
+    refreshAsTheApplication(y);
   }
   // The delete tool's click on an empty place: the selection is deleted.
   void deleteSelection() {
@@ -390,13 +403,7 @@ Opening *commitWindow(Wall *wall, double start, double end, int32_t style = 0) {
 // walls, windows selected (another colour) and their half-transparent glazing
 // (which sits at the end of the list) among them.
 TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
-  // The refresh the performers ask for regenerates and cuts, as the
-  // application's does.
-  bridge().refresh = [](int, int flags) {
-    if (flags & 2) vlRegenerateBuildingSolids();
-    if (flags & 6) vlCutSolidsAtElevation();
-  };
-  crossingElevation(10.1);
+  refreshAsTheApplication(10.1);
   // A row of walls joined end to end, two walls joined across it (a cross)
   // and one joined to it (a T), a window in every other wall, a beam, a post
   // and a slab.
@@ -583,17 +590,10 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
 // its own refresh) before an edit's count is taken.
 TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
   const int32_t sequence = vlDefaultSequence;
-  bridge().refresh = [](int, int flags) {
-    if (flags & 2) vlRegenerateBuildingSolids();
-    if (flags & 6) vlCutSolidsAtElevation();
-  };
-  crossingElevation(12);
+  refreshAsTheApplication(12);
   // Two rows of two rooms of 4 m: corners, T junctions on the sides and a
   // cross in the middle; a window in two walls, a beam, a post and a slab.
-  for (double y : {10.0, 14.0, 18.0})
-    for (double x : {10.0, 14.0}) draw(30, x, y, x + 4, y);
-  for (double x : {10.0, 14.0, 18.0})
-    for (double y : {10.0, 14.0}) draw(30, x, y, x, y + 4);
+  drawFourRooms();
   ASSERT_EQ(floor()->walls->count, 12u);
   auto wallAt = [&](double x0, double y0, double x1, double y1) -> Wall * {
     for (ListNode *n = floor()->walls->first; n; n = n->next) {
@@ -819,15 +819,8 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
 // regeneration from nothing, made without a whole regeneration. Redone and
 // undone again the same.
 TEST_F(SolidCacheTest, ADeletionUndoneLeavesEveryListInItsOldOrder) {
-  bridge().refresh = [](int, int flags) {
-    if (flags & 2) vlRegenerateBuildingSolids();
-    if (flags & 6) vlCutSolidsAtElevation();
-  };
-  crossingElevation(12);
-  for (double y : {10.0, 14.0, 18.0})
-    for (double x : {10.0, 14.0}) draw(30, x, y, x + 4, y);
-  for (double x : {10.0, 14.0, 18.0})
-    for (double y : {10.0, 14.0}) draw(30, x, y, x, y + 4);
+  refreshAsTheApplication(12);
+  drawFourRooms();
   auto wall = [&](uint32_t i) { return static_cast<Wall *>(mmNthItem(floor()->walls, i)); };
   for (uint32_t i : {0u, 4u, 7u}) commitWindow(wall(i), 1, 2);
   commitWindow(wall(4), 2.5, 3.5);
