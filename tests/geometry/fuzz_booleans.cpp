@@ -74,18 +74,11 @@
 #include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
+#include "tests/geometry/one_stage_from_environment.h"
 
 namespace {
 
-// KV_ONE_STAGE=1 runs these cases with the one simplification stage in place
-// of the stages it is to replace.
-const bool kOneStageFromEnvironment = [] {
-  const char* v = std::getenv("KV_ONE_STAGE");
-  const bool on = v && *v && *v != '0';
-  if (on) kwUseOneSimplificationStage(true);
-  return on;
-}();
-
+const bool kOneStage = kvOneStageFromEnvironment();
 
 // Reads bytes one at a time; zeros when the input runs out. `offset` moves
 // every solid read (zero unless the input asks for a far placement).

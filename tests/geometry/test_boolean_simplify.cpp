@@ -10,24 +10,17 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "geometry/mesh_arrangement.h"
 #include "geometry/mesh_simplify.h"
+#include "tests/geometry/one_stage_from_environment.h"
 
 namespace {
 
-// KV_ONE_STAGE=1 runs these cases with the one simplification stage in place
-// of the stages it is to replace.
-const bool kOneStageFromEnvironment = [] {
-  const char* v = std::getenv("KV_ONE_STAGE");
-  const bool on = v && *v && *v != '0';
-  if (on) kwUseOneSimplificationStage(true);
-  return on;
-}();
+const bool kOneStage = kvOneStageFromEnvironment();
 
 using Triangles = std::vector<std::array<uint32_t, 3>>;
 
