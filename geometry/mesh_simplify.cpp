@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "geometry/mesh_arrangement.h"
@@ -810,8 +811,30 @@ class ThinFaces {
     return true;
   }
 
-  // The edges of f from the shortest, each tried with its made end (or
-  // either end) moving onto the other.
+  // How much the surface moves where `from` goes onto `onto`: the volume
+  // each face about `from` sweeps as its corner moves, summed (six times
+  // it; the faces that go, on the edge, sweep none).
+  double sweptVolume(uint32_t from, uint32_t onto) const {
+    Vector moved;
+    kwSubtractVectors(&moved, &points_[onto], &points_[from]);
+    double swept = 0;
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
+      const auto& t = tris_[*g];
+      if (gone_[*g] || cornerOf(t, onto) >= 0) continue;
+      const FaceShape s = shapeOf(points_, t);
+      swept += std::fabs(kwDotVectors(&moved, &s.normal));
+    }
+    return swept;
+  }
+
+  // The edges of f from the shortest, each tried with its made end moving
+  // onto the other; where both ends are made (or both the operands'), the
+  // end whose going moves the surface less goes first. So the choice rests on
+  // where the faces lie (then on the ends' positions), not on which way
+  // round they run: the two parts of a solid that one operation leaves
+  // (A - B and A n B, facing opposite ways along B's surface) keep the same
+  // one of two made points a hair apart, and meet there again when they are
+  // united.
   bool collapseAnEdge(uint32_t f) {
     const auto t = tris_[f];
     int order[3] = {0, 1, 2};
@@ -825,8 +848,14 @@ class ThinFaces {
     for (int k : order) {
       uint32_t u = t[k], v = t[(k + 1) % 3];
       if (u < firstMade_ && v >= firstMade_) std::swap(u, v);
+      const bool eitherWay = (u >= firstMade_) == (v >= firstMade_);
+      if (eitherWay) {
+        const double forth = sweptVolume(u, v), back = sweptVolume(v, u);
+        const Vector &pu = points_[u], &pv = points_[v];
+        if (back < forth || (back == forth && std::tie(pu.x, pu.y, pu.z) < std::tie(pv.x, pv.y, pv.z))) std::swap(u, v);
+      }
       if (collapse(u, v)) return true;
-      if ((u >= firstMade_) == (v >= firstMade_) && collapse(v, u)) return true;
+      if (eitherWay && collapse(v, u)) return true;
     }
     return false;
   }

@@ -136,4 +136,41 @@ TEST(BooleanSimplify, LeavesABoxClosedWithoutThinFaces) {
     }
 }
 
+// The top face as a fan about a made point m in its middle, with a second
+// made point n beside m: farther from it than the tolerance (so the two are
+// not merged), a little above the plane, and within the tolerance of the
+// lines from m to two of the top's corners (so the faces m - n cuts off
+// are thin). Either end of m - n may go as far as the tolerance goes; the
+// one that moves the surface less is n, a single face's corner, not m, the
+// corner of the whole top. With `inward` every face is turned about, as one
+// part of a solid faces the other along a surface they share: the same
+// point must go, whichever way the faces run.
+TEST(BooleanSimplify, OfTwoMadePointsAHairApartTheOneThatMovesLessGoesWhicheverWayTheFacesRun) {
+  for (bool inward : {false, true})
+    for (double offset : {0.0, 1e3, 1e6}) {
+      SCOPED_TRACE(testing::Message() << (inward ? "faces turned about" : "faces outward") << " at " << offset);
+      CombinedSolids c = Box(offset);
+      const double tolerance = kSimplifyUnits * DBL_EPSILON * (offset + 1);
+      const uint32_t m = AddPoint(c, Vector{offset + 0.5, offset + 0.5, offset + 1, 1});
+      const uint32_t n = AddPoint(c, Vector{offset + 0.5 - 1.2 * tolerance, offset + 0.5, offset + 1 + 0.3 * tolerance, 1});
+      c.triangles[2] = {4, 5, m};
+      c.triangles[3] = {5, 7, m};
+      c.triangles.push_back({7, 6, m});
+      c.triangles.push_back({6, 4, n});
+      c.triangles.push_back({4, m, n});
+      c.triangles.push_back({n, m, 6});
+      if (inward)
+        for (auto& t : c.triangles) std::swap(t[1], t[2]);
+      ASSERT_TRUE(kwSimplifyCombined(&c, 8, tolerance));
+      auto used = [&](uint32_t v) {
+        return std::any_of(c.triangles.begin(), c.triangles.end(),
+                           [&](const auto& t) { return std::find(t.begin(), t.end(), v) != t.end(); });
+      };
+      EXPECT_TRUE(used(m));
+      EXPECT_FALSE(used(n));
+      EXPECT_EQ(c.triangles.size(), 14u);
+      EXPECT_NEAR(std::fabs(Volume(c)), 1, 1e-9 * (1 + offset));
+    }
+}
+
 }  // namespace
