@@ -554,20 +554,44 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   auto& tris = out->triangles;
   // A face cut at one edge has its other edges in new places: the faces
   // are listed again until no pair is left to cut.
-  // A cut gives the edge it cuts fewer uses and makes only edges to its new
-  // point: after the first round only the edges used more than once in the
-  // round before can be so again, and only their uses are listed.
+  // Only the uses of edges used more than once one way are listed: those
+  // edges are found first through a table of every edge. A cut gives the
+  // edge it cuts fewer uses and makes only edges to its new point, so after
+  // a round only the edges used more than once in it can be so again.
   thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
   thread_local std::vector<uint64_t> shared;  // sorted
   LargeBuffers buffers(uses, shared);
-  shared.clear();
-  for (bool cut = true, first = true; cut; first = false) {
+  auto keyOf = [&](uint32_t i, uint32_t k) {
+    return (static_cast<uint64_t>(tris[i][k]) << 32) | tris[i][(k + 1) % 3];
+  };
+  {
+    thread_local std::vector<uint64_t> table;
+    LargeBuffers tableBuffer(table);
+    constexpr uint64_t kFree = UINT64_MAX;  // no edge: point numbers stay below UINT32_MAX
+    size_t size = 16;
+    while (size < 6 * tris.size()) size *= 2;
+    table.assign(size, kFree);
+    shared.clear();
+    for (uint32_t i = 0; i < tris.size(); ++i)
+      for (uint32_t k = 0; k < 3; ++k) {
+        const uint64_t key = keyOf(i, k);
+        size_t at = kwMixBits(key) & (size - 1);
+        while (table[at] != kFree && table[at] != key) at = (at + 1) & (size - 1);
+        if (table[at] == key)
+          shared.push_back(key);
+        else
+          table[at] = key;
+      }
+    std::sort(shared.begin(), shared.end());
+    shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
+  }
+  for (bool cut = !shared.empty(); cut;) {
     cut = false;
     uses.clear();
     for (uint32_t i = 0; i < tris.size(); ++i)
       for (uint32_t k = 0; k < 3; ++k) {
-        const uint64_t key = (static_cast<uint64_t>(tris[i][k]) << 32) | tris[i][(k + 1) % 3];
-        if (first || std::binary_search(shared.begin(), shared.end(), key)) uses.push_back({key, 3 * i + k});
+        const uint64_t key = keyOf(i, k);
+        if (std::binary_search(shared.begin(), shared.end(), key)) uses.push_back({key, 3 * i + k});
       }
     std::sort(uses.begin(), uses.end());
     shared.clear();
@@ -849,6 +873,7 @@ class ThinFaces {
     kwLetGoIfLarge(thin);
     fans_.letGoIfLarge();
     kwLetGoIfLarge(locked_);
+    kwLetGoIfLarge(mark_);
     kwLetGoIfLarge(gone_);
     return changed;
   }
@@ -940,19 +965,18 @@ class ThinFaces {
     const uint32_t x = tris_[one][(cornerOf(tris_[one], onto) + 1) % 3];
     const uint32_t y = tris_[other][(cornerOf(tris_[other], from) + 1) % 3];
     if (x == y) return false;
-    // The link condition: the ends share no neighbour but x and y.
-    thread_local std::vector<uint32_t> near;
-    near.clear();
-    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
+    // The link condition: the ends share no neighbour but x and y. The
+    // neighbours of `from` are marked with a number of this try.
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g)
       if (gone_[*g] || isLocked(tris_[*g])) return wasBlocked_ = true, false;
+    if (++try_ == 0) std::fill(mark_.begin(), mark_.end(), 0), try_ = 1;
+    mark_.resize(points_.size(), 0);
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g)
       for (uint32_t w : tris_[*g])
-        if (w != from) near.push_back(w);
-    }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
+        if (w != from) mark_[w] = try_;
     for (const uint32_t* g = fans_.begin(onto); g != fans_.end(onto); ++g)
       for (uint32_t w : tris_[*g])
-        if (w != onto && w != x && w != y && std::binary_search(near.begin(), near.end(), w)) return false;
+        if (w != onto && w != x && w != y && mark_[w] == try_) return false;
     // Every face that stays and was not thin keeps its way round, stays not
     // thin and lies within the tolerance of the point that goes; a thin one
     // (no way round to keep) may stay thin.
@@ -999,6 +1023,8 @@ class ThinFaces {
   struct Buffers {
     Fans fans;
     std::vector<uint8_t> locked, gone, blocked;
+    std::vector<uint32_t> mark;
+    uint32_t tries = 0;
   };
   static Buffers& buffers() {
     thread_local Buffers b;
@@ -1010,6 +1036,10 @@ class ThinFaces {
   // Per thin face of the pass: a face this pass changed stood in the way of
   // its turn or collapse; wasBlocked_ for the face being tried.
   std::vector<uint8_t>& blocked_ = buffers().blocked;
+  // Per point: the number of the last collapse tried that marked it a
+  // neighbour of the point that goes.
+  std::vector<uint32_t>& mark_ = buffers().mark;
+  uint32_t& try_ = buffers().tries;
   bool wasBlocked_ = false;
   bool sharesEdges_ = false;
 };
