@@ -554,44 +554,20 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   auto& tris = out->triangles;
   // A face cut at one edge has its other edges in new places: the faces
   // are listed again until no pair is left to cut.
-  // Only the uses of edges used more than once one way are listed: those
-  // edges are found first through a table of every edge. A cut gives the
-  // edge it cuts fewer uses and makes only edges to its new point, so after
-  // a round only the edges used more than once in it can be so again.
+  // A cut gives the edge it cuts fewer uses and makes only edges to its new
+  // point: after the first round only the edges used more than once in the
+  // round before can be so again, and only their uses are listed.
   thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
   thread_local std::vector<uint64_t> shared;  // sorted
   LargeBuffers buffers(uses, shared);
-  auto keyOf = [&](uint32_t i, uint32_t k) {
-    return (static_cast<uint64_t>(tris[i][k]) << 32) | tris[i][(k + 1) % 3];
-  };
-  {
-    thread_local std::vector<uint64_t> table;
-    LargeBuffers tableBuffer(table);
-    constexpr uint64_t kFree = UINT64_MAX;  // no edge: point numbers stay below UINT32_MAX
-    size_t size = 16;
-    while (size < 6 * tris.size()) size *= 2;
-    table.assign(size, kFree);
-    shared.clear();
-    for (uint32_t i = 0; i < tris.size(); ++i)
-      for (uint32_t k = 0; k < 3; ++k) {
-        const uint64_t key = keyOf(i, k);
-        size_t at = kwMixBits(key) & (size - 1);
-        while (table[at] != kFree && table[at] != key) at = (at + 1) & (size - 1);
-        if (table[at] == key)
-          shared.push_back(key);
-        else
-          table[at] = key;
-      }
-    std::sort(shared.begin(), shared.end());
-    shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
-  }
-  for (bool cut = !shared.empty(); cut;) {
+  shared.clear();
+  for (bool cut = true, first = true; cut; first = false) {
     cut = false;
     uses.clear();
     for (uint32_t i = 0; i < tris.size(); ++i)
       for (uint32_t k = 0; k < 3; ++k) {
-        const uint64_t key = keyOf(i, k);
-        if (std::binary_search(shared.begin(), shared.end(), key)) uses.push_back({key, 3 * i + k});
+        const uint64_t key = (static_cast<uint64_t>(tris[i][k]) << 32) | tris[i][(k + 1) % 3];
+        if (first || std::binary_search(shared.begin(), shared.end(), key)) uses.push_back({key, 3 * i + k});
       }
     std::sort(uses.begin(), uses.end());
     shared.clear();
