@@ -1,7 +1,8 @@
 // Benchmarks of the solid booleans on the shapes building models make: a
 // finely tessellated sphere drilled by a cylinder, a wall cut by a door and
-// two windows, boxes along a helix united one by one, a thousand walls with
-// two windows each, the growth of the cost with the tessellation (a sphere
+// two windows, one more window cut into a wall of 10 to 1,000 openings,
+// boxes along a helix united one by one, a thousand walls with two windows
+// each, the growth of the cost with the tessellation (a sphere
 // of N x N segments minus a cylinder of N segments, N up to 512), the same
 // opening cut six times, a chain of twenty unions of a cube turned again
 // by a hair before each, a sphere united with its own copy turned by a
@@ -22,12 +23,17 @@
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
+#include "tests/geometry/one_stage_from_environment.h"
 
 // The process's peak resident memory (bench/benchmark_memory.cpp).
 void kvResetPeakMemory();
 double kvPeakMegabytes();
 
 namespace {
+
+// KV_ONE_STAGE=1 times the booleans with the one simplification stage, to
+// set it beside the stages it replaces.
+const bool kOneStage = kvOneStageFromEnvironment();
 
 // One step of a chain: the operation's result replaces the body; the body
 // and the tool are freed.
@@ -95,6 +101,40 @@ void BM_BooleanThousandWallsTwoWindowsEach(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BooleanThousandWallsTwoWindowsEach)->Unit(benchmark::kMillisecond);
+
+// A wall 3 m high and 0.3 m thick with n windows 1 x 1.2 m already cut,
+// 1.25 m apart, minus one more window: the cost of a window cut into a
+// wall of many openings, which should grow with what the cut touches, not
+// with the wall. The n windows are united in pairs, then pairs of pairs,
+// and cut at once, so that setting up a thousand stays quick.
+void BM_BooleanWallOfManyWindowsMinusOneMore(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Solid*> holes;
+  for (int k = 0; k < n; ++k) {
+    Solid* hole = kwNewBox(1, 0.5, 1.2, 0);
+    kwTranslateSolid(hole, 0.25 + 1.25 * k, -0.1, 0.9);
+    holes.push_back(hole);
+  }
+  while (holes.size() > 1) {
+    std::vector<Solid*> next;
+    for (size_t k = 0; k + 1 < holes.size(); k += 2) next.push_back(Step(holes[k], holes[k + 1], kwUnionSolids));
+    if (holes.size() % 2) next.push_back(holes.back());
+    holes.swap(next);
+  }
+  Solid* wall = kwNewBox(1.25 * (n + 1), 0.3, 3, 0);
+  wall = Step(wall, holes[0], kwSubtractSolids);
+  Solid* window = kwNewBox(1, 0.5, 1.2, 0);
+  kwTranslateSolid(window, 0.25 + 1.25 * n, -0.1, 0.9);
+  WarmUp(wall, window);
+  for (auto _ : state) {
+    Solid* cut = kwSubtractSolids(wall, window);
+    state.counters["faces"] = cut ? cut->faces->count : 0;
+    kwFreeSolid(cut);
+  }
+  kwFreeSolid(wall);
+  kwFreeSolid(window);
+}
+BENCHMARK(BM_BooleanWallOfManyWindowsMinusOneMore)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // 100 boxes 1 x 0.4 x 0.3 along a helix of radius 2 (a turn every 20 boxes,
 // rising 0.1 per box), each turned to follow it, united one after another.

@@ -15,11 +15,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <tuple>
 #include <vector>
 
 #include "geometry/mesh_arrangement.h"
+#include "geometry/mesh_simplify.h"
 #include "geometry/solid.h"
 #include "geometry/triangulate.h"
 
@@ -84,6 +86,7 @@ struct Merge {
   std::vector<uint32_t> waiting;          // points to ask
   std::vector<uint8_t> queued;            // per point: waiting
   std::vector<uint8_t> twin;              // a point whose position another point shares
+  std::vector<uint32_t> places;           // findTwins' table of positions
   std::vector<std::array<uint32_t, 2>> directions;  // per point: faces of its directions (findCandidates)
   std::vector<uint8_t> candidates;                  // per point: left by findCandidates
   // Working lists of one point.
@@ -140,18 +143,34 @@ struct Merge {
   // point first passes every other test (most surfaces have none that does).
   void findTwins() {
     if (!twin.empty()) return;
-    struct Place {
-      double x, y, z;
-      uint32_t point;
+    // Each used point's position (-0 taken as 0) in a table of open
+    // addressing: a point finding its position there is a twin of the point
+    // listed, and both are marked.
+    auto bitsOf = [](double x) {
+      uint64_t bits;
+      x += 0.0;
+      std::memcpy(&bits, &x, sizeof bits);
+      return bits;
     };
-    std::vector<Place> used;
-    for (uint32_t i = 0; i + 1 < start.size(); ++i)
-      if (start[i + 1] > start[i]) used.push_back({points[i].x + 0.0, points[i].y + 0.0, points[i].z + 0.0, i});
-    auto key = [](const Place& p) { return std::tie(p.x, p.y, p.z); };
-    std::sort(used.begin(), used.end(), [&](const Place& a, const Place& b) { return key(a) < key(b); });
+    auto same = [&](uint32_t a, uint32_t b) {
+      return points[a].x == points[b].x && points[a].y == points[b].y && points[a].z == points[b].z;
+    };
+    size_t size = 16;
+    while (size < 2 * pointCount) size *= 2;
+    places.assign(size, kNone);
     twin.assign(pointCount, 0);
-    for (size_t i = 1; i < used.size(); ++i)
-      if (key(used[i]) == key(used[i - 1])) twin[used[i].point] = twin[used[i - 1].point] = 1;
+    for (uint32_t i = 0; i + 1 < start.size(); ++i) {
+      if (start[i + 1] == start[i]) continue;
+      const Vector& p = points[i];
+      const uint64_t h = kwMixBits(bitsOf(p.x) ^ kwMixBits(bitsOf(p.y) ^ kwMixBits(bitsOf(p.z))));
+      size_t at = h & (size - 1);
+      while (places[at] != kNone && !same(places[at], i)) at = (at + 1) & (size - 1);
+      if (places[at] == kNone)
+        places[at] = i;
+      else
+        twin[places[at]] = twin[i] = 1;
+    }
+    letGoUnlessSmall(places);
   }
 
   // True where an edge u - w is already used by a face outside v's fan.

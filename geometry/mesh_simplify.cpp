@@ -27,12 +27,20 @@ constexpr uint32_t kEmpty = UINT32_MAX;
 // copies of one point that the manifold repair gave to parts touching there,
 // unless an edge joins them (an edge of no length, whose faces have no area).
 // `same` gets, per point, the point it is made; true when any point moved.
-// Where `onlyEdgesOfNoLength`, only copies joined by such an edge are made one.
+// Where `onlyEdgesOfNoLength`, only copies joined by such an edge are made
+// one, looked for only among the faces with a corner marked in `near` (the
+// points about which something changed; all where `near` is null).
 bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
-                       double tolerance, bool apartAtOnePosition, bool onlyEdgesOfNoLength, std::vector<uint32_t>& same) {
+                       double tolerance, bool apartAtOnePosition, bool onlyEdgesOfNoLength,
+                       const std::vector<uint8_t>* near, std::vector<uint32_t>& same) {
   thread_local std::vector<uint32_t> used, table;
   thread_local std::vector<uint8_t> seen;
-  LargeBuffers buffers(used, table, seen);
+  struct Placed {
+    PointCell cell;
+    int8_t low[3], high[3];
+  };
+  thread_local std::vector<Placed> placed;  // per entry of `used`
+  LargeBuffers buffers(used, table, seen, placed);
   // Copies joined by an edge of no length.
   auto joinAlongEdgesOfNoLength = [&](Joined& joined) {
     bool any = false;
@@ -46,9 +54,21 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
     return any;
   };
   if (onlyEdgesOfNoLength) {
+    auto marked = [&](uint32_t v) { return !near || v >= near->size() || (*near)[v]; };
+    thread_local std::vector<std::pair<uint32_t, uint32_t>> found;
+    found.clear();
+    for (const auto& t : tris) {
+      if (!marked(t[0]) && !marked(t[1]) && !marked(t[2])) continue;
+      for (int k = 0; k < 3; ++k) {
+        const Vector &pu = points[t[k]], &pv = points[t[(k + 1) % 3]];
+        if (pu.x == pv.x && pu.y == pv.y && pu.z == pv.z) found.push_back({t[k], t[(k + 1) % 3]});
+      }
+    }
+    if (found.empty()) return false;
     Joined joined(same, points.size());
-    if (!joinAlongEdgesOfNoLength(joined)) return false;
+    for (const auto& [u, v] : found) joined.join(u, v);
     for (uint32_t v = 0; v < same.size(); ++v) joined.root(v);
+    kwLetGoIfLarge(found);
     return true;
   }
   seen.assign(points.size(), 0);
@@ -62,34 +82,56 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
       }
   Joined joined(same, points.size());
   if (used.empty() || !(tolerance > 0)) return false;
-  // Cells as wide as the tolerance: a point within it of another lies in its
-  // cell or one beside it. The points are listed in a table of open
-  // addressing by their cells, several to a cell.
+  // Cells eight times as wide as the tolerance: a point within it of
+  // another lies at most an eighth of a cell from it along each axis, so in
+  // its cell or, where it lies near a side of its cell, in the one beyond
+  // that side. Only those cells are looked in (most points lie in the
+  // middle of theirs: one cell). The quotients' rounding adds little to the
+  // eighth while they are below 2^50; beyond, both sides are looked in. The
+  // points are listed in a table of open addressing by their cells, several
+  // to a cell.
   using Cell = PointCell;
-  auto cellOf = [&](const Vector& p) { return kwCellOf(p, tolerance); };
+  const double width = 8 * tolerance;
+  // Each used point's cell and the cells beside it along each axis that may
+  // hold a point near it, worked out once.
+  placed.resize(used.size());
+  for (size_t k = 0; k < used.size(); ++k) {
+    const Vector& p = points[used[k]];
+    const double at[3] = {p.x / width, p.y / width, p.z / width};
+    int64_t cell[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      const double whole = std::floor(at[axis]), f = at[axis] - whole;
+      const bool coarse = !(std::fabs(at[axis]) < 0x1p50);
+      cell[axis] = static_cast<int64_t>(whole);
+      placed[k].low[axis] = coarse || f < 0.3 ? -1 : 0;
+      placed[k].high[axis] = coarse || f > 0.7 ? 1 : 0;
+    }
+    placed[k].cell = Cell{cell[0], cell[1], cell[2]};
+  }
   auto hash = kwCellHash;
   size_t size = 16;
   while (size < 2 * used.size()) size *= 2;
   table.assign(size, kEmpty);
-  for (uint32_t v : used) {
-    size_t i = hash(cellOf(points[v])) & (size - 1);
+  for (uint32_t k = 0; k < used.size(); ++k) {
+    size_t i = hash(placed[k].cell) & (size - 1);
     while (table[i] != kEmpty) i = (i + 1) & (size - 1);
-    table[i] = v;
+    table[i] = k;
   }
   const double squared = tolerance * tolerance;
   bool any = apartAtOnePosition && joinAlongEdgesOfNoLength(joined);
-  for (uint32_t v : used) {
+  for (uint32_t k = 0; k < used.size(); ++k) {
+    const uint32_t v = used[k];
     const Vector& p = points[v];
-    const Cell home = cellOf(p);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz) {
+    const Placed& at = placed[k];
+    const Cell& home = at.cell;
+    for (int64_t dx = at.low[0]; dx <= at.high[0]; ++dx)
+      for (int64_t dy = at.low[1]; dy <= at.high[1]; ++dy)
+        for (int64_t dz = at.low[2]; dz <= at.high[2]; ++dz) {
           const Cell c{home.x + dx, home.y + dy, home.z + dz};
           for (size_t i = hash(c) & (size - 1); table[i] != kEmpty; i = (i + 1) & (size - 1)) {
-            const uint32_t q = table[i];
-            if (q <= v) continue;
+            const uint32_t q = used[table[i]];
+            if (q <= v || !(placed[table[i]].cell == c)) continue;
             const Vector& pq = points[q];
-            if (!(cellOf(pq) == c)) continue;
             const double d[3] = {pq.x - p.x, pq.y - p.y, pq.z - p.z};
             const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
             if (dd > squared || (apartAtOnePosition && dd == 0 && pq.x == p.x && pq.y == p.y && pq.z == p.z))
@@ -513,15 +555,26 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   auto& tris = out->triangles;
   // A face cut at one edge has its other edges in new places: the faces
   // are listed again until no pair is left to cut.
+  // A cut gives the edge it cuts fewer uses and makes only edges to its new
+  // point: after the first round only the edges used more than once in the
+  // round before can be so again, and only their uses are listed.
   thread_local std::vector<std::pair<uint64_t, uint32_t>> uses;
-  LargeBuffers buffers(uses);
-  for (bool cut = true; cut;) {
+  thread_local std::vector<uint64_t> shared;  // sorted
+  LargeBuffers buffers(uses, shared);
+  shared.clear();
+  for (bool cut = true, first = true; cut; first = false) {
     cut = false;
     uses.clear();
     for (uint32_t i = 0; i < tris.size(); ++i)
-      for (uint32_t k = 0; k < 3; ++k)
-        uses.push_back({(static_cast<uint64_t>(tris[i][k]) << 32) | tris[i][(k + 1) % 3], 3 * i + k});
+      for (uint32_t k = 0; k < 3; ++k) {
+        const uint64_t key = (static_cast<uint64_t>(tris[i][k]) << 32) | tris[i][(k + 1) % 3];
+        if (first || std::binary_search(shared.begin(), shared.end(), key)) uses.push_back({key, 3 * i + k});
+      }
     std::sort(uses.begin(), uses.end());
+    shared.clear();
+    for (size_t i = 1; i < uses.size(); ++i)
+      if (uses[i].first == uses[i - 1].first && (shared.empty() || shared.back() != uses[i].first))
+        shared.push_back(uses[i].first);
     auto link = [&](uint32_t x, uint32_t y) {
       partner[x] = y;
       if (y != kNoPartner) partner[y] = x;
@@ -657,9 +710,16 @@ FaceShape shapeOf(const std::vector<Vector>& points, const std::array<uint32_t, 
   }
   FaceShape shape;
   kwCrossVectors(&shape.normal, &e[0], &e[1]);
-  Vector unit;
-  kwTriangleNormal(&unit, &points[t[0]], &points[t[1]], &points[t[2]]);
-  shape.noNormal = unit.x == 0 && unit.y == 0 && unit.z == 0;
+  // A cross product above 1e-10 of the longest edge squared (far beyond its
+  // rounding) means corners 1e-10 of a radian or more out of line, which
+  // the unit normal tells too: it is worked out only for thinner faces.
+  const double l2 = l[longest] * l[longest];
+  shape.noNormal = false;
+  if (!(kwDotVectors(&shape.normal, &shape.normal) > 1e-20 * l2)) {
+    Vector unit;
+    kwTriangleNormal(&unit, &points[t[0]], &points[t[1]], &points[t[2]]);
+    shape.noNormal = unit.x == 0 && unit.y == 0 && unit.z == 0;
+  }
   shape.longest = longest;
   Vector r;
   kwSubtractVectors(&r, &points[t[(longest + 2) % 3]], &points[t[longest]]);
@@ -673,6 +733,23 @@ FaceShape shapeOf(const std::vector<Vector>& points, const std::array<uint32_t, 
 // gets from it, which an STL file is written with).
 bool isThin(const FaceShape& s, double tolerance) {
   return s.height <= tolerance || s.noNormal || (s.normal.x == 0 && s.normal.y == 0 && s.normal.z == 0);
+}
+// A quick look that passes over most faces before their shape is worked
+// out: twice the area over the longest edge is the height, and a cross
+// product that gives eight times the tolerance or more (the rounding of the
+// edges and of the two ways of working out the height comes to a few units
+// of the points' coordinates, a fraction of the tolerance the booleans use)
+// with corners 1e-10 of a radian or more out of line (see shapeOf) is a
+// face that is not thin.
+bool clearlyNotThin(const std::vector<Vector>& points, const std::array<uint32_t, 3>& t, double tolerance) {
+  Vector e0, e1, e2, n;
+  kwSubtractVectors(&e0, &points[t[1]], &points[t[0]]);
+  kwSubtractVectors(&e1, &points[t[2]], &points[t[1]]);
+  kwSubtractVectors(&e2, &points[t[0]], &points[t[2]]);
+  kwCrossVectors(&n, &e0, &e1);
+  const double l = std::max({kwSquaredLength(&e0), kwSquaredLength(&e1), kwSquaredLength(&e2)});
+  const double nn = kwDotVectors(&n, &n);
+  return nn > 64 * tolerance * tolerance * l && nn > 1e-20 * l * l;
 }
 
 // The faces about each point, listed as the pass that removes thin faces
@@ -723,14 +800,21 @@ class ThinFaces {
   // Looks only at the faces with a corner marked in `near` (the points
   // about which something changed since a pass last looked); afterwards
   // `near` marks the corners of the faces this pass changed and of the thin
-  // faces it left, and `left` counts the thin faces left in line.
+  // faces it left because of what this pass changed about them, and `left`
+  // counts the thin faces left in line. A thin face whose turn and
+  // collapses failed by the shapes and the topology about its corners, none
+  // of which changed since, would fail alike in the next pass: it is looked
+  // at again only once a face about one of its corners changes (which marks
+  // that corner).
   bool pass(std::vector<uint8_t>& near, size_t& left) {
     thread_local std::vector<uint32_t> thin;
     thin.clear();
     near.resize(points_.size(), 1);
     for (uint32_t f = 0; f < tris_.size(); ++f) {
       const auto& t = tris_[f];
-      if ((near[t[0]] || near[t[1]] || near[t[2]]) && isThin(shapeOf(points_, t), tolerance_)) thin.push_back(f);
+      if ((near[t[0]] || near[t[1]] || near[t[2]]) && !clearlyNotThin(points_, t, tolerance_) &&
+          isThin(shapeOf(points_, t), tolerance_))
+        thin.push_back(f);
     }
     std::fill(near.begin(), near.end(), 0);
     left = 0;
@@ -739,18 +823,25 @@ class ThinFaces {
     locked_.assign(points_.size(), 0);
     gone_.assign(tris_.size(), 0);
     bool changed = false;
-    for (uint32_t f : thin) {
+    blocked_.assign(thin.size(), 0);
+    for (size_t i = 0; i < thin.size(); ++i) {
+      const uint32_t f = thin[i];
       if (gone_[f] || isLocked(tris_[f])) continue;
+      wasBlocked_ = false;
       if (turnLongestEdge(f) || collapseAnEdge(f)) changed = true;
+      blocked_[i] = wasBlocked_;
     }
-    // The thin faces left are looked at again, and so is every face about a
-    // point whose faces changed.
-    for (uint32_t f : thin)
+    // The thin faces left where a face this pass changed stood in the way
+    // are looked at again, and so is every face about a point whose faces
+    // changed.
+    for (size_t i = 0; i < thin.size(); ++i) {
+      const uint32_t f = thin[i];
       if (!gone_[f] && isThin(shapeOf(points_, tris_[f]), tolerance_)) {
         const auto& t = tris_[f];
-        near[t[0]] = near[t[1]] = near[t[2]] = 1;
+        if (blocked_[i]) near[t[0]] = near[t[1]] = near[t[2]] = 1;
         left += kwPointsInLine(&points_[t[0]], &points_[t[1]], &points_[t[2]]) ? 1 : 0;
       }
+    }
     for (size_t v = 0; v < near.size(); ++v) near[v] |= locked_[v];
     size_t kept = 0;
     for (uint32_t f = 0; f < tris_.size(); ++f)
@@ -759,6 +850,7 @@ class ThinFaces {
     kwLetGoIfLarge(thin);
     fans_.letGoIfLarge();
     kwLetGoIfLarge(locked_);
+    kwLetGoIfLarge(mark_);
     kwLetGoIfLarge(gone_);
     return changed;
   }
@@ -767,21 +859,30 @@ class ThinFaces {
   bool isLocked(const std::array<uint32_t, 3>& t) const { return locked_[t[0]] || locked_[t[1]] || locked_[t[2]]; }
   void lock(const std::array<uint32_t, 3>& t) { locked_[t[0]] = locked_[t[1]] = locked_[t[2]] = 1; }
 
-  // The one face that runs from u to v (found among u's faces), or kEmpty.
+  // A face along an edge is about both of its ends: it is looked for among
+  // the faces of the end that has fewer (where thousands of slivers meet at
+  // one point, the other end's). Both ends are unlocked, so both lists are
+  // right.
+  uint32_t fewerFaces(uint32_t u, uint32_t v) const {
+    return fans_.end(v) - fans_.begin(v) < fans_.end(u) - fans_.begin(u) ? v : u;
+  }
+  // The one face that runs from u to v, or kEmpty.
   uint32_t faceAlong(uint32_t u, uint32_t v) const {
     uint32_t found = kEmpty;
-    for (const uint32_t* f = fans_.begin(u); f != fans_.end(u); ++f) {
+    const uint32_t w = fewerFaces(u, v);
+    for (const uint32_t* f = fans_.begin(w); f != fans_.end(w); ++f) {
       const auto& t = tris_[*f];
       const int k = cornerOf(t, u);
-      if (t[(k + 1) % 3] != v) continue;
+      if (k < 0 || t[(k + 1) % 3] != v) continue;
       if (found != kEmpty) return kEmpty;
       found = *f;
     }
     return found;
   }
   bool joined(uint32_t u, uint32_t v) const {
-    for (const uint32_t* f = fans_.begin(u); f != fans_.end(u); ++f)
-      if (cornerOf(tris_[*f], v) >= 0) return true;
+    const uint32_t w = fewerFaces(u, v), other = w == u ? v : u;
+    for (const uint32_t* f = fans_.begin(w); f != fans_.end(w); ++f)
+      if (cornerOf(tris_[*f], other) >= 0) return true;
     return false;
   }
   static bool sameWay(const Vector& n, const Vector& m) { return kwDotVectors(&n, &m) > 0; }
@@ -794,7 +895,8 @@ class ThinFaces {
     const uint32_t a = tris_[f][k], b = tris_[f][(k + 1) % 3], c = tris_[f][(k + 2) % 3];
     if (faceAlong(a, b) != f) return false;
     const uint32_t g = faceAlong(b, a);
-    if (g == kEmpty || gone_[g] || isLocked(tris_[g])) return false;
+    if (g == kEmpty) return false;
+    if (gone_[g] || isLocked(tris_[g])) return wasBlocked_ = true, false;
     const uint32_t d = tris_[g][(cornerOf(tris_[g], a) + 1) % 3];
     if (d == c || joined(c, d)) return false;
     const FaceShape across = shapeOf(points_, tris_[g]);
@@ -863,23 +965,23 @@ class ThinFaces {
   // Point `from` onto `onto`, along an edge between them.
   bool collapse(uint32_t from, uint32_t onto) {
     const uint32_t one = faceAlong(from, onto), other = faceAlong(onto, from);
-    if (one == kEmpty || other == kEmpty || locked_[onto]) return false;
+    if (one == kEmpty || other == kEmpty) return false;
+    if (locked_[onto]) return wasBlocked_ = true, false;
     const uint32_t x = tris_[one][(cornerOf(tris_[one], onto) + 1) % 3];
     const uint32_t y = tris_[other][(cornerOf(tris_[other], from) + 1) % 3];
     if (x == y) return false;
-    // The link condition: the ends share no neighbour but x and y.
-    thread_local std::vector<uint32_t> near;
-    near.clear();
-    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
-      if (gone_[*g] || isLocked(tris_[*g])) return false;
+    // The link condition: the ends share no neighbour but x and y. The
+    // neighbours of `from` are marked with a number of this try.
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g)
+      if (gone_[*g] || isLocked(tris_[*g])) return wasBlocked_ = true, false;
+    if (++try_ == 0) std::fill(mark_.begin(), mark_.end(), 0), try_ = 1;
+    mark_.resize(points_.size(), 0);
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g)
       for (uint32_t w : tris_[*g])
-        if (w != from) near.push_back(w);
-    }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
+        if (w != from) mark_[w] = try_;
     for (const uint32_t* g = fans_.begin(onto); g != fans_.end(onto); ++g)
       for (uint32_t w : tris_[*g])
-        if (w != onto && w != x && w != y && std::binary_search(near.begin(), near.end(), w)) return false;
+        if (w != onto && w != x && w != y && mark_[w] == try_) return false;
     // Every face that stays and was not thin keeps its way round, stays not
     // thin and lies within the tolerance of the point that goes; a thin one
     // (no way round to keep) may stay thin.
@@ -920,8 +1022,30 @@ class ThinFaces {
   const std::vector<Vector>& points_;
   const uint32_t firstMade_;
   const double tolerance_;
-  Fans fans_;
-  std::vector<uint8_t> locked_, gone_;
+  // Kept on the thread from pass to pass and operation to operation (see
+  // kwLetGoIfLarge), so that each pass neither allocates them nor touches
+  // fresh memory.
+  struct Buffers {
+    Fans fans;
+    std::vector<uint8_t> locked, gone, blocked;
+    std::vector<uint32_t> mark;
+    uint32_t tries = 0;
+  };
+  static Buffers& buffers() {
+    thread_local Buffers b;
+    return b;
+  }
+  Fans& fans_ = buffers().fans;
+  std::vector<uint8_t>& locked_ = buffers().locked;
+  std::vector<uint8_t>& gone_ = buffers().gone;
+  // Per thin face of the pass: a face this pass changed stood in the way of
+  // its turn or collapse; wasBlocked_ for the face being tried.
+  std::vector<uint8_t>& blocked_ = buffers().blocked;
+  // Per point: the number of the last collapse tried that marked it a
+  // neighbour of the point that goes.
+  std::vector<uint32_t>& mark_ = buffers().mark;
+  uint32_t& try_ = buffers().tries;
+  bool wasBlocked_ = false;
   bool sharesEdges_ = false;
 };
 
@@ -937,31 +1061,38 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   auto markAll = [&] { near.assign(out->points.size(), 1); };
   bool repair = true;
   bool lookForOpposites = false;
+  bool lookEverywhere = true;
   for (bool first = true;; first = false) {
     // Points within the tolerance made one. After the first pass only
     // copies joined by an edge of no length are: the repair below copies
     // points in place for parts touching there, and the point of a slit,
     // where a part meets itself, made one with a neighbour again would pinch
     // the part once more (and the next pass would slit it again).
-    const bool merged = clusterNearPoints(out->points, out->triangles, tolerance, !first, !first, same);
-    if (merged)
-      for (uint32_t v = 0; v < same.size(); ++v)
-        if (same[v] != v) near.resize(out->points.size(), 1), near[same[v]] = 1;
+    // Such an edge can only be where a turn or a collapse changed faces
+    // (their points are marked in `near`), or where the repair below added
+    // points (then every face is looked at).
+    const bool merged =
+        clusterNearPoints(out->points, out->triangles, tolerance, !first, !first, lookEverywhere ? nullptr : &near, same);
+    lookEverywhere = false;
+    // Points made one change the faces about their neighbours too: every
+    // face is looked at again.
+    if (merged) markAll();
     // Faces on the same corners come only of points made one, or of the
     // first pass and the needles' split (a turn or a collapse makes none).
     const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
     if (cancelled) markAll();
     if (repair || merged || cancelled) {
       // The manifold property by topology alone.
-      const size_t pointCount = out->points.size();
+      const size_t pointCount = out->points.size(), faceCount = out->triangles.size();
       const bool shared = kwPairEdgeUses(*out, partner);
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
       if (shared) kwSlitSharedEdges(out, partner);
       kwDropPartsOfNoVolume(out, partner);
-      // A fan parted or a part slit changes what a turn or a collapse may do
-      // about its points.
-      if (out->points.size() > pointCount) markAll();
+      // A fan parted, a part slit or dropped changes what a turn or a
+      // collapse may do about its points.
+      if (out->points.size() > pointCount) lookEverywhere = true;
+      if (out->points.size() > pointCount || out->triangles.size() != faceCount) markAll();
     }
     ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
