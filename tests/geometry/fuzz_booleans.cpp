@@ -43,16 +43,17 @@
 // a position counts as such only in a union or an intersection of two solids
 // that each hold one point per position, and only where touching would take
 // a coincidence: the second operand is the first turned by a hair, or every
-// solid the input has read so far was placed off the coarse grid (coarse
-// placements make shared faces and edges, and parts that really touch, on
-// purpose). Near a point that the turn leaves in place, each solid's surface
-// is a graph over one plane, and so are their lower and upper envelopes, the
-// union's and the intersection's; a difference there can be slivers meeting
-// at that one point (two ridges crossing on the axis), so differences are
-// left out. Fine placements lie on a grid too (1/97 and 360/256 degrees), so
-// an input can still place two solids alike on purpose: the failure says
-// which of the two reasons it rests on, and one resting on the placements
-// wants a look at the solids before it counts as a fault.
+// solid the input has read so far was placed off the coarse grid, no two
+// with one move (coarse placements make shared faces and edges, and parts
+// that really touch, on purpose; see PlacedApart). Near a point that the
+// turn leaves in place, each solid's surface is a graph over one plane, and
+// so are their lower and upper envelopes, the union's and the
+// intersection's; a difference there can be slivers meeting at that one
+// point (two ridges crossing on the axis), so differences are left out.
+// Fine placements lie on a grid too (1/97 and 360/256 degrees), so an input
+// can still place two solids with different moves alike on purpose: the
+// failure says which of the two reasons it rests on, and one resting on the
+// placements wants a look at the solids before it counts as a fault.
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -88,6 +89,8 @@ struct Reader {
   size_t at = 0;
   double offset[3] = {0, 0, 0};
   bool coarseSeen = false;  // a solid was read with a placement on the coarse grid
+  bool placedAlike = false;  // two solids were read with one move
+  std::vector<std::array<double, 3>> moves = {};  // of the solids read so far
   uint8_t next() { return at < size ? data[at++] : 0; }
   bool done() const { return at >= size; }
 };
@@ -148,6 +151,9 @@ Solid* ReadSolid(Reader& in) {
     m = coarse ? (static_cast<int>(b % 17) - 8) / 8.0 : (b - 128) / 97.0;
   }
   if (coarse && (shape & 0x40)) angle[0] = angle[1] = angle[2] = 0;  // axis-aligned
+  const std::array<double, 3> moved{move[0], move[1], move[2]};
+  in.placedAlike = in.placedAlike || std::find(in.moves.begin(), in.moves.end(), moved) != in.moves.end();
+  in.moves.push_back(moved);
   kwRotateSolid(s, angle[0], angle[1], angle[2]);
   kwTranslateSolid(s, move[0], move[1], move[2]);
   // Moved apart from the placement, so that a near input's solids are
@@ -156,6 +162,16 @@ Solid* ReadSolid(Reader& in) {
     kwTranslateSolid(s, in.offset[0], in.offset[1], in.offset[2]);
   return s;
 }
+
+// Every solid read so far placed off the coarse grid, no two with one move.
+// Each builder makes its solid about its own origin and the move takes that
+// origin to the same point for both: two solids so placed share it exactly
+// (a box's or a prism's corner, a cylinder's or a cone's base centre, a
+// sphere's or an octahedron's centre), and a result of them, or of what
+// was made of them, can really touch itself there: an octahedron minus a
+// cylinder placed alike, united with that cylinder again, meets it along an
+// edge from that point, the two on either side of one plane through it.
+bool PlacedApart(const Reader& in) { return !in.coarseSeen && !in.placedAlike; }
 
 void Fail(const char* what, int step, const char* detail) {
   std::fprintf(stderr, "boolean fuzz: %s at step %d: %s\n", what, step, detail);
@@ -414,7 +430,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
   if (PositionsChecked() && (allFine || equalOperands) && !SurveyPositions(current).sharedPositions &&
       !SurveyPositions(other).sharedPositions)
     manifold = equalOperands ? "the second operand is the first turned by a hair"
-                             : "every solid placed off the coarse grid";
+                             : "every solid placed off the coarse grid, each with its own move";
   CombinedSolids u, i, d, back;
   const struct {
     const Solid *a, *b;
@@ -533,7 +549,7 @@ void RunChain(Reader& in) {
     }
     // The first solid and the turned one are the current one until a step
     // has made something else of it.
-    current = Step(current, other, op, step, kind == 2 || (step == 0 && kind != 0), !in.coarseSeen);
+    current = Step(current, other, op, step, kind == 2 || (step == 0 && kind != 0), PlacedApart(in));
   }
   kwFreeSolid(turning);
   kwFreeSolid(first);
@@ -557,7 +573,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int step = 0; step < kMaxSteps && !in.done(); ++step) {
     const uint8_t op = in.next();
     Solid* other = ReadSolid(in);
-    current = Step(current, other, op, step, false, !in.coarseSeen);
+    current = Step(current, other, op, step, false, PlacedApart(in));
   }
   kwFreeSolid(current);
   return 0;
