@@ -43,16 +43,17 @@
 // a position counts as such only in a union or an intersection of two solids
 // that each hold one point per position, and only where touching would take
 // a coincidence: the second operand is the first turned by a hair, or every
-// solid the input has read so far was placed off the coarse grid (coarse
-// placements make shared faces and edges, and parts that really touch, on
-// purpose). Near a point that the turn leaves in place, each solid's surface
-// is a graph over one plane, and so are their lower and upper envelopes, the
-// union's and the intersection's; a difference there can be slivers meeting
-// at that one point (two ridges crossing on the axis), so differences are
-// left out. Fine placements lie on a grid too (1/97 and 360/256 degrees), so
-// an input can still place two solids alike on purpose: the failure says
-// which of the two reasons it rests on, and one resting on the placements
-// wants a look at the solids before it counts as a fault.
+// solid the input has read so far was placed off the coarse grid, none read
+// twice (coarse placements make shared faces and edges, and parts that
+// really touch, on purpose; see PlacedApart). Near a point that the turn
+// leaves in place, each solid's surface is a graph over one plane, and so
+// are their lower and upper envelopes, the union's and the intersection's;
+// a difference there can be slivers meeting at that one point (two ridges
+// crossing on the axis), so differences are left out. Fine placements lie
+// on a grid too (1/97 and 360/256 degrees), so an input can still place two
+// different solids alike on purpose: the failure says which of the two
+// reasons it rests on, and one resting on the placements wants a look at
+// the solids before it counts as a fault.
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -88,6 +89,8 @@ struct Reader {
   size_t at = 0;
   double offset[3] = {0, 0, 0};
   bool coarseSeen = false;  // a solid was read with a placement on the coarse grid
+  bool readAgain = false;  // a solid was read that had been read before
+  std::vector<std::array<double, 10>> solids = {};  // kind, sizes, turns and moves read so far
   uint8_t next() { return at < size ? data[at++] : 0; }
   bool done() const { return at >= size; }
 };
@@ -148,6 +151,10 @@ Solid* ReadSolid(Reader& in) {
     m = coarse ? (static_cast<int>(b % 17) - 8) / 8.0 : (b - 128) / 97.0;
   }
   if (coarse && (shape & 0x40)) angle[0] = angle[1] = angle[2] = 0;  // axis-aligned
+  const std::array<double, 10> read{static_cast<double>(kind), sizes[0], sizes[1], sizes[2], angle[0],
+                                    angle[1], angle[2], move[0], move[1], move[2]};
+  in.readAgain = in.readAgain || std::find(in.solids.begin(), in.solids.end(), read) != in.solids.end();
+  in.solids.push_back(read);
   kwRotateSolid(s, angle[0], angle[1], angle[2]);
   kwTranslateSolid(s, move[0], move[1], move[2]);
   // Moved apart from the placement, so that a near input's solids are
@@ -156,6 +163,15 @@ Solid* ReadSolid(Reader& in) {
     kwTranslateSolid(s, in.offset[0], in.offset[1], in.offset[2]);
   return s;
 }
+
+// Every solid read so far placed off the coarse grid, none of them the same
+// solid as one read before. A solid read again is an operand applied again:
+// what was made with it has faces cut from its surface, which lie on that
+// surface only to the rounding, so a result with the solid once more can
+// really touch itself there (an octahedron minus a cylinder, united with the
+// same cylinder again, meets it along an edge from a corner they share, the
+// two on either side of one plane through it).
+bool PlacedApart(const Reader& in) { return !in.coarseSeen && !in.readAgain; }
 
 void Fail(const char* what, int step, const char* detail) {
   std::fprintf(stderr, "boolean fuzz: %s at step %d: %s\n", what, step, detail);
@@ -414,7 +430,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
   if (PositionsChecked() && (allFine || equalOperands) && !SurveyPositions(current).sharedPositions &&
       !SurveyPositions(other).sharedPositions)
     manifold = equalOperands ? "the second operand is the first turned by a hair"
-                             : "every solid placed off the coarse grid";
+                             : "every solid placed off the coarse grid, none read twice";
   CombinedSolids u, i, d, back;
   const struct {
     const Solid *a, *b;
@@ -533,7 +549,7 @@ void RunChain(Reader& in) {
     }
     // The first solid and the turned one are the current one until a step
     // has made something else of it.
-    current = Step(current, other, op, step, kind == 2 || (step == 0 && kind != 0), !in.coarseSeen);
+    current = Step(current, other, op, step, kind == 2 || (step == 0 && kind != 0), PlacedApart(in));
   }
   kwFreeSolid(turning);
   kwFreeSolid(first);
@@ -557,7 +573,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int step = 0; step < kMaxSteps && !in.done(); ++step) {
     const uint8_t op = in.next();
     Solid* other = ReadSolid(in);
-    current = Step(current, other, op, step, false, !in.coarseSeen);
+    current = Step(current, other, op, step, false, PlacedApart(in));
   }
   kwFreeSolid(current);
   return 0;
