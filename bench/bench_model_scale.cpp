@@ -14,7 +14,8 @@
 //   WindowInModel   a window put in one wall and its undo, with their refreshes
 //   WindowInBareWall the same in a wall without windows
 //   WindowsOneByOne k windows put one by one into one long wall of the model
-//                   (each with its refresh; the total), k = 20, 80, 320:
+//                   (each with its refresh; the total), k = 20, 80, 320
+//                   (and 640 on the 1,000 walls):
 //                   the cost should grow with k, not with the model;
 //                   `holes` and `parts` are the holes cut and the frames and
 //                   glazings made per insertion
@@ -786,6 +787,7 @@ BENCHMARK(UndoInsertion)->Apply(sizes)->Iterations(200);
 BENCHMARK(WindowInModel)->Apply(sizes);
 BENCHMARK(WindowInBareWall)->Apply(sizes);
 BENCHMARK(WindowsOneByOne)->ArgsProduct({{1000, 100000}, {20, 80, 320}})->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowsOneByOne)->Args({1000, 640})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScriptWalls, Joined, 4)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScriptWalls, Separate, 5)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptWallInModel)->Apply(sizes);

@@ -713,7 +713,11 @@ namespace {
 // The winding number about point `point` of solid `xs` of the other solid:
 // the faces crossed by a segment from the point to a point beyond the other
 // solid, each counted +1 where the segment leaves through it (the point
-// behind the face) and -1 where it enters.
+// behind the face) and -1 where it enters. Every decision is an exact sign
+// that is never 0, so the count is the same along any such segment; it runs
+// along the axis by which the point leaves the other solid's box soonest,
+// so that it meets few faces (from a point on one side of a long wall, a
+// segment along the wall would meet the boxes of all its faces).
 int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
   const Vector& p = r.points[point];
   Mesh& y = r.mesh[1 - xs];
@@ -722,10 +726,24 @@ int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
   if (p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y ||
       p.z < box.minimum.z || p.z > box.maximum.z)
     return 0;
-  const Vector far{box.maximum.x + 1 + std::fabs(box.maximum.x), p.y, p.z, 1};
+  // Axes x, y, z, each upwards then downwards: the first way out of the box
+  // that is shortest.
+  const double at[3] = {p.x, p.y, p.z}, low[3] = {box.minimum.x, box.minimum.y, box.minimum.z},
+               high[3] = {box.maximum.x, box.maximum.y, box.maximum.z};
+  int way = 0;
+  double shortest = high[0] - at[0];
+  for (int w = 1; w < 6; ++w) {
+    const int axis = w / 2;
+    const double out = w % 2 == 0 ? high[axis] - at[axis] : at[axis] - low[axis];
+    if (out < shortest) shortest = out, way = w;
+  }
+  double beyond[3] = {at[0], at[1], at[2]};
+  const int axis = way / 2;
+  beyond[axis] = way % 2 == 0 ? high[axis] + 1 + std::fabs(high[axis]) : low[axis] - 1 - std::fabs(low[axis]);
+  const Vector far{beyond[0], beyond[1], beyond[2], 1};
   Bounds along;
-  along.minimum = p;
-  along.maximum = far;
+  along.minimum = Vector{std::min(p.x, far.x), std::min(p.y, far.y), std::min(p.z, far.z), 1};
+  along.maximum = Vector{std::max(p.x, far.x), std::max(p.y, far.y), std::max(p.z, far.z), 1};
   thread_local std::vector<uint32_t> candidates;
   candidates.clear();
   y.facesMeeting(&along, candidates);

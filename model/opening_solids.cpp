@@ -341,23 +341,26 @@ uint64_t vlOpeningPartsMade() { return partsMade.load(std::memory_order_relaxed)
 // k holes. A subtraction costs about the faces of its operands and, for
 // each separate shell of the cutter, a count along a ray through the body,
 // so one hole cut from a body that has n holes costs about n, but several
-// holes at once from it cost several times that. So a wall of n holes, n at
-// least vlHolesPerCut, is cut in two parts: its first P holes at once from
-// the bare body, P the multiple of vlHolesPerCut at or below n, then the
-// others one at a time, in the order of the wall's opening list (a window put
-// in joins its end). The bodies after the last two holes cut one at a time
+// holes at once from it cost several times that, and all of a wall's holes
+// cut again whenever one is put in cost the square of their number. So a
+// wall of n holes, n at least vlHolesPerCut, is cut by the plan of
+// vlHoleCutStops: its first holes at once from the bare body, then blocks
+// of fewer and fewer holes (powers of vlHolesPerCut), each at once from the
+// body before it, in the order of the wall's opening list (a window put in
+// joins its end). The body after each subtraction of the plan is one a later
+// build may start from: the last two, and those at the plan's boundaries,
 // are kept for the wall (KeptCuts), with the bytes of the body and of what
 // the holes each was cut from are made from (WallHole: a hole is a function
 // of the numbers its maker reads). A build of the wall whose body and first
-// holes are those bytes, and whose P is not past them, starts from the one
-// with the most holes and does not make those holes: a window put in at the
-// end makes and cuts that window's hole alone, its undo and redo cut nothing;
-// every vlHolesPerCut-th window cuts the wall's holes at once again. A build
-// cannot tell the road the body came by: a subtraction reads its operands
-// only and a kept body is read as the one it was, so the wall is, bit for
-// bit, what cutting from nothing makes. The wall's solid is a copy of the
-// last body, by either road, so that the body stays kept. A wall of fewer
-// holes is cut at once, as it always was.
+// holes are those bytes, and whose plan passes through the kept body's
+// holes, starts from the one with the most holes and does not make those
+// holes: a window put in at the end makes and cuts that window's hole
+// alone, or the block it ends from the boundary before the block; its undo
+// and redo cut nothing. A build cannot tell the road the body came by: a
+// subtraction reads its operands only and a kept body is read as the one it
+// was, so the wall is, bit for bit, what cutting from nothing makes. The
+// wall's solid is a copy of the last body, by either road, so that the body
+// stays kept. A wall of fewer holes is cut at once, as it always was.
 
 namespace {
 
@@ -398,7 +401,8 @@ struct KeptCut {
   uint64_t used = 0;  // when it was kept
 };
 
-// The kept bodies of the walls built last, kMost at most (two a wall): a
+// The kept bodies of the walls built last, kMost at most (two a wall, and
+// one more for each power of vlHolesPerCut in its holes): a
 // wall's are taken out while it is built (each wall is built by one thread
 // at a time) and kept again after.
 class KeptCuts {
@@ -452,6 +456,19 @@ class KeptCuts {
 KeptCuts &keptCuts = *new KeptCuts;
 
 }  // namespace
+
+std::vector<size_t> vlHoleCutStops(size_t n) {
+  std::vector<size_t> stops;
+  if (n == 0) return stops;
+  if (n < vlHolesPerCut) return {n};
+  size_t top = vlHolesPerCut;  // the largest power at or below n
+  while (top <= n / vlHolesPerCut) top *= vlHolesPerCut;
+  size_t at = n / top * top;
+  stops.push_back(at);
+  for (size_t size = top / vlHolesPerCut; size >= 1; size /= vlHolesPerCut)
+    while (n - at >= size) stops.push_back(at += size);
+  return stops;
+}
 
 WallHole vlWallHole(const Opening *o) {
   WallHole hole;
@@ -533,29 +550,43 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
     ends[i + 1] = inputs.size();
   }
   // The kept body to start from: cut from this body and these first holes,
-  // past the holes cut at once, the most holes. The holes after it are
-  // made to count them; those it holds are not made at all.
-  std::vector<KeptCut> kept = keptCuts.take(wall);
-  std::vector<KeptCut *> matching;
-  for (KeptCut &k : kept)
-    if (k.openings <= m && k.inputs.size() == ends[k.openings] &&
-        std::memcmp(k.inputs.data(), inputs.data(), ends[k.openings]) == 0)
-      matching.push_back(&k);
-  std::sort(matching.begin(), matching.end(),
-            [](const KeptCut *a, const KeptCut *b) { return a->openings > b->openings; });
+  // one the plan of the wall's holes passes through, the most holes. The
+  // holes after it are made to count them; those it holds are not made at
+  // all.
+  std::vector<KeptCut> kept = keptCuts.take(wall);  // the one kept last first
+  std::vector<KeptCut *> byHoles;
+  for (KeptCut &k : kept) byHoles.push_back(&k);
+  std::stable_sort(byHoles.begin(), byHoles.end(), [](const KeptCut *a, const KeptCut *b) { return a->holes > b->holes; });
+  auto matches = [&](const KeptCut &k) {
+    return k.openings <= m && k.inputs.size() == ends[k.openings] &&
+           std::memcmp(k.inputs.data(), inputs.data(), ends[k.openings]) == 0;
+  };
   KeptCut *from = nullptr;
-  size_t n = 0;  // the holes of the wall
-  std::vector<std::pair<size_t, Solid *>> rest;  // to cut one at a time
-  for (KeptCut *k : matching) {
+  size_t n = 0;                                  // the holes of the wall
+  std::vector<std::pair<size_t, Solid *>> rest;  // the holes after the body started from
+  for (KeptCut *k : byHoles) {
+    if (!k->body || !matches(*k)) continue;
     std::vector<std::pair<size_t, Solid *>> after = madeHoles(k->openings, m);
     const size_t total = k->holes + after.size();
-    if (total >= vlHolesPerCut && k->holes >= total / vlHolesPerCut * vlHolesPerCut) {
+    const std::vector<size_t> stops = vlHoleCutStops(total);
+    if (total >= vlHolesPerCut && std::binary_search(stops.begin(), stops.end(), k->holes)) {
       from = k;
       n = total;
       rest = std::move(after);
       break;
     }
   }
+  // The bodies at the stops of the plan, made here or kept: (body, openings, holes).
+  std::vector<KeptCut> bodies;
+  auto stage = [&](Solid *s, size_t openings, size_t holesCut) {
+    KeptCut k;
+    k.wall = wall;
+    k.inputs.assign(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(ends[openings]));
+    k.openings = openings;
+    k.holes = holesCut;
+    k.body = s;
+    bodies.push_back(std::move(k));
+  };
   Solid *cut = nullptr;  // the body
   size_t holesIn = 0;    // its holes
   if (from) {
@@ -572,62 +603,76 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
       holes.clear();
       return vlCutHoles(body, solids);
     }
-    const size_t atOnce = n / vlHolesPerCut * vlHolesPerCut;
+    const size_t atOnce = vlHoleCutStops(n).front();
     std::vector<Solid *> first;
     for (size_t i = 0; i < atOnce; i++) first.push_back(all[i].second);
     cut = cutHoles(body, true, first);
     holesIn = atOnce;
+    if (cut) stage(cut, all[atOnce - 1].first + 1, atOnce);
     rest.assign(all.begin() + static_cast<std::ptrdiff_t>(atOnce), all.end());
   }
   holes.clear();
-  auto isKept = [&kept](const Solid *s) {
-    return std::any_of(kept.begin(), kept.end(), [s](const KeptCut &k) { return k.body == s; });
-  };
-  Solid *last = nullptr;      // the body before the last hole, when cut here
-  size_t lastOpenings = 0;    // the holes it was cut from
+  // The rest of the plan: each stop's holes cut at once from the body
+  // before it.
+  const std::vector<size_t> stops = vlHoleCutStops(n);
   size_t next = 0;
-  for (; next < rest.size() && cut; next++) {
-    std::vector<Solid *> one{rest[next].second};
-    Solid *made = cutHoles(cut, false, one);
-    if (last && !isKept(last)) kwFreeSolid(last);
-    last = cut;
-    lastOpenings = rest[next].first;
-    cut = made;
-    holesIn++;
+  for (size_t stop : stops) {
+    if (stop <= holesIn || !cut) continue;
+    std::vector<Solid *> group;
+    for (; holesIn < stop; holesIn++, next++) group.push_back(rest[next].second);
+    cut = cutHoles(cut, false, group);
+    stage(cut, holesIn == n ? m : rest[next - 1].first + 1, holesIn);
   }
   for (; next < rest.size(); next++) kwFreeSolid(rest[next].second);
   // The wall's solid is a copy; without memory for one, the body itself,
   // which is then not kept.
   Solid *wallSolid = cut ? kwCopySolid(cut) : nullptr;
+  // Kept: the last body; the last body of the build before (the one kept
+  // last), which an undo asks for; the body before the last subtraction; and
+  // the body at each boundary of the plan, n less n modulo each power of
+  // vlHolesPerCut, from which the next windows' blocks are cut.
+  if (!wallSolid) wallSolid = cut;
+  if (from) {
+    stage(from->body, from->openings, from->holes);
+    from->body = nullptr;
+  }
+  std::stable_sort(bodies.begin(), bodies.end(), [](const KeptCut &a, const KeptCut &b) { return a.holes > b.holes; });
   std::vector<KeptCut> keep;
-  auto add = [&](Solid *s, size_t openings, size_t holesCut) {
-    KeptCut k;
-    k.wall = wall;
-    k.inputs.assign(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(ends[openings]));
-    k.openings = openings;
-    k.holes = holesCut;
-    k.body = s;
+  auto take = [&keep](KeptCut &k) {
+    if (!k.body || std::any_of(keep.begin(), keep.end(), [&k](const KeptCut &c) { return c.body == k.body; }))
+      return;
     keep.push_back(std::move(k));
+    k.body = nullptr;
   };
-  if (wallSolid)
-    add(cut, m, n);
-  else
-    wallSolid = cut;
-  // Beside it, the body before the last hole, else the one kept last before.
-  if (last) {
-    add(last, lastOpenings, n - 1);
-  } else {
-    for (KeptCut &k : kept)
-      if (k.body != cut) {
-        keep.push_back(std::move(k));
-        k.body = nullptr;
+  const bool cutHere = bodies.size() > 1 && bodies[0].body == cut;
+  if (cut != wallSolid)
+    for (KeptCut &k : bodies)
+      if (k.body == cut) take(k);
+  for (KeptCut &k : kept)
+    if (k.body && k.body != cut) {
+      take(k);
+      break;
+    }
+  if (cutHere) take(bodies[1]);
+  // The boundaries, among the bodies made here and those kept that this plan
+  // passes through.
+  for (KeptCut &k : kept)
+    if (k.body && matches(k) && k.holes < n && std::binary_search(stops.begin(), stops.end(), k.holes)) {
+      bodies.push_back(std::move(k));
+      k.body = nullptr;
+    }
+  for (size_t size = vlHolesPerCut; size <= n; size *= vlHolesPerCut) {
+    const size_t boundary = n - n % size;
+    for (KeptCut &k : bodies)
+      if (k.body && k.body != cut && k.holes == boundary) {
+        take(k);
         break;
       }
+    if (size > n / vlHolesPerCut) break;
   }
-  for (KeptCut &k : kept)
-    if (k.body && k.body != wallSolid &&
-        std::none_of(keep.begin(), keep.end(), [&k](const KeptCut &c) { return c.body == k.body; }))
-      kwFreeSolid(k.body);
+  for (std::vector<KeptCut> *list : {&bodies, &kept})
+    for (KeptCut &k : *list)
+      if (k.body && k.body != wallSolid) kwFreeSolid(k.body);
   keptCuts.keep(keep);
   return wallSolid;
 }

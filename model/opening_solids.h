@@ -50,8 +50,7 @@ void vlMakeOpeningSolids(const Opening *opening, Solid **hole, Solid **frame, So
 Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes);
 
 // A wall of fewer holes than this has them cut at once; a wall of more has
-// its first holes (a multiple of this) cut at once and the others one at a
-// time (vlCutWallHoles).
+// them cut in blocks whose sizes are powers of this (vlHoleCutStops).
 inline constexpr size_t vlHolesPerCut = 8;
 
 // One hole of a wall for vlCutWallHoles: the bytes it is made from, all of
@@ -65,16 +64,27 @@ struct WallHole {
   bool made = false;
 };
 
-// The body of `wall` less its holes (in the order of its opening list): the
-// first P holes cut at once (vlCutHoles), P the multiple of vlHolesPerCut at
-// or below their number, then the others one at a time, the result a copy of
-// the last body. The bodies after the last two holes are kept for the wall,
-// and a later call for the same wall whose body (byte for byte) and first
-// holes (by the bytes they are made from) are those a kept body was cut from
-// (and not a whole vlHolesPerCut more) starts from it, without making those
-// holes: the result is the same solid either way. Takes and frees `body` and
-// every hole made (holes that make nothing are skipped). A wall of fewer
-// than vlHolesPerCut holes has them all made and cut at once.
+// The plan of a wall of n holes (at least vlHolesPerCut), as the holes cut
+// after each subtraction: its first holes, the largest multiple of the
+// largest power P of vlHolesPerCut at or below n, at once from the bare body;
+// then, for each smaller power p down to 1, as many blocks of p holes as fit
+// before n, each block at once. n's digits in base vlHolesPerCut, the first
+// taken whole: 75 holes are cut as 64, 8, 1, 1, 1; 63 as 56 and seven of one;
+// a wall of fewer holes than vlHolesPerCut at once.
+std::vector<size_t> vlHoleCutStops(size_t n);
+
+// The body of `wall` less its holes (in the order of its opening list), cut
+// by the plan of vlHoleCutStops. The last body, the one before it and the
+// bodies at the plan's boundaries (n less n modulo each power of
+// vlHolesPerCut) are kept for the wall, and a later call for the same wall
+// whose body (byte for byte) and first holes (by the bytes they are made
+// from) are those a kept body was cut from, and whose plan passes through
+// that body's holes, starts from the one with the most holes, without
+// making those holes: the result is the same solid either way. A window put
+// in at the end cuts one hole, or one block from the boundary before it, and
+// only every P-th cuts them all again. Takes and frees `body` and every hole
+// made (holes that make nothing are skipped). A wall of fewer than
+// vlHolesPerCut holes has them all made and cut at once.
 Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes);
 // The hole of `opening` in its wall's frame (moved along the wall to its
 // start and up to its apron), known by what the maker reads for it.
