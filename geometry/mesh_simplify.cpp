@@ -731,8 +731,8 @@ FaceShape shapeOf(const std::vector<Vector>& points, const std::array<uint32_t, 
 // Thin: as high as the tolerance or less, or with no normal in doubles
 // (neither the cross product of its edges nor the normal a solid's face
 // gets from it, which an STL file is written with).
-bool isThin(const FaceShape& s, double tolerance) {
-  return s.height <= tolerance || s.noNormal || (s.normal.x == 0 && s.normal.y == 0 && s.normal.z == 0);
+bool hasNoNormal(const FaceShape& s) {
+  return s.noNormal || (s.normal.x == 0 && s.normal.y == 0 && s.normal.z == 0);
 }
 // A quick look that passes over most faces before their shape is worked
 // out: twice the area over the longest edge is the height, and a cross
@@ -751,6 +751,7 @@ bool clearlyNotThin(const std::vector<Vector>& points, const std::array<uint32_t
   const double nn = kwDotVectors(&n, &n);
   return nn > 64 * tolerance * tolerance * l && nn > 1e-20 * l * l;
 }
+bool isThin(const FaceShape& s, double tolerance) { return s.height <= tolerance || hasNoNormal(s); }
 
 // The faces about each point, listed as the pass that removes thin faces
 // begins. A point none of whose faces has changed since (it is not locked)
@@ -828,7 +829,7 @@ class ThinFaces {
       const uint32_t f = thin[i];
       if (gone_[f] || isLocked(tris_[f])) continue;
       wasBlocked_ = false;
-      if (turnLongestEdge(f) || collapseAnEdge(f)) changed = true;
+      if (turnLongestEdge(f) || collapseAnEdge(f) || foldOver(f)) changed = true;
       blocked_[i] = wasBlocked_;
     }
     // The thin faces left where a face this pass changed stood in the way
@@ -901,10 +902,13 @@ class ThinFaces {
     if (d == c || joined(c, d)) return false;
     const FaceShape across = shapeOf(points_, tris_[g]);
     if (isThin(across, tolerance_)) return false;
+    // A face with no normal may turn into thin faces that have one (each
+    // such turn leaves one face without a normal fewer).
+    const bool withNormal = hasNoNormal(shape);
     const std::array<uint32_t, 3> made[2] = {{c, a, d}, {c, d, b}};
     for (const auto& t : made) {
       const FaceShape s = shapeOf(points_, t);
-      if (isThin(s, tolerance_) || !sameWay(s.normal, across.normal)) return false;
+      if ((withNormal ? hasNoNormal(s) : isThin(s, tolerance_)) || !sameWay(s.normal, across.normal)) return false;
     }
     tris_[f] = made[0];
     tris_[g] = made[1];
@@ -912,6 +916,132 @@ class ThinFaces {
     lock(made[1]);
     return true;
   }
+
+  // The face running from u to v found among the faces about p, or kEmpty.
+  uint32_t faceAlongAbout(uint32_t u, uint32_t v, uint32_t p) const {
+    for (const uint32_t* f = fans_.begin(p); f != fans_.end(p); ++f) {
+      const auto& t = tris_[*f];
+      const int k = cornerOf(t, u);
+      if (k >= 0 && t[(k + 1) % 3] == v) return *f;
+    }
+    return kEmpty;
+  }
+
+  // Face f = (a, b, c), b - a its longest edge and g = (b, a, d) the face
+  // across, where the turn would make an edge c - d the surface has already:
+  // the surface folds over itself there, the faces about c from b round to d
+  // (or from a round to d) lying under g. Those faces, f and g have the same
+  // border as (c, a, d) and the fan about d over b .. d (the other way:
+  // (c, d, b) and the fan about d over a .. d), which take their place.
+  // Only for a face with no normal in doubles or its corners in line: a
+  // thin face that has a normal may stay (a fold about it can move the
+  // surface by more than the tolerance where the faces about c do not lie
+  // under g).
+  bool foldOver(uint32_t f) {
+    const FaceShape shape = shapeOf(points_, tris_[f]);
+    const int k = shape.longest;
+    const uint32_t a = tris_[f][k], b = tris_[f][(k + 1) % 3], c = tris_[f][(k + 2) % 3];
+    if (!hasNoNormal(shape) && !kwPointsInLine(&points_[a], &points_[b], &points_[c])) return false;
+    if (faceAlong(a, b) != f) return false;
+    const uint32_t g = faceAlong(b, a);
+    if (g == kEmpty || gone_[g]) return false;
+    if (isLocked(tris_[g])) return wasBlocked_ = true, false;
+    const uint32_t d = tris_[g][(cornerOf(tris_[g], a) + 1) % 3];
+    if (d == c || !joined(c, d)) return false;
+    return foldAbout(f, g, c, a, b, d, false) || foldAbout(f, g, c, a, b, d, true);
+  }
+
+  // The fold above, walking about c from b (or, `mirrored`, from a, every
+  // new face the other way round). Refused where a new edge inside the fan
+  // about d is one the surface has already (a new face the surface has
+  // already facing the other way cancels it instead: the fold goes on past
+  // d), where a new face is thin or (c's) turns over against g, or where
+  // the volume would move by more than the tolerance times the faces' area.
+  bool foldAbout(uint32_t f, uint32_t g, uint32_t c, uint32_t a, uint32_t b, uint32_t d, bool mirrored) {
+    auto face = [&](uint32_t p, uint32_t q, uint32_t r) {
+      return mirrored ? std::array<uint32_t, 3>{p, r, q} : std::array<uint32_t, 3>{p, q, r};
+    };
+    if (mirrored) std::swap(a, b);
+    thread_local std::vector<uint32_t> fan, ring, cancel;
+    fan.clear();
+    ring.assign(1, b);
+    for (uint32_t x = b; x != d;) {
+      const uint32_t h = mirrored ? faceAlongAbout(x, c, c) : faceAlongAbout(c, x, c);
+      if (h != kEmpty && !gone_[h] && isLocked(tris_[h])) return wasBlocked_ = true, false;
+      if (h == kEmpty || h == f || h == g || gone_[h] || fan.size() >= 8) return false;
+      const auto& t = tris_[h];
+      x = t[0] + t[1] + t[2] - c - x;
+      if (x == a || std::find(ring.begin(), ring.end(), x) != ring.end()) return false;
+      fan.push_back(h);
+      ring.push_back(x);
+    }
+    const auto kept = face(c, a, d);
+    const FaceShape keptShape = shapeOf(points_, kept);
+    if (isThin(keptShape, tolerance_) || !sameWay(keptShape.normal, shapeOf(points_, tris_[g]).normal)) return false;
+    // The fan about d: (d, ring[j], ring[j + 1]) short of d; each cancels a
+    // face about d on the same corners the other way round, or is no sliver.
+    const size_t made = ring.size() - 2;
+    cancel.assign(made, kEmpty);
+    auto given = [&](uint32_t h) { return h == f || h == g || std::find(fan.begin(), fan.end(), h) != fan.end(); };
+    for (size_t j = 0; j < made; ++j) {
+      const auto back = face(d, ring[j + 1], ring[j]);
+      for (const uint32_t* h = fans_.begin(d); h != fans_.end(d); ++h) {
+        if (gone_[*h] || given(*h) || std::find(cancel.begin(), cancel.end(), *h) != cancel.end()) continue;
+        const auto& t = tris_[*h];
+        const int e = cornerOf(t, d);
+        if (t[(e + 1) % 3] == back[1] && t[(e + 2) % 3] == back[2]) cancel[j] = *h;
+      }
+      if (cancel[j] == kEmpty && isThin(shapeOf(points_, face(d, ring[j], ring[j + 1])), tolerance_)) return false;
+      if (cancel[j] != kEmpty && isLocked(tris_[cancel[j]])) return wasBlocked_ = true, false;
+    }
+    // No face left holds a new edge inside the fan, nor the fan's last edge
+    // (into d) a second time.
+    for (const uint32_t* h = fans_.begin(d); h != fans_.end(d); ++h) {
+      if (gone_[*h] || given(*h) || std::find(cancel.begin(), cancel.end(), *h) != cancel.end()) continue;
+      const auto& t = tris_[*h];
+      const int e = cornerOf(t, d);
+      const uint32_t next = t[(e + 1) % 3], previous = t[(e + 2) % 3];
+      for (size_t j = 1; j < made; ++j)
+        if (next == ring[j] || previous == ring[j]) return false;
+      if (made >= 1 && (mirrored ? next : previous) == ring[made]) return false;
+    }
+    double before = 0, after = volumeAbout(c, kept), area = 0;
+    auto giveUp = [&](uint32_t h) {
+      before += volumeAbout(c, tris_[h]);
+      const Vector n = shapeOf(points_, tris_[h]).normal;
+      area += std::sqrt(kwSquaredLength(&n));
+    };
+    giveUp(f);
+    giveUp(g);
+    for (uint32_t h : fan) giveUp(h);
+    for (size_t j = 0; j < made; ++j) after += volumeAbout(c, face(d, ring[j], ring[j + 1]));
+    // Six times the volume against the tolerance times the area (half the
+    // cross products summed).
+    if (!(std::fabs(after - before) <= 3 * tolerance_ * area)) return false;
+    // The faces given up: the fan about c takes the new faces, f and g go.
+    for (uint32_t h : fan) lock(tris_[h]);
+    lock(tris_[f]);
+    lock(tris_[g]);
+    tris_[fan[0]] = kept;
+    for (size_t j = 0; j < made; ++j) {
+      tris_[fan[j + 1]] = face(d, ring[j], ring[j + 1]);
+      if (cancel[j] == kEmpty) continue;
+      lock(tris_[cancel[j]]);
+      gone_[fan[j + 1]] = gone_[cancel[j]] = 1;
+    }
+    gone_[f] = gone_[g] = 1;
+    return true;
+  }
+  // The signed volume of the tetrahedron of face t and point p, times 6.
+  double volumeAbout(uint32_t p, const std::array<uint32_t, 3>& t) const {
+    Vector u, v, w, n;
+    kwSubtractVectors(&u, &points_[t[0]], &points_[p]);
+    kwSubtractVectors(&v, &points_[t[1]], &points_[p]);
+    kwSubtractVectors(&w, &points_[t[2]], &points_[p]);
+    kwCrossVectors(&n, &v, &w);
+    return kwDotVectors(&u, &n);
+  }
+
 
   // How much the surface moves where `from` goes onto `onto`: the volume
   // each face about `from` sweeps as its corner moves, summed (six times

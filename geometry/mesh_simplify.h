@@ -15,10 +15,14 @@
 //   - every thin face (height over its longest edge, in doubles, within the
 //     tolerance, or no normal in doubles) is taken away by turning its
 //     longest edge or collapsing an edge, whichever keeps the surface within
-//     the tolerance and turns no face over.
+//     the tolerance and turns no face over; a face with no normal may turn
+//     into thin faces that have one, and one whose turn would make an edge
+//     the surface has (a flap folded back over the face across) gives way,
+//     with the faces folded under that face, to fewer faces on its border.
 // Passes after the first look only about the points where something changed.
 // Each pass that goes on removes a point (the merge, a collapse), a face (a
-// cancellation) or a thin face (a turn makes no thin face), so the loop ends
+// cancellation, a fold) or a thin face (a turn makes no thin face, but for
+// thin faces with a normal in place of one without), so the loop ends
 // without a cap. No position is written: points are renamed onto others, and
 // a slit adds a point in the middle of its edge.
 #pragma once

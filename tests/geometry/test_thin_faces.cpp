@@ -5,12 +5,19 @@
 // surface holds.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "geometry/matrix.h"
+#include "geometry/mesh_arrangement.h"
+#include "geometry/mesh_simplify.h"
 #include "geometry/primitive.h"
 #include "tests/geometry/test_solid_support.h"
 
@@ -136,6 +143,80 @@ TEST(SolidCopy, KeepsANeedleAndTheSurfaceClosed) {
   EXPECT_EQ(copy->coordinates->count, 5u);
   EXPECT_TRUE(SolidIsSound(copy.get()));
   EXPECT_NEAR(kwSolidVolume(copy.get()), 8.0 / 6, 1e-15);
+}
+
+// The booleans' simplification on a solid whose bottom holds a needle of
+// operand vertices with no normal in doubles: B, C, A a hair off one line
+// (C and A 1.25e-10 apart, as an earlier turn by a hair leaves them), closed
+// by the face (D, B, A) across its long edge, whose turn leaves a face of
+// C, A and D as thin. Neither C nor A may move (each is a corner of a face
+// across the line), so the needle goes by that turn: every face keeps a
+// normal, the surface stays closed and keeps its volume and its vertices.
+TEST(BooleanSimplify, TakesANeedleWithoutANormalAwayByTopology) {
+  CombinedSolids c;
+  enum { D, B, C, A, Q, R, Qt, Rt, T1, T2 };
+  c.points = {P(4.4458776753019271e-10, 1.2500000939795872e-10, -1),
+              P(7.2229382811009961e-10, 0.50000001373960989, -1),
+              P(1.7222938006308799e-09, 1, -1),
+              P(1.72229380088088e-09, 1.000000000125, -1),
+              P(1, 1, -1),
+              P(1, 0, -1),
+              P(1, 1, 0),
+              P(1, 0, 0),
+              P(0, 0, 0),
+              P(0, 1, 0)};
+  // Every face but the needle faces away from a point inside; the needle
+  // runs along A - B the other way from the face across.
+  const Vector inside = P(0.5, 0.5, -0.5);
+  auto outward = [&](uint32_t i, uint32_t j, uint32_t k) {
+    Vector u, v, w, n;
+    kwSubtractVectors(&u, &c.points[j], &c.points[i]);
+    kwSubtractVectors(&v, &c.points[k], &c.points[i]);
+    kwSubtractVectors(&w, &c.points[i], &inside);
+    kwCrossVectors(&n, &u, &v);
+    return kwDotVectors(&n, &w) > 0 ? std::array<uint32_t, 3>{i, j, k} : std::array<uint32_t, 3>{i, k, j};
+  };
+  const std::array<uint32_t, 3> across = outward(D, B, A);
+  const bool backwards = across == std::array<uint32_t, 3>{D, B, A};
+  c.triangles = {backwards ? std::array<uint32_t, 3>{B, C, A} : std::array<uint32_t, 3>{A, C, B}, across, outward(D, A, Q), outward(D, Q, R), outward(Rt, Qt, T2),
+                 outward(Rt, T2, T1), outward(R, Q, Qt), outward(R, Qt, Rt), outward(D, R, Rt),
+                 outward(D, Rt, T1), outward(A, Qt, Q), outward(D, T1, B), outward(B, T1, T2),
+                 outward(B, T2, C), outward(C, T2, Qt), outward(C, Qt, A)};
+  auto normal = [&](const std::array<uint32_t, 3>& t) {
+    Vector n;
+    kwTriangleNormal(&n, &c.points[t[0]], &c.points[t[1]], &c.points[t[2]]);
+    return n;
+  };
+  auto volume = [&] {
+    double v = 0;
+    for (const auto& t : c.triangles) {
+      Vector n, a = c.points[t[0]], b = c.points[t[1]], d = c.points[t[2]];
+      kwCrossVectors(&n, &b, &d);
+      v += kwDotVectors(&a, &n) / 6;
+    }
+    return v;
+  };
+  const Vector needle = normal(c.triangles[0]);
+  ASSERT_TRUE(needle.x == 0 && needle.y == 0 && needle.z == 0) << "the fixture's needle has a normal";
+  const double before = volume();
+  const uint32_t operandPoints = static_cast<uint32_t>(c.points.size());
+  ASSERT_TRUE(kwSimplifyCombined(&c, operandPoints, kSimplifyUnits * DBL_EPSILON));
+  std::map<std::pair<uint32_t, uint32_t>, int> uses;
+  std::vector<bool> used(c.points.size(), false);
+  for (const auto& t : c.triangles) {
+    const Vector n = normal(t);
+    EXPECT_FALSE(n.x == 0 && n.y == 0 && n.z == 0) << t[0] << " " << t[1] << " " << t[2];
+    for (int k = 0; k < 3; ++k) {
+      ++uses[{t[k], t[(k + 1) % 3]}];
+      used[t[k]] = true;
+    }
+  }
+  for (const auto& [edge, count] : uses) {
+    const auto back = uses.find({edge.second, edge.first});
+    EXPECT_TRUE(count == 1 && back != uses.end() && back->second == 1) << edge.first << " - " << edge.second;
+  }
+  for (uint32_t v = 0; v < operandPoints; ++v) EXPECT_TRUE(used[v]) << "vertex " << v;
+  EXPECT_NEAR(volume(), before, 1e-12);
 }
 
 }  // namespace
