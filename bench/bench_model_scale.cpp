@@ -45,6 +45,9 @@
 //                   made (`whole`, 0 when each regenerated what it touched);
 //                   the deletion and undo of another wall each time, from
 //                   the middle of the lists it leaves (which it searches);
+//                   the same after one deletion and its undo made before
+//                   the timing (`...Indexed`: the long lists then have the
+//                   index that their first removal makes, a cost paid once);
 //                   a copy of that wall as the duplication tool's press makes
 //                   it, on its source (the symmetry's press makes the same),
 //                   with its undo; that wall selected and unselected again,
@@ -601,13 +604,17 @@ void RoomsTurnAndUndo(benchmark::State &state) { roomsEditAndUndo(state, turnWal
 
 // Each time another wall of the middle floor, from the middle of its lists;
 // the undo puts it back in the same places.
-void RoomsDeleteInTheMiddleAndUndo(benchmark::State &state) {
+void deleteInTheMiddleAndUndo(benchmark::State &state, bool indexed) {
   openForEdits(state, true);
   Floor *floor = static_cast<Floor *>(mmNthItem(vlVelor->floors, 5));
   std::vector<Wall *> walls;
   for (ListNode *n = mmNthNode(floor->walls, floor->walls->count / 4); n; n = n->next)
     walls.push_back(static_cast<Wall *>(n->item));
   size_t next = 0;
+  if (indexed && !walls.empty()) {
+    deleteWall(walls[next++]);
+    vlUndo();
+  }
   const uint64_t whole = vlWholeRegenerations();
   resetPeak();
   for (auto _ : state) {
@@ -622,6 +629,9 @@ void RoomsDeleteInTheMiddleAndUndo(benchmark::State &state) {
   reportMemory(state);
   closeModel();
 }
+
+void RoomsDeleteInTheMiddleAndUndo(benchmark::State &state) { deleteInTheMiddleAndUndo(state, false); }
+void RoomsDeleteInTheMiddleAndUndoIndexed(benchmark::State &state) { deleteInTheMiddleAndUndo(state, true); }
 
 void RoomsCopyAndUndo(benchmark::State &state) {
   roomsEditAndUndo(state, [](Wall *wall) {
@@ -798,6 +808,7 @@ BENCHMARK(RoomsMoveAndUndo)->Apply(sizes);
 BENCHMARK(RoomsDeleteAndUndo)->Apply(sizes);
 BENCHMARK(RoomsTurnAndUndo)->Apply(sizes);
 BENCHMARK(RoomsDeleteInTheMiddleAndUndo)->Apply(sizes)->Iterations(50);
+BENCHMARK(RoomsDeleteInTheMiddleAndUndoIndexed)->Apply(sizes)->Iterations(50);
 BENCHMARK(RoomsCopyAndUndo)->Apply(sizes);
 BENCHMARK(RoomsSelectAndUnselect)->Apply(sizes);
 BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);

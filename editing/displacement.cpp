@@ -9,7 +9,6 @@
 #include "app/bridge.h"
 #include "editing/action.h"
 #include "editing/deletion.h"
-#include "editing/drag_joins.h"
 #include "editing/element_points.h"
 #include "editing/expansion.h"
 #include "editing/rotation.h"
@@ -55,25 +54,19 @@ void *firstOf(const List *list) { return list && list->first ? list->first->item
 
 // The live move of the two moving tools between press and release: each
 // drag moves the elements by the pointer's step since the last pointer event,
-// their wall joins following.
+// their wall joins following (walls and beams find their partners through
+// the index of member ends, so a step costs what it moves).
 struct LiveMove {
   Vector last;
-  DragJoins joins;
 
-  void start(const Vector &pointer) {
-    joins.clear();
-    last = pointer;
-  }
+  void start(const Vector &pointer) { last = pointer; }
   void step(List *elements, const Vector &pointer) {
     Vector d;
     kwSubtractVectors(&d, &pointer, &last);
-    vlEachItem<ObjectHeader>(elements, [&](ObjectHeader *e) { joins.move(e, &d); });
+    vlEachItem<ObjectHeader>(elements, [&](ObjectHeader *e) { vlMoveElement(e, &d); });
     last = pointer;
   }
-  void end() {
-    joins.clear();
-    last = Vector();
-  }
+  void end() { last = Vector(); }
 };
 
 // The tools' state between press and release.

@@ -459,14 +459,40 @@ std::vector<EndRecord> endsAt(List *list, const Vector &point, const JunctionMem
 
 Junction *junctionAt(const EndRecord &r) { return r.atStart ? r.member->startJunction : r.member->endJunction; }
 
-// The list positions of the members, by a walk of the list (the rare case).
+// Numbers for the members that follow their order in the list (the rare case
+// of ends that meet in no one junction). The first wanted member found is the
+// origin; every other is looked for from it in both directions at once, so
+// the cost is the members' distance in the list, not the list's length: the
+// members meeting at one point were mostly made near each other. A member
+// that is not in the list gets no number.
 std::unordered_map<const JunctionMember *, uint64_t> positionsOf(List *list,
                                                                 std::vector<const JunctionMember *> wanted) {
   std::unordered_map<const JunctionMember *, uint64_t> at;
-  uint64_t position = 0;
-  for (ListNode *n = list->first; n && at.size() < wanted.size(); n = n->next, position++)
-    if (std::find(wanted.begin(), wanted.end(), n->item) != wanted.end())
-      at.emplace(static_cast<const JunctionMember *>(n->item), position);
+  const ListNode *origin = nullptr;
+  const uint64_t middle = static_cast<uint64_t>(list->count) + 1;  // keeps the numbers above 0
+  for (const JunctionMember *m : wanted) {
+    if (at.count(m)) continue;
+    const ListNode *node = mmFindNode(list, m);
+    if (!node || node->item != m) continue;
+    if (!origin) {
+      origin = node;
+      at.emplace(m, middle);
+      continue;
+    }
+    const ListNode *ahead = origin, *behind = origin;
+    for (uint64_t step = 1; ahead || behind; step++) {
+      ahead = ahead ? ahead->next : nullptr;
+      behind = behind ? behind->previous : nullptr;
+      if (ahead == node) {
+        at.emplace(m, middle + step);
+        break;
+      }
+      if (behind == node) {
+        at.emplace(m, middle - step);
+        break;
+      }
+    }
+  }
   return at;
 }
 

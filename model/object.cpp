@@ -3,15 +3,21 @@
 // selection and the current-item setters.
 #include "model/object.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
+#include "model/anchor.h"
 #include "model/beam.h"
 #include "model/camera.h"
 #include "model/column.h"
@@ -621,9 +627,27 @@ Document *vlUnselectAll() {
   return d;
 }
 
-void vlCollectSelection(List *list) {
+// Every element whose selected flag is set: kept by the flag itself.
+static std::unordered_set<const ObjectHeader *> &selectedRegister() {
+  static auto *elements = new std::unordered_set<const ObjectHeader *>;  // outlives every element
+  return *elements;
+}
+
+void SelectedFlag::change(int32_t value) {
+  static_assert(std::is_standard_layout_v<ObjectHeader>);
+  const auto *owner = reinterpret_cast<const ObjectHeader *>(reinterpret_cast<const char *>(this) -
+                                                             offsetof(ObjectHeader, selected));
+  if (value)
+    selectedRegister().insert(owner);
+  else
+    selectedRegister().erase(owner);
+  value_ = value;
+}
+
+// The walk of the model in vlCollectSelection's order: the reference that the
+// register's gathering must equal (debug builds compare the two).
+[[maybe_unused]] static void walkSelection(List *list) {
   Document *d = vlVelor;
-  if (!d || !list) return;
   switch (d->viewKind) {
     case 1:
       appendSelected(list, d->cameras);
@@ -647,13 +671,199 @@ void vlCollectSelection(List *list) {
   }
 }
 
+namespace {
+
+// Where a gathered element stands in the walk: the walk's section (a list of
+// the document, or one kind of list of one floor), its node's position in that
+// list, and for an opening or anchor its position in its wall's or raster's
+// list after the owner (-1 for the owner itself).
+struct Place {
+  ObjectHeader *element = nullptr;
+  int64_t section = 0;
+  const List *list = nullptr;  // the section's list (the owner's for an opening or anchor)
+  const ListNode *node = nullptr;
+  const List *innerList = nullptr;  // the owner's openings or anchors
+  const ListNode *inner = nullptr;
+};
+
+// The node holding exactly `item`; null when the list does not hold it. A long
+// list that compares by address answers from its index.
+const ListNode *nodeOf(List *list, const void *item) {
+  if (!list) return nullptr;
+  if (list->compare == mmCompareAddresses) {
+    const ListNode *node = mmFindNode(list, item);
+    return node && node->item == item ? node : nullptr;
+  }
+  for (const ListNode *node = list->first; node; node = node->next)
+    if (node->item == item) return node;
+  return nullptr;
+}
+
+// The position of each node named in `positions` (keys of one list each) in its
+// list. A list with one such node needs none (0). Otherwise its nodes are
+// looked for from both ends at once, so the cost is the stretch of the list
+// the selection spans from the nearer end, not the whole list.
+void findPositions(std::unordered_map<const List *, std::vector<const ListNode *>> &byList,
+                   std::unordered_map<const ListNode *, int64_t> &positions) {
+  for (auto &[list, nodes] : byList) {
+    if (nodes.size() < 2) continue;
+    size_t found = 0;
+    const ListNode *front = list->first, *back = list->last;
+    int64_t f = 0, b = static_cast<int64_t>(list->count) - 1;
+    auto note = [&](const ListNode *node, int64_t at) {
+      auto it = positions.find(node);
+      if (it != positions.end() && it->second < 0) {
+        it->second = at;
+        found++;
+      }
+    };
+    while (found < nodes.size() && front && back && f <= b) {
+      note(front, f);
+      if (back != front) note(back, b);
+      front = front->next;
+      back = back->previous;
+      f++;
+      b--;
+    }
+  }
+}
+
+// The selected elements of the view kind, from the register of selected
+// elements; in the walk's order when `ordered`. Each is looked up in the list
+// that holds it (an element out of the model, e.g. held by the undo history,
+// is not gathered).
+void gatherSelection(std::vector<Place> &places, bool ordered) {
+  Document *d = vlVelor;
+  std::unordered_map<const Floor *, int64_t> floorRank;
+  if (d->viewKind == 1) {
+    int64_t rank = 0;
+    for (const ListNode *node = d->floors ? d->floors->first : nullptr; node; node = node->next)
+      if (node->item) floorRank.emplace(static_cast<const Floor *>(node->item), rank++);
+  }
+  // A section of the document's lists: the first nine numbers; a floor's
+  // lists follow, nine (its kinds) per floor.
+  auto top = [&](ObjectHeader *e, List *list, int64_t section) {
+    if (const ListNode *node = nodeOf(list, e)) places.push_back({e, section, list, node, nullptr, nullptr});
+  };
+  auto onFloor = [&](ObjectHeader *e, const Floor *floor, List *Floor::*kind, int64_t k,
+                     ObjectHeader *owner, List *ownerList) {
+    auto rank = floorRank.find(floor);
+    if (rank == floorRank.end()) return;
+    const int64_t section = 9 + rank->second * 9 + k;
+    if (!owner) {
+      if (const ListNode *node = nodeOf(floor->*kind, e))
+        places.push_back({e, section, floor->*kind, node, nullptr, nullptr});
+      return;
+    }
+    if (owner->selected) return;  // the owner stands for it
+    const ListNode *node = nodeOf(floor->*kind, owner);
+    const ListNode *inner = node ? nodeOf(ownerList, e) : nullptr;
+    if (inner) places.push_back({e, section, floor->*kind, node, ownerList, inner});
+  };
+  for (const ObjectHeader *known : selectedRegister()) {
+    ObjectHeader *e = const_cast<ObjectHeader *>(known);
+    if (!e->selected) continue;
+    switch (d->viewKind) {
+      case 1:
+        switch (e->type) {
+          case vlTypeCamera: top(e, d->cameras, 0); break;
+          case vlTypeElevation: top(e, d->elevations, 1); break;
+          case vlTypeLight: top(e, d->lights, 2); break;
+          case vlTypeBeam: onFloor(e, static_cast<Beam *>(e)->floor, &Floor::beams, 0, nullptr, nullptr); break;
+          case vlTypeColumn: onFloor(e, static_cast<Column *>(e)->floor, &Floor::columns, 1, nullptr, nullptr); break;
+          case vlTypeDimension:
+            onFloor(e, static_cast<Dimension *>(e)->floor, &Floor::dimensions, 2, nullptr, nullptr);
+            break;
+          case vlTypePath: onFloor(e, static_cast<Path *>(e)->floor, &Floor::paths, 3, nullptr, nullptr); break;
+          case vlTypeRaster: onFloor(e, static_cast<Raster *>(e)->floor, &Floor::rasters, 4, nullptr, nullptr); break;
+          case vlTypeAnchor:
+            if (Raster *raster = static_cast<Anchor *>(e)->raster)
+              onFloor(e, raster->floor, &Floor::rasters, 4, raster, raster->anchors);
+            break;
+          case vlTypeSlab: onFloor(e, static_cast<Slab *>(e)->floor, &Floor::slabs, 5, nullptr, nullptr); break;
+          case vlTypeSign: onFloor(e, static_cast<Sign *>(e)->floor, &Floor::signs, 6, nullptr, nullptr); break;
+          case vlTypeText: onFloor(e, static_cast<Text *>(e)->floor, &Floor::texts, 7, nullptr, nullptr); break;
+          case vlTypeWall: onFloor(e, static_cast<Wall *>(e)->floor, &Floor::walls, 8, nullptr, nullptr); break;
+          case vlTypeOpening:
+            if (Wall *wall = static_cast<Opening *>(e)->wall)
+              onFloor(e, wall->floor, &Floor::walls, 8, wall, wall->openings);
+            break;
+          default: break;
+        }
+        break;
+      case 2:
+        if (e->type == vlTypeFloor) top(e, d->floors, 0);
+        break;
+      case 0x10:
+        if (e->type == vlTypeDependency) top(e, d->dependencies, 0);
+        if (e->type == vlTypeTask) top(e, d->tasks, 1);
+        break;
+      case 0x200:
+        if (e->type == vlTypeView) top(e, d->views, 0);
+        break;
+      case 0x800000:
+        if (e->type == vlTypeSpace) top(e, d->spaces, 0);
+        break;
+      default: break;
+    }
+  }
+  if (!ordered || places.size() < 2) return;
+  // Positions are needed only among nodes that share a list.
+  std::unordered_map<const List *, std::vector<const ListNode *>> byList;
+  std::unordered_map<const ListNode *, int64_t> positions;
+  auto need = [&](const List *list, const ListNode *node) {
+    if (positions.emplace(node, -1).second) byList[list].push_back(node);
+  };
+  for (const Place &p : places) {
+    need(p.list, p.node);
+    if (p.inner) need(p.innerList, p.inner);
+  }
+  findPositions(byList, positions);
+  auto at = [&](const ListNode *node) { return node ? positions[node] : -1; };
+  std::sort(places.begin(), places.end(), [&](const Place &x, const Place &y) {
+    if (x.section != y.section) return x.section < y.section;
+    if (x.node != y.node) return at(x.node) < at(y.node);
+    return at(x.inner) < at(y.inner);
+  });
+}
+
+}  // namespace
+
+void vlCollectSelection(List *list) {
+  Document *d = vlVelor;
+  if (!d || !list) return;
+  std::vector<Place> places;
+  gatherSelection(places, true);
+#ifndef NDEBUG
+  // The register must give what the walk gives, in the same order.
+  List *walked = mmNewList(mmCompareAddresses, nullptr);
+  if (walked) {
+    walkSelection(walked);
+    bool same = walked->count == places.size();
+    const ListNode *node = walked->first;
+    for (size_t i = 0; same && i < places.size(); i++, node = node->next) same = node->item == places[i].element;
+    mmFreeList(walked);
+    if (!same) {
+      std::fprintf(stderr, "the register of selected elements disagrees with the model\n");
+      std::abort();
+    }
+  }
+#endif
+  for (const Place &p : places) mmAppendItem(list, p.element);
+}
+
 int32_t vlCountSelection() {
+  if (!vlVelor) return 0;
+#ifndef NDEBUG
   List *list = mmNewList(mmCompareAddresses, nullptr);
-  if (!list) return 0;
-  vlCollectSelection(list);
-  int32_t count = static_cast<int32_t>(list->count);
-  mmFreeList(list);
-  return count;
+  if (list) {
+    vlCollectSelection(list);  // checks the register against the walk
+    mmFreeList(list);
+  }
+#endif
+  std::vector<Place> places;
+  gatherSelection(places, false);
+  return static_cast<int32_t>(places.size());
 }
 
 void vlCollectSelectedOfTypes(List *list, int32_t mask) {

@@ -65,13 +65,45 @@ inline constexpr int vlAttributeSize = 256;
 // ObjectHeader (vlHeader). Catalogue records (Material, Layer, Composite,
 // Group, Concept, Fact, Rule, ThermalZone, ThermalSpecification, User,
 // Junction) have no header, no type code and no id.
+//
+// The selected flag reads, compares and is assigned as the int32_t it holds.
+// Every change of it notes the element in (or out of) the register of
+// selected elements, so that vlCollectSelection costs what is selected
+// instead of a walk of every floor, whoever sets the flag. A flag lives only
+// in its header: it cannot be copied out on its own (read it into an int32_t).
+class SelectedFlag {
+ public:
+  SelectedFlag() = default;
+  SelectedFlag(const SelectedFlag &) = delete;
+  SelectedFlag &operator=(const SelectedFlag &other) { return *this = other.value_; }
+  SelectedFlag &operator=(int32_t value) {
+    if (value != value_) change(value);
+    return *this;
+  }
+  ~SelectedFlag() {
+    if (value_) change(0);
+  }
+  operator int32_t() const { return value_; }
+
+ private:
+  void change(int32_t value);  // object.cpp: keeps the register
+  int32_t value_ = 0;
+};
+
 struct ObjectHeader {
   int32_t id = -1;        // slot in Document.objects; -1 while not registered
   int32_t type = 0;       // ObjectType, set by the type's New and never changed
-  int32_t selected = 0;   // 1 while selected
+  SelectedFlag selected;  // 1 while selected
   Group *group = nullptr;     // attribute table the element belongs to; not owned
   List *attributes = nullptr;  // 256-byte UTF-8 buffers, one per field of the
                                // group; the first is the name. Owns them.
+
+  ObjectHeader() = default;
+  ObjectHeader(const ObjectHeader &other)
+      : id(other.id), type(other.type), group(other.group), attributes(other.attributes) {
+    selected = other.selected;
+  }
+  ObjectHeader &operator=(const ObjectHeader &other) = default;
 };
 
 // The leading fields after the header, shared by several types so that the

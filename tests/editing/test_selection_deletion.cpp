@@ -276,6 +276,36 @@ TEST_F(DeletionTest, WallWithOneOfItsOpeningsLeavesAndComesBack) {
   EXPECT_EQ(bridge().refreshes.back().mask, 0x804317);
 }
 
+// Deleted elements keep their flags: out of the model they are not in the
+// selection, and the undo brings them back into it in the floor's order.
+TEST_F(DeletionTest, AnUndoneDeletionBringsItsSelectedWallsBackIntoTheSelection) {
+  Wall *a = wall(10, 10, 20, 10);
+  Wall *b = wall(30, 10, 40, 10);
+  Wall *c = wall(50, 10, 60, 10);
+  auto gathered = [] {
+    List *list = mmNewList(mmCompareAddresses, nullptr);
+    vlCollectSelection(list);
+    std::vector<void *> out;
+    for (ListNode *n = list->first; n; n = n->next) out.push_back(n->item);
+    mmFreeList(list);
+    return out;
+  };
+  c->selected = 1;
+  a->selected = 1;
+  deleteSelection();
+  ASSERT_FALSE(contains(floor()->walls, a));
+  ASSERT_FALSE(contains(floor()->walls, c));
+  EXPECT_EQ(gathered(), std::vector<void *>{});
+  EXPECT_EQ(vlCountSelection(), 0);
+  ASSERT_EQ(vlUndo(), 1);
+  EXPECT_EQ(gathered(), (std::vector<void *>{a, c}));
+  b->selected = 1;
+  EXPECT_EQ(gathered(), (std::vector<void *>{a, b, c}));
+  ASSERT_EQ(vlRedo(), 1);
+  EXPECT_EQ(gathered(), std::vector<void *>{b});
+  EXPECT_EQ(vlCountSelection(), 1);
+}
+
 TEST_F(DeletionTest, CurrentFloorIsRefusedAndItsSelectedWallsGo) {
   Wall *a = wall(10, 10, 20, 10);
   floor()->selected = 1;

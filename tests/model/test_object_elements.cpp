@@ -165,6 +165,78 @@ TEST_F(FloorSelection, UnselectAllReachesEveryElementOnEveryFloor) {
     EXPECT_EQ(e->selected, 0);
 }
 
+// Floors long enough for their lists to be indexed: what the plan gathers must
+// follow the lists' order whatever order the flags were set in, and leave out
+// a selected element that is no longer in its list.
+TEST_F(FloorDocument, PlanGathersInTheListsOrderWhateverTheOrderOfSelection) {
+  Floor *ground = addFloor("Ground");
+  Floor *first = addFloor("First");
+  std::vector<Wall *> walls, upperWalls;
+  std::vector<std::vector<Opening *>> openings;
+  for (int i = 0; i < 100; i++) {
+    Wall *wall = add(vlNewWall, ground->walls);
+    wall->floor = ground;
+    walls.push_back(wall);
+    openings.emplace_back();
+    for (int k = 0; k < 3; k++) {
+      Opening *opening = add(vlNewOpening, wall->openings);
+      opening->wall = wall;
+      openings.back().push_back(opening);
+    }
+  }
+  for (int i = 0; i < 70; i++) {
+    Wall *wall = add(vlNewWall, first->walls);
+    wall->floor = first;
+    upperWalls.push_back(wall);
+  }
+  Beam *beam = add(vlNewBeam, first->beams);
+  beam->floor = first;
+  vlVelor->viewKind = 1;
+
+  struct Row {
+    const char *name;
+    std::vector<ObjectHeader *> selectedInThisOrder;
+    std::vector<ObjectHeader *> gathered;
+  };
+  const Row rows[] = {
+      {"walls from the back",
+       {walls[99], walls[80], walls[3], walls[0]},
+       {walls[0], walls[3], walls[80], walls[99]}},
+      {"floors, then kinds, then walls",
+       {upperWalls[69], beam, upperWalls[0], walls[50]},
+       {walls[50], beam, upperWalls[0], upperWalls[69]}},
+      {"openings after their wall, in their wall's order",
+       {openings[50][2], walls[60], openings[50][0], openings[10][1], walls[10]},
+       {walls[10], openings[50][0], openings[50][2], walls[60]}},
+      {"the middle of both floors",
+       {upperWalls[35], walls[49], openings[51][1], walls[51], upperWalls[34]},
+       {walls[49], walls[51], upperWalls[34], upperWalls[35]}},
+  };
+  for (const Row &row : rows) {
+    vlUnselectAll();
+    for (ObjectHeader *e : row.selectedInThisOrder)
+      if (e->type == vlTypeOpening)
+        e->selected = 1;  // set directly, as files and scripts do
+      else
+        vlSetSelected(e, 1);
+    EXPECT_EQ(collect([](List *l) { vlCollectSelection(l); }), row.gathered) << row.name;
+    EXPECT_EQ(vlCountSelection(), static_cast<int32_t>(row.gathered.size())) << row.name;
+  }
+
+  // A wall taken out of its floor (as a deletion does) stays selected, and is
+  // not gathered until it is back in its place.
+  vlUnselectAll();
+  walls[40]->selected = walls[41]->selected = walls[42]->selected = 1;
+  mmRemoveItem(ground->walls, walls[41]);
+  EXPECT_EQ(collect([](List *l) { vlCollectSelection(l); }),
+            (std::vector<ObjectHeader *>{walls[40], walls[42]}));
+  EXPECT_EQ(vlCountSelection(), 2);
+  mmInsertItem(ground->walls, walls[41], 41);
+  EXPECT_EQ(collect([](List *l) { vlCollectSelection(l); }),
+            (std::vector<ObjectHeader *>{walls[40], walls[41], walls[42]}));
+  EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+}
+
 // ---- Drawing attributes ------------------------------------------------------------
 
 using DrawingAttributes = FloorDocument;
