@@ -795,9 +795,6 @@ class ThinFaces {
   ThinFaces(CombinedSolids* out, uint32_t firstMade, double tolerance)
       : tris_(out->triangles), points_(out->points), firstMade_(firstMade), tolerance_(tolerance) {}
 
-  // True when a turn made an edge the surface had already.
-  bool sharesEdges() const { return sharesEdges_; }
-
   // Looks only at the faces with a corner marked in `near` (the points
   // about which something changed since a pass last looked); afterwards
   // `near` marks the corners of the faces this pass changed and of the thin
@@ -1176,7 +1173,6 @@ class ThinFaces {
   std::vector<uint32_t>& mark_ = buffers().mark;
   uint32_t& try_ = buffers().tries;
   bool wasBlocked_ = false;
-  bool sharesEdges_ = false;
 };
 
 }  // namespace
@@ -1227,13 +1223,14 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
-    repair = thin.sharesEdges();
     // Faces exactly in line that no turn or collapse took (groups of them
     // side by side): the faces beyond their border are cut at their points.
     const bool split = inLine > 0 && kwSplitNeedles(out->points.data(), &out->triangles, true) < inLine;
     if (split) markAll();
+    // A turn never makes an edge the surface has already (it is refused
+    // there), so only a split asks for the manifold repair again.
     lookForOpposites = split;
-    repair = repair || split;
+    repair = split;
     if (!merged && !cancelled && !thinned && !split) return true;
   }
 }
