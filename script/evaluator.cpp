@@ -39,6 +39,8 @@ void set_evaluation_budget(long steps) { evaluation_budget = steps; }
 
 static thread_local char *stack_floor;
 static thread_local rlim_t stack_floor_rlimit = RLIM_SAVED_MAX;
+// Whether the floor stands the reserve above the stack's known end.
+static thread_local bool stack_end_known;
 
 // The lowest address nesting may reach, recomputed when the stack limit
 // changed (a runner may raise it at start).
@@ -55,7 +57,8 @@ static char *compute_stack_floor() {
     pthread_attr_destroy(&attributes);
   }
   char *here = static_cast<char *>(__builtin_frame_address(0));
-  if (!address || size < 2 * static_cast<size_t>(kStackReserve)) {
+  stack_end_known = address && size >= 2 * static_cast<size_t>(kStackReserve);
+  if (!stack_end_known) {
     stack_floor = here - 4L * 1024 * 1024;  // unknown: assume a few megabytes
   } else {
     stack_floor = static_cast<char *>(address) + kStackReserve;
@@ -63,9 +66,39 @@ static char *compute_stack_floor() {
   return stack_floor;
 }
 
+// The deepest frame nesting reached since the last scrub (see scrub_stack).
+static thread_local char *deepest_frame;
+
 bool stack_nearly_full() {
   if (!stack_floor) compute_stack_floor();
-  return static_cast<char *>(__builtin_frame_address(0)) < stack_floor;
+  char *here = static_cast<char *>(__builtin_frame_address(0));
+  if (!deepest_frame || here < deepest_frame) deepest_frame = here;
+  return here < stack_floor;
+}
+
+// Zeroes the stack from below the caller down to `target`, a block per call.
+// Not instrumented by the address sanitizer: its writes go to the real stack,
+// redzones included, and are not checked against frames long gone.
+__attribute__((noinline, no_sanitize_address)) static void zero_stack_down_to(const char *target) {
+  volatile std::uint64_t block[2048];
+  for (std::size_t i = 0; i < sizeof block / sizeof block[0]; ++i) block[i] = 0;
+  if (reinterpret_cast<const char *>(const_cast<std::uint64_t *>(block)) > target) zero_stack_down_to(target);
+  __asm__ volatile("" : : "r"(block) : "memory");  // keeps the call from becoming a jump
+}
+
+// After an abandoned evaluation its dead frames still hold pointers to the
+// cells it made. The collector scans the stack conservatively, and a later
+// frame at the same depth that leaves a slot or a sanitizer redzone unwritten
+// would hand it one of those words: the newest cell of a long list keeps the
+// whole list. Zeroing the stack the evaluation used (and room for the
+// primitives and the collector below its last eval) leaves nothing to find.
+static void scrub_stack() {
+  if (!deepest_frame || !stack_floor) return;
+  const long room = 256 * 1024;
+  const char *target = deepest_frame - room;
+  const char *lowest = stack_end_known ? stack_floor - kStackReserve / 2 : stack_floor;
+  zero_stack_down_to(target > lowest ? target : lowest);
+  deepest_frame = nullptr;
 }
 
 namespace {
@@ -360,6 +393,7 @@ static bool surviving_memory_exhaustion(Work work) {
     return true;
   } catch (const std::bad_alloc &) {
     unwinding = false;
+    scrub_stack();
     GC_gcollect();  // now that nothing holds them any more
     try {
       write_note(kNoteMemoryExhausted);
