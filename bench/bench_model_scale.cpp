@@ -31,6 +31,11 @@
 //                   property grid sets it; each edit, its undo and its redo
 //                   timed apart (do_ms, undo_ms, redo_ms: CPU of the thread,
 //                   each with its refresh), with `whole` as for the rooms
+//   FirstDelete...  on the rows of walls and on the rooms: that wall deleted
+//                   and the deletion undone right after the file is opened
+//                   and its solids made (untimed, again at each iteration),
+//                   the first edit the model's lists see: do_ms and undo_ms
+//                   as for the steps
 //   Drag...         that wall moved by the displacement tool's gesture
 //                   (press, one drag, release and its refresh)
 //   OpenRooms, WindowInRooms  as Open and WindowInModel, on the rooms
@@ -712,6 +717,36 @@ void Steps(benchmark::State &state, bool rooms, Step step) {
   closeModel();
 }
 
+// The first deletion after opening and its undo, each timed on its own; the
+// model is opened again and its solids made, untimed, before each.
+void FirstDelete(benchmark::State &state, bool rooms) {
+  double times[2] = {0, 0};
+  uint64_t whole = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    openForEdits(state, rooms);
+    Wall *wall = editedWall(rooms);
+    const uint64_t wholeBefore = vlWholeRegenerations();
+    state.ResumeTiming();
+    double t = threadCpuMilliseconds();
+    for (int k = 0; k < 2; k++) {
+      if (k == 0) deleteWall(wall);
+      else vlUndo();
+      const double now = threadCpuMilliseconds();
+      times[k] += now - t;
+      t = now;
+    }
+    state.PauseTiming();
+    whole += vlWholeRegenerations() - wholeBefore;
+    closeModel();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["do_ms"] = times[0] / n;
+  state.counters["undo_ms"] = times[1] / n;
+  state.counters["whole"] = static_cast<double>(whole);
+}
+
 // The displacement tool's gesture on the selected wall in the plan: press,
 // one drag of half a metre (back and forth), release with its refresh. The
 // tool moves what is selected on the current floor, the top one: the wall is
@@ -820,6 +855,8 @@ BENCHMARK_CAPTURE(Steps, RoomsMove, true, Step::move)->Apply(sizes);
 BENCHMARK_CAPTURE(Steps, RoomsDelete, true, Step::remove)->Apply(sizes);
 BENCHMARK_CAPTURE(Steps, RoomsTurn, true, Step::turn)->Apply(sizes);
 BENCHMARK_CAPTURE(Steps, RoomsHeight, true, Step::height)->Apply(sizes);
+BENCHMARK_CAPTURE(FirstDelete, Rows, false)->Apply(sizes)->Iterations(3);
+BENCHMARK_CAPTURE(FirstDelete, Rooms, true)->Apply(sizes)->Iterations(3);
 BENCHMARK_CAPTURE(Drag, Rows, false)->Apply(sizes);
 BENCHMARK_CAPTURE(Drag, Rooms, true)->Apply(sizes);
 BENCHMARK(OpenRooms)->Apply(sizes);
