@@ -317,6 +317,21 @@ static void buildIndex(List* list) {
   }
 }
 
+// After a node joined the list: into the index, or, for a kept list that
+// has just become long (or gave its index up), the index made.
+static void indexJoined(List* list, ListNode* node) {
+  if (list->index)
+    indexAdd(list, node);
+  else if (list->keepIndex && list->count >= mmIndexFrom)
+    buildIndex(list);
+}
+
+void mmKeepIndex(List* list) {
+  if (list->compare != mmCompareAddresses) return;
+  list->keepIndex = true;
+  if (!list->index && list->count >= mmIndexFrom) buildIndex(list);
+}
+
 // The first node of the list holding `key` among the nodes the index names,
 // dropping the entries whose node holds another item now; null when none is
 // left. An item held by several nodes: a walk back from each at once, where
@@ -419,7 +434,7 @@ static ListNode* insertBetween(List* list, ListNode* previous, ListNode* next, v
   node->item = item;
   linkBetween(list, previous, next, node);
   list->count++;
-  indexAdd(list, node);
+  indexJoined(list, node);
   return node;
 }
 
@@ -565,7 +580,7 @@ static void unlinkNode(List* list, ListNode* node) {
 void mmLinkNodeBefore(List* list, ListNode* at, ListNode* node) {
   linkBetween(list, at ? at->previous : list->last, at, node);
   list->count++;
-  indexAdd(list, node);
+  indexJoined(list, node);
 }
 
 ListNode* mmMoveToFront(List* list, ListNode* node) {

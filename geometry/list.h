@@ -27,7 +27,10 @@ struct ListIndex;
 // A long list that compares by address gets an index from item to node at
 // its first removal by item, so that taking an element out of the middle of a
 // group's records or a floor's walls costs no walk; every list function keeps
-// it up to date from then on. Code that changes nodes directly keeps working:
+// it up to date from then on. A list marked by mmKeepIndex (the model's lists
+// of elements) has it from its mmIndexFrom-th item on, made as items come in,
+// so that no search pays for making it (the first deletion after a model of
+// 100,000 walls is read would otherwise index every long list it leaves). Code that changes nodes directly keeps working:
 // an indexed node is trusted only while it still holds its item, and an item
 // the index does not know is looked for by a walk. A node of an indexed list
 // must leave it through the list functions (not mmFreeNode alone).
@@ -35,6 +38,7 @@ struct List {
   ListNode* first = nullptr;   // null when empty
   ListNode* last = nullptr;    // null when empty
   uint32_t count = 0;          // number of nodes
+  bool keepIndex = false;      // set by mmKeepIndex: indexed as soon as long
   ListCompare compare = nullptr;  // may be null: searches then match nothing
   ListFree free = nullptr;        // may be null: the list never frees items
   ListIndex* index = nullptr;     // made and kept by the list functions only
@@ -116,8 +120,16 @@ void* mmFindItem(const List* list, const void* key);
 // walk (hence the list is not const).
 ListNode* mmFindNode(List* list, const void* key);
 // Lists of at least this many nodes get an index at their first search by
-// mmFindNode or mmRemoveItem.
+// mmFindNode or mmRemoveItem, or as soon as they have that many when marked
+// by mmKeepIndex.
 inline constexpr uint32_t mmIndexFrom = 64;
+// Marks a list that compares by address as one searched by item: its index is
+// kept from mmIndexFrom nodes on (made at once when the list is that long
+// already, and again at the next insertion when it had to be given up), so
+// its cost is paid in proportion as the list is filled. Lists that are only
+// walked (a solid's faces and points) are left unmarked and have no index to
+// keep. Nothing for a list with another compare function.
+void mmKeepIndex(List* list);
 
 // ---- Removal (no item is ever freed) ---------------------------------------
 

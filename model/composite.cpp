@@ -16,6 +16,7 @@ Composite *vlNewComposite() {
     vlFreeComposite(composite);
     return nullptr;
   }
+  mmKeepIndex(composite->users);  // every element leaving it is searched for
   vlInitComposite(composite);
   return composite;
 }

@@ -241,6 +241,11 @@ static bool newContent(Document *d) {
     d->*entry.list = mmNewList(mmCompareAddresses, entry.free);
     made = made && d->*entry.list;
   }
+  // The lists of elements that are searched for the one leaving them; the
+  // others (the solids shown, the history, the object table) are only walked.
+  for (List *Document::*searched : {&Document::floors, &Document::tasks, &Document::dependencies, &Document::spaces,
+                                    &Document::views, &Document::cameras, &Document::lights, &Document::elevations})
+    if (d->*searched) mmKeepIndex(d->*searched);
   d->prototypes = DocumentPrototypes();
   made = made && newPrototypes(d->prototypes);
   d->scriptText = static_cast<char *>(mmAllocate(vlScriptTextSize));

@@ -36,6 +36,8 @@ Floor *vlNewFloor() {
   for (auto &entry : lists) {
     *entry.list = mmNewList(mmCompareAddresses, entry.free);
     made = made && *entry.list;
+    // Every element leaving the floor is searched for in its list.
+    if (*entry.list) mmKeepIndex(*entry.list);
   }
   if (!made) {
     vlFreeFloor(floor);

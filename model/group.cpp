@@ -16,6 +16,7 @@ Group *vlNewGroup() {
     vlFreeGroup(group);
     return nullptr;
   }
+  mmKeepIndex(group->records);  // every element leaving the group is searched for
   vlInitGroup(group);
   return group;
 }

@@ -22,6 +22,9 @@ Task *vlNewTask() {
     vlFreeTask(task);
     return nullptr;
   }
+  // Searched for every element or task that leaves the task.
+  mmKeepIndex(task->elements);
+  mmKeepIndex(task->children);
   vlInitTask(task);
   return task;
 }

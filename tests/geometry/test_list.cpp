@@ -394,12 +394,24 @@ TEST(List, LongHostileSequenceStaysSound) {
 // is the first node holding it (null when none does).
 class LongList {
  public:
-  explicit LongList(uint32_t length) : pool_(400) {
+  // `kept`: marked by mmKeepIndex before it is filled.
+  explicit LongList(uint32_t length, bool kept = false) : pool_(400) {
     for (size_t i = 0; i < pool_.size(); i++) pool_[i] = static_cast<int>(i);
     list_ = mmNewList(mmCompareAddresses, nullptr);
+    if (kept) mmKeepIndex(list_);
     for (uint32_t i = 0; i < length; i++) append(static_cast<int>(i));
   }
+  // A kept list filled with the items of `other` in its order (as a model's
+  // lists are filled from a file), on the same pool.
+  LongList(const LongList& other, bool kept) : LongList(0, kept) {
+    pool_ = other.pool_;
+    for (ListNode* node = other.list_->first; node; node = node->next)
+      append(static_cast<int>(static_cast<int*>(node->item) - other.pool_.data()));
+  }
+  LongList& operator=(const LongList&) = delete;
   ~LongList() { mmFreeList(list_); }
+  bool indexed() const { return list_->index != nullptr; }
+  void keep() { mmKeepIndex(list_); }
   void* item(int v) { return &pool_[static_cast<size_t>(v)]; }
   void append(int v) {
     mmAppendItem(list_, item(v));
@@ -433,6 +445,7 @@ class LongList {
     mmRemoveAt(list_, at);
     model_.erase(model_.begin() + at);
   }
+  uint32_t length() const { return static_cast<uint32_t>(model_.size()); }
   void reverse() {
     mmReverseList(list_);
     std::reverse(model_.begin(), model_.end());
@@ -524,6 +537,80 @@ TEST(ListIndex, EverySearchFindsTheFirstNodeThroughEveryChange) {
     c.steps(l);
     l.check();
   }
+}
+
+// A list marked by mmKeepIndex has its index as soon as it is long, before
+// any search (`indexed` is read before the searches of the check), and every
+// search still finds the first node holding the item, as a walk does.
+TEST(ListIndex, AKeptListIsIndexedBeforeItsFirstSearchAndStaysRight) {
+  const struct {
+    const char* name;
+    uint32_t length;  // items appended first
+    bool kept;        // marked before they were appended
+    std::function<void(LongList&)> steps;
+    bool indexed;
+  } cases[] = {
+      {"one item short of the length", mmIndexFrom - 1, true, [](LongList&) {}, false},
+      {"appended up to the length", mmIndexFrom - 1, true, [](LongList& l) { l.append(300); }, true},
+      {"put in the middle up to the length", mmIndexFrom - 1, true, [](LongList& l) { l.insert(300, 20); }, true},
+      {"linked in by a node made apart up to the length", mmIndexFrom - 1, true,
+       [](LongList& l) { l.linkBefore(300, 30); }, true},
+      {"appended, put in the middle and at the front, then removed by item and by place", 200, true,
+       [](LongList& l) {
+         l.append(5), l.insert(300, 100), l.insert(301, 0), l.insert(7, 150);
+         l.remove(0), l.remove(300), l.remove(5), l.removeAt(10), l.removeAt(l.length() - 1);
+       },
+       true},
+      {"emptied but one by removals: the index stays", 200, true,
+       [](LongList& l) {
+         for (int v = 0; v < 199; v++) l.remove(v);
+       },
+       true},
+      {"an item changed directly, its node taken out: made again at the next insertion", 200, true,
+       [](LongList& l) {
+         l.setDirectly(40, 310);
+         l.removeAt(40);
+         l.append(311);
+       },
+       true},
+      {"emptied, then filled again past the length", 200, true,
+       [](LongList& l) {
+         l.clear();
+         for (int v = 0; v < 70; v++) l.append(v);
+       },
+       true},
+      {"emptied and filled short of the length", 200, true,
+       [](LongList& l) {
+         l.clear();
+         for (int v = 0; v < 10; v++) l.append(v);
+       },
+       false},
+      {"reversed and turned", 200, true, [](LongList& l) { l.reverse(), l.frontToBack(17), l.insert(150, 3); }, true},
+      {"marked when long already", 200, false, [](LongList& l) { l.keep(); }, true},
+      {"never marked: no index until searched", 200, false, [](LongList& l) { l.append(300), l.insert(301, 9); },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LongList l(c.length, c.kept);
+    c.steps(l);
+    EXPECT_EQ(l.indexed(), c.indexed);
+    l.check();
+  }
+}
+
+// A kept list filled from another one holds its own index: changes to either
+// leave every search of both right.
+TEST(ListIndex, AKeptListCopiedFromAnotherIsIndexedOnItsOwn) {
+  LongList source(150, true);
+  source.insert(3, 100);  // an item held twice
+  LongList copy(source, true);
+  EXPECT_TRUE(copy.indexed());
+  source.remove(3), source.remove(60), source.clear();
+  copy.remove(3), copy.insert(60, 0), copy.remove(149);
+  EXPECT_TRUE(copy.indexed());
+  copy.check();
+  source.check();
 }
 
 // ---- Allocation ----------------------------------------------------------------

@@ -417,6 +417,58 @@ TEST_F(NativeFileTest, SaveOpenSaveGivesIdenticalBytes) {
   EXPECT_EQ(doc->workingMemory->first->item, nth<Rule>(doc->rules, 1)->premises->first->item);
 }
 
+// A model read from a file has the index of every long list an element is
+// searched in when it leaves (its floor's, group's, task's and composite's)
+// before anything searches them, so the first deletion after opening walks
+// none of them; a wall taken out and put back leaves every search as a walk
+// finds it.
+TEST_F(NativeFileTest, AReadModelsLongListsAreIndexedBeforeTheFirstDeletion) {
+  buildEverything(1);
+  Floor *ground = nth<Floor>(d()->floors, 0);
+  const Wall *like = nth<Wall>(ground->walls, 0);  // in a group, a task and a composite
+  for (int i = 0; i < 100; i++) {
+    Wall *w = vlCopyWall(d()->prototypes.wall);
+    w->floor = ground;
+    w->group = like->group;
+    w->task = like->task;
+    w->composite = like->composite;
+    Vector a{0, 10.0 + i, 0, 1}, b{5, 10.0 + i, 0, 1};
+    vlPlaceWall(w, &a, &b);
+    ASSERT_EQ(vlLinkWall(w), 1);
+  }
+  const std::wstring file = path("long.vlf");
+  ASSERT_EQ(vlWriteDocument(file.c_str()), 1);
+  ASSERT_EQ(vlInitDocument(), 1);
+  ASSERT_EQ(vlReadDocument(file.c_str(), 0), 1);
+
+  ground = nth<Floor>(d()->floors, 0);
+  Wall *middle = nth<Wall>(ground->walls, 50);
+  ASSERT_NE(middle->group, nullptr);
+  ASSERT_NE(middle->task, nullptr);
+  ASSERT_NE(middle->composite, nullptr);
+  const struct {
+    const char *name;
+    List *list;
+  } lists[] = {{"floor's walls", ground->walls},
+               {"group's records", middle->group->records},
+               {"task's elements", middle->task->elements},
+               {"composite's users", middle->composite->users}};
+  for (const auto &l : lists) {
+    SCOPED_TRACE(l.name);
+    EXPECT_GE(l.list->count, mmIndexFrom);
+    EXPECT_NE(l.list->index, nullptr);
+  }
+  vlUnlinkWall(middle);
+  ASSERT_EQ(vlLinkWall(middle), 1);
+  for (const auto &l : lists) {
+    SCOPED_TRACE(l.name);
+    EXPECT_NE(l.list->index, nullptr);
+    EXPECT_EQ(l.list->last->item, middle);
+    for (ListNode *node = l.list->first; node; node = node->next) ASSERT_EQ(mmFindNode(l.list, node->item), node);
+  }
+  expectSound();
+}
+
 TEST_F(NativeFileTest, NumbersDoNotDependOnTheLocale) {
   buildEverything();
   Bytes c = encode();
