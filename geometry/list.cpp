@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 // ---- Allocation ------------------------------------------------------------
@@ -277,9 +276,92 @@ uint64_t mmAllocationCount() { return allocations; }
 // the first is dropped, the second drops the whole index, which the next
 // search makes again. Memory for the index never fails a list operation: a
 // list whose index cannot grow loses its index and is walked.
+//
+// An open-addressed table of (item, node) pairs probed linearly from the
+// item's hash, at most three quarters full; an item held by several nodes
+// has several pairs. Its slots are one block, so filling it as a model is
+// read costs no allocation per item, and it takes about half the memory of
+// a table of linked entries.
 
 struct ListIndex {
-  std::unordered_multimap<const void*, ListNode*> nodes;
+  struct Slot {
+    const void* item;
+    ListNode* node;  // null: the slot is empty
+  };
+  Slot* slots = nullptr;
+  uint32_t shift = 64;  // 64 - log2 of the slot count
+  size_t mask = 0;      // slot count - 1
+  size_t used = 0;
+
+  ~ListIndex() { std::free(slots); }
+
+  size_t home(const void* item) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(item) * 0x9E3779B97F4A7C15ull) >> shift);
+  }
+  // An empty table of 2^bits slots; false when it cannot be had.
+  bool allocate(uint32_t bits) {
+    Slot* made = static_cast<Slot*>(std::calloc(size_t{1} << bits, sizeof(Slot)));
+    if (!made) return false;
+    std::free(slots);
+    slots = made;
+    shift = 64 - bits;
+    mask = (size_t{1} << bits) - 1;
+    used = 0;
+    return true;
+  }
+  void place(const void* item, ListNode* node) {
+    size_t i = home(item);
+    while (slots[i].node) i = (i + 1) & mask;
+    slots[i] = Slot{item, node};
+    used++;
+  }
+  // The table made at least `entries` * 4 / 3 slots large; false (the table
+  // as it was) when memory is short.
+  bool reserve(size_t entries) {
+    uint32_t bits = 4;
+    while ((size_t{3} << bits) / 4 < entries) bits++;
+    if (slots && bits <= 64 - shift) return true;
+    Slot* old = slots;
+    const size_t oldCount = slots ? mask + 1 : 0;
+    slots = nullptr;
+    if (!allocate(bits)) {
+      slots = old;
+      return false;
+    }
+    for (size_t i = 0; i < oldCount; i++)
+      if (old[i].node) place(old[i].item, old[i].node);
+    std::free(old);
+    return true;
+  }
+  bool add(const void* item, ListNode* node) {
+    if (!reserve(used + 1)) return false;
+    place(item, node);
+    return true;
+  }
+  // Takes the pair out, moving later pairs of the probe back so that every
+  // pair stays reachable from its home; false when there is no such pair.
+  bool erase(const void* item, ListNode* node) {
+    size_t i = home(item);
+    while (slots[i].node && !(slots[i].node == node && slots[i].item == item)) i = (i + 1) & mask;
+    if (!slots[i].node) return false;
+    for (size_t j = (i + 1) & mask; slots[j].node; j = (j + 1) & mask) {
+      const size_t k = home(slots[j].item);
+      // The pair at j may move back to i unless its home lies after i, up to j.
+      const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+      if (between) continue;
+      slots[i] = slots[j];
+      i = j;
+    }
+    slots[i] = Slot{nullptr, nullptr};
+    used--;
+    return true;
+  }
+  // The nodes of the pairs under `item`.
+  template <class Visit>
+  void each(const void* item, Visit visit) const {
+    for (size_t i = home(item); slots[i].node; i = (i + 1) & mask)
+      if (slots[i].item == item) visit(slots[i].node);
+  }
 };
 
 static void dropIndex(List* list) {
@@ -288,33 +370,22 @@ static void dropIndex(List* list) {
 }
 
 static void indexAdd(List* list, ListNode* node) {
-  if (!list->index) return;
-  try {
-    list->index->nodes.emplace(node->item, node);
-  } catch (const std::bad_alloc&) {
-    dropIndex(list);
-  }
+  if (list->index && !list->index->add(node->item, node)) dropIndex(list);
 }
 
 static void indexDrop(List* list, ListNode* node) {
-  if (!list->index) return;
-  auto [begin, end] = list->index->nodes.equal_range(node->item);
-  for (auto at = begin; at != end; ++at)
-    if (at->second == node) {
-      list->index->nodes.erase(at);
-      return;
-    }
-  dropIndex(list);  // its item was changed directly: the entry lies elsewhere
+  // Without its pair, its item was changed directly: the pair lies elsewhere.
+  if (list->index && !list->index->erase(node->item, node)) dropIndex(list);
 }
 
 static void buildIndex(List* list) {
-  try {
-    list->index = new ListIndex;
-    list->index->nodes.reserve(list->count);
-    for (ListNode* node = list->first; node; node = node->next) list->index->nodes.emplace(node->item, node);
-  } catch (const std::bad_alloc&) {
+  list->index = new (std::nothrow) ListIndex;
+  if (!list->index) return;
+  if (!list->index->reserve(list->count)) {
     dropIndex(list);
+    return;
   }
+  for (ListNode* node = list->first; node; node = node->next) list->index->place(node->item, node);
 }
 
 // After a node joined the list: into the index, or, for a kept list that
@@ -337,21 +408,18 @@ void mmKeepIndex(List* list) {
 // left. An item held by several nodes: a walk back from each at once, where
 // a walk that meets another node of the item did not start at the first.
 static ListNode* indexedFirst(List* list, const void* key) {
-  auto& nodes = list->index->nodes;
-  auto [begin, end] = nodes.equal_range(key);
+  ListIndex& index = *list->index;
   ListNode* only = nullptr;
-  std::vector<ListNode*> found;
-  for (auto at = begin; at != end;) {
-    if (at->second->item != key) {
-      at = nodes.erase(at);
-      continue;
-    }
-    if (!only)
-      only = at->second;
+  std::vector<ListNode*> found, stale;
+  index.each(key, [&](ListNode* node) {
+    if (node->item != key)
+      stale.push_back(node);
+    else if (!only)
+      only = node;
     else
-      found.push_back(at->second);
-    ++at;
-  }
+      found.push_back(node);
+  });
+  for (ListNode* node : stale) index.erase(key, node);
   if (found.empty()) return only;
   found.push_back(only);
   std::sort(found.begin(), found.end());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -611,6 +612,40 @@ TEST(ListIndex, AKeptListCopiedFromAnotherIsIndexedOnItsOwn) {
   EXPECT_TRUE(copy.indexed());
   copy.check();
   source.check();
+}
+
+// Random appends, insertions, removals by item and by place and items changed
+// directly on a kept list whose items are held by several nodes (so that
+// pairs of the index collide, move back when one leaves, and go stale):
+// every search finds what a walk finds, after every step.
+TEST(ListIndex, RandomChangesOfAKeptListLeaveEverySearchAsAWalk) {
+  std::mt19937 random(75);
+  LongList l(100, true);
+  int fresh = 200;  // items 200 on are not used otherwise
+  for (int step = 0; step < 3000; step++) {
+    const int v = static_cast<int>(random() % 160);
+    const uint32_t length = l.length();
+    switch (random() % 8) {
+      case 0:
+      case 1: l.append(v); break;
+      case 2: l.insert(v, length ? static_cast<uint32_t>(random() % (length + 1)) : 0); break;
+      case 3:
+      case 4: l.remove(v); break;
+      case 5:
+        if (length) l.removeAt(static_cast<uint32_t>(random() % length));
+        break;
+      case 6:  // an item no other node holds (what the index promises to find)
+        if (length && fresh < 400) l.setDirectly(static_cast<uint32_t>(random() % length), fresh++);
+        break;
+      case 7:
+        if (length > 80) l.remove(v), l.remove(v + 1), l.remove(v + 2);
+        break;
+    }
+    if (step % 10 == 0 || step > 2900) {
+      SCOPED_TRACE(step);
+      ASSERT_NO_FATAL_FAILURE(l.check());
+    }
+  }
 }
 
 // ---- Allocation ----------------------------------------------------------------
