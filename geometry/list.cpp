@@ -334,7 +334,7 @@ struct ListIndex {
     return true;
   }
   bool add(const void* item, ListNode* node) {
-    if (!reserve(used + 1)) return false;
+    if ((used + 1) * 4 > (mask + 1) * 3 && !reserve(used + 1)) return false;
     place(item, node);
     return true;
   }
