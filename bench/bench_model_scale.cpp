@@ -51,8 +51,9 @@
 //                   the deletion and undo of another wall each time, from
 //                   the middle of the lists it leaves (which it searches);
 //                   the same after one deletion and its undo made before
-//                   the timing (`...Indexed`: the long lists then have the
-//                   index that their first removal makes, a cost paid once);
+//                   the timing (`...Indexed`; the model's long lists have
+//                   their index from the reading of the file on, see
+//                   FirstDelete);
 //                   a copy of that wall as the duplication tool's press makes
 //                   it, on its source (the symmetry's press makes the same),
 //                   with its undo; that wall selected and unselected again,
