@@ -826,7 +826,8 @@ class ThinFaces {
       const uint32_t f = thin[i];
       if (gone_[f] || isLocked(tris_[f])) continue;
       wasBlocked_ = false;
-      if (turnLongestEdge(f) || collapseAnEdge(f) || foldOver(f) || zipBackToBack(f)) changed = true;
+      if (turnLongestEdge(f, false) || collapseAnEdge(f) || foldOver(f) || zipBackToBack(f) || turnLongestEdge(f, true))
+        changed = true;
       blocked_[i] = wasBlocked_;
     }
     // The thin faces left where a face this pass changed stood in the way
@@ -903,17 +904,19 @@ class ThinFaces {
     return x.d != x.c;
   }
 
-  // The turn: f and g become (c, a, d) and (c, d, b).
-  bool turnLongestEdge(uint32_t f) {
+  // The turn: f and g become (c, a, d) and (c, d, b). `withNormal`: f has
+  // no normal and may turn into thin faces that have one (each such turn
+  // leaves one face without a normal fewer); tried only where nothing else
+  // takes f away, as it leaves thin faces where a collapse or a zip leaves
+  // none.
+  bool turnLongestEdge(uint32_t f, bool withNormal) {
     const FaceShape shape = shapeOf(points_, tris_[f]);
+    if (withNormal && !hasNoNormal(shape)) return false;
     AcrossLongest x;
     if (!acrossLongest(f, shape, x) || joined(x.c, x.d)) return false;
     const uint32_t a = x.a, b = x.b, c = x.c, d = x.d, g = x.g;
     const FaceShape across = shapeOf(points_, tris_[g]);
     if (isThin(across, tolerance_)) return false;
-    // A face with no normal may turn into thin faces that have one (each
-    // such turn leaves one face without a normal fewer).
-    const bool withNormal = hasNoNormal(shape);
     const std::array<uint32_t, 3> made[2] = {{c, a, d}, {c, d, b}};
     for (const auto& t : made) {
       const FaceShape s = shapeOf(points_, t);
