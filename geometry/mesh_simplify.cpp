@@ -826,7 +826,8 @@ class ThinFaces {
       const uint32_t f = thin[i];
       if (gone_[f] || isLocked(tris_[f])) continue;
       wasBlocked_ = false;
-      if (turnLongestEdge(f) || collapseAnEdge(f) || foldOver(f)) changed = true;
+      if (turnLongestEdge(f, false) || collapseAnEdge(f) || foldOver(f) || zipBackToBack(f) || turnLongestEdge(f, true))
+        changed = true;
       blocked_[i] = wasBlocked_;
     }
     // The thin faces left where a face this pass changed stood in the way
@@ -886,22 +887,36 @@ class ThinFaces {
   static bool sameWay(const Vector& n, const Vector& m) { return kwDotVectors(&n, &m) > 0; }
 
   // Face f = (a, b, c) with b - a its longest edge and g = (b, a, d) the face
-  // across: the two become (c, a, d) and (c, d, b).
-  bool turnLongestEdge(uint32_t f) {
-    const FaceShape shape = shapeOf(points_, tris_[f]);
+  // across it, for the turn, the fold and the zip below. False where f is
+  // not the one face from a to b, none runs back, or d is c; a face across
+  // that this pass changed stands in the way.
+  struct AcrossLongest {
+    uint32_t a, b, c, g, d;
+  };
+  bool acrossLongest(uint32_t f, const FaceShape& shape, AcrossLongest& x) {
     const int k = shape.longest;
-    const uint32_t a = tris_[f][k], b = tris_[f][(k + 1) % 3], c = tris_[f][(k + 2) % 3];
-    if (faceAlong(a, b) != f) return false;
-    const uint32_t g = faceAlong(b, a);
-    if (g == kEmpty) return false;
-    if (gone_[g] || isLocked(tris_[g])) return wasBlocked_ = true, false;
-    const uint32_t d = tris_[g][(cornerOf(tris_[g], a) + 1) % 3];
-    if (d == c || joined(c, d)) return false;
+    x.a = tris_[f][k], x.b = tris_[f][(k + 1) % 3], x.c = tris_[f][(k + 2) % 3];
+    if (faceAlong(x.a, x.b) != f) return false;
+    x.g = faceAlong(x.b, x.a);
+    if (x.g == kEmpty) return false;
+    if (gone_[x.g] || isLocked(tris_[x.g])) return wasBlocked_ = true, false;
+    x.d = tris_[x.g][(cornerOf(tris_[x.g], x.a) + 1) % 3];
+    return x.d != x.c;
+  }
+
+  // The turn: f and g become (c, a, d) and (c, d, b). `withNormal`: f has
+  // no normal and may turn into thin faces that have one (each such turn
+  // leaves one face without a normal fewer); tried only where nothing else
+  // takes f away, as it leaves thin faces where a collapse or a zip leaves
+  // none.
+  bool turnLongestEdge(uint32_t f, bool withNormal) {
+    const FaceShape shape = shapeOf(points_, tris_[f]);
+    if (withNormal && !hasNoNormal(shape)) return false;
+    AcrossLongest x;
+    if (!acrossLongest(f, shape, x) || joined(x.c, x.d)) return false;
+    const uint32_t a = x.a, b = x.b, c = x.c, d = x.d, g = x.g;
     const FaceShape across = shapeOf(points_, tris_[g]);
     if (isThin(across, tolerance_)) return false;
-    // A face with no normal may turn into thin faces that have one (each
-    // such turn leaves one face without a normal fewer).
-    const bool withNormal = hasNoNormal(shape);
     const std::array<uint32_t, 3> made[2] = {{c, a, d}, {c, d, b}};
     for (const auto& t : made) {
       const FaceShape s = shapeOf(points_, t);
@@ -936,16 +951,11 @@ class ThinFaces {
   // under g).
   bool foldOver(uint32_t f) {
     const FaceShape shape = shapeOf(points_, tris_[f]);
-    const int k = shape.longest;
-    const uint32_t a = tris_[f][k], b = tris_[f][(k + 1) % 3], c = tris_[f][(k + 2) % 3];
-    if (!hasNoNormal(shape) && !kwPointsInLine(&points_[a], &points_[b], &points_[c])) return false;
-    if (faceAlong(a, b) != f) return false;
-    const uint32_t g = faceAlong(b, a);
-    if (g == kEmpty || gone_[g]) return false;
-    if (isLocked(tris_[g])) return wasBlocked_ = true, false;
-    const uint32_t d = tris_[g][(cornerOf(tris_[g], a) + 1) % 3];
-    if (d == c || !joined(c, d)) return false;
-    return foldAbout(f, g, c, a, b, d, false) || foldAbout(f, g, c, a, b, d, true);
+    const auto& t = tris_[f];
+    if (!hasNoNormal(shape) && !kwPointsInLine(&points_[t[0]], &points_[t[1]], &points_[t[2]])) return false;
+    AcrossLongest x;
+    if (!acrossLongest(f, shape, x) || !joined(x.c, x.d)) return false;
+    return foldAbout(f, x.g, x.c, x.a, x.b, x.d, false) || foldAbout(f, x.g, x.c, x.a, x.b, x.d, true);
   }
 
   // The fold above, walking about c from b (or, `mirrored`, from a, every
@@ -1093,10 +1103,34 @@ class ThinFaces {
   bool collapse(uint32_t from, uint32_t onto) {
     const uint32_t one = faceAlong(from, onto), other = faceAlong(onto, from);
     if (one == kEmpty || other == kEmpty) return false;
-    if (locked_[onto]) return wasBlocked_ = true, false;
     const uint32_t x = tris_[one][(cornerOf(tris_[one], onto) + 1) % 3];
     const uint32_t y = tris_[other][(cornerOf(tris_[other], from) + 1) % 3];
     if (x == y) return false;
+    return moveOnto(from, onto, one, other, x, y);
+  }
+
+  // Face f = (a, b, c), b - a its longest edge, and g = (b, a, d) the face
+  // across both thin: two slivers back to back along a - b, whose corners c
+  // and d lie on it (a turn would leave a face as thin). Their border is
+  // a - d - b - c, an outline of no area, so both go and d is made one with
+  // c (or c with d): the faces across their outer edges then meet along
+  // a - c and c - b. Done as a collapse of c - d that takes f and g.
+  bool zipBackToBack(uint32_t f) {
+    AcrossLongest x;
+    if (!acrossLongest(f, shapeOf(points_, tris_[f]), x) || joined(x.c, x.d) ||
+        !isThin(shapeOf(points_, tris_[x.g]), tolerance_))
+      return false;
+    uint32_t from = x.d, onto = x.c;
+    if ((from < firstMade_) == (onto < firstMade_) ? sweptVolume(x.c, x.d) < sweptVolume(x.d, x.c) : from < firstMade_)
+      std::swap(from, onto);
+    return moveOnto(from, onto, f, x.g, x.a, x.b) || moveOnto(onto, from, f, x.g, x.a, x.b);
+  }
+
+  // Point `from` onto `onto`, the faces `one` and `other` going (x and y
+  // their corners off the edge between them, the only neighbours the two
+  // points may share).
+  bool moveOnto(uint32_t from, uint32_t onto, uint32_t one, uint32_t other, uint32_t x, uint32_t y) {
+    if (locked_[onto]) return wasBlocked_ = true, false;
     // The link condition: the ends share no neighbour but x and y. The
     // neighbours of `from` are marked with a number of this try.
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g)
@@ -1134,13 +1168,12 @@ class ThinFaces {
       const double off = kwDotVectors(&moved, &after.normal);
       if (off * off > tolerance_ * tolerance_ * kwSquaredLength(&after.normal)) return false;
     }
+    lock(tris_[one]);
+    lock(tris_[other]);
+    gone_[one] = gone_[other] = 1;
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
       lock(tris_[*g]);
-      if (*g == one || *g == other) {
-        gone_[*g] = 1;
-        continue;
-      }
-      tris_[*g][cornerOf(tris_[*g], from)] = onto;
+      if (*g != one && *g != other) tris_[*g][cornerOf(tris_[*g], from)] = onto;
     }
     return true;
   }

@@ -55,6 +55,42 @@ void SliverAlongAnEdge(CombinedSolids& c) {
   c.triangles.push_back({4, 5, m});
 }
 
+// Two slivers back to back along the top's front edge 4 - 5: (4, 5, m) on
+// the top's side, (5, 4, n) on the front's, m and n a unit in the last place
+// in front of the edge (at the origin the slivers have no normal in doubles)
+// and a few times the tolerance apart, so neither is made one with the
+// other. About m the
+// top is a fan over two points raised 1e-3 and 2e-3 above it, about n the
+// front a fan over two points as far inside (the box keeps its volume), so
+// neither m nor n can move along the edge onto a corner, nor a sliver's edge
+// turn onto the other sliver: only m and n made one take both away.
+void SliversBackToBack(CombinedSolids& c) {
+  const Vector o = c.points[0];
+  const double tolerance = kSimplifyUnits * DBL_EPSILON * (o.x + 1);
+  const double y = std::nextafter(o.y, -1e300);
+  const uint32_t m = AddPoint(c, Vector{o.x + 0.5, y, o.z + 1, 1});
+  const uint32_t n = AddPoint(c, Vector{o.x + 0.5 + 4 * tolerance, y, o.z + 1, 1});
+  // The top's fan in its own coordinates (x, y, height above it), and the
+  // front's as its mirror image: x kept, the top's y becoming the front's
+  // depth below the top, the height the depth inside the front.
+  const uint32_t k1 = AddPoint(c, Vector{o.x + 0.25, o.y + 0.5, o.z + 1 + 1e-3, 1});
+  const uint32_t k2 = AddPoint(c, Vector{o.x + 0.75, o.y + 0.5, o.z + 1 + 2e-3, 1});
+  const uint32_t k3 = AddPoint(c, Vector{o.x + 0.25, o.y + 1e-3, o.z + 0.5, 1});
+  const uint32_t k4 = AddPoint(c, Vector{o.x + 0.75, o.y + 2e-3, o.z + 0.5, 1});
+  const Triangles top = {{4, m, k1}, {m, k2, k1}, {m, 5, k2}, {5, 7, k2}, {7, 6, k2}, {k2, 6, k1}, {6, 4, k1}};
+  auto mirror = [&](uint32_t v) { return v == m ? n : v == k1 ? k3 : v == k2 ? k4 : v == 6 ? 0u : v == 7 ? 1u : v; };
+  Triangles kept;
+  for (size_t f = 0; f < c.triangles.size(); ++f)
+    if (f != 2 && f != 3 && f != 4 && f != 5) kept.push_back(c.triangles[f]);
+  for (const auto& t : top) {
+    kept.push_back(t);
+    kept.push_back({mirror(t[0]), mirror(t[2]), mirror(t[1])});
+  }
+  kept.push_back({4, 5, m});
+  kept.push_back({5, 4, n});
+  c.triangles = kept;
+}
+
 // Two faces on the same corners facing each other inside the box.
 void SheetInside(CombinedSolids& c) {
   c.triangles.push_back({0, 3, 5});
@@ -101,6 +137,7 @@ TEST(BooleanSimplify, LeavesABoxClosedWithoutThinFaces) {
       {"a point beside a corner", PointBesideACorner, 12},
       {"a sliver along an edge", SliverAlongAnEdge, 0},
       {"a sheet inside", SheetInside, 12},
+      {"two slivers back to back", SliversBackToBack, 0},
   };
   for (const auto& k : cases)
     for (double offset : {0.0, 1e3, 1e6}) {
