@@ -1188,6 +1188,16 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   bool repair = true;
   bool lookForOpposites = false;
   bool lookEverywhere = true;
+  // The faces in line and the faces left by the thin faces' pass of the
+  // round that last split needles. A split gives its needles' neighbours
+  // edges the repair may slit, and the next thin faces' pass may take the
+  // slit's thin faces away again, bringing the needles back: a split is
+  // worth a round only where fewer faces are in line than at the last
+  // split, or as many and fewer faces, which can happen only so often. A
+  // split with no such gain is the last: its repair ends the stage, its
+  // needles gone and its slits kept (thin but not in line).
+  size_t splitInLine = SIZE_MAX, splitFaces = SIZE_MAX;
+  bool lastRound = false;
   for (bool first = true;; first = false) {
     // Points within the tolerance made one. After the first pass only
     // copies joined by an edge of no length are: the repair below copies
@@ -1220,13 +1230,19 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       if (out->points.size() > pointCount) lookEverywhere = true;
       if (out->points.size() > pointCount || out->triangles.size() != faceCount) markAll();
     }
+    if (lastRound) return true;
     ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
     // Faces exactly in line that no turn or collapse took (groups of them
     // side by side): the faces beyond their border are cut at their points.
+    const size_t faces = out->triangles.size();
     const bool split = inLine > 0 && kwSplitNeedles(out->points.data(), &out->triangles, true) < inLine;
-    if (split) markAll();
+    if (split) {
+      markAll();
+      lastRound = std::tie(inLine, faces) >= std::tie(splitInLine, splitFaces);
+      splitInLine = inLine, splitFaces = faces;
+    }
     // A turn never makes an edge the surface has already (it is refused
     // there), so only a split asks for the manifold repair again.
     lookForOpposites = split;
