@@ -1188,14 +1188,14 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   bool repair = true;
   bool lookForOpposites = false;
   bool lookEverywhere = true;
-  // The faces in line and the faces left by the thin faces' pass of the
-  // round that last split needles. A split gives its needles' neighbours
-  // edges the repair may slit, and the next thin faces' pass may take the
-  // slit's thin faces away again, bringing the needles back: a split is
-  // worth a round only where fewer faces are in line than at the last
-  // split, or as many and fewer faces, which can happen only so often. A
-  // split with no such gain is the last: its repair ends the stage, its
-  // needles gone and its slits kept (thin but not in line).
+  // The fewest faces in line, and the fewest faces, that the thin faces'
+  // pass left in a round that split needles. A split gives its needles'
+  // neighbours edges the repair may slit, and the next thin faces' pass may
+  // take the slit's thin faces away again, bringing the needles back: a
+  // split is worth a round only where it beats one of the two (each such
+  // split lowers one, which can happen only so often). A split that beats
+  // neither is the last: its repair ends the stage, its needles gone and
+  // its slits kept (thin but not in line).
   size_t splitInLine = SIZE_MAX, splitFaces = SIZE_MAX;
   bool lastRound = false;
   for (bool first = true;; first = false) {
@@ -1240,8 +1240,9 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     const bool split = inLine > 0 && kwSplitNeedles(out->points.data(), &out->triangles, true) < inLine;
     if (split) {
       markAll();
-      lastRound = std::tie(inLine, faces) >= std::tie(splitInLine, splitFaces);
-      splitInLine = inLine, splitFaces = faces;
+      lastRound = inLine >= splitInLine && faces >= splitFaces;
+      splitInLine = std::min(splitInLine, inLine);
+      splitFaces = std::min(splitFaces, faces);
     }
     // A turn never makes an edge the surface has already (it is refused
     // there), so only a split asks for the manifold repair again.
