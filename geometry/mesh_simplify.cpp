@@ -1221,6 +1221,16 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   bool repair = true;
   bool lookForOpposites = false;
   bool lookEverywhere = true;
+  // The fewest faces in line, and the fewest faces, that the thin faces'
+  // pass left in a round that split needles. A split gives its needles'
+  // neighbours edges the repair may slit, and the next thin faces' pass may
+  // take the slit's thin faces away again, bringing the needles back: a
+  // split is worth a round only where it beats one of the two (each such
+  // split lowers one, which can happen only so often). A split that beats
+  // neither is the last: its repair ends the stage, its needles gone and
+  // its slits kept (thin but not in line).
+  size_t splitInLine = SIZE_MAX, splitFaces = SIZE_MAX;
+  bool lastRound = false;
   for (bool first = true;; first = false) {
     // Points within the tolerance made one. After the first pass only
     // copies joined by an edge of no length are: the repair below copies
@@ -1253,13 +1263,20 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       if (out->points.size() > pointCount) lookEverywhere = true;
       if (out->points.size() > pointCount || out->triangles.size() != faceCount) markAll();
     }
+    if (lastRound) return true;
     ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
     // Faces exactly in line that no turn or collapse took (groups of them
     // side by side): the faces beyond their border are cut at their points.
+    const size_t faces = out->triangles.size();
     const bool split = inLine > 0 && kwSplitNeedles(out->points.data(), &out->triangles, true) < inLine;
-    if (split) markAll();
+    if (split) {
+      markAll();
+      lastRound = inLine >= splitInLine && faces >= splitFaces;
+      splitInLine = std::min(splitInLine, inLine);
+      splitFaces = std::min(splitFaces, faces);
+    }
     // A turn never makes an edge the surface has already (it is refused
     // there), so only a split asks for the manifold repair again.
     lookForOpposites = split;
