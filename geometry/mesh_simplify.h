@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -42,7 +43,11 @@ constexpr double kSimplifyUnits = 8;
 // Simplifies `out` (every edge used as often one way as the other, points
 // below `firstMade` the operands' vertices) with `tolerance` in length. False
 // where an edge use is left without a partner (an open operand).
-bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance);
+// `unsnapped` (ascending by point) holds the positions points had before the
+// assembly moved them onto a point within the rounding: where fans made one
+// there part again, each goes back to where its points were.
+bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
+                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped = {});
 
 // The pieces of the stage, each described where it is defined.
 // No partner: an edge used more often one way than the other.
