@@ -23,8 +23,10 @@
 // Each pass that goes on removes a point (the merge, a collapse), a face (a
 // cancellation, a fold) or a thin face (a turn makes no thin face, but for
 // thin faces with a normal in place of one without), so the loop ends
-// without a cap. No position is written: points are renamed onto others, and
-// a slit adds a point in the middle of its edge.
+// without a cap. Points are renamed onto others, and a slit adds a point in
+// the middle of its edge; the only positions written are those of fans that
+// the first merge pinched together and the repair parted, each put back where
+// its points were (or, rounded onto one double, a least step apart).
 #pragma once
 
 #include <array>
