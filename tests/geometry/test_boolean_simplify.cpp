@@ -229,7 +229,9 @@ TEST(BooleanSimplify, FansPinchedByTheMergeArePartedByPosition) {
       for (const auto& [p, records] : at)
         beside += p != corner && std::fabs(p[0] - was.x) + std::fabs(p[1] - was.y) + std::fabs(p[2] - was.z) <= tolerance;
       EXPECT_EQ(beside, 1);
-      if (row.apart > 0) EXPECT_EQ(at.count({was.x, was.y, was.z}), 1u);
+      if (row.apart > 0) {
+        EXPECT_EQ(at.count({was.x, was.y, was.z}), 1u);
+      }
     }
 }
 
