@@ -1177,31 +1177,28 @@ class ThinFaces {
 
 // Points made one (by the first merge within the tolerance, or by the
 // assembly's rounding snap before it) may leave several fans of faces about
-// one point where the points they came from were apart in the exact
-// arrangement: two parts of the surface that do not meet, pinched together
-// because their points lay within the rounding of one another (or were
-// rounded onto one double). The repair gives each fan its own copy at one
-// position, which a reader matching vertices by position takes as one
+// one point where the points they came from lay apart: two parts of the
+// surface that do not meet, pinched together because their points lay
+// within the rounding of one another. The repair gives each fan its own copy
+// at one position, which a reader matching vertices by position takes as one
 // vertex again. Each copy goes back where the points of its fan were before
 // the merge (one of them, where they lay apart), a position no other fan
-// about the point takes; a fan of points the operation made left with none
-// of its own (they were rounded onto the very position of another's: two
-// crossings apart in the arrangement) moves the least step in doubles
-// towards the middle of its own faces until it is apart. Operand vertices at
-// one position stay there: the operands touch there. So those
-// parts are apart by position as they are by topology. `entry` holds the
-// faces before the merge, `from` the index in `entry` of each face now (its
-// corners in the same order), `same` the merge's point map, and `unsnapped`
-// (by point, ascending) the positions the assembly's snap moved.
+// about the point has taken, so those parts are apart by position as they
+// are by topology. A fan whose points were all at a position taken already
+// (points at one position before the merge: operands touching there, or
+// crossings rounded onto one double) keeps the position the merge gave it.
+// `entry` holds the faces before the merge, `from` the index in `entry` of
+// each face now (its corners in the same order), `same` the merge's point
+// map, and `unsnapped` (by point, ascending) the positions the assembly's
+// snap moved.
 void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<uint32_t, 3>>& entry,
                             const std::vector<uint32_t>& from, const std::vector<uint32_t>& same,
-                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped, uint32_t firstMade) {
+                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped) {
   auto& tris = out->triangles;
   auto& points = out->points;
   thread_local std::vector<uint8_t> pinched;
   thread_local std::vector<std::array<uint32_t, 3>> fans;  // point kept by the merge, its copy, origin
-  thread_local std::vector<std::pair<uint32_t, uint32_t>> around;  // copy, corner 3 t + k
-  LargeBuffers buffers(pinched, fans, around);
+  LargeBuffers buffers(pinched, fans);
   pinched.assign(points.size(), 0);
   bool any = false;
   for (uint32_t t = 0; t < tris.size(); ++t)
@@ -1211,17 +1208,13 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
     }
   if (!any) return;
   fans.clear();
-  around.clear();
   for (uint32_t t = 0; t < tris.size(); ++t)
-    for (uint32_t k = 0; k < 3; ++k) {
+    for (int k = 0; k < 3; ++k) {
       const uint32_t origin = entry[from[t]][k];
-      if (!pinched[same[origin]]) continue;
-      fans.push_back({same[origin], tris[t][k], origin});
-      around.emplace_back(tris[t][k], 3 * t + k);
+      if (pinched[same[origin]]) fans.push_back({same[origin], tris[t][k], origin});
     }
   std::sort(fans.begin(), fans.end());
   fans.erase(std::unique(fans.begin(), fans.end()), fans.end());
-  std::sort(around.begin(), around.end());
   auto positionOf = [&](uint32_t v) {
     const auto at = std::lower_bound(unsnapped.begin(), unsnapped.end(), v,
                                      [](const std::pair<uint32_t, Vector>& u, uint32_t x) { return u.first < x; });
@@ -1231,91 +1224,31 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
   struct Fan {
     uint32_t copy;
     std::vector<Vector> were;  // the positions its points had, each once
-    std::vector<std::array<double, 3>> ends;  // of its edges, by position
-    bool stays = false;
-    bool made = true;  // its points all made by the operation
   };
   std::vector<Fan> group;
   std::vector<Vector> taken;
-  auto isTaken = [&](const Vector& p) {
-    return std::any_of(taken.begin(), taken.end(), [&](const Vector& q) { return samePosition(p, q); });
-  };
-  auto place = [&](uint32_t copy, const Vector& p) {
-    points[copy].x = p.x, points[copy].y = p.y, points[copy].z = p.z;
-    taken.push_back(p);
-  };
   for (size_t i = 0, j; i < fans.size(); i = j) {
     for (j = i; j < fans.size() && fans[j][0] == fans[i][0]; ++j) {}
     group.clear();
     for (size_t k = i; k < j; ++k) {
-      if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}, {}, false, true});
+      if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}});
       const Vector was = positionOf(fans[k][2]);
-      group.back().made = group.back().made && fans[k][2] >= firstMade;
       auto& were = group.back().were;
       if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return samePosition(q, was); }))
         were.push_back(was);
     }
-    // Fans that run along an edge another fan runs along too (parts that
-    // touch along an edge there, which both ends of the edge show) stay.
-    for (Fan& fan : group) {
-      fan.ends.clear();
-      const auto begin = std::lower_bound(around.begin(), around.end(), std::pair<uint32_t, uint32_t>{fan.copy, 0});
-      for (auto c = begin; c != around.end() && c->first == fan.copy; ++c) {
-        const auto& t = tris[c->second / 3];
-        for (const uint32_t k : {1u, 2u}) {
-          const Vector& q = points[t[(c->second % 3 + k) % 3]];
-          fan.ends.push_back({q.x + 0.0, q.y + 0.0, q.z + 0.0});
-        }
-      }
-      std::sort(fan.ends.begin(), fan.ends.end());
-    }
-    taken.clear();
-    for (size_t f = 0; f < group.size(); ++f)
-      for (size_t g = 0; g < group.size() && !group[f].stays; ++g) {
-        if (g == f) continue;
-        const auto &x = group[f].ends, &y = group[g].ends;
-        for (auto u = x.begin(), v = y.begin(); u != x.end() && v != y.end();)
-          if (*u < *v) ++u;
-          else if (*v < *u) ++v;
-          else {
-            group[f].stays = true;
-            taken.push_back(points[group[f].copy]);
-            break;
-          }
-      }
     // Fans whose points were at one position first, then the others, each
     // taking a position of its own points that no fan has taken.
     std::stable_sort(group.begin(), group.end(), [](const Fan& x, const Fan& y) { return x.were.size() < y.were.size(); });
-    std::vector<uint32_t> left;
+    taken.clear();
     for (const Fan& fan : group) {
-      if (fan.stays) continue;
-      const auto free = std::find_if(fan.were.begin(), fan.were.end(), [&](const Vector& p) { return !isTaken(p); });
-      if (free != fan.were.end()) place(fan.copy, *free);
-      else if (fan.made) left.push_back(fan.copy);
-    }
-    for (const uint32_t copy : left) {
-      // Towards the middle of the fan's faces, along the axis it lies
-      // furthest along, a double at a time.
-      double sum[3] = {0, 0, 0}, count = 0;
-      const auto begin = std::lower_bound(around.begin(), around.end(), std::pair<uint32_t, uint32_t>{copy, 0});
-      for (auto c = begin; c != around.end() && c->first == copy; ++c) {
-        const auto& t = tris[c->second / 3];
-        for (const uint32_t k : {1u, 2u}) {
-          const Vector& q = points[t[(c->second % 3 + k) % 3]];
-          sum[0] += q.x, sum[1] += q.y, sum[2] += q.z, count += 1;
-        }
-      }
-      Vector p = points[copy];
-      double* coordinate[3] = {&p.x, &p.y, &p.z};
-      double offset[3];
-      for (int a = 0; a < 3; ++a) offset[a] = count > 0 ? sum[a] / count - *coordinate[a] : 0;
-      int axis = 0;
-      for (int a = 1; a < 3; ++a)
-        if (std::fabs(offset[a]) > std::fabs(offset[axis])) axis = a;
-      if (!(offset[axis] != 0)) continue;
-      const double to = offset[axis] > 0 ? INFINITY : -INFINITY;
-      for (int step = 0; step < 64 && isTaken(p); ++step) *coordinate[axis] = std::nextafter(*coordinate[axis], to);
-      if (!isTaken(p)) place(copy, p);
+      const auto free = std::find_if(fan.were.begin(), fan.were.end(), [&](const Vector& p) {
+        return std::none_of(taken.begin(), taken.end(), [&](const Vector& q) { return samePosition(p, q); });
+      });
+      if (free == fan.were.end()) continue;
+      Vector& p = points[fan.copy];
+      p.x = free->x, p.y = free->y, p.z = free->z;
+      taken.push_back(*free);
     }
   }
 }
@@ -1383,7 +1316,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       const bool shared = kwPairEdgeUses(*out, partner);
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
-      if (tracing && !from.empty()) partFansAtMergedPoints(out, entry, from, same, unsnapped, firstMade);
+      if (tracing && !from.empty()) partFansAtMergedPoints(out, entry, from, same, unsnapped);
       if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
       if (shared) kwSlitSharedEdges(out, partner);
       kwDropPartsOfNoVolume(out, partner);

@@ -26,7 +26,7 @@
 // without a cap. Points are renamed onto others, and a slit adds a point in
 // the middle of its edge; the only positions written are those of fans that
 // the first merge pinched together and the repair parted, each put back where
-// its points were (or, rounded onto one double, a least step apart).
+// its points were.
 #pragma once
 
 #include <array>

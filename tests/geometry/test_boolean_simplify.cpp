@@ -174,32 +174,28 @@ TEST(BooleanSimplify, OfTwoMadePointsAHairApartTheOneThatMovesLessGoesWhicheverW
 }
 
 // Two unit boxes corner to corner, the second's corner 0 beside the first's
-// corner 7: within the tolerance, moved onto it by the assembly's snap (its
-// earlier position handed to the stage), or rounded onto the very same
-// double. The boxes do not meet; made one, the two corners are a point with
-// two fans, which the repair parts by topology. Each fan's copy must have a
-// position of its own, so a reader matching vertices by position sees two
-// closed boxes: the second corner back where it was, or (points the
-// operation made, rounded onto one double) moved the least step, and the
-// first box's corners unmoved. Two operands' vertices at one position touch
-// there, and stay so.
+// corner 7: within the tolerance, or moved onto it by the assembly's snap
+// (its earlier position handed to the stage). The boxes do not meet; made
+// one, the two corners are a point with two fans, which the repair parts by
+// topology. Each fan's copy must have a position of its own, so a reader
+// matching vertices by position sees two closed boxes: the second corner
+// back where it was, the first box's corners unmoved. Two corners at one
+// position before the merge touch there, and stay so.
 TEST(BooleanSimplify, FansPinchedByTheMergeArePartedByPosition) {
   struct Row {
     const char* name;
     double apart;  // in tolerances
-    bool snapped, made;
+    bool snapped;
   };
-  const Row rows[] = {{"within the tolerance", 0.25, false, true},
-                      {"moved by the snap", 0.25, true, true},
-                      {"made points on one double", 0, false, true},
-                      {"operand vertices on one double", 0, false, false}};
+  const Row rows[] = {
+      {"within the tolerance", 0.25, false}, {"moved by the snap", 0.25, true}, {"at one position", 0, false}};
   for (const Row& row : rows)
     for (double offset : {0.0, 1e3, 1e6}) {
       SCOPED_TRACE(testing::Message() << row.name << " at " << offset);
       const double tolerance = kSimplifyUnits * DBL_EPSILON * (offset + 2);
       CombinedSolids c = Box(offset);
       const CombinedSolids second = Box(offset + 1 + row.apart * tolerance);
-      for (const Vector& p : second.points) c.points.push_back(Vector{p.x, p.y, p.z, 1});
+      for (const Vector& p : second.points) c.points.push_back(p);
       for (const auto& t : second.triangles) c.triangles.push_back({t[0] + 8, t[1] + 8, t[2] + 8});
       const Vector was = c.points[8];
       std::vector<std::pair<uint32_t, Vector>> unsnapped;
@@ -207,7 +203,7 @@ TEST(BooleanSimplify, FansPinchedByTheMergeArePartedByPosition) {
         unsnapped.emplace_back(8, was);
         c.points[8] = c.points[7];
       }
-      ASSERT_TRUE(kwSimplifyCombined(&c, row.made ? 8 : 16, tolerance, unsnapped));
+      ASSERT_TRUE(kwSimplifyCombined(&c, 8, tolerance, unsnapped));
       EXPECT_EQ(c.triangles.size(), 24u);
       EXPECT_NEAR(std::fabs(Volume(c)), 2, 1e-9 * (1 + offset));
       std::map<std::array<double, 3>, std::vector<uint32_t>> at;
@@ -216,22 +212,16 @@ TEST(BooleanSimplify, FansPinchedByTheMergeArePartedByPosition) {
           auto& records = at[{c.points[v].x, c.points[v].y, c.points[v].z}];
           if (std::find(records.begin(), records.end(), v) == records.end()) records.push_back(v);
         }
-      const std::array<double, 3> corner{offset + 1, offset + 1, offset + 1};
       for (uint32_t v = 0; v < 8; ++v) EXPECT_EQ(at.count({c.points[v].x, c.points[v].y, c.points[v].z}), 1u) << v;
-      if (!row.made && row.apart == 0) {
+      const std::array<double, 3> corner{offset + 1, offset + 1, offset + 1};
+      if (row.apart == 0) {
         EXPECT_EQ(at.size(), 15u);
         EXPECT_EQ(at[corner].size(), 2u);
         continue;
       }
       EXPECT_EQ(at.size(), 16u);
       for (const auto& [position, records] : at) EXPECT_EQ(records.size(), 1u) << position[0] << " " << position[1];
-      int beside = 0;
-      for (const auto& [p, records] : at)
-        beside += p != corner && std::fabs(p[0] - was.x) + std::fabs(p[1] - was.y) + std::fabs(p[2] - was.z) <= tolerance;
-      EXPECT_EQ(beside, 1);
-      if (row.apart > 0) {
-        EXPECT_EQ(at.count({was.x, was.y, was.z}), 1u);
-      }
+      EXPECT_EQ(at.count({was.x, was.y, was.z}), 1u);
     }
 }
 
