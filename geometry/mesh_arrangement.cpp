@@ -2346,13 +2346,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   bool anyMadeOne = false;
   for (uint32_t v = 0; v < samePoint.size(); ++v)
     if (samePoint[v] != v) madeOne[samePoint[v]] = 1, anyMadeOne = true;
-  // With the one simplification stage, a face's triangles name, at a point
-  // others were made, the one point of them that the face's pieces had
-  // (where they had one): the stage makes them one again by position, and
-  // where fans made one there part, knows where each came from.
   const bool oneStage = gOneStage.load(std::memory_order_relaxed);
-  thread_local std::vector<std::pair<uint32_t, uint32_t>> faceOnes;  // point kept, a point made it
-  faceOnes.clear();
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
     windings(r, xs, work);
@@ -2406,15 +2400,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
         addPieces(f);
       }
       if (joining) passDroppedPoints(work.edges, flat.dropped);
-      const bool naming = oneStage && anyMadeOne;
-      if (naming) {
-        faceOnes.clear();
-        for (const auto& [from, to] : work.edges)
-          for (const uint32_t x : {from, to})
-            if (samePoint[x] != x || madeOne[x]) faceOnes.emplace_back(samePoint[x], x);
-        std::sort(faceOnes.begin(), faceOnes.end());
-        faceOnes.erase(std::unique(faceOnes.begin(), faceOnes.end()), faceOnes.end());
-      }
       mergeEdgesAtOnePoint(work.edges, samePoint);
       if (work.edges.empty()) continue;
       if (anyMadeOne) cutEdgesAtPointsMadeOne(work.edges, snapped, madeOne, &out->triangles);
@@ -2430,14 +2415,6 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
       const size_t made = out->triangles.size();
       if (!kwTriangulateLoops(snapped.data(), snapped.size(), work.loops, normal, &out->triangles))
         return refuse();
-      if (naming && !faceOnes.empty())
-        for (size_t t = made; t < out->triangles.size(); ++t)
-          for (uint32_t& v : out->triangles[t]) {
-            if (!madeOne[v]) continue;
-            const auto at = std::lower_bound(faceOnes.begin(), faceOnes.end(), std::pair<uint32_t, uint32_t>{v, 0});
-            if (at != faceOnes.end() && at->first == v && (at + 1 == faceOnes.end() || (at + 1)->first != v))
-              v = at->second;
-          }
       // Slivers of the first solid's vertices alone made here (see
       // turnSliverEdges).
       if (xs == 0)
@@ -2455,7 +2432,8 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   flat.letGoIfLarge();
   kwLetGoIfLarge(r.directions);
   kwLetGoIfLarge(r.edgeDone);
-  // Where each point made another was before (for the one stage).
+  // Where each point made another was before, for the one stage: the faces
+  // of an operand that no cut reached keep the vertices made another.
   thread_local std::vector<std::pair<uint32_t, Vector>> unsnapped;
   unsnapped.clear();
   if (oneStage)

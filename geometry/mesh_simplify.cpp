@@ -1197,7 +1197,7 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
   auto& tris = out->triangles;
   auto& points = out->points;
   thread_local std::vector<uint8_t> pinched;
-  thread_local std::vector<std::array<uint32_t, 3>> fans;  // point kept by the merge, its copy, origin
+  thread_local std::vector<std::array<uint32_t, 4>> fans;  // point kept by the merge, its copy, origin, corner 3 t + k
   LargeBuffers buffers(pinched, fans);
   pinched.assign(points.size(), 0);
   bool any = false;
@@ -1211,10 +1211,9 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
   for (uint32_t t = 0; t < tris.size(); ++t)
     for (int k = 0; k < 3; ++k) {
       const uint32_t origin = entry[from[t]][k];
-      if (pinched[same[origin]]) fans.push_back({same[origin], tris[t][k], origin});
+      if (pinched[same[origin]]) fans.push_back({same[origin], tris[t][k], origin, 3 * t + k});
     }
   std::sort(fans.begin(), fans.end());
-  fans.erase(std::unique(fans.begin(), fans.end()), fans.end());
   auto positionOf = [&](uint32_t v) {
     const auto at = std::lower_bound(unsnapped.begin(), unsnapped.end(), v,
                                      [](const std::pair<uint32_t, Vector>& u, uint32_t x) { return u.first < x; });
@@ -1224,6 +1223,22 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
   struct Fan {
     uint32_t copy;
     std::vector<Vector> were;  // the positions its points had, each once
+    std::vector<uint32_t> corners;  // 3 t + k
+  };
+  // Moved to p, no face of the fan turns over or comes to lie in line.
+  auto keepsItsFaces = [&](const Fan& fan, const Vector& p) {
+    for (const uint32_t c : fan.corners) {
+      const auto& t = tris[c / 3];
+      const Vector &a = points[t[(c % 3 + 1) % 3]], &b = points[t[(c % 3 + 2) % 3]], &here = points[fan.copy];
+      Vector ab, ap, aq, before, after;
+      kwSubtractVectors(&ab, &b, &a);
+      kwSubtractVectors(&ap, &here, &a);
+      kwSubtractVectors(&aq, &p, &a);
+      kwCrossVectors(&before, &ab, &ap);
+      kwCrossVectors(&after, &ab, &aq);
+      if (kwPointsInLine(&a, &b, &p) || !(kwDotVectors(&before, &after) > 0)) return false;
+    }
+    return true;
   };
   std::vector<Fan> group;
   std::vector<Vector> taken;
@@ -1231,7 +1246,8 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
     for (j = i; j < fans.size() && fans[j][0] == fans[i][0]; ++j) {}
     group.clear();
     for (size_t k = i; k < j; ++k) {
-      if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}});
+      if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}, {}});
+      group.back().corners.push_back(fans[k][3]);
       const Vector was = positionOf(fans[k][2]);
       auto& were = group.back().were;
       if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return samePosition(q, was); }))
@@ -1245,7 +1261,7 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
       const auto free = std::find_if(fan.were.begin(), fan.were.end(), [&](const Vector& p) {
         return std::none_of(taken.begin(), taken.end(), [&](const Vector& q) { return samePosition(p, q); });
       });
-      if (free == fan.were.end()) continue;
+      if (free == fan.were.end() || !keepsItsFaces(fan, *free)) continue;
       Vector& p = points[fan.copy];
       p.x = free->x, p.y = free->y, p.z = free->z;
       taken.push_back(*free);
