@@ -2346,6 +2346,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   bool anyMadeOne = false;
   for (uint32_t v = 0; v < samePoint.size(); ++v)
     if (samePoint[v] != v) madeOne[samePoint[v]] = 1, anyMadeOne = true;
+  const bool oneStage = gOneStage.load(std::memory_order_relaxed);
   for (int xs = 0; xs < 2; ++xs) {
     const Mesh& m = r.mesh[xs];
     windings(r, xs, work);
@@ -2431,6 +2432,13 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   flat.letGoIfLarge();
   kwLetGoIfLarge(r.directions);
   kwLetGoIfLarge(r.edgeDone);
+  // Where each point made another was before, for the one stage: the faces
+  // of an operand that no cut reached keep the vertices made another.
+  thread_local std::vector<std::pair<uint32_t, Vector>> unsnapped;
+  unsnapped.clear();
+  if (oneStage)
+    for (uint32_t v = 0; v < samePoint.size(); ++v)
+      if (samePoint[v] != v) unsnapped.emplace_back(v, out->points[v]);
   std::copy(snapped.begin(), snapped.end(), out->points.begin());
   kwLetGoIfLarge(snapped);
   kwLetGoIfLarge(madeOne);
@@ -2441,9 +2449,11 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
                                       [](const auto& t) { return t[0] == t[1] || t[1] == t[2] || t[2] == t[0]; }),
                        out->triangles.end());
 
-  if (gOneStage.load(std::memory_order_relaxed)) {
+  if (oneStage) {
     // The one simplification stage, then the flat pieces joined again.
-    if (!kwSimplifyCombined(out, operandPoints, kSimplifyUnits * DBL_EPSILON * operandScale)) return refuse();
+    const bool simplified = kwSimplifyCombined(out, operandPoints, kSimplifyUnits * DBL_EPSILON * operandScale, unsnapped);
+    kwLetGoIfLarge(unsnapped);
+    if (!simplified) return refuse();
     kwMergeCoplanarPieces(out, r.secondFirst);
     return true;
   }

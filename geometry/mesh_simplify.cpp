@@ -1208,10 +1208,110 @@ class ThinFaces {
   bool wasBlocked_ = false;
 };
 
+// Points made one (by the first merge within the tolerance, or by the
+// assembly's rounding snap before it) may leave several fans of faces about
+// one point where the points they came from lay apart: two parts of the
+// surface that do not meet, pinched together because their points lay
+// within the rounding of one another. The repair gives each fan its own copy
+// at one position, which a reader matching vertices by position takes as one
+// vertex again. Each copy goes back where the points of its fan were before
+// the merge (one of them, where they lay apart), a position no other fan
+// about the point has taken, so those parts are apart by position as they
+// are by topology. A fan whose points were all at a position taken already
+// (points at one position before the merge: operands touching there, or
+// crossings rounded onto one double) keeps the position the merge gave it.
+// `entry` holds the faces before the merge, `from` the index in `entry` of
+// each face now (its corners in the same order), `same` the merge's point
+// map, and `unsnapped` (by point, ascending) the positions the assembly's
+// snap moved.
+void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<uint32_t, 3>>& entry,
+                            const std::vector<uint32_t>& from, const std::vector<uint32_t>& same,
+                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped) {
+  auto& tris = out->triangles;
+  auto& points = out->points;
+  thread_local std::vector<uint8_t> pinched;
+  thread_local std::vector<std::array<uint32_t, 4>> fans;  // point kept by the merge, its copy, origin, corner 3 t + k
+  LargeBuffers buffers(pinched, fans);
+  pinched.assign(points.size(), 0);
+  bool any = false;
+  for (uint32_t t = 0; t < tris.size(); ++t)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t kept = same[entry[from[t]][k]];
+      if (tris[t][k] != kept) pinched[kept] = 1, any = true;
+    }
+  if (!any) return;
+  fans.clear();
+  for (uint32_t t = 0; t < tris.size(); ++t)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t origin = entry[from[t]][k];
+      if (pinched[same[origin]]) fans.push_back({same[origin], tris[t][k], origin, 3 * t + k});
+    }
+  std::sort(fans.begin(), fans.end());
+  auto positionOf = [&](uint32_t v) {
+    const auto at = std::lower_bound(unsnapped.begin(), unsnapped.end(), v,
+                                     [](const std::pair<uint32_t, Vector>& u, uint32_t x) { return u.first < x; });
+    return at != unsnapped.end() && at->first == v ? at->second : points[v];
+  };
+  auto samePosition = [](const Vector& p, const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+  struct Fan {
+    uint32_t copy;
+    std::vector<Vector> were;  // the positions its points had, each once
+    std::vector<uint32_t> corners;  // 3 t + k
+  };
+  // Moved to p, no face of the fan turns over or comes to lie in line.
+  auto keepsItsFaces = [&](const Fan& fan, const Vector& p) {
+    for (const uint32_t c : fan.corners) {
+      const auto& t = tris[c / 3];
+      const Vector &a = points[t[(c % 3 + 1) % 3]], &b = points[t[(c % 3 + 2) % 3]], &here = points[fan.copy];
+      Vector ab, ap, aq, before, after;
+      kwSubtractVectors(&ab, &b, &a);
+      kwSubtractVectors(&ap, &here, &a);
+      kwSubtractVectors(&aq, &p, &a);
+      kwCrossVectors(&before, &ab, &ap);
+      kwCrossVectors(&after, &ab, &aq);
+      if (kwPointsInLine(&a, &b, &p) || !(kwDotVectors(&before, &after) > 0)) return false;
+    }
+    return true;
+  };
+  std::vector<Fan> group;
+  std::vector<Vector> taken;
+  for (size_t i = 0, j; i < fans.size(); i = j) {
+    for (j = i; j < fans.size() && fans[j][0] == fans[i][0]; ++j) {}
+    group.clear();
+    for (size_t k = i; k < j; ++k) {
+      if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}, {}});
+      group.back().corners.push_back(fans[k][3]);
+      const Vector was = positionOf(fans[k][2]);
+      auto& were = group.back().were;
+      if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return samePosition(q, was); }))
+        were.push_back(was);
+    }
+    // Fans whose points were at one position first, then the others, each
+    // taking a position of its own points that no fan has taken.
+    std::stable_sort(group.begin(), group.end(), [](const Fan& x, const Fan& y) { return x.were.size() < y.were.size(); });
+    taken.clear();
+    for (const Fan& fan : group) {
+      const auto free = std::find_if(fan.were.begin(), fan.were.end(), [&](const Vector& p) {
+        return std::none_of(taken.begin(), taken.end(), [&](const Vector& q) { return samePosition(p, q); });
+      });
+      if (free == fan.were.end() || !keepsItsFaces(fan, *free)) continue;
+      Vector& p = points[fan.copy];
+      p.x = free->x, p.y = free->y, p.z = free->z;
+      taken.push_back(*free);
+    }
+  }
+}
+
 }  // namespace
 
-bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance) {
+bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
+                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped) {
   thread_local std::vector<uint32_t> same, partner;
+  // The faces before the first merge, and the index there of each face
+  // after it (see partFansAtMergedPoints).
+  thread_local std::vector<std::array<uint32_t, 3>> entry;
+  thread_local std::vector<uint32_t> from;
+  LargeBuffers entryBuffers(entry, from);
   // Per point: something about it changed since the thin faces were last
   // looked at (every point at first).
   thread_local std::vector<uint8_t> near;
@@ -1248,14 +1348,35 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     if (merged) markAll();
     // Faces on the same corners come only of points made one, or of the
     // first pass and the needles' split (a turn or a collapse makes none).
+    const bool tracing = first && merged;
+    if (tracing) entry = out->triangles;
     const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
     if (cancelled) markAll();
+    // Each face kept, found among the faces before the merge in order (the
+    // rename and the cancellation keep the order of the faces they keep).
+    if (tracing) {
+      auto renamed = [&](size_t e) {
+        return std::array<uint32_t, 3>{same[entry[e][0]], same[entry[e][1]], same[entry[e][2]]};
+      };
+      from.resize(out->triangles.size());
+      size_t i = 0;
+      for (uint32_t t = 0; t < out->triangles.size(); ++t, ++i) {
+        while (i < entry.size() && renamed(i) != out->triangles[t]) ++i;
+        if (i == entry.size()) {
+          from.clear();
+          break;
+        }
+        from[t] = static_cast<uint32_t>(i);
+      }
+    }
     if (repair || merged || cancelled) {
       // The manifold property by topology alone.
       const size_t pointCount = out->points.size(), faceCount = out->triangles.size();
       const bool shared = kwPairEdgeUses(*out, partner);
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
+      if (tracing && !from.empty()) partFansAtMergedPoints(out, entry, from, same, unsnapped);
+      if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
       if (shared) kwSlitSharedEdges(out, partner);
       kwDropPartsOfNoVolume(out, partner);
       // A fan parted, a part slit or dropped changes what a turn or a

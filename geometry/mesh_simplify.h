@@ -27,13 +27,15 @@
 // with their neighbours; the repair may slit the edges that makes and the
 // next pass take the slits away again, so a split counts only where it
 // leaves fewer faces in line, or fewer faces, than any split before: one
-// with no such gain is the last, its repair ending the stage. No
-// position is written: points are renamed onto others, and a slit adds a
-// point in the middle of its edge.
+// with no such gain is the last, its repair ending the stage. Points are
+// renamed onto others, and a slit adds a point in the middle of its edge;
+// the only positions written are those of fans that the first merge pinched
+// together and the repair parted, each put back where its points were.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/vector.h"
@@ -47,7 +49,11 @@ constexpr double kSimplifyUnits = 8;
 // Simplifies `out` (every edge used as often one way as the other, points
 // below `firstMade` the operands' vertices) with `tolerance` in length. False
 // where an edge use is left without a partner (an open operand).
-bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance);
+// `unsnapped` (ascending by point) holds the positions points had before the
+// assembly moved them onto a point within the rounding: where fans made one
+// there part again, each goes back to where its points were.
+bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
+                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped = {});
 
 // The pieces of the stage, each described where it is defined.
 // No partner: an edge used more often one way than the other.

@@ -210,4 +210,56 @@ TEST(BooleanSimplify, OfTwoMadePointsAHairApartTheOneThatMovesLessGoesWhicheverW
     }
 }
 
+// Two unit boxes corner to corner, the second's corner 0 beside the first's
+// corner 7: within the tolerance, or moved onto it by the assembly's snap
+// (its earlier position handed to the stage). The boxes do not meet; made
+// one, the two corners are a point with two fans, which the repair parts by
+// topology. Each fan's copy must have a position of its own, so a reader
+// matching vertices by position sees two closed boxes: the second corner
+// back where it was, the first box's corners unmoved. Two corners at one
+// position before the merge touch there, and stay so.
+TEST(BooleanSimplify, FansPinchedByTheMergeArePartedByPosition) {
+  struct Row {
+    const char* name;
+    double apart;  // in tolerances
+    bool snapped;
+  };
+  const Row rows[] = {
+      {"within the tolerance", 0.25, false}, {"moved by the snap", 0.25, true}, {"at one position", 0, false}};
+  for (const Row& row : rows)
+    for (double offset : {0.0, 1e3, 1e6}) {
+      SCOPED_TRACE(testing::Message() << row.name << " at " << offset);
+      const double tolerance = kSimplifyUnits * DBL_EPSILON * (offset + 2);
+      CombinedSolids c = Box(offset);
+      const CombinedSolids second = Box(offset + 1 + row.apart * tolerance);
+      for (const Vector& p : second.points) c.points.push_back(p);
+      for (const auto& t : second.triangles) c.triangles.push_back({t[0] + 8, t[1] + 8, t[2] + 8});
+      const Vector was = c.points[8];
+      std::vector<std::pair<uint32_t, Vector>> unsnapped;
+      if (row.snapped) {
+        unsnapped.emplace_back(8, was);
+        c.points[8] = c.points[7];
+      }
+      ASSERT_TRUE(kwSimplifyCombined(&c, 8, tolerance, unsnapped));
+      EXPECT_EQ(c.triangles.size(), 24u);
+      EXPECT_NEAR(std::fabs(Volume(c)), 2, 1e-9 * (1 + offset));
+      std::map<std::array<double, 3>, std::vector<uint32_t>> at;
+      for (const auto& t : c.triangles)
+        for (uint32_t v : t) {
+          auto& records = at[{c.points[v].x, c.points[v].y, c.points[v].z}];
+          if (std::find(records.begin(), records.end(), v) == records.end()) records.push_back(v);
+        }
+      for (uint32_t v = 0; v < 8; ++v) EXPECT_EQ(at.count({c.points[v].x, c.points[v].y, c.points[v].z}), 1u) << v;
+      const std::array<double, 3> corner{offset + 1, offset + 1, offset + 1};
+      if (row.apart == 0) {
+        EXPECT_EQ(at.size(), 15u);
+        EXPECT_EQ(at[corner].size(), 2u);
+        continue;
+      }
+      EXPECT_EQ(at.size(), 16u);
+      for (const auto& [position, records] : at) EXPECT_EQ(records.size(), 1u) << position[0] << " " << position[1];
+      EXPECT_EQ(at.count({was.x, was.y, was.z}), 1u);
+    }
+}
+
 }  // namespace
