@@ -312,8 +312,8 @@ void SelectionChange::refresh(int mask, int flags) const {
     }
 #ifndef NDEBUG
   if (changed) {
-    // Every flag that changed must have been seen: one set directly would
-    // leave its element's solid in the old colour.
+    // Every flag that changed must have been seen: one the watch missed
+    // would leave its element's solid in the old colour.
     const std::unordered_set<void *> after = selectedElements();
     std::unordered_set<void *> walked;
     for (const auto *from : {&before_, &after})
@@ -323,7 +323,7 @@ void SelectionChange::refresh(int mask, int flags) const {
     for (ListNode *n = changed->first; n; n = n->next) seen.insert(n->item);
     for (void *e : walked)
       if (!seen.count(e)) {
-        std::fprintf(stderr, "a selected flag changed without vlSetSelected (element %d)\n",
+        std::fprintf(stderr, "a selected flag changed unseen by the watch (element %d)\n",
                      static_cast<ObjectHeader *>(e)->id);
         std::abort();
       }

@@ -23,10 +23,10 @@ int vlQuerySelectTool();
 // after the change, asks for the views' refresh (kvRefreshViews with `mask`
 // and `flags`) as the edit of the elements whose selected flag changed (the
 // selection colours their solids), so that a regeneration of the building
-// solids makes those again, not the whole model's. The flags changed through
-// vlSetSelected while it lives are what it knows of (a watch), so a change
-// costs what it touches; debug builds also compare the selection before and
-// after by a walk of the model and stop when the two disagree.
+// solids makes those again, not the whole model's. Every flag written while it
+// lives, by whatever road, is what it knows of (a watch), so a change costs
+// what it touches; debug builds also compare the selection before and after
+// by a walk of the model and stop when the two disagree.
 class SelectionChange {
  public:
   SelectionChange();

@@ -591,19 +591,7 @@ static void appendSelected(List *out, const List *list) {
   });
 }
 
-static std::vector<SelectionWatch *> selectionWatches;
-
-void vlSetSelected(ObjectHeader *element, int32_t selected) {
-  if (element->selected == selected) return;
-  for (SelectionWatch *watch : selectionWatches) watch->try_emplace(element, element->selected);
-  element->selected = selected;
-}
-
-void vlOpenSelectionWatch(SelectionWatch *watch) { selectionWatches.push_back(watch); }
-
-void vlCloseSelectionWatch(SelectionWatch *watch) {
-  if (!selectionWatches.empty() && selectionWatches.back() == watch) selectionWatches.pop_back();
-}
+void vlSetSelected(ObjectHeader *element, int32_t selected) { element->selected = selected; }
 
 static void unselect(const List *list) {
   forEach(list, [](ObjectHeader *element) { vlSetSelected(element, 0); });
@@ -633,15 +621,44 @@ static std::unordered_set<const ObjectHeader *> &selectedRegister() {
   return *elements;
 }
 
-void SelectedFlag::change(int32_t value) {
+// The open watches, innermost last; outlives every element too.
+static std::vector<SelectionWatch *> &selectionWatches() {
+  static auto *watches = new std::vector<SelectionWatch *>;
+  return *watches;
+}
+
+void vlOpenSelectionWatch(SelectionWatch *watch) {
+  selectionWatches().push_back(watch);
+  SelectedFlag::watchesOpen_ = selectionWatches().size();
+}
+
+void vlCloseSelectionWatch(SelectionWatch *watch) {
+  if (!selectionWatches().empty() && selectionWatches().back() == watch) selectionWatches().pop_back();
+  SelectedFlag::watchesOpen_ = selectionWatches().size();
+}
+
+// The header that holds the flag.
+static ObjectHeader *ownerOf(SelectedFlag *flag) {
   static_assert(std::is_standard_layout_v<ObjectHeader>);
-  const auto *owner = reinterpret_cast<const ObjectHeader *>(reinterpret_cast<const char *>(this) -
-                                                             offsetof(ObjectHeader, selected));
+  return reinterpret_cast<ObjectHeader *>(reinterpret_cast<char *>(flag) - offsetof(ObjectHeader, selected));
+}
+
+void SelectedFlag::change(int32_t value, bool watched) {
+  ObjectHeader *owner = ownerOf(this);
+  if (watched)
+    for (SelectionWatch *watch : selectionWatches()) watch->try_emplace(owner, value_);
   if (value)
     selectedRegister().insert(owner);
   else
     selectedRegister().erase(owner);
   value_ = value;
+}
+
+void SelectedFlag::forget() {
+  ObjectHeader *owner = ownerOf(this);
+  if (value_) selectedRegister().erase(owner);
+  for (SelectionWatch *watch : selectionWatches()) watch->erase(owner);
+  value_ = 0;
 }
 
 // The walk of the model in vlCollectSelection's order: the reference that the

@@ -7,6 +7,7 @@
 
 #include <unordered_map>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "geometry/vector.h"
@@ -20,6 +21,7 @@ struct Composite;
 struct Wall;
 struct Raster;
 struct Document;
+struct ObjectHeader;
 
 // ---- Type codes ----------------------------------------------------------------
 // One bit per placed record type. The code is also the type's bit in every type
@@ -66,28 +68,43 @@ inline constexpr int vlAttributeSize = 256;
 // Group, Concept, Fact, Rule, ThermalZone, ThermalSpecification, User,
 // Junction) have no header, no type code and no id.
 //
+// Element -> its selected flag before the first change seen while the watch
+// was open (vlOpenSelectionWatch).
+using SelectionWatch = std::unordered_map<ObjectHeader *, int32_t>;
+
 // The selected flag reads, compares and is assigned as the int32_t it holds.
-// Every change of it notes the element in (or out of) the register of
-// selected elements, so that vlCollectSelection costs what is selected
-// instead of a walk of every floor, whoever sets the flag. A flag lives only
-// in its header: it cannot be copied out on its own (read it into an int32_t).
+// It is the one record of the selection's changes, whoever sets the flag
+// (tools, files, scripts, undo): every change notes the element in (or out
+// of) the register of selected elements, so that vlCollectSelection costs
+// what is selected instead of a walk of every floor, and notes the flag it
+// had before into every open watch. An element made as a copy of another
+// starts with its source's flag without being noted (it was not in the model
+// before), and an element destroyed leaves the register and every watch, so
+// that a watch never names an element that is gone. A flag lives only in its
+// header: it cannot be copied out on its own (read it into an int32_t).
 class SelectedFlag {
  public:
   SelectedFlag() = default;
   SelectedFlag(const SelectedFlag &) = delete;
   SelectedFlag &operator=(const SelectedFlag &other) { return *this = other.value_; }
   SelectedFlag &operator=(int32_t value) {
-    if (value != value_) change(value);
+    if (value != value_) change(value, true);
     return *this;
   }
   ~SelectedFlag() {
-    if (value_) change(0);
+    if (value_ || watchesOpen_) forget();
   }
   operator int32_t() const { return value_; }
 
  private:
-  void change(int32_t value);  // object.cpp: keeps the register
+  friend struct ObjectHeader;
+  friend void vlOpenSelectionWatch(SelectionWatch *watch);
+  friend void vlCloseSelectionWatch(SelectionWatch *watch);
+  // object.cpp: keep the register, and the open watches when `watched`.
+  void change(int32_t value, bool watched);
+  void forget();
   int32_t value_ = 0;
+  static inline size_t watchesOpen_ = 0;
 };
 
 struct ObjectHeader {
@@ -101,7 +118,7 @@ struct ObjectHeader {
   ObjectHeader() = default;
   ObjectHeader(const ObjectHeader &other)
       : id(other.id), type(other.type), group(other.group), attributes(other.attributes) {
-    selected = other.selected;
+    if (other.selected) selected.change(other.selected, false);
   }
   ObjectHeader &operator=(const ObjectHeader &other) = default;
 };
@@ -273,15 +290,11 @@ double vlZoneResistance(const ObjectHeader *element, const char *floorName);
 
 // ---- Selection ------------------------------------------------------------------------
 
-// Sets an element's selected flag. While a watch is open (vlOpenSelectionWatch)
-// the flag the element had before its first change is noted in the watch, so
-// that a selection change is followed by what it touches, not by a walk of the
-// whole model. The selection tools, vlUnselectAll and vlSelectByAttribute set
-// flags through here.
+// Sets an element's selected flag: the same as assigning it (the flag keeps
+// the register and the open watches itself).
 void vlSetSelected(ObjectHeader *element, int32_t selected);
-// Element -> its selected flag before the first change seen while the watch was open.
-using SelectionWatch = std::unordered_map<ObjectHeader *, int32_t>;
-// Watches open and close in nested order; every open watch notes a change.
+// Watches open and close in nested order; every open watch notes every change
+// of a flag made while it is open (an element destroyed meanwhile leaves it).
 void vlOpenSelectionWatch(SelectionWatch *watch);
 void vlCloseSelectionWatch(SelectionWatch *watch);
 

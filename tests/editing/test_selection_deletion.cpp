@@ -7,6 +7,7 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "editing/deletion.h"
@@ -51,6 +52,25 @@ class SelectionTest : public EditingTest {
     release(x1, y1);
   }
   std::string lastDetail() const { return bridge().statuses.back().detail; }
+  // Names the wall (its first attribute), giving its group a name field first.
+  static void name(Wall *w, const char *text) {
+    if (!w->group->fieldNames->count) {
+      char *field = static_cast<char *>(mmAllocate(8));
+      std::strcpy(field, "Name");
+      mmAppendItem(w->group->fieldNames, field);
+    }
+    if (!w->attributes->count) vlAppendAttribute(w, "");
+    std::strcpy(static_cast<char *>(w->attributes->first->item), text);
+  }
+  // The selection vlCollectSelection gathers, in order.
+  static std::vector<ObjectHeader *> gathered() {
+    List *list = mmNewList(mmCompareAddresses, nullptr);
+    vlCollectSelection(list);
+    std::vector<ObjectHeader *> out;
+    for (ListNode *n = list->first; n; n = n->next) out.push_back(vlHeader(n->item));
+    mmFreeList(list);
+    return out;
+  }
 };
 
 TEST_F(SelectionTest, ClickTogglesThePickedWallAndAnEmptyClickClears) {
@@ -112,16 +132,6 @@ TEST_F(SelectionTest, QueriesSelectByNameKindAndColour) {
   Wall *a = wall(10, 10, 20, 10);
   Wall *b = wall(10, 20, 20, 20);
   Wall *c = wall(10, 30, 20, 30);
-  Group *group = a->group;
-  if (!group->fieldNames->count) {
-    char *field = static_cast<char *>(mmAllocate(8));
-    std::strcpy(field, "Name");
-    mmAppendItem(group->fieldNames, field);
-  }
-  auto name = [](Wall *w, const char *text) {
-    if (!w->attributes->count) vlAppendAttribute(w, "");
-    std::strcpy(static_cast<char *>(w->attributes->first->item), text);
-  };
   name(a, "Wall 1");
   name(b, "Outer WALL");
   name(c, "Door");
@@ -282,28 +292,122 @@ TEST_F(DeletionTest, AnUndoneDeletionBringsItsSelectedWallsBackIntoTheSelection)
   Wall *a = wall(10, 10, 20, 10);
   Wall *b = wall(30, 10, 40, 10);
   Wall *c = wall(50, 10, 60, 10);
-  auto gathered = [] {
-    List *list = mmNewList(mmCompareAddresses, nullptr);
-    vlCollectSelection(list);
-    std::vector<void *> out;
-    for (ListNode *n = list->first; n; n = n->next) out.push_back(n->item);
-    mmFreeList(list);
-    return out;
-  };
+  using Selection = std::vector<ObjectHeader *>;
   c->selected = 1;
   a->selected = 1;
   deleteSelection();
   ASSERT_FALSE(contains(floor()->walls, a));
   ASSERT_FALSE(contains(floor()->walls, c));
-  EXPECT_EQ(gathered(), std::vector<void *>{});
+  EXPECT_EQ(gathered(), Selection{});
   EXPECT_EQ(vlCountSelection(), 0);
   ASSERT_EQ(vlUndo(), 1);
-  EXPECT_EQ(gathered(), (std::vector<void *>{a, c}));
+  EXPECT_EQ(gathered(), (Selection{a, c}));
   b->selected = 1;
-  EXPECT_EQ(gathered(), (std::vector<void *>{a, b, c}));
+  EXPECT_EQ(gathered(), (Selection{a, b, c}));
   ASSERT_EQ(vlRedo(), 1);
-  EXPECT_EQ(gathered(), std::vector<void *>{b});
+  EXPECT_EQ(gathered(), Selection{b});
   EXPECT_EQ(vlCountSelection(), 1);
+}
+
+// Whoever writes a selected flag, every open watch notes the flag it had
+// before its first change, and the register gathers the selection; an element
+// made as a copy never enters a watch and one destroyed leaves it, so that a
+// watch names no element that is gone.
+TEST_F(DeletionTest, EveryWriterOfTheFlagIsNotedInTheOpenWatch) {
+  Wall *a = wall(10, 10, 20, 10);
+  Wall *b = wall(30, 10, 40, 10);
+  Wall *c = wall(50, 10, 60, 10);
+  for (Wall *w : {a, b, c}) name(w, w == b ? "Inner" : "Outer");
+  using Watched = std::map<ObjectHeader *, int32_t>;
+  auto watched = [](const SelectionWatch &watch) { return Watched(watch.begin(), watch.end()); };
+  struct Row {
+    const char *writer;
+    std::function<void()> arrange;  // outside the watch
+    std::function<void(const SelectionWatch &)> write;
+    Watched noted;
+    std::vector<ObjectHeader *> selection;
+  };
+  const Row rows[] = {
+      {"the select tool's click", [] {}, [&](const SelectionWatch &) { click(15, 10); }, {{a, 0}},
+       {a}},
+      {"the select tool's rectangle over a selected wall and another", [&] { a->selected = 1; },
+       [&](const SelectionWatch &) { rectangle(12, 5, 35, 15); }, {{a, 1}, {b, 0}}, {b}},
+      {"vlSetSelected, twice", [] {},
+       [&](const SelectionWatch &) { vlSetSelected(c, 1), vlSetSelected(c, 1); }, {{c, 0}}, {c}},
+      {"direct writes, one set back", [&] { b->selected = 1; },
+       [&](const SelectionWatch &) { a->selected = 1, b->selected = 0, b->selected = 1; }, {{a, 0}, {b, 1}},
+       {a, b}},
+      {"the script's query by name", [&] { b->selected = 1; },
+       [&](const SelectionWatch &) { vlSelectByAttribute("+", a->group->name, "Name", "=", "Outer"); },
+       {{a, 0}, {c, 0}}, {a, b, c}},
+      {"the script's unselect", [&] { a->selected = c->selected = 1; },
+       [](const SelectionWatch &) { vlUnselectAll(); }, {{a, 1}, {c, 1}}, {}},
+      {"the query tool by kind", [] {},
+       [&](const SelectionWatch &) {
+         vlDefaultSelectValue = vlTypeWall;
+         doc()->currentAction = 60;
+         vlPointerEvent(0, 0, vlPhaseRelease);
+       },
+       {{a, 0}, {b, 0}, {c, 0}}, {a, b, c}},
+      {"a copy of a selected wall, written and destroyed", [&] { a->selected = 1; },
+       [&](const SelectionWatch &watch) {
+         Wall copy(*a);
+         EXPECT_EQ(copy.selected, 1);
+         EXPECT_TRUE(watch.empty()) << "a copy entered the watch";
+         copy.selected = 0;
+       },
+       {}, {a}},
+      {"a duplicate selected, then freed", [] {},
+       [&](const SelectionWatch &) {
+         Wall *duplicate = vlCopyWall(b);
+         ASSERT_NE(duplicate, nullptr);
+         vlSetSelected(duplicate, 1);
+         vlFreeWall(duplicate);
+       },
+       {}, {}},
+      {"a wall drawn and selected, its insertion undone and dropped", [] {},
+       [&](const SelectionWatch &) {
+         Wall *drawn = wall(10, 30, 20, 30);
+         vlSetSelected(drawn, 1);
+         ASSERT_EQ(vlUndo(), 1);
+         wall(30, 30, 40, 30);  // drops the undone insertion with its wall
+       },
+       {}, {}},
+      {"the undo of a selected wall's deletion", [&] { a->selected = 1, deleteSelection(); },
+       [](const SelectionWatch &) { ASSERT_EQ(vlUndo(), 1); }, {}, {a}},
+      {"its redo", [&] { a->selected = 1, deleteSelection(), vlUndo(); },
+       [](const SelectionWatch &) { ASSERT_EQ(vlRedo(), 1); }, {}, {}},
+      {"a file read over a selection", [&] { b->selected = 1; },
+       [&](const SelectionWatch &) {
+         vlSetSelected(c, 1);
+         std::vector<unsigned char> file;
+         ASSERT_EQ(vlEncodeDocument(&file, vlNewestFileVersion), 1);
+         ASSERT_EQ(vlReadDocumentBytes(file.data(), file.size(), 0), 1);
+       },
+       {}, {}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.writer);
+    vlUnselectAll();
+    row.arrange();
+    SelectionWatch outer, inner;
+    vlOpenSelectionWatch(&outer);
+    vlOpenSelectionWatch(&inner);
+    row.write(inner);
+    vlCloseSelectionWatch(&inner);
+    vlCloseSelectionWatch(&outer);
+    EXPECT_EQ(watched(inner), row.noted);
+    EXPECT_EQ(watched(outer), row.noted);
+    EXPECT_EQ(gathered(), row.selection);
+    EXPECT_EQ(vlCountSelection(), static_cast<int32_t>(row.selection.size()));
+    expectSound();
+  }
+  // A closed watch notes nothing more.
+  SelectionWatch closed;
+  vlOpenSelectionWatch(&closed);
+  vlCloseSelectionWatch(&closed);
+  static_cast<Wall *>(floor()->walls->first->item)->selected = 1;
+  EXPECT_TRUE(closed.empty());
 }
 
 TEST_F(DeletionTest, CurrentFloorIsRefusedAndItsSelectedWallsGo) {
