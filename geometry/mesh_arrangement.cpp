@@ -134,10 +134,6 @@ struct Mesh {
   SparseLists<EdgePoint> edgePoints;
   // Per face, the segments across it.
   SparseLists<std::array<uint32_t, 2>> segments;
-  // Per vertex (from the first), the corners 3 f + i whose edge has it as
-  // its lower end: the work space of the edges' numbering.
-  std::vector<uint32_t> lowerStart, lowerUses;
-  std::vector<std::array<uint32_t, 2>> useEnds;
 
   // Once the faces' pieces are made (see kwLetGoIfLarge).
   void letGoIfLarge() {
@@ -149,9 +145,6 @@ struct Mesh {
     kwLetGoIfLarge(faceEdges);
     kwLetGoIfLarge(edges);
     kwLetGoIfLarge(source);
-    kwLetGoIfLarge(lowerStart);
-    kwLetGoIfLarge(lowerUses);
-    kwLetGoIfLarge(useEnds);
     edgePoints.letGoIfLarge();
     segments.letGoIfLarge();
   }
@@ -161,7 +154,7 @@ uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_ca
 
 // Reads solid s into m, its points appended to `points` from `offset` on.
 // Edges are numbered in the order of their first use (face by face, corner
-// by corner), found through the uses listed at each edge's lower end.
+// by corner).
 void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
   m.offset = offset;
   m.faces.clear();
@@ -210,43 +203,23 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     m.faces.push_back(v);
     m.source.push_back(f);
   }
-  const size_t vertices = points.size() - offset;
+  // The edge of each use, by number, found by its two ends in a table: a
+  // vertex where many faces meet (a fan across a long face) is looked up
+  // once per use rather than by a walk over the uses about it.
   const uint32_t uses = static_cast<uint32_t>(3 * m.faces.size());
-  // Each use's ends, lower (from the first vertex) and higher.
-  m.useEnds.resize(uses);
+  thread_local std::vector<uint32_t> useEdge;
+  useEdge.resize(uses);
+  thread_local FlatMap<uint32_t> edgeOf;
+  edgeOf.reset(uses / 2 + 3);
   for (uint32_t f = 0, use = 0; f < m.faces.size(); ++f)
     for (int i = 0; i < 3; ++i, ++use) {
       const uint32_t p = m.faces[f][i], q = m.faces[f][i == 2 ? 0 : i + 1];
-      m.useEnds[use] = {std::min(p, q) - offset, std::max(p, q)};
+      const uint32_t low = std::min(p, q), high = std::max(p, q);
+      auto [at, added] = edgeOf.emplace(kwPairKey(low, high), static_cast<uint32_t>(m.edges.size()));
+      if (added) m.edges.push_back({low, high});
+      useEdge[use] = *at;
     }
-  m.lowerStart.assign(vertices + 1, 0);
-  for (const auto& ends : m.useEnds) ++m.lowerStart[ends[0] + 1];
-  for (size_t v = 0; v < vertices; ++v) m.lowerStart[v + 1] += m.lowerStart[v];
-  m.lowerUses.resize(uses);
-  {
-    thread_local std::vector<uint32_t> fill;
-    fill.assign(m.lowerStart.begin(), m.lowerStart.end() - 1);
-    for (uint32_t use = 0; use < uses; ++use) m.lowerUses[fill[m.useEnds[use][0]]++] = use;
-    kwLetGoIfLarge(fill);
-  }
-  // The edge of each use, by number; read back as the faces' edges.
-  thread_local std::vector<uint32_t> useEdge;
-  useEdge.resize(uses);
-  for (uint32_t use = 0; use < uses; ++use) {
-    const uint32_t low = m.useEnds[use][0], high = m.useEnds[use][1];
-    // An earlier use of the same edge is listed before this one at its lower end.
-    uint32_t e = UINT32_MAX;
-    for (uint32_t k = m.lowerStart[low]; m.lowerUses[k] != use; ++k)
-      if (m.useEnds[m.lowerUses[k]][1] == high) {
-        e = useEdge[m.lowerUses[k]];
-        break;
-      }
-    if (e == UINT32_MAX) {
-      e = static_cast<uint32_t>(m.edges.size());
-      m.edges.push_back({low + offset, high});
-    }
-    useEdge[use] = e;
-  }
+  edgeOf.letGoIfLarge(kKeptBufferBytes);
   m.faceEdges.resize(m.faces.size());
   for (uint32_t f = 0; f < m.faces.size(); ++f)
     m.faceEdges[f] = {useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
