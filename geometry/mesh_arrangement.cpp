@@ -566,6 +566,57 @@ bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points
   return false;
 }
 
+// Whether the triangle lies apart from the box by a clear gap along the
+// triangle's normal or along a direction square to one of its edges and
+// one of the box's axes (the separating directions of a triangle and a
+// box, less the box's own axes, which the boxes' test has asked). Each
+// side is worked out in doubles and counts only beyond a margin many times
+// its rounding: a face passed over here meets no face within the box, so
+// no pair it is in could cross. A long thin face whose box meets the other
+// solid's box (a sliver across a wall's face, past a window) is passed
+// over without a search of the other solid's faces.
+bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 3>& corners, const Bounds& box) {
+  const double c[3] = {(box.minimum.x + box.maximum.x) / 2, (box.minimum.y + box.maximum.y) / 2,
+                       (box.minimum.z + box.maximum.z) / 2};
+  const double h[3] = {(box.maximum.x - box.minimum.x) / 2, (box.maximum.y - box.minimum.y) / 2,
+                       (box.maximum.z - box.minimum.z) / 2};
+  double v[3][3];
+  double size = std::max({std::fabs(c[0]) + h[0], std::fabs(c[1]) + h[1], std::fabs(c[2]) + h[2]});
+  for (int k = 0; k < 3; ++k) {
+    const Vector& p = points[corners[k]];
+    v[k][0] = p.x - c[0];
+    v[k][1] = p.y - c[1];
+    v[k][2] = p.z - c[2];
+    size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  }
+  if (!std::isfinite(size)) return false;
+  auto apartAlong = [&](const double a[3]) {
+    const double r = h[0] * std::fabs(a[0]) + h[1] * std::fabs(a[1]) + h[2] * std::fabs(a[2]);
+    const double margin = 1e-12 * size * (std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]));
+    if (!(margin > 0)) return false;
+    double low = DBL_MAX, high = -DBL_MAX;
+    for (const auto& w : v) {
+      const double at = w[0] * a[0] + w[1] * a[1] + w[2] * a[2];
+      low = std::min(low, at);
+      high = std::max(high, at);
+    }
+    return low > r + margin || high < -r - margin;
+  };
+  double e[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) e[i][j] = v[i == 2 ? 0 : i + 1][j] - v[i][j];
+  const double n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                       e[0][0] * e[1][1] - e[0][1] * e[1][0]};
+  if (apartAlong(n)) return true;
+  for (const auto& d : e) {
+    // d x x, d x y, d x z.
+    const double axes[3][3] = {{0, d[2], -d[1]}, {-d[2], 0, d[0]}, {d[1], -d[0], 0}};
+    for (const auto& a : axes)
+      if (apartAlong(a)) return true;
+  }
+  return false;
+}
+
 // Makes the segments of every face f of the first solid and g of the
 // second whose boxes meet, face by face of the first solid, with their
 // crossings. Boxes of long thin faces meet those of many faces they are far
@@ -590,7 +641,8 @@ void cutFaces(Arrangement& r) {
   planeMade.assign(second.faces.size(), 0);
   for (uint32_t f = 0; f < first.faces.size(); ++f) {
     const Bounds faceBox = first.source[f]->bounds();
-    if (!kwBoundsIntersect(&faceBox, &second.bounds)) continue;
+    if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(r.points, first.faces[f], second.bounds))
+      continue;
     const RoughPlane own = roughPlaneOf(r.points, first.faces[f]);
     candidates.clear();
     r.mesh[1].facesMeeting(&faceBox, candidates, &own);
