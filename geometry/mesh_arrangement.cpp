@@ -134,10 +134,6 @@ struct Mesh {
   SparseLists<EdgePoint> edgePoints;
   // Per face, the segments across it.
   SparseLists<std::array<uint32_t, 2>> segments;
-  // Per vertex (from the first), the corners 3 f + i whose edge has it as
-  // its lower end: the work space of the edges' numbering.
-  std::vector<uint32_t> lowerStart, lowerUses;
-  std::vector<std::array<uint32_t, 2>> useEnds;
 
   // Once the faces' pieces are made (see kwLetGoIfLarge).
   void letGoIfLarge() {
@@ -149,9 +145,6 @@ struct Mesh {
     kwLetGoIfLarge(faceEdges);
     kwLetGoIfLarge(edges);
     kwLetGoIfLarge(source);
-    kwLetGoIfLarge(lowerStart);
-    kwLetGoIfLarge(lowerUses);
-    kwLetGoIfLarge(useEnds);
     edgePoints.letGoIfLarge();
     segments.letGoIfLarge();
   }
@@ -161,7 +154,7 @@ uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_ca
 
 // Reads solid s into m, its points appended to `points` from `offset` on.
 // Edges are numbered in the order of their first use (face by face, corner
-// by corner), found through the uses listed at each edge's lower end.
+// by corner).
 void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
   m.offset = offset;
   m.faces.clear();
@@ -210,43 +203,23 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     m.faces.push_back(v);
     m.source.push_back(f);
   }
-  const size_t vertices = points.size() - offset;
+  // The edge of each use, by number, found by its two ends in a table: a
+  // vertex where many faces meet (a fan across a long face) is looked up
+  // once per use rather than by a walk over the uses about it.
   const uint32_t uses = static_cast<uint32_t>(3 * m.faces.size());
-  // Each use's ends, lower (from the first vertex) and higher.
-  m.useEnds.resize(uses);
+  thread_local std::vector<uint32_t> useEdge;
+  useEdge.resize(uses);
+  thread_local FlatMap<uint32_t> edgeOf;
+  edgeOf.reset(uses / 2 + 3);
   for (uint32_t f = 0, use = 0; f < m.faces.size(); ++f)
     for (int i = 0; i < 3; ++i, ++use) {
       const uint32_t p = m.faces[f][i], q = m.faces[f][i == 2 ? 0 : i + 1];
-      m.useEnds[use] = {std::min(p, q) - offset, std::max(p, q)};
+      const uint32_t low = std::min(p, q), high = std::max(p, q);
+      auto [at, added] = edgeOf.emplace(kwPairKey(low, high), static_cast<uint32_t>(m.edges.size()));
+      if (added) m.edges.push_back({low, high});
+      useEdge[use] = *at;
     }
-  m.lowerStart.assign(vertices + 1, 0);
-  for (const auto& ends : m.useEnds) ++m.lowerStart[ends[0] + 1];
-  for (size_t v = 0; v < vertices; ++v) m.lowerStart[v + 1] += m.lowerStart[v];
-  m.lowerUses.resize(uses);
-  {
-    thread_local std::vector<uint32_t> fill;
-    fill.assign(m.lowerStart.begin(), m.lowerStart.end() - 1);
-    for (uint32_t use = 0; use < uses; ++use) m.lowerUses[fill[m.useEnds[use][0]]++] = use;
-    kwLetGoIfLarge(fill);
-  }
-  // The edge of each use, by number; read back as the faces' edges.
-  thread_local std::vector<uint32_t> useEdge;
-  useEdge.resize(uses);
-  for (uint32_t use = 0; use < uses; ++use) {
-    const uint32_t low = m.useEnds[use][0], high = m.useEnds[use][1];
-    // An earlier use of the same edge is listed before this one at its lower end.
-    uint32_t e = UINT32_MAX;
-    for (uint32_t k = m.lowerStart[low]; m.lowerUses[k] != use; ++k)
-      if (m.useEnds[m.lowerUses[k]][1] == high) {
-        e = useEdge[m.lowerUses[k]];
-        break;
-      }
-    if (e == UINT32_MAX) {
-      e = static_cast<uint32_t>(m.edges.size());
-      m.edges.push_back({low + offset, high});
-    }
-    useEdge[use] = e;
-  }
+  edgeOf.letGoIfLarge(kKeptBufferBytes);
   m.faceEdges.resize(m.faces.size());
   for (uint32_t f = 0; f < m.faces.size(); ++f)
     m.faceEdges[f] = {useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
@@ -593,6 +566,57 @@ bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points
   return false;
 }
 
+// Whether the triangle lies apart from the box by a clear gap along the
+// triangle's normal or along a direction square to one of its edges and
+// one of the box's axes (the separating directions of a triangle and a
+// box, less the box's own axes, which the boxes' test has asked). Each
+// side is worked out in doubles and counts only beyond a margin many times
+// its rounding: a face passed over here meets no face within the box, so
+// no pair it is in could cross. A long thin face whose box meets the other
+// solid's box (a sliver across a wall's face, past a window) is passed
+// over without a search of the other solid's faces.
+bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 3>& corners, const Bounds& box) {
+  const double c[3] = {(box.minimum.x + box.maximum.x) / 2, (box.minimum.y + box.maximum.y) / 2,
+                       (box.minimum.z + box.maximum.z) / 2};
+  const double h[3] = {(box.maximum.x - box.minimum.x) / 2, (box.maximum.y - box.minimum.y) / 2,
+                       (box.maximum.z - box.minimum.z) / 2};
+  double v[3][3];
+  double size = std::max({std::fabs(c[0]) + h[0], std::fabs(c[1]) + h[1], std::fabs(c[2]) + h[2]});
+  for (int k = 0; k < 3; ++k) {
+    const Vector& p = points[corners[k]];
+    v[k][0] = p.x - c[0];
+    v[k][1] = p.y - c[1];
+    v[k][2] = p.z - c[2];
+    size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  }
+  if (!std::isfinite(size)) return false;
+  auto apartAlong = [&](const double a[3]) {
+    const double r = h[0] * std::fabs(a[0]) + h[1] * std::fabs(a[1]) + h[2] * std::fabs(a[2]);
+    const double margin = 1e-12 * size * (std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]));
+    if (!(margin > 0)) return false;
+    double low = DBL_MAX, high = -DBL_MAX;
+    for (const auto& w : v) {
+      const double at = w[0] * a[0] + w[1] * a[1] + w[2] * a[2];
+      low = std::min(low, at);
+      high = std::max(high, at);
+    }
+    return low > r + margin || high < -r - margin;
+  };
+  double e[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) e[i][j] = v[i == 2 ? 0 : i + 1][j] - v[i][j];
+  const double n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                       e[0][0] * e[1][1] - e[0][1] * e[1][0]};
+  if (apartAlong(n)) return true;
+  for (const auto& d : e) {
+    // d x x, d x y, d x z.
+    const double axes[3][3] = {{0, d[2], -d[1]}, {-d[2], 0, d[0]}, {d[1], -d[0], 0}};
+    for (const auto& a : axes)
+      if (apartAlong(a)) return true;
+  }
+  return false;
+}
+
 // Makes the segments of every face f of the first solid and g of the
 // second whose boxes meet, face by face of the first solid, with their
 // crossings. Boxes of long thin faces meet those of many faces they are far
@@ -617,7 +641,8 @@ void cutFaces(Arrangement& r) {
   planeMade.assign(second.faces.size(), 0);
   for (uint32_t f = 0; f < first.faces.size(); ++f) {
     const Bounds faceBox = first.source[f]->bounds();
-    if (!kwBoundsIntersect(&faceBox, &second.bounds)) continue;
+    if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(r.points, first.faces[f], second.bounds))
+      continue;
     const RoughPlane own = roughPlaneOf(r.points, first.faces[f]);
     candidates.clear();
     r.mesh[1].facesMeeting(&faceBox, candidates, &own);

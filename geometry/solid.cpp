@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "geometry/face.h"
+#include "geometry/flat_map.h"
 #include "geometry/list.h"
 #include "geometry/predicates.h"
 #include "geometry/spatial_hash.h"
@@ -133,10 +134,13 @@ Solid* kwCopySolid(const Solid* source) {
   // area, or two vertices at one position where a part meets itself; going
   // through kwAddFace and kwAddCoordinate would drop the one and merge the
   // others, and open a closed solid.)
-  std::unordered_map<const Coordinate*, Coordinate*> copied;
+  // The copies by source, in one flat table (a solid of a large wall is
+  // copied at every edit of it).
+  FlatMap<Coordinate*> copied(source->coordinates->count);
   auto copyOf = [&](const Coordinate* from) -> Coordinate* {
-    auto [at, added] = copied.emplace(from, nullptr);
-    if (!added) return at->second;
+    const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(from));
+    auto [at, added] = copied.emplace(key, nullptr);
+    if (!added) return *at;
     Coordinate* to = kwNewCoordinate();
     if (!to) return nullptr;
     to->position = from->position;
@@ -144,7 +148,7 @@ Solid* kwCopySolid(const Solid* source) {
       kwFreeCoordinate(to);
       return nullptr;
     }
-    return at->second = to;
+    return *at = to;
   };
   for (ListNode* n = source->faces->first; n; n = n->next) {
     const Face* f = static_cast<const Face*>(n->item);
