@@ -614,23 +614,24 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   }
 }
 
-// Where two faces along an edge lie on one plane with their third corners
-// on the same side of it, f = (u, v, a) and g = (v, u, b), the surface folds
-// flat back over itself there: the two face opposite ways and overlap, a
-// sheet of no thickness (the rounding put a point made on a hair-thin
-// wedge exactly onto the plane of its other side). Where every face about
-// one end of the edge lies on that plane, the fan is, as a sum of signed
-// areas, the polygon its far edges bound: the fan goes and that polygon,
-// triangulated, takes its place, so the end leaves the surface there and
-// the faces lying on each other cancel. Only a polygon whose triangles all
-// face one way is taken. Decided exactly on the points' positions (which
-// points lie on the plane, which side of a line), so nothing moves and the
-// volume stays; each step takes two faces away, so the passes end.
+// Where two faces along an edge lie on one plane (to the tolerance) with
+// their third corners on the same side of it, f = (u, v, a) and
+// g = (v, u, b), the surface folds flat back over itself there: the two face
+// opposite ways and overlap, a sheet of no thickness (the rounding put a
+// point made on a hair-thin wedge onto the plane of its other side). Where
+// every face about one end of the edge lies on that plane, the fan is, as a
+// sum of signed areas, the polygon its far edges bound: the fan goes and
+// that polygon, triangulated, takes its place, so the end leaves the
+// surface there and the faces lying on each other cancel. Only a polygon
+// whose triangles all face one way (decided exactly, against a point off
+// the plane) is taken. No point moves, the surface stays within the
+// tolerance of where it was, and each step takes two faces away, so the
+// passes end.
 // `partner` gives each use's partner (every edge used once each way); faces
 // taken away are left with repeated corners for the caller to drop, and the
 // faces changed are not looked at again in this call. True when some face
 // changed.
-bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner) {
+bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   thread_local std::vector<uint8_t> changed;
@@ -673,7 +674,12 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
       Vector nf, ng;
       kwTriangleNormal(&nf, &pu, &pv, &pa);
       kwTriangleNormal(&ng, &pv, &pu, &pb);
-      if (!(kwDotVectors(&nf, &ng) < -0.999) || kwOrient3d(&pu, &pv, &pa, &pb) != 0) continue;
+      auto offPlane = [&](const Vector& w) {
+        Vector d;
+        kwSubtractVectors(&d, &w, &pu);
+        return std::fabs(kwDotVectors(&d, &nf));
+      };
+      if (!(kwDotVectors(&nf, &ng) < -0.999) || !(offPlane(pb) <= tolerance)) continue;
       // a and b on one side of the line u - v: the sides of the plane
       // through u, v and a point off the faces' plane.
       const Vector off{pu.x + nf.x, pu.y + nf.y, pu.z + nf.z, 1};
@@ -684,7 +690,7 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
       for (const uint32_t corner : {3 * f + k, back}) {
         if (!fanAbout(corner)) continue;
         bool flat = true;
-        for (uint32_t w : loops[0]) flat = flat && kwOrient3d(&pu, &pv, &pa, &points[w]) == 0;
+        for (uint32_t w : loops[0]) flat = flat && offPlane(points[w]) <= tolerance;
         if (!flat) continue;
         // The polygon's own way round, from its signed area.
         Vector sum{0, 0, 0, 0};
@@ -1317,7 +1323,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
       if (shared) kwSlitSharedEdges(out, partner);
-      folded = kwCancelFlatFolds(out, partner);
+      folded = kwCancelFlatFolds(out, partner, tolerance);
       kwDropPartsOfNoVolume(out, partner);
       if (folded)
         out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),
