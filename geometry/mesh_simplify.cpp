@@ -660,17 +660,30 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
       if (at / 3 == use / 3) return at == use;
     }
   };
+  // Each face's cross product, for a quick look in doubles along each
+  // edge: the two faces' normals all but opposite (most edges fail it at
+  // the sign of one product).
+  thread_local std::vector<Vector> cross;
+  LargeBuffers crossBuffer(cross);
+  cross.resize(tris.size());
+  for (uint32_t t = 0; t < tris.size(); ++t) {
+    Vector e1, e2;
+    kwSubtractVectors(&e1, &points[tris[t][1]], &points[tris[t][0]]);
+    kwSubtractVectors(&e2, &points[tris[t][2]], &points[tris[t][0]]);
+    kwCrossVectors(&cross[t], &e1, &e2);
+  }
   bool any = false;
   for (uint32_t f = 0; f < tris.size(); ++f) {
     for (uint32_t k = 0; k < 3 && !changed[f]; ++k) {
       const uint32_t back = partner[3 * f + k];
-      if (back == kNoPartner || changed[back / 3]) continue;
+      if (back == kNoPartner || back < 3 * f + k || changed[back / 3]) continue;
       const uint32_t g = back / 3;
+      const double d = kwDotVectors(&cross[f], &cross[g]);
+      if (!(d < 0) || d * d < 0.998 * kwSquaredLength(&cross[f]) * kwSquaredLength(&cross[g])) continue;
       const uint32_t u = tris[f][k], v = tris[f][(k + 1) % 3], a = tris[f][(k + 2) % 3];
       const uint32_t b = tris[g][(back % 3 + 2) % 3];
       if (b == a) continue;
       const Vector &pu = points[u], &pv = points[v], &pa = points[a], &pb = points[b];
-      // A quick look in doubles: the faces' normals all but opposite.
       Vector nf, ng;
       kwTriangleNormal(&nf, &pu, &pv, &pa);
       kwTriangleNormal(&ng, &pv, &pu, &pb);
