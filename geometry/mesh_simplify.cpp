@@ -1336,7 +1336,10 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
       if (shared) kwSlitSharedEdges(out, partner);
-      folded = kwCancelFlatFolds(out, partner, tolerance);
+      // Only folds flat in doubles: one flat to the tolerance alone may be
+      // folded again by a collapse of the thin faces its polygon leaves,
+      // and the two would go round.
+      folded = kwCancelFlatFolds(out, partner, 0);
       kwDropPartsOfNoVolume(out, partner);
       if (folded)
         out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),
