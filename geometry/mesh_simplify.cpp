@@ -614,6 +614,127 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   }
 }
 
+// Where two faces along an edge lie on one plane (to the tolerance) with
+// their third corners on the same side of it, f = (u, v, a) and
+// g = (v, u, b), the surface folds flat back over itself there: the two face
+// opposite ways and overlap, a sheet of no thickness (the rounding put a
+// point made on a hair-thin wedge onto the plane of its other side). Where
+// every face about one end of the edge lies on that plane, the fan is, as a
+// sum of signed areas, the polygon its far edges bound: the fan goes and
+// that polygon, triangulated, takes its place, so the end leaves the
+// surface there and the faces lying on each other cancel. Only a polygon
+// whose triangles all face one way (decided exactly, against a point off
+// the plane) is taken. No point moves, the surface stays within the
+// tolerance of where it was, and each step takes two faces away, so the
+// passes end.
+// `partner` gives each use's partner (every edge used once each way); faces
+// taken away are left with repeated corners for the caller to drop, and the
+// faces changed are not looked at again in this call. True when some face
+// changed.
+bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance) {
+  auto& tris = out->triangles;
+  const std::vector<Vector>& points = out->points;
+  thread_local std::vector<uint8_t> changed;
+  LargeBuffers buffers(changed);
+  changed.assign(tris.size(), 0);
+  thread_local std::vector<uint32_t> fan;
+  thread_local std::vector<std::vector<uint32_t>> loops(1);
+  thread_local std::vector<std::array<uint32_t, 3>> made;
+  // Fans larger than this are not folded flat by a rounding.
+  constexpr size_t kLargestFan = 64;
+  // The faces about the corner `use` (3 t + k) in order, and the polygon of
+  // their far edges; false where a face of it changed this call or the fan
+  // is not closed.
+  auto fanAbout = [&](uint32_t use) {
+    fan.clear();
+    loops[0].clear();
+    for (uint32_t at = use;;) {
+      const uint32_t t = at / 3, k = at % 3;
+      if (changed[t] || fan.size() == kLargestFan) return false;
+      fan.push_back(t);
+      loops[0].push_back(tris[t][(k + 1) % 3]);
+      // Across the edge from the far edge's end back to the corner.
+      const uint32_t back = partner[3 * t + (k + 2) % 3];
+      if (back == kNoPartner) return false;
+      at = back;
+      if (at / 3 == use / 3) return at == use;
+    }
+  };
+  // Each face's cross product, for a quick look in doubles along each
+  // edge: the two faces' normals all but opposite (most edges fail it at
+  // the sign of one product).
+  thread_local std::vector<Vector> cross;
+  LargeBuffers crossBuffer(cross);
+  cross.resize(tris.size());
+  for (uint32_t t = 0; t < tris.size(); ++t) {
+    Vector e1, e2;
+    kwSubtractVectors(&e1, &points[tris[t][1]], &points[tris[t][0]]);
+    kwSubtractVectors(&e2, &points[tris[t][2]], &points[tris[t][0]]);
+    kwCrossVectors(&cross[t], &e1, &e2);
+  }
+  bool any = false;
+  for (uint32_t f = 0; f < tris.size(); ++f) {
+    for (uint32_t k = 0; k < 3 && !changed[f]; ++k) {
+      const uint32_t back = partner[3 * f + k];
+      if (back == kNoPartner || back < 3 * f + k || changed[back / 3]) continue;
+      const uint32_t g = back / 3;
+      const double d = kwDotVectors(&cross[f], &cross[g]);
+      if (!(d < 0) || d * d < 0.998 * kwSquaredLength(&cross[f]) * kwSquaredLength(&cross[g])) continue;
+      const uint32_t u = tris[f][k], v = tris[f][(k + 1) % 3], a = tris[f][(k + 2) % 3];
+      const uint32_t b = tris[g][(back % 3 + 2) % 3];
+      if (b == a) continue;
+      const Vector &pu = points[u], &pv = points[v], &pa = points[a], &pb = points[b];
+      Vector nf, ng;
+      kwTriangleNormal(&nf, &pu, &pv, &pa);
+      kwTriangleNormal(&ng, &pv, &pu, &pb);
+      auto offPlane = [&](const Vector& w) {
+        Vector d;
+        kwSubtractVectors(&d, &w, &pu);
+        return std::fabs(kwDotVectors(&d, &nf));
+      };
+      if (!(kwDotVectors(&nf, &ng) < -0.999) || !(offPlane(pb) <= tolerance)) continue;
+      // a and b on one side of the line u - v: the sides of the plane
+      // through u, v and a point off the faces' plane.
+      const Vector off{pu.x + nf.x, pu.y + nf.y, pu.z + nf.z, 1};
+      const int side = kwOrient3d(&pu, &pv, &pa, &off);
+      if (side == 0 || kwOrient3d(&pu, &pv, &off, &pa) != kwOrient3d(&pu, &pv, &off, &pb)) continue;
+      // The fan about u (from f's corner there), else the one about v
+      // (from g's corner there).
+      for (const uint32_t corner : {3 * f + k, back}) {
+        if (!fanAbout(corner)) continue;
+        bool flat = true;
+        for (uint32_t w : loops[0]) flat = flat && offPlane(points[w]) <= tolerance;
+        if (!flat) continue;
+        // The polygon's own way round, from its signed area.
+        Vector sum{0, 0, 0, 0};
+        const Vector& o = points[loops[0][0]];
+        for (size_t i = 1; i + 1 < loops[0].size(); ++i) {
+          Vector p, q, n;
+          kwSubtractVectors(&p, &points[loops[0][i]], &o);
+          kwSubtractVectors(&q, &points[loops[0][i + 1]], &o);
+          kwCrossVectors(&n, &p, &q);
+          kwAddVectors(&sum, &sum, &n);
+        }
+        made.clear();
+        if (!kwTriangulateLoops(points.data(), points.size(), loops, sum, &made) ||
+            made.size() + 2 != fan.size())
+          continue;
+        const int way = kwDotVectors(&sum, &nf) > 0 ? side : -side;
+        bool oneWay = true;
+        for (const auto& t : made) oneWay = oneWay && kwOrient3d(&points[t[0]], &points[t[1]], &points[t[2]], &off) == way;
+        if (!oneWay) continue;
+        for (size_t i = 0; i < fan.size(); ++i) {
+          changed[fan[i]] = 1;
+          tris[fan[i]] = i < made.size() ? made[i] : std::array<uint32_t, 3>{u, u, u};
+        }
+        any = true;
+        break;
+      }
+    }
+  }
+  return any;
+}
+
 // A closed part of the result whose volume is within the rounding of its
 // points' positions from zero: pieces of two surfaces that lie on each
 // other only to the rounding of earlier cut points (an operand made by an
@@ -1369,6 +1490,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
         from[t] = static_cast<uint32_t>(i);
       }
     }
+    bool folded = false;
     if (repair || merged || cancelled) {
       // The manifold property by topology alone.
       const size_t pointCount = out->points.size(), faceCount = out->triangles.size();
@@ -1378,7 +1500,15 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       if (tracing && !from.empty()) partFansAtMergedPoints(out, entry, from, same, unsnapped);
       if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
       if (shared) kwSlitSharedEdges(out, partner);
+      // Only folds flat in doubles: one flat to the tolerance alone may be
+      // folded again by a collapse of the thin faces its polygon leaves,
+      // and the two would go round.
+      folded = kwCancelFlatFolds(out, partner, 0);
       kwDropPartsOfNoVolume(out, partner);
+      if (folded)
+        out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),
+                                            [](const auto& t) { return t[0] == t[1]; }),
+                             out->triangles.end());
       // A fan parted, a part slit or dropped changes what a turn or a
       // collapse may do about its points.
       if (out->points.size() > pointCount) lookEverywhere = true;
@@ -1399,9 +1529,10 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       splitFaces = std::min(splitFaces, faces);
     }
     // A turn never makes an edge the surface has already (it is refused
-    // there), so only a split asks for the manifold repair again.
+    // there), so only a split asks for the manifold repair again, and a
+    // fold replaced (the faces about its neighbours changed).
     lookForOpposites = split;
-    repair = split;
-    if (!merged && !cancelled && !thinned && !split) return true;
+    repair = split || folded;
+    if (!merged && !cancelled && !folded && !thinned && !split) return true;
   }
 }

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -259,6 +260,73 @@ TEST(BooleanSimplify, FansPinchedByTheMergeArePartedByPosition) {
       EXPECT_EQ(at.size(), 16u);
       for (const auto& [position, records] : at) EXPECT_EQ(records.size(), 1u) << position[0] << " " << position[1];
       EXPECT_EQ(at.count({was.x, was.y, was.z}), 1u);
+    }
+}
+
+// Faces of the top lying on each other facing opposite ways, as the
+// rounding leaves them where a point made on a hair-thin wedge lands
+// exactly on the plane of its other side: a fan of three faces on the top's
+// plane, (u, p, 7) and (7, q, u) facing out and (p, u, q) folded back under
+// them, which as signed areas amount to the face (p, 7, q). With `pinched`
+// u is corner 4, whose own fan covers the rest of the top, so the corner
+// meets itself there (two records at one position once its fans are
+// parted); else u is a made point inside the top and no other face covers
+// the fold. The fold must go: a fan through it that lies on the plane is
+// replaced by the faces it amounts to, leaving one record per position, no
+// two faces lying on each other, and the box's volume.
+TEST(BooleanSimplify, AFanFoldedFlatOnAPlaneGivesWayToTheFaceItAmountsTo) {
+  for (bool pinched : {true, false})
+    for (double offset : {0.0, 1e3, 1e6}) {
+      SCOPED_TRACE(testing::Message() << (pinched ? "at a corner" : "about a made point") << " at " << offset);
+      CombinedSolids c = Box(offset);
+      const double tolerance = kSimplifyUnits * DBL_EPSILON * (offset + 1);
+      const double top = offset + 1;
+      const uint32_t p = AddPoint(c, Vector{offset + 0.5, offset + 0.25, top, 1});
+      const uint32_t q = AddPoint(c, Vector{offset + 0.25, offset + 0.5, top, 1});
+      const uint32_t s = AddPoint(c, Vector{offset + 0.25, offset + 0.25, top, 1});
+      const uint32_t u = pinched ? 4 : AddPoint(c, Vector{offset + 0.125, offset + 0.1875, top, 1});
+      // The top without the triangle (p, 7, q).
+      c.triangles[2] = {4, 5, p};
+      c.triangles[3] = {5, 7, p};
+      for (std::array<uint32_t, 3> t : {std::array<uint32_t, 3>{7, 6, q}, {6, 4, q}, {4, p, s}, {p, q, s}, {q, 4, s}})
+        c.triangles.push_back(t);
+      // The folded fan.
+      c.triangles.push_back({u, p, 7});
+      c.triangles.push_back({7, q, u});
+      c.triangles.push_back({p, u, q});
+      const size_t faces = c.triangles.size() - 2;
+      ASSERT_TRUE(kwSimplifyCombined(&c, 8, tolerance));
+      EXPECT_LE(c.triangles.size(), faces);
+      std::map<std::pair<uint32_t, uint32_t>, int> uses;
+      std::map<std::tuple<double, double, double>, std::vector<uint32_t>> records;
+      for (const auto& t : c.triangles)
+        for (int i = 0; i < 3; ++i) {
+          ++uses[{t[i], t[(i + 1) % 3]}];
+          const Vector& at = c.points[t[i]];
+          auto& here = records[{at.x, at.y, at.z}];
+          if (std::find(here.begin(), here.end(), t[i]) == here.end()) here.push_back(t[i]);
+        }
+      for (const auto& [edge, count] : uses) {
+        EXPECT_EQ(count, 1);
+        const auto back = uses.find({edge.second, edge.first});
+        EXPECT_TRUE(back != uses.end() && back->second == 1);
+      }
+      for (const auto& [place, used] : records)
+        EXPECT_EQ(used.size(), 1u) << "records at (" << std::get<0>(place) << " " << std::get<1>(place) << " "
+                                   << std::get<2>(place) << ")";
+      // No two faces of the top lie on each other: the top's faces cover
+      // its area once.
+      double area = 0, covered = 0;
+      for (const auto& t : c.triangles) {
+        const Vector &a = c.points[t[0]], &b = c.points[t[1]], &d = c.points[t[2]];
+        if (a.z != top || b.z != top || d.z != top) continue;
+        const double twice = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+        area += twice / 2;
+        covered += std::fabs(twice) / 2;
+      }
+      EXPECT_NEAR(area, 1, 1e-9);
+      EXPECT_NEAR(covered, 1, 1e-9);
+      EXPECT_NEAR(Volume(c), 1, 1e-9 * (1 + offset));
     }
 }
 
