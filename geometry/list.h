@@ -30,10 +30,11 @@ struct ListIndex;
 // it up to date from then on. A list marked by mmKeepIndex (the model's lists
 // of elements) has it from its mmIndexFrom-th item on, made as items come in,
 // so that no search pays for making it (the first deletion after a model of
-// 100,000 walls is read would otherwise index every long list it leaves). Code that changes nodes directly keeps working:
-// an indexed node is trusted only while it still holds its item, and an item
-// the index does not know is looked for by a walk. A node of an indexed list
-// must leave it through the list functions (not mmFreeNode alone).
+// 100,000 walls is read would otherwise index every long list it leaves).
+// Code that changes nodes directly keeps working: an indexed node is trusted
+// only while it still holds its item, and an item the index does not know is
+// looked for by a walk. A node of an indexed list must leave it through the
+// list functions (not mmFreeNode alone).
 struct List {
   ListNode* first = nullptr;   // null when empty
   ListNode* last = nullptr;    // null when empty
