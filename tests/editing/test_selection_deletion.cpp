@@ -24,6 +24,7 @@
 #include "model/sign.h"
 #include "model/slab.h"
 #include "model/space.h"
+#include "tests/model/document_fixture.h"
 #include "model/wall.h"
 
 namespace {
@@ -63,14 +64,7 @@ class SelectionTest : public EditingTest {
     std::strcpy(static_cast<char *>(w->attributes->first->item), text);
   }
   // The selection vlCollectSelection gathers, in order.
-  static std::vector<ObjectHeader *> gathered() {
-    List *list = mmNewList(mmCompareAddresses, nullptr);
-    vlCollectSelection(list);
-    std::vector<ObjectHeader *> out;
-    for (ListNode *n = list->first; n; n = n->next) out.push_back(vlHeader(n->item));
-    mmFreeList(list);
-    return out;
-  }
+  static std::vector<ObjectHeader *> gathered() { return kvCollectedHeaders(vlCollectSelection); }
 };
 
 TEST_F(SelectionTest, ClickTogglesThePickedWallAndAnEmptyClickClears) {

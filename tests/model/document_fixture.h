@@ -18,6 +18,18 @@
 #include "model/group.h"
 #include "model/object.h"
 
+// The headers of what a collecting function (vlCollectSelection and the
+// like) appends to a fresh list, in order.
+template <class Collect>
+std::vector<ObjectHeader *> kvCollectedHeaders(Collect collectInto) {
+  List *list = mmNewList(mmCompareAddresses, nullptr);
+  collectInto(list);
+  std::vector<ObjectHeader *> got;
+  for (ListNode *node = list->first; node; node = node->next) got.push_back(vlHeader(node->item));
+  mmFreeList(list);
+  return got;
+}
+
 // A bare Document with all its lists and a script buffer; prototypes null.
 inline Document *kvNewTestDocument() {
   Document *d = mmNew<Document>();

@@ -384,12 +384,7 @@ class Selection : public DocumentTest {
   // What a collecting function appends to a fresh list, in order.
   template <class Collect>
   static std::vector<ObjectHeader *> collect(Collect collectInto) {
-    List *list = mmNewList(mmCompareAddresses, nullptr);
-    collectInto(list);
-    std::vector<ObjectHeader *> got;
-    for (ListNode *node = list->first; node; node = node->next) got.push_back(vlHeader(node->item));
-    mmFreeList(list);
-    return got;
+    return kvCollectedHeaders(collectInto);
   }
 };
 
