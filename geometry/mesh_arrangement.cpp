@@ -91,7 +91,6 @@ struct Mesh {
   std::vector<std::array<uint32_t, 3>> faces;    // global point numbers
   std::vector<std::array<uint32_t, 3>> faceEdges;  // edge i runs from corner i to corner i + 1
   std::vector<std::array<uint32_t, 2>> edges;    // global point numbers, lower first
-  std::vector<const Face*> source;
   // Built on first need: a solid whose faces are only looked up along a few
   // rays is searched face by face instead (see facesMeeting).
   FaceTree tree;
@@ -99,6 +98,28 @@ struct Mesh {
   int searches = 0;
   const List* faceList = nullptr;
   Bounds bounds;
+  // The positions the faces' corners were read into.
+  const std::vector<Vector>* points = nullptr;
+
+  // The box of face g, as its Face's box (kwFaceBounds), from the positions
+  // read: a walk over many faces reads them in order, not face by face
+  // through their corners.
+  Bounds faceBox(uint32_t g) const {
+    const std::vector<Vector>& at = *points;
+    const Vector& a = at[faces[g][0]];
+    Bounds box;
+    box.minimum = box.maximum = {a.x, a.y, a.z, 1};
+    for (int i = 1; i < 3; i++) {
+      const Vector& p = at[faces[g][i]];
+      if (p.x > box.maximum.x) box.maximum.x = p.x;
+      else if (p.x < box.minimum.x) box.minimum.x = p.x;
+      if (p.y > box.maximum.y) box.maximum.y = p.y;
+      else if (p.y < box.minimum.y) box.minimum.y = p.y;
+      if (p.z > box.maximum.z) box.maximum.z = p.z;
+      else if (p.z < box.minimum.z) box.minimum.z = p.z;
+    }
+    return box;
+  }
 
   void buildTree() {
     if (!treeBuilt) tree.build(faceList);
@@ -118,9 +139,9 @@ struct Mesh {
         tree.overlapping(box, out);
       return;
     }
-    for (uint32_t g = 0; g < source.size(); ++g) {
-      const Bounds faceBox = source[g]->bounds();
-      if (kwBoundsIntersect(&faceBox, box)) out.push_back(g);
+    for (uint32_t g = 0; g < faces.size(); ++g) {
+      const Bounds at = faceBox(g);
+      if (kwBoundsIntersect(&at, box)) out.push_back(g);
     }
   }
   // Per edge, the crossing points on it: parameter from the lower end, point,
@@ -144,7 +165,6 @@ struct Mesh {
     kwLetGoIfLarge(faces);
     kwLetGoIfLarge(faceEdges);
     kwLetGoIfLarge(edges);
-    kwLetGoIfLarge(source);
     edgePoints.letGoIfLarge();
     segments.letGoIfLarge();
   }
@@ -160,7 +180,6 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   m.faces.clear();
   m.faceEdges.clear();
   m.edges.clear();
-  m.source.clear();
   m.treeBuilt = false;
   m.searches = 0;
   thread_local FlatMap<uint32_t> number;
@@ -173,7 +192,6 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   const size_t faces = s->faces->count;
   m.faces.reserve(faces);
   m.faceEdges.reserve(faces);
-  m.source.reserve(faces);
   m.edges.reserve(3 * faces / 2 + 3);
   const uint32_t listed = static_cast<uint32_t>(points.size());
   // Faces listed one after another mostly share corners: the last face's
@@ -201,7 +219,6 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     for (int i = 0; i < 3; ++i) lastCorner[i] = f->vertices[i];
     lastNumber = v;
     m.faces.push_back(v);
-    m.source.push_back(f);
   }
   // The edge of each use, by number, found by its two ends in a table: a
   // vertex where many faces meet (a fan across a long face) is looked up
@@ -224,6 +241,7 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   for (uint32_t f = 0; f < m.faces.size(); ++f)
     m.faceEdges[f] = {useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
   m.faceList = s->faces;
+  m.points = &points;
   // The bounds of the coordinate list, read from the points taken from it.
   m.bounds = s->bounds;
   if (listed > offset) {
@@ -640,7 +658,7 @@ void cutFaces(Arrangement& r) {
   planes.resize(second.faces.size());
   planeMade.assign(second.faces.size(), 0);
   for (uint32_t f = 0; f < first.faces.size(); ++f) {
-    const Bounds faceBox = first.source[f]->bounds();
+    const Bounds faceBox = first.faceBox(f);
     if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(r.points, first.faces[f], second.bounds))
       continue;
     const RoughPlane own = roughPlaneOf(r.points, first.faces[f]);
@@ -1599,6 +1617,32 @@ void snapPointsWithinTheRounding(std::vector<Vector>& points, uint32_t secondFir
   auto cellOf = [&](const Vector& p) { return kwCellOf(p, cell); };
   auto hash = kwCellHash;
   constexpr uint32_t kEmpty = UINT32_MAX;
+  // The cells a point moved onto another searches: only the cells the box
+  // of p's rounding reaches (a point q within the rounding of p is within
+  // that of p's largest coordinate, widened by the rounding itself), one
+  // cell or two along each axis.
+  auto searched = [&](const Vector& p, Cell& from, Cell& to) {
+    const double reach = roundingOf({&p}) * (1 + 1e-9);
+    from = cellOf(Vector{p.x - reach, p.y - reach, p.z - reach, 1});
+    to = cellOf(Vector{p.x + reach, p.y + reach, p.z + reach, 1});
+  };
+  // The first solid's vertices are only found, never moved: one in no cell
+  // that a point of the second solid or a made point searches (a face of a
+  // large solid far from the other) is never found and is left out of the
+  // table, which then holds about the points near the cut. The others keep
+  // their order in the table, so the same point is found.
+  const auto second = std::lower_bound(used.begin(), used.end(), secondFirst);
+  Cell reachedLow{INT64_MAX, INT64_MAX, INT64_MAX}, reachedHigh{INT64_MIN, INT64_MIN, INT64_MIN};
+  for (auto v = second; v != used.end(); ++v) {
+    Cell from, to;
+    searched(points[*v], from, to);
+    reachedLow = Cell{std::min(reachedLow.x, from.x), std::min(reachedLow.y, from.y), std::min(reachedLow.z, from.z)};
+    reachedHigh = Cell{std::max(reachedHigh.x, to.x), std::max(reachedHigh.y, to.y), std::max(reachedHigh.z, to.z)};
+  }
+  auto reached = [&](const Cell& c) {
+    return c.x >= reachedLow.x && c.x <= reachedHigh.x && c.y >= reachedLow.y && c.y <= reachedHigh.y &&
+           c.z >= reachedLow.z && c.z <= reachedHigh.z;
+  };
   size_t size = 16;
   while (size < 2 * used.size()) size *= 2;
   table.assign(size, kEmpty);
@@ -1606,13 +1650,10 @@ void snapPointsWithinTheRounding(std::vector<Vector>& points, uint32_t secondFir
     Vector& p = points[v];
     const Cell home = cellOf(p);
     uint32_t onto = kEmpty;
+    if (v < secondFirst && !reached(home)) continue;
     if (v >= secondFirst) {
-      // Only the cells the box of p's rounding reaches (a point q within the
-      // rounding of p is within that of p's largest coordinate, widened by
-      // the rounding itself): one cell or two along each axis.
-      const double reach = roundingOf({&p}) * (1 + 1e-9);
-      const Vector low{p.x - reach, p.y - reach, p.z - reach, 1}, high{p.x + reach, p.y + reach, p.z + reach, 1};
-      const Cell from = cellOf(low), to = cellOf(high);
+      Cell from, to;
+      searched(p, from, to);
       for (int64_t x = from.x; x <= to.x && onto == kEmpty; ++x)
         for (int64_t y = from.y; y <= to.y && onto == kEmpty; ++y)
           for (int64_t z = from.z; z <= to.z && onto == kEmpty; ++z) {
@@ -1714,16 +1755,45 @@ void cutEdgesAtPointsMadeOne(std::vector<std::pair<uint32_t, uint32_t>>& edges, 
     const double off[3] = {q[0] - t * d[0], q[1] - t * d[1], q[2] - t * d[2]};
     return off[0] * off[0] + off[1] * off[1] + off[2] * off[2] <= r * r;
   };
-  for (size_t e = 0; e < edges.size(); ++e)
-    for (size_t k = 0; k < ones.size(); ++k) {
+  // A point inside an edge lies in the edge's box widened by the rounding
+  // (the margin below is many times that, and its own rounding): the points
+  // made one are looked up in that box, along x first, and tried in their
+  // order, so a face of many edges and many such points (a long wall's face
+  // with many holes) is not worked through pair by pair.
+  thread_local std::vector<uint32_t> alongX, near;
+  alongX.resize(ones.size());
+  for (uint32_t k = 0; k < ones.size(); ++k) alongX[k] = k;
+  std::sort(alongX.begin(), alongX.end(), [&](uint32_t i, uint32_t j) { return points[ones[i]].x < points[ones[j]].x; });
+  auto nearEdge = [&](uint32_t a, uint32_t b) {
+    const Vector &pa = points[a], &pb = points[b];
+    const double size = std::max({std::fabs(pa.x), std::fabs(pa.y), std::fabs(pa.z), std::fabs(pb.x), std::fabs(pb.y),
+                                  std::fabs(pb.z)});
+    const double margin = (4 * kSamePointUnits + 64) * DBL_EPSILON * size;
+    const Vector low{std::min(pa.x, pb.x) - margin, std::min(pa.y, pb.y) - margin, std::min(pa.z, pb.z) - margin, 1};
+    const Vector high{std::max(pa.x, pb.x) + margin, std::max(pa.y, pb.y) + margin, std::max(pa.z, pb.z) + margin, 1};
+    near.clear();
+    auto from = std::lower_bound(alongX.begin(), alongX.end(), low.x,
+                                 [&](uint32_t k, double x) { return points[ones[k]].x < x; });
+    for (; from != alongX.end() && !(points[ones[*from]].x > high.x); ++from) {
+      const Vector& q = points[ones[*from]];
+      if (q.y >= low.y && q.y <= high.y && q.z >= low.z && q.z <= high.z) near.push_back(*from);
+    }
+    std::sort(near.begin(), near.end());
+  };
+  for (size_t e = 0; e < edges.size(); ++e) {
+    nearEdge(edges[e].first, edges[e].second);
+    for (size_t k = 0; k < near.size(); ++k) {
       const auto [a, b] = edges[e];
-      const uint32_t p = ones[k];
+      const uint32_t p = ones[near[k]];
       if (p == a || p == b || !inside(a, b, p)) continue;
       edges[e] = {a, p};
       edges.emplace_back(p, b);
       needles->push_back({a, b, p});
-      k = static_cast<size_t>(-1);  // the shorter edge is looked at again
+      // The shorter edge is looked at again.
+      nearEdge(a, p);
+      k = static_cast<size_t>(-1);
     }
+  }
 }
 
 // Edges whose two ends are copies at one position (a fan given its own copy
