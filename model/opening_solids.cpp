@@ -345,7 +345,7 @@ uint64_t vlOpeningPartsMade() { return partsMade.load(std::memory_order_relaxed)
 // cut again whenever one is put in cost the square of their number. So a
 // wall of n holes, n at least vlHolesPerCut, is cut by the plan of
 // vlHoleCutStops: its first holes at once from the bare body, then blocks
-// of as many or fewer holes (powers of vlHolesPerCut), each at once from the
+// of fewer and fewer holes (powers of vlHolesPerCut), each at once from the
 // body before it, in the order of the wall's opening list (a window put in
 // joins its end). The body after each subtraction of the plan is one a later
 // build may start from: the last two, and those at the plan's boundaries,
@@ -463,8 +463,9 @@ std::vector<size_t> vlHoleCutStops(size_t n) {
   if (n < vlHolesPerCut) return {n};
   size_t top = vlHolesPerCut;  // the largest power at or below n
   while (top <= n / vlHolesPerCut) top *= vlHolesPerCut;
-  size_t at = 0;
-  for (size_t size = top; size >= 1; size /= vlHolesPerCut)
+  size_t at = n / top * top;
+  stops.push_back(at);
+  for (size_t size = top / vlHolesPerCut; size >= 1; size /= vlHolesPerCut)
     while (n - at >= size) stops.push_back(at += size);
   return stops;
 }

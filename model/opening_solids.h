@@ -65,14 +65,12 @@ struct WallHole {
 };
 
 // The plan of a wall of n holes (at least vlHolesPerCut), as the holes cut
-// after each subtraction: its first P holes, P the largest power of
-// vlHolesPerCut at or below n, at once from the bare body; then, for each
-// power p from P down to 1, as many blocks of p holes as fit before n, each
-// block at once: 75 holes are cut as 64, 8, 1, 1, 1; 63 as seven blocks of 8
-// and seven of one; 136 as 64, 64, 8; a wall of fewer holes than
-// vlHolesPerCut at once. Every stop but the first is one block after a stop
-// that the plan of any larger n passes through as well, so a window put in
-// at the end cuts at most one block, never the holes before it again.
+// after each subtraction: its first holes, the largest multiple of the
+// largest power P of vlHolesPerCut at or below n, at once from the bare body;
+// then, for each smaller power p down to 1, as many blocks of p holes as fit
+// before n, each block at once. n's digits in base vlHolesPerCut, the first
+// taken whole: 75 holes are cut as 64, 8, 1, 1, 1; 63 as 56 and seven of one;
+// a wall of fewer holes than vlHolesPerCut at once.
 std::vector<size_t> vlHoleCutStops(size_t n);
 
 // The body of `wall` less its holes (in the order of its opening list), cut
@@ -84,8 +82,7 @@ std::vector<size_t> vlHoleCutStops(size_t n);
 // that body's holes, starts from the one with the most holes, without
 // making those holes: the result is the same solid either way. A window put
 // in at the end cuts one hole, or one block from the boundary before it, and
-// only one that brings the holes to a power of vlHolesPerCut cuts them all
-// again. Takes and frees `body` and every hole
+// only every P-th cuts them all again. Takes and frees `body` and every hole
 // made (holes that make nothing are skipped). A wall of fewer than
 // vlHolesPerCut holes has them all made and cut at once.
 Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes);

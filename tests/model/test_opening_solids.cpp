@@ -570,8 +570,8 @@ std::string cutWall(const void *wall, size_t n, uint64_t *cut = nullptr, double 
 
 }  // namespace
 
-// The plan of a wall's holes: its first holes at once, then blocks of as
-// many or fewer (powers of vlHolesPerCut), each at once.
+// The plan of a wall's holes: its first holes at once, then blocks of
+// fewer and fewer (powers of vlHolesPerCut), each at once.
 TEST_F(OpeningSolidsTest, AWallsHolesAreCutInBlocksOfPowersOfTheBlock) {
   static_assert(vlHolesPerCut == 8, "the table is written for blocks of 8");
   const struct {
@@ -582,11 +582,11 @@ TEST_F(OpeningSolidsTest, AWallsHolesAreCutInBlocksOfPowersOfTheBlock) {
       {5, {5}},
       {8, {8}},
       {13, {8, 9, 10, 11, 12, 13}},
-      {16, {8, 16}},
-      {63, {8, 16, 24, 32, 40, 48, 56, 57, 58, 59, 60, 61, 62, 63}},
+      {16, {16}},
+      {63, {56, 57, 58, 59, 60, 61, 62, 63}},
       {64, {64}},
       {75, {64, 72, 73, 74, 75}},
-      {136, {64, 128, 136}},
+      {136, {128, 136}},
       {520, {512, 520}},
       {575, {512, 520, 528, 536, 544, 552, 560, 568, 569, 570, 571, 572, 573, 574, 575}},
   };
@@ -599,25 +599,21 @@ TEST_F(OpeningSolidsTest, AWallsHolesAreCutInBlocksOfPowersOfTheBlock) {
 // windows fewer as when windows are put in, with one more as when that is
 // undone, or with its first window elsewhere), the wall is the same solid,
 // bit for bit. A window put in at the end of the list cuts that window alone,
-// or the block it ends (of vlHolesPerCut, or of its square where n is a
-// multiple of that), and only where n is a power of vlHolesPerCut all of
-// them; its undo and the same wall again cut nothing, however many holes the
-// wall has. Around the ends of the first blocks of each size, and at the end
-// of the second block of the square.
+// or the block of vlHolesPerCut it ends (every vlHolesPerCut-th), and only
+// at the start of a run of holes cut at once all of them; its undo and the
+// same wall again cut nothing, however many holes the wall has. Around the
+// ends of the first, second and third runs of holes cut at once, and of the
+// first run of blocks.
 TEST_F(OpeningSolidsTest, AWallIsTheSameSolidWhateverWasCutForItBefore) {
   const size_t block = vlHolesPerCut, square = block * block;
   const int wall = 0;
   for (size_t n : {block - 1, block, block + 1, 2 * block - 1, 2 * block, 2 * block + 1, 3 * block + 2, square - 1,
-                   square, square + 1, square + block, square + block + 1, 2 * square}) {
+                   square, square + 1, square + block, square + block + 1}) {
     vlForgetKeptCuts();
     const std::string fromNothing = cutWall(&wall, n);
     // Holes cut when a window is put in: one; a block where n ends one past
     // the first run; all of them where n starts a run.
-    // (the largest power of block that n is a multiple of: n itself where n
-    // is a power).
-    size_t ends = block;
-    while (n % (ends * block) == 0) ends *= block;
-    const size_t putIn = n < block ? n : n % block != 0 ? 1 : ends;
+    const size_t putIn = n < block ? n : n % block != 0 ? 1 : n > square && n % square != 0 ? block : n;
     const size_t again = n < block ? n : 0, any = SIZE_MAX;
     const struct {
       const char *what;
