@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -239,36 +240,25 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
   const unsigned threads =
       std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(order.size() / kElementsPerThread)));
   const size_t start = progress.done;
-  runParallel(
-      order.size(), threads,
-      [&](size_t i) {
-        Job &job = jobs[order[i]];
-        // Without a list of its own the element is built at its turn below.
-        job.made = mmNewList(nullptr, nullptr);
-        if (!job.made) return;
-        appendTarget = job.made;
-        build(job.element);
-        appendTarget = nullptr;
-      },
-      [&](size_t done) {
-        progress.done = start;
-        progress.step(done);
-      });
   // In list order: kept solids rejoin, made ones join and become the entry.
+  // The caller joins the elements built so far between its own builds, so
+  // that little is left to join after the last one.
   List *solids = vlVelor->solids;
-  for (Job &job : jobs) {
-    if (job.keyed < 0) continue;
+  std::unique_ptr<std::atomic<bool>[]> built(new std::atomic<bool>[jobs.size()]());
+  size_t joined = 0;  // the jobs joined so far: a prefix of the list
+  auto join = [&](Job &job) {
+    if (job.keyed < 0) return;
     if (job.build && !job.made) {
       buildCached(
           job.element, [&](Key &k) { return keyed(k, job.element) > 0; }, [&] { build(job.element); });
-      continue;
+      return;
     }
     CachedElement &e = c.entries[job.element];
     e.pass = c.pass;
     e.rank = c.ranks += kRankStep;
     if (!job.build) {
       rejoin(e);
-      continue;
+      return;
     }
     SolidCache::release(e);
     e.key.swap(job.key);
@@ -293,7 +283,32 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
     job.made->last = nullptr;
     mmFreeList(job.made);
     job.made = nullptr;
-  }
+  };
+  auto joinBuilt = [&] {
+    for (; joined < jobs.size(); joined++) {
+      if (jobs[joined].build && !built[joined].load(std::memory_order_acquire)) break;
+      join(jobs[joined]);
+    }
+  };
+  runParallel(
+      order.size(), threads,
+      [&](size_t i) {
+        Job &job = jobs[order[i]];
+        // Without a list of its own the element is built when it is joined.
+        job.made = mmNewList(nullptr, nullptr);
+        if (job.made) {
+          appendTarget = job.made;
+          build(job.element);
+          appendTarget = nullptr;
+        }
+        built[order[i]].store(true, std::memory_order_release);
+      },
+      [&](size_t done) {
+        progress.done = start;
+        progress.step(done);
+        joinBuilt();
+      });
+  joinBuilt();
   progress.done = start + jobs.size();
   return true;
 }
