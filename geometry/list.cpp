@@ -2,6 +2,7 @@
 // its fault-injection hook. Exports the mm* functions of list.h; a list owns
 // its nodes, and its items only through List.free.
 #include "geometry/list.h"
+#include "geometry/list_deferred_index.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 // ---- Allocation ------------------------------------------------------------
@@ -388,19 +390,61 @@ static void buildIndex(List* list) {
   for (ListNode* node = list->first; node; node = node->next) list->index->place(node->item, node);
 }
 
+// While a file is read (mmDeferKeptIndexes), the kept lists that become long
+// are only noted here, on the reading thread, and get their index at the end
+// in one pass of the right size: an index grown item by item as the lists
+// fill is rehashed at every doubling. A noted list that is freed before the
+// end leaves the note.
+static thread_local int deferring = 0;
+static thread_local std::unordered_set<List*>* deferred = nullptr;
+
+// Makes the index of a kept list that is long, or notes it while deferring.
+static void keepLongIndex(List* list) {
+  if (list->index || list->count < mmIndexFrom) return;
+  if (deferring == 0) {
+    buildIndex(list);
+    return;
+  }
+  if (!deferred) deferred = new (std::nothrow) std::unordered_set<List*>;
+  // No room for the note: the index is made now instead.
+  try {
+    if (deferred) {
+      deferred->insert(list);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  buildIndex(list);
+}
+
+static void forgetDeferred(List* list) {
+  if (deferred && !deferred->empty()) deferred->erase(list);
+}
+
+void mmDeferKeptIndexes() { deferring++; }
+
+void mmMakeDeferredIndexes() {
+  if (deferring > 0) deferring--;
+  if (deferring > 0 || !deferred) return;
+  for (List* list : *deferred) keepLongIndex(list);
+  deferred->clear();
+}
+
 // After a node joined the list: into the index, or, for a kept list that
 // has just become long (or gave its index up), the index made.
+// While deferring, a list is noted once, as it reaches the length (not at
+// every item after).
 static void indexJoined(List* list, ListNode* node) {
   if (list->index)
     indexAdd(list, node);
-  else if (list->keepIndex && list->count >= mmIndexFrom)
-    buildIndex(list);
+  else if (list->keepIndex && (deferring == 0 || list->count == mmIndexFrom))
+    keepLongIndex(list);
 }
 
 void mmKeepIndex(List* list) {
   if (list->compare != mmCompareAddresses) return;
   list->keepIndex = true;
-  if (!list->index && list->count >= mmIndexFrom) buildIndex(list);
+  keepLongIndex(list);
 }
 
 // The first node of the list holding `key` among the nodes the index names,
@@ -456,6 +500,7 @@ List* mmNewList(ListCompare compare, ListFree freeItem) {
 void mmFreeList(void* record) {
   List* list = static_cast<List*>(record);
   if (!list) return;
+  if (list->keepIndex) forgetDeferred(list);
   mmClearList(list);
   mmDelete(list);
 }

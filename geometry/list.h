@@ -28,9 +28,9 @@ struct ListIndex;
 // its first removal by item, so that taking an element out of the middle of a
 // group's records or a floor's walls costs no walk; every list function keeps
 // it up to date from then on. A list marked by mmKeepIndex (the model's lists
-// of elements) has it from its mmIndexFrom-th item on, made as items come in,
-// so that no search pays for making it (the first deletion after a model of
-// 100,000 walls is read would otherwise index every long list it leaves).
+// of elements) has it from its mmIndexFrom-th item on (a file read makes it at
+// its end, list_deferred_index.h), so that no search pays for making it (the
+// first deletion after 100,000 walls are read would index every list it leaves).
 // Code that changes nodes directly keeps working: an indexed node is trusted
 // only while it still holds its item, and an item the index does not know is
 // looked for by a walk. A node of an indexed list must leave it through the

@@ -180,6 +180,9 @@ void show(ListNode *node, MadeSolid *made, Solid *shown, bool cut, const Matrix 
 // its content is the one recorded: a script may have freed the entry's solid
 // and made another at its address, which is the script's and stays.
 void restoreCachedWhole(List *solids, const Matrix *at) {
+  // A solid is cut only at a matrix recorded here: none recorded (a cache
+  // new since the model was opened), none is cut and the walk is spared.
+  if (solidCache.cutMatrices.empty()) return;
   for (ListNode *n = solids->first; n; n = n->next) {
     Solid *s = static_cast<Solid *>(n->item);
     MadeSolid *made = s ? solidCache.find(s) : nullptr;

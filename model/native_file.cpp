@@ -31,6 +31,7 @@
 #include "model/sun_exposure.h"
 #include "model/task.h"
 #include "geometry/list.h"
+#include "geometry/list_deferred_index.h"
 #include "geometry/matrix.h"
 #include "geometry/polyline.h"
 #include "geometry/region.h"
@@ -1962,7 +1963,11 @@ namespace {
 // get its list node says nothing, so the document checker has the last word.
 bool readInto(const unsigned char *data, size_t size, int merge) {
   Reader reader(data, size, merge, true);
-  return reader.run() && vlCheckDocumentRecords() == 1;
+  // The long lists the read fills are indexed once, at its end.
+  mmDeferKeptIndexes();
+  const bool read = reader.run();
+  mmMakeDeferredIndexes();
+  return read && vlCheckDocumentRecords() == 1;
 }
 
 // After a read that ran out of memory: the document as it was before, from

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -71,6 +75,88 @@ unsigned regenerationThreads() {
   if (requestedThreads > 0) return static_cast<unsigned>(requestedThreads);
   unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : n > 16 ? 16 : n;
+}
+
+namespace {
+
+// The kept worker threads and the run they serve. Never destroyed: the
+// threads wait on it until the process ends.
+struct Workers {
+  std::mutex lock;
+  std::condition_variable wake;  // a run to take
+  std::condition_variable idle;  // a worker left the run
+  unsigned made = 0;             // threads made so far
+  uint64_t run = 0;              // the number of the latest run
+  unsigned wanted = 0;           // workers the run may take
+  unsigned joined = 0;           // workers that took it
+  unsigned running = 0;          // workers still in it
+  bool busy = false;             // a caller is between start and finish
+  void (*work)(void *) = nullptr;
+  void *context = nullptr;
+};
+
+Workers &workers() {
+  static Workers *w = new Workers;
+  return *w;
+}
+
+// Set on the worker threads, and on a caller during its run: a run started
+// from there does its work alone.
+thread_local bool inRun = false;
+
+void workerMain(Workers &w) {
+  inRun = true;
+  uint64_t seen = 0;
+  std::unique_lock<std::mutex> hold(w.lock);
+  for (;;) {
+    w.wake.wait(hold, [&] { return w.run != seen && w.joined < w.wanted; });
+    seen = w.run;
+    w.joined++;
+    w.running++;
+    void (*work)(void *) = w.work;
+    void *context = w.context;
+    hold.unlock();
+    work(context);
+    hold.lock();
+    if (--w.running == 0) w.idle.notify_all();
+  }
+}
+
+}  // namespace
+
+bool startWorkers(unsigned helpers, void (*work)(void *), void *context) {
+  if (inRun || helpers == 0) return false;
+  Workers &w = workers();
+  {
+    std::lock_guard<std::mutex> hold(w.lock);
+    if (w.busy) return false;
+    for (; w.made < helpers; w.made++) {
+      try {
+        std::thread(workerMain, std::ref(w)).detach();
+      } catch (const std::exception &) {
+        break;  // no more threads: those made serve
+      }
+    }
+    if (w.made == 0) return false;
+    w.busy = true;
+    w.work = work;
+    w.context = context;
+    w.wanted = std::min(helpers, w.made);
+    w.joined = 0;
+    w.run++;
+  }
+  inRun = true;
+  w.wake.notify_all();
+  return true;
+}
+
+void finishWorkers() {
+  Workers &w = workers();
+  std::unique_lock<std::mutex> hold(w.lock);
+  w.wanted = w.joined;
+  w.idle.wait(hold, [&] { return w.running == 0; });
+  w.busy = false;
+  inRun = false;
 }
 
 }  // namespace solid_generation
@@ -150,48 +236,79 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
   if (procedure) return false;  // a procedure: serial
   std::vector<size_t> order;  // the jobs to build
   for (size_t i = 0; i < jobs.size(); i++)
-    if (jobs[i].build) {
-      jobs[i].made = mmNewList(nullptr, nullptr);
-      if (!jobs[i].made) {
-        for (Job &j : jobs) mmFreeList(j.made);
-        return false;
-      }
-      order.push_back(i);
-    }
+    if (jobs[i].build) order.push_back(i);
   const unsigned threads =
       std::max(1u, std::min<unsigned>(regenerationThreads(), static_cast<unsigned>(order.size() / kElementsPerThread)));
   const size_t start = progress.done;
-  runParallel(
-      order.size(), threads,
-      [&](size_t i) {
-        Job &job = jobs[order[i]];
-        appendTarget = job.made;
-        build(job.element);
-        appendTarget = nullptr;
-      },
-      [&](size_t done) {
-        progress.done = start;
-        progress.step(done);
-      });
   // In list order: kept solids rejoin, made ones join and become the entry.
-  for (Job &job : jobs) {
-    if (job.keyed < 0) continue;
+  // The caller joins the elements built so far between its own builds, so
+  // that little is left to join after the last one.
+  List *solids = vlVelor->solids;
+  std::unique_ptr<std::atomic<bool>[]> built(new std::atomic<bool>[jobs.size()]());
+  size_t joined = 0;  // the jobs joined so far: a prefix of the list
+  auto join = [&](Job &job) {
+    if (job.keyed < 0) return;
+    if (job.build && !job.made) {
+      buildCached(
+          job.element, [&](Key &k) { return keyed(k, job.element) > 0; }, [&] { build(job.element); });
+      return;
+    }
     CachedElement &e = c.entries[job.element];
     e.pass = c.pass;
     e.rank = c.ranks += kRankStep;
     if (!job.build) {
       rejoin(e);
-      continue;
+      return;
     }
     SolidCache::release(e);
     e.key.swap(job.key);
     e.valid = true;
+    // The nodes the build made move to the end of Document.solids as they are.
     e.solids.reserve(job.made->count);
-    for (ListNode *n = job.made->first; n; n = n->next)
-      if (n->item) appendMade(e.solids, vlVelor->solids, static_cast<Solid *>(n->item));
+    while (ListNode *n = job.made->first) {
+      job.made->first = n->next;
+      if (n->next) n->next->previous = nullptr;
+      n->next = nullptr;
+      job.made->count--;
+      if (!n->item) {
+        mmFreeNode(n);
+        continue;
+      }
+      mmLinkNodeBefore(solids, nullptr, n);
+      MadeSolid m;
+      m.made = m.shown = static_cast<Solid *>(n->item);
+      m.node = n;
+      e.solids.push_back(m);
+    }
+    job.made->last = nullptr;
     mmFreeList(job.made);
     job.made = nullptr;
-  }
+  };
+  auto joinBuilt = [&] {
+    for (; joined < jobs.size(); joined++) {
+      if (jobs[joined].build && !built[joined].load(std::memory_order_acquire)) break;
+      join(jobs[joined]);
+    }
+  };
+  runParallel(
+      order.size(), threads,
+      [&](size_t i) {
+        Job &job = jobs[order[i]];
+        // Without a list of its own the element is built when it is joined.
+        job.made = mmNewList(nullptr, nullptr);
+        if (job.made) {
+          appendTarget = job.made;
+          build(job.element);
+          appendTarget = nullptr;
+        }
+        built[order[i]].store(true, std::memory_order_release);
+      },
+      [&](size_t done) {
+        progress.done = start;
+        progress.step(done);
+        joinBuilt();
+      });
+  joinBuilt();
   progress.done = start + jobs.size();
   return true;
 }

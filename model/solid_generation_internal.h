@@ -47,6 +47,18 @@ unsigned regenerationThreads();
 // record, a cut that most solids pass).
 constexpr size_t kQuickItemsPerThread = 256;
 
+// The worker threads: made at the first parallel run and kept waiting for
+// the next one, so that a regeneration, which runs a few batches per floor,
+// makes no thread per batch (a thread made and joined costs its stack's
+// mapping and unmapping, which stalls every thread of the process).
+// startWorkers hands `work(context)` to up to `helpers` of them; false when
+// none can help (none could be made, the workers serve another caller, or
+// the caller is itself inside a run): the caller then does all the work.
+// finishWorkers returns once every worker that took the run is done with it;
+// workers that had not started it yet no longer take it.
+bool startWorkers(unsigned helpers, void (*work)(void *), void *context);
+void finishWorkers();
+
 // Runs `work(i)` for i in [0, count) on `threads` threads (the caller's
 // among them), calling `progress(done)` on the caller's thread now and then.
 template <class Work, class Progress>
@@ -59,10 +71,12 @@ void runParallel(size_t count, unsigned threads, Work work, Progress progress) {
       if (caller) progress(d);
     }
   };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; t++) pool.emplace_back(loop, false);
+  auto helper = [&loop] { loop(false); };
+  using Helper = decltype(helper);
+  const bool helped =
+      threads > 1 && startWorkers(threads - 1, [](void *h) { (*static_cast<Helper *>(h))(); }, &helper);
   loop(true);
-  for (std::thread &t : pool) t.join();
+  if (helped) finishWorkers();
   progress(count);
 }
 

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "geometry/list.h"
+#include "geometry/list_deferred_index.h"
 
 namespace {
 
@@ -612,6 +614,34 @@ TEST(ListIndex, AKeptListCopiedFromAnotherIsIndexedOnItsOwn) {
   EXPECT_TRUE(copy.indexed());
   copy.check();
   source.check();
+}
+
+// Kept lists filled between mmDeferKeptIndexes and mmMakeDeferredIndexes (a
+// file read) get their index at the end only, at the outermost end when the
+// pairs nest; a search in between makes the index of the list it searches,
+// and a list freed in between is forgotten (the list made next, likely at
+// its address, is not kept and must get no index).
+TEST(ListIndex, KeptListsFilledInADeferredSpanAreIndexedAtItsEnd) {
+  mmDeferKeptIndexes();
+  LongList filled(200, true), searched(200, true), shortList(mmIndexFrom - 1, true);
+  auto gone = std::make_unique<LongList>(200, true);
+  mmDeferKeptIndexes();
+  EXPECT_FALSE(filled.indexed());
+  searched.remove(7), searched.insert(7, 150);
+  EXPECT_TRUE(searched.indexed());
+  gone.reset();
+  LongList unkept(200);
+  mmMakeDeferredIndexes();
+  EXPECT_FALSE(filled.indexed()) << "the inner end made the indexes";
+  filled.append(300), filled.remove(3);
+  mmMakeDeferredIndexes();
+  EXPECT_TRUE(filled.indexed());
+  EXPECT_FALSE(shortList.indexed());
+  EXPECT_FALSE(unkept.indexed());
+  // Outside the span a kept list is indexed as it fills again.
+  LongList after(200, true);
+  EXPECT_TRUE(after.indexed());
+  for (LongList* l : {&filled, &searched, &shortList, &unkept, &after}) l->check();
 }
 
 // Random appends, insertions, removals by item and by place and items changed
