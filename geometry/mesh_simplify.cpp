@@ -968,7 +968,7 @@ class ThinFaces {
     return changed;
   }
 
-  bool madePointsPass(std::vector<uint8_t>& near);
+  bool madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared);
 
  private:
   // The faces this pass took away leave the surface; the pass's buffers go
@@ -1375,10 +1375,14 @@ bool bentAlong(const std::vector<Vector>& points, uint32_t p, uint32_t w, uint32
 // chain of operations keeps every point each step made.
 // A point with three faces leaves one, (w, a, b): not where w has a face on
 // a and b already (the corner of a tetrahedron, which would close flat).
+// No point goes onto one marked in `shared` (a copy of a point where parts
+// of the surface touch, at the position of another): it would give the
+// copy shape, and a copy that could go (as a point on one plane) would stay,
+// two records at one position.
 // Afterwards `near` marks the points about the faces this pass changed and
 // the made points a change of this pass kept from going; true when a point
 // went.
-bool ThinFaces::madePointsPass(std::vector<uint8_t>& near) {
+bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared) {
   thread_local std::vector<uint32_t> made, candidates, slot, seen, retry;
   thread_local std::vector<std::array<uint32_t, 3>> along;  // per candidate: a, b, faces along p - w
   thread_local uint32_t stamp = 0;
@@ -1443,7 +1447,7 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near) {
     bool went = false;
     const size_t faces = fans_.end(p) - fans_.begin(p);
     for (const auto& [w, bend] : order) {
-      if (onBend ? !bend : !before(w, p)) continue;
+      if ((onBend ? !bend : !before(w, p)) || (w < shared.size() && shared[w])) continue;
       if (locked_[w]) {
         wasBlocked_ = true;
         continue;
@@ -1563,6 +1567,23 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
   }
 }
 
+// Marks, per point, the points used by a face that share their position with
+// another such point.
+void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared) {
+  thread_local std::vector<uint32_t> used;
+  LargeBuffers buffers(used);
+  used.clear();
+  shared.assign(c.points.size(), 0);
+  for (const auto& t : c.triangles)
+    for (uint32_t v : t)
+      if (!shared[v]) shared[v] = 1, used.push_back(v);
+  std::fill(shared.begin(), shared.end(), 0);
+  auto position = [&](uint32_t v) { return std::tie(c.points[v].x, c.points[v].y, c.points[v].z); };
+  std::sort(used.begin(), used.end(), [&](uint32_t u, uint32_t v) { return position(u) < position(v); });
+  for (size_t i = 1; i < used.size(); ++i)
+    if (position(used[i]) == position(used[i - 1])) shared[used[i]] = shared[used[i - 1]] = 1;
+}
+
 // Marks of `from` added to `into` (points beyond `into` marked).
 void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
   into.resize(std::max(into.size(), from.size()), 1);
@@ -1583,8 +1604,8 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   // looked at (every point at first).
   thread_local std::vector<uint8_t> near;
   // Per point: the made points to try to collapse (see madePointsPass).
-  thread_local std::vector<uint8_t> madeNear;
-  LargeBuffers buffers(same, partner, near, madeNear);
+  thread_local std::vector<uint8_t> madeNear, sharedPositions;
+  LargeBuffers buffers(same, partner, near, madeNear, sharedPositions);
   near.assign(out->points.size(), 1);
   madeNear.assign(out->points.size(), 1);
   auto markAll = [&] { near.assign(out->points.size(), 1); };
@@ -1662,6 +1683,8 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       // collapse may do about its points.
       if (out->points.size() > pointCount) lookEverywhere = true;
       if (out->points.size() > pointCount || out->triangles.size() != faceCount) markAll();
+      // Only the repair adds points; no collapse moves one.
+      markSharedPositions(*out, sharedPositions);
     }
     if (lastRound) return true;
     keepMarks(madeNear, near);
@@ -1682,7 +1705,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // there), so only a split asks for the manifold repair again, and a
     // fold replaced (the faces about its neighbours changed).
     keepMarks(madeNear, near);
-    const bool collapsed = ThinFaces(out, firstMade, tolerance).madePointsPass(madeNear);
+    const bool collapsed = ThinFaces(out, firstMade, tolerance).madePointsPass(madeNear, sharedPositions);
     keepMarks(near, madeNear);
     lookForOpposites = split;
     repair = split || folded;
