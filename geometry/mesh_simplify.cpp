@@ -1339,24 +1339,20 @@ class ThinFaces {
 
 // Whether the faces (p, w, a) and (w, p, b) along the edge p - w meet at an
 // angle: a far corner further than `tolerance` from the other face's plane,
-// or the two at a sine of kBendSine or more to each other, however small
-// they are (a small face along a bend is on the bend). A face with no
-// normal in doubles makes no bend.
+// or the two faces' unit normals at a sine of kBendSine or more to each
+// other, however small the faces are (a small face along a bend is on the
+// bend). A face with no normal in doubles makes no bend.
 constexpr double kBendSine = 1e-3;
 bool bentAlong(const std::vector<Vector>& points, uint32_t p, uint32_t w, uint32_t a, uint32_t b, double tolerance) {
-  Vector pw, pa, pb, na, nb;
-  kwSubtractVectors(&pw, &points[w], &points[p]);
+  Vector na, nb, pa, pb, across;
+  kwTriangleNormal(&na, &points[p], &points[w], &points[a]);
+  kwTriangleNormal(&nb, &points[w], &points[p], &points[b]);
+  if (!(kwSquaredLength(&na) > 0) || !(kwSquaredLength(&nb) > 0)) return false;
   kwSubtractVectors(&pa, &points[a], &points[p]);
   kwSubtractVectors(&pb, &points[b], &points[p]);
-  kwCrossVectors(&na, &pw, &pa);
-  kwCrossVectors(&nb, &pb, &pw);
-  const double la = kwSquaredLength(&na), lb = kwSquaredLength(&nb), edge = kwSquaredLength(&pw);
-  if (!(la > 0) || !(lb > 0)) return false;
-  // The squared distances of b from a's plane and of a from b's; over the
-  // squared distances of each from the edge's line, the squared sines.
-  const double db = kwDotVectors(&pb, &na), da = kwDotVectors(&pa, &nb);
-  const double hb = db * db / la, ha = da * da / lb, sine = kBendSine * kBendSine;
-  return hb > tolerance * tolerance || ha > tolerance * tolerance || hb * edge > sine * lb || ha * edge > sine * la;
+  kwCrossVectors(&across, &na, &nb);
+  return std::fabs(kwDotVectors(&pb, &na)) > tolerance || std::fabs(kwDotVectors(&pa, &nb)) > tolerance ||
+         kwSquaredLength(&across) > kBendSine * kBendSine;
 }
 
 // One pass over the points the operation made (crossings, slits, copies)
