@@ -1295,7 +1295,7 @@ class ThinFaces {
       }
       if (!sameWay(after.normal, wasThin ? fan : before.normal)) return false;
       const double off = kwDotVectors(&moved, &after.normal);
-      if (off * off > tolerance_ * tolerance_ * kwSquaredLength(&after.normal)) return false;
+      if (off * off > reach_ * reach_ * kwSquaredLength(&after.normal)) return false;
     }
     lock(tris_[one]);
     lock(tris_[other]);
@@ -1311,6 +1311,9 @@ class ThinFaces {
   const std::vector<Vector>& points_;
   const uint32_t firstMade_;
   const double tolerance_;
+  // How far a collapse may move the surface: the tolerance, less for the
+  // made points' pass (see madePointsPass).
+  double reach_ = tolerance_;
   // Kept on the thread from pass to pass and operation to operation (see
   // kwLetGoIfLarge), so that each pass neither allocates them nor touches
   // fresh memory.
@@ -1378,6 +1381,15 @@ bool bentAlong(const std::vector<Vector>& points, uint32_t p, uint32_t w, uint32
 // Afterwards `near` marks the points about the faces this pass changed and
 // the made points a change of this pass kept from going; true when a point
 // went.
+// The share of the tolerance by which the collapse of a made point may move
+// the surface: a point that carries no shape lies off its faces' planes by
+// the rounding of its own cut and of the cut that made its neighbours, a
+// unit or two in the last place. A thin face needs the whole tolerance to
+// go; a made point that moved every face about it by as much would shift
+// a result's volume by the tolerance times the faces' area, which far from
+// the origin is past what the volume identities of a result and its
+// complement allow.
+constexpr double kMadePointReach = 0.25;
 bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared) {
   thread_local std::vector<uint32_t> made, candidates, slot, seen, retry;
   thread_local std::vector<std::array<uint32_t, 3>> along;  // per candidate: a, b, faces along p - w
@@ -1390,6 +1402,7 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
       if (v >= firstMade_ && near[v]) made.push_back(v), near[v] = 0;
   std::fill(near.begin(), near.end(), 0);
   if (made.empty()) return false;
+  reach_ = kMadePointReach * tolerance_;
   auto before = [&](uint32_t u, uint32_t v) {
     if ((u < firstMade_) != (v < firstMade_)) return u < firstMade_;
     if (u < firstMade_) return u < v;

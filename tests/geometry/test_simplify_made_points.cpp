@@ -86,7 +86,8 @@ TEST(SimplifyMadePoints, PointsThatCarryNoShapeGoAndOthersStay) {
     size_t faces;               // after the stage
   } cases[] = {
       {"a point in the middle of the top", TopAboutAPoint, 0, 0, false, 12},
-      {"a point half the tolerance above the top", TopAboutAPoint, 0.5, 0, false, 12},
+      {"a point a fifth of the tolerance above the top", TopAboutAPoint, 0.2, 0, false, 12},
+      {"a point half the tolerance above the top", TopAboutAPoint, 0.5, 0, false, 14},
       {"a point four tolerances above the top", TopAboutAPoint, 4, 0, false, 14},
       {"a pyramid on the top", TopAboutAPoint, 0, 1e-3, false, 14},
       {"an operand's vertex in the middle of the top", TopAboutAPoint, 0, 0, true, 14},
