@@ -963,19 +963,27 @@ class ThinFaces {
       }
     }
     for (size_t v = 0; v < near.size(); ++v) near[v] |= locked_[v];
+    kwLetGoIfLarge(thin);
+    dropGoneFaces();
+    return changed;
+  }
+
+  bool madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared);
+
+ private:
+  // The faces this pass took away leave the surface; the pass's buffers go
+  // where they are large.
+  void dropGoneFaces() {
     size_t kept = 0;
     for (uint32_t f = 0; f < tris_.size(); ++f)
       if (!gone_[f]) tris_[kept++] = tris_[f];
     tris_.resize(kept);
-    kwLetGoIfLarge(thin);
     fans_.letGoIfLarge();
     kwLetGoIfLarge(locked_);
     kwLetGoIfLarge(mark_);
     kwLetGoIfLarge(gone_);
-    return changed;
   }
 
- private:
   bool isLocked(const std::array<uint32_t, 3>& t) const { return locked_[t[0]] || locked_[t[1]] || locked_[t[2]]; }
   void lock(const std::array<uint32_t, 3>& t) { locked_[t[0]] = locked_[t[1]] = locked_[t[2]] = 1; }
 
@@ -1287,7 +1295,7 @@ class ThinFaces {
       }
       if (!sameWay(after.normal, wasThin ? fan : before.normal)) return false;
       const double off = kwDotVectors(&moved, &after.normal);
-      if (off * off > tolerance_ * tolerance_ * kwSquaredLength(&after.normal)) return false;
+      if (off * off > reach_ * reach_ * kwSquaredLength(&after.normal)) return false;
     }
     lock(tris_[one]);
     lock(tris_[other]);
@@ -1303,6 +1311,9 @@ class ThinFaces {
   const std::vector<Vector>& points_;
   const uint32_t firstMade_;
   const double tolerance_;
+  // How far a collapse may move the surface: the tolerance, less for the
+  // made points' pass (see madePointsPass).
+  double reach_ = tolerance_;
   // Kept on the thread from pass to pass and operation to operation (see
   // kwLetGoIfLarge), so that each pass neither allocates them nor touches
   // fresh memory.
@@ -1328,6 +1339,148 @@ class ThinFaces {
   uint32_t& try_ = buffers().tries;
   bool wasBlocked_ = false;
 };
+
+// Whether the faces (p, w, a) and (w, p, b) along the edge p - w meet at an
+// angle: a far corner further than `tolerance` from the other face's plane,
+// or the two faces' unit normals at a sine of kBendSine or more to each
+// other, however small the faces are (a small face along a bend is on the
+// bend). A face with no normal in doubles makes no bend.
+constexpr double kBendSine = 1e-3;
+bool bentAlong(const std::vector<Vector>& points, uint32_t p, uint32_t w, uint32_t a, uint32_t b, double tolerance) {
+  Vector na, nb, pa, pb, across;
+  kwTriangleNormal(&na, &points[p], &points[w], &points[a]);
+  kwTriangleNormal(&nb, &points[w], &points[p], &points[b]);
+  if (!(kwSquaredLength(&na) > 0) || !(kwSquaredLength(&nb) > 0)) return false;
+  kwSubtractVectors(&pa, &points[a], &points[p]);
+  kwSubtractVectors(&pb, &points[b], &points[p]);
+  kwCrossVectors(&across, &na, &nb);
+  return std::fabs(kwDotVectors(&pb, &na)) > tolerance || std::fabs(kwDotVectors(&pa, &nb)) > tolerance ||
+         kwSquaredLength(&across) > kBendSine * kBendSine;
+}
+
+// One pass over the points the operation made (crossings, slits, copies)
+// that carry no shape: each made point marked in `near` goes onto a
+// neighbour by an edge collapse (`collapse`: the link condition, no face
+// turned over or made thin, every face within the tolerance of where it
+// was). A point on a bend (an edge about it between faces at an angle) goes
+// only along a bend, either way; any other only onto a point before it (an
+// operand's vertex, else the lesser position), as far as may be one of the
+// operands' own. Two results of the same operands (A - B and A n B, which
+// number their made points differently) so choose alike on the surface they
+// share, which cancels again when the two are united; and an operand applied
+// again, whose cuts make points beside those the first cut made, leaves no
+// more faces than the first. The points are tried by position, and a point
+// taken by the surface, not the tolerance, stays: without this pass a long
+// chain of operations keeps every point each step made.
+// A point with three faces leaves one, (w, a, b): not where w has a face on
+// a and b already (the corner of a tetrahedron, which would close flat).
+// No point goes onto one marked in `shared` (a copy of a point where parts
+// of the surface touch, at the position of another): it would give the
+// copy shape, and a copy that could go (as a point on one plane) would stay,
+// two records at one position.
+// Afterwards `near` marks the points about the faces this pass changed and
+// the made points a change of this pass kept from going; true when a point
+// went.
+// The share of the tolerance by which the collapse of a made point may move
+// the surface: a point that carries no shape lies off its faces' planes by
+// the rounding of its own cut and of the cut that made its neighbours, a
+// unit or two in the last place. A thin face needs the whole tolerance to
+// go; a made point that moved every face about it by as much would shift
+// a result's volume by the tolerance times the faces' area, which far from
+// the origin is past what the volume identities of a result and its
+// complement allow.
+constexpr double kMadePointReach = 0.25;
+bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared) {
+  thread_local std::vector<uint32_t> made, candidates, slot, seen, retry;
+  thread_local std::vector<std::array<uint32_t, 3>> along;  // per candidate: a, b, faces along p - w
+  thread_local uint32_t stamp = 0;
+  LargeBuffers buffers(made, candidates, slot, seen, retry);
+  near.resize(points_.size(), 1);
+  made.clear();
+  for (const auto& t : tris_)
+    for (uint32_t v : t)
+      if (v >= firstMade_ && near[v]) made.push_back(v), near[v] = 0;
+  std::fill(near.begin(), near.end(), 0);
+  if (made.empty()) return false;
+  reach_ = kMadePointReach * tolerance_;
+  auto before = [&](uint32_t u, uint32_t v) {
+    if ((u < firstMade_) != (v < firstMade_)) return u < firstMade_;
+    if (u < firstMade_) return u < v;
+    const Vector &pu = points_[u], &pv = points_[v];
+    return std::tie(pu.x, pu.y, pu.z, u) < std::tie(pv.x, pv.y, pv.z, v);
+  };
+  std::sort(made.begin(), made.end(), before);
+  fans_.build(points_.size(), tris_);
+  locked_.assign(points_.size(), 0);
+  gone_.assign(tris_.size(), 0);
+  slot.resize(points_.size());
+  seen.resize(points_.size(), 0);
+  retry.clear();
+  bool changed = false;
+  constexpr uint32_t kNone = kEmpty;
+  for (const uint32_t p : made) {
+    if (locked_[p]) continue;  // marked by the lock
+    if (++stamp == 0) std::fill(seen.begin(), seen.end(), 0), stamp = 1;
+    candidates.clear();
+    along.clear();
+    for (const uint32_t* g = fans_.begin(p); g != fans_.end(p); ++g) {
+      const auto& t = tris_[*g];
+      const int k = cornerOf(t, p);
+      const uint32_t next = t[(k + 1) % 3], ahead = t[(k + 2) % 3];
+      for (const uint32_t w : {next, ahead})
+        if (seen[w] != stamp) {
+          seen[w] = stamp;
+          slot[w] = static_cast<uint32_t>(candidates.size());
+          candidates.push_back(w);
+          along.push_back({kNone, kNone, 0});
+        }
+      // p -> next with `ahead` across, and ahead -> p with `next`.
+      auto& forth = along[slot[next]];
+      forth[0] = ahead, ++forth[2];
+      auto& back = along[slot[ahead]];
+      back[1] = next, ++back[2];
+    }
+    // The bends about p, and the candidates in order.
+    bool onBend = false;
+    thread_local std::vector<std::pair<uint32_t, bool>> order;  // point, along a bend
+    order.clear();
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const auto& e = along[i];
+      if (e[2] != 2 || e[0] == kNone || e[1] == kNone || e[0] == e[1]) continue;
+      const bool bend = bentAlong(points_, p, candidates[i], e[0], e[1], tolerance_);
+      onBend = onBend || bend;
+      order.push_back({candidates[i], bend});
+    }
+    std::sort(order.begin(), order.end(), [&](const auto& x, const auto& y) { return before(x.first, y.first); });
+    wasBlocked_ = false;
+    bool went = false;
+    const size_t faces = fans_.end(p) - fans_.begin(p);
+    for (const auto& [w, bend] : order) {
+      if ((onBend ? !bend : !before(w, p)) || (w < shared.size() && shared[w])) continue;
+      if (locked_[w]) {
+        wasBlocked_ = true;
+        continue;
+      }
+      const auto& e = along[slot[w]];
+      if (faces == 3) {
+        bool corner = false;
+        for (const uint32_t* g = fans_.begin(w); g != fans_.end(w) && !corner; ++g)
+          corner = cornerOf(tris_[*g], e[0]) >= 0 && cornerOf(tris_[*g], e[1]) >= 0 && cornerOf(tris_[*g], p) < 0;
+        if (corner) continue;
+      }
+      if (collapse(p, w)) {
+        went = true;
+        break;
+      }
+    }
+    changed = changed || went;
+    if (!went && wasBlocked_) retry.push_back(p);
+  }
+  for (size_t v = 0; v < near.size(); ++v) near[v] = locked_[v];
+  for (const uint32_t p : retry) near[p] = 1;
+  dropGoneFaces();
+  return changed;
+}
 
 // Points made one (by the first merge within the tolerance, or by the
 // assembly's rounding snap before it) may leave several fans of faces about
@@ -1423,6 +1576,29 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
   }
 }
 
+// Marks, per point, the points used by a face that share their position with
+// another such point.
+void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared) {
+  thread_local std::vector<uint32_t> used;
+  LargeBuffers buffers(used);
+  used.clear();
+  shared.assign(c.points.size(), 0);
+  for (const auto& t : c.triangles)
+    for (uint32_t v : t)
+      if (!shared[v]) shared[v] = 1, used.push_back(v);
+  std::fill(shared.begin(), shared.end(), 0);
+  auto position = [&](uint32_t v) { return std::tie(c.points[v].x, c.points[v].y, c.points[v].z); };
+  std::sort(used.begin(), used.end(), [&](uint32_t u, uint32_t v) { return position(u) < position(v); });
+  for (size_t i = 1; i < used.size(); ++i)
+    if (position(used[i]) == position(used[i - 1])) shared[used[i]] = shared[used[i - 1]] = 1;
+}
+
+// Marks of `from` added to `into` (points beyond `into` marked).
+void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
+  into.resize(std::max(into.size(), from.size()), 1);
+  for (size_t v = 0; v < from.size(); ++v) into[v] |= from[v];
+}
+
 }  // namespace
 
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
@@ -1436,8 +1612,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   // Per point: something about it changed since the thin faces were last
   // looked at (every point at first).
   thread_local std::vector<uint8_t> near;
-  LargeBuffers buffers(same, partner, near);
+  // Per point: the made points to try to collapse (see madePointsPass).
+  thread_local std::vector<uint8_t> madeNear, sharedPositions;
+  LargeBuffers buffers(same, partner, near, madeNear, sharedPositions);
   near.assign(out->points.size(), 1);
+  madeNear.assign(out->points.size(), 1);
   auto markAll = [&] { near.assign(out->points.size(), 1); };
   bool repair = true;
   bool lookForOpposites = false;
@@ -1513,8 +1692,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       // collapse may do about its points.
       if (out->points.size() > pointCount) lookEverywhere = true;
       if (out->points.size() > pointCount || out->triangles.size() != faceCount) markAll();
+      // Only the repair adds points; no collapse moves one.
+      markSharedPositions(*out, sharedPositions);
     }
     if (lastRound) return true;
+    keepMarks(madeNear, near);
     ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
@@ -1531,8 +1713,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // A turn never makes an edge the surface has already (it is refused
     // there), so only a split asks for the manifold repair again, and a
     // fold replaced (the faces about its neighbours changed).
+    keepMarks(madeNear, near);
+    const bool collapsed = ThinFaces(out, firstMade, tolerance).madePointsPass(madeNear, sharedPositions);
+    keepMarks(near, madeNear);
     lookForOpposites = split;
     repair = split || folded;
-    if (!merged && !cancelled && !folded && !thinned && !split) return true;
+    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed) return true;
   }
 }

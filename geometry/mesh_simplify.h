@@ -18,7 +18,14 @@
 //     the tolerance and turns no face over; a face with no normal may turn
 //     into thin faces that have one, and one whose turn would make an edge
 //     the surface has (a flap folded back over the face across) gives way,
-//     with the faces folded under that face, to fewer faces on its border.
+//     with the faces folded under that face, to fewer faces on its border;
+//   - every point the operation made that carries no shape goes onto a
+//     neighbour by an edge collapse that keeps the link condition, turns no
+//     face over, makes none thin and moves every face by at most a quarter
+//     of the tolerance: a point on a bend only along the bend, any other
+//     only onto an operand's vertex or a lesser position (so two results
+//     of the same operands choose alike where they share a surface, and an
+//     operand applied again adds no faces).
 // Passes after the first look only about the points where something changed.
 // Each pass that goes on removes a point (the merge, a collapse), a face (a
 // cancellation, a fold) or a thin face (a turn makes no thin face, but for

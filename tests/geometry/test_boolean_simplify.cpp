@@ -174,11 +174,12 @@ TEST(BooleanSimplify, LeavesABoxClosedWithoutThinFaces) {
     }
 }
 
-// The top face as a fan about a made point m in its middle, with a second
-// made point n beside m: farther from it than the tolerance (so the two are
-// not merged), a little above the plane, and within the tolerance of the
-// lines from m to two of the top's corners (so the faces m - n cuts off
-// are thin). Either end of m - n may go as far as the tolerance goes; the
+// The top face as a fan about a made point m a millimetre above its middle
+// (a low pyramid: m carries shape and stays), with a second made point n
+// beside m: farther from it than the tolerance (so the two are not merged),
+// a little above the plane of the pyramid's side (6, 4, m), and within the
+// tolerance of the lines from m to two of the top's corners (so the faces
+// m - n cuts off are thin). Either end of m - n may go as far as the tolerance goes; the
 // one that moves the surface less is n, a single face's corner, not m, the
 // corner of the whole top. With `inward` every face is turned about, as one
 // part of a solid faces the other along a surface they share: the same
@@ -189,8 +190,13 @@ TEST(BooleanSimplify, OfTwoMadePointsAHairApartTheOneThatMovesLessGoesWhicheverW
       SCOPED_TRACE(testing::Message() << (inward ? "faces turned about" : "faces outward") << " at " << offset);
       CombinedSolids c = Box(offset);
       const double tolerance = kSimplifyUnits * DBL_EPSILON * (offset + 1);
-      const uint32_t m = AddPoint(c, Vector{offset + 0.5, offset + 0.5, offset + 1, 1});
-      const uint32_t n = AddPoint(c, Vector{offset + 0.5 - 1.2 * tolerance, offset + 0.5, offset + 1 + 0.3 * tolerance, 1});
+      constexpr double lift = 1e-3;
+      const uint32_t m = AddPoint(c, Vector{offset + 0.5, offset + 0.5, offset + 1 + lift, 1});
+      // From m towards the middle of 4 - 6 (u), and off the side's plane (w).
+      const double lu = std::hypot(0.5, lift), lw = std::hypot(lift, 0.5);
+      const double u[2] = {-0.5 / lu, -lift / lu}, w[2] = {-lift / lw, 0.5 / lw};  // x, z
+      const uint32_t n = AddPoint(c, Vector{offset + 0.5 + 1.2 * tolerance * u[0] + 0.3 * tolerance * w[0], offset + 0.5,
+                                            offset + 1 + lift + 1.2 * tolerance * u[1] + 0.3 * tolerance * w[1], 1});
       c.triangles[2] = {4, 5, m};
       c.triangles[3] = {5, 7, m};
       c.triangles.push_back({7, 6, m});
@@ -207,7 +213,7 @@ TEST(BooleanSimplify, OfTwoMadePointsAHairApartTheOneThatMovesLessGoesWhicheverW
       EXPECT_TRUE(used(m));
       EXPECT_FALSE(used(n));
       EXPECT_EQ(c.triangles.size(), 14u);
-      EXPECT_NEAR(std::fabs(Volume(c)), 1, 1e-9 * (1 + offset));
+      EXPECT_NEAR(std::fabs(Volume(c)), 1 + lift / 3, 1e-9 * (1 + offset));
     }
 }
 
