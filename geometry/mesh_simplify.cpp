@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -947,7 +948,8 @@ class ThinFaces {
       const uint32_t f = thin[i];
       if (gone_[f] || isLocked(tris_[f])) continue;
       wasBlocked_ = false;
-      if (turnLongestEdge(f, false) || collapseAnEdge(f) || foldOver(f) || zipBackToBack(f) || turnLongestEdge(f, true))
+      if (turnLongestEdge(f, false) || collapseAnEdge(f) || foldOver(f) || zipBackToBack(f) || turnLongestEdge(f, true) ||
+          collapseAcrossTheTurn(f))
         changed = true;
       blocked_[i] = wasBlocked_;
     }
@@ -1037,7 +1039,10 @@ class ThinFaces {
   // no normal and may turn into thin faces that have one (each such turn
   // leaves one face without a normal fewer); tried only where nothing else
   // takes f away, as it leaves thin faces where a collapse or a zip leaves
-  // none.
+  // none. Such a turn is made also where g is thin (a strip of slivers along
+  // one line, whose corners no collapse may move): the new faces then keep
+  // the way the surface about the four corners faces, as g's own normal
+  // tells nothing.
   bool turnLongestEdge(uint32_t f, bool withNormal) {
     const FaceShape shape = shapeOf(points_, tris_[f]);
     if (withNormal && !hasNoNormal(shape)) return false;
@@ -1045,17 +1050,35 @@ class ThinFaces {
     if (!acrossLongest(f, shape, x) || joined(x.c, x.d)) return false;
     const uint32_t a = x.a, b = x.b, c = x.c, d = x.d, g = x.g;
     const FaceShape across = shapeOf(points_, tris_[g]);
-    if (isThin(across, tolerance_)) return false;
+    Vector facing = across.normal;
+    if (isThin(across, tolerance_)) {
+      if (!withNormal) return false;
+      facing = facingAbout({a, b, c, d});
+      if (facing.x == 0 && facing.y == 0 && facing.z == 0) return false;
+    }
     const std::array<uint32_t, 3> made[2] = {{c, a, d}, {c, d, b}};
     for (const auto& t : made) {
       const FaceShape s = shapeOf(points_, t);
-      if ((withNormal ? hasNoNormal(s) : isThin(s, tolerance_)) || !sameWay(s.normal, across.normal)) return false;
+      if ((withNormal ? hasNoNormal(s) : isThin(s, tolerance_)) || !sameWay(s.normal, facing)) return false;
     }
     tris_[f] = made[0];
     tris_[g] = made[1];
     lock(made[0]);
     lock(made[1]);
     return true;
+  }
+
+  // The way the surface about `corners` faces: the normals of the faces
+  // about them that are not thin, summed (zero where all are thin).
+  Vector facingAbout(std::initializer_list<uint32_t> corners) const {
+    Vector sum{0, 0, 0, 0};
+    for (uint32_t v : corners)
+      for (const uint32_t* g = fans_.begin(v); g != fans_.end(v); ++g) {
+        if (gone_[*g]) continue;
+        const FaceShape s = shapeOf(points_, tris_[*g]);
+        if (!isThin(s, tolerance_)) kwAddVectors(&sum, &sum, &s.normal);
+      }
+    return sum;
   }
 
   // The face running from u to v found among the faces about p, or kEmpty.
@@ -1255,10 +1278,39 @@ class ThinFaces {
     return moveOnto(from, onto, f, x.g, x.a, x.b) || moveOnto(onto, from, f, x.g, x.a, x.b);
   }
 
+  // Face f = (a, b, c) with no normal, b - a its longest edge and g =
+  // (b, a, d) the face across, where c and d are joined already (a turn
+  // would make that edge twice): c and d are made one, and then f and g lie
+  // on the same corners facing opposite ways and go, with the faces along
+  // c - d. Done as a collapse of c - d that takes those four faces, so that
+  // the ends share no neighbour but a, b and those faces' third corners.
+  bool collapseAcrossTheTurn(uint32_t f) {
+    const FaceShape shape = shapeOf(points_, tris_[f]);
+    if (!hasNoNormal(shape)) return false;
+    AcrossLongest x;
+    if (!acrossLongest(f, shape, x) || !joined(x.c, x.d)) return false;
+    const uint32_t h = faceAlong(x.c, x.d), k = faceAlong(x.d, x.c);
+    if (h == kEmpty || k == kEmpty) return false;
+    const uint32_t p = tris_[h][(cornerOf(tris_[h], x.d) + 1) % 3], q = tris_[k][(cornerOf(tris_[k], x.c) + 1) % 3];
+    if (p == q || p == x.a || p == x.b || q == x.a || q == x.b) return false;
+    uint32_t from = x.d, onto = x.c;
+    if ((from < firstMade_) == (onto < firstMade_) ? sweptVolume(x.c, x.d) < sweptVolume(x.d, x.c) : from < firstMade_)
+      std::swap(from, onto);
+    const std::array<uint32_t, 4> going{f, x.g, h, k}, shared{x.a, x.b, p, q};
+    return moveOnto(from, onto, going, shared) || moveOnto(onto, from, going, shared);
+  }
+
   // Point `from` onto `onto`, the faces `one` and `other` going (x and y
   // their corners off the edge between them, the only neighbours the two
   // points may share).
   bool moveOnto(uint32_t from, uint32_t onto, uint32_t one, uint32_t other, uint32_t x, uint32_t y) {
+    return moveOnto(from, onto, {one, other, kEmpty, kEmpty}, {x, y, kEmpty, kEmpty});
+  }
+  // The same, with up to four faces going (kEmpty past the last) and the
+  // neighbours the two points may share.
+  bool moveOnto(uint32_t from, uint32_t onto, const std::array<uint32_t, 4>& going,
+                const std::array<uint32_t, 4>& shared) {
+    auto goes = [&](uint32_t g) { return std::find(going.begin(), going.end(), g) != going.end(); };
     if (locked_[onto]) return wasBlocked_ = true, false;
     // The link condition: the ends share no neighbour but x and y. The
     // neighbours of `from` are marked with a number of this try.
@@ -1271,7 +1323,8 @@ class ThinFaces {
         if (w != from) mark_[w] = try_;
     for (const uint32_t* g = fans_.begin(onto); g != fans_.end(onto); ++g)
       for (uint32_t w : tris_[*g])
-        if (w != onto && w != x && w != y && mark_[w] == try_) return false;
+        if (w != onto && mark_[w] == try_ && std::find(shared.begin(), shared.end(), w) == shared.end())
+          return false;
     // Every face that stays and was not thin keeps its way round, stays not
     // thin and lies within the tolerance of the point that goes; a thin one
     // (no way round to keep) may stay thin.
@@ -1283,7 +1336,7 @@ class ThinFaces {
     Vector moved;
     kwSubtractVectors(&moved, &points_[from], &points_[onto]);
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
-      if (*g == one || *g == other) continue;
+      if (goes(*g)) continue;
       auto t = tris_[*g];
       const FaceShape before = shapeOf(points_, t);
       t[cornerOf(t, from)] = onto;
@@ -1297,12 +1350,15 @@ class ThinFaces {
       const double off = kwDotVectors(&moved, &after.normal);
       if (off * off > reach_ * reach_ * kwSquaredLength(&after.normal)) return false;
     }
-    lock(tris_[one]);
-    lock(tris_[other]);
-    gone_[one] = gone_[other] = 1;
+    for (uint32_t g : going)
+      if (g != kEmpty) {
+        if (gone_[g] || isLocked(tris_[g])) return wasBlocked_ = true, false;
+      }
+    for (uint32_t g : going)
+      if (g != kEmpty) lock(tris_[g]), gone_[g] = 1;
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
       lock(tris_[*g]);
-      if (*g != one && *g != other) tris_[*g][cornerOf(tris_[*g], from)] = onto;
+      if (!goes(*g)) tris_[*g][cornerOf(tris_[*g], from)] = onto;
     }
     return true;
   }

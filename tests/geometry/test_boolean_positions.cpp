@@ -324,7 +324,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Kept::kIntersection},
                    {{[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -0.25, -0.875}, Kept::kDifference},
                    {{[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -1, -0.875}, Kept::kIntersection}},
-                  {[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -0.875, -0.875}}),
+                  {[] { return Prism(1.0546875); }, 0, 0, 0, -0.875, -0.875, -0.875}},
+        // Spheres cut from one another: a face with no normal lies along
+        // another a hair from its line, which is joined to its third corner
+        // already, so no turn takes it.
+        FlapChain{"SpheresCutAgain",
+                  {[] { return kwNewSphere(1.625 / 2, 8, 6); }, 11 * kPi / 8, 11 * kPi / 8, 11 * kPi / 8, 48 / 97.0,
+                   48 / 97.0, 48 / 97.0},
+                  {{{[] { return kwNewSphere(1.625 / 2, 8, 6); }, 11 * kPi / 8, 9 * kPi / 8, 11 * kPi / 8, 48 / 97.0,
+                     48 / 97.0, 48 / 97.0},
+                    Kept::kUnion},
+                   {{[] { return kwNewSphere(1.203125 / 2, 8, 6); }, 11 * kPi / 8, 11 * kPi / 8, 11 * kPi / 8,
+                     48 / 97.0, 48 / 97.0, 48 / 97.0},
+                    Kept::kDifference}},
+                  {[] { return kwNewSphere(1.625 / 2, 8, 6); }, 11 * kPi / 8, 101 * kPi / 128, 11 * kPi / 8, 48 / 97.0,
+                   48 / 97.0, 48 / 97.0}},
+        // Two boxes united, then with the union's copy turned by a hair
+        // about the vertical: along the top's edge lies a strip of slivers
+        // on one line, one with no normal, the one across it thin too.
+        FlapChain{"BoxesUnitedWithTheirCopyTurned",
+                  {[] { return kwNewBox(1, 1, 0.96875, 0); }, 0, 0, 0, -1, -1, -0.125},
+                  {{{[] { return kwNewBox(0.25, 0.3203125, 0.25, 0); }, 0, 0, 0, 0, 0, -0.125}, Kept::kUnion}},
+                  {[] {
+                     SolidPtr a(Moved(kwNewBox(1, 1, 0.96875, 0), -1, -1, -0.125));
+                     SolidPtr b(Moved(kwNewBox(0.25, 0.3203125, 0.25, 0), 0, 0, -0.125));
+                     Solid* s = kwUnionSolids(a.get(), b.get());
+                     Matrix m;
+                     kwAxisRotationMatrix(&m, -0.375, -0.33984375, 0.359375, -0.375, -0.33984375, 0.359375 - 1,
+                                          std::pow(10.0, -9 + 3 * 90 / 255.0));
+                     kwTransformSolid(s, &m);
+                     return s;
+                   },
+                   0, 0, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
