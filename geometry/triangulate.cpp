@@ -1226,535 +1226,677 @@ int middleOf(const Vector* points, const std::array<uint32_t, 3>& t) {
 
 uint64_t directed(uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; }
 
-}  // namespace
+// The work of kwSplitNeedles (see triangulate.h): the needles are first
+// split one at a time (splitOneByOne), then the groups of needles side by
+// side that are left go whole (splitGroups), and the faces cancelled or
+// removed on the way are dropped at the end (finish).
+class NeedleSplit {
+ public:
+  NeedleSplit(const Vector* points, std::vector<std::array<uint32_t, 3>>& tris, bool mayShareEdges)
+      : points_(points), tris_(tris), mayShareEdges_(mayShareEdges) {}
 
-size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles, bool mayShareEdges) {
-  if (!points || !triangles) return 0;
-  auto& tris = *triangles;
-  std::vector<uint32_t> needles;
-  uint32_t highest = 0;
-  for (uint32_t i = 0; i < tris.size(); ++i) {
-    highest = std::max({highest, tris[i][0], tris[i][1], tris[i][2]});
-    if (inLine(points, tris[i])) needles.push_back(i);
-  }
-  if (needles.empty()) return 0;
+  // Finds the needles and lists the uses of the edges about their corners;
+  // false where there is no needle.
+  bool findNeedles();
+  // Every split or removal ends one needle and makes none, so this ends; a
+  // split can make a needle's neighbour suitable, hence the rounds.
+  void splitOneByOne();
+  // Needles left side by side (the face across each long edge is a needle
+  // too: four or more corners in line, or a fan of needles about one corner)
+  // cover nothing together. Where such a group of needles joined by edges
+  // has a border whose loops (several where it passes a point twice) each
+  // run along its line one way and back the other, the group goes, and each
+  // face beyond the border is cut at the points of the other side that lie
+  // on its border edge (so it keeps its plane and covers what it covered);
+  // the two sides then meet edge to edge. A piece that runs exactly the
+  // other way round a face already there (the surface folds over itself)
+  // cancels with it. On a strictly closed surface, done only where every
+  // edge touched stays used once each way. With `mayShareEdges` the two
+  // sides may also meet at an edge the surface already has: the surface
+  // there is two parts touching along that edge (as where the rounding
+  // pinched a thin part), each edge then used as often one way as the
+  // other, and the caller's pairing parts them.
+  void splitGroups();
+  // Drops the faces cancelled or removed; gives how many needles are left.
+  size_t finish();
+
+ private:
+  // A face beyond a group's border, cut at the points of the other side
+  // that lie on its border edge u -> v.
+  struct Cut {
+    uint32_t face, u, v, far;
+    std::vector<uint32_t> points;  // from v towards u
+  };
+  // A face a cut makes, in the cut face's slot (the first piece) or a new
+  // one, or cancelling a face already there running the other way round.
+  struct Piece {
+    std::array<uint32_t, 3> corners;
+    uint32_t slot, cancels;
+  };
+
+  bool near(uint32_t v) const { return v < nearSlot_.size() && nearSlot_[v] != kNone; }
+  void list(uint32_t t);
+  void set(uint32_t t);
+  bool owns(uint32_t t) const;
+  void unset(uint32_t t);
+  bool splitAcross(uint32_t t, uint32_t a, uint32_t b, uint32_t c);
+  bool removeMiddle(uint32_t t, uint32_t a, uint32_t b, uint32_t c);
+
+  template <typename EachPoint>
+  void facesAbout(EachPoint&& eachPoint);
+  void markGone();
+  bool inGroup(uint32_t g) const { return done_[g] && inLine(points_, tris_[g]); }
+  bool zip(uint32_t start);
+  bool gatherGroup(uint32_t start);
+  bool dropGroupWithoutBorder();
+  void chooseAxis();
+  double along(uint32_t p) const { return points_[p].*axis_; }
+  bool walkBorder();
+  bool cutAlongLoops();
+  uint32_t lowestAt(uint32_t p) const;
+  bool cutAtEveryPoint();
+  void countUses(const std::array<uint32_t, 3>& f, int by);
+  bool planPieces();
+  int usesAfter(uint64_t key, bool everyPoint) const;
+  bool usesStayPaired(bool everyPoint);
+  void applyZip();
+
+  const Vector* points_;
+  std::vector<std::array<uint32_t, 3>>& tris_;
+  const bool mayShareEdges_;
+  std::vector<uint32_t> needles_;
+  size_t left_ = 0;
   // Each directed edge's use, 3 t + k for the edge from corner k of
   // triangle t; kNone where it is used more than once. Every edge looked at
-  // below has a needle's corner at one end (a face made in line has its
-  // corners among those of the needles it came from), so only the faces
-  // touching those corners are listed (all of an edge's uses are then among
-  // them). `nearSlot` numbers those corners.
-  std::vector<uint32_t> nearSlot(size_t{highest} + 1, kNone);
-  uint32_t nearCount = 0;
-  for (uint32_t t : needles)
-    for (uint32_t v : tris[t])
-      if (nearSlot[v] == kNone) nearSlot[v] = nearCount++;
-  auto near = [&](uint32_t v) { return v < nearSlot.size() && nearSlot[v] != kNone; };
-  std::unordered_map<uint64_t, uint32_t> uses;
-  for (uint32_t i = 0; i < tris.size(); ++i) {
-    if (!near(tris[i][0]) && !near(tris[i][1]) && !near(tris[i][2])) continue;
-    for (uint32_t k = 0; k < 3; ++k) {
-      auto [at, fresh] = uses.emplace(directed(tris[i][k], tris[i][(k + 1) % 3]), 3 * i + k);
-      if (!fresh) at->second = kNone;
-    }
-  }
+  // has a needle's corner at one end (a face made in line has its corners
+  // among those of the needles it came from), so only the faces touching
+  // those corners are listed (all of an edge's uses are then among them).
+  // `nearSlot_` numbers those corners.
+  std::vector<uint32_t> nearSlot_;
+  uint32_t nearCount_ = 0;
+  std::unordered_map<uint64_t, uint32_t> uses_;
   // Once groups of needles are split, the faces at each of the needles'
   // corners (the only points asked about): a face is listed again at its
   // corners whenever it is set anew, so a listed face may since have left
   // the point (facesAbout looks). The counts over the faces about a group's
   // points then need not look at every face.
-  std::vector<std::vector<uint32_t>> facesAt;
-  bool listing = false;
-  auto list = [&](uint32_t t) {
-    for (uint32_t v : tris[t])
-      if (near(v)) facesAt[nearSlot[v]].push_back(t);
-  };
-  auto set = [&](uint32_t t) {
+  std::vector<std::vector<uint32_t>> facesAt_;
+  bool listing_ = false;
+  std::vector<uint32_t> dropped_;  // faces cancelled or removed, each once
+
+  // The groups' work.
+  std::vector<char> done_;
+  std::vector<uint32_t> about_;
+  std::vector<char> gone_;  // the faces dropped so far (dropped_ only grows)
+  size_t goneSeen_ = 0;
+  std::vector<uint32_t> group_, border_, loopEnds_;
+  std::vector<std::pair<uint32_t, uint32_t>> edges_;  // border edges u -> v
+  std::vector<char> walked_;
+  double Vector::*axis_ = &Vector::x;
+  bool everyPoint_ = false;
+  std::vector<Cut> cuts_;
+  std::vector<Piece> pieces_;
+  std::vector<uint32_t> cutFaces_, cancelled_, onLine_;
+  std::vector<std::pair<uint32_t, std::array<uint32_t, 3>>> renamed_;  // faces about copies made one
+  std::unordered_map<uint32_t, uint32_t> lowest_;  // copy -> the lowest point at its position
+  std::unordered_map<uint64_t, int> held_;         // directed edge -> faces using it
+  std::unordered_map<uint64_t, int> change_;       // directed edge -> uses added (negative: removed)
+};
+
+bool NeedleSplit::findNeedles() {
+  uint32_t highest = 0;
+  for (uint32_t i = 0; i < tris_.size(); ++i) {
+    highest = std::max({highest, tris_[i][0], tris_[i][1], tris_[i][2]});
+    if (inLine(points_, tris_[i])) needles_.push_back(i);
+  }
+  if (needles_.empty()) return false;
+  left_ = needles_.size();
+  nearSlot_.assign(size_t{highest} + 1, kNone);
+  for (uint32_t t : needles_)
+    for (uint32_t v : tris_[t])
+      if (nearSlot_[v] == kNone) nearSlot_[v] = nearCount_++;
+  for (uint32_t i = 0; i < tris_.size(); ++i) {
+    if (!near(tris_[i][0]) && !near(tris_[i][1]) && !near(tris_[i][2])) continue;
     for (uint32_t k = 0; k < 3; ++k) {
-      auto [at, fresh] = uses.emplace(directed(tris[t][k], tris[t][(k + 1) % 3]), 3 * t + k);
+      auto [at, fresh] = uses_.emplace(directed(tris_[i][k], tris_[i][(k + 1) % 3]), 3 * i + k);
       if (!fresh) at->second = kNone;
     }
-    if (listing) list(t);
+  }
+  return true;
+}
+
+void NeedleSplit::list(uint32_t t) {
+  for (uint32_t v : tris_[t])
+    if (near(v)) facesAt_[nearSlot_[v]].push_back(t);
+}
+
+void NeedleSplit::set(uint32_t t) {
+  for (uint32_t k = 0; k < 3; ++k) {
+    auto [at, fresh] = uses_.emplace(directed(tris_[t][k], tris_[t][(k + 1) % 3]), 3 * t + k);
+    if (!fresh) at->second = kNone;
+  }
+  if (listing_) list(t);
+}
+
+// Every edge of t used by t alone.
+bool NeedleSplit::owns(uint32_t t) const {
+  for (uint32_t k = 0; k < 3; ++k) {
+    auto found = uses_.find(directed(tris_[t][k], tris_[t][(k + 1) % 3]));
+    if (found == uses_.end() || found->second != 3 * t + k) return false;
+  }
+  return true;
+}
+
+void NeedleSplit::unset(uint32_t t) {
+  for (uint32_t k = 0; k < 3; ++k) uses_.erase(directed(tris_[t][k], tris_[t][(k + 1) % 3]));
+}
+
+// Cuts the neighbour of the needle t = (a, b, c) across its long edge at c.
+bool NeedleSplit::splitAcross(uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
+  auto across = uses_.find(directed(b, a));
+  if (across == uses_.end() || across->second == kNone) return false;
+  const uint32_t n = across->second / 3, k = across->second % 3;
+  const uint32_t x = tris_[n][(k + 2) % 3];
+  // On a strictly closed surface every edge touched must be this face's
+  // alone, so that the counts below are exact. Before the pairing an edge
+  // of the two may be shared: the split keeps each of their edges' uses
+  // (only a - b and b - a go, and c - x comes both ways), so it is sound
+  // whatever other faces use them.
+  if (x == c || x == a || x == b || inLine(points_, {a, b, x})) return false;
+  if (!mayShareEdges_ && (!owns(t) || !owns(n))) return false;
+  // The new faces are (a, x, c) and (x, b, c), joined by c - x. Where a
+  // face already runs the other way round one of them (the surface folds
+  // over itself there), the two cancel: neither is kept. Any other face
+  // on c - x must leave that edge used at most once each way.
+  auto holder = [&](uint32_t from, uint32_t to, uint32_t third, bool* cancels) {
+    *cancels = false;
+    auto found = uses_.find(directed(from, to));
+    if (found == uses_.end()) return kNone;
+    if (found->second == kNone) return kNone - 1;
+    const uint32_t f = found->second / 3, j = found->second % 3;
+    *cancels = tris_[f][(j + 2) % 3] == third && (mayShareEdges_ || owns(f));
+    return f;
   };
-  auto owns = [&](uint32_t t) {  // every edge of t used by t alone
-    for (uint32_t k = 0; k < 3; ++k) {
-      auto found = uses.find(directed(tris[t][k], tris[t][(k + 1) % 3]));
-      if (found == uses.end() || found->second != 3 * t + k) return false;
+  bool cancelsFirst = false, cancelsSecond = false;
+  const uint32_t onCx = holder(c, x, a, &cancelsFirst), onXc = holder(x, c, b, &cancelsSecond);
+  if (!mayShareEdges_ && (onCx == kNone - 1 || onXc == kNone - 1)) return false;
+  const int cx = !cancelsSecond + (onCx != kNone && !cancelsFirst);
+  const int xc = !cancelsFirst + (onXc != kNone && !cancelsSecond);
+  if (!mayShareEdges_ && (cx > 1 || xc > 1)) return false;
+  const uint32_t first = cancelsFirst ? onCx : kNone, second = cancelsSecond ? onXc : kNone;
+  unset(t);
+  unset(n);
+  tris_[t] = {a, x, c};
+  tris_[n] = {x, b, c};
+  for (uint32_t f : {first, second})
+    if (f != kNone) unset(f);
+  for (auto [f, made] : {std::pair{first, t}, std::pair{second, n}}) {
+    if (f != kNone) {
+      dropped_.push_back(f);
+      dropped_.push_back(made);
+    } else {
+      set(made);
     }
-    return true;
+  }
+  return true;
+}
+
+// Where c has only three faces about it, the needle and (c, b, w) and
+// (a, c, w) (a needle beside another, whose long edge has no neighbour to
+// cut), the three are the one face (a, b, w) cut at c, which lies on its
+// edge a - b: they become that face. Edges a - b, b - w and w - a keep their
+// uses, those to c go both ways, and the volume is unchanged (c, a, b and w
+// span none).
+bool NeedleSplit::removeMiddle(uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
+  auto faceOn = [&](uint32_t from, uint32_t to) {
+    auto found = uses_.find(directed(from, to));
+    return found == uses_.end() || found->second == kNone ? kNone : found->second;
   };
-  auto unset = [&](uint32_t t) {
-    for (uint32_t k = 0; k < 3; ++k) uses.erase(directed(tris[t][k], tris[t][(k + 1) % 3]));
-  };
-  std::vector<uint32_t> dropped;  // faces cancelled or removed, each once
-  // Cuts the neighbour of the needle t = (a, b, c) across its long edge at c.
-  auto splitAcross = [&](uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
-    auto across = uses.find(directed(b, a));
-    if (across == uses.end() || across->second == kNone) return false;
-    const uint32_t n = across->second / 3, k = across->second % 3;
-    const uint32_t x = tris[n][(k + 2) % 3];
-    // On a strictly closed surface every edge touched must be this face's
-    // alone, so that the counts below are exact. Before the pairing an edge
-    // of the two may be shared: the split keeps each of their edges' uses
-    // (only a - b and b - a go, and c - x comes both ways), so it is sound
-    // whatever other faces use them.
-    if (x == c || x == a || x == b || inLine(points, {a, b, x})) return false;
-    if (!mayShareEdges && (!owns(t) || !owns(n))) return false;
-    // The new faces are (a, x, c) and (x, b, c), joined by c - x. Where a
-    // face already runs the other way round one of them (the surface folds
-    // over itself there), the two cancel: neither is kept. Any other face
-    // on c - x must leave that edge used at most once each way.
-    auto holder = [&](uint32_t from, uint32_t to, uint32_t third, bool* cancels) {
-      *cancels = false;
-      auto found = uses.find(directed(from, to));
-      if (found == uses.end()) return kNone;
-      if (found->second == kNone) return kNone - 1;
-      const uint32_t f = found->second / 3, j = found->second % 3;
-      *cancels = tris[f][(j + 2) % 3] == third && (mayShareEdges || owns(f));
-      return f;
-    };
-    bool cancelsFirst = false, cancelsSecond = false;
-    const uint32_t onCx = holder(c, x, a, &cancelsFirst), onXc = holder(x, c, b, &cancelsSecond);
-    if (!mayShareEdges && (onCx == kNone - 1 || onXc == kNone - 1)) return false;
-    const int cx = !cancelsSecond + (onCx != kNone && !cancelsFirst);
-    const int xc = !cancelsFirst + (onXc != kNone && !cancelsSecond);
-    if (!mayShareEdges && (cx > 1 || xc > 1)) return false;
-    const uint32_t first = cancelsFirst ? onCx : kNone, second = cancelsSecond ? onXc : kNone;
-    unset(t);
-    unset(n);
-    tris[t] = {a, x, c};
-    tris[n] = {x, b, c};
-    for (uint32_t f : {first, second})
-      if (f != kNone) unset(f);
-    for (auto [f, made] : {std::pair{first, t}, std::pair{second, n}}) {
-      if (f != kNone) {
-        dropped.push_back(f);
-        dropped.push_back(made);
-      } else {
-        set(made);
-      }
-    }
-    return true;
-  };
-  // Where c has only three faces about it, the needle and (c, b, w) and
-  // (a, c, w) (a needle beside another, whose long edge has no neighbour to
-  // cut), the three are the one face (a, b, w) cut at c, which lies on its
-  // edge a - b: they become that face. Edges a - b, b - w and w - a keep their
-  // uses, those to c go both ways, and the volume is unchanged (c, a, b and w
-  // span none).
-  auto removeMiddle = [&](uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
-    auto faceOn = [&](uint32_t from, uint32_t to) {
-      auto found = uses.find(directed(from, to));
-      return found == uses.end() || found->second == kNone ? kNone : found->second;
-    };
-    const uint32_t first = faceOn(c, b), second = faceOn(a, c);
-    if (first == kNone || second == kNone || first / 3 == second / 3) return false;
-    const uint32_t n1 = first / 3, n2 = second / 3;
-    const uint32_t w = tris[n1][(first % 3 + 2) % 3];
-    if (w != tris[n2][(second % 3 + 2) % 3] || w == a || w == b || w == c) return false;
-    if (!owns(t) || !owns(n1) || !owns(n2) || inLine(points, {a, b, w})) return false;
-    unset(t);
-    unset(n1);
-    unset(n2);
-    tris[t] = {a, b, w};
-    set(t);
-    dropped.push_back(n1);
-    dropped.push_back(n2);
-    return true;
-  };
-  // Every split or removal ends one needle and makes none, so this ends; a split can
-  // make a needle's neighbour suitable, hence the rounds.
-  size_t left = needles.size();
-  for (bool progress = true; progress && left;) {
+  const uint32_t first = faceOn(c, b), second = faceOn(a, c);
+  if (first == kNone || second == kNone || first / 3 == second / 3) return false;
+  const uint32_t n1 = first / 3, n2 = second / 3;
+  const uint32_t w = tris_[n1][(first % 3 + 2) % 3];
+  if (w != tris_[n2][(second % 3 + 2) % 3] || w == a || w == b || w == c) return false;
+  if (!owns(t) || !owns(n1) || !owns(n2) || inLine(points_, {a, b, w})) return false;
+  unset(t);
+  unset(n1);
+  unset(n2);
+  tris_[t] = {a, b, w};
+  set(t);
+  dropped_.push_back(n1);
+  dropped_.push_back(n2);
+  return true;
+}
+
+void NeedleSplit::splitOneByOne() {
+  for (bool progress = true; progress && left_;) {
     progress = false;
-    for (uint32_t& t : needles) {
+    for (uint32_t& t : needles_) {
       if (t == kNone) continue;
-      const int m = middleOf(points, tris[t]);
-      if (m < 0 || samePosition(points[tris[t][0]], points[tris[t][1]]) ||
-          samePosition(points[tris[t][1]], points[tris[t][2]]) || samePosition(points[tris[t][2]], points[tris[t][0]]))
+      const int m = middleOf(points_, tris_[t]);
+      if (m < 0 || samePosition(points_[tris_[t][0]], points_[tris_[t][1]]) ||
+          samePosition(points_[tris_[t][1]], points_[tris_[t][2]]) ||
+          samePosition(points_[tris_[t][2]], points_[tris_[t][0]]))
         continue;
       // The needle as (a, b, c) with c between a and b.
-      const uint32_t c = tris[t][m], a = tris[t][(m + 1) % 3], b = tris[t][(m + 2) % 3];
+      const uint32_t c = tris_[t][m], a = tris_[t][(m + 1) % 3], b = tris_[t][(m + 2) % 3];
       if (!splitAcross(t, a, b, c) && !removeMiddle(t, a, b, c)) continue;
       t = kNone;
-      --left;
+      --left_;
       progress = true;
     }
   }
-  // Needles left side by side (the face across each long edge is a needle
-  // too: four or more corners in line, or a fan of needles about one corner)
-  // cover nothing together. Where such a group of needles joined by edges
-  // has a border whose loops (several where it passes a point twice) each
-  // run along its line one way and back the other,
-  // the group goes, and each face beyond the border is cut at the points of
-  // the other side that lie on its border edge (so it keeps its plane and
-  // covers what it covered); the two sides then meet edge to edge. A piece
-  // that runs exactly the other way round a face already there (the surface
-  // folds over itself) cancels with it. On a strictly closed surface, done
-  // only where every edge touched stays used once each way. With
-  // `mayShareEdges` the two sides may also meet at an edge the surface
-  // already has: the surface there is two parts touching along that edge
-  // (as where the rounding pinched a thin part), each edge then used as often
-  // one way as the other, and the caller's pairing parts them.
-  if (left) {
-    std::vector<char> done(tris.size(), 0);
-    for (uint32_t t : dropped) done[t] = 1;
-    listing = true;
-    facesAt.resize(nearCount);
-    for (uint32_t t = 0; t < tris.size(); ++t) list(t);
-    // The faces now at any of the points, each once, in the order of their
-    // numbers (the order a walk over every face would meet them in). A point
-    // that is no needle's corner adds none: every edge counted has a
-    // needle's corner at one end, and the faces on it are listed there.
-    std::vector<uint32_t> about;
-    auto facesAbout = [&](auto&& eachPoint) {
-      about.clear();
-      eachPoint([&](uint32_t v) {
-        if (!near(v)) return;
-        for (uint32_t t : facesAt[nearSlot[v]])
-          if (tris[t][0] == v || tris[t][1] == v || tris[t][2] == v) about.push_back(t);
-      });
-      std::sort(about.begin(), about.end());
-      about.erase(std::unique(about.begin(), about.end()), about.end());
-    };
-    // The faces dropped so far (dropped only grows until the end).
-    std::vector<char> gone;
-    size_t goneSeen = 0;
-    auto markGone = [&] {
-      gone.resize(tris.size(), 0);
-      for (; goneSeen < dropped.size(); ++goneSeen) gone[dropped[goneSeen]] = 1;
-    };
-    std::vector<uint32_t> group, border, loopEnds;
-    std::vector<std::pair<uint32_t, uint32_t>> edges;  // border edges u -> v
-    std::vector<char> walked;
-    struct Cut {
-      uint32_t face, u, v, far;
-      std::vector<uint32_t> points;  // from v towards u
-    };
-    struct Piece {
-      std::array<uint32_t, 3> corners;
-      uint32_t slot, cancels;
-    };
-    std::vector<Cut> cuts;
-    std::vector<Piece> pieces;
-    std::vector<uint32_t> cutFaces, cancelled, onLine;
-    std::vector<std::pair<uint32_t, std::array<uint32_t, 3>>> renamed;  // faces about copies made one
-    std::unordered_map<uint32_t, uint32_t> lowest;  // copy -> the lowest point at its position
-    std::unordered_map<uint64_t, int> held;         // directed edge -> faces using it
-    std::unordered_map<uint64_t, int> change;  // directed edge -> uses added (negative: removed)
-    auto zip = [&](uint32_t start) {
-      auto inGroup = [&](uint32_t g) { return done[g] && inLine(points, tris[g]); };
-      group.assign(1, start);
-      done[start] = 1;
-      for (size_t i = 0; i < group.size(); ++i)
-        for (uint32_t k = 0; k < 3; ++k) {
-          const auto& f = tris[group[i]];
-          auto found = uses.find(directed(f[(k + 1) % 3], f[k]));
-          if (found == uses.end() || found->second == kNone) return false;
-          const uint32_t g = found->second / 3;
-          if (!done[g] && inLine(points, tris[g])) {
-            done[g] = 1;
-            group.push_back(g);
-          }
-        }
-      edges.clear();
-      for (uint32_t t : group) {
-        if (!owns(t)) return false;
-        for (uint32_t k = 0; k < 3; ++k) {
-          const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
-          if (samePosition(points[u], points[v])) return false;
-          if (inGroup(uses.find(directed(v, u))->second / 3)) continue;
-          edges.emplace_back(u, v);
-        }
+}
+
+// The faces now at any of the points `eachPoint` names, each once, in the
+// order of their numbers (the order a walk over every face would meet them
+// in), into about_. A point that is no needle's corner adds none: every edge
+// counted has a needle's corner at one end, and the faces on it are listed
+// there.
+template <typename EachPoint>
+void NeedleSplit::facesAbout(EachPoint&& eachPoint) {
+  about_.clear();
+  eachPoint([&](uint32_t v) {
+    if (!near(v)) return;
+    for (uint32_t t : facesAt_[nearSlot_[v]])
+      if (tris_[t][0] == v || tris_[t][1] == v || tris_[t][2] == v) about_.push_back(t);
+  });
+  std::sort(about_.begin(), about_.end());
+  about_.erase(std::unique(about_.begin(), about_.end()), about_.end());
+}
+
+void NeedleSplit::markGone() {
+  gone_.resize(tris_.size(), 0);
+  for (; goneSeen_ < dropped_.size(); ++goneSeen_) gone_[dropped_[goneSeen_]] = 1;
+}
+
+void NeedleSplit::splitGroups() {
+  if (!left_) return;
+  done_.assign(tris_.size(), 0);
+  for (uint32_t t : dropped_) done_[t] = 1;
+  listing_ = true;
+  facesAt_.resize(nearCount_);
+  for (uint32_t t = 0; t < tris_.size(); ++t) list(t);
+  for (uint32_t t : needles_)
+    if (t != kNone && !done_[t] && inLine(points_, tris_[t]) && !zip(t))
+      for (uint32_t g : group_) done_[g] = 1;  // tried: not again from another of its needles
+}
+
+// The group of needles joined to `start` splits away, or nothing changes
+// (false).
+bool NeedleSplit::zip(uint32_t start) {
+  if (!gatherGroup(start)) return false;
+  if (edges_.empty()) return dropGroupWithoutBorder();
+  if (edges_.size() < 3) return false;
+  chooseAxis();
+  renamed_.clear();
+  everyPoint_ = !cutAlongLoops();
+  if (everyPoint_ && !(mayShareEdges_ && cutAtEveryPoint())) return false;
+  if (!planPieces() || !usesStayPaired(everyPoint_)) return false;
+  applyZip();
+  return true;
+}
+
+// The needles joined to `start` by edges into group_, and the edges of
+// their border (those whose face across is no needle of the group) into
+// edges_. False where an edge of the group has no single face across, a
+// needle of it shares an edge, or has two corners at one place.
+bool NeedleSplit::gatherGroup(uint32_t start) {
+  group_.assign(1, start);
+  done_[start] = 1;
+  for (size_t i = 0; i < group_.size(); ++i)
+    for (uint32_t k = 0; k < 3; ++k) {
+      const auto& f = tris_[group_[i]];
+      auto found = uses_.find(directed(f[(k + 1) % 3], f[k]));
+      if (found == uses_.end() || found->second == kNone) return false;
+      const uint32_t g = found->second / 3;
+      if (!done_[g] && inLine(points_, tris_[g])) {
+        done_[g] = 1;
+        group_.push_back(g);
       }
-      // No border: the needles are a closed part on their own (two on the
-      // same three points facing each other, left by a collapse), which
-      // covers nothing and goes whole.
-      if (edges.empty()) {
-        // (The uses map may hold one use of an edge that earlier cuts left
-        // shared: every other face about the group's corners is asked.)
-        auto inside = [&](uint32_t u, uint32_t v) {
-          for (uint32_t t : group)
-            for (uint32_t k = 0; k < 3; ++k)
-              if (tris[t][k] == u && tris[t][(k + 1) % 3] == v) return true;
-          return false;
-        };
-        markGone();
-        facesAbout([&](auto each) {
-          for (uint32_t t : group)
-            for (uint32_t v : tris[t]) each(v);
-        });
-        for (uint32_t t : about) {
-          if (gone[t] || std::find(group.begin(), group.end(), t) != group.end()) continue;
-          for (uint32_t k = 0; k < 3; ++k)
-            if (inside(tris[t][k], tris[t][(k + 1) % 3]) || inside(tris[t][(k + 1) % 3], tris[t][k])) return false;
-        }
-        for (uint32_t t : group) unset(t), dropped.push_back(t);
-        left -= group.size();
-        return true;
-      }
-      if (edges.size() < 3) return false;
-      // Along the line: the coordinate that varies most (every coordinate
-      // that varies at all orders the points exactly).
-      double Vector::*axis = &Vector::x;
-      double spread = -1;
-      for (double Vector::*ax : {&Vector::x, &Vector::y, &Vector::z}) {
-        const auto [lo, hi] = std::minmax_element(edges.begin(), edges.end(), [&](const auto& p, const auto& q) {
-          return points[p.first].*ax < points[q.first].*ax;
-        });
-        const double range = points[hi->first].*ax - points[lo->first].*ax;
-        if (range > spread) spread = range, axis = ax;
-      }
-      auto along = [&](uint32_t p) { return points[p].*axis; };
-      auto cutAlongLoops = [&] {
-        // The border as loops. It may pass a point twice (two loops along the
-        // line pinched there): a walk that came up to that point goes back
-        // down from it, one that came down goes up again.
-        std::sort(edges.begin(), edges.end());
-        walked.assign(edges.size(), 0);
-        border.clear();
-        loopEnds.clear();
-        for (size_t s = 0; s < edges.size(); ++s) {
-          if (walked[s]) continue;
-          for (size_t e = s;;) {
-            walked[e] = 1;
-            border.push_back(edges[e].first);
-            const uint32_t from = edges[e].first, at = edges[e].second;
-            const auto leaving = std::equal_range(edges.begin(), edges.end(), std::pair<uint32_t, uint32_t>(at, 0),
-                                                  [](const auto& p, const auto& q) { return p.first < q.first; });
-            size_t next = edges.size();
-            for (auto it = leaving.first; it != leaving.second; ++it) {
-              const bool fits = leaving.second - leaving.first == 1 ||
-                                (along(at) > along(from) ? along(it->second) < along(at)
-                                                         : along(it->second) > along(at));
-              if (!fits) continue;
-              if (next != edges.size()) return false;  // no single way on
-              next = static_cast<size_t>(it - edges.begin());
-            }
-            if (next == edges.size()) return false;
-            if (next == s) break;
-            if (walked[next]) return false;
-            e = next;
-          }
-          loopEnds.push_back(static_cast<uint32_t>(border.size()));
-        }
-        cuts.clear();
-        for (size_t l = 0, first = 0; l < loopEnds.size(); first = loopEnds[l++]) {
-          const auto loop = border.begin() + first;
-          const size_t n = loopEnds[l] - first;
-          if (n < 3) return false;
-          size_t low = 0;
-          for (size_t i = 1; i < n; ++i)
-            if (along(loop[i]) < along(loop[low])) low = i;
-          std::rotate(loop, loop + low, loop + n);
-          // Up strictly to the far end, then down strictly back.
-          size_t high = 0;
-          while (high + 1 < n && along(loop[high + 1]) > along(loop[high])) ++high;
-          for (size_t i = high; i < n; ++i)
-            if (!(along(loop[(i + 1) % n]) < along(loop[i]))) return false;
-          // Each border edge u -> v and the points of the other side strictly
-          // between u and v.
-          for (size_t i = 0; i < n; ++i) {
-            const uint32_t u = loop[i], v = loop[(i + 1) % n];
-            const bool up = i < high;
-            Cut cut{uses.find(directed(v, u))->second / 3, u, v, kNone, {}};
-            // Only the border edge's use must be the face's own: its other two
-            // edges keep their uses in the pieces, and with `mayShareEdges` an
-            // earlier split may have given them a second one.
-            if (!mayShareEdges && !owns(cut.face)) return false;
-            const auto& f = tris[cut.face];
-            for (uint32_t k = 0; k < 3; ++k)
-              if (f[k] == v) cut.far = f[(k + 2) % 3];
-            const double lo = std::min(along(u), along(v)), hi = std::max(along(u), along(v));
-            for (size_t j = up ? high : 0; j < (up ? n : high + 1); ++j) {
-              const uint32_t q = loop[j];
-              if (along(q) > lo && along(q) < hi) cut.points.push_back(q);
-              if ((along(q) == lo || along(q) == hi) && q != u && q != v) return false;  // two points at one place
-            }
-            std::sort(cut.points.begin(), cut.points.end(), [&](uint32_t p, uint32_t q) {
-              return along(u) < along(v) ? along(p) > along(q) : along(p) < along(q);
-            });
-            cuts.push_back(std::move(cut));
-          }
-        }
-        return true;
-      };
-      // A border that goes up and down along its line more than once (or
-      // passes two copies of one point, which the pairing gave to two fans
-      // meeting there) has no single way of meeting its sides. Where the
-      // caller pairs shared edges, the copies of one point on the border
-      // become one (the lowest: every face about them takes it) and each face
-      // beyond is cut at every border point strictly inside its border edge:
-      // each stretch between two neighbouring points along the line is then
-      // run as often one way as the other (the border is closed), and the
-      // pairing sorts the uses by their order about the line, as for any
-      // edge that parts meet along.
-      auto cutAtEveryPoint = [&] {
-        renamed.clear();
-        onLine.clear();
-        for (const auto& [u, v] : edges) onLine.push_back(u), onLine.push_back(v);
-        std::sort(onLine.begin(), onLine.end(),
-                  [&](uint32_t p, uint32_t q) { return along(p) < along(q) || (along(p) == along(q) && p < q); });
-        onLine.erase(std::unique(onLine.begin(), onLine.end()), onLine.end());
-        // Along the line one coordinate orders the points: equal there is
-        // one position.
-        lowest.clear();
-        auto one = [&](uint32_t p) {
-          auto found = lowest.find(p);
-          return found == lowest.end() ? p : found->second;
-        };
-        for (size_t i = 1; i < onLine.size(); ++i)
-          if (along(onLine[i]) == along(onLine[i - 1])) lowest[onLine[i]] = one(onLine[i - 1]);
-        onLine.erase(std::remove_if(onLine.begin(), onLine.end(), [&](uint32_t p) { return one(p) != p; }),
-                     onLine.end());
-        cuts.clear();
-        for (const auto& [u, v] : edges) {
-          Cut cut{uses.find(directed(v, u))->second / 3, one(u), one(v), kNone, {}};
-          const auto& f = tris[cut.face];
-          for (uint32_t k = 0; k < 3; ++k)
-            if (f[k] == v) cut.far = f[(k + 2) % 3];
-          const double lo = std::min(along(u), along(v)), hi = std::max(along(u), along(v));
-          for (uint32_t q : onLine)
-            if (along(q) > lo && along(q) < hi) cut.points.push_back(q);
-          if (along(v) > along(u)) std::reverse(cut.points.begin(), cut.points.end());  // from v towards u
-          cuts.push_back(std::move(cut));
-        }
-        if (lowest.empty()) return true;
-        // Every other face about a copy takes the lowest (the cut faces take
-        // it in their pieces; a face beyond the border that is not cut keeps
-        // its place and takes it too).
-        markGone();
-        std::vector<uint32_t> skip(group);
-        for (const Cut& cut : cuts)
-          if (!cut.points.empty()) skip.push_back(cut.face);
-        std::sort(skip.begin(), skip.end());
-        facesAbout([&](auto each) {
-          for (const auto& [copy, to] : lowest) each(copy);
-        });
-        for (uint32_t t : about) {
-          if (gone[t] || std::binary_search(skip.begin(), skip.end(), t) ||
-              (!lowest.count(tris[t][0]) && !lowest.count(tris[t][1]) && !lowest.count(tris[t][2])))
-            continue;
-          const std::array<uint32_t, 3> f{one(tris[t][0]), one(tris[t][1]), one(tris[t][2])};
-          if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) return false;
-          renamed.emplace_back(t, f);
-        }
-        return true;
-      };
-      renamed.clear();
-      const bool everyPoint = !cutAlongLoops();
-      if (everyPoint && !(mayShareEdges && cutAtEveryPoint())) return false;
-      change.clear();
-      auto count = [&](const std::array<uint32_t, 3>& f, int by) {
-        for (uint32_t k = 0; k < 3; ++k) change[directed(f[k], f[(k + 1) % 3])] += by;
-      };
-      cutFaces.clear();
-      for (const Cut& cut : cuts)
-        if (!cut.points.empty()) cutFaces.push_back(cut.face);
-      std::sort(cutFaces.begin(), cutFaces.end());
-      if (std::adjacent_find(cutFaces.begin(), cutFaces.end()) != cutFaces.end()) return false;
-      pieces.clear();
-      cancelled.clear();
-      for (uint32_t t : group) count(tris[t], -1);
-      // (Only the edges at a copy change: the faces across the others may
-      // not be listed.)
-      for (const auto& [t, f] : renamed)
-        for (uint32_t k = 0; k < 3; ++k) {
-          const uint64_t was = directed(tris[t][k], tris[t][(k + 1) % 3]), is = directed(f[k], f[(k + 1) % 3]);
-          if (was != is) --change[was], ++change[is];
-        }
-      for (const Cut& cut : cuts) {
-        if (cut.points.empty()) continue;
-        count(tris[cut.face], -1);
-        uint32_t from = cut.v, slot = cut.face;
-        for (size_t k = 0; k <= cut.points.size(); ++k) {
-          const uint32_t to = k < cut.points.size() ? cut.points[k] : cut.u;
-          if (to == cut.far) return false;
-          Piece piece{{from, to, cut.far}, slot, kNone};
-          auto found = uses.find(directed(to, from));
-          if (found != uses.end() && found->second != kNone) {
-            const uint32_t g = found->second / 3;
-            if (tris[g][(found->second % 3 + 2) % 3] == cut.far && owns(g) && !inGroup(g) &&
-                !std::binary_search(cutFaces.begin(), cutFaces.end(), g) &&
-                std::find(cancelled.begin(), cancelled.end(), g) == cancelled.end()) {
-              piece.cancels = g;
-              cancelled.push_back(g);
-              count(tris[g], -1);
-            }
-          }
-          if (piece.cancels == kNone) count(piece.corners, 1);
-          pieces.push_back(piece);
-          slot = kNone;
-          from = to;
-        }
-      }
-      // Every edge touched ends used at most once, as often each way.
-      // The uses map tells one use from several only: where the cuts at
-      // every point may share edges, their uses are counted over the faces.
-      held.clear();
-      if (everyPoint) {
-        markGone();
-        facesAbout([&](auto each) {
-          for (const auto& [key, by] : change) each(static_cast<uint32_t>(key >> 32)), each(static_cast<uint32_t>(key));
-        });
-        for (uint32_t t : about)
-          for (uint32_t k = 0; k < 3 && !gone[t]; ++k) {
-            const uint32_t u = tris[t][k], v = tris[t][(k + 1) % 3];
-            if (change.count(directed(u, v)) || change.count(directed(v, u))) ++held[directed(u, v)];
-          }
-      }
-      auto now = [&](uint64_t key) {
-        auto found = uses.find(key);
-        int before = found == uses.end() ? 0 : found->second == kNone ? 2 : 1;
-        if (everyPoint) {
-          auto counted = held.find(key);
-          before = counted == held.end() ? 0 : counted->second;
-        }
-        auto changed = change.find(key);
-        return before + (changed == change.end() ? 0 : changed->second);
-      };
-      for (const auto& [key, by] : change) {
-        const int count = now(key);
-        if (count < 0 || (count > 1 && !mayShareEdges) || count != now((key << 32) | (key >> 32))) return false;
-      }
-      for (uint32_t t : group) unset(t), dropped.push_back(t);
-      for (uint32_t g : cancelled) unset(g), dropped.push_back(g);
-      for (uint32_t f : cutFaces) unset(f);
-      for (const auto& [t, f] : renamed) unset(t);
-      for (const auto& [t, f] : renamed) tris[t] = f, set(t);
-      for (const Piece& piece : pieces) {
-        uint32_t slot = piece.slot;
-        if (piece.cancels != kNone) {
-          if (slot != kNone) dropped.push_back(slot);
-          continue;
-        }
-        if (slot == kNone) {
-          slot = static_cast<uint32_t>(tris.size());
-          tris.push_back(piece.corners);
-          done.push_back(0);
-        } else {
-          tris[slot] = piece.corners;
-        }
-        set(slot);
-      }
-      left -= group.size();
-      return true;
-    };
-    for (uint32_t t : needles)
-      if (t != kNone && !done[t] && inLine(points, tris[t]) && !zip(t))
-        for (uint32_t g : group) done[g] = 1;  // tried: not again from another of its needles
+    }
+  edges_.clear();
+  for (uint32_t t : group_) {
+    if (!owns(t)) return false;
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t u = tris_[t][k], v = tris_[t][(k + 1) % 3];
+      if (samePosition(points_[u], points_[v])) return false;
+      if (inGroup(uses_.find(directed(v, u))->second / 3)) continue;
+      edges_.emplace_back(u, v);
+    }
   }
-  if (!dropped.empty()) {
-    std::sort(dropped.begin(), dropped.end());
+  return true;
+}
+
+// No border: the needles are a closed part on their own (two on the same
+// three points facing each other, left by a collapse), which covers nothing
+// and goes whole.
+bool NeedleSplit::dropGroupWithoutBorder() {
+  // (The uses map may hold one use of an edge that earlier cuts left
+  // shared: every other face about the group's corners is asked.)
+  auto inside = [&](uint32_t u, uint32_t v) {
+    for (uint32_t t : group_)
+      for (uint32_t k = 0; k < 3; ++k)
+        if (tris_[t][k] == u && tris_[t][(k + 1) % 3] == v) return true;
+    return false;
+  };
+  markGone();
+  facesAbout([&](auto each) {
+    for (uint32_t t : group_)
+      for (uint32_t v : tris_[t]) each(v);
+  });
+  for (uint32_t t : about_) {
+    if (gone_[t] || std::find(group_.begin(), group_.end(), t) != group_.end()) continue;
+    for (uint32_t k = 0; k < 3; ++k)
+      if (inside(tris_[t][k], tris_[t][(k + 1) % 3]) || inside(tris_[t][(k + 1) % 3], tris_[t][k])) return false;
+  }
+  for (uint32_t t : group_) unset(t), dropped_.push_back(t);
+  left_ -= group_.size();
+  return true;
+}
+
+// Along the line: the coordinate that varies most (every coordinate that
+// varies at all orders the points exactly).
+void NeedleSplit::chooseAxis() {
+  axis_ = &Vector::x;
+  double spread = -1;
+  for (double Vector::*ax : {&Vector::x, &Vector::y, &Vector::z}) {
+    const auto [lo, hi] = std::minmax_element(edges_.begin(), edges_.end(), [&](const auto& p, const auto& q) {
+      return points_[p.first].*ax < points_[q.first].*ax;
+    });
+    const double range = points_[hi->first].*ax - points_[lo->first].*ax;
+    if (range > spread) spread = range, axis_ = ax;
+  }
+}
+
+// The border as loops into border_ (each ending at its entry of loopEnds_).
+// It may pass a point twice (two loops along the line pinched there): a
+// walk that came up to that point goes back down from it, one that came
+// down goes up again. False where a walk has no single way on.
+bool NeedleSplit::walkBorder() {
+  std::sort(edges_.begin(), edges_.end());
+  walked_.assign(edges_.size(), 0);
+  border_.clear();
+  loopEnds_.clear();
+  for (size_t s = 0; s < edges_.size(); ++s) {
+    if (walked_[s]) continue;
+    for (size_t e = s;;) {
+      walked_[e] = 1;
+      border_.push_back(edges_[e].first);
+      const uint32_t from = edges_[e].first, at = edges_[e].second;
+      const auto leaving = std::equal_range(edges_.begin(), edges_.end(), std::pair<uint32_t, uint32_t>(at, 0),
+                                            [](const auto& p, const auto& q) { return p.first < q.first; });
+      size_t next = edges_.size();
+      for (auto it = leaving.first; it != leaving.second; ++it) {
+        const bool fits = leaving.second - leaving.first == 1 ||
+                          (along(at) > along(from) ? along(it->second) < along(at) : along(it->second) > along(at));
+        if (!fits) continue;
+        if (next != edges_.size()) return false;  // no single way on
+        next = static_cast<size_t>(it - edges_.begin());
+      }
+      if (next == edges_.size()) return false;
+      if (next == s) break;
+      if (walked_[next]) return false;
+      e = next;
+    }
+    loopEnds_.push_back(static_cast<uint32_t>(border_.size()));
+  }
+  return true;
+}
+
+// The cuts where each border loop runs up its line strictly to its far end
+// and strictly back: each border edge's face beyond is cut at the points of
+// the other side strictly between the edge's ends. False where a loop does
+// not, or two points of the border share a place.
+bool NeedleSplit::cutAlongLoops() {
+  if (!walkBorder()) return false;
+  cuts_.clear();
+  for (size_t l = 0, first = 0; l < loopEnds_.size(); first = loopEnds_[l++]) {
+    const auto loop = border_.begin() + first;
+    const size_t n = loopEnds_[l] - first;
+    if (n < 3) return false;
+    size_t low = 0;
+    for (size_t i = 1; i < n; ++i)
+      if (along(loop[i]) < along(loop[low])) low = i;
+    std::rotate(loop, loop + low, loop + n);
+    // Up strictly to the far end, then down strictly back.
+    size_t high = 0;
+    while (high + 1 < n && along(loop[high + 1]) > along(loop[high])) ++high;
+    for (size_t i = high; i < n; ++i)
+      if (!(along(loop[(i + 1) % n]) < along(loop[i]))) return false;
+    // Each border edge u -> v and the points of the other side strictly
+    // between u and v.
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t u = loop[i], v = loop[(i + 1) % n];
+      const bool up = i < high;
+      Cut cut{uses_.find(directed(v, u))->second / 3, u, v, kNone, {}};
+      // Only the border edge's use must be the face's own: its other two
+      // edges keep their uses in the pieces, and with `mayShareEdges` an
+      // earlier split may have given them a second one.
+      if (!mayShareEdges_ && !owns(cut.face)) return false;
+      const auto& f = tris_[cut.face];
+      for (uint32_t k = 0; k < 3; ++k)
+        if (f[k] == v) cut.far = f[(k + 2) % 3];
+      const double lo = std::min(along(u), along(v)), hi = std::max(along(u), along(v));
+      for (size_t j = up ? high : 0; j < (up ? n : high + 1); ++j) {
+        const uint32_t q = loop[j];
+        if (along(q) > lo && along(q) < hi) cut.points.push_back(q);
+        if ((along(q) == lo || along(q) == hi) && q != u && q != v) return false;  // two points at one place
+      }
+      std::sort(cut.points.begin(), cut.points.end(), [&](uint32_t p, uint32_t q) {
+        return along(u) < along(v) ? along(p) > along(q) : along(p) < along(q);
+      });
+      cuts_.push_back(std::move(cut));
+    }
+  }
+  return true;
+}
+
+uint32_t NeedleSplit::lowestAt(uint32_t p) const {
+  auto found = lowest_.find(p);
+  return found == lowest_.end() ? p : found->second;
+}
+
+// A border that goes up and down along its line more than once (or passes
+// two copies of one point, which the pairing gave to two fans meeting
+// there) has no single way of meeting its sides. Where the caller pairs
+// shared edges, the copies of one point on the border become one (the
+// lowest: every face about them takes it, into renamed_) and each face
+// beyond is cut at every border point strictly inside its border edge: each
+// stretch between two neighbouring points along the line is then run as
+// often one way as the other (the border is closed), and the pairing sorts
+// the uses by their order about the line, as for any edge that parts meet
+// along. False where a face about a copy would repeat a corner.
+bool NeedleSplit::cutAtEveryPoint() {
+  renamed_.clear();
+  onLine_.clear();
+  for (const auto& [u, v] : edges_) onLine_.push_back(u), onLine_.push_back(v);
+  std::sort(onLine_.begin(), onLine_.end(),
+            [&](uint32_t p, uint32_t q) { return along(p) < along(q) || (along(p) == along(q) && p < q); });
+  onLine_.erase(std::unique(onLine_.begin(), onLine_.end()), onLine_.end());
+  // Along the line one coordinate orders the points: equal there is one
+  // position.
+  lowest_.clear();
+  for (size_t i = 1; i < onLine_.size(); ++i)
+    if (along(onLine_[i]) == along(onLine_[i - 1])) lowest_[onLine_[i]] = lowestAt(onLine_[i - 1]);
+  onLine_.erase(std::remove_if(onLine_.begin(), onLine_.end(), [&](uint32_t p) { return lowestAt(p) != p; }),
+                onLine_.end());
+  cuts_.clear();
+  for (const auto& [u, v] : edges_) {
+    Cut cut{uses_.find(directed(v, u))->second / 3, lowestAt(u), lowestAt(v), kNone, {}};
+    const auto& f = tris_[cut.face];
+    for (uint32_t k = 0; k < 3; ++k)
+      if (f[k] == v) cut.far = f[(k + 2) % 3];
+    const double lo = std::min(along(u), along(v)), hi = std::max(along(u), along(v));
+    for (uint32_t q : onLine_)
+      if (along(q) > lo && along(q) < hi) cut.points.push_back(q);
+    if (along(v) > along(u)) std::reverse(cut.points.begin(), cut.points.end());  // from v towards u
+    cuts_.push_back(std::move(cut));
+  }
+  if (lowest_.empty()) return true;
+  // Every other face about a copy takes the lowest (the cut faces take it
+  // in their pieces; a face beyond the border that is not cut keeps its
+  // place and takes it too).
+  markGone();
+  std::vector<uint32_t> skip(group_);
+  for (const Cut& cut : cuts_)
+    if (!cut.points.empty()) skip.push_back(cut.face);
+  std::sort(skip.begin(), skip.end());
+  facesAbout([&](auto each) {
+    for (const auto& [copy, to] : lowest_) each(copy);
+  });
+  for (uint32_t t : about_) {
+    if (gone_[t] || std::binary_search(skip.begin(), skip.end(), t) ||
+        (!lowest_.count(tris_[t][0]) && !lowest_.count(tris_[t][1]) && !lowest_.count(tris_[t][2])))
+      continue;
+    const std::array<uint32_t, 3> f{lowestAt(tris_[t][0]), lowestAt(tris_[t][1]), lowestAt(tris_[t][2])};
+    if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) return false;
+    renamed_.emplace_back(t, f);
+  }
+  return true;
+}
+
+void NeedleSplit::countUses(const std::array<uint32_t, 3>& f, int by) {
+  for (uint32_t k = 0; k < 3; ++k) change_[directed(f[k], f[(k + 1) % 3])] += by;
+}
+
+// The pieces each cut face becomes (pieces_), the faces they cancel
+// (cancelled_), and the change of every edge's uses (change_) that taking
+// away the group and the cut faces and setting the pieces and the renamed
+// faces makes. False where a face is cut twice or a piece would be a face
+// through one point twice.
+bool NeedleSplit::planPieces() {
+  change_.clear();
+  cutFaces_.clear();
+  for (const Cut& cut : cuts_)
+    if (!cut.points.empty()) cutFaces_.push_back(cut.face);
+  std::sort(cutFaces_.begin(), cutFaces_.end());
+  if (std::adjacent_find(cutFaces_.begin(), cutFaces_.end()) != cutFaces_.end()) return false;
+  pieces_.clear();
+  cancelled_.clear();
+  for (uint32_t t : group_) countUses(tris_[t], -1);
+  // (Only the edges at a copy change: the faces across the others may not
+  // be listed.)
+  for (const auto& [t, f] : renamed_)
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint64_t was = directed(tris_[t][k], tris_[t][(k + 1) % 3]), is = directed(f[k], f[(k + 1) % 3]);
+      if (was != is) --change_[was], ++change_[is];
+    }
+  for (const Cut& cut : cuts_) {
+    if (cut.points.empty()) continue;
+    countUses(tris_[cut.face], -1);
+    uint32_t from = cut.v, slot = cut.face;
+    for (size_t k = 0; k <= cut.points.size(); ++k) {
+      const uint32_t to = k < cut.points.size() ? cut.points[k] : cut.u;
+      if (to == cut.far) return false;
+      Piece piece{{from, to, cut.far}, slot, kNone};
+      auto found = uses_.find(directed(to, from));
+      if (found != uses_.end() && found->second != kNone) {
+        const uint32_t g = found->second / 3;
+        if (tris_[g][(found->second % 3 + 2) % 3] == cut.far && owns(g) && !inGroup(g) &&
+            !std::binary_search(cutFaces_.begin(), cutFaces_.end(), g) &&
+            std::find(cancelled_.begin(), cancelled_.end(), g) == cancelled_.end()) {
+          piece.cancels = g;
+          cancelled_.push_back(g);
+          countUses(tris_[g], -1);
+        }
+      }
+      if (piece.cancels == kNone) countUses(piece.corners, 1);
+      pieces_.push_back(piece);
+      slot = kNone;
+      from = to;
+    }
+  }
+  return true;
+}
+
+// How many faces use the directed edge `key` once the planned change is
+// made.
+int NeedleSplit::usesAfter(uint64_t key, bool everyPoint) const {
+  auto found = uses_.find(key);
+  int before = found == uses_.end() ? 0 : found->second == kNone ? 2 : 1;
+  if (everyPoint) {
+    auto counted = held_.find(key);
+    before = counted == held_.end() ? 0 : counted->second;
+  }
+  auto changed = change_.find(key);
+  return before + (changed == change_.end() ? 0 : changed->second);
+}
+
+// Every edge touched ends used at most once (with `mayShareEdges` as often
+// as the surface likes), as often each way. The uses map tells one use from
+// several only: where the cuts at every point may share edges, their uses
+// are counted over the faces.
+bool NeedleSplit::usesStayPaired(bool everyPoint) {
+  held_.clear();
+  if (everyPoint) {
+    markGone();
+    facesAbout([&](auto each) {
+      for (const auto& [key, by] : change_) each(static_cast<uint32_t>(key >> 32)), each(static_cast<uint32_t>(key));
+    });
+    for (uint32_t t : about_)
+      for (uint32_t k = 0; k < 3 && !gone_[t]; ++k) {
+        const uint32_t u = tris_[t][k], v = tris_[t][(k + 1) % 3];
+        if (change_.count(directed(u, v)) || change_.count(directed(v, u))) ++held_[directed(u, v)];
+      }
+  }
+  for (const auto& [key, by] : change_) {
+    const int count = usesAfter(key, everyPoint);
+    if (count < 0 || (count > 1 && !mayShareEdges_) || count != usesAfter((key << 32) | (key >> 32), everyPoint))
+      return false;
+  }
+  return true;
+}
+
+// The planned change made: the group and the faces cancelled go, the cut
+// faces become their pieces and the faces about copies take the lowest.
+void NeedleSplit::applyZip() {
+  for (uint32_t t : group_) unset(t), dropped_.push_back(t);
+  for (uint32_t g : cancelled_) unset(g), dropped_.push_back(g);
+  for (uint32_t f : cutFaces_) unset(f);
+  for (const auto& [t, f] : renamed_) unset(t);
+  for (const auto& [t, f] : renamed_) tris_[t] = f, set(t);
+  for (const Piece& piece : pieces_) {
+    uint32_t slot = piece.slot;
+    if (piece.cancels != kNone) {
+      if (slot != kNone) dropped_.push_back(slot);
+      continue;
+    }
+    if (slot == kNone) {
+      slot = static_cast<uint32_t>(tris_.size());
+      tris_.push_back(piece.corners);
+      done_.push_back(0);
+    } else {
+      tris_[slot] = piece.corners;
+    }
+    set(slot);
+  }
+  left_ -= group_.size();
+}
+
+size_t NeedleSplit::finish() {
+  if (!dropped_.empty()) {
+    std::sort(dropped_.begin(), dropped_.end());
     size_t kept = 0, d = 0;
-    for (uint32_t i = 0; i < tris.size(); ++i) {
-      if (d < dropped.size() && dropped[d] == i) {
+    for (uint32_t i = 0; i < tris_.size(); ++i) {
+      if (d < dropped_.size() && dropped_[d] == i) {
         ++d;
         continue;
       }
-      tris[kept++] = tris[i];
+      tris_[kept++] = tris_[i];
     }
-    tris.resize(kept);
+    tris_.resize(kept);
   }
-  return left;
+  return left_;
+}
+
+}  // namespace
+
+size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles, bool mayShareEdges) {
+  if (!points || !triangles) return 0;
+  NeedleSplit split(points, *triangles, mayShareEdges);
+  if (!split.findNeedles()) return 0;
+  split.splitOneByOne();
+  split.splitGroups();
+  return split.finish();
 }
