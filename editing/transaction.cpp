@@ -120,8 +120,10 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // (which takes its elements out, or puts them back when undone) and the
 // insertion and removal of a vertex (its slab's outline), the duplication
 // and the symmetry (which add their copies, or take them out again when
-// undone); the field setters of building elements name each one after its
-// old value.
+// undone); the field setters of building elements, lamps, cameras and signs
+// and the flood tool name each one after its old value (the kinds that make
+// no solid, and a sign without a procedure, then make none again; a space's
+// fill is left to the whole regeneration by the cache).
 // A deletion of tasks alone (with their dependencies) takes no element out:
 // it moves each task's elements to the root task, and back when undone, and
 // their colours follow their task, so those elements are made again. A
@@ -150,9 +152,13 @@ static Named elementsNamed(const Transaction *t) {
     case 38: case 47: case 48:
     case 39: case 49:                          // duplication, symmetry
       return Named::objects;
+    case 43:                                   // flooding
     case 63:                                   // beam height
+    case 64: case 65:                          // camera eye and target heights
     case 66: case 67: case 68:                 // post length, height, angle
+    case 75:                                   // lamp height
     case 76: case 77: case 78: case 79: case 80:  // opening apron, height, angle, style, hinge
+    case 81:                                   // sign height
     case 83: case 84: case 85:                 // slab height, influence, inclination
     case 96: case 97:                          // wall height, inclination
       return Named::afterValues;
