@@ -875,6 +875,38 @@ TEST_F(SolidCacheTest, PropertiesOfOneElementSetRegenerateOnlyWhatTheyTouch) {
   bridge().refresh = nullptr;
 }
 
+// A sign (without a procedure) put in by its tool and a path drawn by its
+// tool, each undone and redone: neither kind makes a building solid, so none
+// is made again; never a whole regeneration.
+TEST_F(SolidCacheTest, ASignPutInOrAPathDrawnRegeneratesNothing) {
+  refreshAsTheApplication(12);
+  drawFourRooms();
+  vlUnselectAll();
+  regenerate();
+  const struct {
+    const char *name;
+    std::function<void()> edit;
+  } steps[] = {
+      {"a sign put in", [&] { draw(22, 22, 22, 22, 22); }},
+      {"that undone", [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"a path drawn", [&] { draw(19, 24, 22, 28, 23); }},
+      {"that undone", [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", [] { ASSERT_EQ(vlRedo(), 1); }},
+  };
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.name);
+    const uint64_t whole = vlWholeRegenerations();
+    step.edit();
+    EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+    ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+    ASSERT_EQ(differenceFromNothing(), "");
+  }
+  EXPECT_EQ(floor()->signs->count, 1u);
+  EXPECT_EQ(floor()->paths->count, 1u);
+  bridge().refresh = nullptr;
+}
+
 // Deleting from the middle of the lists and undoing it: every list that held
 // what left (the floor's walls and beams, the walls' openings, the groups'
 // records, the tasks' elements, the constructions' users) is in its old order
