@@ -32,6 +32,7 @@
 #include "model/path.h"
 #include "model/raster.h"
 #include "model/sign.h"
+#include "model/solid_cache.h"
 #include "model/space.h"
 #include "model/text.h"
 #include "model/transaction.h"
@@ -389,7 +390,13 @@ int vlPathTool() {
       break;
     case vlPhaseRelease:
       if (pathSlot.get()) {
+        // A path makes no building solid: the regeneration the refresh asks
+        // for is followed as an edit of the path alone, which makes none again.
+        List *drawn = mmNewList(nullptr, nullptr);
+        if (drawn && mmAppendItem(drawn, pathSlot.get())) vlBeginElementEdit(drawn);
         kvRefreshViews(0x4707, 2);
+        if (drawn && drawn->count) vlEndElementEdit();
+        mmFreeList(drawn);
         kvShowStatus(210, "");
         pathHoverType = 0x800000;
         pathSlot.forget();

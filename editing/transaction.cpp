@@ -114,14 +114,16 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // Transactions whose performer changes only the elements it names (and the
 // joins of those): the regeneration of the solids after them can be limited
 // to those elements. The displacement, the rotation and the expansion name
-// them in their objects, as does the insertion of a wall, beam, post or slab
-// (which adds its element, or takes it out again when undone), that of an
+// them in their objects, as does the insertion of a wall, beam, post, slab or
+// sign (which adds its element, or takes it out again when undone), that of an
 // opening (which changes its wall's solids, in number too), the deletion
 // (which takes its elements out, or puts them back when undone) and the
 // insertion and removal of a vertex (its slab's outline), the duplication
 // and the symmetry (which add their copies, or take them out again when
-// undone); the field setters of building elements name each one after its
-// old value.
+// undone); the field setters of building elements, lamps, cameras and signs
+// and the flood tool name each one after its old value (the kinds that make
+// no solid, and a sign without a procedure, then make none again; a space's
+// fill is left to the whole regeneration by the cache).
 // A deletion of tasks alone (with their dependencies) takes no element out:
 // it moves each task's elements to the root task, and back when undone, and
 // their colours follow their task, so those elements are made again. A
@@ -145,14 +147,18 @@ static Named elementsNamed(const Transaction *t) {
   switch (t->type) {
     case 45:                                   // deletion
       return tasksAlone(t) ? Named::taskElements : Named::objects;
-    case 6: case 8: case 16: case 23: case 30:  // insertions
+    case 6: case 8: case 16: case 22: case 23: case 30:  // insertions
     case 28: case 46:                          // vertex insertion, vertex removal
     case 38: case 47: case 48:
     case 39: case 49:                          // duplication, symmetry
       return Named::objects;
+    case 43:                                   // flooding
     case 63:                                   // beam height
+    case 64: case 65:                          // camera eye and target heights
     case 66: case 67: case 68:                 // post length, height, angle
+    case 75:                                   // lamp height
     case 76: case 77: case 78: case 79: case 80:  // opening apron, height, angle, style, hinge
+    case 81:                                   // sign height
     case 83: case 84: case 85:                 // slab height, influence, inclination
     case 96: case 97:                          // wall height, inclination
       return Named::afterValues;
@@ -187,7 +193,8 @@ static int perform(Transaction *t) {
   }
   // The undo of an opening's insertion is not a leaving: its wall stays and is made again.
   const bool insertion =
-      t->type == 6 || t->type == 8 || t->type == 23 || t->type == 30 || t->type == 39 || t->type == 49;
+      t->type == 6 || t->type == 8 || t->type == 22 || t->type == 23 || t->type == 30 || t->type == 39 ||
+      t->type == 49;
   const bool leaving = (insertion && !t->done) || (named == Named::objects && t->type == 45 && t->done);
   if (elements) vlBeginElementEdit(elements, leaving);
   if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "editing/attribute_tools.h"
 #include "editing/property_setters.h"
 #include "model/task.h"
 #include "geometry/face.h"
@@ -21,15 +23,18 @@
 #include "geometry/solid.h"
 #include "geometry/vector.h"
 #include "model/beam.h"
+#include "model/camera.h"
 #include "model/column.h"
 #include "model/composite.h"
 #include "model/elevation.h"
 #include "model/group.h"
 #include "model/junction.h"
+#include "model/light.h"
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/opening_solids.h"
 #include "model/settings.h"
+#include "model/sign.h"
 #include "model/slab.h"
 #include "model/solid_cache_check.h"
 #include "model/solid_generation.h"
@@ -90,6 +95,12 @@ class SolidCacheTest : public EditingTest {
     Vector c{x1, y1, 0, 1}, e{x0, y1, 0, 1};
     kwAppendPolylinePoint(outline, &c);
     kwAppendPolylinePoint(outline, &e);
+  }
+  // Selects the element alone, with the selection's refresh.
+  void selectOnly(void *element) {
+    vlUnselectAll();
+    vlHeader(element)->selected = 1;
+    regenerate();
   }
 };
 
@@ -611,12 +622,6 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
   draw(22, 22, 22, 22, 22);
   ASSERT_EQ(floor()->signs->count, 1u);
   regenerate();
-  // Selects the element alone, with the selection's refresh.
-  auto selectOnly = [&](void *element) {
-    vlUnselectAll();
-    vlHeader(element)->selected = 1;
-    regenerate();
-  };
   const struct {
     const char *name;
     std::function<void()> select;  // may be empty
@@ -809,6 +814,96 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
     ASSERT_EQ(differenceFromNothing(), "");
   }
   vlDefaultSequence = sequence;
+  bridge().refresh = nullptr;
+}
+
+// The property grid's setters and the flood tool on one element: those of
+// kinds that make no building solid (a lamp's or a sign's height, a camera's
+// heights, a lamp's fill) make none again, and a slab's fill makes only that
+// slab again; never a whole regeneration, and the solids are those made from
+// nothing after each edit, undo and redo.
+TEST_F(SolidCacheTest, PropertiesOfOneElementSetRegenerateOnlyWhatTheyTouch) {
+  refreshAsTheApplication(12);
+  drawFourRooms();
+  rectangleSlab(25, 16, 28, 19);
+  draw(22, 22, 22, 22, 22);  // a sign
+  draw(15, 32, 10, 33, 11);  // a lamp
+  draw(7, 34, 10, 36, 12);   // a camera
+  ASSERT_EQ(floor()->signs->count, 1u);
+  vlUnselectAll();
+  regenerate();
+  Document *d = doc();
+  void *slab = floor()->slabs->first->item, *sign = floor()->signs->first->item;
+  void *lamp = d->lights->last->item, *camera = d->cameras->last->item;
+  // Sets the field of the selected element from its prototype, as the grid
+  // does, or floods it as the flood tool's release does.
+  auto set = [&](int (*setter)(), const std::function<void()> &prototype) {
+    prototype();
+    d->phase = vlPhaseRelease;
+    setter();
+    d->phase = vlPhaseHover;
+  };
+  const struct {
+    const char *name;
+    void *element;
+    int (*setter)();
+    std::function<void()> prototype;
+  } cases[] = {
+      {"a lamp's height", lamp, vlSetLightHeight, [d] { d->prototypes.light->position.z = 2.25; }},
+      {"a sign's height", sign, vlSetSignHeight, [d] { d->prototypes.sign->position.z = 1.5; }},
+      {"a camera's eye height", camera, vlSetCameraViewerHeight, [d] { d->prototypes.camera->viewer.z = 2.5; }},
+      {"a camera's target height", camera, vlSetCameraTargetHeight, [d] { d->prototypes.camera->target.z = 0.5; }},
+      {"a slab's fill", slab, vlFloodTool, [d] { d->prototypes.slab->fillColour = 3; }},
+      {"a lamp's fill", lamp, vlFloodTool, [d] { d->prototypes.slab->fillColour = 5; }},
+  };
+  for (const auto &c : cases) {
+    selectOnly(c.element);
+    const size_t history = d->transactions->count;
+    const std::function<void()> steps[] = {
+        [&] { set(c.setter, c.prototype); }, [] { ASSERT_EQ(vlUndo(), 1); }, [] { ASSERT_EQ(vlRedo(), 1); }};
+    const char *stepNames[] = {"set", "undone", "redone"};
+    for (int k = 0; k < 3; k++) {
+      SCOPED_TRACE(std::string(c.name) + " " + stepNames[k]);
+      const uint64_t whole = vlWholeRegenerations();
+      steps[k]();
+      if (k == 0) ASSERT_EQ(d->transactions->count, history + 1) << "nothing recorded";
+      EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+      ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+      ASSERT_EQ(differenceFromNothing(), "");
+    }
+  }
+  bridge().refresh = nullptr;
+}
+
+// A sign (without a procedure) put in by its tool and a path drawn by its
+// tool, each undone and redone: neither kind makes a building solid, so none
+// is made again; never a whole regeneration.
+TEST_F(SolidCacheTest, ASignPutInOrAPathDrawnRegeneratesNothing) {
+  refreshAsTheApplication(12);
+  drawFourRooms();
+  vlUnselectAll();
+  regenerate();
+  const struct {
+    const char *name;
+    std::function<void()> edit;
+  } steps[] = {
+      {"a sign put in", [&] { draw(22, 22, 22, 22, 22); }},
+      {"that undone", [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"a path drawn", [&] { draw(19, 24, 22, 28, 23); }},
+      {"that undone", [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", [] { ASSERT_EQ(vlRedo(), 1); }},
+  };
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.name);
+    const uint64_t whole = vlWholeRegenerations();
+    step.edit();
+    EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+    ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+    ASSERT_EQ(differenceFromNothing(), "");
+  }
+  EXPECT_EQ(floor()->signs->count, 1u);
+  EXPECT_EQ(floor()->paths->count, 1u);
   bridge().refresh = nullptr;
 }
 
