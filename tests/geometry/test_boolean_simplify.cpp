@@ -17,6 +17,7 @@
 
 #include "geometry/mesh_arrangement.h"
 #include "geometry/mesh_simplify.h"
+#include "tests/geometry/test_combined_support.h"
 #include "tests/geometry/one_stage_from_environment.h"
 
 namespace {
@@ -98,20 +99,6 @@ void SheetInside(CombinedSolids& c) {
   c.triangles.push_back({0, 5, 3});
 }
 
-double Volume(const CombinedSolids& c) {
-  double v = 0;
-  const Vector& o = c.points[0];
-  for (const auto& t : c.triangles) {
-    Vector a, b, d, n;
-    kwSubtractVectors(&a, &c.points[t[0]], &o);
-    kwSubtractVectors(&b, &c.points[t[1]], &o);
-    kwSubtractVectors(&d, &c.points[t[2]], &o);
-    kwCrossVectors(&n, &b, &d);
-    v += kwDotVectors(&a, &n) / 6;
-  }
-  return v;
-}
-
 // The height of the corner opposite the longest edge over that edge.
 double Height(const CombinedSolids& c, const std::array<uint32_t, 3>& t) {
   double best = -1, height = 0;
@@ -170,7 +157,7 @@ TEST(BooleanSimplify, LeavesABoxClosedWithoutThinFaces) {
         EXPECT_TRUE(std::any_of(c.triangles.begin(), c.triangles.end(), [&](const auto& t) {
           return std::find(t.begin(), t.end(), v) != t.end();
         })) << "corner " << v;
-      EXPECT_NEAR(Volume(c), 1, 1e-9 * (1 + offset));
+      EXPECT_NEAR(CombinedVolume(c), 1, 1e-9 * (1 + offset));
     }
 }
 
@@ -213,7 +200,7 @@ TEST(BooleanSimplify, OfTwoMadePointsAHairApartTheOneThatMovesLessGoesWhicheverW
       EXPECT_TRUE(used(m));
       EXPECT_FALSE(used(n));
       EXPECT_EQ(c.triangles.size(), 14u);
-      EXPECT_NEAR(std::fabs(Volume(c)), 1 + lift / 3, 1e-9 * (1 + offset));
+      EXPECT_NEAR(std::fabs(CombinedVolume(c)), 1 + lift / 3, 1e-9 * (1 + offset));
     }
 }
 
@@ -249,7 +236,7 @@ TEST(BooleanSimplify, FansPinchedByTheMergeArePartedByPosition) {
       }
       ASSERT_TRUE(kwSimplifyCombined(&c, 8, tolerance, unsnapped));
       EXPECT_EQ(c.triangles.size(), 24u);
-      EXPECT_NEAR(std::fabs(Volume(c)), 2, 1e-9 * (1 + offset));
+      EXPECT_NEAR(std::fabs(CombinedVolume(c)), 2, 1e-9 * (1 + offset));
       std::map<std::array<double, 3>, std::vector<uint32_t>> at;
       for (const auto& t : c.triangles)
         for (uint32_t v : t) {
@@ -332,7 +319,7 @@ TEST(BooleanSimplify, AFanFoldedFlatOnAPlaneGivesWayToTheFaceItAmountsTo) {
       }
       EXPECT_NEAR(area, 1, 1e-9);
       EXPECT_NEAR(covered, 1, 1e-9);
-      EXPECT_NEAR(Volume(c), 1, 1e-9 * (1 + offset));
+      EXPECT_NEAR(CombinedVolume(c), 1, 1e-9 * (1 + offset));
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "geometry/mesh_arrangement.h"
 #include "geometry/mesh_simplify.h"
+#include "tests/geometry/test_combined_support.h"
 
 namespace {
 
@@ -62,20 +63,6 @@ void PointOnTheBend(CombinedSolids& c, double lift) {
   c.triangles.push_back({1, m, 4});
 }
 
-double Volume(const CombinedSolids& c) {
-  double v = 0;
-  const Vector& o = c.points[0];
-  for (const auto& t : c.triangles) {
-    Vector a, b, d, n;
-    kwSubtractVectors(&a, &c.points[t[0]], &o);
-    kwSubtractVectors(&b, &c.points[t[1]], &o);
-    kwSubtractVectors(&d, &c.points[t[2]], &o);
-    kwCrossVectors(&n, &b, &d);
-    v += kwDotVectors(&a, &n) / 6;
-  }
-  return v;
-}
-
 TEST(SimplifyMadePoints, PointsThatCarryNoShapeGoAndOthersStay) {
   const double tol = kSimplifyUnits * DBL_EPSILON;  // times the largest coordinate
   const struct {
@@ -102,7 +89,7 @@ TEST(SimplifyMadePoints, PointsThatCarryNoShapeGoAndOthersStay) {
       CombinedSolids c = Box(offset);
       k.build(c, k.tolerances * tolerance + k.length);
       const uint32_t firstMade = k.operand ? static_cast<uint32_t>(c.points.size()) : 8;
-      const double volume = Volume(c);
+      const double volume = CombinedVolume(c);
       ASSERT_TRUE(kwSimplifyCombined(&c, firstMade, tolerance));
       EXPECT_EQ(c.triangles.size(), k.faces);
       std::map<std::pair<uint32_t, uint32_t>, int> uses;
@@ -116,7 +103,7 @@ TEST(SimplifyMadePoints, PointsThatCarryNoShapeGoAndOthersStay) {
       // The box's corners stay where they were; the surface moved by no
       // more than the tolerance over the top.
       for (uint32_t v = 0; v < 8; ++v) EXPECT_EQ(c.points[v].x, Box(offset).points[v].x);
-      EXPECT_NEAR(Volume(c), volume, 2 * tolerance);
+      EXPECT_NEAR(CombinedVolume(c), volume, 2 * tolerance);
     }
 }
 
