@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "geometry/bounds.h"
 #include "geometry/vector.h"
@@ -45,13 +46,12 @@ void kwFreeFace(void* face);
 // 0 when b has a's three corner positions in the same cyclic order, else 1;
 // the compare function of every face list.
 int32_t kwCompareFaces(const void* a, const void* b);
-// Both corners at the first vertex (w = 1), grown by the second and third.
-// Inline: the booleans ask for the boxes of faces by the million.
-inline void kwFaceBounds(Bounds* bounds, const Face* face) {
-  const Vector& a = face->vertices[0]->position;
+// The box of the triangle a, b, c: both corners at a (w = 1), grown by b and
+// c. Inline: the booleans ask for the boxes of faces by the million.
+inline void kwTriangleBounds(Bounds* bounds, const Vector& a, const Vector& b, const Vector& c) {
   bounds->minimum = bounds->maximum = {a.x, a.y, a.z, 1};
-  for (int i = 1; i < 3; i++) {
-    const Vector& p = face->vertices[i]->position;
+  for (const Vector* q : {&b, &c}) {
+    const Vector& p = *q;
     if (p.x > bounds->maximum.x) bounds->maximum.x = p.x;
     else if (p.x < bounds->minimum.x) bounds->minimum.x = p.x;
     if (p.y > bounds->maximum.y) bounds->maximum.y = p.y;
@@ -59,6 +59,10 @@ inline void kwFaceBounds(Bounds* bounds, const Face* face) {
     if (p.z > bounds->maximum.z) bounds->maximum.z = p.z;
     else if (p.z < bounds->minimum.z) bounds->minimum.z = p.z;
   }
+}
+// The box of the face's three corners.
+inline void kwFaceBounds(Bounds* bounds, const Face* face) {
+  kwTriangleBounds(bounds, face->vertices[0]->position, face->vertices[1]->position, face->vertices[2]->position);
 }
 inline Bounds Face::bounds() const {
   Bounds box;

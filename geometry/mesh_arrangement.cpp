@@ -106,18 +106,8 @@ struct Mesh {
   // through their corners.
   Bounds faceBox(uint32_t g) const {
     const std::vector<Vector>& at = *points;
-    const Vector& a = at[faces[g][0]];
     Bounds box;
-    box.minimum = box.maximum = {a.x, a.y, a.z, 1};
-    for (int i = 1; i < 3; i++) {
-      const Vector& p = at[faces[g][i]];
-      if (p.x > box.maximum.x) box.maximum.x = p.x;
-      else if (p.x < box.minimum.x) box.minimum.x = p.x;
-      if (p.y > box.maximum.y) box.maximum.y = p.y;
-      else if (p.y < box.minimum.y) box.minimum.y = p.y;
-      if (p.z > box.maximum.z) box.maximum.z = p.z;
-      else if (p.z < box.minimum.z) box.minimum.z = p.z;
-    }
+    kwTriangleBounds(&box, at[faces[g][0]], at[faces[g][1]], at[faces[g][2]]);
     return box;
   }
 

@@ -1328,11 +1328,7 @@ class ThinFaces {
     // Every face that stays and was not thin keeps its way round, stays not
     // thin and lies within the tolerance of the point that goes; a thin one
     // (no way round to keep) may stay thin.
-    Vector fan{0, 0, 0, 0};
-    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
-      const FaceShape s = shapeOf(points_, tris_[*g]);
-      if (!isThin(s, tolerance_)) kwAddVectors(&fan, &fan, &s.normal);
-    }
+    const Vector fan = facingAbout({from});
     Vector moved;
     kwSubtractVectors(&moved, &points_[from], &points_[onto]);
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
