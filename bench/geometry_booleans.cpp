@@ -23,17 +23,12 @@
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
-#include "tests/geometry/one_stage_from_environment.h"
 
 // The process's peak resident memory (bench/benchmark_memory.cpp).
 void kvResetPeakMemory();
 double kvPeakMegabytes();
 
 namespace {
-
-// KV_ONE_STAGE=1 times the booleans with the one simplification stage, to
-// set it beside the stages it replaces.
-const bool kOneStage = kvOneStageFromEnvironment();
 
 // One step of a chain: the operation's result replaces the body; the body
 // and the tool are freed.

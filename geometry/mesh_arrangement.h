@@ -93,20 +93,15 @@ struct Joined {
 // into loops by their topology alone, and the loops are triangulated
 // keeping every vertex and edge.
 //
-// Once the surface is assembled, stages 6 to 15 of the table in
-// docs/booleans.md settle it, each keeping every edge used once each way
-// (the table gives what holds before and after each, and its tolerance):
-// points at one position made one and opposite faces cancelled
-// (collapseZeroLengthEdges); needles split (kwSplitNeedles); the uses of an
-// edge used more than once each way paired and each fan about a point given
-// its own copy, a part meeting itself slit (kwPairEdgeUses,
-// kwSplitSharedVertices, kwSlitSharedEdges); closed parts of no volume dropped
-// (kwDropPartsOfNoVolume); needles split again (splitNeedlesAgain); made
-// points that carry no shape collapsed (collapseMadePoints); copies of one
-// point joined by needles collapsed (collapseEdgesOfNoLength); needles split
-// again; slivers turned (turnSliverEdges); made points on one plane or a
-// straight bend taken out and their faces joined again
-// (kwMergeCoplanarPieces).
+// The table in docs/booleans.md numbers the stages of kwCombineSolids (what
+// holds before and after each, and its tolerance): 1 the crossings decided,
+// 2 the winding numbers counted, 3 flat faces joined, 4 points a rounding
+// apart made one, 5 the pieces linked and triangulated (closed by record
+// whatever the positions); 6 the one simplification stage
+// (kwSimplifyCombined, mesh_simplify.h) makes the surface a manifold by
+// record and by position, and 7 takes out the made points that carry no
+// shape (kwMergeCoplanarPieces, coplanar_merge.h). Positions are final after
+// 6; 7 only removes points.
 // Crossings that do not pair up, crossings out of their order along an edge,
 // pieces that do not close into loops and edge uses without a partner cannot
 // happen for closed operands; where they do (an open operand), kwCombineSolids
@@ -123,8 +118,3 @@ struct CombinedSolids {
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out);
 
-// With true, kwCombineSolids runs the one simplification stage
-// (kwSimplifyCombined, then kwMergeCoplanarPieces) in place of stages 6 to 14.
-// Off by default until it passes everything they pass; the test programs turn
-// it on where the environment sets KV_ONE_STAGE=1.
-void kwUseOneSimplificationStage(bool on);

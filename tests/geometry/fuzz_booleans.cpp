@@ -75,11 +75,8 @@
 #include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
-#include "tests/geometry/one_stage_from_environment.h"
 
 namespace {
-
-const bool kOneStage = kvOneStageFromEnvironment();
 
 // Reads bytes one at a time; zeros when the input runs out. `offset` moves
 // every solid read (zero unless the input asks for a far placement).

@@ -18,11 +18,8 @@
 #include "geometry/mesh_arrangement.h"
 #include "geometry/mesh_simplify.h"
 #include "tests/geometry/test_combined_support.h"
-#include "tests/geometry/one_stage_from_environment.h"
 
 namespace {
-
-const bool kOneStage = kvOneStageFromEnvironment();
 
 using Triangles = std::vector<std::array<uint32_t, 3>>;
 
