@@ -1,3 +1,4 @@
+// Stage 6 of the booleans (the table in docs/booleans.md numbers them).
 // The surface the booleans assemble, made clean in one stage: after the
 // faces' pieces are triangulated (closed by record whatever the positions),
 // kwSimplifyCombined repeats one pass until a pass changes nothing:
