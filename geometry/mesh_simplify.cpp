@@ -673,6 +673,47 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
     kwSubtractVectors(&e2, &points[tris[t][2]], &points[tris[t][0]]);
     kwCrossVectors(&cross[t], &e1, &e2);
   }
+  // The edges of the surface (each pair of points once), listed at the
+  // first polygon that could take a fan's place, with the polygons' own
+  // edges added as they are put in. A polygon whose triangles join two of
+  // its corners that an edge outside the fan joins already would leave
+  // that edge used twice each way: the repair would slit it open again,
+  // the slit fold flat once more, and the two would go round for ever.
+  thread_local std::vector<uint64_t> edges;
+  LargeBuffers edgeBuffer(edges);
+  size_t listedEdges = 0;
+  bool edgesListed = false;
+  auto edgeKey = [](uint32_t x, uint32_t y) {
+    return x < y ? (static_cast<uint64_t>(x) << 32) | y : (static_cast<uint64_t>(y) << 32) | x;
+  };
+  auto makesAnEdgeTwice = [&] {
+    if (!edgesListed) {
+      edges.clear();
+      for (const auto& t : tris)
+        for (uint32_t k = 0; k < 3; ++k) edges.push_back(edgeKey(t[k], t[(k + 1) % 3]));
+      std::sort(edges.begin(), edges.end());
+      edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+      listedEdges = edges.size();
+      edgesListed = true;
+    }
+    auto known = [&](uint64_t key) {
+      return std::binary_search(edges.begin(), edges.begin() + listedEdges, key) ||
+             std::find(edges.begin() + listedEdges, edges.end(), key) != edges.end();
+    };
+    const size_t n = loops[0].size();
+    for (const auto& t : made)
+      for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t x = t[k], y = t[(k + 1) % 3];
+        // The polygon's own sides are edges of the fan's faces already.
+        bool side = false;
+        for (size_t i = 0; i < n && !side; ++i)
+          side = edgeKey(loops[0][i], loops[0][(i + 1) % n]) == edgeKey(x, y);
+        if (!side && known(edgeKey(x, y))) return true;
+      }
+    for (const auto& t : made)
+      for (uint32_t k = 0; k < 3; ++k) edges.push_back(edgeKey(t[k], t[(k + 1) % 3]));
+    return false;
+  };
   bool any = false;
   for (uint32_t f = 0; f < tris.size(); ++f) {
     for (uint32_t k = 0; k < 3 && !changed[f]; ++k) {
@@ -723,7 +764,7 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
         const int way = kwDotVectors(&sum, &nf) > 0 ? side : -side;
         bool oneWay = true;
         for (const auto& t : made) oneWay = oneWay && kwOrient3d(&points[t[0]], &points[t[1]], &points[t[2]], &off) == way;
-        if (!oneWay) continue;
+        if (!oneWay || makesAnEdgeTwice()) continue;
         for (size_t i = 0; i < fan.size(); ++i) {
           changed[fan[i]] = 1;
           tris[fan[i]] = i < made.size() ? made[i] : std::array<uint32_t, 3>{u, u, u};
