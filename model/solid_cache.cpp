@@ -964,7 +964,7 @@ bool regenerateTouched() {
   SolidCache &c = solidCache;
   Matrix m, mi;
   const bool cutting = elevationPlane(d, &m, &mi);
-  if (!editScope.known || c.uncached || !cutIsCurrent(d, cutting, m) || c.shownCount != d->solids->count ||
+  if (!editScope.known || !cutIsCurrent(d, cutting, m) || c.shownCount != d->solids->count ||
       d->currentFloor != c.builtUpTo)
     return false;
   std::vector<Touched> elements;
