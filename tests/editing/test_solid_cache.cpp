@@ -406,22 +406,34 @@ Opening *commitWindow(Wall *wall, double start, double end, int32_t style = 0) {
 
 }  // namespace
 
-// Moves, turns, stretches, property changes, wall insertions, deletions and
-// windows put in walls (by the tool, dragged along the wall, and as the
-// script does) committed, undone and redone regenerate, inside the edit,
+// Moves, turns, stretches, property changes, wall insertions, deletions,
+// a task's completion and its deletion with a wall (in the sequence display,
+// where walls of unfinished tasks are half-transparent) and windows put in
+// walls (by the tool, dragged along the wall, and as the script does)
+// committed, undone and redone regenerate, inside the edit,
 // only the elements they touch and those joined to them, at corners, T and
 // cross junctions: after each step the list is, bit for bit, what a
 // regeneration from nothing makes, with the section crossing the edited
 // walls, windows selected (another colour) and their half-transparent glazing
 // (which sits at the end of the list) among them.
 TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
+  const int32_t sequence = vlDefaultSequence;
   refreshAsTheApplication(10.1);
   // A row of walls joined end to end, two walls joined across it (a cross)
   // and one joined to it (a T), a window in every other wall, a beam, a post
-  // and a slab.
+  // and a slab. The walls of the cross belong to a finished task, shown
+  // opaque among the others, which the unfinished root task shows
+  // half-transparent.
+  vlDefaultSequence = 1;
+  Task *finished = vlNewTask();
+  ASSERT_EQ(vlRegisterObject(finished), 1);
+  ASSERT_EQ(vlLinkTask(finished), 1);
+  finished->completion = 100;
   for (int i = 0; i < 6; i++) draw(30, 5 + 4 * i, 10, 9 + 4 * i, 10);
+  vlSetCurrentTask(finished);
   draw(30, 13, 10, 13, 16);
   draw(30, 13, 6, 13, 10);
+  vlSetCurrentTask(nullptr);
   draw(30, 21, 10, 21, 14);
   for (int i = 0; i < 6; i += 2) draw(16, 6 + 4 * i, 10, 6 + 4 * i, 10);
   draw(6, 5, 20, 15, 20);
@@ -551,7 +563,29 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       // A property of selected walls, windows, the beam, post or slab.
       vlUnselectAll();
       regenerate();  // as the selection's own refresh
-      switch (integer(0, 4)) {
+      switch (integer(0, 6)) {
+        case 5:
+          // The task's completion (its walls change colour), or the task
+          // deleted with a wall (the task's walls go to the root task).
+          if (integer(0, 1)) {
+            setField(vlSetTaskCompletion, [&] {
+              select(finished);
+              doc()->prototypes.task->completion = finished->completion == 100 ? 50 : 100;
+            });
+          } else {
+            vlUnselectAll();
+            select(finished);
+            select(nth(floor()->walls));
+            regenerate();
+            deleteSelection();
+          }
+          break;
+        case 6:
+          setField(vlSetWallInclination, [&] {
+            select(nth(floor()->walls));
+            doc()->prototypes.wall->inclination = integer(-1, 1) * 5;
+          });
+          break;
         case 0:
           setField(vlSetWallHeight, [&] {
             select(nth(floor()->walls));
@@ -591,6 +625,7 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
     const std::string incremental = solidsText(), whole = fromNothing();
     ASSERT_EQ(firstDifference(incremental, whole), "") << "step " << step << " (" << choice << ")";
   }
+  vlDefaultSequence = sequence;
   bridge().refresh = nullptr;
 }
 
