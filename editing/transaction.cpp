@@ -208,17 +208,14 @@ struct EditLists {
   void add(void *e) {
     if (ok && !mmAppendItem(made, e)) ok = false;
   }
-  // The elements of the tasks among `tasks` that are not in `others`, to `add`.
-  template <class Add>
-  static void taskElements(const List *tasks, const std::unordered_set<const void *> &others, Add add) {
-    for (ListNode *n = tasks->first; n; n = n->next) {
-      if (!n->item || vlObjectType(vlHeader(n->item)) != vlTypeTask) continue;
-      const Task *task = static_cast<const Task *>(n->item);
-      for (ListNode *e = task->elements ? task->elements->first : nullptr; e; e = e->next)
-        if (!others.count(e->item)) add(e->item);
-    }
-  }
 };
+
+// Calls `visit` on each element of `item` when it is a task.
+template <class Visit>
+static void forEachTaskElement(void *item, Visit visit) {
+  const Task *task = item && vlObjectType(vlHeader(item)) == vlTypeTask ? static_cast<const Task *>(item) : nullptr;
+  for (ListNode *e = task && task->elements ? task->elements->first : nullptr; e; e = e->next) visit(e->item);
+}
 
 static void nameElements(const Transaction *t, EditLists &edit) {
   const Named named = elementsNamed(t);
@@ -238,8 +235,8 @@ static void nameElements(const Transaction *t, EditLists &edit) {
       for (ListNode *n = t->objects->first; n && n->next; n = n->next->next)
         if (named == Named::afterValues)
           edit.add(n->next->item);
-        else if (n->next->item && vlObjectType(vlHeader(n->next->item)) == vlTypeTask)
-          for (ListNode *e = static_cast<Task *>(n->next->item)->elements->first; e; e = e->next) edit.add(e->item);
+        else
+          forEachTaskElement(n->next->item, [&](void *e) { edit.add(e); });
       return;
     }
     case Named::deletion: {
@@ -248,7 +245,10 @@ static void nameElements(const Transaction *t, EditLists &edit) {
       edit.leaving = t->done;
       std::unordered_set<const void *> deleted;
       for (ListNode *n = t->objects->first; n; n = n->next) deleted.insert(n->item);
-      EditLists::taskElements(t->objects, deleted, [&](void *e) { edit.staying.push_back(e); });
+      for (ListNode *n = t->objects->first; n; n = n->next)
+        forEachTaskElement(n->item, [&](void *e) {
+          if (!deleted.count(e)) edit.staying.push_back(e);
+        });
       return;
     }
     case Named::boolean: {
