@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editing/attribute_tools.h"
+#include "editing/displacement.h"
 #include "editing/property_setters.h"
 #include "model/task.h"
 #include "geometry/face.h"
@@ -633,8 +634,8 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
 // primitives and the relay make them, and its undo and redo, on a plan of
 // rooms whose walls meet at corners, T and cross junctions: moves, drags,
 // turns, stretches, deletions, insertions, windows, copies, mirrors, vertex
-// insertion and removal, the geometral edit of a camera, a task's completion
-// and its deletion (alone or with walls), the boolean of two slabs. None
+// insertion and removal, the geometral edit of a camera, a task's completion,
+// duplication and deletion (alone or with walls), the boolean of two slabs. None
 // walks the whole model (the count of whole regenerations stays), and the
 // list is what a regeneration from nothing makes after each. A selection is
 // made (with its own refresh) before an edit's count is taken.
@@ -854,6 +855,18 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
          vlSetTaskCompletion();
          doc()->phase = vlPhaseHover;
          ASSERT_EQ(finished->completion, 50);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the task duplicated as the duplication tool's press does", nullptr,
+       [&] {
+         const uint32_t tasks = doc()->tasks->count;
+         List *sources = mmNewList(mmCompareAddresses, nullptr);
+         ASSERT_NE(mmAppendItem(sources, finished), nullptr);
+         EXPECT_NE(vlCommitCopies(sources, 39), nullptr);
+         mmFreeList(sources);
+         ASSERT_EQ(doc()->tasks->count, tasks + 1);
        }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
