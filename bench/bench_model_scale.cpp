@@ -57,7 +57,10 @@
 //                   a copy of that wall as the duplication tool's press makes
 //                   it, on its source (the symmetry's press makes the same),
 //                   with its undo; that wall selected and unselected again,
-//                   each with the select tool's refresh
+//                   each with the select tool's refresh; the current camera
+//                   made current again by the geometral edit (as the relay's
+//                   command does), with its undo; that wall given a task of
+//                   its own and deleted together with the task, with its undo
 // Openings on one wall alone are measured by bench_openings.
 // Every refresh runs the application's refresh without windows (regeneration
 // and cut), as the performers ask for it. Each case reports peak_MB, the
@@ -88,6 +91,7 @@
 #include "geometry/matrix.h"
 #include "geometry/vector.h"
 #include "geometry/solid.h"
+#include "model/camera.h"
 #include "model/composite.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"
@@ -97,6 +101,7 @@
 #include "model/opening.h"
 #include "model/opening_solids.h"
 #include "model/solid_generation.h"
+#include "model/task.h"
 #include "model/wall.h"
 #include "script/cells.h"
 #include "script/evaluator.h"
@@ -648,6 +653,44 @@ void RoomsCopyAndUndo(benchmark::State &state) {
   });
 }
 
+// The geometral edit of the current camera, as the geometral tool and the
+// relay's command commit it: user 0, kind camera, the camera as the new and
+// the previous item.
+void RoomsCameraAndUndo(benchmark::State &state) {
+  roomsEditAndUndo(state, [](Wall *) {
+    if (!vlVelor->currentCamera) return;
+    Transaction *t = vlNewTransaction();
+    t->type = 4;
+    const int32_t numbers[4] = {0, vlTypeCamera, vlVelor->currentCamera->id, vlVelor->currentCamera->id};
+    for (int i = 0; i < 4; i++) {
+      int32_t *n = static_cast<int32_t *>(mmAllocate(sizeof(int32_t)));
+      *n = numbers[i];
+      mmAppendItem(i < 2 ? t->objects : t->values, n);
+    }
+    vlCommitTransaction(t);
+  });
+}
+
+// The wall in a task of its own, deleted with the task in one deletion.
+void RoomsDeleteWithTaskAndUndo(benchmark::State &state) {
+  Task *task = nullptr;
+  roomsEditAndUndo(state, [&task](Wall *wall) {
+    if (!task) {
+      task = vlNewTask();
+      vlRegisterObject(task);
+      vlLinkTask(task);
+      mmRemoveItem(vlGetObjectTask(wall)->elements, wall);
+      vlSetObjectTask(wall, task);
+      mmAppendItem(task->elements, wall);
+    }
+    Transaction *t = vlNewTransaction();
+    t->type = 45;
+    mmAppendItem(t->objects, task);
+    mmAppendItem(t->objects, wall);
+    vlCommitTransaction(t);
+  });
+}
+
 void RoomsSelectAndUnselect(benchmark::State &state) {
   openForEdits(state, true);
   Wall *wall = wallAtACross();
@@ -847,6 +890,8 @@ BENCHMARK(RoomsDeleteInTheMiddleAndUndo)->Apply(sizes)->Iterations(50);
 BENCHMARK(RoomsDeleteInTheMiddleAndUndoIndexed)->Apply(sizes)->Iterations(50);
 BENCHMARK(RoomsCopyAndUndo)->Apply(sizes);
 BENCHMARK(RoomsSelectAndUnselect)->Apply(sizes);
+BENCHMARK(RoomsCameraAndUndo)->Apply(sizes);
+BENCHMARK(RoomsDeleteWithTaskAndUndo)->Apply(sizes);
 BENCHMARK(RemoveUnknown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Steps, RowsMove, false, Step::move)->Apply(sizes);
 BENCHMARK_CAPTURE(Steps, RowsDelete, false, Step::remove)->Apply(sizes);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
+#include <vector>
 
 #include "app/bridge.h"
 #include "model/task.h"
@@ -25,6 +27,7 @@
 #include "model/solid_generation.h"
 #include "model/text.h"
 #include "model/wall.h"
+#include "model/user.h"
 #include "editing/attribute_tools.h"
 #include "editing/deletion.h"
 #include "editing/displacement.h"
@@ -114,40 +117,46 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // Transactions whose performer changes only the elements it names (and the
 // joins of those): the regeneration of the solids after them can be limited
 // to those elements. The displacement, the rotation and the expansion name
-// them in their objects, as does the insertion of a wall, beam, post, slab or
-// sign (which adds its element, or takes it out again when undone), that of an
-// opening (which changes its wall's solids, in number too), the deletion
-// (which takes its elements out, or puts them back when undone) and the
-// insertion and removal of a vertex (its slab's outline), the duplication
-// and the symmetry (which add their copies, or take them out again when
-// undone); the field setters of building elements, lamps, cameras and signs
-// and the flood tool name each one after its old value (the kinds that make
-// no solid, and a sign without a procedure, then make none again; a space's
-// fill is left to the whole regeneration by the cache).
-// A deletion of tasks alone (with their dependencies) takes no element out:
-// it moves each task's elements to the root task, and back when undone, and
-// their colours follow their task, so those elements are made again. A
-// deletion of floors stays a whole regeneration: it drops every solid the
-// model procedure made, which only a whole build makes again.
-enum class Named { none, objects, afterValues, taskElements };
+// them in their objects, as does the insertion of an element of any kind but
+// a floor (which adds its element, or takes it out again when undone; kinds
+// that make no solid make none), that of an opening (which changes its wall's
+// solids, in number too), the insertion and removal of a vertex (its slab's
+// outline), the duplication and the symmetry (which add their copies, or take
+// them out again when undone); the field setters of building elements, lamps,
+// cameras, signs and spaces and the flood tool name each one after its old
+// value, and the completion of a task names the task's elements (their
+// colours follow it in the sequence display). The deletion takes its elements
+// out, or puts them back when undone; the elements of a deleted task stay and
+// go to the root task (and back), so they are made again. The boolean of
+// slabs takes its operands out and puts its results in (or the reverse).
+// The floor scales and the geometral edit of a camera or of another user's
+// current item touch no solid: their edit names nothing. A deletion or
+// insertion of floors and the geometral edit of the local user's floor or
+// elevation stay whole regenerations: the floors built, or the cut of every
+// solid, change.
+enum class Named { none, nothing, objects, afterValues, tasksAfterValues, deletion, boolean };
 
-static bool tasksAlone(const Transaction *t) {
-  bool task = false;
-  for (ListNode *n = t->objects->first; n; n = n->next) {
-    const int32_t type = n->item ? vlObjectType(vlHeader(n->item)) : -1;
-    if (type == vlTypeTask)
-      task = true;
-    else if (type != vlTypeDependency)
-      return false;
-  }
-  return task;
+static bool touchesNoSolid(const Transaction *t) {
+  if (t->type == 71 || t->type == 72) return true;  // the floor scales
+  if (t->type != 4) return false;
+  // The geometral edit: a camera is no solid's; another user's item is not this document's current one.
+  auto intAt = [](const List *list, uint32_t i) {
+    const int32_t *v = static_cast<const int32_t *>(mmNthItem(list, i));
+    return v ? *v : -1;
+  };
+  const Document *d = vlVelor;
+  const int32_t user = intAt(t->objects, 0);
+  return intAt(t->objects, 1) == vlTypeCamera ||
+         (d->connected && (user < 0 || vlNthUser(d, static_cast<uint32_t>(user)) != d->currentUser));
 }
 
 static Named elementsNamed(const Transaction *t) {
+  if (touchesNoSolid(t)) return Named::nothing;
   switch (t->type) {
-    case 45:                                   // deletion
-      return tasksAlone(t) ? Named::taskElements : Named::objects;
-    case 6: case 8: case 16: case 22: case 23: case 30:  // insertions
+    case 45: return Named::deletion;
+    case 36: return Named::boolean;
+    case 5: case 6: case 7: case 8: case 10: case 12: case 15: case 16:  // insertions
+    case 19: case 21: case 22: case 23: case 24: case 25: case 26: case 29: case 30:
     case 28: case 46:                          // vertex insertion, vertex removal
     case 38: case 47: case 48:
     case 39: case 49:                          // duplication, symmetry
@@ -160,47 +169,107 @@ static Named elementsNamed(const Transaction *t) {
     case 76: case 77: case 78: case 79: case 80:  // opening apron, height, angle, style, hinge
     case 81:                                   // sign height
     case 83: case 84: case 85:                 // slab height, influence, inclination
+    case 86: case 87:                          // space area, height
     case 96: case 97:                          // wall height, inclination
       return Named::afterValues;
+    case 91:                                   // task completion
+      return Named::tasksAfterValues;
     default:
       return Named::none;
   }
 }
 
+// The insertions, whose undo takes their element out of the model. (The undo
+// of an opening's insertion is not a leaving: its wall stays and is made again.)
+static bool isInsertion(int32_t type) {
+  switch (type) {
+    case 5: case 6: case 7: case 8: case 10: case 12: case 15: case 19: case 21: case 22: case 23: case 24:
+    case 25: case 26: case 29: case 30: case 39: case 49:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The elements an edit names to the solid cache: a list of its own where the
+// transaction's is not the one (`ok` false when it could not be made: the
+// regeneration is then the whole one), and the elements that stay when the
+// others leave, in a vector (no allocation of the model's own that a failure
+// injected into an undo or redo could meet).
+struct EditLists {
+  const List *elements = nullptr;
+  std::vector<void *> staying;
+  bool leaving = false;
+  List none;  // the empty list of an edit that touches no solid
+  List *made = nullptr;
+  bool ok = true;
+
+  ~EditLists() { mmFreeList(made); }
+  void add(void *e) {
+    if (ok && !mmAppendItem(made, e)) ok = false;
+  }
+};
+
+// Calls `visit` on each element of `item` when it is a task.
+template <class Visit>
+static void forEachTaskElement(void *item, Visit visit) {
+  const Task *task = item && vlObjectType(vlHeader(item)) == vlTypeTask ? static_cast<const Task *>(item) : nullptr;
+  for (ListNode *e = task && task->elements ? task->elements->first : nullptr; e; e = e->next) visit(e->item);
+}
+
+static void nameElements(const Transaction *t, EditLists &edit) {
+  const Named named = elementsNamed(t);
+  switch (named) {
+    case Named::none: return;
+    case Named::nothing: edit.elements = &edit.none; return;
+    case Named::objects:
+      edit.elements = t->objects;
+      edit.leaving = isInsertion(t->type) && !t->done;
+      return;
+    case Named::afterValues:
+    case Named::tasksAfterValues: {
+      // The elements of (old value, element) pairs, or of the tasks of those.
+      edit.made = mmNewList(nullptr, nullptr);
+      edit.ok = edit.made != nullptr;
+      edit.elements = edit.made;
+      for (ListNode *n = t->objects->first; n && n->next; n = n->next->next)
+        if (named == Named::afterValues)
+          edit.add(n->next->item);
+        else
+          forEachTaskElement(n->next->item, [&](void *e) { edit.add(e); });
+      return;
+    }
+    case Named::deletion: {
+      // Undone, nothing leaves: the tasks' elements are made again with the rest.
+      edit.elements = t->objects;
+      edit.leaving = t->done;
+      std::unordered_set<const void *> deleted;
+      for (ListNode *n = t->objects->first; n; n = n->next) deleted.insert(n->item);
+      for (ListNode *n = t->objects->first; n; n = n->next)
+        forEachTaskElement(n->item, [&](void *e) {
+          if (!deleted.count(e)) edit.staying.push_back(e);
+        });
+      return;
+    }
+    case Named::boolean: {
+      edit.elements = t->done ? t->objects : t->values;
+      edit.leaving = true;
+      const List *arriving = t->done ? t->values : t->objects;
+      for (ListNode *n = arriving->first; n; n = n->next) edit.staying.push_back(n->item);
+      return;
+    }
+  }
+}
+
 static int perform(Transaction *t) {
   int32_t wanted = t->done;
-  const Named named = elementsNamed(t);
-  const List *elements = named == Named::objects ? t->objects : nullptr;
-  // The elements of (old value, element) pairs, or of the deleted tasks.
-  List *gathered = nullptr;
-  if (named == Named::afterValues || named == Named::taskElements) {
-    gathered = mmNewList(nullptr, nullptr);
-    auto add = [&gathered](void *e) {
-      if (gathered && !mmAppendItem(gathered, e)) {
-        mmFreeList(gathered);  // not followed: the whole regeneration
-        gathered = nullptr;
-      }
-    };
-    if (named == Named::afterValues)
-      for (ListNode *n = t->objects->first; n && n->next; n = n->next->next) add(n->next->item);
-    else
-      for (ListNode *n = t->objects->first; n; n = n->next) {
-        const Task *task = n->item && vlObjectType(vlHeader(n->item)) == vlTypeTask ? static_cast<Task *>(n->item)
-                                                                                    : nullptr;
-        for (ListNode *e = task && task->elements ? task->elements->first : nullptr; e; e = e->next) add(e->item);
-      }
-    elements = gathered;
-  }
-  // The undo of an opening's insertion is not a leaving: its wall stays and is made again.
-  const bool insertion =
-      t->type == 6 || t->type == 8 || t->type == 22 || t->type == 23 || t->type == 30 || t->type == 39 ||
-      t->type == 49;
-  const bool leaving = (insertion && !t->done) || (named == Named::objects && t->type == 45 && t->done);
-  if (elements) vlBeginElementEdit(elements, leaving);
+  EditLists edit;
+  nameElements(t, edit);
+  const bool followed = edit.ok && edit.elements;
+  if (followed) vlBeginElementEdit(edit.elements, edit.leaving, &edit.staying);
   if (t->type > 0 && t->type < vlActionCount && vlTransactionHandlers[t->type])
     vlTransactionHandlers[t->type](t);
-  if (elements) vlEndElementEdit();
-  mmFreeList(gathered);
+  if (followed) vlEndElementEdit();
   return t->done == wanted;
 }
 

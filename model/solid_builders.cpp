@@ -439,9 +439,14 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   adopt(body, wall->id, 0);
 }
 
-void buildLayoutSpaces() {
+bool layoutSpacesShown() {
   const Chromosome *c = vlVelor->bestChromosome;
-  if (vlDefaultOptimalMode != 1 || !c || !c->genes) return;
+  return vlDefaultOptimalMode == 1 && c && c->genes;
+}
+
+void buildLayoutSpaces() {
+  if (!layoutSpacesShown()) return;
+  const Chromosome *c = vlVelor->bestChromosome;
   double area = 0;
   int32_t sx = 0, sy = 0;
   Bounds box;

@@ -84,6 +84,9 @@ void buildBeam(Beam *beam, double level);
 void buildWall(Wall *wall, double level, const ProcedureField &field);
 // Appends the spaces of the best chromosome in layout mode.
 void buildLayoutSpaces();
+// Whether buildLayoutSpaces makes the spaces' solids: in layout mode, with a
+// best chromosome.
+bool layoutSpacesShown();
 // Evaluates the procedures of the tasks, which may append solids.
 void buildTaskProcedures(const ProcedureField &field);
 

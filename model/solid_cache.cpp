@@ -278,7 +278,14 @@ struct Touched {
 // to the whole regeneration.
 bool makesNoSolid(int32_t type) {
   return type == vlTypeAnchor || type == vlTypeDimension || type == vlTypePath || type == vlTypeText ||
-         type == vlTypeCamera || type == vlTypeElevation || type == vlTypeLight || type == vlTypeRaster;
+         type == vlTypeCamera || type == vlTypeElevation || type == vlTypeLight || type == vlTypeRaster ||
+         type == vlTypeDependency || type == vlTypeView;
+}
+
+// The elements that leave the model in the edit: those before its staying ones.
+std::unordered_set<const void *> leavingElements() {
+  if (!editScope.leaving) return {};
+  return {editScope.elements.begin(), editScope.elements.end() - editScope.staying};
 }
 
 bool madeOfSolids(int32_t type) {
@@ -290,8 +297,7 @@ bool touchedElements(std::vector<Touched> &out) {
   auto add = [&](void *e, bool junction = false) {
     if (e && seen.insert(e).second) out.push_back({e, junction});
   };
-  std::unordered_set<const void *> leaving;
-  if (editScope.leaving) leaving.insert(editScope.elements.begin(), editScope.elements.end());
+  const std::unordered_set<const void *> leaving = leavingElements();
   // The floors after the current one make no solid, so that nothing on them
   // changes any.
   // (None when the current floor is not in the list: the build made every one.)
@@ -313,10 +319,15 @@ bool touchedElements(std::vector<Touched> &out) {
     if ((type == vlTypeSign || type == vlTypeOpening || madeOfSolids(type)) &&
         makesNone(type == vlTypeOpening ? static_cast<Opening *>(e)->wall : e))
       continue;
-    // A sign makes solids only by its procedure, which no build caches (a
-    // build that met one leaves every edit to the whole regeneration): one
-    // without a procedure had none and makes none.
-    if (type == vlTypeSign) {
+    // A sign or task makes solids only by its procedure, which no build
+    // caches (a build that met one leaves every edit to the whole
+    // regeneration): one without a procedure had none and makes none. A
+    // space makes one only in the layout the optimal tool found.
+    if (type == vlTypeSpace) {
+      if (layoutSpacesShown()) return false;
+      continue;
+    }
+    if (type == vlTypeSign || type == vlTypeTask) {
       if (procedureOf(vlHeader(e), field)) return false;
       continue;
     }
@@ -327,7 +338,7 @@ bool touchedElements(std::vector<Touched> &out) {
     }
     if (!madeOfSolids(type)) return false;
     // One that leaves the model: only what it was joined to is made again.
-    if (!editScope.leaving) add(e);
+    if (!leaving.count(e)) add(e);
   }
   for (void *e : editScope.oldNeighbours)
     if (!leaving.count(e) && !makesNone(e)) add(e);
@@ -912,14 +923,14 @@ bool rankArrivals(const std::vector<Touched> &elements, std::unordered_map<const
 bool dropLeavingSolids(const std::vector<Touched> &staying) {
   Document *d = vlVelor;
   SolidCache &c = solidCache;
-  std::unordered_set<const void *> leaving(editScope.elements.begin(), editScope.elements.end());
+  const std::unordered_set<const void *> leaving = leavingElements();
   for (const Touched &t : staying)
     if (leaving.count(t.element)) return false;
-  for (void *e : editScope.elements) {
+  for (const void *e : leaving) {
     auto found = c.entries.find(e);
     if (found != c.entries.end() && !inPlace(found->second)) return false;
   }
-  for (void *e : editScope.elements) {
+  for (const void *e : leaving) {
     auto found = c.entries.find(e);
     if (found == c.entries.end()) continue;
     unlinkSolids(found->second);
@@ -1142,7 +1153,7 @@ void vlPrepareElementEdit(const List *elements) {
   noteJoins(elements, prepared.scope);
 }
 
-void vlBeginElementEdit(const List *elements, bool leaving) {
+void vlBeginElementEdit(const List *elements, bool leaving, const std::vector<void *> *staying) {
   if (editScope.depth++ > 0) {
     editScope.known = false;  // nested edits: not followed
     return;
@@ -1160,6 +1171,9 @@ void vlBeginElementEdit(const List *elements, bool leaving) {
                                    p.oldNeighbours.end());
   }
   prepared = Prepared();
+  editScope.staying = 0;
+  for (void *e : staying ? *staying : std::vector<void *>())
+    if (e) editScope.elements.push_back(e), editScope.staying++;
 }
 
 // With KV_CHECK_SOLID_CACHE (the sanitizer build of the tests) every edit
@@ -1179,6 +1193,7 @@ void vlEndElementEdit() {
   if (editScope.depth > 0) editScope.depth--;
   if (editScope.depth == 0) {
     editScope.leaving = false;
+    editScope.staying = 0;
     editScope.elements.clear();
     editScope.oldJunctions.clear();
     editScope.oldNeighbours.clear();

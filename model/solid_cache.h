@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Junction;
 struct List;
@@ -49,15 +50,20 @@ void vlForgetCachedSolids();
 // next to the solids of the element before it in the build's order; an
 // element the edit adds (a wall, beam, post or slab, a junction it makes)
 // is the last of its floor list. Elements of kinds that make no solid (paths,
-// texts, dimensions, anchors, lamps, cameras, elevations, rasters, signs
-// without a procedure) change nothing, nor
+// texts, dimensions, anchors, lamps, cameras, elevations, rasters,
+// dependencies, views, signs without a procedure, tasks, whose procedures no
+// build caches, and spaces while the layout the optimal tool found is not
+// shown) change nothing, nor
 // do elements on the floors above the current one. Otherwise, and for elements of
 // other kinds, the regeneration is the whole one. Either way the solids are
 // those a whole regeneration would make. Nested edits regenerate as a whole.
 // With `leaving`, the elements leave the model in the edit (their deletion,
 // the undo of their insertion): their solids leave the list and what they
-// were joined to is made again.
-void vlBeginElementEdit(const List *elements, bool leaving = false);
+// were joined to is made again. The elements of `staying` stay in the model
+// (or come into it) in the same edit and are made again, as without
+// `leaving`: the elements of a deleted task, which go to the root task, or
+// the slabs a boolean of slabs makes.
+void vlBeginElementEdit(const List *elements, bool leaving = false, const std::vector<void *> *staying = nullptr);
 void vlEndElementEdit();
 // A gesture that moves `elements` live and makes its edit at the release
 // notes their joins at its press: the edit the release begins with the same

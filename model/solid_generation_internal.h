@@ -469,6 +469,7 @@ struct EditScope {
   bool known = true;  // false: an element of a kind whose solids are not followed
   bool leaving = false;  // the elements leave the model (their solids go)
   std::vector<void *> elements;
+  size_t staying = 0;  // the last elements stay in the model when the others leave
   std::vector<const void *> oldJunctions;  // addresses only: they may be freed
   std::vector<void *> oldNeighbours;       // the other members of those
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editing/attribute_tools.h"
+#include "editing/displacement.h"
 #include "editing/property_setters.h"
 #include "model/task.h"
 #include "geometry/face.h"
@@ -36,6 +37,7 @@
 #include "model/settings.h"
 #include "model/sign.h"
 #include "model/slab.h"
+#include "model/space.h"
 #include "model/solid_cache_check.h"
 #include "model/solid_generation.h"
 #include "model/wall.h"
@@ -405,22 +407,34 @@ Opening *commitWindow(Wall *wall, double start, double end, int32_t style = 0) {
 
 }  // namespace
 
-// Moves, turns, stretches, property changes, wall insertions, deletions and
-// windows put in walls (by the tool, dragged along the wall, and as the
-// script does) committed, undone and redone regenerate, inside the edit,
+// Moves, turns, stretches, property changes, wall insertions, deletions,
+// a task's completion and its deletion with a wall (in the sequence display,
+// where walls of unfinished tasks are half-transparent) and windows put in
+// walls (by the tool, dragged along the wall, and as the script does)
+// committed, undone and redone regenerate, inside the edit,
 // only the elements they touch and those joined to them, at corners, T and
 // cross junctions: after each step the list is, bit for bit, what a
 // regeneration from nothing makes, with the section crossing the edited
 // walls, windows selected (another colour) and their half-transparent glazing
 // (which sits at the end of the list) among them.
 TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
+  const int32_t sequence = vlDefaultSequence;
   refreshAsTheApplication(10.1);
   // A row of walls joined end to end, two walls joined across it (a cross)
   // and one joined to it (a T), a window in every other wall, a beam, a post
-  // and a slab.
+  // and a slab. The walls of the cross belong to a finished task, shown
+  // opaque among the others, which the unfinished root task shows
+  // half-transparent.
+  vlDefaultSequence = 1;
+  Task *finished = vlNewTask();
+  ASSERT_EQ(vlRegisterObject(finished), 1);
+  ASSERT_EQ(vlLinkTask(finished), 1);
+  finished->completion = 100;
   for (int i = 0; i < 6; i++) draw(30, 5 + 4 * i, 10, 9 + 4 * i, 10);
+  vlSetCurrentTask(finished);
   draw(30, 13, 10, 13, 16);
   draw(30, 13, 6, 13, 10);
+  vlSetCurrentTask(nullptr);
   draw(30, 21, 10, 21, 14);
   for (int i = 0; i < 6; i += 2) draw(16, 6 + 4 * i, 10, 6 + 4 * i, 10);
   draw(6, 5, 20, 15, 20);
@@ -550,7 +564,29 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
       // A property of selected walls, windows, the beam, post or slab.
       vlUnselectAll();
       regenerate();  // as the selection's own refresh
-      switch (integer(0, 4)) {
+      switch (integer(0, 6)) {
+        case 5:
+          // The task's completion (its walls change colour), or the task
+          // deleted with a wall (the task's walls go to the root task).
+          if (integer(0, 1)) {
+            setField(vlSetTaskCompletion, [&] {
+              select(finished);
+              doc()->prototypes.task->completion = finished->completion == 100 ? 50 : 100;
+            });
+          } else {
+            vlUnselectAll();
+            select(finished);
+            select(nth(floor()->walls));
+            regenerate();
+            deleteSelection();
+          }
+          break;
+        case 6:
+          setField(vlSetWallInclination, [&] {
+            select(nth(floor()->walls));
+            doc()->prototypes.wall->inclination = integer(-1, 1) * 5;
+          });
+          break;
         case 0:
           setField(vlSetWallHeight, [&] {
             select(nth(floor()->walls));
@@ -590,15 +626,19 @@ TEST_F(SolidCacheTest, MovesUndosAndRedosRegenerateAsFromNothing) {
     const std::string incremental = solidsText(), whole = fromNothing();
     ASSERT_EQ(firstDifference(incremental, whole), "") << "step " << step << " (" << choice << ")";
   }
+  vlDefaultSequence = sequence;
   bridge().refresh = nullptr;
 }
 
 // Every edit of one element, by a tool or a transaction as the script's
 // primitives and the relay make them, and its undo and redo, on a plan of
-// rooms whose walls meet at corners, T and cross junctions: none walks the
-// whole model (the count of whole regenerations stays), and the list is what
-// a regeneration from nothing makes after each. A selection is made (with
-// its own refresh) before an edit's count is taken.
+// rooms whose walls meet at corners, T and cross junctions: moves, drags,
+// turns, stretches, deletions, insertions, windows, copies, mirrors, vertex
+// insertion and removal, the geometral edit of a camera, a task's completion,
+// duplication and deletion (alone or with walls), the boolean of two slabs. None
+// walks the whole model (the count of whole regenerations stays), and the
+// list is what a regeneration from nothing makes after each. A selection is
+// made (with its own refresh) before an edit's count is taken.
 TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
   const int32_t sequence = vlDefaultSequence;
   refreshAsTheApplication(12);
@@ -622,6 +662,15 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
   draw(22, 22, 22, 22, 22);
   ASSERT_EQ(floor()->signs->count, 1u);
   regenerate();
+  const int32_t boolean = vlDefaultBoolean;
+  Task *finished = nullptr;  // a task with walls of its own, made by a step
+  // The geometral tool making `now` the current item of its kind (`before` the one current before).
+  auto geometral = [&](int32_t kind, void *now, void *before) {
+    std::snprintf(vlDefaultSelectQuery, sizeof vlDefaultSelectQuery, "0 %d %d %d", kind, vlHeader(now)->id,
+                  vlHeader(before)->id);
+    doc()->currentAction = 4;
+    release(0, 0);
+  };
   const struct {
     const char *name;
     std::function<void()> select;  // may be empty
@@ -640,6 +689,15 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
        [&] { gesture(47, 10, 10, 11, 12); }},
       {"the turn undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"the turn redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a wall end at a T stretched off it", [] { vlUnselectAll(), regenerate(); },
+       [&] {
+         const Transaction *before = vlLastDoneTransaction();
+         stretch(Vector{10, 14, 0, 1}, 9.5, 14.5);
+         ASSERT_NE(vlLastDoneTransaction(), before) << "nothing stretched";
+       }},
+      {"the stretch undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the stretch redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
       {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"a wall at the cross deleted", [&] { selectOnly(wallAt(14, 10, 14, 14)); }, [&] { deleteSelection(); }},
       {"the deletion undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
@@ -731,6 +789,21 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
                    5u);
        }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a slab corner removed by the delete tool", nullptr,
+       [&] {
+         doc()->currentAction = 45;
+         event(28, 19, vlPhaseHover);
+         ASSERT_EQ(doc()->currentAction, 46);
+         press(28, 19);
+         release(28, 19);
+         ASSERT_EQ(static_cast<Polyline *>(
+                       static_cast<Slab *>(floor()->slabs->first->item)->region->polylines->first->item)
+                       ->coordinates->count,
+                   3u);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       // Lamps, cameras and elevations other than the current one make no
       // building solid: their edits make none again.
       {"a lamp put in", [] { vlUnselectAll(), regenerate(); }, [&] { draw(15, 32, 10, 33, 11); }},
@@ -741,6 +814,13 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
       {"the lamp deleted", [&] { selectOnly(doc()->lights->last->item); }, [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"a camera put in", [] { vlUnselectAll(), regenerate(); }, [&] { draw(7, 34, 10, 36, 12); }},
+      {"the new camera made current by the geometral tool", nullptr,
+       [&] {
+         geometral(vlTypeCamera, doc()->cameras->last->item, doc()->currentCamera);
+         ASSERT_EQ(doc()->currentCamera, doc()->cameras->last->item);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
       {"the camera turned", [&] { selectOnly(doc()->cameras->last->item); },
        [&] { gesture(47, 34, 10, 35, 12); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
@@ -752,21 +832,46 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
       {"the new elevation deleted", [&] { selectOnly(doc()->elevations->last->item); },
        [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
-      // With the sequence shown, a wall of a finished task is opaque; the
-      // task's deletion gives it to the unfinished root task, which shows it
-      // half-transparent (its solids move among the transparent ones).
-      {"a task deleted, its wall going to the root task",
+      // With the sequence shown, a wall of a finished task is opaque and one
+      // of an unfinished task half-transparent (its solids move among the
+      // transparent ones): the task's completion, and its deletion, which
+      // gives its walls to the unfinished root task, change their colours.
+      {"a task's completion set, its walls going half-transparent",
        [&] {
          vlDefaultSequence = 1;
-         Task *task = vlNewTask();
-         ASSERT_EQ(vlRegisterObject(task), 1);
-         ASSERT_EQ(vlLinkTask(task), 1);
-         task->completion = 100;
-         vlSetCurrentTask(task);
+         finished = vlNewTask();
+         ASSERT_EQ(vlRegisterObject(finished), 1);
+         ASSERT_EQ(vlLinkTask(finished), 1);
+         finished->completion = 100;
+         vlSetCurrentTask(finished);
          draw(30, 30, 25, 34, 25);
+         draw(30, 34, 25, 34, 28);
          vlSetCurrentTask(nullptr);
-         selectOnly(task);
+         selectOnly(finished);
        },
+       [&] {
+         doc()->prototypes.task->completion = 50;
+         doc()->phase = vlPhaseRelease;
+         vlSetTaskCompletion();
+         doc()->phase = vlPhaseHover;
+         ASSERT_EQ(finished->completion, 50);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the task duplicated as the duplication tool's press does", nullptr,
+       [&] {
+         const uint32_t tasks = doc()->tasks->count;
+         List *sources = mmNewList(mmCompareAddresses, nullptr);
+         ASSERT_NE(mmAppendItem(sources, finished), nullptr);
+         EXPECT_NE(vlCommitCopies(sources, 39), nullptr);
+         mmFreeList(sources);
+         ASSERT_EQ(doc()->tasks->count, tasks + 1);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a task deleted, its walls going to the root task", [&] { selectOnly(finished); },
        [&] {
          deleteSelection();
          const ObjectHeader *wall = vlHeader(floor()->walls->last->item);
@@ -779,6 +884,24 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
        }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"a task deleted with one of its walls and a wall at a T",
+       [&] {
+         vlUnselectAll();
+         finished->selected = 1;
+         vlHeader(floor()->walls->last->item)->selected = 1;
+         wallAt(18, 10, 18, 14)->selected = 1;
+         regenerate();
+       },
+       [&] {
+         const uint32_t walls = floor()->walls->count;
+         deleteSelection();
+         ASSERT_EQ(floor()->walls->count, walls - 2);
+         ASSERT_EQ(vlGetObjectTask(vlHeader(floor()->walls->last->item)), doc()->tasks->first->item);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       // Floors above the current one make no solid: their edits change none.
       {"a wall at a T on the floor above moved",
        [&] {
@@ -802,6 +925,24 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
        [&] { selectOnly(static_cast<Floor *>(doc()->floors->last->item)->walls->last->item); },
        [&] { deleteSelection(); }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      // The boolean tool: the operands leave, the slab of their union comes in.
+      {"two slabs united by the boolean tool",
+       [&] {
+         rectangleSlab(30, 21, 27, 18);
+         ASSERT_EQ(floor()->slabs->count, 2u);
+         selectOnly(floor()->slabs->first->item);
+       },
+       [&] {
+         vlDefaultBoolean = 2;
+         doc()->currentAction = 36;
+         event(29.5, 20.5, vlPhaseHover);
+         press(29.5, 20.5);
+         release(29.5, 20.5);
+         ASSERT_EQ(floor()->slabs->count, 1u);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
   };
   int number = 0;
   for (const auto &step : cases) {
@@ -814,14 +955,17 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
     ASSERT_EQ(differenceFromNothing(), "");
   }
   vlDefaultSequence = sequence;
+  vlDefaultBoolean = boolean;
   bridge().refresh = nullptr;
 }
 
 // The property grid's setters and the flood tool on one element: those of
 // kinds that make no building solid (a lamp's or a sign's height, a camera's
-// heights, a lamp's fill) make none again, and a slab's fill makes only that
-// slab again; never a whole regeneration, and the solids are those made from
-// nothing after each edit, undo and redo.
+// heights, a lamp's fill, a space's fill, height and area outside the
+// layout, a floor's scales) make none again, and those of a slab, beam, post,
+// wall at a cross or window make only that element (and its joins) again;
+// never a whole regeneration, and the solids are those made from nothing
+// after each edit, undo and redo.
 TEST_F(SolidCacheTest, PropertiesOfOneElementSetRegenerateOnlyWhatTheyTouch) {
   refreshAsTheApplication(12);
   drawFourRooms();
@@ -829,12 +973,29 @@ TEST_F(SolidCacheTest, PropertiesOfOneElementSetRegenerateOnlyWhatTheyTouch) {
   draw(22, 22, 22, 22, 22);  // a sign
   draw(15, 32, 10, 33, 11);  // a lamp
   draw(7, 34, 10, 36, 12);   // a camera
+  draw(6, 25, 10, 30, 10);   // a beam
+  draw(8, 27.25, 14.25, 0, 0);  // a post
   ASSERT_EQ(floor()->signs->count, 1u);
+  Document *d = doc();
+  d->viewKind = 0x800000;  // spaces are put in on their page
+  draw(24, 40, 40, 40, 40);
+  d->viewKind = 1;
+  ASSERT_GE(d->spaces->count, 1u);
+  // A wall at the cross with a window.
+  Wall *wall = nullptr;
+  for (ListNode *n = floor()->walls->first; n; n = n->next) {
+    Wall *w = static_cast<Wall *>(n->item);
+    if (w->start.x == 14 && w->start.y == 14 && w->end.x == 18) wall = w;
+  }
+  ASSERT_NE(wall, nullptr);
+  Opening *window = commitWindow(wall, 1, 2);
   vlUnselectAll();
   regenerate();
-  Document *d = doc();
   void *slab = floor()->slabs->first->item, *sign = floor()->signs->first->item;
   void *lamp = d->lights->last->item, *camera = d->cameras->last->item;
+  void *beam = floor()->beams->first->item, *post = floor()->columns->first->item;
+  void *space = d->spaces->last->item, *level = floor();
+  DocumentPrototypes &p = d->prototypes;
   // Sets the field of the selected element from its prototype, as the grid
   // does, or floods it as the flood tool's release does.
   auto set = [&](int (*setter)(), const std::function<void()> &prototype) {
@@ -855,6 +1016,25 @@ TEST_F(SolidCacheTest, PropertiesOfOneElementSetRegenerateOnlyWhatTheyTouch) {
       {"a camera's target height", camera, vlSetCameraTargetHeight, [d] { d->prototypes.camera->target.z = 0.5; }},
       {"a slab's fill", slab, vlFloodTool, [d] { d->prototypes.slab->fillColour = 3; }},
       {"a lamp's fill", lamp, vlFloodTool, [d] { d->prototypes.slab->fillColour = 5; }},
+      {"a slab's height", slab, vlSetSlabHeight, [&p] { p.slab->height = 0.4; }},
+      {"a slab's inclination", slab, vlSetSlabInclination, [&p] { p.slab->inclination = 10; }},
+      {"a beam's height", beam, vlSetBeamHeight, [&p] { p.beam->height = 0.6; }},
+      {"a post's length", post, vlSetColumnLength, [&p] { p.column->length = 0.5; }},
+      {"a post's height", post, vlSetColumnHeight, [&p] { p.column->height = 2.5; }},
+      {"a post's angle", post, vlSetColumnAngle, [&p] { p.column->angle = 30; }},
+      {"a wall's inclination at a cross", wall, vlSetWallInclination, [&p] { p.wall->inclination = 5; }},
+      {"a window's apron", window, vlSetOpeningApron, [&p] { p.opening->apron = 1.1; }},
+      {"a window's height", window, vlSetOpeningHeight, [&p] { p.opening->height = 0.9; }},
+      {"a window's angle", window, vlSetOpeningAngle, [&p] { p.opening->angle = 45; }},
+      {"a window's style", window, vlSetOpeningStyle, [&p] { p.opening->style = 1; }},
+      {"a window's hinge", window, vlSetOpeningHinge, [&p] { p.opening->hinge = 1; }},
+      // Spaces make solids only in the layout the optimal tool found; floor
+      // scales none.
+      {"a space's fill", space, vlFloodTool, [d] { d->prototypes.slab->fillColour = 6; }},
+      {"a space's height", space, vlSetSpaceHeight, [&p] { p.space->height = 3.5; }},
+      {"a space's area", space, vlSetSpaceArea, [&p] { p.space->area = 30; }},
+      {"a floor's major scale", level, vlSetFloorMajorScale, [&p] { p.floor->majorScale = 2; }},
+      {"a floor's minor scale", level, vlSetFloorMinorScale, [&p] { p.floor->minorScale = 500; }},
   };
   for (const auto &c : cases) {
     selectOnly(c.element);

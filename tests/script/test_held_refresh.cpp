@@ -3,11 +3,14 @@
 // solids finds them as the refreshes asked for before it leave them; an error
 // in the middle of a text still ends in the held refresh; and the solids,
 // statuses and values after a text are those of the same expressions
-// evaluated one text each (a refresh each).
+// evaluated one text each (a refresh each). A text of one edit (a console
+// line, a command from the relay) regenerates only what its edit touched:
+// no whole regeneration, and the solids a regeneration from nothing makes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -15,18 +18,27 @@
 
 #include "app/bridge.h"
 #include "app/shell/refresh.h"
+#include "editing/action.h"
+#include "editing/property_setters.h"
+#include "editing/selection.h"
 #include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/solid.h"
 #include "model/document.h"
+#include "model/camera.h"
 #include "model/document_lifecycle.h"
+#include "model/elevation.h"
 #include "model/floor.h"
 #include "model/group.h"
 #include "model/object.h"
 #include "model/settings.h"
 #include "model/solid_generation.h"
+#include "model/task.h"
 #include "model/text_conversion.h"
+#include "model/transaction.h"
+#include "model/user.h"
 #include "script/held_refresh.h"
+#include "tests/editing/solids_text.h"
 #include "tests/script/script_test.h"
 #include "views/scene/model_scene.h"
 
@@ -123,6 +135,21 @@ class HeldRefresh : public ::testing::Test {
       if (!n->item) return static_cast<int>(i);
     return static_cast<int>(i);
   }
+  // Gives the element the procedure named `procedure`: its group gets the
+  // procedure field, the element that field's value.
+  static void giveProcedure(ObjectHeader *element, const char *procedure) {
+    ASSERT_NE(element, nullptr);
+    Group *group = static_cast<Group *>(vlVelor->groups->first->item);
+    element->group = group;
+    char field[256];
+    vlProcedureFieldName(field, sizeof field);
+    char *name = static_cast<char *>(mmAllocate(std::strlen(field) + 1));
+    std::strcpy(name, field);
+    ASSERT_TRUE(mmAppendItem(group->fieldNames, name));
+    while (!element->attributes || element->attributes->count + 1 < group->fieldNames->count)
+      ASSERT_NE(vlAppendAttribute(element, ""), nullptr);
+    ASSERT_NE(vlAppendAttribute(element, procedure), nullptr);
+  }
   int32_t refreshSetting = 1;
   Cell *modelProcedure = nullptr;
   static Cell *valueOf(const wchar_t *name) { return lookup_variable_value(intern_symbol(name), the_global_environment); }
@@ -218,18 +245,7 @@ TEST_F(HeldRefresh, TheRefreshPrimitiveAndTheModelProcedureNestSoundly) {
 TEST_F(HeldRefresh, ProceduresOfElementsSeeTheVariablesOfEachEdit) {
   const int sign = nextId();
   run(L"(عرف k 1)\n(عرف (شكل) (مكعب k))\n(رمز 0 0 0 0 1 1)");
-  // The sign's group gets the procedure field, the sign the procedure's name.
-  Group *group = static_cast<Group *>(vlVelor->groups->first->item);
-  char field[256];
-  vlProcedureFieldName(field, sizeof field);
-  char *name = static_cast<char *>(mmAllocate(std::strlen(field) + 1));
-  std::strcpy(name, field);
-  ASSERT_TRUE(mmAppendItem(group->fieldNames, name));
-  ObjectHeader *element = vlObjectOfTypes(sign, vlTypeSign);
-  ASSERT_NE(element, nullptr);
-  while (!element->attributes || element->attributes->count + 1 < group->fieldNames->count)
-    ASSERT_NE(vlAppendAttribute(element, ""), nullptr);
-  ASSERT_NE(vlAppendAttribute(element, "شكل"), nullptr);
+  giveProcedure(vlObjectOfTypes(sign, vlTypeSign), "شكل");
   kvRefreshViewsWith(0, 2, kvRefreshWindows{});  // as after an edit of its attributes
 
   EXPECT_EQ(run(wallAt(10, 0) + L"(غير k 2)\n" + wallAt(20, 0) + L"(غير k 3)"), 2u);
@@ -318,5 +334,160 @@ INSTANTIATE_TEST_SUITE_P(
                       TextEnd{"SelectingByAttribute", {wallAt(50, 0), L"(انتقاء \"+\" \"GROUP\" \"\" \"*\" \"\")"}},
                       TextEnd{"Unselecting", {L"(انتقاء \"+\" \"GROUP\" \"\" \"*\" \"\")", wallAt(50, 0), L"(ترك)"}}),
     [](const ::testing::TestParamInfo<TextEnd> &info) { return std::string(info.param.name); });
+
+// Texts of one edit each, as console lines and the relay's commands are
+// evaluated, on a plan the section crosses (solids are cut).
+class OneEditTexts : public HeldRefresh {
+ protected:
+  void SetUp() override {
+    HeldRefresh::SetUp();
+    Elevation *e = vlVelor->currentElevation;
+    ASSERT_NE(e, nullptr);
+    e->start = Vector{0, 12, 0, 1};
+    e->end = Vector{40, 12, 0, 1};
+    vlSetCurrentElevation(e);
+  }
+  // A wall from (x0, y0) to (x1, y1) on the ground floor; its id.
+  static int wall(double x0, double y0, double x1, double y1) {
+    const int id = nextId();
+    run(L"(جدار 0 0 1 0 3 '(" + std::to_wstring(x0) + L" " + std::to_wstring(y0) + L" " + std::to_wstring(x1) +
+        L" " + std::to_wstring(y1) + L"))");
+    EXPECT_NE(vlObjectOfTypes(id, vlTypeWall), nullptr);
+    return id;
+  }
+  static std::wstring id(int value) { return std::to_wstring(value); }
+};
+
+// Insertions of every kind, windows, vertex edits, removals, the geometral
+// edit of a camera and of another participant's elevation, undo and redo,
+// on two rows of rooms whose walls meet at corners, T and cross junctions.
+TEST_F(OneEditTexts, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
+  // Two rows of two rooms of 4 m: corners, T junctions and a cross at (14, 14).
+  for (double y : {10.0, 14.0, 18.0})
+    for (double x : {10.0, 14.0}) wall(x, y, x + 4, y);
+  int crossWall = 0, sideWall = 0;
+  for (double x : {10.0, 14.0, 18.0})
+    for (double y : {10.0, 14.0}) {
+      const int w = wall(x, y, x, y + 4);
+      if (x == 14 && y == 10) crossWall = w;
+      if (x == 18 && y == 10) sideWall = w;
+    }
+  const int slab = nextId();
+  run(L"(بلاطة 0 0 0 5 0 '(25 16 28 16 28 19 25 19))");
+  ASSERT_NE(vlObjectOfTypes(slab, vlTypeSlab), nullptr);
+  ASSERT_NE(vlVelor->currentCamera, nullptr);
+  const int camera = nextId();
+  run(L"(مصورة 0 '(30 10 2 34 12 1))");
+  const int firstCamera = vlVelor->currentCamera->id;
+  const int elevation = nextId();
+  run(L"(واجهة 0 '(0 30 10 30))");
+  const int firstElevation = vlVelor->currentElevation->id;
+  run(L"(ربط_مستخدم \"peer\" 0 0 " + id(firstElevation) + L" " + id(firstCamera) + L")");
+  ASSERT_EQ(vlVelor->users->count, 2u);
+  regenerate();
+  ASSERT_EQ(differenceFromNothing(), "");
+  int window = 0, post = 0, newWall = 0;
+  const std::wstring undo = L"(إلغاء)", redo = L"(إعادة)";
+  const struct {
+    const char *name;
+    std::function<std::wstring()> text;
+  } steps[] = {
+      {"a wall drawn from a T, making a cross",
+       [&] {
+         newWall = nextId();
+         return L"(جدار 0 0 1 0 3 '(14 18 14 21))";
+       }},
+      {"undone", [&] { return undo; }},
+      {"redone", [&] { return redo; }},
+      {"a window put in a wall at the cross",
+       [&] {
+         window = nextId();
+         return L"(فتحة 0 0 0 " + id(crossWall) + L" 1 2 0.9 1.2 0)";
+       }},
+      {"undone", [&] { return undo; }},
+      {"redone", [&] { return redo; }},
+      {"a post put in",
+       [&] {
+         post = nextId();
+         return std::wstring(L"(عمود 0 0 0 3 27.25 14.25)");
+       }},
+      {"undone", [&] { return undo; }},
+      {"redone", [&] { return redo; }},
+      {"a sign put in", [&] { return std::wstring(L"(رمز 0 0 3 8 22 22)"); }},
+      {"a path drawn", [&] { return std::wstring(L"(مسار 0 0 1 2 '(24 22 28 23 30 22))"); }},
+      {"a lamp put in", [&] { return std::wstring(L"(إنارة 0 '(32 10 2.5))"); }},
+      {"a dimension put in", [&] { return std::wstring(L"(بعد 0 0 0.5 10 22 14 22)"); }},
+      {"undone", [&] { return undo; }},
+      {"a slab corner put in", [&] { return L"(مقبض " + id(slab) + L" 2 28.5 17.5)"; }},
+      {"undone", [&] { return undo; }},
+      {"redone", [&] { return redo; }},
+      {"that corner removed", [&] { return L"(حذف_مقبض " + id(slab) + L" 2)"; }},
+      {"undone", [&] { return undo; }},
+      {"a wall at the cross removed", [&] { return L"(حذف " + id(crossWall) + L")"; }},
+      {"undone", [&] { return undo; }},
+      {"redone", [&] { return redo; }},
+      {"undone again", [&] { return undo; }},
+      {"a wall at a T, the window and the post removed together",
+       [&] { return L"(حذف " + id(sideWall) + L" " + id(window) + L" " + id(post) + L")"; }},
+      {"undone", [&] { return undo; }},
+      {"the slab removed", [&] { return L"(حذف " + id(slab) + L")"; }},
+      {"undone", [&] { return undo; }},
+      {"the new camera made current", [&] { return L"(هندسي 0 4 " + id(camera) + L" " + id(firstCamera) + L")"; }},
+      {"undone", [&] { return undo; }},
+      {"redone", [&] { return redo; }},
+      // Connected, the relay's command for another participant changes
+      // that participant's record, not this document's current elevation.
+      {"another participant's elevation switched",
+       [&] {
+         vlVelor->connected = 1;
+         return L"(هندسي 1 64 " + id(elevation) + L" " + id(firstElevation) + L")";
+       }},
+  };
+  int number = 0;
+  for (const auto &step : steps) {
+    SCOPED_TRACE(std::to_string(++number) + ": " + step.name);
+    const Transaction *newest = vlLastDoneTransaction();
+    const uint64_t whole = vlWholeRegenerations();
+    run(step.text());
+    EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+    EXPECT_NE(vlLastDoneTransaction(), newest) << "nothing done";
+    ASSERT_EQ(differenceFromNothing(), "");
+  }
+  EXPECT_EQ(vlNthUser(vlVelor, 1)->elevationId, elevation);
+  EXPECT_EQ(vlVelor->currentElevation->id, firstElevation);
+  vlVelor->connected = 0;
+  EXPECT_NE(vlObjectOfTypes(newWall, vlTypeWall), nullptr);
+}
+
+// A task whose procedure makes no solid while the task is finished: the
+// build that met it could not cache it, so the edit of its completion (which
+// names only the task's elements) regenerates everything, and the cube the
+// procedure makes for the unfinished task is there, as made from nothing.
+TEST_F(OneEditTexts, AProcedureThatMadeNoSolidLeavesEditsToTheWholeRegeneration) {
+  wall(10, 10, 14, 10);
+  run(L"(عرف (شكل c) (if (< c 100) (مكعب 1) 0))");
+  Task *task = vlNewTask();
+  ASSERT_EQ(vlRegisterObject(task), 1);
+  ASSERT_EQ(vlLinkTask(task), 1);
+  task->completion = 100;
+  giveProcedure(task, "شكل");
+  regenerate();
+  ASSERT_EQ(differenceFromNothing(), "");
+  auto cubes = [task] {
+    int count = 0;
+    for (ListNode *n = vlVelor->solids->first; n; n = n->next)
+      count += static_cast<const Solid *>(n->item)->elementId == task->id;
+    return count;
+  };
+  ASSERT_EQ(cubes(), 0);
+  vlUnselectAll();
+  task->selected = 1;
+  vlVelor->prototypes.task->completion = 50;
+  vlVelor->phase = vlPhaseRelease;
+  EXPECT_EQ(vlSetTaskCompletion(), 1);
+  vlVelor->phase = vlPhaseHover;
+  EXPECT_EQ(cubes(), 1);
+  EXPECT_EQ(differenceFromNothing(), "");
+}
 
 }  // namespace
