@@ -875,11 +875,21 @@ bool clearlyNotThin(const std::vector<Vector>& points, const std::array<uint32_t
 }
 bool isThin(const FaceShape& s, double tolerance) { return s.height <= tolerance || hasNoNormal(s); }
 
-// The faces about each point, listed as the pass that removes thin faces
-// begins. A point none of whose faces has changed since (it is not locked)
-// has the right list.
+// The faces about each point, in ascending order of the faces, as the pass
+// that reads them begins. Built once over the whole surface; afterwards each
+// pass puts right, as it ends, the lists of the points about the faces it
+// changed (see ThinFaces::settle), so that a pass costs what it changes and
+// not the size of the surface. The faces' numbers stay as they are while the
+// lists are kept: a face taken away stays in the surface, marked gone, until
+// ThinFaces::finish drops it. Within a pass, a point none of whose faces has
+// changed since the pass began (it is not locked) has the right list.
 struct Fans {
   std::vector<uint32_t> start, faces;
+  // Per point: 0 where its list is its range of `faces`, else 1 + the index
+  // in `own` of the list a pass gave it.
+  std::vector<uint32_t> ownIndex;
+  std::vector<std::vector<uint32_t>> own;
+  bool built = false;
   void build(size_t pointCount, const std::vector<std::array<uint32_t, 3>>& tris) {
     start.assign(pointCount + 1, 0);
     for (const auto& t : tris)
@@ -891,12 +901,44 @@ struct Fans {
     for (uint32_t f = 0; f < tris.size(); ++f)
       for (uint32_t v : tris[f]) faces[at[v]++] = f;
     kwLetGoIfLarge(at);
+    ownIndex.assign(pointCount, 0);
+    own.clear();
+    built = true;
   }
-  const uint32_t* begin(uint32_t v) const { return faces.data() + start[v]; }
-  const uint32_t* end(uint32_t v) const { return faces.data() + start[v + 1]; }
-  void letGoIfLarge() {
+  const uint32_t* begin(uint32_t v) const {
+    return ownIndex[v] ? own[ownIndex[v] - 1].data() : faces.data() + start[v];
+  }
+  const uint32_t* end(uint32_t v) const {
+    return ownIndex[v] ? own[ownIndex[v] - 1].data() + own[ownIndex[v] - 1].size() : faces.data() + start[v + 1];
+  }
+  size_t size(uint32_t v) const { return end(v) - begin(v); }
+  // Face f now has v as a corner, or no longer has it.
+  void add(uint32_t v, uint32_t f) {
+    auto& list = ownList(v);
+    const auto at = std::lower_bound(list.begin(), list.end(), f);
+    if (at == list.end() || *at != f) list.insert(at, f);
+  }
+  void remove(uint32_t v, uint32_t f) {
+    auto& list = ownList(v);
+    const auto at = std::lower_bound(list.begin(), list.end(), f);
+    if (at != list.end() && *at == f) list.erase(at);
+  }
+  void letGo() {
+    built = false;
+    own.clear();
     kwLetGoIfLarge(start);
     kwLetGoIfLarge(faces);
+    kwLetGoIfLarge(ownIndex);
+    kwLetGoIfLarge(own);
+  }
+
+ private:
+  std::vector<uint32_t>& ownList(uint32_t v) {
+    if (!ownIndex[v]) {
+      own.emplace_back(faces.begin() + start[v], faces.begin() + start[v + 1]);
+      ownIndex[v] = static_cast<uint32_t>(own.size());
+    }
+    return own[ownIndex[v] - 1];
   }
 };
 
@@ -930,18 +972,26 @@ class ThinFaces {
     thread_local std::vector<uint32_t> thin;
     thin.clear();
     near.resize(points_.size(), 1);
-    for (uint32_t f = 0; f < tris_.size(); ++f) {
+    auto take = [&](uint32_t f) {
       const auto& t = tris_[f];
-      if ((near[t[0]] || near[t[1]] || near[t[2]]) && !clearlyNotThin(points_, t, tolerance_) &&
-          isThin(shapeOf(points_, t), tolerance_))
-        thin.push_back(f);
+      if (!clearlyNotThin(points_, t, tolerance_) && isThin(shapeOf(points_, t), tolerance_)) thin.push_back(f);
+    };
+    if (fans_.built) {
+      // The faces about the marked points, from their lists.
+      facesAbout(fans_, near, thin);
+      const size_t about = thin.size();
+      for (size_t i = 0; i < about; ++i) take(thin[i]);
+      thin.erase(thin.begin(), thin.begin() + about);
+    } else {
+      for (uint32_t f = 0; f < tris_.size(); ++f) {
+        const auto& t = tris_[f];
+        if (near[t[0]] || near[t[1]] || near[t[2]]) take(f);
+      }
     }
     std::fill(near.begin(), near.end(), 0);
     left = 0;
     if (thin.empty()) return false;
-    fans_.build(points_.size(), tris_);
-    locked_.assign(points_.size(), 0);
-    gone_.assign(tris_.size(), 0);
+    beginPass();
     bool changed = false;
     blocked_.assign(thin.size(), 0);
     for (size_t i = 0; i < thin.size(); ++i) {
@@ -966,24 +1016,99 @@ class ThinFaces {
     }
     for (size_t v = 0; v < near.size(); ++v) near[v] |= locked_[v];
     kwLetGoIfLarge(thin);
-    dropGoneFaces();
+    settle();
     return changed;
+  }
+
+  // The faces that are not gone with a corner marked in `near`, added to
+  // `faces` in ascending order.
+  static void facesAbout(const Fans& fans, const std::vector<uint8_t>& near, std::vector<uint32_t>& faces) {
+    const size_t from = faces.size();
+    for (uint32_t v = 0; v < near.size(); ++v)
+      if (near[v]) faces.insert(faces.end(), fans.begin(v), fans.end(v));
+    std::sort(faces.begin() + from, faces.end());
+    faces.erase(std::unique(faces.begin() + from, faces.end()), faces.end());
+  }
+
+  // The faces with a corner marked in `near`, copied to `faces`; false
+  // (nothing copied) where the lists are not kept.
+  static bool markedFaces(const CombinedSolids& c, const std::vector<uint8_t>& near,
+                          std::vector<std::array<uint32_t, 3>>& faces) {
+    const Fans& fans = buffers().fans;
+    if (!fans.built || near.size() < c.points.size()) return false;
+    thread_local std::vector<uint32_t> found;
+    LargeBuffers buffer(found);
+    found.clear();
+    facesAbout(fans, near, found);
+    faces.clear();
+    for (uint32_t f : found) faces.push_back(c.triangles[f]);
+    return true;
+  }
+
+  // The faces the passes took away leave the surface, and the lists go:
+  // before anything else changes the faces, and as the stage ends.
+  static void finish(CombinedSolids* out) {
+    Buffers& b = buffers();
+    if (b.fans.built) {
+      auto& tris = out->triangles;
+      size_t kept = 0;
+      for (uint32_t f = 0; f < tris.size(); ++f)
+        if (!b.gone[f]) tris[kept++] = tris[f];
+      tris.resize(kept);
+    }
+    b.fans.letGo();
+    kwLetGoIfLarge(b.gone);
+    kwLetGoIfLarge(b.locked);
+    kwLetGoIfLarge(b.mark);
+    kwLetGoIfLarge(b.was);
+    kwLetGoIfLarge(b.touched);
   }
 
   bool madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared);
 
  private:
-  // The faces this pass took away leave the surface; the pass's buffers go
-  // where they are large.
-  void dropGoneFaces() {
-    size_t kept = 0;
-    for (uint32_t f = 0; f < tris_.size(); ++f)
-      if (!gone_[f]) tris_[kept++] = tris_[f];
-    tris_.resize(kept);
-    fans_.letGoIfLarge();
-    kwLetGoIfLarge(locked_);
-    kwLetGoIfLarge(mark_);
-    kwLetGoIfLarge(gone_);
+  // The lists built where they are not kept, and nothing locked.
+  void beginPass() {
+    if (!fans_.built) {
+      fans_.build(points_.size(), tris_);
+      gone_.assign(tris_.size(), 0);
+      touchedMark_.assign(tris_.size(), 0);
+    }
+    locked_.assign(points_.size(), 0);
+  }
+  // Face f is about to change or go: its corners as the pass began are kept.
+  void touch(uint32_t f) {
+    if (touchedMark_[f]) return;
+    touchedMark_[f] = 1;
+    touched_.push_back(f);
+    was_.push_back(tris_[f]);
+  }
+  void setFace(uint32_t f, const std::array<uint32_t, 3>& t) {
+    touch(f);
+    tris_[f] = t;
+  }
+  void takeAway(uint32_t f) {
+    touch(f);
+    gone_[f] = 1;
+  }
+  // As the pass ends, the lists of the points about the faces it changed
+  // put right: each face leaves the corners it lost (all of them, where it
+  // went) and joins those it gained.
+  void settle() {
+    for (size_t i = 0; i < touched_.size(); ++i) {
+      const uint32_t f = touched_[i];
+      const auto& before = was_[i];
+      const auto& now = tris_[f];
+      const bool went = gone_[f];
+      for (uint32_t v : before)
+        if (went || cornerOf(now, v) < 0) fans_.remove(v, f);
+      if (!went)
+        for (uint32_t v : now)
+          if (cornerOf(before, v) < 0) fans_.add(v, f);
+      touchedMark_[f] = 0;
+    }
+    touched_.clear();
+    was_.clear();
   }
 
   bool isLocked(const std::array<uint32_t, 3>& t) const { return locked_[t[0]] || locked_[t[1]] || locked_[t[2]]; }
@@ -1061,8 +1186,8 @@ class ThinFaces {
       const FaceShape s = shapeOf(points_, t);
       if ((withNormal ? hasNoNormal(s) : isThin(s, tolerance_)) || !sameWay(s.normal, facing)) return false;
     }
-    tris_[f] = made[0];
-    tris_[g] = made[1];
+    setFace(f, made[0]);
+    setFace(g, made[1]);
     lock(made[0]);
     lock(made[1]);
     return true;
@@ -1181,14 +1306,16 @@ class ThinFaces {
     for (uint32_t h : fan) lock(tris_[h]);
     lock(tris_[f]);
     lock(tris_[g]);
-    tris_[fan[0]] = kept;
+    setFace(fan[0], kept);
     for (size_t j = 0; j < made; ++j) {
-      tris_[fan[j + 1]] = face(d, ring[j], ring[j + 1]);
+      setFace(fan[j + 1], face(d, ring[j], ring[j + 1]));
       if (cancel[j] == kEmpty) continue;
       lock(tris_[cancel[j]]);
-      gone_[fan[j + 1]] = gone_[cancel[j]] = 1;
+      takeAway(fan[j + 1]);
+      takeAway(cancel[j]);
     }
-    gone_[f] = gone_[g] = 1;
+    takeAway(f);
+    takeAway(g);
     return true;
   }
   // The signed volume of the tetrahedron of face t and point p, times 6.
@@ -1351,10 +1478,13 @@ class ThinFaces {
         if (gone_[g] || isLocked(tris_[g])) return wasBlocked_ = true, false;
       }
     for (uint32_t g : going)
-      if (g != kEmpty) lock(tris_[g]), gone_[g] = 1;
+      if (g != kEmpty) lock(tris_[g]), takeAway(g);
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
       lock(tris_[*g]);
-      if (!goes(*g)) tris_[*g][cornerOf(tris_[*g], from)] = onto;
+      if (goes(*g)) continue;
+      auto t = tris_[*g];
+      t[cornerOf(t, from)] = onto;
+      setFace(*g, t);
     }
     return true;
   }
@@ -1371,8 +1501,9 @@ class ThinFaces {
   // fresh memory.
   struct Buffers {
     Fans fans;
-    std::vector<uint8_t> locked, gone, blocked;
-    std::vector<uint32_t> mark;
+    std::vector<uint8_t> locked, gone, blocked, touchedMark;
+    std::vector<uint32_t> mark, touched;
+    std::vector<std::array<uint32_t, 3>> was;
     uint32_t tries = 0;
   };
   static Buffers& buffers() {
@@ -1388,6 +1519,11 @@ class ThinFaces {
   // Per point: the number of the last collapse tried that marked it a
   // neighbour of the point that goes.
   std::vector<uint32_t>& mark_ = buffers().mark;
+  // The faces this pass changed or took away, each once, with their corners
+  // as the pass began (see settle), and a mark per face of those listed.
+  std::vector<uint32_t>& touched_ = buffers().touched;
+  std::vector<std::array<uint32_t, 3>>& was_ = buffers().was;
+  std::vector<uint8_t>& touchedMark_ = buffers().touchedMark;
   uint32_t& try_ = buffers().tries;
   bool wasBlocked_ = false;
 };
@@ -1449,9 +1585,14 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
   LargeBuffers buffers(made, candidates, slot, seen, retry);
   near.resize(points_.size(), 1);
   made.clear();
-  for (const auto& t : tris_)
-    for (uint32_t v : t)
-      if (v >= firstMade_ && near[v]) made.push_back(v), near[v] = 0;
+  if (fans_.built) {
+    for (uint32_t v = firstMade_; v < near.size(); ++v)
+      if (near[v] && fans_.size(v) > 0) made.push_back(v);
+  } else {
+    for (const auto& t : tris_)
+      for (uint32_t v : t)
+        if (v >= firstMade_ && near[v]) made.push_back(v), near[v] = 0;
+  }
   std::fill(near.begin(), near.end(), 0);
   if (made.empty()) return false;
   reach_ = kMadePointReach * tolerance_;
@@ -1462,9 +1603,7 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
     return std::tie(pu.x, pu.y, pu.z, u) < std::tie(pv.x, pv.y, pv.z, v);
   };
   std::sort(made.begin(), made.end(), before);
-  fans_.build(points_.size(), tris_);
-  locked_.assign(points_.size(), 0);
-  gone_.assign(tris_.size(), 0);
+  beginPass();
   slot.resize(points_.size());
   seen.resize(points_.size(), 0);
   retry.clear();
@@ -1530,7 +1669,7 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
   }
   for (size_t v = 0; v < near.size(); ++v) near[v] = locked_[v];
   for (const uint32_t p : retry) near[p] = 1;
-  dropGoneFaces();
+  settle();
   return changed;
 }
 
@@ -1670,6 +1809,12 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   near.assign(out->points.size(), 1);
   madeNear.assign(out->points.size(), 1);
   auto markAll = [&] { near.assign(out->points.size(), 1); };
+  // The passes over thin faces and made points keep the faces about each
+  // point from pass to pass; anything else that changes the faces, and the
+  // stage's end, drops the faces they took away first.
+  ThinFaces::finish(out);
+  thread_local std::vector<std::array<uint32_t, 3>> marked;
+  LargeBuffers markedBuffer(marked);
   bool repair = true;
   bool lookForOpposites = false;
   bool lookEverywhere = true;
@@ -1692,8 +1837,13 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // Such an edge can only be where a turn or a collapse changed faces
     // (their points are marked in `near`), or where the repair below added
     // points (then every face is looked at).
-    const bool merged =
-        clusterNearPoints(out->points, out->triangles, tolerance, !first, !first, lookEverywhere ? nullptr : &near, same);
+    // The faces about the marked points come from the passes' lists where
+    // they are kept.
+    const bool local = !first && !lookEverywhere && ThinFaces::markedFaces(*out, near, marked);
+    if (!local) ThinFaces::finish(out);
+    const bool merged = local ? clusterNearPoints(out->points, marked, tolerance, true, true, nullptr, same)
+                              : clusterNearPoints(out->points, out->triangles, tolerance, !first, !first,
+                                                  lookEverywhere ? nullptr : &near, same);
     lookEverywhere = false;
     // Points made one change the faces about their neighbours too: every
     // face is looked at again.
@@ -1702,6 +1852,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // first pass and the needles' split (a turn or a collapse makes none).
     const bool tracing = first && merged;
     if (tracing) entry = out->triangles;
+    if (merged || lookForOpposites) ThinFaces::finish(out);
     const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
     if (cancelled) markAll();
     // Each face kept, found among the faces before the merge in order (the
@@ -1723,6 +1874,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     }
     bool folded = false;
     if (repair || merged || cancelled) {
+      ThinFaces::finish(out);
       // The manifold property by topology alone.
       const size_t pointCount = out->points.size(), faceCount = out->triangles.size();
       const bool shared = kwPairEdgeUses(*out, partner);
@@ -1747,13 +1899,14 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       // Only the repair adds points; no collapse moves one.
       markSharedPositions(*out, sharedPositions);
     }
-    if (lastRound) return true;
+    if (lastRound) return ThinFaces::finish(out), true;
     keepMarks(madeNear, near);
     ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
     // Faces exactly in line that no turn or collapse took (groups of them
     // side by side): the faces beyond their border are cut at their points.
+    if (inLine > 0) ThinFaces::finish(out);
     const size_t faces = out->triangles.size();
     const bool split = inLine > 0 && kwSplitNeedles(out->points.data(), &out->triangles, true) < inLine;
     if (split) {
@@ -1770,6 +1923,6 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     keepMarks(near, madeNear);
     lookForOpposites = split;
     repair = split || folded;
-    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed) return true;
+    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed) return ThinFaces::finish(out), true;
   }
 }
