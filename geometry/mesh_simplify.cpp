@@ -884,11 +884,9 @@ bool isThin(const FaceShape& s, double tolerance) { return s.height <= tolerance
 // ThinFaces::finish drops it. Within a pass, a point none of whose faces has
 // changed since the pass began (it is not locked) has the right list.
 struct Fans {
-  std::vector<uint32_t> start, faces;
-  // Per point: 0 where its list is its range of `faces`, else 1 + the index
-  // in `own` of the list a pass gave it.
-  std::vector<uint32_t> ownIndex;
-  std::vector<std::vector<uint32_t>> own;
+  // Point v's faces are faces[start[v]] up to faces[last[v]]. A list put
+  // right by a pass is written again at the end of `faces`.
+  std::vector<uint32_t> start, last, faces;
   bool built = false;
   void build(size_t pointCount, const std::vector<std::array<uint32_t, 3>>& tris) {
     start.assign(pointCount + 1, 0);
@@ -901,44 +899,33 @@ struct Fans {
     for (uint32_t f = 0; f < tris.size(); ++f)
       for (uint32_t v : tris[f]) faces[at[v]++] = f;
     kwLetGoIfLarge(at);
-    ownIndex.assign(pointCount, 0);
-    own.clear();
+    last.assign(start.begin() + 1, start.end());
     built = true;
   }
-  const uint32_t* begin(uint32_t v) const {
-    return ownIndex[v] ? own[ownIndex[v] - 1].data() : faces.data() + start[v];
-  }
-  const uint32_t* end(uint32_t v) const {
-    return ownIndex[v] ? own[ownIndex[v] - 1].data() + own[ownIndex[v] - 1].size() : faces.data() + start[v + 1];
-  }
-  size_t size(uint32_t v) const { return end(v) - begin(v); }
-  // Face f now has v as a corner, or no longer has it.
-  void add(uint32_t v, uint32_t f) {
-    auto& list = ownList(v);
-    const auto at = std::lower_bound(list.begin(), list.end(), f);
-    if (at == list.end() || *at != f) list.insert(at, f);
-  }
-  void remove(uint32_t v, uint32_t f) {
-    auto& list = ownList(v);
-    const auto at = std::lower_bound(list.begin(), list.end(), f);
-    if (at != list.end() && *at == f) list.erase(at);
+  const uint32_t* begin(uint32_t v) const { return faces.data() + start[v]; }
+  const uint32_t* end(uint32_t v) const { return faces.data() + last[v]; }
+  size_t size(uint32_t v) const { return last[v] - start[v]; }
+  // Point v's list with the faces `changes` names (a face, and whether it
+  // joins) taken out or put in.
+  void change(uint32_t v, const std::pair<uint32_t, bool>* changes, size_t count) {
+    thread_local std::vector<uint32_t> list;
+    list.assign(begin(v), end(v));
+    for (size_t i = 0; i < count; ++i) {
+      const auto [f, joins] = changes[i];
+      const auto at = std::lower_bound(list.begin(), list.end(), f);
+      const bool there = at != list.end() && *at == f;
+      if (joins && !there) list.insert(at, f);
+      if (!joins && there) list.erase(at);
+    }
+    start[v] = static_cast<uint32_t>(faces.size());
+    faces.insert(faces.end(), list.begin(), list.end());
+    last[v] = static_cast<uint32_t>(faces.size());
   }
   void letGo() {
     built = false;
-    own.clear();
     kwLetGoIfLarge(start);
+    kwLetGoIfLarge(last);
     kwLetGoIfLarge(faces);
-    kwLetGoIfLarge(ownIndex);
-    kwLetGoIfLarge(own);
-  }
-
- private:
-  std::vector<uint32_t>& ownList(uint32_t v) {
-    if (!ownIndex[v]) {
-      own.emplace_back(faces.begin() + start[v], faces.begin() + start[v + 1]);
-      ownIndex[v] = static_cast<uint32_t>(own.size());
-    }
-    return own[ownIndex[v] - 1];
   }
 };
 
@@ -1095,20 +1082,30 @@ class ThinFaces {
   // put right: each face leaves the corners it lost (all of them, where it
   // went) and joins those it gained.
   void settle() {
+    thread_local std::vector<std::pair<uint32_t, std::pair<uint32_t, bool>>> changes;  // point, (face, joins)
+    changes.clear();
     for (size_t i = 0; i < touched_.size(); ++i) {
       const uint32_t f = touched_[i];
       const auto& before = was_[i];
       const auto& now = tris_[f];
       const bool went = gone_[f];
       for (uint32_t v : before)
-        if (went || cornerOf(now, v) < 0) fans_.remove(v, f);
+        if (went || cornerOf(now, v) < 0) changes.push_back({v, {f, false}});
       if (!went)
         for (uint32_t v : now)
-          if (cornerOf(before, v) < 0) fans_.add(v, f);
+          if (cornerOf(before, v) < 0) changes.push_back({v, {f, true}});
       touchedMark_[f] = 0;
+    }
+    std::sort(changes.begin(), changes.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    thread_local std::vector<std::pair<uint32_t, bool>> ofOne;
+    for (size_t i = 0, j; i < changes.size(); i = j) {
+      ofOne.clear();
+      for (j = i; j < changes.size() && changes[j].first == changes[i].first; ++j) ofOne.push_back(changes[j].second);
+      fans_.change(changes[i].first, ofOne.data(), ofOne.size());
     }
     touched_.clear();
     was_.clear();
+    kwLetGoIfLarge(changes);
   }
 
   bool isLocked(const std::array<uint32_t, 3>& t) const { return locked_[t[0]] || locked_[t[1]] || locked_[t[2]]; }
@@ -1778,10 +1775,35 @@ void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared) 
     for (uint32_t v : t)
       if (!shared[v]) shared[v] = 1, used.push_back(v);
   std::fill(shared.begin(), shared.end(), 0);
-  auto position = [&](uint32_t v) { return std::tie(c.points[v].x, c.points[v].y, c.points[v].z); };
-  std::sort(used.begin(), used.end(), [&](uint32_t u, uint32_t v) { return position(u) < position(v); });
-  for (size_t i = 1; i < used.size(); ++i)
-    if (position(used[i]) == position(used[i - 1])) shared[used[i]] = shared[used[i - 1]] = 1;
+  // The used points listed by position in a table of open addressing (a
+  // zero's sign left out, as positions compare equal without it): a point
+  // meeting a listed one at its position marks both.
+  thread_local std::vector<uint32_t> table;
+  LargeBuffers tableBuffer(table);
+  size_t size = 16;
+  while (size < 2 * used.size()) size *= 2;
+  table.assign(size, kEmpty);
+  auto bits = [](double x) {
+    x += 0.0;
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  for (const uint32_t v : used) {
+    const Vector& p = c.points[v];
+    size_t i = kwMixBits(bits(p.x) ^ kwMixBits(bits(p.y) ^ kwMixBits(bits(p.z)))) & (size - 1);
+    for (;; i = (i + 1) & (size - 1)) {
+      if (table[i] == kEmpty) {
+        table[i] = v;
+        break;
+      }
+      const Vector& q = c.points[table[i]];
+      if (q.x == p.x && q.y == p.y && q.z == p.z) {
+        shared[v] = shared[table[i]] = 1;
+        break;
+      }
+    }
+  }
 }
 
 // Marks of `from` added to `into` (points beyond `into` marked).
