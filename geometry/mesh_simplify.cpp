@@ -1452,7 +1452,9 @@ class ThinFaces {
     // Every face that stays and was not thin keeps its way round, stays not
     // thin and lies within the tolerance of the point that goes; a thin one
     // (no way round to keep) may stay thin.
-    const Vector fan = facingAbout({from});
+    // The way the fan faces, worked out only where a thin face needs it.
+    Vector fan;
+    bool fanKnown = false;
     Vector moved;
     kwSubtractVectors(&moved, &points_[from], &points_[onto]);
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
@@ -1466,6 +1468,7 @@ class ThinFaces {
         if (wasThin) continue;
         return false;
       }
+      if (wasThin && !fanKnown) fan = facingAbout({from}), fanKnown = true;
       if (!sameWay(after.normal, wasThin ? fan : before.normal)) return false;
       const double off = kwDotVectors(&moved, &after.normal);
       if (off * off > reach_ * reach_ * kwSquaredLength(&after.normal)) return false;
