@@ -887,6 +887,7 @@ struct Fans {
   // Point v's faces are faces[start[v]] up to faces[last[v]]. A list put
   // right by a pass is written again at the end of `faces`.
   std::vector<uint32_t> start, last, faces;
+  size_t builtSize = 0;
   bool built = false;
   void build(size_t pointCount, const std::vector<std::array<uint32_t, 3>>& tris) {
     start.assign(pointCount + 1, 0);
@@ -900,6 +901,7 @@ struct Fans {
       for (uint32_t v : tris[f]) faces[at[v]++] = f;
     kwLetGoIfLarge(at);
     last.assign(start.begin() + 1, start.end());
+    builtSize = faces.size();
     built = true;
   }
   const uint32_t* begin(uint32_t v) const { return faces.data() + start[v]; }
@@ -920,6 +922,23 @@ struct Fans {
     start[v] = static_cast<uint32_t>(faces.size());
     faces.insert(faces.end(), list.begin(), list.end());
     last[v] = static_cast<uint32_t>(faces.size());
+  }
+  // Once the lists written again take a quarter of the room the array held
+  // when built, every list is written once more into an array of its own
+  // size.
+  void compactIfGrown() {
+    if (4 * faces.size() <= 5 * builtSize) return;
+    thread_local std::vector<uint32_t> packed;
+    packed.clear();
+    for (size_t v = 0; v < last.size(); ++v) {
+      const uint32_t from = static_cast<uint32_t>(packed.size());
+      packed.insert(packed.end(), begin(v), end(v));
+      start[v] = from;
+      last[v] = static_cast<uint32_t>(packed.size());
+    }
+    faces.swap(packed);
+    kwLetGoIfLarge(packed);
+    builtSize = faces.size();
   }
   void letGo() {
     built = false;
@@ -963,7 +982,7 @@ class ThinFaces {
       const auto& t = tris_[f];
       if (!clearlyNotThin(points_, t, tolerance_) && isThin(shapeOf(points_, t), tolerance_)) thin.push_back(f);
     };
-    if (fans_.built) {
+    if (fans_.built && fewMarked(near)) {
       // The faces about the marked points, from their lists.
       facesAbout(fans_, near, thin);
       const size_t about = thin.size();
@@ -972,7 +991,7 @@ class ThinFaces {
     } else {
       for (uint32_t f = 0; f < tris_.size(); ++f) {
         const auto& t = tris_[f];
-        if (near[t[0]] || near[t[1]] || near[t[2]]) take(f);
+        if ((near[t[0]] || near[t[1]] || near[t[2]]) && !(fans_.built && gone_[f])) take(f);
       }
     }
     std::fill(near.begin(), near.end(), 0);
@@ -1007,6 +1026,15 @@ class ThinFaces {
     return changed;
   }
 
+  // Few points marked: their faces are found from their lists; past an
+  // eighth of the points, by reading every face (as quick, and without a
+  // list of faces that many).
+  static bool fewMarked(const std::vector<uint8_t>& near) {
+    size_t marked = 0;
+    for (const uint8_t m : near) marked += m;
+    return 8 * marked <= near.size();
+  }
+
   // The faces that are not gone with a corner marked in `near`, added to
   // `faces` in ascending order.
   static void facesAbout(const Fans& fans, const std::vector<uint8_t>& near, std::vector<uint32_t>& faces) {
@@ -1022,7 +1050,7 @@ class ThinFaces {
   static bool markedFaces(const CombinedSolids& c, const std::vector<uint8_t>& near,
                           std::vector<std::array<uint32_t, 3>>& faces) {
     const Fans& fans = buffers().fans;
-    if (!fans.built || near.size() < c.points.size()) return false;
+    if (!fans.built || near.size() < c.points.size() || !fewMarked(near)) return false;
     thread_local std::vector<uint32_t> found;
     LargeBuffers buffer(found);
     found.clear();
@@ -1036,26 +1064,28 @@ class ThinFaces {
   // before anything else changes the faces, and as the stage ends.
   static void finish(CombinedSolids* out) {
     Buffers& b = buffers();
-    if (b.fans.built) {
-      auto& tris = out->triangles;
-      size_t kept = 0;
-      for (uint32_t f = 0; f < tris.size(); ++f)
-        if (!b.gone[f]) tris[kept++] = tris[f];
-      tris.resize(kept);
-    }
+    if (b.fans.built) dropGone(out->triangles, b.gone);
     b.fans.letGo();
     kwLetGoIfLarge(b.gone);
     kwLetGoIfLarge(b.locked);
     kwLetGoIfLarge(b.mark);
     kwLetGoIfLarge(b.was);
     kwLetGoIfLarge(b.touched);
+    kwLetGoIfLarge(b.touchedMark);
   }
 
   bool madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared);
 
  private:
+  static void dropGone(std::vector<std::array<uint32_t, 3>>& tris, const std::vector<uint8_t>& gone) {
+    size_t kept = 0;
+    for (uint32_t f = 0; f < tris.size(); ++f)
+      if (!gone[f]) tris[kept++] = tris[f];
+    tris.resize(kept);
+  }
   // The lists built where they are not kept, and nothing locked.
   void beginPass() {
+    overflow_ = false;
     if (!fans_.built) {
       fans_.build(points_.size(), tris_);
       gone_.assign(tris_.size(), 0);
@@ -1064,9 +1094,19 @@ class ThinFaces {
     locked_.assign(points_.size(), 0);
   }
   // Face f is about to change or go: its corners as the pass began are kept.
+  // A pass that changes more than a sixteenth of the faces lists none: as
+  // it ends, the faces taken away go and the lists are built again.
   void touch(uint32_t f) {
-    if (touchedMark_[f]) return;
+    if (overflow_ || touchedMark_[f]) return;
     touchedMark_[f] = 1;
+    if (16 * touched_.size() >= tris_.size()) {
+      overflow_ = true;
+      touched_.clear();
+      was_.clear();
+      kwLetGoIfLarge(touched_);
+      kwLetGoIfLarge(was_);
+      return;
+    }
     touched_.push_back(f);
     was_.push_back(tris_[f]);
   }
@@ -1082,6 +1122,11 @@ class ThinFaces {
   // put right: each face leaves the corners it lost (all of them, where it
   // went) and joins those it gained.
   void settle() {
+    if (overflow_) {
+      dropGone(tris_, gone_);
+      fans_.letGo();
+      return;
+    }
     thread_local std::vector<std::pair<uint32_t, std::pair<uint32_t, bool>>> changes;  // point, (face, joins)
     changes.clear();
     for (size_t i = 0; i < touched_.size(); ++i) {
@@ -1103,6 +1148,7 @@ class ThinFaces {
       for (j = i; j < changes.size() && changes[j].first == changes[i].first; ++j) ofOne.push_back(changes[j].second);
       fans_.change(changes[i].first, ofOne.data(), ofOne.size());
     }
+    fans_.compactIfGrown();
     touched_.clear();
     was_.clear();
     kwLetGoIfLarge(changes);
@@ -1526,6 +1572,8 @@ class ThinFaces {
   std::vector<uint8_t>& touchedMark_ = buffers().touchedMark;
   uint32_t& try_ = buffers().tries;
   bool wasBlocked_ = false;
+  // This pass changed too many faces to list them (see touch).
+  bool overflow_ = false;
 };
 
 // Whether the faces (p, w, a) and (w, p, b) along the edge p - w meet at an
