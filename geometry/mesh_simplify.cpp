@@ -916,11 +916,20 @@ bool clearlyNotThin(const std::vector<Vector>& points, const std::array<uint32_t
 }
 bool isThin(const FaceShape& s, double tolerance) { return s.height <= tolerance || hasNoNormal(s); }
 
-// The faces about each point, listed as the pass that removes thin faces
-// begins. A point none of whose faces has changed since (it is not locked)
-// has the right list.
+// The faces about each point, in ascending order of the faces, as the pass
+// that reads them begins. Built once over the whole surface; afterwards each
+// pass puts right, as it ends, the lists of the points about the faces it
+// changed (see ThinFaces::settle), so that a pass costs what it changes and
+// not the size of the surface. The faces' numbers stay as they are while the
+// lists are kept: a face taken away stays in the surface, marked gone, until
+// ThinFaces::finish drops it. Within a pass, a point none of whose faces has
+// changed since the pass began (it is not locked) has the right list.
 struct Fans {
-  std::vector<uint32_t> start, faces;
+  // Point v's faces are faces[start[v]] up to faces[last[v]]. A list put
+  // right by a pass is written again at the end of `faces`.
+  std::vector<uint32_t> start, last, faces;
+  size_t builtSize = 0;
+  bool built = false;
   void build(size_t pointCount, const std::vector<std::array<uint32_t, 3>>& tris) {
     start.assign(pointCount + 1, 0);
     for (const auto& t : tris)
@@ -932,11 +941,50 @@ struct Fans {
     for (uint32_t f = 0; f < tris.size(); ++f)
       for (uint32_t v : tris[f]) faces[at[v]++] = f;
     kwLetGoIfLarge(at);
+    last.assign(start.begin() + 1, start.end());
+    builtSize = faces.size();
+    built = true;
   }
   const uint32_t* begin(uint32_t v) const { return faces.data() + start[v]; }
-  const uint32_t* end(uint32_t v) const { return faces.data() + start[v + 1]; }
-  void letGoIfLarge() {
+  const uint32_t* end(uint32_t v) const { return faces.data() + last[v]; }
+  size_t size(uint32_t v) const { return last[v] - start[v]; }
+  // Point v's list with the faces `changes` names (a face, and whether it
+  // joins) taken out or put in.
+  void change(uint32_t v, const std::pair<uint32_t, bool>* changes, size_t count) {
+    thread_local std::vector<uint32_t> list;
+    list.assign(begin(v), end(v));
+    for (size_t i = 0; i < count; ++i) {
+      const auto [f, joins] = changes[i];
+      const auto at = std::lower_bound(list.begin(), list.end(), f);
+      const bool there = at != list.end() && *at == f;
+      if (joins && !there) list.insert(at, f);
+      if (!joins && there) list.erase(at);
+    }
+    start[v] = static_cast<uint32_t>(faces.size());
+    faces.insert(faces.end(), list.begin(), list.end());
+    last[v] = static_cast<uint32_t>(faces.size());
+  }
+  // Once the lists written again take a quarter of the room the array held
+  // when built, every list is written once more into an array of its own
+  // size.
+  void compactIfGrown() {
+    if (4 * faces.size() <= 5 * builtSize) return;
+    thread_local std::vector<uint32_t> packed;
+    packed.clear();
+    for (size_t v = 0; v < last.size(); ++v) {
+      const uint32_t from = static_cast<uint32_t>(packed.size());
+      packed.insert(packed.end(), begin(v), end(v));
+      start[v] = from;
+      last[v] = static_cast<uint32_t>(packed.size());
+    }
+    faces.swap(packed);
+    kwLetGoIfLarge(packed);
+    builtSize = faces.size();
+  }
+  void letGo() {
+    built = false;
     kwLetGoIfLarge(start);
+    kwLetGoIfLarge(last);
     kwLetGoIfLarge(faces);
   }
 };
@@ -971,18 +1019,26 @@ class ThinFaces {
     thread_local std::vector<uint32_t> thin;
     thin.clear();
     near.resize(points_.size(), 1);
-    for (uint32_t f = 0; f < tris_.size(); ++f) {
+    auto take = [&](uint32_t f) {
       const auto& t = tris_[f];
-      if ((near[t[0]] || near[t[1]] || near[t[2]]) && !clearlyNotThin(points_, t, tolerance_) &&
-          isThin(shapeOf(points_, t), tolerance_))
-        thin.push_back(f);
+      if (!clearlyNotThin(points_, t, tolerance_) && isThin(shapeOf(points_, t), tolerance_)) thin.push_back(f);
+    };
+    if (fans_.built && fewMarked(near)) {
+      // The faces about the marked points, from their lists.
+      facesAbout(fans_, near, thin);
+      const size_t about = thin.size();
+      for (size_t i = 0; i < about; ++i) take(thin[i]);
+      thin.erase(thin.begin(), thin.begin() + about);
+    } else {
+      for (uint32_t f = 0; f < tris_.size(); ++f) {
+        const auto& t = tris_[f];
+        if ((near[t[0]] || near[t[1]] || near[t[2]]) && !(fans_.built && gone_[f])) take(f);
+      }
     }
     std::fill(near.begin(), near.end(), 0);
     left = 0;
     if (thin.empty()) return false;
-    fans_.build(points_.size(), tris_);
-    locked_.assign(points_.size(), 0);
-    gone_.assign(tris_.size(), 0);
+    beginPass();
     bool changed = false;
     blocked_.assign(thin.size(), 0);
     for (size_t i = 0; i < thin.size(); ++i) {
@@ -1007,24 +1063,136 @@ class ThinFaces {
     }
     for (size_t v = 0; v < near.size(); ++v) near[v] |= locked_[v];
     kwLetGoIfLarge(thin);
-    dropGoneFaces();
+    settle();
     return changed;
+  }
+
+  // Few points marked: their faces are found from their lists; past an
+  // eighth of the points, by reading every face (as quick, and without a
+  // list of faces that many).
+  static bool fewMarked(const std::vector<uint8_t>& near) {
+    size_t marked = 0;
+    for (const uint8_t m : near) marked += m;
+    return 8 * marked <= near.size();
+  }
+
+  // The faces that are not gone with a corner marked in `near`, added to
+  // `faces` in ascending order.
+  static void facesAbout(const Fans& fans, const std::vector<uint8_t>& near, std::vector<uint32_t>& faces) {
+    const size_t from = faces.size();
+    for (uint32_t v = 0; v < near.size(); ++v)
+      if (near[v]) faces.insert(faces.end(), fans.begin(v), fans.end(v));
+    std::sort(faces.begin() + from, faces.end());
+    faces.erase(std::unique(faces.begin() + from, faces.end()), faces.end());
+  }
+
+  // The faces with a corner marked in `near`, copied to `faces`; false
+  // (nothing copied) where the lists are not kept.
+  static bool markedFaces(const CombinedSolids& c, const std::vector<uint8_t>& near,
+                          std::vector<std::array<uint32_t, 3>>& faces) {
+    const Fans& fans = buffers().fans;
+    if (!fans.built || near.size() < c.points.size() || !fewMarked(near)) return false;
+    thread_local std::vector<uint32_t> found;
+    LargeBuffers buffer(found);
+    found.clear();
+    facesAbout(fans, near, found);
+    faces.clear();
+    for (uint32_t f : found) faces.push_back(c.triangles[f]);
+    return true;
+  }
+
+  // The faces the passes took away leave the surface, and the lists go:
+  // before anything else changes the faces, and as the stage ends.
+  static void finish(CombinedSolids* out) {
+    Buffers& b = buffers();
+    if (b.fans.built) dropGone(out->triangles, b.gone);
+    b.fans.letGo();
+    kwLetGoIfLarge(b.gone);
+    kwLetGoIfLarge(b.locked);
+    kwLetGoIfLarge(b.mark);
+    kwLetGoIfLarge(b.was);
+    kwLetGoIfLarge(b.touched);
+    kwLetGoIfLarge(b.touchedMark);
   }
 
   bool madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared);
 
  private:
-  // The faces this pass took away leave the surface; the pass's buffers go
-  // where they are large.
-  void dropGoneFaces() {
+  static void dropGone(std::vector<std::array<uint32_t, 3>>& tris, const std::vector<uint8_t>& gone) {
     size_t kept = 0;
-    for (uint32_t f = 0; f < tris_.size(); ++f)
-      if (!gone_[f]) tris_[kept++] = tris_[f];
-    tris_.resize(kept);
-    fans_.letGoIfLarge();
-    kwLetGoIfLarge(locked_);
-    kwLetGoIfLarge(mark_);
-    kwLetGoIfLarge(gone_);
+    for (uint32_t f = 0; f < tris.size(); ++f)
+      if (!gone[f]) tris[kept++] = tris[f];
+    tris.resize(kept);
+  }
+  // The lists built where they are not kept, and nothing locked.
+  void beginPass() {
+    overflow_ = false;
+    if (!fans_.built) {
+      fans_.build(points_.size(), tris_);
+      gone_.assign(tris_.size(), 0);
+      touchedMark_.assign(tris_.size(), 0);
+    }
+    locked_.assign(points_.size(), 0);
+  }
+  // Face f is about to change or go: its corners as the pass began are kept.
+  // A pass that changes more than a sixteenth of the faces lists none: as
+  // it ends, the faces taken away go and the lists are built again.
+  void touch(uint32_t f) {
+    if (overflow_ || touchedMark_[f]) return;
+    touchedMark_[f] = 1;
+    if (16 * touched_.size() >= tris_.size()) {
+      overflow_ = true;
+      touched_.clear();
+      was_.clear();
+      kwLetGoIfLarge(touched_);
+      kwLetGoIfLarge(was_);
+      return;
+    }
+    touched_.push_back(f);
+    was_.push_back(tris_[f]);
+  }
+  void setFace(uint32_t f, const std::array<uint32_t, 3>& t) {
+    touch(f);
+    tris_[f] = t;
+  }
+  void takeAway(uint32_t f) {
+    touch(f);
+    gone_[f] = 1;
+  }
+  // As the pass ends, the lists of the points about the faces it changed
+  // put right: each face leaves the corners it lost (all of them, where it
+  // went) and joins those it gained.
+  void settle() {
+    if (overflow_) {
+      dropGone(tris_, gone_);
+      fans_.letGo();
+      return;
+    }
+    thread_local std::vector<std::pair<uint32_t, std::pair<uint32_t, bool>>> changes;  // point, (face, joins)
+    changes.clear();
+    for (size_t i = 0; i < touched_.size(); ++i) {
+      const uint32_t f = touched_[i];
+      const auto& before = was_[i];
+      const auto& now = tris_[f];
+      const bool went = gone_[f];
+      for (uint32_t v : before)
+        if (went || cornerOf(now, v) < 0) changes.push_back({v, {f, false}});
+      if (!went)
+        for (uint32_t v : now)
+          if (cornerOf(before, v) < 0) changes.push_back({v, {f, true}});
+      touchedMark_[f] = 0;
+    }
+    std::sort(changes.begin(), changes.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    thread_local std::vector<std::pair<uint32_t, bool>> ofOne;
+    for (size_t i = 0, j; i < changes.size(); i = j) {
+      ofOne.clear();
+      for (j = i; j < changes.size() && changes[j].first == changes[i].first; ++j) ofOne.push_back(changes[j].second);
+      fans_.change(changes[i].first, ofOne.data(), ofOne.size());
+    }
+    fans_.compactIfGrown();
+    touched_.clear();
+    was_.clear();
+    kwLetGoIfLarge(changes);
   }
 
   bool isLocked(const std::array<uint32_t, 3>& t) const { return locked_[t[0]] || locked_[t[1]] || locked_[t[2]]; }
@@ -1102,8 +1270,8 @@ class ThinFaces {
       const FaceShape s = shapeOf(points_, t);
       if ((withNormal ? hasNoNormal(s) : isThin(s, tolerance_)) || !sameWay(s.normal, facing)) return false;
     }
-    tris_[f] = made[0];
-    tris_[g] = made[1];
+    setFace(f, made[0]);
+    setFace(g, made[1]);
     lock(made[0]);
     lock(made[1]);
     return true;
@@ -1222,14 +1390,16 @@ class ThinFaces {
     for (uint32_t h : fan) lock(tris_[h]);
     lock(tris_[f]);
     lock(tris_[g]);
-    tris_[fan[0]] = kept;
+    setFace(fan[0], kept);
     for (size_t j = 0; j < made; ++j) {
-      tris_[fan[j + 1]] = face(d, ring[j], ring[j + 1]);
+      setFace(fan[j + 1], face(d, ring[j], ring[j + 1]));
       if (cancel[j] == kEmpty) continue;
       lock(tris_[cancel[j]]);
-      gone_[fan[j + 1]] = gone_[cancel[j]] = 1;
+      takeAway(fan[j + 1]);
+      takeAway(cancel[j]);
     }
-    gone_[f] = gone_[g] = 1;
+    takeAway(f);
+    takeAway(g);
     return true;
   }
   // The signed volume of the tetrahedron of face t and point p, times 6.
@@ -1369,7 +1539,9 @@ class ThinFaces {
     // Every face that stays and was not thin keeps its way round, stays not
     // thin and lies within the tolerance of the point that goes; a thin one
     // (no way round to keep) may stay thin.
-    const Vector fan = facingAbout({from});
+    // The way the fan faces, worked out only where a thin face needs it.
+    Vector fan;
+    bool fanKnown = false;
     Vector moved;
     kwSubtractVectors(&moved, &points_[from], &points_[onto]);
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
@@ -1383,6 +1555,7 @@ class ThinFaces {
         if (wasThin) continue;
         return false;
       }
+      if (wasThin && !fanKnown) fan = facingAbout({from}), fanKnown = true;
       if (!sameWay(after.normal, wasThin ? fan : before.normal)) return false;
       const double off = kwDotVectors(&moved, &after.normal);
       if (off * off > reach_ * reach_ * kwSquaredLength(&after.normal)) return false;
@@ -1392,10 +1565,13 @@ class ThinFaces {
         if (gone_[g] || isLocked(tris_[g])) return wasBlocked_ = true, false;
       }
     for (uint32_t g : going)
-      if (g != kEmpty) lock(tris_[g]), gone_[g] = 1;
+      if (g != kEmpty) lock(tris_[g]), takeAway(g);
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
       lock(tris_[*g]);
-      if (!goes(*g)) tris_[*g][cornerOf(tris_[*g], from)] = onto;
+      if (goes(*g)) continue;
+      auto t = tris_[*g];
+      t[cornerOf(t, from)] = onto;
+      setFace(*g, t);
     }
     return true;
   }
@@ -1412,8 +1588,9 @@ class ThinFaces {
   // fresh memory.
   struct Buffers {
     Fans fans;
-    std::vector<uint8_t> locked, gone, blocked;
-    std::vector<uint32_t> mark;
+    std::vector<uint8_t> locked, gone, blocked, touchedMark;
+    std::vector<uint32_t> mark, touched;
+    std::vector<std::array<uint32_t, 3>> was;
     uint32_t tries = 0;
   };
   static Buffers& buffers() {
@@ -1429,8 +1606,15 @@ class ThinFaces {
   // Per point: the number of the last collapse tried that marked it a
   // neighbour of the point that goes.
   std::vector<uint32_t>& mark_ = buffers().mark;
+  // The faces this pass changed or took away, each once, with their corners
+  // as the pass began (see settle), and a mark per face of those listed.
+  std::vector<uint32_t>& touched_ = buffers().touched;
+  std::vector<std::array<uint32_t, 3>>& was_ = buffers().was;
+  std::vector<uint8_t>& touchedMark_ = buffers().touchedMark;
   uint32_t& try_ = buffers().tries;
   bool wasBlocked_ = false;
+  // This pass changed too many faces to list them (see touch).
+  bool overflow_ = false;
 };
 
 // Whether the faces (p, w, a) and (w, p, b) along the edge p - w meet at an
@@ -1490,9 +1674,14 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
   LargeBuffers buffers(made, candidates, slot, seen, retry);
   near.resize(points_.size(), 1);
   made.clear();
-  for (const auto& t : tris_)
-    for (uint32_t v : t)
-      if (v >= firstMade_ && near[v]) made.push_back(v), near[v] = 0;
+  if (fans_.built) {
+    for (uint32_t v = firstMade_; v < near.size(); ++v)
+      if (near[v] && fans_.size(v) > 0) made.push_back(v);
+  } else {
+    for (const auto& t : tris_)
+      for (uint32_t v : t)
+        if (v >= firstMade_ && near[v]) made.push_back(v), near[v] = 0;
+  }
   std::fill(near.begin(), near.end(), 0);
   if (made.empty()) return false;
   reach_ = kMadePointReach * tolerance_;
@@ -1503,9 +1692,7 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
     return std::tie(pu.x, pu.y, pu.z, u) < std::tie(pv.x, pv.y, pv.z, v);
   };
   std::sort(made.begin(), made.end(), before);
-  fans_.build(points_.size(), tris_);
-  locked_.assign(points_.size(), 0);
-  gone_.assign(tris_.size(), 0);
+  beginPass();
   slot.resize(points_.size());
   seen.resize(points_.size(), 0);
   retry.clear();
@@ -1571,7 +1758,7 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
   }
   for (size_t v = 0; v < near.size(); ++v) near[v] = locked_[v];
   for (const uint32_t p : retry) near[p] = 1;
-  dropGoneFaces();
+  settle();
   return changed;
 }
 
@@ -1680,10 +1867,35 @@ void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared) 
     for (uint32_t v : t)
       if (!shared[v]) shared[v] = 1, used.push_back(v);
   std::fill(shared.begin(), shared.end(), 0);
-  auto position = [&](uint32_t v) { return std::tie(c.points[v].x, c.points[v].y, c.points[v].z); };
-  std::sort(used.begin(), used.end(), [&](uint32_t u, uint32_t v) { return position(u) < position(v); });
-  for (size_t i = 1; i < used.size(); ++i)
-    if (position(used[i]) == position(used[i - 1])) shared[used[i]] = shared[used[i - 1]] = 1;
+  // The used points listed by position in a table of open addressing (a
+  // zero's sign left out, as positions compare equal without it): a point
+  // meeting a listed one at its position marks both.
+  thread_local std::vector<uint32_t> table;
+  LargeBuffers tableBuffer(table);
+  size_t size = 16;
+  while (size < 2 * used.size()) size *= 2;
+  table.assign(size, kEmpty);
+  auto bits = [](double x) {
+    x += 0.0;
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  for (const uint32_t v : used) {
+    const Vector& p = c.points[v];
+    size_t i = kwMixBits(bits(p.x) ^ kwMixBits(bits(p.y) ^ kwMixBits(bits(p.z)))) & (size - 1);
+    for (;; i = (i + 1) & (size - 1)) {
+      if (table[i] == kEmpty) {
+        table[i] = v;
+        break;
+      }
+      const Vector& q = c.points[table[i]];
+      if (q.x == p.x && q.y == p.y && q.z == p.z) {
+        shared[v] = shared[table[i]] = 1;
+        break;
+      }
+    }
+  }
 }
 
 // Marks of `from` added to `into` (points beyond `into` marked).
@@ -1711,6 +1923,12 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   near.assign(out->points.size(), 1);
   madeNear.assign(out->points.size(), 1);
   auto markAll = [&] { near.assign(out->points.size(), 1); };
+  // The passes over thin faces and made points keep the faces about each
+  // point from pass to pass; anything else that changes the faces, and the
+  // stage's end, drops the faces they took away first.
+  ThinFaces::finish(out);
+  thread_local std::vector<std::array<uint32_t, 3>> marked;
+  LargeBuffers markedBuffer(marked);
   bool repair = true;
   bool lookForOpposites = false;
   bool lookEverywhere = true;
@@ -1733,8 +1951,13 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // Such an edge can only be where a turn or a collapse changed faces
     // (their points are marked in `near`), or where the repair below added
     // points (then every face is looked at).
-    const bool merged =
-        clusterNearPoints(out->points, out->triangles, tolerance, !first, !first, lookEverywhere ? nullptr : &near, same);
+    // The faces about the marked points come from the passes' lists where
+    // they are kept.
+    const bool local = !first && !lookEverywhere && ThinFaces::markedFaces(*out, near, marked);
+    if (!local) ThinFaces::finish(out);
+    const bool merged = local ? clusterNearPoints(out->points, marked, tolerance, true, true, nullptr, same)
+                              : clusterNearPoints(out->points, out->triangles, tolerance, !first, !first,
+                                                  lookEverywhere ? nullptr : &near, same);
     lookEverywhere = false;
     // Points made one change the faces about their neighbours too: every
     // face is looked at again.
@@ -1743,6 +1966,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // first pass and the needles' split (a turn or a collapse makes none).
     const bool tracing = first && merged;
     if (tracing) entry = out->triangles;
+    if (merged || lookForOpposites) ThinFaces::finish(out);
     const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
     if (cancelled) markAll();
     // Each face kept, found among the faces before the merge in order (the
@@ -1764,6 +1988,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     }
     bool folded = false;
     if (repair || merged || cancelled) {
+      ThinFaces::finish(out);
       // The manifold property by topology alone.
       const size_t pointCount = out->points.size(), faceCount = out->triangles.size();
       const bool shared = kwPairEdgeUses(*out, partner);
@@ -1788,13 +2013,14 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       // Only the repair adds points; no collapse moves one.
       markSharedPositions(*out, sharedPositions);
     }
-    if (lastRound) return true;
+    if (lastRound) return ThinFaces::finish(out), true;
     keepMarks(madeNear, near);
     ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
     // Faces exactly in line that no turn or collapse took (groups of them
     // side by side): the faces beyond their border are cut at their points.
+    if (inLine > 0) ThinFaces::finish(out);
     const size_t faces = out->triangles.size();
     const bool split = inLine > 0 && kwSplitNeedles(out->points.data(), &out->triangles, true) < inLine;
     if (split) {
@@ -1811,6 +2037,6 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     keepMarks(near, madeNear);
     lookForOpposites = split;
     repair = split || folded;
-    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed) return true;
+    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed) return ThinFaces::finish(out), true;
   }
 }
