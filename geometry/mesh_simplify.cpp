@@ -1433,15 +1433,14 @@ bool bentAlong(const std::vector<Vector>& points, uint32_t p, uint32_t w, uint32
 // Afterwards `near` marks the points about the faces this pass changed and
 // the made points a change of this pass kept from going; true when a point
 // went.
-// The share of the tolerance by which the collapse of a made point may move
-// the surface: a point that carries no shape lies off its faces' planes by
-// the rounding of its own cut and of the cut that made its neighbours, a
-// unit or two in the last place. A thin face needs the whole tolerance to
+// kMadePointReach (mesh_simplify.h), the share of the tolerance by which the
+// collapse of a made point may move the surface: a point that carries no
+// shape lies off its faces' planes by the rounding of its own cut and of the
+// cut that made its neighbours, a unit or two in the last place. A thin face needs the whole tolerance to
 // go; a made point that moved every face about it by as much would shift
 // a result's volume by the tolerance times the faces' area, which far from
 // the origin is past what the volume identities of a result and its
 // complement allow.
-constexpr double kMadePointReach = 0.25;
 bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared) {
   thread_local std::vector<uint32_t> made, candidates, slot, seen, retry;
   thread_local std::vector<std::array<uint32_t, 3>> along;  // per candidate: a, b, faces along p - w
