@@ -547,6 +547,20 @@ struct Merge {
       made.clear();
       if (!collapseOntoNeighbour(v, tolerance)) return false;
     }
+    // The faces made lie on average within kMadePointReach of the
+    // tolerance of v (the volume between them and v's fan over their area):
+    // a point on a real bend shallower than the tolerance stays, as it does
+    // in the simplification, or the results of one pair of operands would
+    // each be flattened their own way and their volumes would no longer add
+    // up.
+    const Vector& o = points[v];
+    double six = 0, area = 0;
+    for (const auto& t : made) {
+      const Vector a = minus(points[t[0]], o), b = minus(points[t[1]], o), c = minus(points[t[2]], o);
+      six += dot(a, cross(b, c));
+      area += length(cross(minus(b, a), minus(c, a))) / 2;
+    }
+    if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) return false;
     findTwins();
     if (twin[v]) return false;
     for (uint32_t u : ring)

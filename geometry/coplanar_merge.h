@@ -30,8 +30,10 @@ constexpr double kMergeUnits = 8;
 // lies in line or turns over, none makes an edge the surface already has,
 // and no point about it shares its position with another point: so every
 // edge stays used once each way, by record and by position, no other point
-// moves, and the surface moves by at most the rounding. Points below
-// `keepBelow` (the first solid's vertices) always stay. Each point that goes
-// makes the surface smaller, so the stage ends; points about one that went
-// are asked again.
+// moves, and the surface moves by at most the rounding (on average over the
+// faces made, by kMadePointReach of it, as a made point's collapse in the
+// simplification: a point on a real bend shallower than the rounding
+// stays). Points below `keepBelow` (the first solid's vertices) always
+// stay. Each point that goes makes the surface smaller, so the stage ends;
+// points about one that went are asked again.
 void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow);

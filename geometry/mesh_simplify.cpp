@@ -1046,7 +1046,7 @@ class ThinFaces {
       if (gone_[f] || isLocked(tris_[f])) continue;
       wasBlocked_ = false;
       if (turnLongestEdge(f, false) || collapseAnEdge(f) || foldOver(f) || zipBackToBack(f) || turnLongestEdge(f, true) ||
-          collapseAcrossTheTurn(f))
+          collapseAcrossTheTurn(f) || turnAnotherEdge(f))
         changed = true;
       blocked_[i] = wasBlocked_;
     }
@@ -1226,15 +1226,15 @@ class ThinFaces {
   }
   static bool sameWay(const Vector& n, const Vector& m) { return kwDotVectors(&n, &m) > 0; }
 
-  // Face f = (a, b, c) with b - a its longest edge and g = (b, a, d) the face
-  // across it, for the turn, the fold and the zip below. False where f is
-  // not the one face from a to b, none runs back, or d is c; a face across
-  // that this pass changed stands in the way.
+  // Face f = (a, b, c) with b - a its longest edge (or the edge from corner
+  // `edge`) and g = (b, a, d) the face across it, for the turn, the fold and
+  // the zip below. False where f is not the one face from a to b, none runs
+  // back, or d is c; a face across that this pass changed stands in the way.
   struct AcrossLongest {
     uint32_t a, b, c, g, d;
   };
-  bool acrossLongest(uint32_t f, const FaceShape& shape, AcrossLongest& x) {
-    const int k = shape.longest;
+  bool acrossLongest(uint32_t f, const FaceShape& shape, AcrossLongest& x, int edge = -1) {
+    const int k = edge < 0 ? shape.longest : edge;
     x.a = tris_[f][k], x.b = tris_[f][(k + 1) % 3], x.c = tris_[f][(k + 2) % 3];
     if (faceAlong(x.a, x.b) != f) return false;
     x.g = faceAlong(x.b, x.a);
@@ -1252,11 +1252,11 @@ class ThinFaces {
   // one line, whose corners no collapse may move): the new faces then keep
   // the way the surface about the four corners faces, as g's own normal
   // tells nothing.
-  bool turnLongestEdge(uint32_t f, bool withNormal) {
+  bool turnLongestEdge(uint32_t f, bool withNormal, int edge = -1) {
     const FaceShape shape = shapeOf(points_, tris_[f]);
     if (withNormal && !hasNoNormal(shape)) return false;
     AcrossLongest x;
-    if (!acrossLongest(f, shape, x) || joined(x.c, x.d)) return false;
+    if (!acrossLongest(f, shape, x, edge) || joined(x.c, x.d)) return false;
     const uint32_t a = x.a, b = x.b, c = x.c, d = x.d, g = x.g;
     const FaceShape across = shapeOf(points_, tris_[g]);
     Vector facing = across.normal;
@@ -1275,6 +1275,31 @@ class ThinFaces {
     lock(made[0]);
     lock(made[1]);
     return true;
+  }
+
+  // The turn across one of f's other edges, the longer first, where f's
+  // third corner lies within the tolerance of that edge's line too (a face
+  // in line whose middle corner lies a hair from one end): tried last, where
+  // the turn across the longest edge would make an edge the surface has and
+  // nothing else takes f away. The faces made are held to the rules of the
+  // turn, and the surface moves by no more than across the longest edge.
+  bool turnAnotherEdge(uint32_t f) {
+    const auto t = tris_[f];
+    const int longest = shapeOf(points_, t).longest;
+    int others[2] = {(longest + 1) % 3, (longest + 2) % 3};
+    Vector e[3];
+    for (int k = 0; k < 3; ++k) kwSubtractVectors(&e[k], &points_[t[(k + 1) % 3]], &points_[t[k]]);
+    if (kwSquaredLength(&e[others[1]]) > kwSquaredLength(&e[others[0]])) std::swap(others[0], others[1]);
+    for (const int k : others) {
+      // The third corner's distance from the edge's line, from its foot.
+      Vector r;
+      kwSubtractVectors(&r, &points_[t[(k + 2) % 3]], &points_[t[k]]);
+      const double l = kwSquaredLength(&e[k]), s = l > 0 ? kwDotVectors(&r, &e[k]) / l : 0;
+      const double h[3] = {r.x - s * e[k].x, r.y - s * e[k].y, r.z - s * e[k].z};
+      if (!(h[0] * h[0] + h[1] * h[1] + h[2] * h[2] <= tolerance_ * tolerance_)) continue;
+      if (turnLongestEdge(f, false, k) || turnLongestEdge(f, true, k)) return true;
+    }
+    return false;
   }
 
   // The way the surface about `corners` faces: the normals of the faces
@@ -1658,15 +1683,14 @@ bool bentAlong(const std::vector<Vector>& points, uint32_t p, uint32_t w, uint32
 // Afterwards `near` marks the points about the faces this pass changed and
 // the made points a change of this pass kept from going; true when a point
 // went.
-// The share of the tolerance by which the collapse of a made point may move
-// the surface: a point that carries no shape lies off its faces' planes by
-// the rounding of its own cut and of the cut that made its neighbours, a
-// unit or two in the last place. A thin face needs the whole tolerance to
+// kMadePointReach (mesh_simplify.h), the share of the tolerance by which the
+// collapse of a made point may move the surface: a point that carries no
+// shape lies off its faces' planes by the rounding of its own cut and of the
+// cut that made its neighbours, a unit or two in the last place. A thin face needs the whole tolerance to
 // go; a made point that moved every face about it by as much would shift
 // a result's volume by the tolerance times the faces' area, which far from
 // the origin is past what the volume identities of a result and its
 // complement allow.
-constexpr double kMadePointReach = 0.25;
 bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared) {
   thread_local std::vector<uint32_t> made, candidates, slot, seen, retry;
   thread_local std::vector<std::array<uint32_t, 3>> along;  // per candidate: a, b, faces along p - w

@@ -53,6 +53,10 @@ struct CombinedSolids;
 // The tolerance, in units in the last place of the operands' largest
 // coordinate.
 constexpr double kSimplifyUnits = 8;
+// The share of the tolerance by which taking away a point the operation made
+// that carries no shape may move the surface (here and in
+// kwMergeCoplanarPieces; see madePointsPass in mesh_simplify.cpp).
+constexpr double kMadePointReach = 0.25;
 
 // Simplifies `out` (every edge used as often one way as the other, points
 // below `firstMade` the operands' vertices) with `tolerance` in length. False

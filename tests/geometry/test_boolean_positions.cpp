@@ -302,6 +302,12 @@ TEST_P(FoldedFlaps, LeaveNoFaceWithoutANormal) {
 }
 
 Solid* Prism(double size) { return kwNewPrism(size, size, size, 0.3); }
+// A turned box, copied as a chain of operations copies its first operand.
+Solid* TurnedBox() {
+  SolidPtr box(
+      Moved(Turned(kwNewBox(2.2421875, 2.2421875, 2.2421875, 0), 15 * kPi / 12, 15 * kPi / 12, 9 * kPi / 12), -1, -1, -1));
+  return kwCopySolid(box.get());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, FoldedFlaps,
@@ -352,6 +358,25 @@ INSTANTIATE_TEST_SUITE_P(
                      Matrix m;
                      kwAxisRotationMatrix(&m, -0.375, -0.33984375, 0.359375, -0.375, -0.33984375, 0.359375 - 1,
                                           std::pow(10.0, -9 + 3 * 90 / 255.0));
+                     kwTransformSolid(s, &m);
+                     return s;
+                   },
+                   0, 0, 0, 0, 0, 0}},
+        // A turned box minus its copy turned by 1e-9 about the vertical:
+        // the copy's cuts leave a face with no normal along the box's edge,
+        // its third corner a hair from one end, where the turn across that
+        // edge would make an edge the surface has; the turn across its
+        // other long edge takes it.
+        FlapChain{"BoxMinusItsCopyTurnedByANanoradian",
+                  {TurnedBox, 0, 0, 0, 0, 0, 0},
+                  {},
+                  {[] {
+                     Solid* s = TurnedBox();
+                     const Bounds& b = s->bounds;
+                     const double cx = (b.minimum.x + b.maximum.x) / 2, cy = (b.minimum.y + b.maximum.y) / 2,
+                                  cz = (b.minimum.z + b.maximum.z) / 2;
+                     Matrix m;
+                     kwAxisRotationMatrix(&m, cx, cy, cz, cx, cy, cz - 1, 1e-9);
                      kwTransformSolid(s, &m);
                      return s;
                    },
