@@ -902,17 +902,6 @@ struct Fans {
 
 int cornerOf(const std::array<uint32_t, 3>& t, uint32_t v) { return t[0] == v ? 0 : t[1] == v ? 1 : t[2] == v ? 2 : -1; }
 
-// Points at one position: the copies the repair gave to fans that meet at a
-// point (parts touching there, or crossings a rounding apart made one
-// point), marked per point and listed in order of position. Matched by
-// position, as a reader of an exchange file matches them, an edge joining
-// copies of two points is one edge: a turn or a collapse must not make it a
-// second time.
-struct Copies {
-  std::vector<uint8_t> marked;
-  std::vector<uint32_t> byPosition;
-};
-
 // One pass over the thin faces of a surface whose every edge is used once
 // each way by record: each is taken away by turning its longest edge (the
 // face across it cut at the thin face's third corner, which lies within the
@@ -925,8 +914,8 @@ struct Copies {
 // pass. True when some face changed.
 class ThinFaces {
  public:
-  ThinFaces(CombinedSolids* out, uint32_t firstMade, double tolerance, const Copies& copies)
-      : tris_(out->triangles), points_(out->points), firstMade_(firstMade), tolerance_(tolerance), copies_(copies) {}
+  ThinFaces(CombinedSolids* out, uint32_t firstMade, double tolerance)
+      : tris_(out->triangles), points_(out->points), firstMade_(firstMade), tolerance_(tolerance) {}
 
   // Looks only at the faces with a corner marked in `near` (the points
   // about which something changed since a pass last looked); afterwards
@@ -1028,40 +1017,6 @@ class ThinFaces {
   }
   static bool sameWay(const Vector& n, const Vector& m) { return kwDotVectors(&n, &m) > 0; }
 
-  bool samePosition(uint32_t u, uint32_t v) const {
-    const Vector &p = points_[u], &q = points_[v];
-    return p.x == q.x && p.y == q.y && p.z == q.z;
-  }
-  bool hasCopies(uint32_t v) const { return v < copies_.marked.size() && copies_.marked[v]; }
-  // Whether a face other than those `going` joins a point at u's position to
-  // one at v's, other than u to v themselves: where either has copies (see
-  // Copies), the edge u - v would be there twice by position. A copy whose
-  // faces this pass changed (their list stale) counts as joined.
-  bool joinedByPosition(uint32_t u, uint32_t v, const std::array<uint32_t, 4>& going = {kEmpty, kEmpty, kEmpty, kEmpty}) {
-    if (!hasCopies(u) && !hasCopies(v)) return false;
-    // u's copies, or u alone.
-    const uint32_t *begin = &u, *end = &u + 1;
-    if (hasCopies(u)) {
-      const auto& list = copies_.byPosition;
-      auto before = [&](uint32_t a, uint32_t b) {
-        const Vector &p = points_[a], &q = points_[b];
-        return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
-      };
-      const auto range = std::equal_range(list.begin(), list.end(), u, before);
-      begin = list.data() + (range.first - list.begin());
-      end = list.data() + (range.second - list.begin());
-    }
-    for (const uint32_t* c = begin; c != end; ++c) {
-      if (locked_[*c]) return wasBlocked_ = true, true;
-      for (const uint32_t* g = fans_.begin(*c); g != fans_.end(*c); ++g) {
-        if (gone_[*g] || std::find(going.begin(), going.end(), *g) != going.end()) continue;
-        for (uint32_t w : tris_[*g])
-          if (w != *c && !(*c == u && w == v) && samePosition(w, v)) return true;
-      }
-    }
-    return false;
-  }
-
   // Face f = (a, b, c) with b - a its longest edge and g = (b, a, d) the face
   // across it, for the turn, the fold and the zip below. False where f is
   // not the one face from a to b, none runs back, or d is c; a face across
@@ -1092,7 +1047,7 @@ class ThinFaces {
     const FaceShape shape = shapeOf(points_, tris_[f]);
     if (withNormal && !hasNoNormal(shape)) return false;
     AcrossLongest x;
-    if (!acrossLongest(f, shape, x) || joined(x.c, x.d) || joinedByPosition(x.c, x.d)) return false;
+    if (!acrossLongest(f, shape, x) || joined(x.c, x.d)) return false;
     const uint32_t a = x.a, b = x.b, c = x.c, d = x.d, g = x.g;
     const FaceShape across = shapeOf(points_, tris_[g]);
     Vector facing = across.normal;
@@ -1370,13 +1325,6 @@ class ThinFaces {
       for (uint32_t w : tris_[*g])
         if (w != onto && mark_[w] == try_ && std::find(shared.begin(), shared.end(), w) == shared.end())
           return false;
-    // Nor, by position, a neighbour that `onto` gains.
-    if (!copies_.byPosition.empty())
-      for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g)
-        for (uint32_t w : tris_[*g])
-          if (w != from && w != onto && std::find(shared.begin(), shared.end(), w) == shared.end() &&
-              joinedByPosition(onto, w, going))
-            return false;
     // Every face that stays and was not thin keeps its way round, stays not
     // thin and lies within the tolerance of the point that goes; a thin one
     // (no way round to keep) may stay thin.
@@ -1415,7 +1363,6 @@ class ThinFaces {
   const std::vector<Vector>& points_;
   const uint32_t firstMade_;
   const double tolerance_;
-  const Copies& copies_;
   // How far a collapse may move the surface: the tolerance, less for the
   // made points' pass (see madePointsPass).
   double reach_ = tolerance_;
@@ -1599,13 +1546,18 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
 // are by topology. A fan whose points were all at a position taken already
 // (points at one position before the merge: operands touching there, or
 // crossings rounded onto one double) keeps the position the merge gave it.
+// The first repair is traced so also where the merge made nothing one: a
+// point the assembly left with several fans (its own snap made crossings a
+// rounding apart one record) is parted the same way. A copy whose fan's
+// points were all the point kept, one record as the assembly left it, is
+// added to `apart` (see moveCopiesApart).
 // `entry` holds the faces before the merge, `from` the index in `entry` of
 // each face now (its corners in the same order), `same` the merge's point
 // map, and `unsnapped` (by point, ascending) the positions the assembly's
 // snap moved.
 void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<uint32_t, 3>>& entry,
                             const std::vector<uint32_t>& from, const std::vector<uint32_t>& same,
-                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped) {
+                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped, std::vector<uint32_t>& apart) {
   auto& tris = out->triangles;
   auto& points = out->points;
   thread_local std::vector<uint8_t> pinched;
@@ -1636,6 +1588,7 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
     uint32_t copy;
     std::vector<Vector> were;  // the positions its points had, each once
     std::vector<uint32_t> corners;  // 3 t + k
+    bool fromKeptAlone = true;  // every corner was the point the merge kept
   };
   // Moved to p, no face of the fan turns over or comes to lie in line.
   auto keepsItsFaces = [&](const Fan& fan, const Vector& p) {
@@ -1660,6 +1613,7 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
     for (size_t k = i; k < j; ++k) {
       if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}, {}});
       group.back().corners.push_back(fans[k][3]);
+      group.back().fromKeptAlone = group.back().fromKeptAlone && fans[k][2] == fans[k][0];
       const Vector was = positionOf(fans[k][2]);
       auto& were = group.back().were;
       if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return samePosition(q, was); }))
@@ -1678,15 +1632,22 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
       p.x = free->x, p.y = free->y, p.z = free->z;
       taken.push_back(*free);
     }
+    // Copies left at the point's position whose fans came from that one
+    // record alone: the assembly left them pinched (see moveCopiesApart).
+    const uint32_t kept = fans[i][0];
+    for (const Fan& fan : group)
+      if (fan.copy != kept && fan.fromKeptAlone && samePosition(points[fan.copy], points[kept]))
+        apart.push_back(fan.copy);
   }
 }
 
-// The points used by a face that share their position with another such
-// point (see Copies).
-void markSharedPositions(const CombinedSolids& c, Copies& copies) {
+// Marks, per point, the points used by a face that share their position with
+// another such point; `byPosition`, where given, gets them in order of
+// position.
+void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared,
+                         std::vector<uint32_t>* byPosition = nullptr) {
   thread_local std::vector<uint32_t> used;
   LargeBuffers buffers(used);
-  auto& shared = copies.marked;
   used.clear();
   shared.assign(c.points.size(), 0);
   for (const auto& t : c.triangles)
@@ -1695,11 +1656,12 @@ void markSharedPositions(const CombinedSolids& c, Copies& copies) {
   std::fill(shared.begin(), shared.end(), 0);
   auto position = [&](uint32_t v) { return std::tie(c.points[v].x, c.points[v].y, c.points[v].z); };
   std::sort(used.begin(), used.end(), [&](uint32_t u, uint32_t v) { return position(u) < position(v); });
-  copies.byPosition.clear();
   for (size_t i = 1; i < used.size(); ++i)
     if (position(used[i]) == position(used[i - 1])) shared[used[i]] = shared[used[i - 1]] = 1;
+  if (!byPosition) return;
+  byPosition->clear();
   for (uint32_t v : used)
-    if (shared[v]) copies.byPosition.push_back(v);
+    if (shared[v]) byPosition->push_back(v);
 }
 
 // Marks of `from` added to `into` (points beyond `into` marked).
@@ -1709,100 +1671,100 @@ void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
 }
 
 
-// Made points left at one position as the stage ends: crossings a rounding
-// apart (an edge of one solid passing a hair from an edge of the other,
-// through both of its faces there) that the assembly or the first merge
-// made one point, whose fans the repair parted again. The exact result has
-// a neck there too thin for doubles, not two parts that touch, so a reader
-// matching vertices by position must see two points: each record but one
-// moves off by the fewest steps to neighbouring doubles (the same number
-// along each axis that moves, four at most) into its own part, choosing
-// the position where the part loses most for the length moved, so that it
-// draws away from the fans it touched from outside. No face of its fan may
-// turn over, come in line or lose its normal, and no other point may lie
-// there; a fan with no such position keeps its place. Positions where an
-// operand's vertex lies are left: parts of the operands that touch there,
-// as the exact result may.
-void moveMadeCopiesApart(CombinedSolids* out, uint32_t firstMade) {
-  thread_local Copies copies;
-  LargeBuffers buffers(copies.marked, copies.byPosition);
-  markSharedPositions(*out, copies);
-  if (copies.byPosition.empty()) return;
+// The copies that partFansAtMergedPoints left at the position of the point
+// they were parted from, where that point was one record as the assembly
+// left it (see there): crossings a rounding apart that the assembly made one
+// point (an edge of one solid passing a hair from an edge of the other,
+// through both of its faces there, or through both sides of a sliver a
+// hair thick). The exact result has a neck there too thin for doubles, not
+// two parts that touch, so a reader matching vertices by position must see
+// two points. Each such copy still used and still at the position of
+// another point moves, as the stage ends, by the fewest steps to
+// neighbouring doubles (the same number along each axis that moves, four at
+// most) into its own part, choosing the position where the part loses most
+// for the length moved, so that it draws away from the fans it touched
+// from outside. No face of its fan may turn over, come in line or lose its
+// normal, and no other point may lie there; a fan with no such position
+// keeps its place. Positions where an operand's vertex lies are left: the
+// operands may touch there (corners of two boxes on one grid), and a move
+// across a face lying on the other part's plane would make the two cross.
+void moveCopiesApart(CombinedSolids* out, const std::vector<uint32_t>& apart, uint32_t firstMade) {
+  if (apart.empty()) return;
+  // The points at the position of another, marked and in order of position.
+  thread_local std::vector<uint8_t> shared;
+  thread_local std::vector<uint32_t> byPosition;
+  LargeBuffers buffers(shared, byPosition);
+  markSharedPositions(*out, shared, &byPosition);
+  if (byPosition.empty()) return;
   auto& points = out->points;
   const auto& tris = out->triangles;
   using Key = std::tuple<double, double, double>;
   auto keyOf = [](const Vector& p) { return Key{p.x, p.y, p.z}; };
   std::vector<Key> taken;
   Fans fans;
-  std::vector<uint32_t> group;
-  for (size_t i = 0, j; i < copies.byPosition.size(); i = j) {
-    const Key at = keyOf(points[copies.byPosition[i]]);
-    group.clear();
-    for (j = i; j < copies.byPosition.size() && keyOf(points[copies.byPosition[j]]) == at; ++j)
-      group.push_back(copies.byPosition[j]);
-    if (std::any_of(group.begin(), group.end(), [&](uint32_t v) { return v < firstMade; })) continue;
+  auto byPlace = [&](uint32_t a, uint32_t b) { return keyOf(points[a]) < keyOf(points[b]); };
+  for (const uint32_t v : apart) {
+    if (v >= shared.size() || !shared[v]) continue;
+    // Not where an operand's vertex lies: parts of the operands touching.
+    const auto [first, last] = std::equal_range(byPosition.begin(), byPosition.end(), v, byPlace);
+    if (std::any_of(first, last, [&](uint32_t w) { return w < firstMade; })) continue;
     if (taken.empty()) {
       // Every position a face uses, to land on none of them.
       for (const auto& t : tris)
-        for (uint32_t v : t) taken.push_back(keyOf(points[v]));
+        for (uint32_t w : t) taken.push_back(keyOf(points[w]));
       std::sort(taken.begin(), taken.end());
       fans.build(points.size(), tris);
     }
-    // The least record stays; the others move, the last first.
-    std::sort(group.begin(), group.end());
-    for (size_t k = group.size() - 1; k > 0; --k) {
-      const uint32_t v = group[k];
-      const Vector p = points[v];
-      // How far the fan's part grows, six times the volume, where v moves
-      // to q (HUGE_VAL where a face of the fan turns over, comes in line or
-      // loses its normal).
-      auto growth = [&](const Vector& q) {
-        Vector moved;
-        kwSubtractVectors(&moved, &q, &p);
-        double sum = 0;
-        for (const uint32_t* f = fans.begin(v); f != fans.end(v); ++f) {
-          const auto& t = tris[*f];
-          const int c = cornerOf(t, v);
-          const Vector &a = points[t[(c + 1) % 3]], &b = points[t[(c + 2) % 3]];
-          // The cross products of the face's edges from a, pointing out of
-          // its part, before and after.
-          Vector ab, ap, aq, before, after, normal;
-          kwSubtractVectors(&ab, &b, &a);
-          kwSubtractVectors(&ap, &p, &a);
-          kwSubtractVectors(&aq, &q, &a);
-          kwCrossVectors(&before, &ab, &ap);
-          kwCrossVectors(&after, &ab, &aq);
-          kwTriangleNormal(&normal, &q, &a, &b);
-          if (!(kwDotVectors(&before, &after) > 0) || kwPointsInLine(&q, &a, &b) ||
-              (normal.x == 0 && normal.y == 0 && normal.z == 0))
-            return HUGE_VAL;
-          sum += kwDotVectors(&moved, &before);
-        }
-        return sum;
-      };
-      auto step = [](double x, int d, int times) {
-        for (int i = 0; i < times && d != 0; ++i) x = std::nextafter(x, d > 0 ? HUGE_VAL : -HUGE_VAL);
-        return x;
-      };
-      constexpr int kMostSteps = 4;
-      bool moved = false;
-      for (int times = 1; times <= kMostSteps && !moved; ++times) {
-        // The position where the part loses most for the length moved.
-        double most = 0;
-        Vector best{};
-        for (int d = 0; d < 27; ++d) {
-          const Vector q{step(p.x, d % 3 - 1, times), step(p.y, d / 3 % 3 - 1, times), step(p.z, d / 9 - 1, times), 1};
-          Vector by;
-          kwSubtractVectors(&by, &q, &p);
-          const double length = std::sqrt(kwSquaredLength(&by)), lost = -growth(q);
-          if (length > 0 && lost > most * length && !std::binary_search(taken.begin(), taken.end(), keyOf(q)))
-            most = lost / length, best = q;
-        }
-        if (most > 0) {
-          points[v].x = best.x, points[v].y = best.y, points[v].z = best.z;
-          taken.insert(std::upper_bound(taken.begin(), taken.end(), keyOf(best)), keyOf(best));
-          moved = true;
-        }
+    const Vector p = points[v];
+    // How far the fan's part grows, six times the volume, where v moves
+    // to q (HUGE_VAL where a face of the fan turns over, comes in line or
+    // loses its normal).
+    auto growth = [&](const Vector& q) {
+      Vector moved;
+      kwSubtractVectors(&moved, &q, &p);
+      double sum = 0;
+      for (const uint32_t* f = fans.begin(v); f != fans.end(v); ++f) {
+        const auto& t = tris[*f];
+        const int c = cornerOf(t, v);
+        const Vector &a = points[t[(c + 1) % 3]], &b = points[t[(c + 2) % 3]];
+        // The cross products of the face's edges from a, pointing out of
+        // its part, before and after.
+        Vector ab, ap, aq, before, after, normal;
+        kwSubtractVectors(&ab, &b, &a);
+        kwSubtractVectors(&ap, &p, &a);
+        kwSubtractVectors(&aq, &q, &a);
+        kwCrossVectors(&before, &ab, &ap);
+        kwCrossVectors(&after, &ab, &aq);
+        kwTriangleNormal(&normal, &q, &a, &b);
+        if (!(kwDotVectors(&before, &after) > 0) || kwPointsInLine(&q, &a, &b) ||
+            (normal.x == 0 && normal.y == 0 && normal.z == 0))
+          return HUGE_VAL;
+        sum += kwDotVectors(&moved, &before);
+      }
+      return sum;
+    };
+    auto step = [](double x, int d, int times) {
+      for (int i = 0; i < times && d != 0; ++i) x = std::nextafter(x, d > 0 ? HUGE_VAL : -HUGE_VAL);
+      return x;
+    };
+    constexpr int kMostSteps = 4;
+    bool moved = false;
+    for (int times = 1; times <= kMostSteps && !moved; ++times) {
+      // The position where the part loses most for the length moved.
+      double most = 0;
+      Vector best{};
+      for (int d = 0; d < 27; ++d) {
+        const Vector q{step(p.x, d % 3 - 1, times), step(p.y, d / 3 % 3 - 1, times), step(p.z, d / 9 - 1, times), 1};
+        Vector by;
+        kwSubtractVectors(&by, &q, &p);
+        const double length = std::sqrt(kwSquaredLength(&by)), lost = -growth(q);
+        if (length > 0 && lost > most * length && !std::binary_search(taken.begin(), taken.end(), keyOf(q)))
+          most = lost / length, best = q;
+      }
+      if (most > 0) {
+        points[v].x = best.x, points[v].y = best.y, points[v].z = best.z;
+        taken.insert(std::upper_bound(taken.begin(), taken.end(), keyOf(best)), keyOf(best));
+        moved = true;
       }
     }
   }
@@ -1817,14 +1779,15 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   thread_local std::vector<std::array<uint32_t, 3>> entry;
   thread_local std::vector<uint32_t> from;
   LargeBuffers entryBuffers(entry, from);
+  // The copies to move apart as the stage ends (see moveCopiesApart).
+  thread_local std::vector<uint32_t> apart;
+  apart.clear();
   // Per point: something about it changed since the thin faces were last
   // looked at (every point at first).
   thread_local std::vector<uint8_t> near;
   // Per point: the made points to try to collapse (see madePointsPass).
-  thread_local std::vector<uint8_t> madeNear;
-  // The points at one position (see Copies).
-  thread_local Copies copies;
-  LargeBuffers buffers(same, partner, near, madeNear, copies.marked, copies.byPosition);
+  thread_local std::vector<uint8_t> madeNear, sharedPositions;
+  LargeBuffers buffers(same, partner, near, madeNear, sharedPositions);
   near.assign(out->points.size(), 1);
   madeNear.assign(out->points.size(), 1);
   auto markAll = [&] { near.assign(out->points.size(), 1); };
@@ -1858,7 +1821,10 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     if (merged) markAll();
     // Faces on the same corners come only of points made one, or of the
     // first pass and the needles' split (a turn or a collapse makes none).
-    const bool tracing = first && merged;
+    // The fans the first repair parts are traced back to the points they
+    // came from, whether the merge made points one or the assembly left a
+    // point with several fans.
+    const bool tracing = first;
     if (tracing) entry = out->triangles;
     const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
     if (cancelled) markAll();
@@ -1886,7 +1852,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       const bool shared = kwPairEdgeUses(*out, partner);
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
-      if (tracing && !from.empty()) partFansAtMergedPoints(out, entry, from, same, unsnapped);
+      if (tracing && !from.empty()) partFansAtMergedPoints(out, entry, from, same, unsnapped, apart);
       if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
       if (shared) kwSlitSharedEdges(out, partner);
       // Only folds flat in doubles: one flat to the tolerance alone may be
@@ -1903,11 +1869,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       if (out->points.size() > pointCount) lookEverywhere = true;
       if (out->points.size() > pointCount || out->triangles.size() != faceCount) markAll();
       // Only the repair adds points; no collapse moves one.
-      markSharedPositions(*out, copies);
+      markSharedPositions(*out, sharedPositions);
     }
-    if (lastRound) return moveMadeCopiesApart(out, firstMade), true;
+    if (lastRound) return moveCopiesApart(out, apart, firstMade), true;
     keepMarks(madeNear, near);
-    ThinFaces thin(out, firstMade, tolerance, copies);
+    ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
     // Faces exactly in line that no turn or collapse took (groups of them
@@ -1924,11 +1890,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // there), so only a split asks for the manifold repair again, and a
     // fold replaced (the faces about its neighbours changed).
     keepMarks(madeNear, near);
-    const bool collapsed = ThinFaces(out, firstMade, tolerance, copies).madePointsPass(madeNear, copies.marked);
+    const bool collapsed = ThinFaces(out, firstMade, tolerance).madePointsPass(madeNear, sharedPositions);
     keepMarks(near, madeNear);
     lookForOpposites = split;
     repair = split || folded;
     if (!merged && !cancelled && !folded && !thinned && !split && !collapsed)
-      return moveMadeCopiesApart(out, firstMade), true;
+      return moveCopiesApart(out, apart, firstMade), true;
   }
 }
