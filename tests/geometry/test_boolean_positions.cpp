@@ -471,8 +471,9 @@ std::vector<HairTurn> HairTurnCases() {
 
 std::string HairTurnName(const ::testing::TestParamInfo<HairTurn>& info) {
   std::ostringstream name;
-  name << info.param.shape << "_at_" << static_cast<long>(info.param.offset) << "_turned_1em"
-       << -static_cast<int>(std::floor(std::log10(info.param.angle))) << "_" << info.index;
+  const int exponent = static_cast<int>(std::floor(std::log10(info.param.angle)));
+  name << info.param.shape << "_at_" << static_cast<long>(info.param.offset) << "_turned_"
+       << std::lround(info.param.angle / std::pow(10.0, exponent)) << "em" << -exponent << "_" << info.index;
   return name.str();
 }
 
@@ -498,7 +499,7 @@ std::vector<HairTurn> HairTurnTable() {
   std::vector<HairTurn> rows;
   for (const char* shape : {"prism", "sphere"})
     for (double offset : {0.0, 1e3, 1e6})
-      for (double angle : {1e-7, 1e-6, 1e-5, 1e-4, 1e-3}) rows.push_back({shape, offset, angle});
+      for (double angle : {1e-7, 3e-7, 1e-6, 1e-5, 1e-4, 1e-3}) rows.push_back({shape, offset, angle});
   return rows;
 }
 
