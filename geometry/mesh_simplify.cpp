@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <numeric>
 #include <tuple>
 #include <vector>
 
@@ -1825,12 +1826,18 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // came from, whether the merge made points one or the assembly left a
     // point with several fans.
     const bool tracing = first;
-    if (tracing) entry = out->triangles;
+    if (tracing && merged) entry = out->triangles;
     const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
     if (cancelled) markAll();
+    // Where nothing was made one, each face is its own origin.
+    if (tracing && !merged) {
+      entry = out->triangles;
+      from.resize(entry.size());
+      std::iota(from.begin(), from.end(), 0u);
+    }
     // Each face kept, found among the faces before the merge in order (the
     // rename and the cancellation keep the order of the faces they keep).
-    if (tracing) {
+    if (tracing && merged) {
       auto renamed = [&](size_t e) {
         return std::array<uint32_t, 3>{same[entry[e][0]], same[entry[e][1]], same[entry[e][2]]};
       };
@@ -1852,7 +1859,9 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       const bool shared = kwPairEdgeUses(*out, partner);
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
-      if (tracing && !from.empty()) partFansAtMergedPoints(out, entry, from, same, unsnapped, apart);
+      // Only the split's copies pinch (none added: no fan to part).
+      if (tracing && !from.empty() && out->points.size() > pointCount)
+        partFansAtMergedPoints(out, entry, from, same, unsnapped, apart);
       if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
       if (shared) kwSlitSharedEdges(out, partner);
       // Only folds flat in doubles: one flat to the tolerance alone may be
