@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <numeric>
 #include <tuple>
 #include <vector>
 
@@ -1798,13 +1799,18 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
 // are by topology. A fan whose points were all at a position taken already
 // (points at one position before the merge: operands touching there, or
 // crossings rounded onto one double) keeps the position the merge gave it.
+// The first repair is traced so also where the merge made nothing one: a
+// point the assembly left with several fans (its own snap made crossings a
+// rounding apart one record) is parted the same way. A copy whose fan's
+// points were all the point kept, one record as the assembly left it, is
+// added to `apart` (see moveCopiesApart).
 // `entry` holds the faces before the merge, `from` the index in `entry` of
 // each face now (its corners in the same order), `same` the merge's point
 // map, and `unsnapped` (by point, ascending) the positions the assembly's
 // snap moved.
 void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<uint32_t, 3>>& entry,
                             const std::vector<uint32_t>& from, const std::vector<uint32_t>& same,
-                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped) {
+                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped, std::vector<uint32_t>& apart) {
   auto& tris = out->triangles;
   auto& points = out->points;
   thread_local std::vector<uint8_t> pinched;
@@ -1835,6 +1841,7 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
     uint32_t copy;
     std::vector<Vector> were;  // the positions its points had, each once
     std::vector<uint32_t> corners;  // 3 t + k
+    bool fromKeptAlone = true;  // every corner was the point the merge kept
   };
   // Moved to p, no face of the fan turns over or comes to lie in line.
   auto keepsItsFaces = [&](const Fan& fan, const Vector& p) {
@@ -1859,6 +1866,7 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
     for (size_t k = i; k < j; ++k) {
       if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}, {}});
       group.back().corners.push_back(fans[k][3]);
+      group.back().fromKeptAlone = group.back().fromKeptAlone && fans[k][2] == fans[k][0];
       const Vector was = positionOf(fans[k][2]);
       auto& were = group.back().were;
       if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return samePosition(q, was); }))
@@ -1877,12 +1885,20 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
       p.x = free->x, p.y = free->y, p.z = free->z;
       taken.push_back(*free);
     }
+    // Copies left at the point's position whose fans came from that one
+    // record alone: the assembly left them pinched (see moveCopiesApart).
+    const uint32_t kept = fans[i][0];
+    for (const Fan& fan : group)
+      if (fan.copy != kept && fan.fromKeptAlone && samePosition(points[fan.copy], points[kept]))
+        apart.push_back(fan.copy);
   }
 }
 
 // Marks, per point, the points used by a face that share their position with
-// another such point.
-void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared) {
+// another such point; `byPosition`, where given, gets them in order of
+// position.
+void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared,
+                         std::vector<uint32_t>* byPosition = nullptr) {
   thread_local std::vector<uint32_t> used;
   LargeBuffers buffers(used);
   used.clear();
@@ -1920,6 +1936,12 @@ void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared) 
       }
     }
   }
+  if (!byPosition) return;
+  byPosition->clear();
+  for (uint32_t v : used)
+    if (shared[v]) byPosition->push_back(v);
+  auto position = [&](uint32_t v) { return std::tie(c.points[v].x, c.points[v].y, c.points[v].z); };
+  std::sort(byPosition->begin(), byPosition->end(), [&](uint32_t u, uint32_t v) { return position(u) < position(v); });
 }
 
 // Marks of `from` added to `into` (points beyond `into` marked).
@@ -1928,6 +1950,105 @@ void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
   for (size_t v = 0; v < from.size(); ++v) into[v] |= from[v];
 }
 
+
+// The copies that partFansAtMergedPoints left at the position of the point
+// they were parted from, where that point was one record as the assembly
+// left it (see there): crossings a rounding apart that the assembly made one
+// point (an edge of one solid passing a hair from an edge of the other,
+// through both of its faces there, or through both sides of a sliver a
+// hair thick). The exact result has a neck there too thin for doubles, not
+// two parts that touch, so a reader matching vertices by position must see
+// two points. Each such copy still used and still at the position of
+// another point moves, as the stage ends, by the fewest steps to
+// neighbouring doubles (the same number along each axis that moves, four at
+// most) into its own part, choosing the position where the part loses most
+// for the length moved, so that it draws away from the fans it touched
+// from outside. No face of its fan may turn over, come in line or lose its
+// normal, and no other point may lie there; a fan with no such position
+// keeps its place. Positions where an operand's vertex lies are left: the
+// operands may touch there (corners of two boxes on one grid), and a move
+// across a face lying on the other part's plane would make the two cross.
+void moveCopiesApart(CombinedSolids* out, const std::vector<uint32_t>& apart, uint32_t firstMade) {
+  if (apart.empty()) return;
+  // The points at the position of another, marked and in order of position.
+  thread_local std::vector<uint8_t> shared;
+  thread_local std::vector<uint32_t> byPosition;
+  LargeBuffers buffers(shared, byPosition);
+  markSharedPositions(*out, shared, &byPosition);
+  if (byPosition.empty()) return;
+  auto& points = out->points;
+  const auto& tris = out->triangles;
+  using Key = std::tuple<double, double, double>;
+  auto keyOf = [](const Vector& p) { return Key{p.x, p.y, p.z}; };
+  std::vector<Key> taken;
+  Fans fans;
+  auto byPlace = [&](uint32_t a, uint32_t b) { return keyOf(points[a]) < keyOf(points[b]); };
+  for (const uint32_t v : apart) {
+    if (v >= shared.size() || !shared[v]) continue;
+    // Not where an operand's vertex lies: parts of the operands touching.
+    const auto [first, last] = std::equal_range(byPosition.begin(), byPosition.end(), v, byPlace);
+    if (std::any_of(first, last, [&](uint32_t w) { return w < firstMade; })) continue;
+    if (taken.empty()) {
+      // Every position a face uses, to land on none of them.
+      for (const auto& t : tris)
+        for (uint32_t w : t) taken.push_back(keyOf(points[w]));
+      std::sort(taken.begin(), taken.end());
+      fans.build(points.size(), tris);
+    }
+    const Vector p = points[v];
+    // How far the fan's part grows, six times the volume, where v moves
+    // to q (HUGE_VAL where a face of the fan turns over, comes in line or
+    // loses its normal).
+    auto growth = [&](const Vector& q) {
+      Vector moved;
+      kwSubtractVectors(&moved, &q, &p);
+      double sum = 0;
+      for (const uint32_t* f = fans.begin(v); f != fans.end(v); ++f) {
+        const auto& t = tris[*f];
+        const int c = cornerOf(t, v);
+        const Vector &a = points[t[(c + 1) % 3]], &b = points[t[(c + 2) % 3]];
+        // The cross products of the face's edges from a, pointing out of
+        // its part, before and after.
+        Vector ab, ap, aq, before, after, normal;
+        kwSubtractVectors(&ab, &b, &a);
+        kwSubtractVectors(&ap, &p, &a);
+        kwSubtractVectors(&aq, &q, &a);
+        kwCrossVectors(&before, &ab, &ap);
+        kwCrossVectors(&after, &ab, &aq);
+        kwTriangleNormal(&normal, &q, &a, &b);
+        if (!(kwDotVectors(&before, &after) > 0) || kwPointsInLine(&q, &a, &b) ||
+            (normal.x == 0 && normal.y == 0 && normal.z == 0))
+          return HUGE_VAL;
+        sum += kwDotVectors(&moved, &before);
+      }
+      return sum;
+    };
+    auto step = [](double x, int d, int times) {
+      for (int i = 0; i < times && d != 0; ++i) x = std::nextafter(x, d > 0 ? HUGE_VAL : -HUGE_VAL);
+      return x;
+    };
+    constexpr int kMostSteps = 4;
+    bool moved = false;
+    for (int times = 1; times <= kMostSteps && !moved; ++times) {
+      // The position where the part loses most for the length moved.
+      double most = 0;
+      Vector best{};
+      for (int d = 0; d < 27; ++d) {
+        const Vector q{step(p.x, d % 3 - 1, times), step(p.y, d / 3 % 3 - 1, times), step(p.z, d / 9 - 1, times), 1};
+        Vector by;
+        kwSubtractVectors(&by, &q, &p);
+        const double length = std::sqrt(kwSquaredLength(&by)), lost = -growth(q);
+        if (length > 0 && lost > most * length && !std::binary_search(taken.begin(), taken.end(), keyOf(q)))
+          most = lost / length, best = q;
+      }
+      if (most > 0) {
+        points[v].x = best.x, points[v].y = best.y, points[v].z = best.z;
+        taken.insert(std::upper_bound(taken.begin(), taken.end(), keyOf(best)), keyOf(best));
+        moved = true;
+      }
+    }
+  }
+}
 }  // namespace
 
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
@@ -1938,6 +2059,9 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   thread_local std::vector<std::array<uint32_t, 3>> entry;
   thread_local std::vector<uint32_t> from;
   LargeBuffers entryBuffers(entry, from);
+  // The copies to move apart as the stage ends (see moveCopiesApart).
+  thread_local std::vector<uint32_t> apart;
+  apart.clear();
   // Per point: something about it changed since the thin faces were last
   // looked at (every point at first).
   thread_local std::vector<uint8_t> near;
@@ -1988,14 +2112,23 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     if (merged) markAll();
     // Faces on the same corners come only of points made one, or of the
     // first pass and the needles' split (a turn or a collapse makes none).
-    const bool tracing = first && merged;
-    if (tracing) entry = out->triangles;
+    // The fans the first repair parts are traced back to the points they
+    // came from, whether the merge made points one or the assembly left a
+    // point with several fans.
+    const bool tracing = first;
+    if (tracing && merged) entry = out->triangles;
     if (merged || lookForOpposites) ThinFaces::finish(out);
     const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
     if (cancelled) markAll();
+    // Where nothing was made one, each face is its own origin.
+    if (tracing && !merged) {
+      entry = out->triangles;
+      from.resize(entry.size());
+      std::iota(from.begin(), from.end(), 0u);
+    }
     // Each face kept, found among the faces before the merge in order (the
     // rename and the cancellation keep the order of the faces they keep).
-    if (tracing) {
+    if (tracing && merged) {
       auto renamed = [&](size_t e) {
         return std::array<uint32_t, 3>{same[entry[e][0]], same[entry[e][1]], same[entry[e][2]]};
       };
@@ -2018,7 +2151,9 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       const bool shared = kwPairEdgeUses(*out, partner);
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
-      if (tracing && !from.empty()) partFansAtMergedPoints(out, entry, from, same, unsnapped);
+      // Only the split's copies pinch (none added: no fan to part).
+      if (tracing && !from.empty() && out->points.size() > pointCount)
+        partFansAtMergedPoints(out, entry, from, same, unsnapped, apart);
       if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
       if (shared) kwSlitSharedEdges(out, partner);
       // Only folds flat in doubles: one flat to the tolerance alone may be
@@ -2037,7 +2172,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       // Only the repair adds points; no collapse moves one.
       markSharedPositions(*out, sharedPositions);
     }
-    if (lastRound) return ThinFaces::finish(out), true;
+    if (lastRound) return ThinFaces::finish(out), moveCopiesApart(out, apart, firstMade), true;
     keepMarks(madeNear, near);
     ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
@@ -2061,6 +2196,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     keepMarks(near, madeNear);
     lookForOpposites = split;
     repair = split || folded;
-    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed) return ThinFaces::finish(out), true;
+    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed)
+      return ThinFaces::finish(out), moveCopiesApart(out, apart, firstMade), true;
   }
 }

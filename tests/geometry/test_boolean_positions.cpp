@@ -278,18 +278,25 @@ void PrintTo(const FlapChain& c, std::ostream* out) { *out << c.name; }
 
 class FoldedFlaps : public ::testing::TestWithParam<FlapChain> {};
 
-TEST_P(FoldedFlaps, LeaveNoFaceWithoutANormal) {
-  const FlapChain& c = GetParam();
-  SolidPtr current(Place(c.first));
+// The chain's first solid with each step's operand applied, or null.
+Solid* Chained(const FlapChain& c) {
+  Solid* current = Place(c.first);
   for (const auto& [operand, kept] : c.steps) {
     SolidPtr other(Place(operand));
-    Solid* next = kept == Kept::kUnion          ? kwUnionSolids(current.get(), other.get())
-                  : kept == Kept::kIntersection ? kwIntersectSolids(current.get(), other.get())
-                                                : kwSubtractSolids(current.get(), other.get());
-    ASSERT_TRUE(next);
-    kwFreeSolid(current.s);
-    current.s = next;
+    Solid* next = kept == Kept::kUnion          ? kwUnionSolids(current, other.get())
+                  : kept == Kept::kIntersection ? kwIntersectSolids(current, other.get())
+                                                : kwSubtractSolids(current, other.get());
+    kwFreeSolid(current);
+    if (!next) return nullptr;
+    current = next;
   }
+  return current;
+}
+
+TEST_P(FoldedFlaps, LeaveNoFaceWithoutANormal) {
+  const FlapChain& c = GetParam();
+  SolidPtr current(Chained(c));
+  ASSERT_TRUE(current.get());
   SolidPtr other(Place(c.last));
   const FourResults results(current.get(), other.get());
   for (const auto& r : results.named()) {
@@ -438,6 +445,18 @@ std::map<Key, int> RecordsByPosition(const Solid* s) {
   return records;
 }
 
+// How many positions hold several records, and the first of them.
+::testing::AssertionResult OneRecordPerPosition(const Solid* s) {
+  int shared = 0;
+  std::ostringstream first;
+  for (const auto& [place, count] : RecordsByPosition(s))
+    if (count > 1 && !shared++)
+      first << count << " records at (" << std::get<0>(place) << " " << std::get<1>(place) << " "
+            << std::get<2>(place) << ")";
+  if (shared) return ::testing::AssertionFailure() << shared << " positions with several records, the first " << first.str();
+  return ::testing::AssertionSuccess();
+}
+
 class BooleanHairTurns : public ::testing::TestWithParam<HairTurn> {};
 
 TEST_P(BooleanHairTurns, UnionWithTheTurnedCopyHasOneRecordPerPosition) {
@@ -477,8 +496,9 @@ std::vector<HairTurn> HairTurnCases() {
 
 std::string HairTurnName(const ::testing::TestParamInfo<HairTurn>& info) {
   std::ostringstream name;
-  name << info.param.shape << "_at_" << static_cast<long>(info.param.offset) << "_turned_1em"
-       << -static_cast<int>(std::floor(std::log10(info.param.angle))) << "_" << info.index;
+  const int exponent = static_cast<int>(std::floor(std::log10(info.param.angle)));
+  name << info.param.shape << "_at_" << static_cast<long>(info.param.offset) << "_turned_"
+       << std::lround(info.param.angle / std::pow(10.0, exponent)) << "em" << -exponent << "_" << info.index;
   return name.str();
 }
 
@@ -504,7 +524,7 @@ std::vector<HairTurn> HairTurnTable() {
   std::vector<HairTurn> rows;
   for (const char* shape : {"prism", "sphere"})
     for (double offset : {0.0, 1e3, 1e6})
-      for (double angle : {1e-7, 1e-6, 1e-5, 1e-4, 1e-3}) rows.push_back({shape, offset, angle});
+      for (double angle : {1e-7, 3e-7, 1e-6, 1e-5, 1e-4, 1e-3}) rows.push_back({shape, offset, angle});
   return rows;
 }
 
@@ -522,18 +542,59 @@ TEST_P(BooleanHairTurnResults, EveryResultWithTheTurnedCopyIsCleanAndTheVolumesA
     EXPECT_TRUE(SolidIsSound(r.s, manifold ? 0 : KW_CHECK_SHARED_EDGES)) << r.name;
     EXPECT_TRUE(CleanByPosition(r.s, !manifold)) << r.name;
     EXPECT_EQ(FacesWithoutANormal(r.s), 0) << r.name;
-    if (!manifold) continue;
-    int shared = 0;
-    std::ostringstream first;
-    for (const auto& [place, count] : RecordsByPosition(r.s))
-      if (count > 1 && !shared++)
-        first << count << " records at (" << std::get<0>(place) << " " << std::get<1>(place) << " "
-              << std::get<2>(place) << ")";
-    EXPECT_EQ(shared, 0) << r.name << ": positions with several records, the first " << first.str();
+    if (manifold) {
+      EXPECT_TRUE(OneRecordPerPosition(r.s)) << r.name;
+    }
   }
   results.expectIdentities(a.get(), b.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BooleanHairTurnResults, ::testing::ValuesIn(HairTurnTable()), HairTurnName);
+
+}  // namespace
+
+namespace {
+
+// Solids placed apart (no face, edge or vertex of one on the other's by
+// their placements) whose union and intersection are manifolds, but where
+// crossings lie a rounding apart: an edge of one passes a hair from an edge
+// of the other, through both faces along it, and the crossings round onto
+// one double. Each union and intersection must hold one record per
+// position, be closed by position and keep a normal on every face; the
+// volumes must add up.
+class PinchedByTheRounding : public ::testing::TestWithParam<FlapChain> {};
+
+TEST_P(PinchedByTheRounding, UnionAndIntersectionHaveOneRecordPerPosition) {
+  const FlapChain& c = GetParam();
+  SolidPtr current(Chained(c));
+  ASSERT_TRUE(current.get());
+  SolidPtr other(Place(c.last));
+  const FourResults results(current.get(), other.get());
+  for (const Solid* s : {results.u.get(), results.i.get()}) {
+    const char* name = s == results.u.get() ? "union" : "intersection";
+    ASSERT_TRUE(s) << name;
+    EXPECT_TRUE(SolidIsSound(s, KW_CHECK_ALLOW_EMPTY)) << name;
+    EXPECT_TRUE(CleanByPosition(s, false)) << name;
+    EXPECT_TRUE(OneRecordPerPosition(s)) << name;
+    EXPECT_EQ(FacesWithoutANormal(s), 0) << name;
+  }
+  results.expectIdentities(current.get(), other.get());
+}
+
+// A turn of b / 256 of a full turn.
+double Turn(int b) { return b * kPi / 128; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, PinchedByTheRounding,
+    ::testing::Values(
+        // Two cylinders about one end centre, one tilted: an end edge of one
+        // passes 1e-15 from a side edge of the other.
+        FlapChain{"CylindersTiltedAboutOneEndCentre",
+                  {[] { return kwNewCylinder(2.2421875, 2.2421875 / 2, 8); }, Turn(255), Turn(247), Turn(255),
+                   127 / 97.0, 127 / 97.0, 127 / 97.0},
+                  {},
+                  {[] { return kwNewCylinder(2.2421875, 2.2421875 / 2, 8); }, Turn(255), Turn(255), Turn(255),
+                   127 / 97.0, 127 / 97.0, 127 / 97.0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

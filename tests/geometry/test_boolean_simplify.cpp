@@ -37,6 +37,17 @@ uint32_t AddPoint(CombinedSolids& c, Vector p) {
   return static_cast<uint32_t>(c.points.size() - 1);
 }
 
+// The records the faces use at each position.
+std::map<std::array<double, 3>, std::vector<uint32_t>> RecordsByPosition(const CombinedSolids& c) {
+  std::map<std::array<double, 3>, std::vector<uint32_t>> at;
+  for (const auto& t : c.triangles)
+    for (uint32_t v : t) {
+      auto& records = at[{c.points[v].x, c.points[v].y, c.points[v].z}];
+      if (std::find(records.begin(), records.end(), v) == records.end()) records.push_back(v);
+    }
+  return at;
+}
+
 // A made point a unit in the last place beside corner 7, used by one face.
 void PointBesideACorner(CombinedSolids& c) {
   const Vector& p = c.points[7];
@@ -234,12 +245,7 @@ TEST(BooleanSimplify, FansPinchedByTheMergeArePartedByPosition) {
       ASSERT_TRUE(kwSimplifyCombined(&c, 8, tolerance, unsnapped));
       EXPECT_EQ(c.triangles.size(), 24u);
       EXPECT_NEAR(std::fabs(CombinedVolume(c)), 2, 1e-9 * (1 + offset));
-      std::map<std::array<double, 3>, std::vector<uint32_t>> at;
-      for (const auto& t : c.triangles)
-        for (uint32_t v : t) {
-          auto& records = at[{c.points[v].x, c.points[v].y, c.points[v].z}];
-          if (std::find(records.begin(), records.end(), v) == records.end()) records.push_back(v);
-        }
+      auto at = RecordsByPosition(c);
       for (uint32_t v = 0; v < 8; ++v) EXPECT_EQ(at.count({c.points[v].x, c.points[v].y, c.points[v].z}), 1u) << v;
       const std::array<double, 3> corner{offset + 1, offset + 1, offset + 1};
       if (row.apart == 0) {
@@ -250,6 +256,39 @@ TEST(BooleanSimplify, FansPinchedByTheMergeArePartedByPosition) {
       EXPECT_EQ(at.size(), 16u);
       for (const auto& [position, records] : at) EXPECT_EQ(records.size(), 1u) << position[0] << " " << position[1];
       EXPECT_EQ(at.count({was.x, was.y, was.z}), 1u);
+    }
+}
+
+// Two unit boxes corner to corner on one record, as the assembly leaves a
+// point whose crossings it rounded onto one: the repair parts the two fans.
+// Where that point was made by the operation (crossings a rounding apart,
+// a neck of the exact result), the copy moves a few doubles into its own
+// box, so a reader matching vertices by position sees two boxes; where it
+// is an operand's vertex (the operands may touch there), both fans keep
+// the position.
+TEST(BooleanSimplify, FansOfOneRecordArePartedByPositionOnlyWhereTheOperationMadeIt) {
+  for (const bool made : {true, false})
+    for (double offset : {0.0, 1e3, 1e6}) {
+      SCOPED_TRACE(testing::Message() << (made ? "a made point" : "an operand's vertex") << " at " << offset);
+      const double tolerance = kSimplifyUnits * DBL_EPSILON * (offset + 2);
+      CombinedSolids c = Box(offset);
+      const CombinedSolids second = Box(offset + 1);
+      // The second box's corner 0 is the first's corner 7; its others follow.
+      for (uint32_t v = 1; v < 8; ++v) c.points.push_back(second.points[v]);
+      for (const auto& t : second.triangles) c.triangles.push_back({t[0] ? t[0] + 7 : 7, t[1] ? t[1] + 7 : 7, t[2] ? t[2] + 7 : 7});
+      ASSERT_TRUE(kwSimplifyCombined(&c, made ? 7 : 8, tolerance));
+      EXPECT_EQ(c.triangles.size(), 24u);
+      EXPECT_NEAR(std::fabs(CombinedVolume(c)), 2, 1e-9 * (1 + offset));
+      auto at = RecordsByPosition(c);
+      const std::array<double, 3> corner{offset + 1, offset + 1, offset + 1};
+      EXPECT_EQ(at.size(), made ? 16u : 15u);
+      EXPECT_EQ(at[corner].size(), made ? 1u : 2u);
+      // Every face keeps a normal.
+      for (const auto& t : c.triangles) {
+        Vector n;
+        kwTriangleNormal(&n, &c.points[t[0]], &c.points[t[1]], &c.points[t[2]]);
+        EXPECT_GT(std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z), 0.99);
+      }
     }
 }
 
