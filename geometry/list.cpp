@@ -3,6 +3,7 @@
 // its nodes, and its items only through List.free.
 #include "geometry/list.h"
 #include "geometry/list_deferred_index.h"
+#include "geometry/flat_multimap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -279,92 +280,15 @@ uint64_t mmAllocationCount() { return allocations; }
 // search makes again. Memory for the index never fails a list operation: a
 // list whose index cannot grow loses its index and is walked.
 //
-// An open-addressed table of (item, node) pairs probed linearly from the
-// item's hash, at most three quarters full; an item held by several nodes
-// has several pairs. Its slots are one block, so filling it as a model is
-// read costs no allocation per item, and it takes about half the memory of
-// a table of linked entries.
+// An open-addressed table of (item, node) pairs (an item held by several
+// nodes has several pairs). Its slots are one block, so filling it as a
+// model is read costs no allocation per item.
 
-struct ListIndex {
-  struct Slot {
-    const void* item;
-    ListNode* node;  // null: the slot is empty
-  };
-  Slot* slots = nullptr;
-  uint32_t shift = 64;  // 64 - log2 of the slot count
-  size_t mask = 0;      // slot count - 1
-  size_t used = 0;
+static uint64_t addressBits(const void* item) {
+  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item)) * 0x9E3779B97F4A7C15ull;
+}
 
-  ~ListIndex() { std::free(slots); }
-
-  size_t home(const void* item) const {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(item) * 0x9E3779B97F4A7C15ull) >> shift);
-  }
-  // An empty table of 2^bits slots; false when it cannot be had.
-  bool allocate(uint32_t bits) {
-    Slot* made = static_cast<Slot*>(std::calloc(size_t{1} << bits, sizeof(Slot)));
-    if (!made) return false;
-    std::free(slots);
-    slots = made;
-    shift = 64 - bits;
-    mask = (size_t{1} << bits) - 1;
-    used = 0;
-    return true;
-  }
-  void place(const void* item, ListNode* node) {
-    size_t i = home(item);
-    while (slots[i].node) i = (i + 1) & mask;
-    slots[i] = Slot{item, node};
-    used++;
-  }
-  // The table made at least `entries` * 4 / 3 slots large; false (the table
-  // as it was) when memory is short.
-  bool reserve(size_t entries) {
-    uint32_t bits = 4;
-    while ((size_t{3} << bits) / 4 < entries) bits++;
-    if (slots && bits <= 64 - shift) return true;
-    Slot* old = slots;
-    const size_t oldCount = slots ? mask + 1 : 0;
-    slots = nullptr;
-    if (!allocate(bits)) {
-      slots = old;
-      return false;
-    }
-    for (size_t i = 0; i < oldCount; i++)
-      if (old[i].node) place(old[i].item, old[i].node);
-    std::free(old);
-    return true;
-  }
-  bool add(const void* item, ListNode* node) {
-    if ((used + 1) * 4 > (mask + 1) * 3 && !reserve(used + 1)) return false;
-    place(item, node);
-    return true;
-  }
-  // Takes the pair out, moving later pairs of the probe back so that every
-  // pair stays reachable from its home; false when there is no such pair.
-  bool erase(const void* item, ListNode* node) {
-    size_t i = home(item);
-    while (slots[i].node && !(slots[i].node == node && slots[i].item == item)) i = (i + 1) & mask;
-    if (!slots[i].node) return false;
-    for (size_t j = (i + 1) & mask; slots[j].node; j = (j + 1) & mask) {
-      const size_t k = home(slots[j].item);
-      // The pair at j may move back to i unless its home lies after i, up to j.
-      const bool between = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-      if (between) continue;
-      slots[i] = slots[j];
-      i = j;
-    }
-    slots[i] = Slot{nullptr, nullptr};
-    used--;
-    return true;
-  }
-  // The nodes of the pairs under `item`.
-  template <class Visit>
-  void each(const void* item, Visit visit) const {
-    for (size_t i = home(item); slots[i].node; i = (i + 1) & mask)
-      if (slots[i].item == item) visit(slots[i].node);
-  }
-};
+struct ListIndex : FlatMultimap<const void*, ListNode*, addressBits> {};
 
 static void dropIndex(List* list) {
   delete list->index;

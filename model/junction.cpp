@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "geometry/face.h"
+#include "geometry/flat_multimap.h"
 #include "geometry/list.h"
 #include "geometry/polyline.h"
 #include "model/beam.h"
@@ -335,22 +336,42 @@ static int joinPartners(JunctionMember *member, const Partner &start, const Part
 // ---- The ends of a floor list, by place -------------------------------------------------
 //
 // vlJoinMember finds the member ends an end meets in the member's floor list.
-// Walking the list costs what the floor holds; instead each list searched
-// once is indexed by plan cell: every member linked into it, joined or
-// re-joined (its ends as they are then) is recorded under the cells of its
-// two ends, and leaves when it is unlinked or freed. A member's ends only
-// change between a detachment and a join, so a member whose end lies at a
-// point is recorded under that point's cell; a record whose member has moved
-// since is told by comparing its present ends. The index gives the same
-// partners as the walk: among several candidates at one point the first in
-// list order is taken, which needs their positions only when they are not
-// all in one junction.
+// Walking the list costs what the floor holds; instead each list is indexed
+// by plan cell: every member linked into it, joined or re-joined (its ends as
+// they are then) is recorded under the cells of its two ends, and leaves when
+// it is unlinked or freed. A member's ends only change between a detachment
+// and a join, so a member whose end lies at a point is recorded under that
+// point's cell; a record whose member has moved since is told by comparing
+// its present ends. The index gives the same partners as the walk: among
+// several candidates at one point the first in list order is taken, which
+// needs their positions only when they are not all in one junction.
+//
+// A list is indexed by vlIndexFloorEnds (the reader, once the floor's lists
+// are filled), or else at its first search, from a walk of it. The records
+// live in flat tables (no allocation per member), so indexing a read model
+// costs little beside reading it. A list whose table cannot grow loses its
+// index; a search that cannot index its list walks it.
 
 namespace {
 
 struct EndRecord {
-  JunctionMember *member;
-  bool atStart;
+  JunctionMember *member = nullptr;
+  bool atStart = false;
+  bool operator==(const EndRecord &) const = default;
+};
+
+// An end record as the index stores it, in one word: the member's address
+// (aligned, so its lowest bit is free) with that bit set for its start.
+struct StoredEnd {
+  uintptr_t bits = 0;
+  bool operator==(const StoredEnd &) const = default;
+
+  static StoredEnd of(const JunctionMember *member, bool atStart) {
+    return {reinterpret_cast<uintptr_t>(member) | (atStart ? 1u : 0u)};
+  }
+  EndRecord record() const {
+    return {reinterpret_cast<JunctionMember *>(bits & ~uintptr_t{1}), (bits & 1) != 0};
+  }
 };
 
 constexpr double kEndCell = 1.0 / 64;
@@ -363,48 +384,83 @@ uint64_t cellKey(int64_t x, int64_t y) {
 
 uint64_t cellOf(const Vector &p) { return cellKey(endCell(p.x), endCell(p.y)); }
 
+// The tables' hash of a cell key or a member's address: 64 bits whose high
+// ones (the ones a table takes) mix every bit of the key. Ends on a regular
+// grid, and members made one after another, give keys in arithmetic
+// progression, which crowd a table under a multiplicative hash alone; the
+// shifts first fold the high bits in.
+uint64_t mixedBits(uint64_t key) {
+  key ^= key >> 32;
+  key *= 0xD6E8FEB86659FD93ull;
+  key ^= key >> 32;
+  return key * 0x9E3779B97F4A7C15ull;
+}
+
+uint64_t memberBits(const JunctionMember *member) { return mixedBits(reinterpret_cast<uintptr_t>(member)); }
+
+// The list a member is recorded for and the cells of its start and end then.
 struct RecordedMember {
   const List *list = nullptr;
   uint64_t cells[2] = {0, 0};
+  bool operator==(const RecordedMember &) const = default;
 };
 
+using EndCells = FlatMultimap<uint64_t, StoredEnd, mixedBits>;
+
 struct EndIndex {
-  std::unordered_map<const List *, std::unordered_map<uint64_t, std::vector<EndRecord>>> lists;
-  std::unordered_map<const JunctionMember *, RecordedMember> recorded;
+  std::unordered_map<const List *, EndCells> lists;
+  FlatMultimap<const JunctionMember *, RecordedMember, memberBits> recorded;
 
   void forget(const JunctionMember *member) {
-    auto found = recorded.find(member);
-    if (found == recorded.end()) return;
-    auto list = lists.find(found->second.list);
-    if (list != lists.end())
-      for (uint64_t cell : found->second.cells) {
-        auto c = list->second.find(cell);
-        if (c == list->second.end()) continue;
-        std::erase_if(c->second, [&](const EndRecord &r) { return r.member == member; });
-        if (c->second.empty()) list->second.erase(c);
+    const RecordedMember *found = recorded.find(member);
+    if (!found) return;
+    const RecordedMember r = *found;
+    auto list = lists.find(r.list);
+    if (list != lists.end()) {
+      list->second.erase(r.cells[0], StoredEnd::of(member, true));
+      list->second.erase(r.cells[1], StoredEnd::of(member, false));
+    }
+    recorded.erase(member, r);
+  }
+  // The list's index and the records of its members dropped.
+  void drop(const List *list) {
+    auto found = lists.find(list);
+    if (found == lists.end()) return;
+    found->second.all([&](uint64_t, StoredEnd end) {
+      const EndRecord e = end.record();
+      if (!e.atStart) return;
+      if (const RecordedMember *r = recorded.find(e.member); r && r->list == list) {
+        const RecordedMember copy = *r;
+        recorded.erase(e.member, copy);
       }
-    recorded.erase(found);
+    });
+    lists.erase(found);
   }
   void record(JunctionMember *member, const List *list) {
     forget(member);
     auto cells = lists.find(list);
     if (cells == lists.end()) return;
-    RecordedMember &r = recorded[member];
-    r.list = list;
-    r.cells[0] = cellOf(member->start);
-    r.cells[1] = cellOf(member->end);
-    cells->second[r.cells[0]].push_back({member, true});
-    if (r.cells[1] != r.cells[0]) cells->second[r.cells[1]].push_back({member, false});
-    else cells->second[r.cells[0]].push_back({member, false});
+    const RecordedMember r{list, {cellOf(member->start), cellOf(member->end)}};
+    EndCells &table = cells->second;
+    if (!table.add(r.cells[0], StoredEnd::of(member, true))) return drop(list);
+    if (!table.add(r.cells[1], StoredEnd::of(member, false)) || !recorded.add(member, r)) drop(list);
   }
-  // The cells of the list, indexed from a walk of it when it has none yet.
-  std::unordered_map<uint64_t, std::vector<EndRecord>> &cellsOf(List *list) {
+  // The index of the list, made from a walk of it when it has none yet; null
+  // when there is no memory for it. `more` members of other lists are about
+  // to be indexed too (the record table is sized for them at once).
+  EndCells *cellsOf(List *list, size_t more = 0) {
     auto found = lists.find(list);
-    if (found != lists.end()) return found->second;
-    auto &cells = lists[list];
+    if (found != lists.end()) return &found->second;
+    EndCells &cells = lists[list];
+    // Sized once for the whole list: no record below grows a table.
+    if (!cells.reserve(2 * size_t{list->count}) || !recorded.reserve(recorded.size() + list->count + more)) {
+      lists.erase(list);
+      return nullptr;
+    }
     for (ListNode *n = list->first; n; n = n->next)
       if (n->item) record(static_cast<JunctionMember *>(n->item), list);
-    return cells;
+    found = lists.find(list);
+    return found == lists.end() ? nullptr : &found->second;
   }
 };
 
@@ -420,12 +476,22 @@ void vlRecordMemberEnds(JunctionMember *member) {
 void vlForgetMemberEnds(const JunctionMember *member) { endIndex.forget(member); }
 
 void vlForgetFloorEnds(const Floor *floor) {
-  for (const List *list : {floor->walls, floor->beams}) {
-    auto found = endIndex.lists.find(list);
-    if (found == endIndex.lists.end()) continue;
-    for (auto &cell : found->second)
-      for (const EndRecord &r : cell.second) endIndex.recorded.erase(r.member);
-    endIndex.lists.erase(found);
+  for (const List *list : {floor->walls, floor->beams}) endIndex.drop(list);
+}
+
+void vlIndexFloorEnds(const List *floors) {
+  size_t members = 0;
+  std::vector<List *> lists;
+  for (const ListNode *n = floors->first; n; n = n->next)
+    if (const Floor *floor = static_cast<const Floor *>(n->item))
+      for (List *list : {floor->walls, floor->beams})
+        if (list && !endIndex.lists.count(list)) {
+          lists.push_back(list);
+          members += list->count;
+        }
+  for (List *list : lists) {
+    members -= list->count;
+    endIndex.cellsOf(list, members);
   }
 }
 
@@ -433,8 +499,21 @@ namespace {
 
 // The ends of other members of `list` that meet `point`, each once.
 std::vector<EndRecord> endsAt(List *list, const Vector &point, const JunctionMember *member) {
-  auto &cells = endIndex.cellsOf(list);
   std::vector<EndRecord> out;
+  auto meet = [&](StoredEnd end) {
+    const EndRecord r = end.record();
+    JunctionMember *other = r.member;
+    if (other == member || !hasLength(other) || partnersOf(other) != list) return;
+    if (kwCompareVectors(&point, r.atStart ? &other->start : &other->end)) return;
+    if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+  };
+  const EndCells *cells = endIndex.cellsOf(list);
+  if (!cells) {
+    for (ListNode *n = list->first; n; n = n->next)
+      if (n->item)
+        for (bool atStart : {true, false}) meet(StoredEnd::of(static_cast<JunctionMember *>(n->item), atStart));
+    return out;
+  }
   const int64_t x0 = endCell(point.x - kwEpsilon), x1 = endCell(point.x + kwEpsilon);
   const int64_t y0 = endCell(point.y - kwEpsilon), y1 = endCell(point.y + kwEpsilon);
   std::vector<uint64_t> keys;
@@ -443,16 +522,7 @@ std::vector<EndRecord> endsAt(List *list, const Vector &point, const JunctionMem
       const uint64_t key = cellKey(x, y);
       if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
       keys.push_back(key);
-      auto c = cells.find(key);
-      if (c == cells.end()) continue;
-      for (const EndRecord &r : c->second) {
-        JunctionMember *other = r.member;
-        if (other == member || !hasLength(other) || partnersOf(other) != list) continue;
-        if (kwCompareVectors(&point, r.atStart ? &other->start : &other->end)) continue;
-        bool seen = false;
-        for (const EndRecord &o : out) seen = seen || (o.member == other && o.atStart == r.atStart);
-        if (!seen) out.push_back(r);
-      }
+      cells->each(key, meet);
     }
   return out;
 }

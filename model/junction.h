@@ -91,6 +91,11 @@ int vlMitreJunctionMembers(Junction *junction);
 void vlRecordMemberEnds(JunctionMember *member);
 void vlForgetMemberEnds(const JunctionMember *member);
 void vlForgetFloorEnds(const Floor *floor);
+// Indexes the walls and beams of the floors in the list now, each list in one
+// pass sized for it (the reader calls it once it has filled them), instead of
+// at the first join that searches them: the first edit after opening a file
+// then costs what it touches. A list already indexed is left as it is.
+void vlIndexFloorEnds(const List *floors);
 
 // vlJoinMember with the partners already found by the caller (from an index
 // of the floor list's ends kept by a tool that moves many members): for each

@@ -1963,10 +1963,13 @@ namespace {
 // get its list node says nothing, so the document checker has the last word.
 bool readInto(const unsigned char *data, size_t size, int merge) {
   Reader reader(data, size, merge, true);
-  // The long lists the read fills are indexed once, at its end.
+  // The long lists the read fills are indexed once, at its end, and so are
+  // the ends of every floor's walls and beams, which the first edit joining
+  // one of them would otherwise index from a walk of its floor.
   mmDeferKeptIndexes();
   const bool read = reader.run();
   mmMakeDeferredIndexes();
+  if (read) vlIndexFloorEnds(vlVelor->floors);
   return read && vlCheckDocumentRecords() == 1;
 }
 
