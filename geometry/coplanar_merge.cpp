@@ -273,8 +273,13 @@ struct Merge {
   // each face turning that normal's way and clearly not in line, their
   // angles about v adding to less than a quarter turn more than `turn` (a
   // fan that runs once about v, not twice). The unit normal into `normal`.
-  bool onePlane(uint32_t v, size_t i, size_t count, double tolerance, double turn, Vector* normal) const {
-    if (!nearOnePlane(v, i, count, tolerance, normal) || !(length(*normal) > 0)) return false;
+  // With `side`, the faces are one side of a bend and their plane is the
+  // one sidePlane finds.
+  bool onePlane(uint32_t v, size_t i, size_t count, double tolerance, double turn, Vector* normal,
+                bool side = false) const {
+    if (!(side ? sidePlane(v, i, count, tolerance, normal) : nearOnePlane(v, i, count, tolerance, normal)) ||
+        !(length(*normal) > 0))
+      return false;
     const size_t n = fan.size();
     const Vector& o = points[v];
     auto arm = [&](size_t k) { return minus(points[ring[k % n]], o); };
@@ -359,6 +364,83 @@ struct Merge {
     return true;
   }
 
+  // Whether v lies between ring points p and q on the straight line through
+  // them, within `tolerance` of it.
+  bool between(uint32_t v, uint32_t p, uint32_t q, double tolerance) const {
+    const Vector &o = points[v], &a = points[p], &b = points[q];
+    const Vector ab = minus(b, a);
+    const double span = length(ab);
+    return span > 0 && length(cross(ab, minus(o, a))) / span <= tolerance && dot(minus(a, o), minus(b, o)) < 0;
+  }
+
+  // v's fan as two sides of a bend from ring[i] to ring[j], each on one
+  // plane (with `side`, the plane through the bend, see sidePlane),
+  // triangulated into `made`; false where it is no such bend or a
+  // triangulation breaks a rule of the stage.
+  bool triangulateSides(uint32_t v, size_t i, size_t j, double tolerance, bool side) {
+    const size_t n = fan.size();
+    // Each side has two faces at least (a side of one face would become
+    // an edge), and v lies between p and q on their line.
+    if ((j - i) < 2 || (n - j + i) < 2 || !between(v, ring[i], ring[j], tolerance)) return false;
+    Vector one, other;
+    if (!onePlane(v, i, j - i, tolerance, kwPi, &one, side) ||
+        !onePlane(v, j, n - j + i, tolerance, kwPi, &other, side))
+      return false;
+    // The edge between them is new: it closes both sides.
+    if (hasEdge(ring[i], ring[j], v)) return false;
+    std::vector<uint32_t> loop(ring.begin() + i, ring.begin() + j + 1);
+    if (!triangulate(v, loop, one)) return false;
+    loop.assign(ring.begin() + j, ring.end());
+    loop.insert(loop.end(), ring.begin(), ring.begin() + i + 1);
+    return triangulate(v, loop, other);
+  }
+
+  // The plane of fan faces i .. i + count - 1 (cyclically), one side of a
+  // bend through v from p = ring[i] to q = ring[i + count]: the plane
+  // through that line and the side's point furthest from it, its unit
+  // normal (into `normal`) turned the faces' way, every point of the side
+  // within `tolerance` of it. Found so, not from the faces' normals: a side
+  // of slivers a hair wide has normals that the rounding turns by far more
+  // than the tolerance, while its points lie on the plane to the rounding.
+  // False where no point of the side is further than the tolerance from
+  // the line.
+  bool sidePlane(uint32_t v, size_t i, size_t count, double tolerance, Vector* normal) const {
+    const size_t n = fan.size();
+    const Vector& p = points[ring[i % n]];
+    const Vector pq = minus(points[ring[(i + count) % n]], p);
+    const double span = length(pq);
+    if (!(span > 0)) return false;
+    const Vector d{pq.x / span, pq.y / span, pq.z / span, 0};
+    auto across = [&](const Vector& x) {
+      const Vector px = minus(x, p);
+      const double t = dot(px, d);
+      return Vector{px.x - t * d.x, px.y - t * d.y, px.z - t * d.z, 0};
+    };
+    Vector furthest{0, 0, 0, 0};
+    double most = tolerance;
+    for (size_t k = i + 1; k < i + count; ++k) {
+      const Vector a = across(points[ring[k % n]]);
+      if (length(a) > most) most = length(a), furthest = a;
+    }
+    if (!(most > tolerance)) return false;
+    Vector m = cross(d, furthest);
+    const double size = length(m);
+    if (!(size > 0)) return false;
+    m = Vector{m.x / size, m.y / size, m.z / size, 0};
+    const Vector& o = points[v];
+    Vector sum{0, 0, 0, 0};
+    for (size_t k = i; k < i + count; ++k) {
+      const Vector c = cross(minus(points[ring[k % n]], o), minus(points[ring[(k + 1) % n]], o));
+      sum = Vector{sum.x + c.x, sum.y + c.y, sum.z + c.z, 0};
+    }
+    if (dot(sum, m) < 0) m = Vector{-m.x, -m.y, -m.z, 0};
+    if (std::fabs(dot(across(o), m)) > tolerance) return false;
+    for (size_t k = i + 1; k < i + count; ++k)
+      if (std::fabs(dot(across(points[ring[k % n]]), m)) > tolerance) return false;
+    *normal = m;
+    return true;
+  }
+
   // v's fan (on one plane, or on two along a straight bend through v)
   // replaced by a triangulation of its link into `made`; false where the
   // fan is no such thing or the triangulation breaks a rule of the stage.
@@ -382,26 +464,17 @@ struct Merge {
           bends.push_back(k);
         before = now;
       }
-      if (bends.size() != 2) return false;
-      const size_t i = bends[0], j = bends[1];
-      // Each side has two faces at least (a side of one face would become
-      // an edge), and v lies between p and q on their line.
-      if ((j - i) < 2 || (n - j + i) < 2) return false;
-      const Vector &p = points[ring[i]], &q = points[ring[j]];
-      const Vector pq = minus(q, p), pv = minus(o, p);
-      const double span = length(pq);
-      if (!(span > 0) || length(cross(pq, pv)) / span > tolerance) return false;
-      if (!(dot(minus(p, o), minus(q, o)) < 0)) return false;
-      Vector one, other;
-      if (!onePlane(v, i, j - i, tolerance, kwPi, &one) || !onePlane(v, j, n - j + i, tolerance, kwPi, &other))
-        return false;
-      // The edge between them is new: it closes both sides.
-      if (hasEdge(ring[i], ring[j], v)) return false;
-      std::vector<uint32_t> side(ring.begin() + i, ring.begin() + j + 1);
-      if (!triangulate(v, side, one)) return false;
-      side.assign(ring.begin() + j, ring.end());
-      side.insert(side.end(), ring.begin(), ring.begin() + i + 1);
-      if (!triangulate(v, side, other)) return false;
+      if (bends.size() == 2 && triangulateSides(v, bends[0], bends[1], tolerance, false)) return true;
+      made.clear();
+      // A side of slivers has faces whose normals the rounding turns: the
+      // bend is then sought among the straight lines through v, each side
+      // held to the plane through that line.
+      for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+          if (triangulateSides(v, i, j, tolerance, true)) return true;
+          made.clear();
+        }
+      return false;
     }
     return true;
   }
@@ -475,14 +548,10 @@ struct Merge {
       // v between them, each side's faces on a plane through that line.
       for (size_t i = 0; i < n && onto.empty(); ++i)
         for (size_t j = i + 1; j < n && onto.empty(); ++j) {
-          const Vector& p = points[ring[i]];
-          const Vector& q = points[ring[j]];
-          const Vector pq = minus(q, p);
-          const double span = length(pq);
-          if (!(span > 0) || length(cross(pq, minus(o, p))) / span > tolerance) continue;
-          if (!(dot(minus(p, o), minus(q, o)) < 0)) continue;
+          if (!between(v, ring[i], ring[j], tolerance)) continue;
           Vector one, other;
-          if (!nearOnePlane(v, i, j - i, tolerance, &one) || !nearOnePlane(v, j, n - j + i, tolerance, &other))
+          if (!(nearOnePlane(v, i, j - i, tolerance, &one) || sidePlane(v, i, j - i, tolerance, &one)) ||
+              !(nearOnePlane(v, j, n - j + i, tolerance, &other) || sidePlane(v, j, n - j + i, tolerance, &other)))
             continue;
           for (size_t k = 0; k < n; ++k) planes[k] = k >= i && k < j ? one : other;
           onto = {i, j};

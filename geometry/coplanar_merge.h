@@ -19,7 +19,10 @@ constexpr double kMergeUnits = 8;
 // point numbered `keepBelow` or later whose faces lie on one plane (all its
 // neighbours within kMergeUnits of the plane through it), or on two planes
 // that meet along a straight line through it (its two neighbours along the
-// bend in line with it, within the same rounding). The points about it are
+// bend in line with it, within the same rounding; where the faces' normals
+// show no such bend, as on a side of slivers a hair wide whose normals the
+// rounding turns, each side is held to the plane through the line and its
+// point furthest from it). The points about it are
 // triangulated again with kwTriangulateLoops; where that breaks a rule below
 // (a needle or a face folded back among its faces, a bend with one face on
 // one side), the point is collapsed onto one of its neighbours instead (on a

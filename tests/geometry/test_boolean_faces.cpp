@@ -183,6 +183,21 @@ const FacesCase kFaces[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, BooleanFaces, ::testing::ValuesIn(kFaces),
                          [](const ::testing::TestParamInfo<FacesCase>& info) { return std::string(info.param.name); });
 
+// Still wrong. Turned, the cone's base lies a rounding off the box's top,
+// above it in places: there the union keeps both, a film of two faces
+// lying on each other facing opposite ways (50 faces and a handle where
+// the unturned union has 46, 56 at another turn).
+Solid* Turned(Solid* s) {
+  kwRotateSolid(s, 0.3, 0.5, 0.7);
+  return s;
+}
+const FacesCase kFacesFilm[] = {
+    {"BoxAndAConeStandingOnItTurned", [] { return Turned(kwNewBox(1, 1, 1, 0)); },
+     [] { return Turned(OnTheBox(kwNewCone(0.6, 0.3, 16))); }, kwUnionSolids, 2, 46},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_Films, BooleanFaces, ::testing::ValuesIn(kFacesFilm),
+                         [](const ::testing::TestParamInfo<FacesCase>& info) { return std::string(info.param.name); });
+
 // ---- Points that carry no shape, on small surfaces made by hand -----------
 // A unit box (corner v at x + 2 y + 4 z, faces counter-clockwise from
 // outside) whose top is cut about made points the way an operation leaves
@@ -227,6 +242,29 @@ uint32_t FoldedAboutIt(CombinedSolids& c) {
   const uint32_t g = Add(c, 0.1, 0.8, 1);
   const uint32_t v = Add(c, 0.5, 0.5, 1);
   c.triangles.insert(c.triangles.end(), {{v, 4, 5}, {v, 5, 7}, {v, 7, g}, {v, g, 6}, {v, 6, 4}, {g, 7, 6}});
+  return v;
+}
+
+// A made point on the top's front edge whose front side is two slivers a
+// thousand-millionth wide about an operand point s, the whole box turned
+// (0.5 rad about (1, 2, 3)) so that each position is rounded: the rounding
+// turns the slivers' normals apart by far more than the tolerance, while
+// their corners lie on one plane through the edge to the rounding.
+uint32_t OnTheEdgeBesideSlivers(CombinedSolids& c) {
+  const uint32_t s = Add(c, 0.3, 0, 1 - 1e-9);
+  const uint32_t v = Add(c, 0.9, 0, 1);
+  // The front, (0, 1, 4) and (1, 5, 4), cut about s and v.
+  c.triangles.erase(c.triangles.begin() + 2, c.triangles.begin() + 4);
+  c.triangles.insert(c.triangles.end(),
+                     {{0, 1, s}, {1, 5, s}, {0, s, 4}, {s, 5, v}, {s, v, 4}, {4, v, 6}, {v, 7, 6}, {v, 5, 7}});
+  const double k[3] = {1 / std::sqrt(14.0), 2 / std::sqrt(14.0), 3 / std::sqrt(14.0)};
+  const double cs = std::cos(0.5), sn = std::sin(0.5);
+  for (Vector& p : c.points) {
+    const double along = k[0] * p.x + k[1] * p.y + k[2] * p.z;
+    const double across[3] = {k[1] * p.z - k[2] * p.y, k[2] * p.x - k[0] * p.z, k[0] * p.y - k[1] * p.x};
+    p = Vector{p.x * cs + across[0] * sn + k[0] * along * (1 - cs), p.y * cs + across[1] * sn + k[1] * along * (1 - cs),
+               p.z * cs + across[2] * sn + k[2] * along * (1 - cs), 1};
+  }
   return v;
 }
 
@@ -301,6 +339,8 @@ const MergeCase kMerges[] = {
     // folded over itself, held their points.
     {"OnTheEdgeWithANeedle", OnTheEdgeWithANeedle, 12},
     {"FoldedAboutIt", FoldedAboutIt, 14},
+    // Failed before: the slivers' normals showed three planes about v.
+    {"OnTheEdgeBesideSlivers", OnTheEdgeBesideSlivers, 14},
     {"AboveTheTop", AboveTheTop, 14},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CoplanarMerge, ::testing::ValuesIn(kMerges),

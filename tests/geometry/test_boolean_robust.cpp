@@ -892,16 +892,24 @@ const AgainCase kAgain[] = {
     // The door through a wall near the origin: a needle along the door's
     // top edge, on the bend there, held its point at each repeat.
     {"wall_opening_difference", 3, 0, 2, 2, 0},
+    // A solid and its copy turned by a hair leave wedges a hair wide. B's
+    // faces cut the result's edges that lie on them at points the rounding
+    // places anywhere along those edges, each between a face and a strip of
+    // slivers whose normals the rounding turns: such points stayed, and ten
+    // repeats grew the faces 4 to 20 times over.
+    {"cone_hair_turned_difference", 2, 3, 2, 1, 0},
+    {"cone_hair_turned_intersection", 2, 3, 1, 3, 0},
+    {"box_hair_turned_difference", 1, 3, 2, 2, 0},
+    {"sphere_hair_turned_difference", 0, 3, 2, 4, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Seeds, SameOperandAgain, ::testing::ValuesIn(kAgain), AgainName);
-// Still growing. The cone: the difference of a cone and its copy turned by a
-// hair is slivers a hair wide, and the points a repeat makes on them sit
-// between faces at clear angles: B's edges cross the result's faces at a
-// grazing angle, so the new points lie up to about 1e-6 from the first
-// result's points along those faces, and their faces lie on planes a hair
-// (1e-9 rad) apart, far beyond the rounding that lets a point go.
+// Still growing. Where a wedge a hair wide ends on a third face, the point
+// a repeat makes at its knife edge lies up to about 1e-7 from the first
+// result's, among faces of three directions (the wedge's two sides facing
+// opposite ways and the third face): it carries no shape beyond the
+// rounding, but no plane or straight bend about it shows that.
 const AgainCase kAgainGrowing[] = {
-    {"cone_hair_turned_difference", 2, 3, 2, 1, 0},
+    {"box_hair_turned_difference", 1, 3, 2, 7, 0},
 };
 INSTANTIATE_TEST_SUITE_P(DISABLED_Growing, SameOperandAgain, ::testing::ValuesIn(kAgainGrowing), AgainName);
 
