@@ -245,13 +245,15 @@ uint32_t FoldedAboutIt(CombinedSolids& c) {
   return v;
 }
 
-// A made point on the top's front edge whose front side is two slivers a
-// thousand-millionth wide about an operand point s, the whole box turned
-// (0.5 rad about (1, 2, 3)) so that each position is rounded: the rounding
-// turns the slivers' normals apart by far more than the tolerance, while
-// their corners lie on one plane through the edge to the rounding.
+// A made point on the top's front edge whose front side is two slivers
+// 1e-10 wide about an operand point s, the whole box turned (0.5 rad about
+// (1, 2, 3)) so that each position is rounded: the rounding turns the
+// slivers' normals apart by far more than the tolerance, while their
+// corners lie on one plane through the edge to the rounding (also at 1e6,
+// where a sliver ten times as wide is as wide as the tolerance, a shape
+// of its own).
 uint32_t OnTheEdgeBesideSlivers(CombinedSolids& c) {
-  const uint32_t s = Add(c, 0.3, 0, 1 - 1e-9);
+  const uint32_t s = Add(c, 0.3, 0, 1 - 1e-10);
   const uint32_t v = Add(c, 0.9, 0, 1);
   // The front, (0, 1, 4) and (1, 5, 4), cut about s and v.
   c.triangles.erase(c.triangles.begin() + 2, c.triangles.begin() + 4);
