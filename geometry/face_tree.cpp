@@ -76,23 +76,32 @@ RoughPlane kwRoughPlane(const Vector& a, const Vector& b, const Vector& c) {
 }
 
 void FaceTree::build(const List* faces) {
+  std::vector<const Face*> listed;
+  std::vector<Bounds> boxes;
+  for (ListNode* n = faces->first; n; n = n->next) {
+    listed.push_back(static_cast<const Face*>(n->item));
+    boxes.push_back(listed.back()->bounds());
+  }
+  build(std::move(boxes));
+  faces_ = std::move(listed);
+}
+
+void FaceTree::build(std::vector<Bounds> boxes) {
   faces_.clear();
-  boxes_.clear();
+  boxes_ = std::move(boxes);
   order_.clear();
   nodes_.clear();
-  for (ListNode* n = faces->first; n; n = n->next) faces_.push_back(static_cast<const Face*>(n->item));
-  if (faces_.empty()) return;
-  std::vector<Vector> centres(faces_.size());
-  boxes_.resize(faces_.size());
-  order_.resize(faces_.size());
-  for (uint32_t i = 0; i < faces_.size(); ++i) {
-    const Bounds& b = boxes_[i] = faces_[i]->bounds();
+  if (boxes_.empty()) return;
+  std::vector<Vector> centres(boxes_.size());
+  order_.resize(boxes_.size());
+  for (uint32_t i = 0; i < boxes_.size(); ++i) {
+    const Bounds& b = boxes_[i];
     centres[i] = Vector{(b.minimum.x + b.maximum.x) / 2, (b.minimum.y + b.maximum.y) / 2,
                         (b.minimum.z + b.maximum.z) / 2, 1};
     order_[i] = i;
   }
-  nodes_.reserve(2 * faces_.size() / kLeafSize + 2);
-  buildRange(0, static_cast<uint32_t>(faces_.size()), centres, 0);
+  nodes_.reserve(2 * boxes_.size() / kLeafSize + 2);
+  buildRange(0, static_cast<uint32_t>(boxes_.size()), centres, 0);
 }
 
 void FaceTree::release() {

@@ -30,6 +30,9 @@ class FaceTree {
   // Builds the tree over the faces of the list, in list order; each face
   // keeps its position in that order, so that queries can answer in list order.
   void build(const List* faces);
+  // The same over faces known by their boxes alone (by list position), as
+  // the booleans read them: face() then has no Face to give.
+  void build(std::vector<Bounds> boxes);
   // Appends to `out` the list positions of the faces whose boxes meet the box
   // (touching within kwEpsilon counts), sorted ascending.
   void overlapping(const Bounds* box, std::vector<uint32_t>& out) const;

@@ -91,7 +91,6 @@ struct Mesh {
   FaceTree tree;
   bool treeBuilt = false;
   int searches = 0;
-  const List* faceList = nullptr;
   Bounds bounds;
   // The positions the faces' corners were read into.
   const std::vector<Vector>* points = nullptr;
@@ -107,7 +106,11 @@ struct Mesh {
   }
 
   void buildTree() {
-    if (!treeBuilt) tree.build(faceList);
+    if (!treeBuilt) {
+      std::vector<Bounds> boxes(faces.size());
+      for (uint32_t g = 0; g < faces.size(); ++g) boxes[g] = faceBox(g);
+      tree.build(std::move(boxes));
+    }
     treeBuilt = true;
   }
   // Appends the numbers, ascending, of the faces whose boxes meet the box;
@@ -157,16 +160,11 @@ struct Mesh {
 
 uint64_t pointerKey(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 
-// Reads solid s into m, its points appended to `points` from `offset` on.
-// Edges are numbered in the order of their first use (face by face, corner
-// by corner).
-void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
-  m.offset = offset;
-  m.faces.clear();
-  m.faceEdges.clear();
-  m.edges.clear();
-  m.treeBuilt = false;
-  m.searches = 0;
+// Appends the points of solid s to `points` (its coordinates in list order,
+// then corners outside the list, each a point of its own, in their order of
+// first use) and its faces, by the numbers of their corners there, to
+// `faces`. Returns the number of points after the coordinates.
+uint32_t readCorners(const Solid* s, std::vector<Vector>& points, std::vector<std::array<uint32_t, 3>>& faces) {
   thread_local FlatMap<uint32_t> number;
   number.reset(s->coordinates->count);
   for (ListNode* n = s->coordinates->first; n; n = n->next) {
@@ -174,10 +172,7 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     number[pointerKey(c)] = static_cast<uint32_t>(points.size());
     points.push_back(c->position);
   }
-  const size_t faces = s->faces->count;
-  m.faces.reserve(faces);
-  m.faceEdges.reserve(faces);
-  m.edges.reserve(3 * faces / 2 + 3);
+  faces.reserve(faces.size() + s->faces->count);
   const uint32_t listed = static_cast<uint32_t>(points.size());
   // Faces listed one after another mostly share corners: the last face's
   // are looked at before the table.
@@ -203,8 +198,28 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
     }
     for (int i = 0; i < 3; ++i) lastCorner[i] = f->vertices[i];
     lastNumber = v;
-    m.faces.push_back(v);
+    faces.push_back(v);
   }
+  number.letGoIfLarge(kKeptBufferBytes);
+  return listed;
+}
+
+// The box read for a solid: its own, its corners those of the points of its
+// coordinate list (`count` of them from `listed`) where it has any.
+Bounds readBounds(const Bounds& own, const Vector* listed, size_t count) {
+  Bounds box = own;
+  if (count > 0) {
+    box.minimum = box.maximum = listed[0];
+    box.minimum.w = box.maximum.w = 1;
+    for (size_t i = 0; i < count; ++i) kwGrowBounds(&box, &listed[i]);
+  }
+  return box;
+}
+
+// The edges of m's faces, read: edges are numbered in the order of their
+// first use (face by face, corner by corner).
+void readEdges(Mesh& m, std::vector<Vector>& points) {
+  m.edges.reserve(3 * m.faces.size() / 2 + 3);
   // The edge of each use, by number, found by its two ends in a table: a
   // vertex where many faces meet (a fan across a long face) is looked up
   // once per use rather than by a walk over the uses about it.
@@ -225,19 +240,38 @@ void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh
   m.faceEdges.resize(m.faces.size());
   for (uint32_t f = 0; f < m.faces.size(); ++f)
     m.faceEdges[f] = {useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
-  m.faceList = s->faces;
   m.points = &points;
-  // The bounds of the coordinate list, read from the points taken from it.
-  m.bounds = s->bounds;
-  if (listed > offset) {
-    m.bounds.minimum = m.bounds.maximum = points[offset];
-    m.bounds.minimum.w = m.bounds.maximum.w = 1;
-    for (uint32_t i = offset; i < listed; ++i) kwGrowBounds(&m.bounds, &points[i]);
-  }
   m.edgePoints.reset(m.edges.size());
   m.segments.reset(m.faces.size());
   kwLetGoIfLarge(useEdge);
-  number.letGoIfLarge(kKeptBufferBytes);
+}
+
+void clearMesh(Mesh& m, uint32_t offset) {
+  m.offset = offset;
+  m.faces.clear();
+  m.faceEdges.clear();
+  m.edges.clear();
+  m.treeBuilt = false;
+  m.searches = 0;
+}
+
+// Reads solid s into m, its points appended to `points` from `offset` on.
+void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
+  clearMesh(m, offset);
+  const uint32_t listed = readCorners(s, points, m.faces);
+  m.bounds = readBounds(s->bounds, points.data() + offset, listed - offset);
+  readEdges(m, points);
+}
+
+// The same for a solid given as read: the same points, faces and box.
+void readMesh(const SolidMesh& s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
+  clearMesh(m, offset);
+  points.insert(points.end(), s.points.begin(), s.points.end());
+  m.faces.resize(s.faces.size());
+  for (size_t f = 0; f < s.faces.size(); ++f)
+    m.faces[f] = {s.faces[f][0] + offset, s.faces[f][1] + offset, s.faces[f][2] + offset};
+  m.bounds = s.bounds;
+  readEdges(m, points);
 }
 
 struct Arrangement {
@@ -483,8 +517,8 @@ void setDirections(Arrangement& r, int grow) {
 
 // Reads both solids into the arrangement (their points first, the first
 // solid's then the second's) and sets the second solid's motion.
-void readSolids(Arrangement& r, const Solid* a, const Solid* b, int grow) {
-  r.points.reserve(a->coordinates->count + b->coordinates->count);
+template <class First>
+void readSolids(Arrangement& r, const First& a, const Solid* b, int grow) {
   readMesh(a, 0, r.points, r.mesh[0]);
   r.secondFirst = static_cast<uint32_t>(r.points.size());
   readMesh(b, r.secondFirst, r.points, r.mesh[1]);
@@ -1319,17 +1353,20 @@ void cutEdgesAtPointsMadeOne(std::vector<std::pair<uint32_t, uint32_t>>& edges, 
   }
 }
 
-}  // namespace
-
-bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
-                     CombinedSolids* out) {
+// kwCombineSolids, the first operand the solid a or, where it is null, the
+// solid read as `read`.
+bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, int first, int second, int both,
+             CombinedSolids* out) {
   out->points.clear();
   out->triangles.clear();
-  if (!a || !b) return false;
+  if ((!a && !read) || !b) return false;
   thread_local Mesh meshes[2];
   Arrangement r(out->points, meshes);
   r.decided = true;
-  readSolids(r, a, b, grow);
+  if (a)
+    readSolids(r, a, b, grow);
+  else
+    readSolids(r, *read, b, grow);
   const uint32_t operandPoints = static_cast<uint32_t>(out->points.size());
   double operandScale = 0;
   for (const Vector& v : out->points) operandScale = std::max({operandScale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
@@ -1463,4 +1500,28 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   if (!simplified) return refuse();
   kwMergeCoplanarPieces(out, r.secondFirst);
   return true;
+}
+
+}  // namespace
+
+bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
+                     CombinedSolids* out) {
+  if (!a) {
+    out->points.clear();
+    out->triangles.clear();
+    return false;
+  }
+  return combine(a, nullptr, b, grow, first, second, both, out);
+}
+
+bool kwCombineSolids(const SolidMesh& a, const Solid* b, int grow, int first, int second, int both,
+                     CombinedSolids* out) {
+  return combine(nullptr, &a, b, grow, first, second, both, out);
+}
+
+void kwReadSolidMesh(const Solid* s, SolidMesh* out) {
+  out->points.clear();
+  out->faces.clear();
+  const uint32_t listed = readCorners(s, out->points, out->faces);
+  out->bounds = readBounds(s->bounds, out->points.data(), listed);
 }

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "geometry/bounds.h"
 #include "geometry/vector.h"
 
 struct Solid;
@@ -116,5 +117,22 @@ struct CombinedSolids {
 };
 // False (and `out` empty) when an operand is missing or not closed.
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
+                     CombinedSolids* out);
+
+// A solid as the combination reads it: the positions of its coordinates in
+// list order, then those of corners outside the list in their order of first
+// use; its faces, in list order, by their corners' places there; and its box.
+// A solid kept in this form (a wall's body between two cuts) is read again
+// without a walk over its records, and the combination reads it exactly as it
+// reads the solid it stands for.
+struct SolidMesh {
+  std::vector<Vector> points;
+  std::vector<std::array<uint32_t, 3>> faces;
+  Bounds bounds;
+};
+// The solid as the combination reads it.
+void kwReadSolidMesh(const Solid* s, SolidMesh* out);
+// kwCombineSolids with the first operand given as read.
+bool kwCombineSolids(const SolidMesh& a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out);
 

@@ -1,6 +1,7 @@
 // Solid booleans (see solid_boolean.h).
 #include "geometry/solid_boolean.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -10,51 +11,60 @@
 
 namespace {
 
+// The combination as read: its points used by a triangle, in the order of
+// their first use, and its triangles on them; the box of those points.
+void readCombination(const CombinedSolids& c, SolidMesh* read) {
+  thread_local std::vector<uint32_t> place;
+  place.assign(c.points.size(), UINT32_MAX);
+  read->points.clear();
+  read->faces.clear();
+  read->faces.reserve(c.triangles.size());
+  for (const auto& t : c.triangles) {
+    std::array<uint32_t, 3> face;
+    for (int i = 0; i < 3; ++i) {
+      uint32_t& at = place[t[i]];
+      if (at == UINT32_MAX) {
+        at = static_cast<uint32_t>(read->points.size());
+        read->points.push_back(c.points[t[i]]);
+        read->points.back().w = 1;
+      }
+      face[i] = at;
+    }
+    read->faces.push_back(face);
+  }
+  read->bounds = Bounds{};
+  if (!read->points.empty()) {
+    read->bounds.minimum = read->bounds.maximum = read->points[0];
+    for (const Vector& p : read->points) kwGrowBounds(&read->bounds, &p);
+  }
+  kwLetGoIfLarge(place);
+}
+
 // The operation whose result bounds the points where
 //   first * wa + second * wb + both * wa * wb
-// is 1 (wa, wb the operands' winding numbers; see kwCombineSolids), made
-// into a solid of kind `kind`. Each point of the combination is a vertex of
-// its own: the combination already made points a rounding apart one, and
-// the copies it keeps at one position (parts that touch) are never joined,
-// so the topology the combination decided is the result's. Null when an
-// operand is missing or not closed, or memory is exhausted.
-Solid* combined(const Solid* a, const Solid* b, int grow, int first, int second, int both, int32_t kind) {
+// is 1 (wa, wb the operands' winding numbers; see kwCombineSolids), as read.
+// Each point of the combination is a vertex of its own: the combination
+// already made points a rounding apart one, and the copies it keeps at one
+// position (parts that touch) are never joined, so the topology the
+// combination decided is the result's. False when an operand is missing or
+// not closed.
+template <class First>
+bool combined(const First& a, const Solid* b, int grow, int first, int second, int both, SolidMesh* read) {
   thread_local CombinedSolids c;
-  if (!kwCombineSolids(a, b, grow, first, second, both, &c)) return nullptr;
-  Solid* result = kwNewSolid();
-  if (!result) return nullptr;
-  thread_local std::vector<Coordinate*> made;
-  made.assign(c.points.size(), nullptr);
-  auto vertex = [&](uint32_t i) -> Coordinate* {
-    if (made[i]) return made[i];
-    Coordinate* v = kwNewCoordinate();
-    if (!v) return nullptr;
-    v->position = c.points[i];
-    v->position.w = 1;
-    if (!mmAppendItem(result->coordinates, v)) {
-      kwFreeCoordinate(v);
-      return nullptr;
-    }
-    return made[i] = v;
-  };
-  for (const auto& t : c.triangles) {
-    Coordinate* v0 = vertex(t[0]);
-    Coordinate* v1 = v0 ? vertex(t[1]) : nullptr;
-    Coordinate* v2 = v1 ? vertex(t[2]) : nullptr;
-    // Every triangle is kept, also one of no area: it is part of the
-    // closed surface.
-    Face* f = v2 ? kwNewFace(result, v0, v1, v2) : nullptr;
-    if (!f || !mmAppendItem(result->faces, f)) {
-      if (f) kwFreeFace(f);
-      kwFreeSolid(result);
-      return nullptr;
-    }
-  }
-  kwComputeBounds(&result->bounds, result->coordinates);
-  result->kind = kind;
+  const bool made = kwCombineSolids(a, b, grow, first, second, both, &c);
+  if (made) readCombination(c, read);
   kwLetGoIfLarge(c.points);
   kwLetGoIfLarge(c.triangles);
-  kwLetGoIfLarge(made);
+  return made;
+}
+
+// The same made into a solid of kind `kind`; null also when memory is exhausted.
+Solid* combined(const Solid* a, const Solid* b, int grow, int first, int second, int both, int32_t kind) {
+  if (!a) return nullptr;
+  thread_local SolidMesh read;
+  Solid* result = combined(a, b, grow, first, second, both, &read) ? kwSolidOfRead(read, kind) : nullptr;
+  kwLetGoIfLarge(read.points);
+  kwLetGoIfLarge(read.faces);
   return result;
 }
 
@@ -73,3 +83,41 @@ Solid* kwUnionSolids(const Solid* a, const Solid* b) { return combined(a, b, 1, 
 Solid* kwSubtractSolids(const Solid* a, const Solid* b) { return combined(a, b, 1, 1, 0, -1, KW_SUBTRACTION); }
 
 Solid* kwIntersectSolids(const Solid* a, const Solid* b) { return combined(a, b, -1, 0, 0, 1, KW_INTERSECTION); }
+
+bool kwSubtractFromRead(const SolidMesh& a, const Solid* b, SolidMesh* result) {
+  if (combined(a, b, 1, 1, 0, -1, result)) return true;
+  result->points.clear();
+  result->faces.clear();
+  return false;
+}
+
+Solid* kwSolidOfRead(const SolidMesh& read, int32_t kind) {
+  Solid* result = kwNewSolid();
+  if (!result) return nullptr;
+  thread_local std::vector<Coordinate*> made;
+  made.resize(read.points.size());
+  for (size_t i = 0; i < read.points.size(); ++i) {
+    Coordinate* v = kwNewCoordinate();
+    if (!v || !mmAppendItem(result->coordinates, v)) {
+      kwFreeCoordinate(v);
+      kwFreeSolid(result);
+      return nullptr;
+    }
+    v->position = read.points[i];
+    made[i] = v;
+  }
+  for (const auto& t : read.faces) {
+    // Every triangle is kept, also one of no area: it is part of the
+    // closed surface.
+    Face* f = kwNewFace(result, made[t[0]], made[t[1]], made[t[2]]);
+    if (!f || !mmAppendItem(result->faces, f)) {
+      if (f) kwFreeFace(f);
+      kwFreeSolid(result);
+      return nullptr;
+    }
+  }
+  result->bounds = read.bounds;
+  result->kind = kind;
+  kwLetGoIfLarge(made);
+  return result;
+}

@@ -14,6 +14,7 @@
 // is welded, filled or made again afterwards.
 #pragma once
 
+#include "geometry/mesh_arrangement.h"
 #include "geometry/solid.h"
 
 // The points inside a or b. Kind KW_UNION.
@@ -22,3 +23,14 @@ Solid* kwUnionSolids(const Solid* a, const Solid* b);
 Solid* kwSubtractSolids(const Solid* a, const Solid* b);
 // The points inside both. Kind KW_INTERSECTION.
 Solid* kwIntersectSolids(const Solid* a, const Solid* b);
+
+// A chain of subtractions that reads each result again (a wall's body cut
+// window after window) keeps the results as read (SolidMesh) and makes a
+// solid of the last one only: kwSolidOfRead(r, KW_SUBTRACTION) of the result
+// r of kwSubtractFromRead(a, b, &r) is the solid kwSubtractSolids gives for
+// the solid `a` was read from, and reading that solid gives r again.
+// False (r left empty) where kwSubtractSolids gives null.
+bool kwSubtractFromRead(const SolidMesh& a, const Solid* b, SolidMesh* result);
+// The solid of a result as read: its points as coordinates and its faces, in
+// their order, of kind `kind`; null when memory is exhausted.
+Solid* kwSolidOfRead(const SolidMesh& read, int32_t kind);

@@ -276,6 +276,14 @@ bool moveShell(Solid *into, Solid *from) {
   return true;
 }
 
+// A wall's body between two cuts, as the subtraction reads it, and whether a
+// subtraction made it (one no hole was cut from stands for the wall's body
+// itself).
+struct CutBody {
+  SolidMesh read;
+  bool cut = false;
+};
+
 // body - cutter, the cutter freed; a subtraction that gives nothing keeps the
 // body whole. `owned`: the body is the caller's to free, and the result is.
 Solid *cutFrom(Solid *body, bool &owned, Solid *cutter) {
@@ -287,10 +295,28 @@ Solid *cutFrom(Solid *body, bool &owned, Solid *cutter) {
   return cut;
 }
 
+CutBody *cutFrom(CutBody *body, bool &owned, Solid *cutter) {
+  CutBody *cut = new (std::nothrow) CutBody;
+  const bool made = cut && kwSubtractFromRead(body->read, cutter, &cut->read);
+  kwFreeSolid(cutter);
+  if (!made) {
+    delete cut;
+    return body;
+  }
+  cut->cut = true;
+  if (owned) delete body;
+  owned = true;
+  return cut;
+}
+
+Solid *copyOf(Solid *body) { return kwCopySolid(body); }
+CutBody *copyOf(CutBody *body) { return new (std::nothrow) CutBody(*body); }
+
 // vlCutHoles on a body that is freed (`owned`) or left as it is: the result
 // is the same solid either way. A body left as it is and not cut (no hole, or
 // memory exhausted) is copied.
-Solid *cutHoles(Solid *body, bool owned, std::vector<Solid *> &holes) {
+template <class Body>
+Body *cutHoles(Body *body, bool owned, std::vector<Solid *> &holes) {
   std::vector<std::pair<size_t, Solid *>> taken;  // (place in the list, hole)
   for (size_t i = 0; i < holes.size(); i++)
     if (holes[i]) taken.emplace_back(i, holes[i]);
@@ -323,7 +349,7 @@ Solid *cutHoles(Solid *body, bool owned, std::vector<Solid *> &holes) {
   }
   std::sort(clustered.begin(), clustered.end());
   for (auto &h : clustered) body = cutFrom(body, owned, h.second);
-  return owned ? body : kwCopySolid(body);
+  return owned ? body : copyOf(body);
 }
 
 }  // namespace
@@ -359,8 +385,11 @@ uint64_t vlOpeningPartsMade() { return partsMade.load(std::memory_order_relaxed)
 // and redo cut nothing. A build cannot tell the road the body came by: a
 // subtraction reads its operands only and a kept body is read as the one it
 // was, so the wall is, bit for bit, what cutting from nothing makes. The
-// wall's solid is a copy of the last body, by either road, so that the body
-// stays kept. A wall of fewer holes is cut at once, as it always was.
+// bodies are kept as the subtraction reads them (SolidMesh), never as
+// solids: the next cut reads one without a walk over records, and the wall's
+// solid is made once from the last body, by either road, and handed to the
+// wall while the body stays kept (it is not a copy of a kept solid). A wall
+// of fewer holes is cut at once, as it always was.
 
 namespace {
 
@@ -397,7 +426,7 @@ struct KeptCut {
   const void *wall = nullptr;
   std::vector<char> inputs;
   size_t openings = 0, holes = 0;
-  Solid *body = nullptr;
+  CutBody *body = nullptr;
   uint64_t used = 0;  // when it was kept
 };
 
@@ -431,7 +460,7 @@ class KeptCuts {
       if (kept_.size() >= kMost) {
         auto oldest = std::min_element(kept_.begin(), kept_.end(),
                                        [](const KeptCut &a, const KeptCut &b) { return a.used < b.used; });
-        kwFreeSolid(oldest->body);
+        delete oldest->body;
         *oldest = std::move(*c);
       } else {
         kept_.push_back(std::move(*c));
@@ -441,7 +470,7 @@ class KeptCuts {
   }
   void clear() {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (KeptCut &k : kept_) kwFreeSolid(k.body);
+    for (KeptCut &k : kept_) delete k.body;
     kept_.clear();
   }
 
@@ -452,7 +481,7 @@ class KeptCuts {
   uint64_t clock_ = 0;
 };
 
-// Never destroyed: the kept bodies are plain meshes, reachable to the end.
+// Never destroyed: the kept bodies are plain arrays, reachable to the end.
 KeptCuts &keptCuts = *new KeptCuts;
 
 }  // namespace
@@ -578,7 +607,7 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
   }
   // The bodies at the stops of the plan, made here or kept: (body, openings, holes).
   std::vector<KeptCut> bodies;
-  auto stage = [&](Solid *s, size_t openings, size_t holesCut) {
+  auto stage = [&](CutBody *s, size_t openings, size_t holesCut) {
     KeptCut k;
     k.wall = wall;
     k.inputs.assign(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(ends[openings]));
@@ -587,10 +616,9 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
     k.body = s;
     bodies.push_back(std::move(k));
   };
-  Solid *cut = nullptr;  // the body
-  size_t holesIn = 0;    // its holes
+  CutBody *cut = nullptr;  // the body
+  size_t holesIn = 0;      // its holes
   if (from) {
-    kwFreeSolid(body);
     freeUncut(from->openings);
     cut = from->body;
     holesIn = from->holes;
@@ -606,7 +634,11 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
     const size_t atOnce = vlHoleCutStops(n).front();
     std::vector<Solid *> first;
     for (size_t i = 0; i < atOnce; i++) first.push_back(all[i].second);
-    cut = cutHoles(body, true, first);
+    CutBody *bare = new (std::nothrow) CutBody;
+    if (bare) kwReadSolidMesh(body, &bare->read);
+    cut = bare ? cutHoles(bare, true, first) : nullptr;
+    if (!bare)
+      for (Solid *h : first) kwFreeSolid(h);
     holesIn = atOnce;
     if (cut) stage(cut, all[atOnce - 1].first + 1, atOnce);
     rest.assign(all.begin() + static_cast<std::ptrdiff_t>(atOnce), all.end());
@@ -624,14 +656,17 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
     stage(cut, holesIn == n ? m : rest[next - 1].first + 1, holesIn);
   }
   for (; next < rest.size(); next++) kwFreeSolid(rest[next].second);
-  // The wall's solid is a copy; without memory for one, the body itself,
-  // which is then not kept.
-  Solid *wallSolid = cut ? kwCopySolid(cut) : nullptr;
+  // The wall's solid is made from the last body as read; where no hole was
+  // cut (or memory ran out), it is the wall's body as it came.
+  Solid *wallSolid = cut && cut->cut ? kwSolidOfRead(cut->read, KW_SUBTRACTION) : nullptr;
+  if (wallSolid)
+    kwFreeSolid(body);
+  else
+    wallSolid = body;
   // Kept: the last body; the last body of the build before (the one kept
   // last), which an undo asks for; the body before the last subtraction; and
   // the body at each boundary of the plan, n less n modulo each power of
   // vlHolesPerCut, from which the next windows' blocks are cut.
-  if (!wallSolid) wallSolid = cut;
   if (from) {
     stage(from->body, from->openings, from->holes);
     from->body = nullptr;
@@ -645,9 +680,8 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
     k.body = nullptr;
   };
   const bool cutHere = bodies.size() > 1 && bodies[0].body == cut;
-  if (cut != wallSolid)
-    for (KeptCut &k : bodies)
-      if (k.body == cut) take(k);
+  for (KeptCut &k : bodies)
+    if (k.body == cut) take(k);
   for (KeptCut &k : kept)
     if (k.body && k.body != cut) {
       take(k);
@@ -672,7 +706,7 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
   }
   for (std::vector<KeptCut> *list : {&bodies, &kept})
     for (KeptCut &k : *list)
-      if (k.body && k.body != wallSolid) kwFreeSolid(k.body);
+      delete k.body;
   keptCuts.keep(keep);
   return wallSolid;
 }
