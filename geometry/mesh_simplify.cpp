@@ -633,7 +633,8 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
 // taken away are left with repeated corners for the caller to drop, and the
 // faces changed are not looked at again in this call. True when some face
 // changed.
-bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance) {
+bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance,
+                       uint32_t firstRepairPoint) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   thread_local std::vector<uint8_t> changed;
@@ -687,7 +688,7 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
   auto edgeKey = [](uint32_t x, uint32_t y) {
     return x < y ? (static_cast<uint64_t>(x) << 32) | y : (static_cast<uint64_t>(y) << 32) | x;
   };
-  auto makesAnEdgeTwice = [&] {
+  auto makesAnEdgeTwice = [&](uint32_t u0) {
     if (!edgesListed) {
       edges.clear();
       for (const auto& t : tris)
@@ -709,7 +710,8 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
         bool side = false;
         for (size_t i = 0; i < n && !side; ++i)
           side = edgeKey(loops[0][i], loops[0][(i + 1) % n]) == edgeKey(x, y);
-        if (!side && known(edgeKey(x, y))) return true;
+        if (!side && (x >= firstRepairPoint || y >= firstRepairPoint || u0 >= firstRepairPoint) && known(edgeKey(x, y)))
+          return true;
       }
     for (const auto& t : made)
       for (uint32_t k = 0; k < 3; ++k) edges.push_back(edgeKey(t[k], t[(k + 1) % 3]));
@@ -765,7 +767,7 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
         const int way = kwDotVectors(&sum, &nf) > 0 ? side : -side;
         bool oneWay = true;
         for (const auto& t : made) oneWay = oneWay && kwOrient3d(&points[t[0]], &points[t[1]], &points[t[2]], &off) == way;
-        if (!oneWay || makesAnEdgeTwice()) continue;
+        if (!oneWay || makesAnEdgeTwice(tris[corner / 3][corner % 3])) continue;
         for (size_t i = 0; i < fan.size(); ++i) {
           changed[fan[i]] = 1;
           tris[fan[i]] = i < made.size() ? made[i] : std::array<uint32_t, 3>{u, u, u};
@@ -2053,6 +2055,8 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<uint32_t>& apart, ui
 
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
                         const std::vector<std::pair<uint32_t, Vector>>& unsnapped) {
+  // The points from here on are the repair's: copies for parted fans, slits.
+  const uint32_t firstRepairPoint = static_cast<uint32_t>(out->points.size());
   thread_local std::vector<uint32_t> same, partner;
   // The faces before the first merge, and the index there of each face
   // after it (see partFansAtMergedPoints).
@@ -2159,7 +2163,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       // Only folds flat in doubles: one flat to the tolerance alone may be
       // folded again by a collapse of the thin faces its polygon leaves,
       // and the two would go round.
-      folded = kwCancelFlatFolds(out, partner, 0);
+      folded = kwCancelFlatFolds(out, partner, 0, firstRepairPoint);
       kwDropPartsOfNoVolume(out, partner);
       if (folded)
         out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),

@@ -87,7 +87,8 @@ void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& par
 // The fan about an end of an edge along which the surface folds flat back
 // over itself, all on one plane to `tolerance`, replaced by the polygon it
 // amounts to; the faces taken away are left with repeated corners.
-bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance);
+bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance,
+                       uint32_t firstRepairPoint = 0);
 // The cell of a grid `width` wide that holds a point: a point within
 // `width` of another lies in its cell or one beside it.
 struct PointCell {
