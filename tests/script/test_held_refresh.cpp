@@ -140,7 +140,13 @@ class HeldRefresh : public ::testing::Test {
   static void giveProcedure(ObjectHeader *element, const char *procedure) {
     ASSERT_NE(element, nullptr);
     Group *group = static_cast<Group *>(vlVelor->groups->first->item);
-    element->group = group;
+    // An element of no group yet (a task) joins the group's records too, as
+    // the document's own check requires.
+    if (element->group != group) {
+      ASSERT_EQ(element->group, nullptr);
+      element->group = group;
+      ASSERT_TRUE(mmAppendItem(group->records, element));
+    }
     char field[256];
     vlProcedureFieldName(field, sizeof field);
     char *name = static_cast<char *>(mmAllocate(std::strlen(field) + 1));
