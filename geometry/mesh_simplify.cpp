@@ -678,9 +678,12 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
   // The edges of the surface (each pair of points once), listed at the
   // first polygon that could take a fan's place, with the polygons' own
   // edges added as they are put in. A polygon whose triangles join two of
-  // its corners that an edge outside the fan joins already would leave
-  // that edge used twice each way: the repair would slit it open again,
-  // the slit fold flat once more, and the two would go round for ever.
+  // its corners that an edge outside the fan joins already leaves that
+  // edge used twice each way, and the repair slits it open again. Where a
+  // point the repair made (from `firstRepairPoint` on) is among its corners
+  // or is the point leaving, the slit folds flat once more and the two
+  // would go round for ever: such a polygon is refused. Elsewhere the slit
+  // ends it.
   thread_local std::vector<uint64_t> edges;
   LargeBuffers edgeBuffer(edges);
   size_t listedEdges = 0;

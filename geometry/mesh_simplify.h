@@ -86,7 +86,9 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner);
 void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner);
 // The fan about an end of an edge along which the surface folds flat back
 // over itself, all on one plane to `tolerance`, replaced by the polygon it
-// amounts to; the faces taken away are left with repeated corners.
+// amounts to; the faces taken away are left with repeated corners. Not
+// where the polygon would make an edge the surface has and a point from
+// `firstRepairPoint` on (made by the repair) takes part.
 bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance,
                        uint32_t firstRepairPoint = 0);
 // The cell of a grid `width` wide that holds a point: a point within
