@@ -43,17 +43,20 @@
 // a position counts as such only in a union or an intersection of two solids
 // that each hold one point per position, and only where touching would take
 // a coincidence: the second operand is the first turned by a hair, or every
-// solid the input has read so far was placed off the coarse grid, none read
-// twice (coarse placements make shared faces and edges, and parts that
-// really touch, on purpose; see PlacedApart). Near a point that the turn
+// solid the input has read so far was placed off the coarse grid, no two of
+// them with a corner at one position and no operand one used before (coarse
+// placements make shared faces and edges, and parts that really touch, on
+// purpose; see PlacedApart). Near a point that the turn
 // leaves in place, each solid's surface is a graph over one plane, and so
 // are their lower and upper envelopes, the union's and the intersection's;
 // a difference there can be slivers meeting at that one point (two ridges
 // crossing on the axis), so differences are left out. Fine placements lie
 // on a grid too (1/97 and 360/256 degrees), so an input can still place two
-// different solids alike on purpose: the failure says which of the two
-// reasons it rests on, and one resting on the placements wants a look at
-// the solids before it counts as a fault.
+// different solids alike: a cone and a cylinder of one size placed alike
+// share their apex and base centre and their base's plane, and really touch
+// there. The failure says which of the two reasons it rests on, and one
+// resting on the placements wants a look at the solids before it counts as
+// a fault.
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -63,6 +66,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -86,8 +90,10 @@ struct Reader {
   size_t at = 0;
   double offset[3] = {0, 0, 0};
   bool coarseSeen = false;  // a solid was read with a placement on the coarse grid
-  bool readAgain = false;  // a solid was read that had been read before
-  std::vector<std::array<double, 10>> solids = {};  // kind, sizes, turns and moves read so far
+  bool touching = false;    // two solids read have a corner at one position
+  bool usedAgain = false;   // an operand is, corner for corner, one used before
+  std::set<std::tuple<double, double, double>> corners = {};     // of every solid read so far
+  std::vector<std::vector<std::tuple<double, double, double>>> operands = {};  // each operand's corners
   uint8_t next() { return at < size ? data[at++] : 0; }
   bool done() const { return at >= size; }
 };
@@ -111,6 +117,27 @@ void ReadFarOffset(Reader& in) {
   in.offset[0] = distance * kShare[d & 1];
   in.offset[1] = distance * kShare[(d >> 1) & 3];
   in.offset[2] = distance * kShare[(d >> 3) & 3];
+}
+
+// The positions of a solid's corners, sorted, -0 read as 0.
+std::vector<std::tuple<double, double, double>> CornersOf(const Solid* s) {
+  std::vector<std::tuple<double, double, double>> corners;
+  for (ListNode* n = s->coordinates->first; n; n = n->next) {
+    const Vector& p = static_cast<const Coordinate*>(n->item)->position;
+    corners.emplace_back(p.x + 0.0, p.y + 0.0, p.z + 0.0);
+  }
+  std::sort(corners.begin(), corners.end());
+  corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+  return corners;
+}
+
+// An operand about to be used: noted as used again where an operand before
+// had all its corners at the same positions. Returns its corners.
+std::vector<std::tuple<double, double, double>> NoteOperand(Reader& in, const Solid* s) {
+  auto corners = CornersOf(s);
+  in.usedAgain = in.usedAgain || std::find(in.operands.begin(), in.operands.end(), corners) != in.operands.end();
+  in.operands.push_back(corners);
+  return corners;
 }
 
 // A builder solid, its sizes and placement read from the input. Placements
@@ -148,27 +175,30 @@ Solid* ReadSolid(Reader& in) {
     m = coarse ? (static_cast<int>(b % 17) - 8) / 8.0 : (b - 128) / 97.0;
   }
   if (coarse && (shape & 0x40)) angle[0] = angle[1] = angle[2] = 0;  // axis-aligned
-  const std::array<double, 10> read{static_cast<double>(kind), sizes[0], sizes[1], sizes[2], angle[0],
-                                    angle[1], angle[2], move[0], move[1], move[2]};
-  in.readAgain = in.readAgain || std::find(in.solids.begin(), in.solids.end(), read) != in.solids.end();
-  in.solids.push_back(read);
   kwRotateSolid(s, angle[0], angle[1], angle[2]);
   kwTranslateSolid(s, move[0], move[1], move[2]);
   // Moved apart from the placement, so that a near input's solids are
   // exactly what they were before far placements existed.
   if (in.offset[0] != 0 || in.offset[1] != 0 || in.offset[2] != 0)
     kwTranslateSolid(s, in.offset[0], in.offset[1], in.offset[2]);
+  const auto corners = NoteOperand(in, s);
+  for (const auto& p : corners) in.touching = in.touching || in.corners.count(p) > 0;
+  in.corners.insert(corners.begin(), corners.end());
   return s;
 }
 
-// Every solid read so far placed off the coarse grid, none of them the same
-// solid as one read before. A solid read again is an operand applied again:
-// what was made with it has faces cut from its surface, which lie on that
-// surface only to the rounding, so a result with the solid once more can
-// really touch itself there (an octahedron minus a cylinder, united with the
-// same cylinder again, meets it along an edge from a corner they share, the
-// two on either side of one plane through it).
-bool PlacedApart(const Reader& in) { return !in.coarseSeen && !in.readAgain; }
+// Every solid read so far placed off the coarse grid, no two of them with a
+// corner at one position, and no operand one used before. A solid read
+// again, or a copy turned by a hair exactly as one before, is an operand
+// applied again: what was made with it has faces cut from its surface,
+// which lie on that surface only to the rounding, so a result with the
+// solid once more can really touch itself there (an octahedron minus a
+// cylinder, united with the same cylinder again, meets it along an edge
+// from a corner they share, the two on either side of one plane through
+// it). Two different solids with a corner at one place (a cone and a
+// cylinder placed alike: apex, base centre and base plane shared) touch
+// there exactly.
+bool PlacedApart(const Reader& in) { return !in.coarseSeen && !in.touching && !in.usedAgain; }
 
 void Fail(const char* what, int step, const char* detail) {
   std::fprintf(stderr, "boolean fuzz: %s at step %d: %s\n", what, step, detail);
@@ -427,7 +457,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
   if (PositionsChecked() && (allFine || equalOperands) && !SurveyPositions(current).sharedPositions &&
       !SurveyPositions(other).sharedPositions)
     manifold = equalOperands ? "the second operand is the first turned by a hair"
-                             : "every solid placed off the coarse grid, none read twice";
+                             : "every solid placed off the coarse grid, no two sharing a corner, none used twice";
   CombinedSolids u, i, d, back;
   const struct {
     const Solid *a, *b;
@@ -521,6 +551,7 @@ Solid* TurnedByAHair(const Solid* source, Reader& in) {
   Matrix m;
   kwAxisRotationMatrix(&m, cx, cy, cz, cx + r * std::cos(longitude), cy + r * std::sin(longitude), cz + z, angle);
   kwTransformSolid(s, &m);
+  NoteOperand(in, s);
   return s;
 }
 
