@@ -1051,8 +1051,8 @@ class ThinFaces {
       const uint32_t f = thin[i];
       if (gone_[f] || isLocked(tris_[f])) continue;
       wasBlocked_ = false;
-      if (turnLongestEdge(f, false) || collapseAnEdge(f) || foldOver(f) || zipBackToBack(f) || turnLongestEdge(f, true) ||
-          collapseAcrossTheTurn(f) || turnAnotherEdge(f))
+      if (turnLongestEdge(f, false) || collapseAnEdge(f) || foldOver(f, false) || zipBackToBack(f) ||
+          turnLongestEdge(f, true) || collapseAcrossTheTurn(f) || turnAnotherEdge(f) || foldOver(f, true))
         changed = true;
       blocked_[i] = wasBlocked_;
     }
@@ -1340,14 +1340,21 @@ class ThinFaces {
   // Only for a face with no normal in doubles or its corners in line: a
   // thin face that has a normal may stay (a fold about it can move the
   // surface by more than the tolerance where the faces about c do not lie
-  // under g).
-  bool foldOver(uint32_t f) {
+  // under g). `withNormal`: f has no normal, and a new face of the fan
+  // about d may be a sliver that has a normal (on a strip of slivers along
+  // one line, where the fan closes on a corner a hair along the line from
+  // the one before); tried last, as it leaves thin faces, and each such
+  // fold leaves one face without a normal fewer.
+  bool foldOver(uint32_t f, bool withNormal) {
     const FaceShape shape = shapeOf(points_, tris_[f]);
     const auto& t = tris_[f];
-    if (!hasNoNormal(shape) && !kwPointsInLine(&points_[t[0]], &points_[t[1]], &points_[t[2]])) return false;
+    if (withNormal ? !hasNoNormal(shape)
+                   : !hasNoNormal(shape) && !kwPointsInLine(&points_[t[0]], &points_[t[1]], &points_[t[2]]))
+      return false;
     AcrossLongest x;
     if (!acrossLongest(f, shape, x) || !joined(x.c, x.d)) return false;
-    return foldAbout(f, x.g, x.c, x.a, x.b, x.d, false) || foldAbout(f, x.g, x.c, x.a, x.b, x.d, true);
+    return foldAbout(f, x.g, x.c, x.a, x.b, x.d, false, withNormal) ||
+           foldAbout(f, x.g, x.c, x.a, x.b, x.d, true, withNormal);
   }
 
   // The fold above, walking about c from b (or, `mirrored`, from a, every
@@ -1356,7 +1363,11 @@ class ThinFaces {
   // already facing the other way cancels it instead: the fold goes on past
   // d), where a new face is thin or (c's) turns over against g, or where
   // the volume would move by more than the tolerance times the faces' area.
-  bool foldAbout(uint32_t f, uint32_t g, uint32_t c, uint32_t a, uint32_t b, uint32_t d, bool mirrored) {
+  // `withNormal`: a new face of the fan about d may be thin where it has a
+  // normal, its corners are not in line and it faces the way the face
+  // beyond its outer edge does (one that stays and is not thin).
+  bool foldAbout(uint32_t f, uint32_t g, uint32_t c, uint32_t a, uint32_t b, uint32_t d, bool mirrored,
+                 bool withNormal) {
     auto face = [&](uint32_t p, uint32_t q, uint32_t r) {
       return mirrored ? std::array<uint32_t, 3>{p, r, q} : std::array<uint32_t, 3>{p, q, r};
     };
@@ -1374,9 +1385,25 @@ class ThinFaces {
       fan.push_back(h);
       ring.push_back(x);
     }
+    const Vector facing = shapeOf(points_, tris_[g]).normal;
+    // A new face the fold may make: not thin, or (withNormal) with a normal,
+    // its corners out of line and facing the way `beside` faces, a face
+    // that is not thin and stays along one of its edges. A sliver's normal
+    // may point either way along its line (the exact surface folds there by
+    // less than the tolerance, as where both sheets of a hair-thin part lie
+    // in one plane), so it follows the face it meets, not g.
+    auto refused = [&](const std::array<uint32_t, 3>& t, uint32_t beside) {
+      const FaceShape s = shapeOf(points_, t);
+      if (!isThin(s, tolerance_)) return false;
+      if (!withNormal || beside == kEmpty || gone_[beside] || hasNoNormal(s) ||
+          kwPointsInLine(&points_[t[0]], &points_[t[1]], &points_[t[2]]))
+        return true;
+      const FaceShape b = shapeOf(points_, tris_[beside]);
+      return beside == f || beside == g || isThin(b, tolerance_) || !sameWay(s.normal, b.normal);
+    };
     const auto kept = face(c, a, d);
     const FaceShape keptShape = shapeOf(points_, kept);
-    if (isThin(keptShape, tolerance_) || !sameWay(keptShape.normal, shapeOf(points_, tris_[g]).normal)) return false;
+    if (refused(kept, kEmpty) || !sameWay(keptShape.normal, facing)) return false;
     // The fan about d: (d, ring[j], ring[j + 1]) short of d; each cancels a
     // face about d on the same corners the other way round, or is no sliver.
     const size_t made = ring.size() - 2;
@@ -1390,7 +1417,10 @@ class ThinFaces {
         const int e = cornerOf(t, d);
         if (t[(e + 1) % 3] == back[1] && t[(e + 2) % 3] == back[2]) cancel[j] = *h;
       }
-      if (cancel[j] == kEmpty && isThin(shapeOf(points_, face(d, ring[j], ring[j + 1])), tolerance_)) return false;
+      // The face beyond the fan's outer edge ring[j] - ring[j + 1], which stays.
+      const uint32_t one = faceAlong(ring[j + 1], ring[j]);
+      const uint32_t beyond = one != fan[j] ? one : faceAlong(ring[j], ring[j + 1]);
+      if (cancel[j] == kEmpty && refused(face(d, ring[j], ring[j + 1]), beyond)) return false;
       if (cancel[j] != kEmpty && isLocked(tris_[cancel[j]])) return wasBlocked_ = true, false;
     }
     // No face left holds a new edge inside the fan, nor the fan's last edge

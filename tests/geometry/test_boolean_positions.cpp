@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "geometry/matrix.h"
+#include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/sweep.h"
@@ -389,6 +390,68 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0, 0, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The combined surface as a solid, every point and triangle as it stands
+// (as a chain of combinations hands each result on).
+Solid* AsItStands(const CombinedSolids& c) {
+  Solid* s = kwNewSolid();
+  std::vector<Coordinate*> at(c.points.size(), nullptr);
+  for (const auto& t : c.triangles) {
+    for (uint32_t i : t) {
+      if (at[i]) continue;
+      at[i] = kwNewCoordinate();
+      at[i]->position = c.points[i];
+      mmAppendItem(s->coordinates, at[i]);
+    }
+    mmAppendItem(s->faces, kwNewFace(s, at[t[0]], at[t[1]], at[t[2]]));
+  }
+  kwComputeBounds(&s->bounds, s->coordinates);
+  return s;
+}
+
+// A box minus its copy turned by a hair, united with a small box apart,
+// each combined surface handed on as it stands; then that turned about the
+// vertical by 1e-9 less itself: along the box's top edge the thin remainder
+// leaves a face with no normal over a strip of slivers on both its sheets,
+// which the fold across its longest edge takes away only with a sliver that
+// faces as the sheet it joins. No triangle may be left without a normal.
+TEST(BooleanPositions, HairThinRemainderKeepsANormalOnEveryFace) {
+  // A copy turned about the axis (x, y, z) through the centre of the bounds.
+  auto turnedCopy = [](const Solid* s, double x, double y, double z, double angle) {
+    Solid* copy = kwCopySolid(s);
+    const Bounds& b = s->bounds;
+    const double cx = (b.minimum.x + b.maximum.x) / 2, cy = (b.minimum.y + b.maximum.y) / 2,
+                 cz = (b.minimum.z + b.maximum.z) / 2;
+    Matrix m;
+    kwAxisRotationMatrix(&m, cx, cy, cz, cx + x, cy + y, cz + z, angle);
+    kwTransformSolid(copy, &m);
+    return copy;
+  };
+  SolidPtr first(Moved(Turned(kwNewBox(1, 1, 1, 0), 0, 0, 0), 0.75, -0.75, 0));
+  SolidPtr box(kwCopySolid(first.get()));
+  const double z = 8 / 127.5 - 1, r = std::sqrt(1 - z * z), longitude = 8 * 2 * kPi / 256;
+  SolidPtr turned(turnedCopy(box.get(), r * std::cos(longitude), r * std::sin(longitude), z,
+                             std::pow(10.0, -9 + 3 * 66 / 255.0)));
+  CombinedSolids remainder, united, last;
+  ASSERT_TRUE(kwCombineSolids(box.get(), turned.get(), 1, 1, 0, -1, &remainder));
+  SolidPtr current(AsItStands(remainder));
+  SolidPtr apart(Moved(Turned(kwNewBox(1, 0.5234375, 0.25, 0), 0, 0, 0), -1, -1, -1));
+  ASSERT_TRUE(kwCombineSolids(current.get(), apart.get(), 1, 1, 1, -1, &united));
+  SolidPtr next(AsItStands(united));
+  SolidPtr again(turnedCopy(next.get(), 0, 0, 1, 1e-9));
+  ASSERT_TRUE(kwCombineSolids(again.get(), next.get(), 1, 1, 0, -1, &last));
+  int zero = 0;
+  for (const auto& t : last.triangles) {
+    Vector n;
+    kwTriangleNormal(&n, &last.points[t[0]], &last.points[t[1]], &last.points[t[2]]);
+    zero += n.x == 0 && n.y == 0 && n.z == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(zero, 0);
+}
 
 }  // namespace
 
