@@ -1154,17 +1154,18 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
         }
         // A hole that touches the joined cycles at a further vertex closes
         // off the part between (holes touching each other and the outline
-        // in a ring). Joined there too, the cycle through that vertex twice
-        // is cut in two, each part running round its own region, where
-        // otherwise it would cross itself there. Done on the grid's way
-        // only: the faces of few holes are triangulated as they always were.
+        // in a ring, or one hole touching the outline at two corners).
+        // Joined there too, the cycle through that vertex twice is cut in
+        // two, each part running round its own region; otherwise the one
+        // cycle would pass through the vertex twice and the triangles of
+        // both regions would meet there as one fan of one record.
         for (uint32_t q : hole) {
-          if (!grid || q == joinedBy) continue;
+          if (q == joinedBy) continue;
           auto found = places.find(s[q].vertex);
           if (found == places.end() || !s.pinch(found->second, q)) continue;
           pinched.push_back(q);
           pinched.push_back(found->second);
-          grid->addEdge(s.nodes, found->second);
+          if (grid) grid->addEdge(s.nodes, found->second);
         }
         for (uint32_t q : hole) places.emplace(s[q].vertex, q);
         if (grid) {

@@ -657,7 +657,16 @@ INSTANTIATE_TEST_SUITE_P(
                    127 / 97.0, 127 / 97.0, 127 / 97.0},
                   {},
                   {[] { return kwNewCylinder(2.2421875, 2.2421875 / 2, 8); }, Turn(255), Turn(255), Turn(255),
-                   127 / 97.0, 127 / 97.0, 127 / 97.0}}),
+                   127 / 97.0, 127 / 97.0, 127 / 97.0}},
+        // An octahedron about the centre of a cylinder's end, as wide as
+        // the cylinder: in the union the end keeps an octagon with the
+        // octahedron's square section as a hole whose corners are four of
+        // the octagon's, four regions meeting at those corners.
+        FlapChain{"OctahedronOnACylindersEnd",
+                  {[] { return kwNewOctahedron(0.25 / 2); }, 0, 0, 0, -128 / 97.0, -128 / 97.0, -128 / 97.0},
+                  {},
+                  {[] { return kwNewCylinder(0.25, 0.25 / 2, 8); }, 0, 0, 0, -128 / 97.0, -128 / 97.0,
+                   -128 / 97.0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

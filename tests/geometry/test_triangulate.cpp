@@ -39,6 +39,10 @@ struct LoopFace {
   // made invalid, the least possible for one that no triangles can cover
   // once.
   double overlap = 0;
+  // The number of triangles the face needs, where a test depends on it: a
+  // face cut into regions that meet at points needs two fewer per region
+  // more than one cycle through those points would take.
+  int triangles = -1;
 
   uint32_t point(double x, double y) {
     points.push_back(Vector{x, y, 0, 1});
@@ -107,6 +111,8 @@ double twiceArea(const Vector& a, const Vector& b, const Vector& c, const Vector
       if (!looped.count(t[k])) return ::testing::AssertionFailure() << "vertex " << t[k] << " made up";
     }
   if (used != looped) return ::testing::AssertionFailure() << "a loop vertex is left out";
+  if (f.triangles >= 0 && triangles.size() != static_cast<size_t>(f.triangles))
+    return ::testing::AssertionFailure() << triangles.size() << " triangles for " << f.triangles;
   auto count = [](const auto& map, std::pair<uint32_t, uint32_t> key) {
     auto found = map.find(key);
     return found == map.end() ? 0 : found->second;
@@ -199,6 +205,17 @@ std::vector<LoopFace> faces() {
   {
     LoopFace& f = add("hole touching the boundary at a vertex of the same place");
     f.loop(square(0, 0, 4, 4)).loop({{0, 0}, {1, 2}, {2, 1}});
+  }
+  {
+    // The hole cuts the square into a left and a right region that meet at
+    // the two shared vertices: each region is a pentagon of three triangles,
+    // and each use of a shared vertex keeps its own fan (one cycle through
+    // both would take two triangles more, of no area or overlapping).
+    LoopFace& f = add("hole touching the boundary at two shared vertices");
+    const uint32_t bottom = f.point(2, 0), top = f.point(2, 4);
+    f.loopOf({f.point(0, 0), bottom, f.point(4, 0), f.point(4, 4), top, f.point(0, 4)});
+    f.loopOf({bottom, f.point(1, 2), top, f.point(3, 2)});
+    f.triangles = 6;
   }
   {
     LoopFace& f = add("two holes sharing a vertex");
