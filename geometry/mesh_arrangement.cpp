@@ -1130,20 +1130,23 @@ double roundingOf(std::initializer_list<const Vector*> points) {
 // different edges, a crossing a unit in the last place from a corner, a
 // builder's corner computed two ways), and a later turn or move of the
 // solid would round them onto one position, leaving a face with two corners
-// at one place or a sliver in line. Each point takes the position of the
-// first point within the rounding of it (the first solid's vertices, then
-// the second's, then the points this operation made; among equals by
-// position, so that results of the same operands choose alike), and
-// `samePoint` names that point (the point itself where none is near); the
-// first solid's vertices never move. This runs before the faces' pieces are
+// at one place or a sliver in line. Each point is made the first point
+// within the rounding of it (the first solid's vertices, then the second's,
+// then the points this operation made; among equals by position, so that
+// results of the same operands choose alike), which `samePoint` names (the
+// point itself where none is near). The positions are not changed here: the
+// faces' pieces use only the points named, whose positions stay, and the
+// caller gives each point made another its position once the pieces are
+// made; the first solid's vertices never move. This runs before the faces' pieces are
 // triangulated, which see the points made one as one (a piece pinched at
 // such a point is two pieces), and the stage after the triangulation makes
 // points at one position one vertex, where the pairing gives parts that
 // really touch there their own copies: the topology decides, the positions
 // follow.
-void snapPointsWithinTheRounding(std::vector<Vector>& points, uint32_t secondFirst, uint32_t firstMade,
+void snapPointsWithinTheRounding(const std::vector<Vector>& points, uint32_t secondFirst, uint32_t firstMade,
                                  std::vector<uint32_t>& samePoint) {
   thread_local std::vector<uint32_t> used, table;
+  const LargeBuffers<uint32_t, uint32_t> letGo(used, table);
   samePoint.resize(points.size());
   for (uint32_t v = 0; v < points.size(); ++v) samePoint[v] = v;
   // The operands' vertices in their order (a solid's own numbering is the
@@ -1204,7 +1207,7 @@ void snapPointsWithinTheRounding(std::vector<Vector>& points, uint32_t secondFir
   while (size < 2 * used.size()) size *= 2;
   table.assign(size, kEmpty);
   for (uint32_t v : used) {
-    Vector& p = points[v];
+    const Vector& p = points[v];
     const Cell home = cellOf(p);
     uint32_t onto = kEmpty;
     if (v < secondFirst && !reached(home)) continue;
@@ -1231,9 +1234,6 @@ void snapPointsWithinTheRounding(std::vector<Vector>& points, uint32_t secondFir
       while (table[i] != kEmpty) i = (i + 1) & (size - 1);
       table[i] = v;
     } else {
-      const double w = p.w;
-      p = points[onto];
-      p.w = w;
       samePoint[v] = onto;
     }
   }
@@ -1392,12 +1392,13 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   if (std::abs(both) == 1) joinFlatFaces(r, flat);
   const int own[2] = {first, second};
   // The faces' pieces are triangulated with the points within the rounding
-  // of one another made one (the crossings and the counts above still see
-  // the positions they were decided from).
-  thread_local std::vector<Vector> snapped;
+  // of one another made one. The pieces use only the points the others were
+  // made (see mergeEdgesAtOnePoint), whose positions stay, so they are
+  // triangulated on the positions as read; the crossings and the counts
+  // below see the positions they were decided from, and the points made
+  // another take its position once the pieces are made.
   thread_local std::vector<uint32_t> samePoint;
-  snapped = out->points;
-  snapPointsWithinTheRounding(snapped, r.secondFirst, operandPoints, samePoint);
+  snapPointsWithinTheRounding(out->points, r.secondFirst, operandPoints, samePoint);
   thread_local std::vector<uint8_t> madeOne;
   madeOne.assign(samePoint.size(), 0);
   bool anyMadeOne = false;
@@ -1458,7 +1459,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
       if (joining) passDroppedPoints(work.edges, flat.dropped);
       mergeEdgesAtOnePoint(work.edges, samePoint);
       if (work.edges.empty()) continue;
-      if (anyMadeOne) cutEdgesAtPointsMadeOne(work.edges, snapped, madeOne, &out->triangles);
+      if (anyMadeOne) cutEdgesAtPointsMadeOne(work.edges, out->points, madeOne, &out->triangles);
       if (!linkLoops(work, out->points.size())) return refuse();
       if (work.loops.empty()) continue;
       Vector ab, ac, normal;
@@ -1468,7 +1469,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
       if (reversed) normal = Vector{-normal.x, -normal.y, -normal.z, 0};
       // The loops' edges, and no other, are the border of the triangles,
       // whatever the positions: the face stays joined to its neighbours.
-      if (!kwTriangulateLoops(snapped.data(), snapped.size(), work.loops, normal, &out->triangles))
+      if (!kwTriangulateLoops(out->points.data(), out->points.size(), work.loops, normal, &out->triangles))
         return refuse();
     }
   }
@@ -1478,14 +1479,20 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   flat.letGoIfLarge();
   kwLetGoIfLarge(r.directions);
   kwLetGoIfLarge(r.edgeDone);
-  // Where each point made another was before, for the simplification: the
-  // faces of an operand that no cut reached keep the vertices made another.
+  // Each point made another takes its position; where it was before is kept
+  // for the simplification: the faces of an operand that no cut reached
+  // keep the vertices made another.
   thread_local std::vector<std::pair<uint32_t, Vector>> unsnapped;
   unsnapped.clear();
-  for (uint32_t v = 0; v < samePoint.size(); ++v)
-    if (samePoint[v] != v) unsnapped.emplace_back(v, out->points[v]);
-  std::copy(snapped.begin(), snapped.end(), out->points.begin());
-  kwLetGoIfLarge(snapped);
+  for (uint32_t v = 0; v < samePoint.size(); ++v) {
+    if (samePoint[v] == v) continue;
+    Vector& p = out->points[v];
+    unsnapped.emplace_back(v, p);
+    const double w = p.w;
+    p = out->points[samePoint[v]];
+    p.w = w;
+  }
+  kwLetGoIfLarge(samePoint);
   kwLetGoIfLarge(madeOne);
   // Pieces that meet at a point made one may be triangulated with a face
   // there and back through it (two corners the same point): such a face

@@ -28,7 +28,7 @@ struct Solid;
 // hundred thousand faces) is let go instead as soon as its stage is done, so
 // that a large operation does not hold every stage's buffers at once, nor
 // keep them afterwards.
-constexpr size_t kKeptBufferBytes = size_t{4} << 20;
+constexpr size_t kKeptBufferBytes = size_t{1} << 20;
 template <typename T>
 void kwLetGoIfLarge(std::vector<T>& buffer) {
   if (buffer.capacity() * sizeof(T) > kKeptBufferBytes) std::vector<T>().swap(buffer);
