@@ -86,12 +86,13 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
   if (used.empty() || !(tolerance > 0)) return false;
   // Cells eight times as wide as the tolerance: a point within it of
   // another lies at most an eighth of a cell from it along each axis, so in
-  // its cell or, where it lies near a side of its cell, in the one beyond
-  // that side. Only those cells are looked in (most points lie in the
-  // middle of theirs: one cell). The quotients' rounding adds little to the
-  // eighth while they are below 2^50; beyond, both sides are looked in. The
-  // points are listed in a table of open addressing by their cells, several
-  // to a cell.
+  // its cell or, where it lies within an eighth of a side of its cell, in
+  // the one beyond that side. Only those cells are looked in (most points
+  // lie in the middle of theirs: one cell). The reach past the eighth
+  // covers the rounding of the two points' quotients, each within 2^-53 of
+  // its size, and of the distance compared; from 2^50 on both sides are
+  // looked in. The points are listed in a table of open addressing by their
+  // cells, several to a cell.
   using Cell = PointCell;
   const double width = 8 * tolerance;
   // Each used point's cell and the cells beside it along each axis that may
@@ -104,9 +105,10 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
     for (int axis = 0; axis < 3; ++axis) {
       const double whole = std::floor(at[axis]), f = at[axis] - whole;
       const bool coarse = !(std::fabs(at[axis]) < 0x1p50);
+      const double reach = 0.126 + std::fabs(at[axis]) * 0x1p-51;
       cell[axis] = static_cast<int64_t>(whole);
-      placed[k].low[axis] = coarse || f < 0.3 ? -1 : 0;
-      placed[k].high[axis] = coarse || f > 0.7 ? 1 : 0;
+      placed[k].low[axis] = coarse || f < reach ? -1 : 0;
+      placed[k].high[axis] = coarse || f > 1 - reach ? 1 : 0;
     }
     placed[k].cell = Cell{cell[0], cell[1], cell[2]};
   }
@@ -314,11 +316,6 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
     partner[x] = y;
     partner[y] = x;
   };
-  // The parts as the edges used once each way join the triangles.
-  thread_local std::vector<uint32_t> part;
-  LargeBuffers partBuffer(part);
-  Joined parts(part, tris.size());
-  auto root = [&](uint32_t t) { return parts.root(t); };
   auto groupEnd = [&](size_t i) {
     size_t j = i;
     while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
@@ -326,10 +323,19 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   };
   for (size_t i = 0, j; i < uses.size(); i = j) {
     j = groupEnd(i);
+    shared = shared || j - i > 2;
     if (j - i != 2 || uses[i].forward == uses[i + 1].forward) continue;
     pair(uses[i].use, uses[i + 1].use);
-    parts.join(uses[i].use / 3, uses[i + 1].use / 3);
   }
+  if (!shared) return false;
+  // The parts as the edges used once each way join the triangles (each
+  // part named by its least triangle, whatever the order of the joins).
+  thread_local std::vector<uint32_t> part;
+  LargeBuffers partBuffer(part);
+  Joined parts(part, tris.size());
+  for (uint32_t use = 0; use < partner.size(); ++use)
+    if (partner[use] != kNoPartner && partner[use] > use) parts.join(use / 3, partner[use] / 3);
+  auto root = [&](uint32_t t) { return parts.root(t); };
   struct Around {
     double angle;
     uint32_t use;
@@ -444,7 +450,6 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   for (size_t i = 0, j; i < uses.size(); i = j) {
     j = groupEnd(i);
     if (j - i <= 2) continue;
-    shared = true;
     // By part: each part's uses of the edge together.
     group.assign(uses.begin() + i, uses.begin() + j);
     std::sort(group.begin(), group.end(), [&](const Use& x, const Use& y) {
@@ -480,37 +485,55 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
 // end of the points.
 void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner) {
   auto& tris = out->triangles;
-  thread_local std::vector<uint32_t> corner;  // the corners 3 t + k
-  Joined fans(corner, 3 * tris.size());
-  auto root = [&](uint32_t x) { return fans.root(x); };
-  auto join = [&](uint32_t x, uint32_t y) { fans.join(x, y); };
+  // The corners 3 t + k about one point that the pairing joins follow one
+  // another round it: corner x is joined to the corner after its use's
+  // partner (which starts where x is) and to the partner of the use that
+  // ends at x. Each corner has at most those two neighbours, so a fan is
+  // a ring or, where a use has no partner, a row, walked once each way
+  // from its least corner.
   auto next = [](uint32_t use) { return use - use % 3 + (use % 3 + 1) % 3; };
-  for (uint32_t use = 0; use < partner.size(); ++use) {
-    const uint32_t other = partner[use];
-    if (other == kNoPartner || other < use) continue;
-    // use runs a -> b, other b -> a: the corners at a are use and next(other).
-    join(use, next(other));
-    join(next(use), other);
-  }
-  // The first fan about a vertex keeps it; each other one gets a copy.
-  thread_local std::vector<uint32_t> copyOf;  // per root corner
-  thread_local std::vector<uint8_t> taken;    // per vertex
-  LargeBuffers buffers(corner, copyOf, taken);
-  copyOf.assign(corner.size(), kNoPartner);
+  auto previous = [](uint32_t use) { return use - use % 3 + (use % 3 + 2) % 3; };
+  // The first fan about a vertex (by its least corner) keeps it; each
+  // other one gets a copy.
+  thread_local std::vector<uint8_t> done;   // per corner
+  thread_local std::vector<uint8_t> taken;  // per vertex
+  LargeBuffers buffers(done, taken);
+  const uint32_t corners = static_cast<uint32_t>(3 * tris.size());
+  done.assign(corners, 0);
   taken.assign(out->points.size(), 0);
-  for (uint32_t x = 0; x < corner.size(); ++x) {
-    const uint32_t r = root(x);
-    uint32_t& v = tris[x / 3][x % 3];
-    if (copyOf[r] == kNoPartner) {
-      if (!taken[v]) {
-        taken[v] = 1;
-        copyOf[r] = v;
-      } else {
-        copyOf[r] = static_cast<uint32_t>(out->points.size());
-        out->points.push_back(out->points[v]);
-      }
+  for (uint32_t x = 0; x < corners; ++x) {
+    if (done[x]) continue;
+    uint32_t v = tris[x / 3][x % 3];
+    if (!taken[v]) {
+      taken[v] = 1;
+    } else {
+      out->points.push_back(out->points[v]);
+      v = static_cast<uint32_t>(out->points.size() - 1);
     }
-    v = copyOf[r];
+    auto give = [&](uint32_t y) {
+      done[y] = 1;
+      tris[y / 3][y % 3] = v;
+    };
+    give(x);
+    bool ring = false;
+    for (uint32_t y = x;;) {
+      const uint32_t other = partner[y];
+      if (other == kNoPartner) break;
+      y = next(other);
+      if (y == x) {
+        ring = true;
+        break;
+      }
+      if (done[y]) break;  // partners that do not match: not expected
+      give(y);
+    }
+    if (ring) continue;
+    for (uint32_t y = x;;) {
+      const uint32_t other = partner[previous(y)];
+      if (other == kNoPartner || done[other]) break;
+      y = other;
+      give(y);
+    }
   }
 }
 
@@ -812,11 +835,26 @@ void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& par
   auto& tris = out->triangles;
   if (tris.empty()) return;
   const std::vector<Vector>& points = out->points;
-  thread_local std::vector<uint32_t> part;
-  Joined joined(part, tris.size());
-  for (uint32_t use = 0; use < partner.size(); ++use)
-    if (partner[use] != kNoPartner) joined.join(use / 3, partner[use] / 3);
-  for (uint32_t i = 0; i < part.size(); ++i) joined.root(i);
+  // Each part named by its least triangle: filled from each triangle not
+  // yet reached, in order, across the paired edges.
+  thread_local std::vector<uint32_t> part, stack;
+  LargeBuffers partBuffers(stack);
+  part.assign(tris.size(), kEmpty);
+  for (uint32_t first = 0; first < tris.size(); ++first) {
+    if (part[first] != kEmpty) continue;
+    part[first] = first;
+    stack.assign(1, first);
+    while (!stack.empty()) {
+      const uint32_t t = stack.back();
+      stack.pop_back();
+      for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t other = partner[3 * t + k];
+        if (other == kNoPartner || part[other / 3] != kEmpty) continue;
+        part[other / 3] = first;
+        stack.push_back(other / 3);
+      }
+    }
+  }
   struct Part {
     double volume = 0, bound = 0;
   };
@@ -1982,7 +2020,12 @@ void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared,
 // Marks of `from` added to `into` (points beyond `into` marked).
 void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
   into.resize(std::max(into.size(), from.size()), 1);
-  for (size_t v = 0; v < from.size(); ++v) into[v] |= from[v];
+  // Through plain pointers, which the compiler may take eight or more marks
+  // at a time (bytes read through the vectors could be their own pointers).
+  uint8_t* __restrict to = into.data();
+  const uint8_t* __restrict by = from.data();
+  const size_t n = from.size();
+  for (size_t v = 0; v < n; ++v) to[v] |= by[v];
 }
 
 
