@@ -160,9 +160,11 @@ struct FourResults {
   std::array<Named, 4> named() const {
     return {{{"union", u.get()}, {"intersection", i.get()}, {"a - b", ab.get()}, {"b - a", ba.get()}}};
   }
-  void expectIdentities(const Solid* a, const Solid* b) const {
+  // Within `slack` where given (operands a hair thick, whose volumes are
+  // far below their size), else 1e-9 of the operands' volumes.
+  void expectIdentities(const Solid* a, const Solid* b, double slack = 0) const {
     const double va = kwSolidVolume(a), vb = kwSolidVolume(b), vi = kwSolidVolume(i.get());
-    const double tolerance = 1e-9 * (va + vb);
+    const double tolerance = slack > 0 ? slack : 1e-9 * (va + vb);
     EXPECT_NEAR(kwSolidVolume(u.get()) + vi, va + vb, tolerance);
     EXPECT_NEAR(kwSolidVolume(ab.get()), va - vi, tolerance);
     EXPECT_NEAR(kwSolidVolume(ba.get()), vb - vi, tolerance);
@@ -627,12 +629,12 @@ namespace {
 // volumes must add up.
 class PinchedByTheRounding : public ::testing::TestWithParam<FlapChain> {};
 
-TEST_P(PinchedByTheRounding, UnionAndIntersectionHaveOneRecordPerPosition) {
-  const FlapChain& c = GetParam();
-  SolidPtr current(Chained(c));
-  ASSERT_TRUE(current.get());
-  SolidPtr other(Place(c.last));
-  const FourResults results(current.get(), other.get());
+// The union and the intersection of `a` and `b`, whose exact results are
+// manifolds: each closed by record and by position, one record per
+// position, a normal on every face; the volumes add up (within `slack`
+// where given, see FourResults).
+void ExpectUnionAndIntersectionManifold(const Solid* a, const Solid* b, double slack = 0) {
+  const FourResults results(a, b);
   for (const Solid* s : {results.u.get(), results.i.get()}) {
     const char* name = s == results.u.get() ? "union" : "intersection";
     ASSERT_TRUE(s) << name;
@@ -641,7 +643,15 @@ TEST_P(PinchedByTheRounding, UnionAndIntersectionHaveOneRecordPerPosition) {
     EXPECT_TRUE(OneRecordPerPosition(s)) << name;
     EXPECT_EQ(FacesWithoutANormal(s), 0) << name;
   }
-  results.expectIdentities(current.get(), other.get());
+  results.expectIdentities(a, b, slack);
+}
+
+TEST_P(PinchedByTheRounding, UnionAndIntersectionHaveOneRecordPerPosition) {
+  const FlapChain& c = GetParam();
+  SolidPtr current(Chained(c));
+  ASSERT_TRUE(current.get());
+  SolidPtr other(Place(c.last));
+  ExpectUnionAndIntersectionManifold(current.get(), other.get());
 }
 
 // A turn of b / 256 of a full turn.
@@ -668,5 +678,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {[] { return kwNewCylinder(0.25, 0.25 / 2, 8); }, 0, 0, 0, -128 / 97.0, -128 / 97.0,
                    -128 / 97.0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A copy of `s` turned by `angle` about an axis through the centre of its
+// box, the axis at `longitude` about the vertical and at height `z` on the
+// unit sphere.
+Solid* TurnedAboutItsCentre(const Solid* s, double longitude, double z, double angle) {
+  const double r = std::sqrt(std::fmax(0, 1 - z * z));
+  const Bounds& b = s->bounds;
+  const double cx = (b.minimum.x + b.maximum.x) / 2, cy = (b.minimum.y + b.maximum.y) / 2,
+               cz = (b.minimum.z + b.maximum.z) / 2;
+  Solid* t = kwCopySolid(s);
+  Matrix m;
+  kwAxisRotationMatrix(&m, cx, cy, cz, cx + r * std::cos(longitude), cy + r * std::sin(longitude), cz + z, angle);
+  kwTransformSolid(t, &m);
+  return t;
+}
+
+// A sphere minus its copy turned by a hair (slivers a hair wide along its
+// rings), united with, and intersected with, the slivers' copy turned by
+// 1e-9 about the vertical. The snap of points a rounding apart lays edges
+// of the slivers on one another (two edges made one, two faces' diagonals
+// made one, a diagonal on an edge), so those edges are used twice each way,
+// and the uses must be paired so that every point keeps one fan.
+TEST(PinchedByTheRounding, DISABLED_SphereSliversUnitedWithTheirCopyTurnedHaveOneRecordPerPosition) {
+  SolidPtr sphere(kwNewSphere((0.25 + 174 / 128.0) / 2, 8, 6));
+  kwRotateSolid(sphere.get(), kPi / 4, kPi / 4, 0);
+  kwTranslateSolid(sphere.get(), -0.5, 0.875, 0.625);
+  SolidPtr turned(TurnedAboutItsCentre(sphere.get(), Turn(8), 75 / 127.5 - 1, std::pow(10.0, -9 + 3 * 75 / 255.0)));
+  SolidPtr slivers(kwSubtractSolids(sphere.get(), turned.get()));
+  ASSERT_TRUE(slivers.get());
+  SolidPtr again(TurnedAboutItsCentre(slivers.get(), 0, -1, 1e-9));
+  // The slivers' volume is far below their size: the volumes add up to the
+  // rounding of the sphere's.
+  ExpectUnionAndIntersectionManifold(slivers.get(), again.get(), 1e-14);
+}
 
 }  // namespace
