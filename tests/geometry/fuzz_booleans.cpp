@@ -53,7 +53,7 @@
 // crossing on the axis), so differences are left out. Fine placements lie
 // on a grid too (1/97 and 360/256 degrees), so an input can still place two
 // different solids alike: a cone and a cylinder of one size placed alike
-// share their apex and base centre and their base's plane, and really touch
+// share their base centre and their base's plane, and really touch
 // there. The failure says which of the two reasons it rests on, and one
 // resting on the placements wants a look at the solids before it counts as
 // a fault.
@@ -196,7 +196,7 @@ Solid* ReadSolid(Reader& in) {
 // cylinder, united with the same cylinder again, meets it along an edge
 // from a corner they share, the two on either side of one plane through
 // it). Two different solids with a corner at one place (a cone and a
-// cylinder placed alike: apex, base centre and base plane shared) touch
+// cylinder placed alike: base centre and base plane shared) touch
 // there exactly.
 bool PlacedApart(const Reader& in) { return !in.coarseSeen && !in.touching && !in.usedAgain; }
 
