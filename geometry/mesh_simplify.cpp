@@ -1122,12 +1122,26 @@ class ThinFaces {
 
   // The faces that are not gone with a corner marked in `near`, added to
   // `faces` in ascending order.
+  // Where they are many against the largest face number, they are marked
+  // and read back in order rather than sorted.
   static void facesAbout(const Fans& fans, const std::vector<uint8_t>& near, std::vector<uint32_t>& faces) {
     const size_t from = faces.size();
     for (uint32_t v = 0; v < near.size(); ++v)
       if (near[v]) faces.insert(faces.end(), fans.begin(v), fans.end(v));
-    std::sort(faces.begin() + from, faces.end());
-    faces.erase(std::unique(faces.begin() + from, faces.end()), faces.end());
+    const size_t found = faces.size() - from;
+    const uint32_t largest = found > 0 ? *std::max_element(faces.begin() + from, faces.end()) : 0;
+    if (found < 64 || 16 * found < largest) {
+      std::sort(faces.begin() + from, faces.end());
+      faces.erase(std::unique(faces.begin() + from, faces.end()), faces.end());
+      return;
+    }
+    thread_local std::vector<uint8_t> listed;
+    LargeBuffers buffer(listed);
+    listed.assign(largest + size_t{1}, 0);
+    for (size_t i = from; i < faces.size(); ++i) listed[faces[i]] = 1;
+    faces.resize(from);
+    for (uint32_t f = 0; f <= largest; ++f)
+      if (listed[f]) faces.push_back(f);
   }
 
   // The faces with a corner marked in `near`, copied to `faces`; false
@@ -1645,19 +1659,21 @@ class ThinFaces {
     kwSubtractVectors(&moved, &points_[from], &points_[onto]);
     for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g) {
       if (goes(*g)) continue;
+      // The face as it would be first: most refusals are of a face moved
+      // too far, which needs no look at the face as it is.
       auto t = tris_[*g];
-      const FaceShape before = shapeOf(points_, t);
       t[cornerOf(t, from)] = onto;
       const FaceShape after = shapeOf(points_, t);
-      const bool wasThin = isThin(before, tolerance_);
       if (isThin(after, tolerance_)) {
-        if (wasThin) continue;
+        if (isThin(shapeOf(points_, tris_[*g]), tolerance_)) continue;
         return false;
       }
-      if (wasThin && !fanKnown) fan = facingAbout({from}), fanKnown = true;
-      if (!sameWay(after.normal, wasThin ? fan : before.normal)) return false;
       const double off = kwDotVectors(&moved, &after.normal);
       if (off * off > reach_ * reach_ * kwSquaredLength(&after.normal)) return false;
+      const FaceShape before = shapeOf(points_, tris_[*g]);
+      const bool wasThin = isThin(before, tolerance_);
+      if (wasThin && !fanKnown) fan = facingAbout({from}), fanKnown = true;
+      if (!sameWay(after.normal, wasThin ? fan : before.normal)) return false;
     }
     for (uint32_t g : going)
       if (g != kEmpty) {

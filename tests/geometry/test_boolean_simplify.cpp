@@ -360,3 +360,59 @@ TEST(BooleanSimplify, AFanFoldedFlatOnAPlaneGivesWayToTheFaceItAmountsTo) {
 }
 
 }  // namespace
+
+// Two unit boxes on shared records, touching along an edge or at a corner:
+// the pairing keeps each box's faces together along the shared edge, and
+// the split gives each box copies of its own of the records they share, so
+// every edge is used once each way and the boxes share no record. Parts of
+// no volume are then looked for: both boxes stay, each its own part.
+TEST(BooleanSimplify, PartsTouchingAtAPointOrAlongAnEdgeGetRecordsOfTheirOwn) {
+  struct Row {
+    const char* name;
+    Vector shift;   // of the second box
+    bool sharedEdge;  // an edge used by four faces
+    size_t sharedRecords;
+  };
+  const Row rows[] = {{"along an edge", {1, 1, 0, 1}, true, 2}, {"at a corner", {1, 1, 1, 1}, false, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CombinedSolids c = Box(0);
+    const CombinedSolids second = Box(0);
+    // The second box's corners, on the first box's records where they meet.
+    std::vector<uint32_t> record;
+    for (const Vector& p : second.points) {
+      const Vector q{p.x + row.shift.x, p.y + row.shift.y, p.z + row.shift.z, 1};
+      uint32_t found = UINT32_MAX;
+      for (uint32_t v = 0; v < 8; ++v)
+        if (c.points[v].x == q.x && c.points[v].y == q.y && c.points[v].z == q.z) found = v;
+      record.push_back(found != UINT32_MAX ? found : AddPoint(c, q));
+    }
+    for (const auto& t : second.triangles) c.triangles.push_back({record[t[0]], record[t[1]], record[t[2]]});
+
+    std::vector<uint32_t> partner;
+    EXPECT_EQ(kwPairEdgeUses(c, partner), row.sharedEdge);
+    ASSERT_EQ(std::count(partner.begin(), partner.end(), kNoPartner), 0);
+    for (uint32_t use = 0; use < partner.size(); ++use) ASSERT_EQ(partner[partner[use]], use);
+    kwSplitSharedVertices(&c, partner);
+
+    std::map<std::pair<uint32_t, uint32_t>, int> uses;
+    for (const auto& t : c.triangles)
+      for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
+    for (const auto& [edge, count] : uses) {
+      EXPECT_EQ(count, 1) << edge.first << " " << edge.second;
+      EXPECT_EQ(uses.count({edge.second, edge.first}), 1u) << edge.first << " " << edge.second;
+    }
+    std::vector<uint32_t> firstBox, secondBox;
+    for (size_t f = 0; f < c.triangles.size(); ++f)
+      for (uint32_t v : c.triangles[f]) (f < 12 ? firstBox : secondBox).push_back(v);
+    for (uint32_t v : secondBox) EXPECT_EQ(std::count(firstBox.begin(), firstBox.end(), v), 0) << v;
+    size_t twice = 0;
+    for (const auto& [position, records] : RecordsByPosition(c)) twice += records.size() == 2 ? 1 : 0;
+    EXPECT_EQ(twice, row.sharedRecords);
+
+    kwPairEdgeUses(c, partner);
+    kwDropPartsOfNoVolume(&c, partner);
+    EXPECT_EQ(c.triangles.size(), 24u);
+    EXPECT_NEAR(CombinedVolume(c), 2, 1e-12);
+  }
+}
