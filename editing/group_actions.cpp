@@ -214,7 +214,9 @@ void vlPerformGroupChange(Transaction *t) {
   d->picked = last;
   status(t, 916);
   kvUpdateParameters();
-  kvRefreshViews(0x800213, 1);
+  // The elements take the visibility of their new group (and the attributes
+  // their procedures are read from): their solids are made again.
+  kvRefreshViews(0x800213, 3);
 }
 
 int vlRemoveGroup() {
