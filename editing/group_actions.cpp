@@ -272,7 +272,9 @@ void vlPerformGroupRemove(Transaction *t) {
   selectTool();
   kvUpdateParameters();
   kvUpdateBrowser(196, 0);
-  kvRefreshViews(0x1213, 1);
+  // The members take the primary group's visibility and attributes: their
+  // solids are made again.
+  kvRefreshViews(0x1213, 3);
 }
 
 int vlSetGroupVisibility() {

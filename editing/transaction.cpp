@@ -144,12 +144,12 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // the group's members (their solids leave the list or come back into it, and
 // their junctions are made again), and elements moved to another group are
 // named (they take its visibility and the attributes their procedures are read
-// from). Resources, assignments, the links between
+// from), as are the members of a removed group, which go to the primary one. Resources, assignments, the links between
 // tasks, and the records of constructions and materials that no element uses
 // make no solid: their edits name nothing.
 enum class Named {
   none, nothing, objects, afterValues, tasksAfterValues, beforeValues, deletion, boolean,
-  compositeUsers, materialUsers, groupMembers, groupChanges
+  compositeUsers, materialUsers, groupMembers, groupChanges, groupRemoval
 };
 
 static bool touchesNoSolid(const Transaction *t) {
@@ -201,6 +201,8 @@ static Named elementsNamed(const Transaction *t) {
       return Named::groupMembers;
     case 101:                                  // elements moved to another group
       return Named::groupChanges;
+    case 102:                                  // a group removed, its members going to the primary group
+      return Named::groupRemoval;
     case 109:                                  // a task's parent
     case 110: case 111: case 112: case 113:    // resources
     case 114: case 115: case 116: case 117:    // assignments
@@ -323,9 +325,12 @@ static void nameElements(const Transaction *t, EditLists &edit) {
         if (l->item) addUsers(static_cast<const Layer *>(l->item)->composite);
       return;
     }
-    case Named::groupMembers: {
+    case Named::groupMembers:
+    case Named::groupRemoval: {
       make();
-      const Group *group = groupShown(itemAt(t->objects, 0));
+      const void *object = itemAt(t->objects, 0);
+      const Group *group =
+          named == Named::groupRemoval ? static_cast<const Group *>(object) : groupShown(object);
       if (!group) edit.ok = false;
       for (ListNode *r = group && group->records ? group->records->first : nullptr; r; r = r->next) addOnce(r->item);
       return;

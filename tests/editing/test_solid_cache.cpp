@@ -1015,7 +1015,8 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       // Groups: the members of a hidden group leave the list with their
       // junctions' solids, and come back in their places when shown; an
-      // element moved into a hidden group goes with it.
+      // element moved into a hidden group goes with it, and the members of a
+      // hidden group removed come back.
       {"a group of two walls at the cross hidden",
        [&] {
          fire(98, 0, 0, "Hidden");
@@ -1043,6 +1044,14 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
       {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
       {"the group shown again", [] { vlUnselectAll(), regenerate(); },
        [&] { fire(103, 0, hiddenRow(), nullptr, 1); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"the group hidden again and removed, its walls shown in the primary group",
+       [&] { fire(103, 0, hiddenRow(), nullptr, 0); },
+       [&] {
+         fire(102, 0, hiddenRow());
+         ASSERT_EQ(hidden(), nullptr);
+       }},
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
       // The planning tables make no solid.
