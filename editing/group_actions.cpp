@@ -214,7 +214,9 @@ void vlPerformGroupChange(Transaction *t) {
   d->picked = last;
   status(t, 916);
   kvUpdateParameters();
-  kvRefreshViews(0x800213, 1);
+  // The elements take the visibility of their new group (and the attributes
+  // their procedures are read from): their solids are made again.
+  kvRefreshViews(0x800213, 3);
 }
 
 int vlRemoveGroup() {
@@ -270,7 +272,9 @@ void vlPerformGroupRemove(Transaction *t) {
   selectTool();
   kvUpdateParameters();
   kvUpdateBrowser(196, 0);
-  kvRefreshViews(0x1213, 1);
+  // The members take the primary group's visibility and attributes: their
+  // solids are made again.
+  kvRefreshViews(0x1213, 3);
 }
 
 int vlSetGroupVisibility() {

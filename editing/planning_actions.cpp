@@ -65,7 +65,8 @@ void vlPerformTaskChange(Transaction *t) {
   });
   doc()->picked = last;
   kvUpdateParameters();
-  kvRefreshViews(0x5, 1);
+  // With the sequence shown, an element's colour follows its task's completion.
+  kvRefreshViews(0x5, vlDefaultSequence ? 3 : 1);
 }
 
 int vlChangeTaskParent() {

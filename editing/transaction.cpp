@@ -19,6 +19,8 @@
 #include "model/document.h"
 #include "model/floor.h"
 #include "model/group.h"
+#include "model/layer.h"
+#include "model/material.h"
 #include "model/opening.h"
 #include "model/path.h"
 #include "model/raster.h"
@@ -134,7 +136,21 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // insertion of floors and the geometral edit of the local user's floor or
 // elevation stay whole regenerations: the floors built, or the cut of every
 // solid, change.
-enum class Named { none, nothing, objects, afterValues, tasksAfterValues, deletion, boolean };
+// The table pages: an element given another task or construction is named
+// before its old one; the edits of a construction's layers name the
+// construction's users (a change of thickness refits them, and their joins
+// follow; one of material recolours them); a material's update names the
+// users of every construction with a layer of it; a group's visibility names
+// the group's members (their solids leave the list or come back into it, and
+// their junctions are made again), and elements moved to another group are
+// named (they take its visibility and the attributes their procedures are read
+// from), as are the members of a removed group, which go to the primary one. Resources, assignments, the links between
+// tasks, and the records of constructions and materials that no element uses
+// make no solid: their edits name nothing.
+enum class Named {
+  none, nothing, objects, afterValues, tasksAfterValues, beforeValues, deletion, boolean,
+  compositeUsers, materialUsers, groupMembers, groupChanges, groupRemoval
+};
 
 static bool touchesNoSolid(const Transaction *t) {
   if (t->type == 71 || t->type == 72) return true;  // the floor scales
@@ -174,6 +190,25 @@ static Named elementsNamed(const Transaction *t) {
       return Named::afterValues;
     case 91:                                   // task completion
       return Named::tasksAfterValues;
+    case 108:                                  // an element's task
+    case 121:                                  // an element's construction
+      return Named::beforeValues;
+    case 122: case 123: case 124: case 125:    // a layer put in, of another material, thickness, removed
+      return Named::compositeUsers;
+    case 128:                                  // a material's value
+      return Named::materialUsers;
+    case 103:                                  // a group's visibility
+      return Named::groupMembers;
+    case 101:                                  // elements moved to another group
+      return Named::groupChanges;
+    case 102:                                  // a group removed, its members going to the primary group
+      return Named::groupRemoval;
+    case 109:                                  // a task's parent
+    case 110: case 111: case 112: case 113:    // resources
+    case 114: case 115: case 116: case 117:    // assignments
+    case 118: case 119: case 120:              // a construction put in, renamed, removed (unused)
+    case 126: case 127: case 129:              // a material put in, renamed, removed (unused)
+      return Named::nothing;
     default:
       return Named::none;
   }
@@ -217,11 +252,89 @@ static void forEachTaskElement(void *item, Visit visit) {
   for (ListNode *e = task && task->elements ? task->elements->first : nullptr; e; e = e->next) visit(e->item);
 }
 
+// The item at `index` of the list, or null.
+static void *itemAt(const List *list, uint32_t index) { return list ? mmNthItem(list, index) : nullptr; }
+
+// The construction of the layer a layer edit changes (put in: its value; the others: its object).
+static const Composite *layerComposite(const Transaction *t) {
+  const Layer *layer = static_cast<const Layer *>(itemAt(t->type == 122 ? t->values : t->objects, 0));
+  return layer ? layer->composite : nullptr;
+}
+
+// The material that holds the value a material's update changes (its object
+// is the address of the value), or null.
+static const Material *materialHolding(const void *value) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(value);
+  for (ListNode *n = vlVelor->materials ? vlVelor->materials->first : nullptr; n; n = n->next) {
+    const uintptr_t m = reinterpret_cast<uintptr_t>(n->item);
+    if (n->item && address >= m && address < m + sizeof(Material)) return static_cast<const Material *>(n->item);
+  }
+  return nullptr;
+}
+
+// The group whose visibility flag a visibility edit changes (its object), or null.
+static const Group *groupShown(const void *flag) {
+  for (ListNode *n = vlVelor->groups ? vlVelor->groups->first : nullptr; n; n = n->next)
+    if (n->item && &static_cast<const Group *>(n->item)->visible == flag) return static_cast<const Group *>(n->item);
+  return nullptr;
+}
+
 static void nameElements(const Transaction *t, EditLists &edit) {
   const Named named = elementsNamed(t);
+  // A list of the transaction's own making; each element named once.
+  std::unordered_set<const void *> seen;
+  auto make = [&edit]() {
+    edit.made = mmNewList(nullptr, nullptr);
+    edit.ok = edit.made != nullptr;
+    edit.elements = edit.made;
+  };
+  auto addOnce = [&edit, &seen](void *e) {
+    if (e && seen.insert(e).second) edit.add(e);
+  };
+  auto addUsers = [&](const Composite *composite) {
+    for (ListNode *u = composite && composite->users ? composite->users->first : nullptr; u; u = u->next)
+      addOnce(u->item);
+  };
   switch (named) {
     case Named::none: return;
     case Named::nothing: edit.elements = &edit.none; return;
+    case Named::beforeValues:
+    case Named::groupChanges: {
+      // (element, old value) pairs; (element, old group, attributes) triples.
+      make();
+      const int stride = named == Named::groupChanges ? 3 : 2;
+      for (ListNode *n = t->objects->first; n;) {
+        addOnce(n->item);
+        for (int k = 0; k < stride && n; k++) n = n->next;
+      }
+      return;
+    }
+    // A construction, material or group that cannot be found: the regeneration is the whole one.
+    case Named::compositeUsers: {
+      make();
+      const Composite *composite = layerComposite(t);
+      if (!composite) edit.ok = false;
+      addUsers(composite);
+      return;
+    }
+    case Named::materialUsers: {
+      make();
+      const Material *material = materialHolding(itemAt(t->objects, 0));
+      if (!material) edit.ok = false;
+      for (ListNode *l = material && material->users ? material->users->first : nullptr; l; l = l->next)
+        if (l->item) addUsers(static_cast<const Layer *>(l->item)->composite);
+      return;
+    }
+    case Named::groupMembers:
+    case Named::groupRemoval: {
+      make();
+      const void *object = itemAt(t->objects, 0);
+      const Group *group =
+          named == Named::groupRemoval ? static_cast<const Group *>(object) : groupShown(object);
+      if (!group) edit.ok = false;
+      for (ListNode *r = group && group->records ? group->records->first : nullptr; r; r = r->next) addOnce(r->item);
+      return;
+    }
     case Named::objects:
       edit.elements = t->objects;
       edit.leaving = isInsertion(t->type) && !t->done;
@@ -229,9 +342,7 @@ static void nameElements(const Transaction *t, EditLists &edit) {
     case Named::afterValues:
     case Named::tasksAfterValues: {
       // The elements of (old value, element) pairs, or of the tasks of those.
-      edit.made = mmNewList(nullptr, nullptr);
-      edit.ok = edit.made != nullptr;
-      edit.elements = edit.made;
+      make();
       for (ListNode *n = t->objects->first; n && n->next; n = n->next->next)
         if (named == Named::afterValues)
           edit.add(n->next->item);

@@ -984,6 +984,20 @@ bool regenerateTouched() {
       c.entries.erase(found);
     }
   }
+  // An element the edit hid (its group's visibility) takes its solids out of
+  // the list, as a whole build no longer meets it; shown again, it arrives
+  // in its place among the others.
+  bool hidden = false;
+  for (const Touched &t : elements) {
+    if (t.junction || visible(vlHeader(t.element))) continue;
+    auto found = c.entries.find(t.element);
+    if (found == c.entries.end()) continue;
+    if (found->second.parked || !inPlace(found->second)) return false;
+    unlinkSolids(found->second);
+    c.entries.erase(found);
+    hidden = true;
+  }
+  if (hidden) c.cutState.count = d->solids->count;
   if (editScope.leaving && !dropLeavingSolids(elements)) return false;
   std::unordered_map<const void *, uint64_t> ranks;  // of the arriving elements
   if (!rankArrivals(elements, ranks)) return false;

@@ -62,7 +62,9 @@ void vlForgetCachedSolids();
 // were joined to is made again. The elements of `staying` stay in the model
 // (or come into it) in the same edit and are made again, as without
 // `leaving`: the elements of a deleted task, which go to the root task, or
-// the slabs a boolean of slabs makes.
+// the slabs a boolean of slabs makes. An element the edit hides (its group's
+// visibility) takes its solids out of the list; one it shows again arrives in
+// its place, as an element put back does.
 void vlBeginElementEdit(const List *elements, bool leaving = false, const std::vector<void *> *staying = nullptr);
 void vlEndElementEdit();
 // A gesture that moves `elements` live and makes its edit at the release

@@ -3,8 +3,8 @@
 // colours and cuts), after every kind of edit, undo and redo; only what an
 // edit changed is made again; a solid changed behind the cache's back is
 // made again.
-#include "editing_fixture.h"
 #include "solids_text.h"
+#include "table_actions_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +16,7 @@
 
 #include "editing/attribute_tools.h"
 #include "editing/displacement.h"
+#include "editing/table_action_support.h"
 #include "editing/property_setters.h"
 #include "model/task.h"
 #include "geometry/face.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-class SolidCacheTest : public EditingTest {
+class SolidCacheTest : public TableActionsTest {
  protected:
   // An elevation whose section crosses the drawing area, so that solids are cut.
   void crossingElevation(double y) {
@@ -664,6 +665,12 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
   regenerate();
   const int32_t boolean = vlDefaultBoolean;
   Task *finished = nullptr;  // a task with walls of its own, made by a step
+  // The records the catalogue, group and planning steps make.
+  auto double_ = [&] { return table_actions::nameInList<Composite>(doc()->composites, "Double"); };
+  auto brick = [&] { return table_actions::nameInList<Material>(doc()->materials, "Brick"); };
+  auto brickRow = [&] { return indexIn(doc()->materials, brick()); };
+  auto hidden = [&] { return table_actions::nameInList<Group>(doc()->groups, "Hidden"); };
+  auto hiddenRow = [&] { return indexIn(doc()->groups, hidden()); };
   // The geometral tool making `now` the current item of its kind (`before` the one current before).
   auto geometral = [&](int32_t kind, void *now, void *before) {
     std::snprintf(vlDefaultSelectQuery, sizeof vlDefaultSelectQuery, "0 %d %d %d", kind, vlHeader(now)->id,
@@ -943,6 +950,133 @@ TEST_F(SolidCacheTest, EveryEditOfOneElementRegeneratesOnlyWhatItTouches) {
       {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
       {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
       {"and undone again", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      // The construction catalogue: a construction no element uses changes
+      // no solid; walls given another construction are refitted with their
+      // neighbours at the junctions; a layer's thickness refits the
+      // construction's users, a layer of another material and a material's
+      // colour or texture recolour them.
+      {"a construction put in", [&] { fire(126, 0, 0, "Brick"); }, [&] { fire(118, 0, 0, "Double"); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"a layer of brick put in the construction no element uses", nullptr,
+       [&] {
+         fire(122, 0, 0, "Brick");
+         ASSERT_EQ(double_()->layers->count, 2u);
+       }},
+      {"a construction no element uses put in and removed",
+       [&] { fire(118, 0, 0, "Spare"); },
+       [&] {
+         const uint32_t count = doc()->composites->count;
+         fire(120, 0, static_cast<int>(count - 1));
+         ASSERT_EQ(doc()->composites->count, count - 1);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"two walls at the cross given the thicker construction",
+       [&] {
+         vlSetCurrentComposite(double_(), 7);
+         vlUnselectAll();
+         wallAt(14, 14, 18, 14)->selected = 1;
+         wallAt(14, 10, 14, 14)->selected = 1;
+         regenerate();
+       },
+       [&] {
+         fire(121, 0, 0, nullptr, 1);
+         ASSERT_EQ(wallAt(14, 14, 18, 14)->composite, double_());
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"the construction's layer of brick thickened", [] { vlUnselectAll(), regenerate(); },
+       [&] {
+         vlSetCurrentComposite(double_(), 7);
+         fire(124, 0, 1, "0.4");
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"the construction's first layer made of brick", nullptr,
+       [&] {
+         fire(123, 0, 0, "Brick");
+         ASSERT_EQ(static_cast<Layer *>(double_()->layers->first->item)->material, brick());
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"the brick's colour set", nullptr, [&] { fire(128, 8, brickRow(), nullptr, 3); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"the brick's texture set", nullptr, [&] { fire(128, 6, brickRow(), nullptr, 2); }},
+      {"the brick's density set", nullptr, [&] { fire(128, 0, brickRow(), nullptr, 1800); }},
+      {"the construction's second layer removed", nullptr,
+       [&] {
+         fire(125, 0, 1);
+         ASSERT_EQ(double_()->layers->count, 1u);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"a layer put in a construction walls use", nullptr, [&] { fire(122, 0, 0, "Brick"); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      // Groups: the members of a hidden group leave the list with their
+      // junctions' solids, and come back in their places when shown; an
+      // element moved into a hidden group goes with it, and the members of a
+      // hidden group removed come back.
+      {"a group of two walls at the cross hidden",
+       [&] {
+         fire(98, 0, 0, "Hidden");
+         vlUnselectAll();
+         wallAt(14, 14, 18, 14)->selected = 1;
+         wallAt(14, 10, 14, 14)->selected = 1;
+         fire(101);
+         ASSERT_EQ(wallAt(14, 14, 18, 14)->group, hidden());
+         vlUnselectAll();
+         regenerate();
+       },
+       [&] {
+         fire(103, 0, hiddenRow(), nullptr, 0);
+         ASSERT_EQ(hidden()->visible, 0);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"a wall at a T moved into the hidden group", [&] { selectOnly(wallAt(18, 10, 18, 14)); },
+       [&] {
+         vlSetCurrentGroup(hidden());
+         fire(101);
+         ASSERT_EQ(wallAt(18, 10, 18, 14)->group, hidden());
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"the group shown again", [] { vlUnselectAll(), regenerate(); },
+       [&] { fire(103, 0, hiddenRow(), nullptr, 1); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"the group hidden again and removed, its walls shown in the primary group",
+       [&] { fire(103, 0, hiddenRow(), nullptr, 0); },
+       [&] {
+         fire(102, 0, hiddenRow());
+         ASSERT_EQ(hidden(), nullptr);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      // The planning tables make no solid.
+      {"a resource put in", nullptr, [&] { fire(110, 0, 0, "Crane"); }},
+      {"an assignment put in", [&] { vlSetCurrentTask(finished); }, [&] { fire(114); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
+      {"the assignment given another task", [&] { vlSetCurrentTask(static_cast<Task *>(doc()->tasks->first->item)); },
+       [&] { fire(115); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the assignment removed", nullptr, [&] { fire(117); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"the resource removed", nullptr, [&] { fire(113, 0, static_cast<int>(doc()->resources->count - 1)); }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      // With the sequence shown, a wall given a finished task turns opaque.
+      {"a wall at the cross given a finished task", [&] { selectOnly(wallAt(14, 14, 18, 14)); },
+       [&] {
+         ASSERT_EQ(vlDefaultSequence, 1);
+         vlSetCurrentTask(finished);
+         ASSERT_EQ(finished->completion, 100);
+         fire(108);
+         ASSERT_EQ(vlGetObjectTask(wallAt(14, 14, 18, 14)), finished);
+       }},
+      {"that undone", nullptr, [] { ASSERT_EQ(vlUndo(), 1); }},
+      {"that redone", nullptr, [] { ASSERT_EQ(vlRedo(), 1); }},
   };
   int number = 0;
   for (const auto &step : cases) {
