@@ -273,14 +273,16 @@ bool kwRenameAndCancel(std::vector<std::array<uint32_t, 3>>& tris, const std::ve
 // order), they are paired in the order listed. A use with no partner (an
 // edge used more often one way than the other: not expected) gets kNoPartner.
 // Where `asMade` says how the faces were made, the uses of such an edge are
-// first paired as they were made, whatever the order about the edge that
-// the rounded positions give: the snap of points a rounding apart lays an
-// edge on another (two edges made one, two faces' diagonals made one, a
-// diagonal on an edge), and the faces on each must stay joined as they
-// were, or a point gets two fans. The two uses of a diagonal (one face's
-// triangulation, one each way) are partners, and so are the two uses, one
-// each way, of an edge as it was before the snap and the first merge,
-// where the uses of the edge now were several edges before.
+// first paired as they were made where the rounded positions cannot tell
+// the faces' order about it: the snap of points a rounding apart lays an
+// edge on another (two edges of slivers made one), and the faces on each
+// must stay joined as they were, or a point gets two fans. Two uses, one
+// each way, of one edge as it was before the snap and the first merge are
+// partners, where the uses of the edge now were several such edges, each
+// of another face's triangulation (at most one of a face no cut reached).
+// Where the order is known (the faces lie far enough from the edge), the
+// order decides: there an edge of one solid laid on another's, or faces
+// lying on one another, are joined as the wedges of the inside say.
 // True when some edge is used by more than two faces.
 bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, const PairAsMade* asMade) {
   const auto& tris = c.triangles;

@@ -79,10 +79,10 @@ constexpr uint32_t kNoPartner = UINT32_MAX;
 // A face no triangulation of several faces made (an uncut face, a needle).
 constexpr uint32_t kMadeAlone = UINT32_MAX;
 // How the assembly made its faces. `in`: per face, the triangulation of a
-// face's pieces that made it (its diagonals are used both ways by its own
-// faces), or kMadeAlone. `snapped`: the uses (3 t + k) of the edges of a
-// face's pieces that the snap of points a rounding apart moved, each with
-// the edge it was before (its lower end, its higher end), ascending by use.
+// face's pieces that made it, or kMadeAlone. `snapped`: the uses (3 t + k)
+// of the edges of a face's pieces that the snap of points a rounding apart
+// moved, each with the edge it was before (its lower end, its higher end),
+// ascending by use.
 struct AssemblyMade {
   std::vector<uint32_t> in;
   std::vector<std::array<uint32_t, 3>> snapped;
