@@ -1353,6 +1353,40 @@ void cutEdgesAtPointsMadeOne(std::vector<std::pair<uint32_t, uint32_t>>& edges, 
   }
 }
 
+// The edges of a face's pieces that the snap moved (`before`: the pieces'
+// edges before it), found among the triangles made of them from `first` on:
+// each such use is listed in `snapped` with the edge it was before, where
+// one edge alone of the pieces became it. An edge the snap left in place,
+// or cut at a point made one, is not listed.
+void recordSnappedUses(const std::vector<std::pair<uint32_t, uint32_t>>& before, const std::vector<uint32_t>& samePoint,
+                       const std::vector<std::array<uint32_t, 3>>& triangles, size_t first,
+                       std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::pair<uint32_t, uint32_t>>>& moved,
+                       std::vector<std::array<uint32_t, 3>>& snapped) {
+  if (std::none_of(before.begin(), before.end(),
+                   [&](const auto& e) { return samePoint[e.first] != e.first || samePoint[e.second] != e.second; }))
+    return;
+  moved.clear();
+  for (const auto& e : before) moved.push_back({{samePoint[e.first], samePoint[e.second]}, e});
+  std::sort(moved.begin(), moved.end());
+  // Only edges some snap moved, and only those one edge alone became.
+  size_t kept = 0;
+  for (size_t i = 0, j; i < moved.size(); i = j) {
+    for (j = i + 1; j < moved.size() && moved[j].first == moved[i].first;) ++j;
+    if (j - i == 1 && moved[i].first != moved[i].second) moved[kept++] = moved[i];
+  }
+  moved.resize(kept);
+  if (moved.empty()) return;
+  for (size_t t = first; t < triangles.size(); ++t)
+    for (uint32_t k = 0; k < 3; ++k) {
+      const std::pair<uint32_t, uint32_t> after{triangles[t][k], triangles[t][(k + 1) % 3]};
+      auto at = std::lower_bound(moved.begin(), moved.end(), after,
+                                 [](const auto& m, const std::pair<uint32_t, uint32_t>& x) { return m.first < x; });
+      if (at == moved.end() || at->first != after) continue;
+      const auto [p, q] = at->second;
+      snapped.push_back({static_cast<uint32_t>(3 * t + k), std::min(p, q), std::max(p, q)});
+    }
+}
+
 // kwCombineSolids, the first operand the solid a or, where it is null, the
 // solid read as `read`.
 bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, int first, int second, int both,
@@ -1401,6 +1435,16 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   snapPointsWithinTheRounding(out->points, r.secondFirst, operandPoints, samePoint);
   thread_local std::vector<uint8_t> madeOne;
   madeOne.assign(samePoint.size(), 0);
+  // How each triangle was made (see AssemblyMade): the simplification pairs
+  // the uses of an edge the snap laid on another as they were made.
+  thread_local AssemblyMade made;
+  std::vector<uint32_t>& madeIn = made.in;
+  madeIn.clear();
+  made.snapped.clear();
+  uint32_t triangulations = 0;
+  // A face's pieces before the snap, and each edge it moved: (after, before).
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> unmoved;
+  thread_local std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::pair<uint32_t, uint32_t>>> moved;
   bool anyMadeOne = false;
   for (uint32_t v = 0; v < samePoint.size(); ++v)
     if (samePoint[v] != v) madeOne[samePoint[v]] = 1, anyMadeOne = true;
@@ -1457,6 +1501,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
         addPieces(f);
       }
       if (joining) passDroppedPoints(work.edges, flat.dropped);
+      if (anyMadeOne) unmoved = work.edges;
       mergeEdgesAtOnePoint(work.edges, samePoint);
       if (work.edges.empty()) continue;
       if (anyMadeOne) cutEdgesAtPointsMadeOne(work.edges, out->points, madeOne, &out->triangles);
@@ -1469,8 +1514,12 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
       if (reversed) normal = Vector{-normal.x, -normal.y, -normal.z, 0};
       // The loops' edges, and no other, are the border of the triangles,
       // whatever the positions: the face stays joined to its neighbours.
+      madeIn.resize(out->triangles.size(), kMadeAlone);
+      const size_t firstMadeHere = out->triangles.size();
       if (!kwTriangulateLoops(out->points.data(), out->points.size(), work.loops, normal, &out->triangles))
         return refuse();
+      madeIn.resize(out->triangles.size(), triangulations++);
+      if (anyMadeOne) recordSnappedUses(unmoved, samePoint, out->triangles, firstMadeHere, moved, made.snapped);
     }
   }
   // What made the pieces is done with.
@@ -1497,13 +1546,30 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   // Pieces that meet at a point made one may be triangulated with a face
   // there and back through it (two corners the same point): such a face
   // covers nothing and its other two edges run each way once.
-  out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),
-                                      [](const auto& t) { return t[0] == t[1] || t[1] == t[2] || t[2] == t[0]; }),
-                       out->triangles.end());
+  madeIn.resize(out->triangles.size(), kMadeAlone);
+  size_t kept = 0, snappedKept = 0;
+  for (size_t t = 0, s = 0; t < out->triangles.size(); ++t) {
+    const auto& c = out->triangles[t];
+    const bool keep = c[0] != c[1] && c[1] != c[2] && c[2] != c[0];
+    for (; s < made.snapped.size() && made.snapped[s][0] / 3 == t; ++s)
+      if (keep) made.snapped[snappedKept++] = {static_cast<uint32_t>(3 * kept + made.snapped[s][0] % 3),
+                                               made.snapped[s][1], made.snapped[s][2]};
+    if (!keep) continue;
+    out->triangles[kept] = c;
+    madeIn[kept++] = madeIn[t];
+  }
+  out->triangles.resize(kept);
+  madeIn.resize(kept);
+  made.snapped.resize(snappedKept);
+  kwLetGoIfLarge(unmoved);
+  kwLetGoIfLarge(moved);
 
   // 6. The one simplification stage; 7. made points that carry no shape go.
-  const bool simplified = kwSimplifyCombined(out, operandPoints, kSimplifyUnits * DBL_EPSILON * operandScale, unsnapped);
+  const bool simplified =
+      kwSimplifyCombined(out, operandPoints, kSimplifyUnits * DBL_EPSILON * operandScale, unsnapped, &made);
   kwLetGoIfLarge(unsnapped);
+  kwLetGoIfLarge(made.in);
+  kwLetGoIfLarge(made.snapped);
   if (!simplified) return refuse();
   kwMergeCoplanarPieces(out, r.secondFirst);
   return true;

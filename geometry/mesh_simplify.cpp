@@ -274,8 +274,19 @@ bool kwRenameAndCancel(std::vector<std::array<uint32_t, 3>>& tris, const std::ve
 // faces about an edge do not alternate so (their rounded positions out of
 // order), they are paired in the order listed. A use with no partner (an
 // edge used more often one way than the other: not expected) gets kNoPartner.
+// Where `asMade` says how the faces were made, the uses of such an edge are
+// first paired as they were made where the rounded positions cannot tell
+// the faces' order about it: the snap of points a rounding apart lays an
+// edge on another (two edges of slivers made one), and the faces on each
+// must stay joined as they were, or a point gets two fans. Two uses, one
+// each way, of one edge as it was before the snap and the first merge are
+// partners, where the uses of the edge now were several such edges, each
+// of another face's triangulation (at most one of a face no cut reached).
+// Where the order is known (the faces lie far enough from the edge), the
+// order decides: there an edge of one solid laid on another's, or faces
+// lying on one another, are joined as the wedges of the inside say.
 // True when some edge is used by more than two faces.
-bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
+bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, const PairAsMade* asMade) {
   const auto& tris = c.triangles;
   const std::vector<Vector>& points = c.points;
   partner.assign(3 * tris.size(), kNoPartner);
@@ -343,6 +354,111 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   };
   thread_local std::vector<Around> around;
   thread_local std::vector<Use> group, left;
+  // True where the positions do not tell the order of the faces about the
+  // edge of `group`: the rounding of a third corner and of the edge's
+  // direction (an edge short against its rounding turns far about its
+  // middle) could swap two faces next to each other about the edge; but
+  // not where the edge is itself a few roundings long.
+  auto orderUnknown = [&](const std::vector<Use>& group) {
+    // Below this rounding of a face's angle about the edge, faces at one
+    // angle lie on each other (see kSameAngle in pairByAngle, which pairs
+    // them): only a rounding far above it leaves the order unknown.
+    constexpr double kUnknownTurn = 1e-6;
+    constexpr double kShortEdgeRoundings = 16;
+    const Vector &u = points[group[0].low], &v = points[group[0].high];
+    const double d[3] = {v.x - u.x, v.y - u.y, v.z - u.z};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    // An edge a few roundings long: the points made one at its ends may
+    // have crossed over, and the edges as made tell nothing.
+    const double ends = kSimplifyUnits * DBL_EPSILON *
+                        std::max({std::fabs(u.x), std::fabs(u.y), std::fabs(u.z), std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(length > kShortEdgeRoundings * ends)) return false;
+    thread_local std::vector<std::pair<double, double>> turns;  // angle, its rounding
+    turns.clear();
+    for (const Use& x : group) {
+      const Vector& w = points[tris[x.use / 3][(x.use % 3 + 2) % 3]];
+      const double r[3] = {w.x - u.x, w.y - u.y, w.z - u.z};
+      const double along = (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / length;
+      const double off[3] = {r[0] - along * d[0] / length, r[1] - along * d[1] / length,
+                             r[2] - along * d[2] / length};
+      const double across = std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]);
+      const double rounding = kSimplifyUnits * DBL_EPSILON *
+                              std::max({std::fabs(u.x), std::fabs(u.y), std::fabs(u.z), std::fabs(v.x), std::fabs(v.y),
+                                        std::fabs(v.z), std::fabs(w.x), std::fabs(w.y), std::fabs(w.z)});
+      if (!(across > 0)) return true;
+      turns.push_back({0, rounding * (1 + std::fabs(along) / length) / across});
+    }
+    // The angles about the edge, measured from the first face's third corner.
+    const Vector& w0 = points[tris[group[0].use / 3][(group[0].use % 3 + 2) % 3]];
+    double a[3] = {w0.x - u.x, w0.y - u.y, w0.z - u.z};
+    const double a0 = (a[0] * d[0] + a[1] * d[1] + a[2] * d[2]) / (length * length);
+    for (int k = 0; k < 3; ++k) a[k] -= a0 * d[k];
+    const double b[3] = {(d[1] * a[2] - d[2] * a[1]) / length, (d[2] * a[0] - d[0] * a[2]) / length,
+                         (d[0] * a[1] - d[1] * a[0]) / length};
+    for (size_t k = 0; k < group.size(); ++k) {
+      const Vector& w = points[tris[group[k].use / 3][(group[k].use % 3 + 2) % 3]];
+      const double r[3] = {w.x - u.x, w.y - u.y, w.z - u.z};
+      turns[k].first = std::atan2(r[0] * b[0] + r[1] * b[1] + r[2] * b[2], r[0] * a[0] + r[1] * a[1] + r[2] * a[2]);
+    }
+    std::sort(turns.begin(), turns.end());
+    for (size_t k = 0; k < turns.size(); ++k) {
+      const auto& next = turns[(k + 1) % turns.size()];
+      const double gap = k + 1 < turns.size() ? next.first - turns[k].first : next.first + 2 * kwPi - turns[k].first;
+      if (!(gap > turns[k].second + next.second) && std::max(turns[k].second, next.second) > kUnknownTurn) return true;
+    }
+    return false;
+  };
+  // Pairs the uses of `group` as they were made, leaving in it those that
+  // are not (in their order); true when none is left.
+  auto pairAsMade = [&](std::vector<Use>& group) {
+    const AssemblyMade& made = asMade->made;
+    struct Made {
+      uint32_t triangulation, low, high;
+      Use use;
+    };
+    thread_local std::vector<Made> keyed;
+    keyed.clear();
+    for (const Use& x : group) {
+      const uint32_t t = asMade->from[x.use / 3], k = x.use % 3, at = 3 * t + k;
+      auto snapped = std::lower_bound(made.snapped.begin(), made.snapped.end(), at,
+                                      [](const std::array<uint32_t, 3>& s, uint32_t u) { return s[0] < u; });
+      uint32_t low, high;
+      if (snapped != made.snapped.end() && (*snapped)[0] == at) {
+        low = (*snapped)[1], high = (*snapped)[2];
+      } else {
+        low = asMade->entry[t][k], high = asMade->entry[t][(k + 1) % 3];
+        if (low > high) std::swap(low, high);
+      }
+      keyed.push_back({made.in[t], low, high, x});
+    }
+    // Only where every use comes of another face's triangulation (at most
+    // one of an uncut face), and the edges as made tell the uses apart.
+    bool differ = false;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+      for (size_t j = 0; j < i; ++j)
+        if (keyed[i].triangulation == keyed[j].triangulation) return false;
+      differ |= keyed[i].low != keyed[0].low || keyed[i].high != keyed[0].high;
+    }
+    if (!differ || !orderUnknown(group)) return false;
+    // Each edge as made held by one use each way pairs those two.
+    for (size_t i = 0; i < keyed.size(); ++i) {
+      if (keyed[i].use.use == kNoPartner) continue;
+      size_t forward = 0, backward = 0, f = 0, b = 0;
+      for (size_t j = 0; j < keyed.size(); ++j) {
+        if (keyed[j].use.use == kNoPartner || keyed[j].low != keyed[i].low || keyed[j].high != keyed[i].high) continue;
+        (keyed[j].use.forward ? forward : backward)++;
+        (keyed[j].use.forward ? f : b) = j;
+      }
+      if (forward == 1 && backward == 1) {
+        pair(keyed[f].use.use, keyed[b].use.use);
+        keyed[f].use.use = keyed[b].use.use = kNoPartner;
+      }
+    }
+    group.clear();
+    for (const Made& x : keyed)
+      if (x.use.use != kNoPartner) group.push_back(x.use);
+    return group.empty();
+  };
   // Pairs the uses of `group` (all along one edge) by their order about it.
   auto pairByAngle = [&](std::vector<Use>& group) {
     // The faces' third corners about the edge from low to high.
@@ -450,8 +566,9 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner) {
   for (size_t i = 0, j; i < uses.size(); i = j) {
     j = groupEnd(i);
     if (j - i <= 2) continue;
-    // By part: each part's uses of the edge together.
     group.assign(uses.begin() + i, uses.begin() + j);
+    if (asMade && pairAsMade(group)) continue;
+    // By part: each part's uses of the edge together.
     std::sort(group.begin(), group.end(), [&](const Use& x, const Use& y) {
       const uint32_t px = root(x.use / 3), py = root(y.use / 3);
       return px != py ? px < py : x.use < y.use;
@@ -2146,7 +2263,7 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<uint32_t>& apart, ui
 }  // namespace
 
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
-                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped) {
+                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped, const AssemblyMade* made) {
   // The points from here on are the repair's: copies for parted fans, slits.
   const uint32_t firstRepairPoint = static_cast<uint32_t>(out->points.size());
   thread_local std::vector<uint32_t> same, partner;
@@ -2212,19 +2329,23 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // came from, whether the merge made points one or the assembly left a
     // point with several fans.
     const bool tracing = first;
-    if (tracing && merged) entry = out->triangles;
+    // Where the assembly says which triangulation made each face, the faces
+    // are traced to it also where nothing was made one (the cancellation
+    // may still take faces away).
+    const bool madeKnown = tracing && made && made->in.size() == out->triangles.size();
+    if (tracing && (merged || madeKnown)) entry = out->triangles;
     if (merged || lookForOpposites) ThinFaces::finish(out);
     const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
     if (cancelled) markAll();
     // Where nothing was made one, each face is its own origin.
-    if (tracing && !merged) {
+    if (tracing && !merged && !madeKnown) {
       entry = out->triangles;
       from.resize(entry.size());
       std::iota(from.begin(), from.end(), 0u);
     }
     // Each face kept, found among the faces before the merge in order (the
     // rename and the cancellation keep the order of the faces they keep).
-    if (tracing && merged) {
+    if (tracing && (merged || madeKnown)) {
       auto renamed = [&](size_t e) {
         return std::array<uint32_t, 3>{same[entry[e][0]], same[entry[e][1]], same[entry[e][2]]};
       };
@@ -2244,7 +2365,13 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       ThinFaces::finish(out);
       // The manifold property by topology alone.
       const size_t pointCount = out->points.size(), faceCount = out->triangles.size();
-      const bool shared = kwPairEdgeUses(*out, partner);
+      bool shared;
+      if (madeKnown && !from.empty()) {
+        const PairAsMade asMade{*made, entry, from};
+        shared = kwPairEdgeUses(*out, partner, &asMade);
+      } else {
+        shared = kwPairEdgeUses(*out, partner);
+      }
       if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
       kwSplitSharedVertices(out, partner);
       // Only the split's copies pinch (none added: no fan to part).

@@ -65,19 +65,42 @@ constexpr double kMadePointReach = 0.25;
 // where an edge use is left without a partner (an open operand).
 // `unsnapped` (ascending by point) holds the positions points had before the
 // assembly moved them onto a point within the rounding: where fans made one
-// there part again, each goes back to where its points were.
+// there part again, each goes back to where its points were. `made`, where
+// given, says how the assembly made each face (see AssemblyMade), so that
+// the uses of an edge are first paired as they were made.
+struct AssemblyMade;
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
-                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped = {});
+                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped = {},
+                        const AssemblyMade* made = nullptr);
 
 // The pieces of the stage, each described where it is defined.
 // No partner: an edge used more often one way than the other.
 constexpr uint32_t kNoPartner = UINT32_MAX;
+// A face no triangulation of several faces made (an uncut face, a needle).
+constexpr uint32_t kMadeAlone = UINT32_MAX;
+// How the assembly made its faces. `in`: per face, the triangulation of a
+// face's pieces that made it, or kMadeAlone. `snapped`: the uses (3 t + k)
+// of the edges of a face's pieces that the snap of points a rounding apart
+// moved, each with the edge it was before (its lower end, its higher end),
+// ascending by use.
+struct AssemblyMade {
+  std::vector<uint32_t> in;
+  std::vector<std::array<uint32_t, 3>> snapped;
+};
+// The faces of the first pass traced to the assembly's: `entry` its faces
+// (before the first merge), `from` per face the index there.
+struct PairAsMade {
+  const AssemblyMade& made;
+  const std::vector<std::array<uint32_t, 3>>& entry;
+  const std::vector<uint32_t>& from;
+};
 // Faces renamed by `same` (none where null); faces repeating a corner go and
 // faces on the same corners facing opposite ways cancel. True when a face went.
 bool kwRenameAndCancel(std::vector<std::array<uint32_t, 3>>& tris, const std::vector<uint32_t>* same);
 // Each directed use of an edge (3 t + k) paired with a use the other way;
-// true when some edge is used by more than two faces.
-bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner);
+// true when some edge is used by more than two faces. `asMade`, where given,
+// says how each face was made (see the definition).
+bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, const PairAsMade* asMade = nullptr);
 // Each fan of faces about a point given its own copy of the point.
 void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner);
 // A part meeting itself along an edge slit there at a new point.

@@ -700,7 +700,7 @@ Solid* TurnedAboutItsCentre(const Solid* s, double longitude, double z, double a
 // of the slivers on one another (two edges made one, two faces' diagonals
 // made one, a diagonal on an edge), so those edges are used twice each way,
 // and the uses must be paired so that every point keeps one fan.
-TEST(PinchedByTheRounding, DISABLED_SphereSliversUnitedWithTheirCopyTurnedHaveOneRecordPerPosition) {
+TEST(PinchedByTheRounding, SphereSliversUnitedWithTheirCopyTurnedHaveOneRecordPerPosition) {
   SolidPtr sphere(kwNewSphere((0.25 + 174 / 128.0) / 2, 8, 6));
   kwRotateSolid(sphere.get(), kPi / 4, kPi / 4, 0);
   kwTranslateSolid(sphere.get(), -0.5, 0.875, 0.625);
