@@ -79,6 +79,7 @@
 #include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
+#include "tests/geometry/test_combined_support.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ constexpr Combination kUnion{"union", 1, 1, 1, -1}, kIntersection{"intersection"
     kDifference{"difference", 1, 1, 0, -1};
 
 // Signed volume of the triangles, about their first corner.
-double CombinedVolume(const CombinedSolids& c) {
+double EnclosedVolume(const CombinedSolids& c) {
   if (c.triangles.empty()) return 0;
   const Vector& o = c.points[c.triangles[0][0]];
   double sum = 0;
@@ -419,19 +420,8 @@ double RoundingSlack(const Solid* a, const Solid* b) {
 
 // The triangles as a solid, every point and triangle as it stands.
 Solid* ToSolid(const CombinedSolids& c) {
-  Solid* s = kwNewSolid();
+  Solid* s = SolidAsItStands(c);
   if (!s) Fail("no result", 0, "null solid");
-  std::vector<Coordinate*> at(c.points.size(), nullptr);
-  for (const auto& t : c.triangles) {
-    for (uint32_t i : t) {
-      if (at[i]) continue;
-      at[i] = kwNewCoordinate();
-      at[i]->position = c.points[i];
-      mmAppendItem(s->coordinates, at[i]);
-    }
-    mmAppendItem(s->faces, kwNewFace(s, at[t[0]], at[t[1]], at[t[2]]));
-  }
-  kwComputeBounds(&s->bounds, s->coordinates);
   return s;
 }
 
@@ -473,7 +463,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
     CheckCombined(*r.out, r.op.name, step, r.out != &d && r.out != &back ? manifold : nullptr);
   }
   const double va = kwSolidVolume(current), vb = kwSolidVolume(other);
-  const double vu = CombinedVolume(u), vi = CombinedVolume(i), vd = CombinedVolume(d), vback = CombinedVolume(back);
+  const double vu = EnclosedVolume(u), vi = EnclosedVolume(i), vd = EnclosedVolume(d), vback = EnclosedVolume(back);
   // Each result's points lie within a few roundings of their exact places;
   // near the origin a slack of 1e-9 of the operands' size cubed is far above
   // what that moves, far from it the rounding there is added.

@@ -23,6 +23,7 @@
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/sweep.h"
+#include "tests/geometry/test_combined_support.h"
 #include "tests/geometry/test_solid_support.h"
 
 namespace {
@@ -397,23 +398,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The combined surface as a solid, every point and triangle as it stands
-// (as a chain of combinations hands each result on).
-Solid* AsItStands(const CombinedSolids& c) {
-  Solid* s = kwNewSolid();
-  std::vector<Coordinate*> at(c.points.size(), nullptr);
-  for (const auto& t : c.triangles) {
-    for (uint32_t i : t) {
-      if (at[i]) continue;
-      at[i] = kwNewCoordinate();
-      at[i]->position = c.points[i];
-      mmAppendItem(s->coordinates, at[i]);
-    }
-    mmAppendItem(s->faces, kwNewFace(s, at[t[0]], at[t[1]], at[t[2]]));
-  }
-  kwComputeBounds(&s->bounds, s->coordinates);
-  return s;
-}
 
 // A box minus its copy turned by a hair, united with a small box apart,
 // each combined surface handed on as it stands; then that turned about the
@@ -440,10 +424,10 @@ TEST(BooleanPositions, HairThinRemainderKeepsANormalOnEveryFace) {
                              std::pow(10.0, -9 + 3 * 66 / 255.0)));
   CombinedSolids remainder, united, last;
   ASSERT_TRUE(kwCombineSolids(box.get(), turned.get(), 1, 1, 0, -1, &remainder));
-  SolidPtr current(AsItStands(remainder));
+  SolidPtr current(SolidAsItStands(remainder));
   SolidPtr apart(Moved(Turned(kwNewBox(1, 0.5234375, 0.25, 0), 0, 0, 0), -1, -1, -1));
   ASSERT_TRUE(kwCombineSolids(current.get(), apart.get(), 1, 1, 1, -1, &united));
-  SolidPtr next(AsItStands(united));
+  SolidPtr next(SolidAsItStands(united));
   SolidPtr again(turnedCopy(next.get(), 0, 0, 1, 1e-9));
   ASSERT_TRUE(kwCombineSolids(again.get(), next.get(), 1, 1, 0, -1, &last));
   int zero = 0;

@@ -2,8 +2,34 @@
 // triangle mesh.
 #pragma once
 
+#include <vector>
+
+#include "geometry/bounds.h"
+#include "geometry/face.h"
+#include "geometry/list.h"
 #include "geometry/mesh_arrangement.h"
+#include "geometry/solid.h"
 #include "geometry/vector.h"
+
+// The combined surface as a solid, every point and triangle as it stands (no
+// vertex merged, no triangle dropped), as a chain of combinations hands each
+// result on; null where no solid could be made.
+inline Solid* SolidAsItStands(const CombinedSolids& c) {
+  Solid* s = kwNewSolid();
+  if (!s) return nullptr;
+  std::vector<Coordinate*> at(c.points.size(), nullptr);
+  for (const auto& t : c.triangles) {
+    for (uint32_t i : t) {
+      if (at[i]) continue;
+      at[i] = kwNewCoordinate();
+      at[i]->position = c.points[i];
+      mmAppendItem(s->coordinates, at[i]);
+    }
+    mmAppendItem(s->faces, kwNewFace(s, at[t[0]], at[t[1]], at[t[2]]));
+  }
+  kwComputeBounds(&s->bounds, s->coordinates);
+  return s;
+}
 
 // The signed volume the triangles enclose, taken about the first point so
 // that a mesh far from the origin keeps its digits.
