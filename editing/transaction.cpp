@@ -144,9 +144,10 @@ static void checkDocumentAfter([[maybe_unused]] const char *what) {
 // the group's members (their solids leave the list or come back into it, and
 // their junctions are made again), and elements moved to another group are
 // named (they take its visibility and the attributes their procedures are read
-// from), as are the members of a removed group, which go to the primary one. Resources, assignments, the links between
-// tasks, and the records of constructions and materials that no element uses
-// make no solid: their edits name nothing.
+// from), as are the members of a removed group, which go to the primary one.
+// Resources, assignments, the links between tasks, and the records of
+// constructions and materials that no element uses make no solid: their edits
+// name nothing.
 enum class Named {
   none, nothing, objects, afterValues, tasksAfterValues, beforeValues, deletion, boolean,
   compositeUsers, materialUsers, groupMembers, groupChanges, groupRemoval
