@@ -16,3 +16,14 @@ foreach(k RANGE 7)
                    ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans-far)
   set_tests_properties(fuzz_replay_booleans_strict_${k} PROPERTIES ENVIRONMENT KV_FUZZ_COMBINE=1 COST 1000)
 endforeach()
+# Inputs whose results once held two vertex records at one position where the
+# exact result is a manifold, or a face with no normal in doubles, replayed
+# with the position checks too (KV_FUZZ_POSITIONS=1), so that each mended case
+# stays mended.
+set(kv_position_inputs
+    17d93f82c9288eeef8450cbc1d620cac9bf11f36 20824e1aaaaeb12aa197fbf4b93f2bf6848903b8
+    7393fbb35a68a964a8a322053805f52c774183c6 a41d26ce327fb8c4ba981425e40d2d9ee43a2196)
+list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
+add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
+set_tests_properties(fuzz_replay_booleans_positions PROPERTIES
+                     ENVIRONMENT "KV_FUZZ_COMBINE=1;KV_FUZZ_POSITIONS=1" COST 1000)
