@@ -2331,8 +2331,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     const bool tracing = first;
     // Where the assembly says which triangulation made each face, the faces
     // are traced to it also where nothing was made one (the cancellation
-    // may still take faces away).
-    const bool madeKnown = tracing && made && made->in.size() == out->triangles.size();
+    // may still take faces away), unless the snap moved no edge either: then
+    // every face's edges are as made and the pairing as made has nothing
+    // to tell apart, so the faces need no copy.
+    const bool madeKnown =
+        tracing && made && (merged || !made->snapped.empty()) && made->in.size() == out->triangles.size();
     if (tracing && (merged || madeKnown)) entry = out->triangles;
     if (merged || lookForOpposites) ThinFaces::finish(out);
     const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
