@@ -1207,7 +1207,8 @@ class ThinFaces {
       if (gone_[f] || isLocked(tris_[f])) continue;
       wasBlocked_ = false;
       if (turnLongestEdge(f, false) || collapseAnEdge(f) || foldOver(f, false) || zipBackToBack(f) ||
-          turnLongestEdge(f, true) || collapseAcrossTheTurn(f) || turnAnotherEdge(f) || foldOver(f, true))
+          turnLongestEdge(f, true) || collapseAcrossTheTurn(f) || turnAnotherEdge(f) || foldOver(f, true) ||
+          turnBesideASliver(f))
         changed = true;
       blocked_[i] = wasBlocked_;
     }
@@ -1640,6 +1641,79 @@ class ThinFaces {
     kwSubtractVectors(&w, &points_[t[2]], &points_[p]);
     kwCrossVectors(&n, &v, &w);
     return kwDotVectors(&u, &n);
+  }
+
+  // Face f = (a, b, c) with no normal, b - a its longest edge, g = (b, a, d)
+  // the sliver across it and h the face across one of g's other edges (d - b
+  // or a - d), with third corner e: on a strip of slivers along one line
+  // (made points that lie exactly on an operand's edge, rounded a hair to
+  // either side of it) f's own turn leaves a face as thin as g, or one
+  // turned over, and g's turn leaves a sliver, so each is refused alone.
+  // Turned one after the other, g's edge first and then f's, the three
+  // faces become the fan about e over their border (a, d, e, b, c, or
+  // a, e, d, b, c), which takes f away. Made only where every new face has
+  // a normal, its corners out of line, and faces the way h does (h not
+  // thin: the slivers' own normals may point either way along their line,
+  // and beside a bend the faces about them face two ways); where no more
+  // than one new face is thin (g was), so the faces with no normal and the
+  // thin faces each become fewer; where neither new edge (e to c, e to a or
+  // b) is one the surface has; and where the surface moves by no more than
+  // the tolerance over the faces' area. Tried last, where nothing else
+  // takes f away.
+  bool turnBesideASliver(uint32_t f) {
+    const FaceShape shape = shapeOf(points_, tris_[f]);
+    if (!hasNoNormal(shape)) return false;
+    AcrossLongest x;
+    if (!acrossLongest(f, shape, x) || !isThin(shapeOf(points_, tris_[x.g]), tolerance_) || joined(x.c, x.d))
+      return false;
+    const uint32_t a = x.a, b = x.b, c = x.c, d = x.d, g = x.g;
+    // g's edges d - b and a - d, the longer first.
+    Vector db, ad;
+    kwSubtractVectors(&db, &points_[b], &points_[d]);
+    kwSubtractVectors(&ad, &points_[d], &points_[a]);
+    const bool dbFirst = kwSquaredLength(&db) >= kwSquaredLength(&ad);
+    for (const bool acrossDB : {dbFirst, !dbFirst}) {
+      const uint32_t h = acrossDB ? faceAlong(b, d) : faceAlong(d, a);
+      if (h == kEmpty || h == f || h == g || gone_[h]) continue;
+      if (isLocked(tris_[h])) {
+        wasBlocked_ = true;
+        continue;
+      }
+      const auto& ht = tris_[h];
+      const uint32_t e = acrossDB ? ht[(cornerOf(ht, d) + 1) % 3] : ht[(cornerOf(ht, a) + 1) % 3];
+      if (e == a || e == b || e == c || e == d || joined(c, e) || joined(acrossDB ? a : b, e)) continue;
+      const FaceShape hs = shapeOf(points_, ht);
+      if (isThin(hs, tolerance_)) continue;
+      const std::array<std::array<uint32_t, 3>, 3> made = {
+          acrossDB ? std::array<uint32_t, 3>{a, d, e} : std::array<uint32_t, 3>{b, e, d},
+          std::array<uint32_t, 3>{c, a, e}, std::array<uint32_t, 3>{c, e, b}};
+      int thin = 0;
+      bool refused = false;
+      for (const auto& t : made) {
+        const FaceShape s = shapeOf(points_, t);
+        thin += isThin(s, tolerance_) ? 1 : 0;
+        refused = refused || hasNoNormal(s) || kwPointsInLine(&points_[t[0]], &points_[t[1]], &points_[t[2]]) ||
+                  !sameWay(s.normal, hs.normal);
+      }
+      if (refused || thin > 1) continue;
+      // Every new face has corner e, so the volume the surface sweeps is
+      // that of f and g about e (six times it, against the tolerance times
+      // the area: half the cross products summed).
+      double area = 0;
+      for (const uint32_t k : {f, g, h}) {
+        const Vector n = shapeOf(points_, tris_[k]).normal;
+        area += std::sqrt(kwSquaredLength(&n));
+      }
+      if (!(std::fabs(volumeAbout(e, tris_[f]) + volumeAbout(e, tris_[g])) <= 3 * tolerance_ * area)) continue;
+      lock(tris_[f]);
+      lock(tris_[g]);
+      lock(tris_[h]);
+      setFace(f, made[0]);
+      setFace(g, made[1]);
+      setFace(h, made[2]);
+      return true;
+    }
+    return false;
   }
 
 
