@@ -698,3 +698,36 @@ TEST(PinchedByTheRounding, SphereSliversUnitedWithTheirCopyTurnedHaveOneRecordPe
 }
 
 }  // namespace
+
+namespace {
+
+// A box united with its copy turned by 1e-6 about a steep axis, the combined
+// surface handed on as it stands, then united with the box turned about the
+// vertical by 1.5e-8. The turned box's top edge crosses the first union's
+// side and front faces where they are a few 1e-9 from it, and the points
+// made there lie exactly on that edge: rounded, they leave on the top a
+// strip of slivers along it, one of them turned over with no normal in
+// doubles, beside a sliver whose own turn would leave a sliver again. No
+// triangle may be left without a normal, and the result stays closed with
+// the volumes adding up.
+TEST(BooleanPositions, BoxUnitedWithTwoHairTurnedCopiesKeepsANormalOnEveryFace) {
+  SolidPtr box(Moved(kwNewBox(1, 1, 1, 0), 0, 0, -1));
+  SolidPtr steep(TurnedAboutItsCentre(box.get(), 0, 8 / 127.5 - 1, 1e-6));
+  CombinedSolids first, last;
+  ASSERT_TRUE(kwCombineSolids(box.get(), steep.get(), 1, 1, 1, -1, &first));
+  SolidPtr current(SolidAsItStands(first));
+  SolidPtr upright(TurnedAboutItsCentre(box.get(), 0, 1, std::pow(10.0, -9 + 3 * 99 / 255.0)));
+  ASSERT_TRUE(kwCombineSolids(current.get(), upright.get(), 1, 1, 1, -1, &last));
+  int zero = 0;
+  for (const auto& t : last.triangles) {
+    Vector n;
+    kwTriangleNormal(&n, &last.points[t[0]], &last.points[t[1]], &last.points[t[2]]);
+    zero += n.x == 0 && n.y == 0 && n.z == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(zero, 0);
+  SolidPtr united(SolidAsItStands(last));
+  EXPECT_TRUE(SolidIsSound(united.get()));
+  EXPECT_NEAR(CombinedVolume(last), 1, 1e-6);
+}
+
+}  // namespace
