@@ -718,14 +718,8 @@ TEST(BooleanPositions, BoxUnitedWithTwoHairTurnedCopiesKeepsANormalOnEveryFace) 
   SolidPtr current(SolidAsItStands(first));
   SolidPtr upright(TurnedAboutItsCentre(box.get(), 0, 1, std::pow(10.0, -9 + 3 * 99 / 255.0)));
   ASSERT_TRUE(kwCombineSolids(current.get(), upright.get(), 1, 1, 1, -1, &last));
-  int zero = 0;
-  for (const auto& t : last.triangles) {
-    Vector n;
-    kwTriangleNormal(&n, &last.points[t[0]], &last.points[t[1]], &last.points[t[2]]);
-    zero += n.x == 0 && n.y == 0 && n.z == 0 ? 1 : 0;
-  }
-  EXPECT_EQ(zero, 0);
   SolidPtr united(SolidAsItStands(last));
+  EXPECT_EQ(FacesWithoutANormal(united.get()), 0);
   EXPECT_TRUE(SolidIsSound(united.get()));
   EXPECT_NEAR(CombinedVolume(last), 1, 1e-6);
 }
