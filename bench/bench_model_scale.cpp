@@ -707,17 +707,20 @@ void RoomsDeleteWithTaskAndUndo(benchmark::State &state) {
   });
 }
 
+// Selects or unselects the wall alone, with the select tool's refresh.
+void selectWall(Wall *wall, int32_t selected) {
+  const SelectionChange change;
+  wall->selected = selected;
+  change.refresh(0x824317, 2);
+}
+
 void RoomsSelectAndUnselect(benchmark::State &state) {
   openForEdits(state, true);
   Wall *wall = wallAtACross();
   const uint64_t whole = vlWholeRegenerations();
   resetPeak();
   for (auto _ : state)
-    for (int32_t selected : {1, 0}) {
-      const SelectionChange change;
-      wall->selected = selected;
-      change.refresh(0x824317, 2);
-    }
+    for (int32_t selected : {1, 0}) selectWall(wall, selected);
   state.counters["whole"] = static_cast<double>(vlWholeRegenerations() - whole);
   reportMemory(state);
   closeModel();
@@ -754,13 +757,6 @@ int rowOf(const List *list, const void *item) {
   for (ListNode *n = list->first; n; n = n->next, row++)
     if (n->item == item) return row;
   return -1;
-}
-
-// Selects or unselects the wall alone, with the select tool's refresh.
-void selectWall(Wall *wall, int32_t selected) {
-  const SelectionChange change;
-  wall->selected = selected;
-  change.refresh(0x824317, 2);
 }
 
 // The records the table pages' edits change, made by the pages' own actions
