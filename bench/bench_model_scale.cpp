@@ -30,7 +30,21 @@
 //                   turned a quarter about its start, its height set as the
 //                   property grid sets it; each edit, its undo and its redo
 //                   timed apart (do_ms, undo_ms, redo_ms: CPU of the thread,
-//                   each with its refresh), with `whole` as for the rooms
+//                   each with its refresh), with `whole` as for the rooms;
+//                   on the rooms also the table pages' edits of that wall,
+//                   each fired as its page fires it (the records they
+//                   change made before the timing by the pages' own
+//                   actions): the wall, selected, given another
+//                   construction (it leaves the building's construction,
+//                   which every wall and window uses); a layer's thickness
+//                   changed in a construction made for the row, whose only
+//                   user is the wall (so the cost is that of one element,
+//                   not of the few walls a construction usually has); the
+//                   colour of a material made for the row, of which only
+//                   that construction has a layer; a group made for the
+//                   row, which holds the wall alone, hidden (and shown by
+//                   the undo). No counter of the elements made again
+//                   exists: `whole` 0 says none regenerated every element
 //   FirstDelete...  on the rows of walls and on the rooms: that wall deleted
 //                   and the deletion undone right after the file is opened
 //                   and its solids made (untimed, again at each iteration),
@@ -93,6 +107,7 @@
 #include "geometry/solid.h"
 #include "model/camera.h"
 #include "model/composite.h"
+#include "model/group.h"
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
@@ -100,6 +115,7 @@
 #include "model/object.h"
 #include "model/opening.h"
 #include "model/opening_solids.h"
+#include "model/settings.h"
 #include "model/solid_generation.h"
 #include "model/task.h"
 #include "model/wall.h"
@@ -691,17 +707,20 @@ void RoomsDeleteWithTaskAndUndo(benchmark::State &state) {
   });
 }
 
+// Selects or unselects the wall alone, with the select tool's refresh.
+void selectWall(Wall *wall, int32_t selected) {
+  const SelectionChange change;
+  wall->selected = selected;
+  change.refresh(0x824317, 2);
+}
+
 void RoomsSelectAndUnselect(benchmark::State &state) {
   openForEdits(state, true);
   Wall *wall = wallAtACross();
   const uint64_t whole = vlWholeRegenerations();
   resetPeak();
   for (auto _ : state)
-    for (int32_t selected : {1, 0}) {
-      const SelectionChange change;
-      wall->selected = selected;
-      change.refresh(0x824317, 2);
-    }
+    for (int32_t selected : {1, 0}) selectWall(wall, selected);
   state.counters["whole"] = static_cast<double>(vlWholeRegenerations() - whole);
   reportMemory(state);
   closeModel();
@@ -719,14 +738,63 @@ double threadCpuMilliseconds() {
 // The wall the steps edit: the middle wall of the rows, one at a cross of the rooms.
 Wall *editedWall(bool rooms) { return rooms ? wallAtACross() : middleWall(); }
 
-enum class Step { move, remove, turn, height };
+// The edits of the plan, then those of the table pages (each on one wall:
+// see prepareTableEdits).
+enum class Step { move, remove, turn, height, construction, thickness, material, visibility };
+
+// Fires the table page's action as the page does: a release at the grid
+// column x and row y, with the query text and the value the page passes.
+int fireTableAction(int action, int x = 0, int y = 0, const char *query = nullptr, double value = 0) {
+  if (query) std::snprintf(vlDefaultSelectQuery, sizeof vlDefaultSelectQuery, "%s", query);
+  vlDefaultSelectValue = value;
+  vlVelor->currentAction = action;
+  return vlPointerEvent(x, y, vlPhaseRelease);
+}
+
+// The row of `item` in the table of `list`, or -1.
+int rowOf(const List *list, const void *item) {
+  int row = 0;
+  for (ListNode *n = list->first; n; n = n->next, row++)
+    if (n->item == item) return row;
+  return -1;
+}
+
+// The records the table pages' edits change, made by the pages' own actions
+// before the timing (each with its refresh): a material of the row, a
+// construction of the row (the catalogue's first layer, and one of that
+// material) and a group of the row, which the wall joins. The wall then
+// has the row's construction, of which it is the only user (the cost is
+// that of one element), and is unselected; for the change of construction
+// it keeps the building's construction, which every wall uses, and stays
+// selected, the row's construction being the current one. False when an
+// action refused.
+bool prepareTableEdits(Step step, Wall *wall) {
+  if (!fireTableAction(126, 0, 0, "row material") || !fireTableAction(118, 0, 0, "row construction") ||
+      !fireTableAction(122, 0, 0, "row material") || !fireTableAction(98, 0, 0, "row group"))
+    return false;
+  selectWall(wall, 1);
+  if (!fireTableAction(101)) return false;
+  if (step == Step::construction) return true;
+  if (!fireTableAction(121, 0, 0, nullptr, 1)) return false;
+  selectWall(wall, 0);
+  return wall->composite == vlVelor->currentComposite && vlVelor->currentComposite->users->count == 1;
+}
 
 void commitStep(Step step, Wall *wall) {
+  Document *d = vlVelor;
   switch (step) {
     case Step::move: moveWall(wall, 0.5); break;
     case Step::remove: deleteWall(wall); break;
     case Step::turn: turnWall(wall); break;
     case Step::height: setWallHeight(wall, wall->height + 0.5); break;
+    // The selected wall given the current construction (that of the row).
+    case Step::construction: fireTableAction(121, 0, 0, nullptr, 1); break;
+    // The second layer of the row's construction (the current one) made 0.3 m thick.
+    case Step::thickness: fireTableAction(124, 0, 1, "0.3"); break;
+    // The row material's colour (column 8) set.
+    case Step::material: fireTableAction(128, 8, rowOf(d->materials, d->materials->last->item), nullptr, 17); break;
+    // The row's group hidden.
+    case Step::visibility: fireTableAction(103, 0, rowOf(d->groups, d->currentGroup), nullptr, 0); break;
   }
 }
 
@@ -735,6 +803,11 @@ void commitStep(Step step, Wall *wall) {
 void Steps(benchmark::State &state, bool rooms, Step step) {
   openForEdits(state, rooms);
   Wall *wall = editedWall(rooms);
+  if (step >= Step::construction && !prepareTableEdits(step, wall)) {
+    state.SkipWithError("a table page's action refused");
+    closeModel();
+    return;
+  }
   const uint64_t whole = vlWholeRegenerations();
   double times[3] = {0, 0, 0};
   resetPeak();
@@ -901,6 +974,10 @@ BENCHMARK_CAPTURE(Steps, RoomsMove, true, Step::move)->Apply(sizes);
 BENCHMARK_CAPTURE(Steps, RoomsDelete, true, Step::remove)->Apply(sizes);
 BENCHMARK_CAPTURE(Steps, RoomsTurn, true, Step::turn)->Apply(sizes);
 BENCHMARK_CAPTURE(Steps, RoomsHeight, true, Step::height)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsConstruction, true, Step::construction)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsLayerThickness, true, Step::thickness)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsMaterial, true, Step::material)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsGroupVisibility, true, Step::visibility)->Apply(sizes);
 BENCHMARK_CAPTURE(FirstDelete, Rows, false)->Apply(sizes)->Iterations(3);
 BENCHMARK_CAPTURE(FirstDelete, Rooms, true)->Apply(sizes)->Iterations(3);
 BENCHMARK_CAPTURE(Drag, Rows, false)->Apply(sizes);
