@@ -7,7 +7,8 @@
 //    line through it passes inside the face's three edges. Each crossing gets
 //    one point, kept by (edge, face), so the two faces along an edge and the
 //    crossed face all use the same point. Two faces meet in a segment joining
-//    the two crossings found between them.
+//    the two crossings found between them. A face of the first solid apart
+//    from the second's box passes through as it is (markFacesApart).
 // 2. The other solid's winding number about each vertex: one exact count per
 //    connected part, carried along the edges through the signed crossings.
 // 3-5. Each face's pieces (its edges between crossings, and its segments)
@@ -657,14 +658,15 @@ bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 
 
 // The faces of the first solid that no cut reaches: those that lie apart
 // from the second solid's box (that of its points, and its own as read)
-// grown by `margin`, by their boxes or by apartFromBox (the long faces of
-// a fan across a wall's face, from its far corner to each hole). No edge of such a face crosses a face of the
-// second solid, nor an edge of the second solid the face (a positive gap,
-// which no infinitely small motion closes), so the face is never cut and
-// none of its edges has a crossing; its corners lie outside the second
-// solid's box, where the second solid's winding number is 0, so it is kept
-// as it is, `first` times. Its edges are not read: a cut into a large solid
-// (a window into a long wall) reads about the faces it reaches.
+// grown by `margin`, by their boxes or by apartFromBox (the long faces of a
+// fan across a wall's face, from its far corner to each hole). No edge of
+// such a face crosses a face of the second solid, nor an edge of the second
+// solid the face (a positive gap, which no infinitely small motion closes),
+// so the face is never cut and none of its edges has a crossing; its
+// corners lie outside the second solid's box, where the second solid's
+// winding number is 0, so it is kept as it is, `first` times. Its edges are
+// not read: a cut into a large solid (a window into a long wall) reads
+// about the faces it reaches.
 void markFacesApart(Arrangement& r, double margin) {
   Mesh& m = r.mesh[0];
   m.apart.assign(m.faces.size(), 0);
