@@ -1,7 +1,7 @@
 // Benchmarks of the solid booleans on the shapes building models make: a
 // finely tessellated sphere drilled by a cylinder, a wall cut by a door and
-// two windows, one more window cut into a wall of 10 to 1,000 openings,
-// boxes along a helix united one by one, a thousand walls with two windows
+// two windows, one more window cut into a wall of 10 to 1,000 openings
+// (cut at once, or one by one from the wall's body kept as read), boxes along a helix united one by one, a thousand walls with two windows
 // each, the growth of the cost with the tessellation (a sphere
 // of N x N segments minus a cylinder of N segments, N up to 512), the same
 // opening cut six times, a chain of twenty unions of a cube turned again
@@ -21,6 +21,7 @@
 #include "geometry/bounds.h"
 #include "geometry/face.h"
 #include "geometry/list.h"
+#include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
 
@@ -130,6 +131,37 @@ void BM_BooleanWallOfManyWindowsMinusOneMore(benchmark::State& state) {
   kwFreeSolid(window);
 }
 BENCHMARK(BM_BooleanWallOfManyWindowsMinusOneMore)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same wall with its n windows cut one by one from its body kept as the
+// subtraction reads it (as a wall's windows are put in), minus one more
+// window: the body's faces are fans from its far corners to every window,
+// long faces whose boxes meet the new window's.
+void BM_BooleanKeptWallOfManyWindowsMinusOneMore(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto window = [](int k) {
+    Solid* hole = kwNewBox(1, 0.5, 1.2, 0);
+    kwTranslateSolid(hole, 0.25 + 1.25 * k, -0.1, 0.9);
+    return hole;
+  };
+  Solid* wall = kwNewBox(1.25 * (n + 1), 0.3, 3, 0);
+  SolidMesh body, next;
+  kwReadSolidMesh(wall, &body);
+  for (int k = 0; k < n; ++k) {
+    Solid* hole = window(k);
+    kwSubtractFromRead(body, hole, &next);
+    std::swap(body, next);
+    kwFreeSolid(hole);
+  }
+  Solid* last = window(n);
+  kwSubtractFromRead(body, last, &next);
+  for (auto _ : state) {
+    kwSubtractFromRead(body, last, &next);
+    state.counters["faces"] = static_cast<double>(next.faces.size());
+  }
+  kwFreeSolid(wall);
+  kwFreeSolid(last);
+}
+BENCHMARK(BM_BooleanKeptWallOfManyWindowsMinusOneMore)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // 100 boxes 1 x 0.4 x 0.3 along a helix of radius 2 (a turn every 20 boxes,
 // rising 0.1 per box), each turned to follow it, united one after another.

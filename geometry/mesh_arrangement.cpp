@@ -7,7 +7,8 @@
 //    line through it passes inside the face's three edges. Each crossing gets
 //    one point, kept by (edge, face), so the two faces along an edge and the
 //    crossed face all use the same point. Two faces meet in a segment joining
-//    the two crossings found between them.
+//    the two crossings found between them. A face of the first solid apart
+//    from the second's box passes through as it is (markFacesApart).
 // 2. The other solid's winding number about each vertex: one exact count per
 //    connected part, carried along the edges through the signed crossings.
 // 3-5. Each face's pieces (its edges between crossings, and its segments)
@@ -86,6 +87,12 @@ struct Mesh {
   std::vector<std::array<uint32_t, 3>> faces;    // global point numbers
   std::vector<std::array<uint32_t, 3>> faceEdges;  // edge i runs from corner i to corner i + 1
   std::vector<std::array<uint32_t, 2>> edges;    // global point numbers, lower first
+  // Per face of the first solid, where any is: 1 for a face apart from the
+  // second solid's box (see markFacesApart), which the operation passes
+  // through as it is; such a face has no edges read (its faceEdges are not
+  // set) and is never cut.
+  std::vector<uint8_t> apart;
+  bool isApart(uint32_t f) const { return !apart.empty() && apart[f]; }
   // Built on first need: a solid whose faces are only looked up along a few
   // rays is searched face by face instead (see facesMeeting).
   FaceTree tree;
@@ -152,6 +159,7 @@ struct Mesh {
     }
     kwLetGoIfLarge(faces);
     kwLetGoIfLarge(faceEdges);
+    kwLetGoIfLarge(apart);
     kwLetGoIfLarge(edges);
     edgePoints.letGoIfLarge();
     segments.letGoIfLarge();
@@ -228,18 +236,21 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
   useEdge.resize(uses);
   thread_local FlatMap<uint32_t> edgeOf;
   edgeOf.reset(uses / 2 + 3);
-  for (uint32_t f = 0, use = 0; f < m.faces.size(); ++f)
-    for (int i = 0; i < 3; ++i, ++use) {
+  for (uint32_t f = 0, use = 0; f < m.faces.size(); ++f, use += 3) {
+    if (m.isApart(f)) continue;
+    for (int i = 0; i < 3; ++i) {
       const uint32_t p = m.faces[f][i], q = m.faces[f][i == 2 ? 0 : i + 1];
       const uint32_t low = std::min(p, q), high = std::max(p, q);
       auto [at, added] = edgeOf.emplace(kwPairKey(low, high), static_cast<uint32_t>(m.edges.size()));
       if (added) m.edges.push_back({low, high});
-      useEdge[use] = *at;
+      useEdge[use + i] = *at;
     }
+  }
   edgeOf.letGoIfLarge(kKeptBufferBytes);
   m.faceEdges.resize(m.faces.size());
   for (uint32_t f = 0; f < m.faces.size(); ++f)
-    m.faceEdges[f] = {useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
+    m.faceEdges[f] = m.isApart(f) ? std::array<uint32_t, 3>{UINT32_MAX, UINT32_MAX, UINT32_MAX}
+                                  : std::array<uint32_t, 3>{useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
   m.points = &points;
   m.edgePoints.reset(m.edges.size());
   m.segments.reset(m.faces.size());
@@ -248,6 +259,7 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
 
 void clearMesh(Mesh& m, uint32_t offset) {
   m.offset = offset;
+  m.apart.clear();
   m.faces.clear();
   m.faceEdges.clear();
   m.edges.clear();
@@ -255,23 +267,24 @@ void clearMesh(Mesh& m, uint32_t offset) {
   m.searches = 0;
 }
 
-// Reads solid s into m, its points appended to `points` from `offset` on.
-void readMesh(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
+// Reads solid s into m, its points appended to `points` from `offset` on;
+// its edges are read apart (readEdges).
+void readFaces(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
   clearMesh(m, offset);
   const uint32_t listed = readCorners(s, points, m.faces);
   m.bounds = readBounds(s->bounds, points.data() + offset, listed - offset);
-  readEdges(m, points);
+  m.points = &points;
 }
 
 // The same for a solid given as read: the same points, faces and box.
-void readMesh(const SolidMesh& s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
+void readFaces(const SolidMesh& s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
   clearMesh(m, offset);
   points.insert(points.end(), s.points.begin(), s.points.end());
   m.faces.resize(s.faces.size());
   for (size_t f = 0; f < s.faces.size(); ++f)
     m.faces[f] = {s.faces[f][0] + offset, s.faces[f][1] + offset, s.faces[f][2] + offset};
   m.bounds = s.bounds;
-  readEdges(m, points);
+  m.points = &points;
 }
 
 struct Arrangement {
@@ -515,17 +528,6 @@ void setDirections(Arrangement& r, int grow) {
   }
 }
 
-// Reads both solids into the arrangement (their points first, the first
-// solid's then the second's) and sets the second solid's motion.
-template <class First>
-void readSolids(Arrangement& r, const First& a, const Solid* b, int grow) {
-  readMesh(a, 0, r.points, r.mesh[0]);
-  r.secondFirst = static_cast<uint32_t>(r.points.size());
-  readMesh(b, r.secondFirst, r.points, r.mesh[1]);
-  r.secondEnd = static_cast<uint32_t>(r.points.size());
-  setDirections(r, grow);
-}
-
 // The plane of a face, for side tests in doubles.
 RoughPlane roughPlaneOf(const std::vector<Vector>& points, const std::array<uint32_t, 3>& corners) {
   return kwRoughPlane(points[corners[0]], points[corners[1]], points[corners[2]]);
@@ -654,6 +656,55 @@ bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 
   return false;
 }
 
+// The faces of the first solid that no cut reaches: those that lie apart
+// from the second solid's box (that of its points, and its own as read)
+// grown by `margin`, by their boxes or by apartFromBox (the long faces of a
+// fan across a wall's face, from its far corner to each hole). No edge of
+// such a face crosses a face of the second solid, nor an edge of the second
+// solid the face (a positive gap, which no infinitely small motion closes),
+// so the face is never cut and none of its edges has a crossing; its
+// corners lie outside the second solid's box, where the second solid's
+// winding number is 0, so it is kept as it is, `first` times. Its edges are
+// not read: a cut into a large solid (a window into a long wall) reads
+// about the faces it reaches.
+void markFacesApart(Arrangement& r, double margin) {
+  Mesh& m = r.mesh[0];
+  m.apart.assign(m.faces.size(), 0);
+  Bounds reach = r.mesh[1].bounds;
+  for (uint32_t v = r.secondFirst; v < r.secondEnd; ++v) kwGrowBounds(&reach, &r.points[v]);
+  reach.minimum = Vector{reach.minimum.x - margin, reach.minimum.y - margin, reach.minimum.z - margin, 1};
+  reach.maximum = Vector{reach.maximum.x + margin, reach.maximum.y + margin, reach.maximum.z + margin, 1};
+  if (!(reach.minimum.x <= reach.maximum.x && reach.minimum.y <= reach.maximum.y &&
+        reach.minimum.z <= reach.maximum.z))
+    return;
+  for (uint32_t f = 0; f < m.faces.size(); ++f) {
+    const Bounds box = m.faceBox(f);
+    const bool finite = std::isfinite(box.minimum.x + box.minimum.y + box.minimum.z + box.maximum.x +
+                                      box.maximum.y + box.maximum.z);
+    m.apart[f] = finite && (!kwBoundsIntersect(&box, &reach) || apartFromBox(r.points, m.faces[f], reach));
+  }
+}
+
+// Reads both solids into the arrangement (their points first, the first
+// solid's then the second's), marks the first solid's faces that no cut
+// reaches (apart from the second's box grown by `units` units of the
+// operands' largest coordinate, which is returned), reads the edges and
+// sets the second solid's motion.
+template <class First>
+double readSolids(Arrangement& r, const First& a, const Solid* b, int grow, double units) {
+  readFaces(a, 0, r.points, r.mesh[0]);
+  r.secondFirst = static_cast<uint32_t>(r.points.size());
+  readFaces(b, r.secondFirst, r.points, r.mesh[1]);
+  r.secondEnd = static_cast<uint32_t>(r.points.size());
+  double scale = 0;
+  for (const Vector& v : r.points) scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+  if (std::isfinite(scale)) markFacesApart(r, units * DBL_EPSILON * scale);
+  readEdges(r.mesh[0], r.points);
+  readEdges(r.mesh[1], r.points);
+  setDirections(r, grow);
+  return scale;
+}
+
 // Makes the segments of every face f of the first solid and g of the
 // second whose boxes meet, face by face of the first solid, with their
 // crossings. Boxes of long thin faces meet those of many faces they are far
@@ -677,6 +728,7 @@ void cutFaces(Arrangement& r) {
   planes.resize(second.faces.size());
   planeMade.assign(second.faces.size(), 0);
   for (uint32_t f = 0; f < first.faces.size(); ++f) {
+    if (first.isApart(f)) continue;
     const Bounds faceBox = first.faceBox(f);
     if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(r.points, first.faces[f], second.bounds))
       continue;
@@ -985,7 +1037,7 @@ void joinFlatFaces(Arrangement& r, FlatGroups& g) {
     secondUse.assign(m.edges.size(), kNone);
     bool any = false;
     for (uint32_t f = 0; f < m.faces.size(); ++f)
-      for (uint32_t i = 0; i < 3; ++i) {
+      for (uint32_t i = 0; i < 3 && !m.isApart(f); ++i) {
         const uint32_t e = m.faceEdges[f][i];
         if (m.edgePoints[e].empty()) continue;
         any = true;
@@ -1397,13 +1449,12 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   thread_local Mesh meshes[2];
   Arrangement r(out->points, meshes);
   r.decided = true;
-  if (a)
-    readSolids(r, a, b, grow);
-  else
-    readSolids(r, *read, b, grow);
+  // Faces apart from the second solid's box by many times the tolerances
+  // of the snap and of the simplification pass through.
+  constexpr double kApartUnits = 16 * kSimplifyUnits;
+  const double operandScale =
+      a ? readSolids(r, a, b, grow, kApartUnits) : readSolids(r, *read, b, grow, kApartUnits);
   const uint32_t operandPoints = static_cast<uint32_t>(out->points.size());
-  double operandScale = 0;
-  for (const Vector& v : out->points) operandScale = std::max({operandScale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
   // 1. The segments of every face pair whose boxes meet, with their crossings.
   cutFaces(r);
   // Crossings that do not pair up into segments, crossings out of their
@@ -1462,9 +1513,9 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
     for (uint32_t f = 0; f < m.faces.size(); ++f) {
       const auto& corners = m.faces[f];
       bool cut = !m.segments[f].empty();
-      for (int i = 0; i < 3 && !cut; ++i) cut = !m.edgePoints[m.faceEdges[f][i]].empty();
+      for (int i = 0; i < 3 && !cut && !m.isApart(f); ++i) cut = !m.edgePoints[m.faceEdges[f][i]].empty();
       if (!cut) {
-        const int k = multiplicity(work.winding[corners[0] - base]);
+        const int k = multiplicity(m.isApart(f) ? 0 : work.winding[corners[0] - base]);
         for (int copy = 0; copy < std::abs(k); ++copy)
           out->triangles.push_back(k > 0 ? corners : std::array<uint32_t, 3>{corners[0], corners[2], corners[1]});
         continue;
