@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+
 #include "geometry/mesh_arrangement.h"
 #include "geometry/predicates.h"
 #include "geometry/solid.h"
@@ -2083,14 +2084,25 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
 // point the assembly left with several fans (its own snap made crossings a
 // rounding apart one record) is parted the same way. A copy whose fan's
 // points were all the point kept, one record as the assembly left it, is
-// added to `apart` (see moveCopiesApart).
+// added to `apart` (see moveCopiesApart) with that point where the rounding
+// pinched it, else with kNoPartner. A made point is pinched by the rounding
+// wherever every fan about it came from it alone. An operand vertex (below
+// `firstMade`) is so only where, besides, the snap made nothing one with it
+// (the other operand's surface on it or a rounding from it: the operands
+// may touch there) and two of its fans share a neighbour onto which the
+// snap moved crossings and no operand vertex: crossings a rounding apart
+// on both sides of a sliver that ends at the vertex, made one, so that the
+// sliver's two edges to the vertex lie on one another. Fans that share no
+// neighbour are operands touching at the vertex, or an operand touching
+// itself there.
 // `entry` holds the faces before the merge, `from` the index in `entry` of
 // each face now (its corners in the same order), `same` the merge's point
 // map, and `unsnapped` (by point, ascending) the positions the assembly's
 // snap moved.
-void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<uint32_t, 3>>& entry,
+void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::vector<std::array<uint32_t, 3>>& entry,
                             const std::vector<uint32_t>& from, const std::vector<uint32_t>& same,
-                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped, std::vector<uint32_t>& apart) {
+                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped,
+                            std::vector<std::array<uint32_t, 2>>& apart) {
   auto& tris = out->triangles;
   auto& points = out->points;
   thread_local std::vector<uint8_t> pinched;
@@ -2138,6 +2150,42 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
     }
     return true;
   };
+  // The points the snap made one with another, by the position they took
+  // (that point's), listed when first asked for.
+  using Key = std::tuple<double, double, double>;
+  auto keyOf = [](const Vector& p) { return Key{p.x + 0.0, p.y + 0.0, p.z + 0.0}; };
+  std::vector<std::pair<Key, uint32_t>> snappedOnto;
+  bool snappedListed = false;
+  // What the snap moved onto the position of v: nothing (0), crossings
+  // alone (1), or an operand vertex among them (2).
+  auto snappedOntoPoint = [&](uint32_t v) {
+    if (!snappedListed) {
+      for (const auto& u : unsnapped) snappedOnto.emplace_back(keyOf(points[u.first]), u.first);
+      std::sort(snappedOnto.begin(), snappedOnto.end());
+      snappedListed = true;
+    }
+    const Key at = keyOf(points[v]);
+    int found = 0;
+    for (auto u = std::lower_bound(snappedOnto.begin(), snappedOnto.end(), std::pair{at, uint32_t{0}});
+         u != snappedOnto.end() && u->first == at; ++u)
+      if (u->second != v) found = std::max(found, u->second < firstMade ? 2 : 1);
+    return found;
+  };
+  // The neighbours of the fans about a point, each with its fan, sorted.
+  std::vector<std::pair<uint32_t, uint32_t>> around;
+  auto pinchedByTheRounding = [&](uint32_t v, const std::vector<Fan>& fansOfV) {
+    if (v >= firstMade) return true;
+    if (snappedOntoPoint(v) != 0) return false;
+    around.clear();
+    for (uint32_t f = 0; f < fansOfV.size(); ++f)
+      for (const uint32_t c : fansOfV[f].corners)
+        for (const int k : {1, 2}) around.emplace_back(tris[c / 3][(c % 3 + k) % 3], f);
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
+    for (size_t a = 1; a < around.size(); ++a)
+      if (around[a].first == around[a - 1].first && snappedOntoPoint(around[a].first) == 1) return true;
+    return false;
+  };
   std::vector<Fan> group;
   std::vector<Vector> taken;
   for (size_t i = 0, j; i < fans.size(); i = j) {
@@ -2168,9 +2216,11 @@ void partFansAtMergedPoints(CombinedSolids* out, const std::vector<std::array<ui
     // Copies left at the point's position whose fans came from that one
     // record alone: the assembly left them pinched (see moveCopiesApart).
     const uint32_t kept = fans[i][0];
+    const bool pinched = std::all_of(group.begin(), group.end(), [](const Fan& fan) { return fan.fromKeptAlone; }) &&
+                         pinchedByTheRounding(kept, group);
     for (const Fan& fan : group)
       if (fan.copy != kept && fan.fromKeptAlone && samePosition(points[fan.copy], points[kept]))
-        apart.push_back(fan.copy);
+        apart.push_back({fan.copy, pinched ? kept : kNoPartner});
   }
 }
 
@@ -2250,10 +2300,13 @@ void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
 // for the length moved, so that it draws away from the fans it touched
 // from outside. No face of its fan may turn over, come in line or lose its
 // normal, and no other point may lie there; a fan with no such position
-// keeps its place. Positions where an operand's vertex lies are left: the
-// operands may touch there (corners of two boxes on one grid), and a move
-// across a face lying on the other part's plane would make the two cross.
-void moveCopiesApart(CombinedSolids* out, const std::vector<uint32_t>& apart, uint32_t firstMade) {
+// keeps its place. Positions where another operand vertex lies are left:
+// the operands may touch there (corners of two boxes on one grid, made one
+// by the merge), and a move across a face lying on the other part's plane
+// would make the two cross. An operand vertex the copy was parted from,
+// where the rounding pinched it (see partFansAtMergedPoints), is no such
+// touch, and the copy moves as a made point's would.
+void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t, 2>>& apart, uint32_t firstMade) {
   if (apart.empty()) return;
   // The points at the position of another, marked and in order of position.
   thread_local std::vector<uint8_t> shared;
@@ -2268,11 +2321,11 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<uint32_t>& apart, ui
   std::vector<Key> taken;
   Fans fans;
   auto byPlace = [&](uint32_t a, uint32_t b) { return keyOf(points[a]) < keyOf(points[b]); };
-  for (const uint32_t v : apart) {
+  for (const auto& [v, from] : apart) {
     if (v >= shared.size() || !shared[v]) continue;
-    // Not where an operand's vertex lies: parts of the operands touching.
+    // Not where another operand vertex lies: parts of the operands touching.
     const auto [first, last] = std::equal_range(byPosition.begin(), byPosition.end(), v, byPlace);
-    if (std::any_of(first, last, [&](uint32_t w) { return w < firstMade; })) continue;
+    if (std::any_of(first, last, [&](uint32_t w) { return w < firstMade && w != from; })) continue;
     if (taken.empty()) {
       // Every position a face uses, to land on none of them.
       for (const auto& t : tris)
@@ -2347,7 +2400,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   thread_local std::vector<uint32_t> from;
   LargeBuffers entryBuffers(entry, from);
   // The copies to move apart as the stage ends (see moveCopiesApart).
-  thread_local std::vector<uint32_t> apart;
+  thread_local std::vector<std::array<uint32_t, 2>> apart;
   apart.clear();
   // Per point: something about it changed since the thin faces were last
   // looked at (every point at first).
@@ -2453,7 +2506,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       kwSplitSharedVertices(out, partner);
       // Only the split's copies pinch (none added: no fan to part).
       if (tracing && !from.empty() && out->points.size() > pointCount)
-        partFansAtMergedPoints(out, entry, from, same, unsnapped, apart);
+        partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, apart);
       if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
       if (shared) kwSlitSharedEdges(out, partner);
       // Only folds flat in doubles: one flat to the tolerance alone may be

@@ -697,6 +697,25 @@ TEST(PinchedByTheRounding, SphereSliversUnitedWithTheirCopyTurnedHaveOneRecordPe
   ExpectUnionAndIntersectionManifold(slivers.get(), again.get(), 1e-14);
 }
 
+// A sphere minus its copy turned by 1e-9 (slivers a hair wide along its
+// rings), united with, and intersected with, the sphere turned by 7e-7
+// about another axis. Near three corners of the slivers the turned
+// sphere's faces cross both sides of a sliver a rounding apart; the two
+// crossings are made one, the sliver's two edges from the corner to them
+// lie on one another, and the corner's surface is pinched there: its fans
+// get records of their own, and each record must also move apart from the
+// corner it was parted from, though a corner of an operand never moves.
+TEST(PinchedByTheRounding, SphereSliversUnitedWithTheSphereTurnedAgainHaveOneRecordPerPosition) {
+  SolidPtr sphere(kwNewSphere(0.5, 8, 6));
+  kwRotateSolid(sphere.get(), Turn(96), Turn(96), Turn(197));
+  kwTranslateSolid(sphere.get(), -128 / 97.0, -120 / 97.0, -120 / 97.0);
+  SolidPtr turned(TurnedAboutItsCentre(sphere.get(), Turn(8), -1, 1e-9));
+  SolidPtr slivers(kwSubtractSolids(sphere.get(), turned.get()));
+  ASSERT_TRUE(slivers.get());
+  SolidPtr again(TurnedAboutItsCentre(sphere.get(), Turn(180), 85 / 127.5 - 1, std::pow(10.0, -9 + 3 * 243 / 255.0)));
+  ExpectUnionAndIntersectionManifold(slivers.get(), again.get());
+}
+
 }  // namespace
 
 namespace {
