@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-
 #include "geometry/mesh_arrangement.h"
 #include "geometry/predicates.h"
 #include "geometry/solid.h"
