@@ -262,6 +262,10 @@ struct Merge {
       ring.push_back(at);
       next.push_back(fan[found->second]);
       at = c[(k + 2) % 3];
+      // Back at the first face before every face was walked: v has another
+      // ring of faces (parts that touch at v), which the walk would
+      // otherwise go round again where its length divides the fan's.
+      if (at == starts[0].first && step + 1 < fan.size()) return false;
     }
     if (at != starts[0].first) return false;  // more than one ring
     fan.swap(next);
