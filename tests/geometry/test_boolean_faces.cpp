@@ -277,6 +277,22 @@ uint32_t AboveTheTop(CombinedSolids& c) {
   return v;
 }
 
+// A made point inside the top that a second part, flat on the top's plane
+// beside the box, reaches: its faces about v fold back (v lies outside the
+// square a b c d they fan to), so they turn about v not at all. v has two
+// rings of four faces, the flat part's numbered first; v stays.
+uint32_t TouchedByAFlatPart(CombinedSolids& c) {
+  const CombinedSolids box = c;
+  c.points = {Vector{0.4, -0.2, 1, 1}, Vector{0.6, -0.2, 1, 1}, Vector{0.6, -0.4, 1, 1}, Vector{0.4, -0.4, 1, 1}};
+  c.points.insert(c.points.end(), box.points.begin(), box.points.end());
+  c.triangles.clear();
+  for (const auto& t : box.triangles) c.triangles.push_back({t[0] + 4, t[1] + 4, t[2] + 4});
+  const uint32_t v = Add(c, 0.5, 0.5, 1);
+  c.triangles.insert(c.triangles.end(), {{v, 8, 9}, {v, 9, 11}, {v, 11, 10}, {v, 10, 8}});
+  c.triangles.insert(c.triangles.end(), {{v, 0, 1}, {v, 1, 2}, {v, 2, 3}, {v, 3, 0}, {0, 3, 2}, {0, 2, 1}});
+  return v;
+}
+
 struct MergeCase {
   const char* name;
   uint32_t (*cut)(CombinedSolids&);
@@ -344,6 +360,10 @@ const MergeCase kMerges[] = {
     // Failed before: the slivers' normals showed three planes about v.
     {"OnTheEdgeBesideSlivers", OnTheEdgeBesideSlivers, 14},
     {"AboveTheTop", AboveTheTop, 14},
+    // Failed before: the walk about v went round the first ring twice (its
+    // length divides the fan's), and the collapse made that ring's faces
+    // twice.
+    {"TouchedByAFlatPart", TouchedByAFlatPart, 20},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CoplanarMerge, ::testing::ValuesIn(kMerges),
                          [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
