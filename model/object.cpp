@@ -585,9 +585,13 @@ static void forEachOnFloor(const Floor *floor, Visit visit) {
   });
 }
 
-static void appendSelected(List *out, const List *list) {
-  forEach(list, [out](ObjectHeader *element) {
-    if (element->selected) mmAppendItem(out, element);
+// The walks write to a vector rather than a List: they make no allocation of
+// the list layer, so that a test's injected failure never falls in them.
+using Walked = std::vector<const ObjectHeader *>;
+
+static void appendSelected(Walked &out, const List *list) {
+  forEach(list, [&out](ObjectHeader *element) {
+    if (element->selected) out.push_back(element);
   });
 }
 
@@ -663,7 +667,7 @@ void SelectedFlag::forget() {
 
 // The walk of the model in vlCollectSelection's order: the reference that the
 // register's gathering must equal (debug builds compare the two).
-[[maybe_unused]] static void walkSelection(List *list) {
+[[maybe_unused]] static void walkSelection(Walked &list) {
   Document *d = vlVelor;
   switch (d->viewKind) {
     case 1:
@@ -671,9 +675,9 @@ void SelectedFlag::forget() {
       appendSelected(list, d->elevations);
       appendSelected(list, d->lights);
       // An anchor or opening counts only when its raster or wall does not.
-      forEach(d->floors, [list](ObjectHeader *floor) {
-        forEachOnFloor(static_cast<Floor *>(floor), [list](ObjectHeader *element, ObjectHeader *owner) {
-          if (element->selected && !(owner && owner->selected)) mmAppendItem(list, element);
+      forEach(d->floors, [&list](ObjectHeader *floor) {
+        forEachOnFloor(static_cast<Floor *>(floor), [&list](ObjectHeader *element, ObjectHeader *owner) {
+          if (element->selected && !(owner && owner->selected)) list.push_back(element);
         });
       });
       break;
@@ -916,10 +920,10 @@ void gatherSelectedOfTypes(std::vector<Place> &places, int32_t mask) {
 
 // The walk of the model in vlCollectSelectedOfTypes's order: the reference
 // that the register's gathering must equal (debug builds compare the two).
-[[maybe_unused]] static void walkSelectedOfTypes(List *list, int32_t mask) {
+[[maybe_unused]] static void walkSelectedOfTypes(Walked &list, int32_t mask) {
   Document *d = vlVelor;
-  auto take = [list, mask](ObjectHeader *element) {
-    if (element->selected && (element->type & mask)) mmAppendItem(list, element);
+  auto take = [&list, mask](ObjectHeader *element) {
+    if (element->selected && (element->type & mask)) list.push_back(element);
   };
   forEach(d->cameras, take);
   forEach(d->elevations, take);
@@ -938,13 +942,10 @@ void gatherSelectedOfTypes(std::vector<Place> &places, int32_t mask) {
 // Aborts when the gathered places are not what the walk appends, in order.
 template <class Walk>
 [[maybe_unused]] static void checkAgainstWalk(const std::vector<Place> &places, Walk walk) {
-  List *walked = mmNewList(mmCompareAddresses, nullptr);
-  if (!walked) return;
+  Walked walked;
   walk(walked);
-  bool same = walked->count == places.size();
-  const ListNode *node = walked->first;
-  for (size_t i = 0; same && i < places.size(); i++, node = node->next) same = node->item == places[i].element;
-  mmFreeList(walked);
+  bool same = walked.size() == places.size();
+  for (size_t i = 0; same && i < places.size(); i++) same = walked[i] == places[i].element;
   if (!same) {
     std::fprintf(stderr, "the register of selected elements disagrees with the model\n");
     std::abort();
@@ -985,7 +986,7 @@ void vlCollectSelectedOfTypes(List *list, int32_t mask) {
   std::vector<Place> places;
   gatherSelectedOfTypes(places, mask);
 #ifndef NDEBUG
-  checkAgainstWalk(places, [mask](List *walked) { walkSelectedOfTypes(walked, mask); });
+  checkAgainstWalk(places, [mask](Walked &walked) { walkSelectedOfTypes(walked, mask); });
 #endif
   for (const Place &p : places) mmAppendItem(list, p.element);
 }
