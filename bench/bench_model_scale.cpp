@@ -43,7 +43,10 @@
 //                   colour of a material made for the row, of which only
 //                   that construction has a layer; a group made for the
 //                   row, which holds the wall alone, hidden (and shown by
-//                   the undo). No counter of the elements made again
+//                   the undo); the wall, selected, given that group (it
+//                   leaves the primary group, which holds every element)
+//                   and given a task made for the row (it leaves the task
+//                   every wall has). No counter of the elements made again
 //                   exists: `whole` 0 says none regenerated every element
 //   FirstDelete...  on the rows of walls and on the rooms: that wall deleted
 //                   and the deletion undone right after the file is opened
@@ -740,7 +743,7 @@ Wall *editedWall(bool rooms) { return rooms ? wallAtACross() : middleWall(); }
 
 // The edits of the plan, then those of the table pages (each on one wall:
 // see prepareTableEdits).
-enum class Step { move, remove, turn, height, construction, thickness, material, visibility };
+enum class Step { move, remove, turn, height, construction, thickness, material, visibility, group, task };
 
 // Fires the table page's action as the page does: a release at the grid
 // column x and row y, with the query text and the value the page passes.
@@ -773,6 +776,16 @@ bool prepareTableEdits(Step step, Wall *wall) {
       !fireTableAction(122, 0, 0, "row material") || !fireTableAction(98, 0, 0, "row group"))
     return false;
   selectWall(wall, 1);
+  if (step == Step::group) return wall->group != vlVelor->currentGroup;
+  if (step == Step::task) {
+    // Tasks are made in the schedule, not on a page: linked as a file links one.
+    Task *task = vlCopyTask(vlVelor->prototypes.task);
+    if (!task) return false;
+    task->parent = wall->task;
+    if (vlLinkTask(task) != 1) return false;
+    vlSetCurrentTask(task);
+    return true;
+  }
   if (!fireTableAction(101)) return false;
   if (step == Step::construction) return true;
   if (!fireTableAction(121, 0, 0, nullptr, 1)) return false;
@@ -795,6 +808,10 @@ void commitStep(Step step, Wall *wall) {
     case Step::material: fireTableAction(128, 8, rowOf(d->materials, d->materials->last->item), nullptr, 17); break;
     // The row's group hidden.
     case Step::visibility: fireTableAction(103, 0, rowOf(d->groups, d->currentGroup), nullptr, 0); break;
+    // The selected wall given the current group (that of the row).
+    case Step::group: fireTableAction(101); break;
+    // The selected wall given the current task (that of the row).
+    case Step::task: fireTableAction(108); break;
   }
 }
 
@@ -978,6 +995,8 @@ BENCHMARK_CAPTURE(Steps, RoomsConstruction, true, Step::construction)->Apply(siz
 BENCHMARK_CAPTURE(Steps, RoomsLayerThickness, true, Step::thickness)->Apply(sizes);
 BENCHMARK_CAPTURE(Steps, RoomsMaterial, true, Step::material)->Apply(sizes);
 BENCHMARK_CAPTURE(Steps, RoomsGroupVisibility, true, Step::visibility)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsGroup, true, Step::group)->Apply(sizes);
+BENCHMARK_CAPTURE(Steps, RoomsTask, true, Step::task)->Apply(sizes);
 BENCHMARK_CAPTURE(FirstDelete, Rows, false)->Apply(sizes)->Iterations(3);
 BENCHMARK_CAPTURE(FirstDelete, Rooms, true)->Apply(sizes)->Iterations(3);
 BENCHMARK_CAPTURE(Drag, Rows, false)->Apply(sizes);

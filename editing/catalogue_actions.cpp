@@ -179,14 +179,10 @@ void vlPerformCompositeChange(Transaction *t) {
   ObjectHeader *last = nullptr;
   each([&](ObjectHeader *element, Composite *old) {
     Composite *from = t->done ? old : target, *to = t->done ? target : old;
-    if (from) {
-      // The older node: the one just appended is the newest when from == to.
-      for (ListNode *u = from->users->first; u; u = u->next)
-        if (u->item == element) {
-          mmRemoveNode(from->users, u);
-          break;
-        }
-    }
+    // The older node: the one just appended is the newest when from == to.
+    // The users list's index finds it without a walk of every user.
+    if (from)
+      if (ListNode *u = mmFindNode(from->users, element)) mmRemoveNode(from->users, u);
     vlSetObjectComposite(element, to, *selector);
     status(t, 977);
     last = element;

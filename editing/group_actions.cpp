@@ -203,7 +203,9 @@ void vlPerformGroupChange(Transaction *t) {
   ObjectHeader *last = nullptr;
   each([&](ObjectHeader *element, Group *old, ListNode *attributesNode) {
     Group *from = t->done ? old : target, *to = t->done ? target : old;
-    if (from) removeExact(from->records, element);
+    // The newest node, found by the list's index rather than a walk.
+    if (from)
+      if (ListNode *node = mmFindLastNode(from->records, element)) mmRemoveNode(from->records, node);
     element->group = to;
     List *attributes = element->attributes;
     element->attributes = static_cast<List *>(attributesNode->item);
@@ -265,7 +267,8 @@ void vlPerformGroupRemove(Transaction *t) {
   for (ListNode *r = group->records->first; r; r = r->next, lists = lists ? lists->next : nullptr) {
     ObjectHeader *element = vlHeader(r->item);
     element->group = t->done ? primary : group;
-    if (!t->done) removeExact(primary->records, element);
+    if (!t->done)
+      if (ListNode *node = mmFindLastNode(primary->records, element)) mmRemoveNode(primary->records, node);
     if (lists) element->attributes = static_cast<List *>(lists->item);
   }
   status(t, 918);

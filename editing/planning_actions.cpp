@@ -58,7 +58,9 @@ void vlPerformTaskChange(Transaction *t) {
   ObjectHeader *last = nullptr;
   each([&](ObjectHeader *element, Task *old) {
     Task *from = t->done ? old : target, *to = t->done ? target : old;
-    if (from) removeExact(from->elements, element);
+    // The newest node, found by the list's index rather than a walk.
+    if (from)
+      if (ListNode *node = mmFindLastNode(from->elements, element)) mmRemoveNode(from->elements, node);
     vlSetObjectTask(element, to);
     status(t, 933);
     last = element;

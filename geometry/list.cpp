@@ -371,11 +371,12 @@ void mmKeepIndex(List* list) {
   keepLongIndex(list);
 }
 
-// The first node of the list holding `key` among the nodes the index names,
-// dropping the entries whose node holds another item now; null when none is
-// left. An item held by several nodes: a walk back from each at once, where
-// a walk that meets another node of the item did not start at the first.
-static ListNode* indexedFirst(List* list, const void* key) {
+// The first node (the last when `last`) of the list holding `key` among the
+// nodes the index names, dropping the entries whose node holds another item
+// now; null when none is left. An item held by several nodes: a walk toward
+// that end from each at once, where a walk that meets another node of the
+// item did not start at the one sought.
+static ListNode* indexedEnd(List* list, const void* key, bool last) {
   ListIndex& index = *list->index;
   ListNode* only = nullptr;
   std::vector<ListNode*> found, stale;
@@ -397,8 +398,8 @@ static ListNode* indexedFirst(List* list, const void* key) {
   while (left > 1) {
     for (size_t i = 0; i < walk.size(); i++) {
       if (!walk[i]) continue;
-      walk[i] = walk[i]->previous;
-      if (!walk[i]) return found[i];  // reached the front: this one is first
+      walk[i] = last ? walk[i]->next : walk[i]->previous;
+      if (!walk[i]) return found[i];  // reached the end: this one is sought
       if (walk[i]->item == key) {
         walk[i] = nullptr;
         found[i] = nullptr;
@@ -535,9 +536,27 @@ ListNode* mmFindNode(List* list, const void* key) {
   if (list->compare != mmCompareAddresses) return findNode(list, key, &index);
   if (!list->index && list->count >= mmIndexFrom) buildIndex(list);
   if (!list->index) return findNode(list, key, &index);
-  if (ListNode* node = indexedFirst(list, key)) return node;
+  if (ListNode* node = indexedEnd(list, key, false)) return node;
   // Not indexed: absent, or put into a node directly.
   ListNode* node = findNode(list, key, &index);
+  if (node) indexAdd(list, node);
+  return node;
+}
+
+// The last node holding exactly `key`, by a walk from the back.
+static ListNode* findLastExact(const List* list, const void* key) {
+  for (ListNode* node = list->last; node; node = node->previous)
+    if (node->item == key) return node;
+  return nullptr;
+}
+
+ListNode* mmFindLastNode(List* list, const void* key) {
+  if (list->compare != mmCompareAddresses) return findLastExact(list, key);
+  if (!list->index && list->count >= mmIndexFrom) buildIndex(list);
+  if (!list->index) return findLastExact(list, key);
+  if (ListNode* node = indexedEnd(list, key, true)) return node;
+  // Not indexed: absent, or put into a node directly.
+  ListNode* node = findLastExact(list, key);
   if (node) indexAdd(list, node);
   return node;
 }

@@ -120,6 +120,10 @@ void* mmFindItem(const List* list, const void* key);
 // compares by address is indexed on the way, so that later searches cost no
 // walk (hence the list is not const).
 ListNode* mmFindNode(List* list, const void* key);
+// The last node holding exactly this address (the newest of an item held
+// twice), whatever the compare function; null when none does. Answered from
+// the index as mmFindNode is for a list that compares by address.
+ListNode* mmFindLastNode(List* list, const void* key);
 // Lists of at least this many nodes get an index at their first search by
 // mmFindNode or mmRemoveItem, or as soon as they have that many when marked
 // by mmKeepIndex.

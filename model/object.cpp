@@ -585,9 +585,13 @@ static void forEachOnFloor(const Floor *floor, Visit visit) {
   });
 }
 
-static void appendSelected(List *out, const List *list) {
-  forEach(list, [out](ObjectHeader *element) {
-    if (element->selected) mmAppendItem(out, element);
+// The walks write to a vector rather than a List: they make no allocation of
+// the list layer, so that a test's injected failure never falls in them.
+using Walked = std::vector<const ObjectHeader *>;
+
+static void appendSelected(Walked &out, const List *list) {
+  forEach(list, [&out](ObjectHeader *element) {
+    if (element->selected) out.push_back(element);
   });
 }
 
@@ -663,7 +667,7 @@ void SelectedFlag::forget() {
 
 // The walk of the model in vlCollectSelection's order: the reference that the
 // register's gathering must equal (debug builds compare the two).
-[[maybe_unused]] static void walkSelection(List *list) {
+[[maybe_unused]] static void walkSelection(Walked &list) {
   Document *d = vlVelor;
   switch (d->viewKind) {
     case 1:
@@ -671,9 +675,9 @@ void SelectedFlag::forget() {
       appendSelected(list, d->elevations);
       appendSelected(list, d->lights);
       // An anchor or opening counts only when its raster or wall does not.
-      forEach(d->floors, [list](ObjectHeader *floor) {
-        forEachOnFloor(static_cast<Floor *>(floor), [list](ObjectHeader *element, ObjectHeader *owner) {
-          if (element->selected && !(owner && owner->selected)) mmAppendItem(list, element);
+      forEach(d->floors, [&list](ObjectHeader *floor) {
+        forEachOnFloor(static_cast<Floor *>(floor), [&list](ObjectHeader *element, ObjectHeader *owner) {
+          if (element->selected && !(owner && owner->selected)) list.push_back(element);
         });
       });
       break;
@@ -745,86 +749,86 @@ void findPositions(std::unordered_map<const List *, std::vector<const ListNode *
   }
 }
 
-// The selected elements of the view kind, from the register of selected
-// elements; in the walk's order when `ordered`. Each is looked up in the list
-// that holds it (an element out of the model, e.g. held by the undo history,
-// is not gathered).
-void gatherSelection(std::vector<Place> &places, bool ordered) {
-  Document *d = vlVelor;
+// Where an element that stands on a floor is kept: its floor, the floor's list
+// of its kind (the owner's for an opening or anchor) with the kind's rank in
+// the floor's order, and for an opening or anchor its owner and the owner's
+// list that holds it. No floor for an element of any other kind.
+struct FloorSlot {
+  const Floor *floor = nullptr;
+  List *Floor::*kind = nullptr;
+  int64_t rank = 0;
+  ObjectHeader *owner = nullptr;
+  List *ownerList = nullptr;
+};
+
+FloorSlot floorSlot(ObjectHeader *e) {
+  switch (e->type) {
+    case vlTypeBeam: return {static_cast<Beam *>(e)->floor, &Floor::beams, 0};
+    case vlTypeColumn: return {static_cast<Column *>(e)->floor, &Floor::columns, 1};
+    case vlTypeDimension: return {static_cast<Dimension *>(e)->floor, &Floor::dimensions, 2};
+    case vlTypePath: return {static_cast<Path *>(e)->floor, &Floor::paths, 3};
+    case vlTypeRaster: return {static_cast<Raster *>(e)->floor, &Floor::rasters, 4};
+    case vlTypeAnchor:
+      if (Raster *raster = static_cast<Anchor *>(e)->raster)
+        return {raster->floor, &Floor::rasters, 4, raster, raster->anchors};
+      return {};
+    case vlTypeSlab: return {static_cast<Slab *>(e)->floor, &Floor::slabs, 5};
+    case vlTypeSign: return {static_cast<Sign *>(e)->floor, &Floor::signs, 6};
+    case vlTypeText: return {static_cast<Text *>(e)->floor, &Floor::texts, 7};
+    case vlTypeWall: return {static_cast<Wall *>(e)->floor, &Floor::walls, 8};
+    case vlTypeOpening:
+      if (Wall *wall = static_cast<Opening *>(e)->wall) return {wall->floor, &Floor::walls, 8, wall, wall->openings};
+      return {};
+    default: return {};
+  }
+}
+
+// Gathers places from the register of selected elements. Each element is
+// looked up in the list that holds it (an element out of the model, e.g.
+// held by the undo history, is not gathered). The sections of the document's
+// lists come first (their numbers are the caller's); a floor's sections
+// follow from `floorsFrom`, `perFloor` per floor, the floor itself at its
+// first and its kinds from `kindsFrom` on.
+struct Gatherer {
+  std::vector<Place> &places;
   std::unordered_map<const Floor *, int64_t> floorRank;
-  if (d->viewKind == 1) {
+  int64_t floorsFrom = 0, perFloor = 0, kindsFrom = 0;
+
+  void rankFloors(const Document *d) {
     int64_t rank = 0;
     for (const ListNode *node = d->floors ? d->floors->first : nullptr; node; node = node->next)
       if (node->item) floorRank.emplace(static_cast<const Floor *>(node->item), rank++);
   }
-  // A section of the document's lists: the first nine numbers; a floor's
-  // lists follow, nine (its kinds) per floor.
-  auto top = [&](ObjectHeader *e, List *list, int64_t section) {
+  void top(ObjectHeader *e, List *list, int64_t section) {
     if (const ListNode *node = nodeOf(list, e)) places.push_back({e, section, list, node, nullptr, nullptr});
-  };
-  auto onFloor = [&](ObjectHeader *e, const Floor *floor, List *Floor::*kind, int64_t k,
-                     ObjectHeader *owner, List *ownerList) {
-    auto rank = floorRank.find(floor);
-    if (rank == floorRank.end()) return;
-    const int64_t section = 9 + rank->second * 9 + k;
-    if (!owner) {
-      if (const ListNode *node = nodeOf(floor->*kind, e))
-        places.push_back({e, section, floor->*kind, node, nullptr, nullptr});
+  }
+  // The floor itself, in its own section.
+  void floor(ObjectHeader *e, List *floors) {
+    auto rank = floorRank.find(static_cast<const Floor *>(e));
+    if (rank != floorRank.end()) top(e, floors, floorsFrom + rank->second * perFloor);
+  }
+  // An element on a floor; an opening or anchor is left out when
+  // `ownerStandsFor` and its owner is selected.
+  void onFloor(ObjectHeader *e, const FloorSlot &slot, bool ownerStandsFor) {
+    auto rank = floorRank.find(slot.floor);
+    if (!slot.floor || rank == floorRank.end()) return;
+    const int64_t section = floorsFrom + rank->second * perFloor + kindsFrom + slot.rank;
+    List *list = slot.floor->*slot.kind;
+    if (!slot.owner) {
+      if (const ListNode *node = nodeOf(list, e)) places.push_back({e, section, list, node, nullptr, nullptr});
       return;
     }
-    if (owner->selected) return;  // the owner stands for it
-    const ListNode *node = nodeOf(floor->*kind, owner);
-    const ListNode *inner = node ? nodeOf(ownerList, e) : nullptr;
-    if (inner) places.push_back({e, section, floor->*kind, node, ownerList, inner});
-  };
-  for (const ObjectHeader *known : selectedRegister()) {
-    ObjectHeader *e = const_cast<ObjectHeader *>(known);
-    if (!e->selected) continue;
-    switch (d->viewKind) {
-      case 1:
-        switch (e->type) {
-          case vlTypeCamera: top(e, d->cameras, 0); break;
-          case vlTypeElevation: top(e, d->elevations, 1); break;
-          case vlTypeLight: top(e, d->lights, 2); break;
-          case vlTypeBeam: onFloor(e, static_cast<Beam *>(e)->floor, &Floor::beams, 0, nullptr, nullptr); break;
-          case vlTypeColumn: onFloor(e, static_cast<Column *>(e)->floor, &Floor::columns, 1, nullptr, nullptr); break;
-          case vlTypeDimension:
-            onFloor(e, static_cast<Dimension *>(e)->floor, &Floor::dimensions, 2, nullptr, nullptr);
-            break;
-          case vlTypePath: onFloor(e, static_cast<Path *>(e)->floor, &Floor::paths, 3, nullptr, nullptr); break;
-          case vlTypeRaster: onFloor(e, static_cast<Raster *>(e)->floor, &Floor::rasters, 4, nullptr, nullptr); break;
-          case vlTypeAnchor:
-            if (Raster *raster = static_cast<Anchor *>(e)->raster)
-              onFloor(e, raster->floor, &Floor::rasters, 4, raster, raster->anchors);
-            break;
-          case vlTypeSlab: onFloor(e, static_cast<Slab *>(e)->floor, &Floor::slabs, 5, nullptr, nullptr); break;
-          case vlTypeSign: onFloor(e, static_cast<Sign *>(e)->floor, &Floor::signs, 6, nullptr, nullptr); break;
-          case vlTypeText: onFloor(e, static_cast<Text *>(e)->floor, &Floor::texts, 7, nullptr, nullptr); break;
-          case vlTypeWall: onFloor(e, static_cast<Wall *>(e)->floor, &Floor::walls, 8, nullptr, nullptr); break;
-          case vlTypeOpening:
-            if (Wall *wall = static_cast<Opening *>(e)->wall)
-              onFloor(e, wall->floor, &Floor::walls, 8, wall, wall->openings);
-            break;
-          default: break;
-        }
-        break;
-      case 2:
-        if (e->type == vlTypeFloor) top(e, d->floors, 0);
-        break;
-      case 0x10:
-        if (e->type == vlTypeDependency) top(e, d->dependencies, 0);
-        if (e->type == vlTypeTask) top(e, d->tasks, 1);
-        break;
-      case 0x200:
-        if (e->type == vlTypeView) top(e, d->views, 0);
-        break;
-      case 0x800000:
-        if (e->type == vlTypeSpace) top(e, d->spaces, 0);
-        break;
-      default: break;
-    }
+    if (ownerStandsFor && slot.owner->selected) return;
+    const ListNode *node = nodeOf(list, slot.owner);
+    const ListNode *inner = node ? nodeOf(slot.ownerList, e) : nullptr;
+    if (inner) places.push_back({e, section, list, node, slot.ownerList, inner});
   }
-  if (!ordered || places.size() < 2) return;
+};
+
+// Sorts the places into the walk's order: by section, by position in the
+// section's list, an owner before what it holds.
+void orderPlaces(std::vector<Place> &places) {
+  if (places.size() < 2) return;
   // Positions are needed only among nodes that share a list.
   std::unordered_map<const List *, std::vector<const ListNode *>> byList;
   std::unordered_map<const ListNode *, int64_t> positions;
@@ -840,11 +844,113 @@ void gatherSelection(std::vector<Place> &places, bool ordered) {
   std::sort(places.begin(), places.end(), [&](const Place &x, const Place &y) {
     if (x.section != y.section) return x.section < y.section;
     if (x.node != y.node) return at(x.node) < at(y.node);
+    // The owner itself before what it holds (an inner node's position is -1
+    // too when it is the only one of its list gathered).
+    if (!x.inner || !y.inner) return !x.inner && y.inner;
     return at(x.inner) < at(y.inner);
   });
 }
 
+// The selected elements of the view kind, in the walk's order when `ordered`.
+void gatherSelection(std::vector<Place> &places, bool ordered) {
+  Document *d = vlVelor;
+  // A section of the document's lists: the first nine numbers; a floor's
+  // lists follow, nine (its kinds) per floor.
+  Gatherer g{places, {}, 9, 9, 0};
+  if (d->viewKind == 1) g.rankFloors(d);
+  for (const ObjectHeader *known : selectedRegister()) {
+    ObjectHeader *e = const_cast<ObjectHeader *>(known);
+    if (!e->selected) continue;
+    switch (d->viewKind) {
+      case 1:
+        switch (e->type) {
+          case vlTypeCamera: g.top(e, d->cameras, 0); break;
+          case vlTypeElevation: g.top(e, d->elevations, 1); break;
+          case vlTypeLight: g.top(e, d->lights, 2); break;
+          default: g.onFloor(e, floorSlot(e), true); break;
+        }
+        break;
+      case 2:
+        if (e->type == vlTypeFloor) g.top(e, d->floors, 0);
+        break;
+      case 0x10:
+        if (e->type == vlTypeDependency) g.top(e, d->dependencies, 0);
+        if (e->type == vlTypeTask) g.top(e, d->tasks, 1);
+        break;
+      case 0x200:
+        if (e->type == vlTypeView) g.top(e, d->views, 0);
+        break;
+      case 0x800000:
+        if (e->type == vlTypeSpace) g.top(e, d->spaces, 0);
+        break;
+      default: break;
+    }
+  }
+  if (ordered) orderPlaces(places);
+}
+
+// The selected elements whose type bit is in the mask, in the order of
+// walkSelectedOfTypes: cameras, elevations, lights (sections 0-2), each floor
+// and what stands on it (ten sections per floor), then tasks, dependencies,
+// spaces and views.
+void gatherSelectedOfTypes(std::vector<Place> &places, int32_t mask) {
+  Document *d = vlVelor;
+  Gatherer g{places, {}, 3, 10, 1};
+  g.rankFloors(d);
+  const int64_t after = 3 + static_cast<int64_t>(g.floorRank.size()) * 10;
+  for (const ObjectHeader *known : selectedRegister()) {
+    ObjectHeader *e = const_cast<ObjectHeader *>(known);
+    if (!e->selected || !(e->type & mask)) continue;
+    switch (e->type) {
+      case vlTypeCamera: g.top(e, d->cameras, 0); break;
+      case vlTypeElevation: g.top(e, d->elevations, 1); break;
+      case vlTypeLight: g.top(e, d->lights, 2); break;
+      case vlTypeFloor: g.floor(e, d->floors); break;
+      case vlTypeTask: g.top(e, d->tasks, after); break;
+      case vlTypeDependency: g.top(e, d->dependencies, after + 1); break;
+      case vlTypeSpace: g.top(e, d->spaces, after + 2); break;
+      case vlTypeView: g.top(e, d->views, after + 3); break;
+      default: g.onFloor(e, floorSlot(e), false); break;
+    }
+  }
+  orderPlaces(places);
+}
+
 }  // namespace
+
+// The walk of the model in vlCollectSelectedOfTypes's order: the reference
+// that the register's gathering must equal (debug builds compare the two).
+[[maybe_unused]] static void walkSelectedOfTypes(Walked &list, int32_t mask) {
+  Document *d = vlVelor;
+  auto take = [&list, mask](ObjectHeader *element) {
+    if (element->selected && (element->type & mask)) list.push_back(element);
+  };
+  forEach(d->cameras, take);
+  forEach(d->elevations, take);
+  forEach(d->lights, take);
+  forEach(d->floors, [&take](ObjectHeader *floor) {
+    take(floor);
+    forEachOnFloor(static_cast<Floor *>(floor),
+                   [&take](ObjectHeader *element, ObjectHeader *) { take(element); });
+  });
+  forEach(d->tasks, take);
+  forEach(d->dependencies, take);
+  forEach(d->spaces, take);
+  forEach(d->views, take);
+}
+
+// Aborts when the gathered places are not what the walk appends, in order.
+template <class Walk>
+[[maybe_unused]] static void checkAgainstWalk(const std::vector<Place> &places, Walk walk) {
+  Walked walked;
+  walk(walked);
+  bool same = walked.size() == places.size();
+  for (size_t i = 0; same && i < places.size(); i++) same = walked[i] == places[i].element;
+  if (!same) {
+    std::fprintf(stderr, "the register of selected elements disagrees with the model\n");
+    std::abort();
+  }
+}
 
 void vlCollectSelection(List *list) {
   Document *d = vlVelor;
@@ -853,18 +959,7 @@ void vlCollectSelection(List *list) {
   gatherSelection(places, true);
 #ifndef NDEBUG
   // The register must give what the walk gives, in the same order.
-  List *walked = mmNewList(mmCompareAddresses, nullptr);
-  if (walked) {
-    walkSelection(walked);
-    bool same = walked->count == places.size();
-    const ListNode *node = walked->first;
-    for (size_t i = 0; same && i < places.size(); i++, node = node->next) same = node->item == places[i].element;
-    mmFreeList(walked);
-    if (!same) {
-      std::fprintf(stderr, "the register of selected elements disagrees with the model\n");
-      std::abort();
-    }
-  }
+  checkAgainstWalk(places, walkSelection);
 #endif
   for (const Place &p : places) mmAppendItem(list, p.element);
 }
@@ -886,21 +981,14 @@ int32_t vlCountSelection() {
 void vlCollectSelectedOfTypes(List *list, int32_t mask) {
   Document *d = vlVelor;
   if (!d || !list) return;
-  auto take = [list, mask](ObjectHeader *element) {
-    if (element->selected && (element->type & mask)) mmAppendItem(list, element);
-  };
-  forEach(d->cameras, take);
-  forEach(d->elevations, take);
-  forEach(d->lights, take);
-  forEach(d->floors, [&take](ObjectHeader *floor) {
-    take(floor);
-    forEachOnFloor(static_cast<Floor *>(floor),
-                   [&take](ObjectHeader *element, ObjectHeader *) { take(element); });
-  });
-  forEach(d->tasks, take);
-  forEach(d->dependencies, take);
-  forEach(d->spaces, take);
-  forEach(d->views, take);
+  // From the register of selected elements: the cost is what is selected,
+  // not a walk of every floor.
+  std::vector<Place> places;
+  gatherSelectedOfTypes(places, mask);
+#ifndef NDEBUG
+  checkAgainstWalk(places, [mask](Walked &walked) { walkSelectedOfTypes(walked, mask); });
+#endif
+  for (const Place &p : places) mmAppendItem(list, p.element);
 }
 
 // ---- Current items --------------------------------------------------------------------
