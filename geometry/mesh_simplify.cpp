@@ -2133,6 +2133,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     std::vector<Vector> were;  // the positions its points had, each once
     std::vector<uint32_t> corners;  // 3 t + k
     bool fromKeptAlone = true;  // every corner was the point the merge kept
+    uint32_t origin = kNoPartner;  // the point every corner was, or kNoPartner
   };
   // Moved to p, no face of the fan turns over or comes to lie in line.
   auto keepsItsFaces = [&](const Fan& fan, const Vector& p) {
@@ -2185,6 +2186,16 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
       if (around[a].first == around[a - 1].first && snappedOntoPoint(around[a].first) == 1) return true;
     return false;
   };
+  // A fan whose points were all one operand vertex other than v, also an
+  // operand vertex, at a position of its own, that could not go back there
+  // (a face of it would turn over or lie in line: its neighbours moved with
+  // it). The operand holds the two apart, and the snap made nothing one with
+  // v (the other operand is not on it), so the parts do not meet at v: the
+  // merge of points a rounding apart pinched them.
+  auto fromAnotherOperandVertex = [&](uint32_t v, uint32_t origin) {
+    return v < firstMade && origin < firstMade && origin != v && !samePosition(positionOf(origin), positionOf(v)) &&
+           snappedOntoPoint(v) == 0;
+  };
   std::vector<Fan> group;
   std::vector<Vector> taken;
   for (size_t i = 0, j; i < fans.size(); i = j) {
@@ -2194,6 +2205,8 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
       if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}, {}});
       group.back().corners.push_back(fans[k][3]);
       group.back().fromKeptAlone = group.back().fromKeptAlone && fans[k][2] == fans[k][0];
+      if (k == i || fans[k][1] != fans[k - 1][1]) group.back().origin = fans[k][2];
+      if (group.back().origin != fans[k][2]) group.back().origin = kNoPartner;
       const Vector was = positionOf(fans[k][2]);
       auto& were = group.back().were;
       if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return samePosition(q, was); }))
@@ -2220,6 +2233,9 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     for (const Fan& fan : group)
       if (fan.copy != kept && fan.fromKeptAlone && samePosition(points[fan.copy], points[kept]))
         apart.push_back({fan.copy, pinched ? kept : kNoPartner});
+      else if (fan.copy != kept && samePosition(points[fan.copy], points[kept]) &&
+               fromAnotherOperandVertex(kept, fan.origin))
+        apart.push_back({fan.copy, kept});
   }
 }
 

@@ -744,3 +744,25 @@ TEST(BooleanPositions, BoxUnitedWithTwoHairTurnedCopiesKeepsANormalOnEveryFace) 
 }
 
 }  // namespace
+
+namespace {
+
+// A box minus its copy turned by 1e-9 leaves slivers whose corners the
+// difference parts a few doubles apart where it pinched them. United with
+// its own copy turned by 1e-9, the merge of points a rounding apart makes
+// two such corners of the slivers one again, and the fan of one of them
+// cannot go back where it was (its neighbours moved with it). The two
+// corners are apart in the operand, so the union must not leave two records
+// at one position there.
+TEST(PinchedByTheRounding, BoxSliversUnitedWithTheirCopyTurnedHaveOneRecordPerPosition) {
+  SolidPtr box(kwNewBox(0.25 + 118 / 128.0, 0.25 + 99 / 128.0, 0.25 + 104 / 128.0, 0));
+  kwRotateSolid(box.get(), 0, 16 * kPi / 12, 17 * kPi / 12);
+  kwTranslateSolid(box.get(), -0.25, -1, -1);
+  SolidPtr turned(TurnedAboutItsCentre(box.get(), Turn(31), -1, 1e-9));
+  SolidPtr slivers(kwSubtractSolids(box.get(), turned.get()));
+  ASSERT_TRUE(slivers.get());
+  SolidPtr again(TurnedAboutItsCentre(slivers.get(), 0, -1, 1e-9));
+  ExpectUnionAndIntersectionManifold(slivers.get(), again.get(), 1e-14);
+}
+
+}  // namespace
