@@ -26,7 +26,7 @@ set(kv_position_inputs
     7393fbb35a68a964a8a322053805f52c774183c6 a41d26ce327fb8c4ba981425e40d2d9ee43a2196
     a8da09b95ee1da8ff98181a5f20c40f2a3147103 bcd2f00f11f2e96e1cab4a87f4687f6dcd4546d3
     ff5a04cfbe67ed84183240ae280f292e4df15e96 22cd23acd02b4e3341e12b8779248a6d6decfed6
-    7cad4a15e508bfb3f081e310b7b4e31e1b178b76)
+    7cad4a15e508bfb3f081e310b7b4e31e1b178b76 eed66c4dce0db0d4214c6aa222161f658024f27f)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES
