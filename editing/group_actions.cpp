@@ -203,9 +203,7 @@ void vlPerformGroupChange(Transaction *t) {
   ObjectHeader *last = nullptr;
   each([&](ObjectHeader *element, Group *old, ListNode *attributesNode) {
     Group *from = t->done ? old : target, *to = t->done ? target : old;
-    // The newest node, found by the list's index rather than a walk.
-    if (from)
-      if (ListNode *node = mmFindLastNode(from->records, element)) mmRemoveNode(from->records, node);
+    if (from) removeExact(from->records, element);
     element->group = to;
     List *attributes = element->attributes;
     element->attributes = static_cast<List *>(attributesNode->item);
@@ -267,8 +265,7 @@ void vlPerformGroupRemove(Transaction *t) {
   for (ListNode *r = group->records->first; r; r = r->next, lists = lists ? lists->next : nullptr) {
     ObjectHeader *element = vlHeader(r->item);
     element->group = t->done ? primary : group;
-    if (!t->done)
-      if (ListNode *node = mmFindLastNode(primary->records, element)) mmRemoveNode(primary->records, node);
+    if (!t->done) removeExact(primary->records, element);
     if (lists) element->attributes = static_cast<List *>(lists->item);
   }
   status(t, 918);

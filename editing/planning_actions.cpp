@@ -58,9 +58,7 @@ void vlPerformTaskChange(Transaction *t) {
   ObjectHeader *last = nullptr;
   each([&](ObjectHeader *element, Task *old) {
     Task *from = t->done ? old : target, *to = t->done ? target : old;
-    // The newest node, found by the list's index rather than a walk.
-    if (from)
-      if (ListNode *node = mmFindLastNode(from->elements, element)) mmRemoveNode(from->elements, node);
+    if (from) removeExact(from->elements, element);
     vlSetObjectTask(element, to);
     status(t, 933);
     last = element;

@@ -104,14 +104,11 @@ void swapDoubles(double *a, double *b) {
 }
 
 // Removes the node holding exactly this item (the newest such node), whatever
-// the list's compare function; nothing when it is not there.
+// the list's compare function; nothing when it is not there. A long list
+// answers from its index instead of a walk.
 void removeExact(List *list, const void *item) {
   if (!list) return;
-  for (ListNode *n = list->last; n; n = n->previous)
-    if (n->item == item) {
-      mmRemoveNode(list, n);
-      return;
-    }
+  if (ListNode *n = mmFindLastNode(list, item)) mmRemoveNode(list, n);
 }
 // Inserts at the index, or appends when the list became shorter.
 ListNode *insertAt(List *list, void *item, int index) {
