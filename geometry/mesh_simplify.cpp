@@ -1198,6 +1198,7 @@ class ThinFaces {
     }
     std::fill(near.begin(), near.end(), 0);
     left = 0;
+    leftWithoutNormal = 0;
     if (thin.empty()) return false;
     beginPass();
     bool changed = false;
@@ -1221,6 +1222,7 @@ class ThinFaces {
         const auto& t = tris_[f];
         if (blocked_[i]) near[t[0]] = near[t[1]] = near[t[2]] = 1;
         left += kwPointsInLine(&points_[t[0]], &points_[t[1]], &points_[t[2]]) ? 1 : 0;
+        leftWithoutNormal += hasNoNormal(shapeOf(points_, t)) ? 1 : 0;
       }
     }
     for (size_t v = 0; v < near.size(); ++v) near[v] |= locked_[v];
@@ -1292,6 +1294,16 @@ class ThinFaces {
   }
 
   bool madePointsPass(std::vector<uint8_t>& near, const std::vector<uint8_t>& shared);
+  // The thin faces the last pass left with no normal in doubles.
+  size_t leftWithoutNormal = 0;
+
+  // The faces of `c` with no normal in doubles.
+  static size_t countWithoutNormal(const CombinedSolids& c, double tolerance) {
+    size_t count = 0;
+    for (const auto& t : c.triangles)
+      if (!clearlyNotThin(c.points, t, tolerance) && hasNoNormal(shapeOf(c.points, t))) ++count;
+    return count;
+  }
 
  private:
   static void dropGone(std::vector<std::array<uint32_t, 3>>& tris, const std::vector<uint8_t>& gone) {
@@ -2444,6 +2456,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   // neither is the last: its repair ends the stage, its needles gone and
   // its slits kept (thin but not in line).
   size_t splitInLine = SIZE_MAX, splitFaces = SIZE_MAX;
+  // The same for the split of faces with no normal as the passes end.
+  size_t splitWithout = SIZE_MAX, splitWithoutFaces = SIZE_MAX;
+  // A pass left a face with no normal since every face was last looked at
+  // (a face that changes is looked at again, so none is missed).
+  bool leftWithoutNormal = false;
   bool lastRound = false;
   for (bool first = true;; first = false) {
     // Points within the tolerance made one. After the first pass only
@@ -2545,6 +2562,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     ThinFaces thin(out, firstMade, tolerance);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
+    leftWithoutNormal = leftWithoutNormal || thin.leftWithoutNormal > 0;
     // Faces exactly in line that no turn or collapse took (groups of them
     // side by side): the faces beyond their border are cut at their points.
     if (inLine > 0) ThinFaces::finish(out);
@@ -2564,7 +2582,24 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     keepMarks(near, madeNear);
     lookForOpposites = split;
     repair = split || folded;
-    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed)
-      return ThinFaces::finish(out), moveCopiesApart(out, apart, firstMade), true;
+    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed) {
+      // Nothing else changes: faces left with no normal in doubles (a
+      // needle a hair out of line where sheets of the result meet, which
+      // every turn and collapse leaves without a normal or moves by more
+      // than the tolerance) are split as needles, and the repair parts the
+      // sheets where that makes an edge the surface has. Counted as the
+      // split of needles in line above, so the stage still ends.
+      ThinFaces::finish(out);
+      const size_t without = leftWithoutNormal ? ThinFaces::countWithoutNormal(*out, tolerance) : 0;
+      const size_t faceCount = out->triangles.size();
+      if (without == 0 || kwSplitNeedles(out->points.data(), &out->triangles, true, true) >= without)
+        return moveCopiesApart(out, apart, firstMade), true;
+      markAll();
+      leftWithoutNormal = false;
+      lastRound = without >= splitWithout && faceCount >= splitWithoutFaces;
+      splitWithout = std::min(splitWithout, without);
+      splitWithoutFaces = std::min(splitWithoutFaces, faceCount);
+      lookForOpposites = repair = true;
+    }
   }
 }

@@ -1206,15 +1206,37 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
 
 namespace {
 
-bool inLine(const Vector* points, const std::array<uint32_t, 3>& t) {
-  return kwPointsInLine(&points[t[0]], &points[t[1]], &points[t[2]]);
+// A needle: corners exactly in line, or (`withoutNormal`) so nearly that the
+// face has no normal in doubles (the unit normal a solid's face gets is
+// zero), which an exchange file would write as a facet with no direction.
+// Split as a needle, such a face moves the surface by its height, below the
+// rounding of its corners.
+bool inLine(const Vector* points, const std::array<uint32_t, 3>& t, bool withoutNormal) {
+  const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+  if (kwPointsInLine(&a, &b, &c)) return true;
+  if (!withoutNormal || kwClearlyNotInLine(&a, &b, &c)) return false;
+  Vector n;
+  kwTriangleNormal(&n, &a, &b, &c);
+  return n.x == 0 && n.y == 0 && n.z == 0;
 }
 
 bool samePosition(const Vector& p, const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
 
 // Of three distinct points in one line, the one between the other two
-// (exact: each coordinate compared as it stands).
-int middleOf(const Vector* points, const std::array<uint32_t, 3>& t) {
+// (exact: each coordinate compared as it stands). `nearlyInLine`: where the
+// points are not exactly in line, the one opposite the longest edge (they
+// may then agree on an axis the line does not run across).
+int middleOf(const Vector* points, const std::array<uint32_t, 3>& t, bool nearlyInLine = false) {
+  if (nearlyInLine && !kwPointsInLine(&points[t[0]], &points[t[1]], &points[t[2]])) {
+    int m = 0;
+    double longest = -1;
+    for (int k = 0; k < 3; ++k) {
+      Vector e;
+      kwSubtractVectors(&e, &points[t[(k + 2) % 3]], &points[t[(k + 1) % 3]]);
+      if (kwSquaredLength(&e) > longest) longest = kwSquaredLength(&e), m = k;
+    }
+    return m;
+  }
   for (double Vector::*axis : {&Vector::x, &Vector::y, &Vector::z}) {
     const double p = points[t[0]].*axis, q = points[t[1]].*axis, r = points[t[2]].*axis;
     if (p == q && q == r) continue;  // the line runs across this axis
@@ -1233,8 +1255,9 @@ uint64_t directed(uint32_t u, uint32_t v) { return (uint64_t{u} << 32) | v; }
 // removed on the way are dropped at the end (finish).
 class NeedleSplit {
  public:
-  NeedleSplit(const Vector* points, std::vector<std::array<uint32_t, 3>>& tris, bool mayShareEdges)
-      : points_(points), tris_(tris), mayShareEdges_(mayShareEdges) {}
+  NeedleSplit(const Vector* points, std::vector<std::array<uint32_t, 3>>& tris, bool mayShareEdges,
+              bool withoutNormal)
+      : points_(points), tris_(tris), mayShareEdges_(mayShareEdges), withoutNormal_(withoutNormal) {}
 
   // Finds the needles and lists the uses of the edges about their corners;
   // false where there is no needle.
@@ -1286,7 +1309,8 @@ class NeedleSplit {
   template <typename EachPoint>
   void facesAbout(EachPoint&& eachPoint);
   void markGone();
-  bool inGroup(uint32_t g) const { return done_[g] && inLine(points_, tris_[g]); }
+  bool needle(const std::array<uint32_t, 3>& t) const { return inLine(points_, t, withoutNormal_); }
+  bool inGroup(uint32_t g) const { return done_[g] && needle(tris_[g]); }
   bool zip(uint32_t start);
   bool gatherGroup(uint32_t start);
   bool dropGroupWithoutBorder();
@@ -1305,6 +1329,7 @@ class NeedleSplit {
   const Vector* points_;
   std::vector<std::array<uint32_t, 3>>& tris_;
   const bool mayShareEdges_;
+  const bool withoutNormal_;
   std::vector<uint32_t> needles_;
   size_t left_ = 0;
   // Each directed edge's use, 3 t + k for the edge from corner k of
@@ -1348,7 +1373,7 @@ bool NeedleSplit::findNeedles() {
   uint32_t highest = 0;
   for (uint32_t i = 0; i < tris_.size(); ++i) {
     highest = std::max({highest, tris_[i][0], tris_[i][1], tris_[i][2]});
-    if (inLine(points_, tris_[i])) needles_.push_back(i);
+    if (needle(tris_[i])) needles_.push_back(i);
   }
   if (needles_.empty()) return false;
   left_ = needles_.size();
@@ -1403,7 +1428,7 @@ bool NeedleSplit::splitAcross(uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
   // of the two may be shared: the split keeps each of their edges' uses
   // (only a - b and b - a go, and c - x comes both ways), so it is sound
   // whatever other faces use them.
-  if (x == c || x == a || x == b || inLine(points_, {a, b, x})) return false;
+  if (x == c || x == a || x == b || needle({a, b, x})) return false;
   if (!mayShareEdges_ && (!owns(t) || !owns(n))) return false;
   // The new faces are (a, x, c) and (x, b, c), joined by c - x. Where a
   // face already runs the other way round one of them (the surface folds
@@ -1458,7 +1483,7 @@ bool NeedleSplit::removeMiddle(uint32_t t, uint32_t a, uint32_t b, uint32_t c) {
   const uint32_t n1 = first / 3, n2 = second / 3;
   const uint32_t w = tris_[n1][(first % 3 + 2) % 3];
   if (w != tris_[n2][(second % 3 + 2) % 3] || w == a || w == b || w == c) return false;
-  if (!owns(t) || !owns(n1) || !owns(n2) || inLine(points_, {a, b, w})) return false;
+  if (!owns(t) || !owns(n1) || !owns(n2) || needle({a, b, w})) return false;
   unset(t);
   unset(n1);
   unset(n2);
@@ -1474,7 +1499,7 @@ void NeedleSplit::splitOneByOne() {
     progress = false;
     for (uint32_t& t : needles_) {
       if (t == kNone) continue;
-      const int m = middleOf(points_, tris_[t]);
+      const int m = middleOf(points_, tris_[t], withoutNormal_);
       if (m < 0 || samePosition(points_[tris_[t][0]], points_[tris_[t][1]]) ||
           samePosition(points_[tris_[t][1]], points_[tris_[t][2]]) ||
           samePosition(points_[tris_[t][2]], points_[tris_[t][0]]))
@@ -1519,7 +1544,7 @@ void NeedleSplit::splitGroups() {
   facesAt_.resize(nearCount_);
   for (uint32_t t = 0; t < tris_.size(); ++t) list(t);
   for (uint32_t t : needles_)
-    if (t != kNone && !done_[t] && inLine(points_, tris_[t]) && !zip(t))
+    if (t != kNone && !done_[t] && needle(tris_[t]) && !zip(t))
       for (uint32_t g : group_) done_[g] = 1;  // tried: not again from another of its needles
 }
 
@@ -1551,7 +1576,7 @@ bool NeedleSplit::gatherGroup(uint32_t start) {
       auto found = uses_.find(directed(f[(k + 1) % 3], f[k]));
       if (found == uses_.end() || found->second == kNone) return false;
       const uint32_t g = found->second / 3;
-      if (!done_[g] && inLine(points_, tris_[g])) {
+      if (!done_[g] && needle(tris_[g])) {
         done_[g] = 1;
         group_.push_back(g);
       }
@@ -1893,9 +1918,10 @@ size_t NeedleSplit::finish() {
 
 }  // namespace
 
-size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles, bool mayShareEdges) {
+size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles, bool mayShareEdges,
+                      bool withoutNormal) {
   if (!points || !triangles) return 0;
-  NeedleSplit split(points, *triangles, mayShareEdges);
+  NeedleSplit split(points, *triangles, mayShareEdges, withoutNormal);
   if (!split.findNeedles()) return 0;
   split.splitOneByOne();
   split.splitGroups();

@@ -75,6 +75,10 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
 // goes too: each face beyond is cut at every border point inside its border
 // edge. A group with no border (needles on the same points facing each other)
 // goes whole.
+// With `withoutNormal`, a face whose corners are so nearly in line that it
+// has no normal in doubles (kwTriangleNormal gives zero) counts as a needle
+// too, and c is the corner between the others along the first axis on which
+// they differ: the split moves the surface by that face's height alone.
 // Returns how many needles remain.
 size_t kwSplitNeedles(const Vector* points, std::vector<std::array<uint32_t, 3>>* triangles,
-                      bool mayShareEdges = false);
+                      bool mayShareEdges = false, bool withoutNormal = false);

@@ -26,7 +26,10 @@ set(kv_position_inputs
     7393fbb35a68a964a8a322053805f52c774183c6 a41d26ce327fb8c4ba981425e40d2d9ee43a2196
     a8da09b95ee1da8ff98181a5f20c40f2a3147103 bcd2f00f11f2e96e1cab4a87f4687f6dcd4546d3
     ff5a04cfbe67ed84183240ae280f292e4df15e96 22cd23acd02b4e3341e12b8779248a6d6decfed6
-    7cad4a15e508bfb3f081e310b7b4e31e1b178b76 eed66c4dce0db0d4214c6aa222161f658024f27f)
+    7cad4a15e508bfb3f081e310b7b4e31e1b178b76 eed66c4dce0db0d4214c6aa222161f658024f27f
+    dc327eff9e9b2737d3af9c7f367edd280b4ecd44 2a3a7d6c819428539d3d756ed66479594ac822d4
+    27f1266fbc9cb18f73800692a434579d0c7998bb 08f2edf03be8085987440821eaec530df96b3d14
+    3868b310c4fb2a93c541047e8c3b410c74db1fe4 558001aa618a6e4c69a30b16c1642a414c2b6ea2)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES

@@ -23,6 +23,7 @@
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
 #include "geometry/sweep.h"
+#include "geometry/triangulate.h"
 #include "tests/geometry/test_combined_support.h"
 #include "tests/geometry/test_solid_support.h"
 
@@ -763,6 +764,62 @@ TEST(PinchedByTheRounding, BoxSliversUnitedWithTheirCopyTurnedHaveOneRecordPerPo
   ASSERT_TRUE(slivers.get());
   SolidPtr again(TurnedAboutItsCentre(slivers.get(), 0, -1, 1e-9));
   ExpectUnionAndIntersectionManifold(slivers.get(), again.get(), 1e-14);
+}
+
+}  // namespace
+
+namespace {
+
+// A face whose corners are a hair out of line (the middle one 1e-18 off the
+// line of the others, where three sheets of a union meet) has no normal in
+// doubles although its corners are not exactly in line: an STL file would
+// write it as "facet normal 0 0 0". Asked to, the needles' split takes it
+// like a face exactly in line: the face across its long edge is cut at its
+// middle corner, which moves the surface by the needle's height alone.
+TEST(BooleanPositions, NeedleWithNoNormalInDoublesIsSplitAway) {
+  const std::vector<Vector> points = {{0.46550000600697511, 0.15949999399302495, 0.053120182892209433, 1},
+                                      {0.62499997416581787, 2.5834182200345328e-08, -0.0073203174650861673, 1},
+                                      {0.60568196065349345, 0.019318039346506624, 1.3448840473804644e-16, 1},
+                                      {0.5, 0.25, -0.5, 1},
+                                      {0.75, 0.25, 0.5, 1}};
+  enum : uint32_t { a, b, c, d, e };
+  auto normalOf = [&](const std::array<uint32_t, 3>& t) {
+    Vector n;
+    kwTriangleNormal(&n, &points[t[0]], &points[t[1]], &points[t[2]]);
+    return n;
+  };
+  auto hasNoNormal = [&](const std::array<uint32_t, 3>& t) {
+    const Vector n = normalOf(t);
+    return n.x == 0 && n.y == 0 && n.z == 0;
+  };
+  auto volumeOf = [&](const std::vector<std::array<uint32_t, 3>>& surface) {
+    double volume = 0;
+    for (const auto& f : surface) {
+      Vector u;
+      kwCrossVectors(&u, &points[f[1]], &points[f[2]]);
+      volume += kwDotVectors(&points[f[0]], &u) / 6;
+    }
+    return volume;
+  };
+  // The tetrahedron a, b, d, e with its edge a - b cut at c on d's side.
+  const std::vector<std::array<uint32_t, 3>> surface = {{a, d, c}, {c, d, b}, {a, b, e}, {b, a, c}, {a, e, d}, {b, d, e}};
+  ASSERT_FALSE(kwPointsInLine(&points[a], &points[b], &points[c]));
+  ASSERT_TRUE(hasNoNormal({b, a, c}));
+  for (const bool mayShareEdges : {false, true}) {
+    auto t = surface;
+    EXPECT_EQ(kwSplitNeedles(points.data(), &t, mayShareEdges, true), 0u) << mayShareEdges;
+    EXPECT_EQ(t.size(), 6u) << mayShareEdges;
+    std::map<std::pair<uint32_t, uint32_t>, int> uses;
+    for (const auto& f : t) {
+      EXPECT_FALSE(hasNoNormal(f)) << f[0] << f[1] << f[2];
+      for (int i = 0; i < 3; ++i) ++uses[{f[i], f[(i + 1) % 3]}];
+    }
+    for (const auto& [edge, n] : uses) {
+      EXPECT_EQ(n, 1) << edge.first << "-" << edge.second;
+      EXPECT_EQ(uses.count({edge.second, edge.first}), 1u) << edge.first << "-" << edge.second;
+    }
+    EXPECT_NEAR(volumeOf(t), volumeOf(surface), 1e-15);
+  }
 }
 
 }  // namespace
