@@ -748,6 +748,37 @@ TEST(BooleanPositions, BoxUnitedWithTwoHairTurnedCopiesKeepsANormalOnEveryFace) 
 
 namespace {
 
+// A box united with a larger box, intersected with its own copy turned by
+// 1e-9 about the vertical, each result handed on as it stands; then the
+// turned copy minus that. Where the turned box's edge runs along the first
+// result's faces a hair apart, three sheets of the result meet along a line,
+// and the points made on it leave a needle whose middle corner lies 1e-18
+// off the line of the others: it has no normal in doubles, its turn makes an
+// edge the surface has, and a collapse moves a face by 1e-10. No triangle may
+// be left without a normal, and the result stays closed with the volumes
+// adding up.
+TEST(BooleanPositions, TurnedBoxMinusItsIntersectionWithAUnionKeepsANormalOnEveryFace) {
+  SolidPtr box(Moved(Turned(kwNewBox(1.5, 0.25 + 89 / 128.0, 0.25 + 159 / 128.0, 0), 15 * kPi / 12, 15 * kPi / 12, 0),
+                     -0.75, -0.75, -0.75));
+  SolidPtr large(Moved(Turned(kwNewBox(2.125, 2.125, 2.125, 0), Turn(240), Turn(240), Turn(240)), -10 / 97.0,
+                       -29 / 97.0, -24 / 97.0));
+  SolidPtr turned(TurnedAboutItsCentre(box.get(), 0, -1, 1e-9));
+  CombinedSolids united, common, rest;
+  ASSERT_TRUE(kwCombineSolids(box.get(), large.get(), 1, 1, 1, -1, &united));
+  SolidPtr first(SolidAsItStands(united));
+  ASSERT_TRUE(kwCombineSolids(first.get(), turned.get(), -1, 0, 0, 1, &common));
+  SolidPtr second(SolidAsItStands(common));
+  ASSERT_TRUE(kwCombineSolids(turned.get(), second.get(), 1, 1, 0, -1, &rest));
+  SolidPtr result(SolidAsItStands(rest));
+  EXPECT_EQ(FacesWithoutANormal(result.get()), 0);
+  EXPECT_TRUE(SolidIsSound(result.get(), KW_CHECK_ALLOW_EMPTY | KW_CHECK_SHARED_EDGES));
+  EXPECT_NEAR(CombinedVolume(rest), kwSolidVolume(turned.get()) - CombinedVolume(common), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
 // A box minus its copy turned by 1e-9 leaves slivers whose corners the
 // difference parts a few doubles apart where it pinched them. United with
 // its own copy turned by 1e-9, the merge of points a rounding apart makes
