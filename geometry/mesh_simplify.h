@@ -32,8 +32,8 @@
 // cancellation, a fold) or a thin face (a turn makes no thin face, but for
 // thin faces with a normal in place of one without), so the loop ends
 // without a cap. Faces in line that no turn or collapse takes are split
-// with their neighbours (and, once nothing else changes, faces with no
-// normal in doubles, counted alike); the repair may slit the edges that makes and the
+// with their neighbours, and so, once nothing else changes, are faces with
+// no normal in doubles; the repair may slit the edges that makes and the
 // next pass take the slits away again, so a split counts only where it
 // leaves fewer faces in line, or fewer faces, than any split before: one
 // with no such gain is the last, its repair ending the stage. Points are
