@@ -17,6 +17,7 @@
 #include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
+#include "tests/geometry/test_combined_support.h"
 #include "tests/geometry/test_solid_support.h"
 
 namespace {
@@ -62,17 +63,10 @@ template <class Key>
 }
 
 double volumeOf(const SolidMesh& m) {
-  double v = 0;
-  const Vector& o = m.points[0];
-  for (const auto& f : m.faces) {
-    Vector a, b, c, n;
-    kwSubtractVectors(&a, &m.points[f[0]], &o);
-    kwSubtractVectors(&b, &m.points[f[1]], &o);
-    kwSubtractVectors(&c, &m.points[f[2]], &o);
-    kwCrossVectors(&n, &b, &c);
-    v += kwDotVectors(&a, &n) / 6;
-  }
-  return v;
+  CombinedSolids c;
+  c.points = m.points;
+  c.triangles = m.faces;
+  return CombinedVolume(c);
 }
 
 struct Box {
