@@ -1539,9 +1539,11 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   thread_local AssemblyMade made;
   std::vector<uint32_t>& madeIn = made.in;
   madeIn.clear();
-  // Per triangle: a face of the first solid that passed through (1).
+  // The triangles that are faces of the first solid that passed through,
+  // ascending, and per triangle, 1 for those (once the triangles are made).
+  thread_local std::vector<uint32_t> passedAt;
   thread_local std::vector<uint8_t> passed;
-  passed.clear();
+  passedAt.clear();
   made.snapped.clear();
   uint32_t triangulations = 0;
   // A face's pieces before the snap, and each edge it moved: (after, before).
@@ -1567,10 +1569,10 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
       for (int i = 0; i < 3 && !cut && !m.isApart(f); ++i) cut = !m.edgePoints[m.faceEdges[f][i]].empty();
       if (!cut) {
         const int k = multiplicity(m.isApart(f) ? 0 : work.winding[corners[0] - base]);
-        if (m.isApart(f)) passed.resize(out->triangles.size(), 0);
-        for (int copy = 0; copy < std::abs(k); ++copy)
+        for (int copy = 0; copy < std::abs(k); ++copy) {
+          if (m.isApart(f)) passedAt.push_back(static_cast<uint32_t>(out->triangles.size()));
           out->triangles.push_back(k > 0 ? corners : std::array<uint32_t, 3>{corners[0], corners[2], corners[1]});
-        if (m.isApart(f)) passed.resize(out->triangles.size(), 1);
+        }
         continue;
       }
       // A face of a group of flat faces is cut with the group's first one.
@@ -1651,7 +1653,9 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   // there and back through it (two corners the same point): such a face
   // covers nothing and its other two edges run each way once.
   madeIn.resize(out->triangles.size(), kMadeAlone);
-  passed.resize(out->triangles.size(), 0);
+  passed.assign(passedAt.empty() ? 0 : out->triangles.size(), 0);
+  for (uint32_t t : passedAt) passed[t] = 1;
+  kwLetGoIfLarge(passedAt);
   size_t kept = 0, snappedKept = 0;
   for (size_t t = 0, s = 0; t < out->triangles.size(); ++t) {
     const auto& c = out->triangles[t];
@@ -1661,11 +1665,11 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
                                                made.snapped[s][1], made.snapped[s][2]};
     if (!keep) continue;
     out->triangles[kept] = c;
-    passed[kept] = passed[t];
+    if (!passed.empty()) passed[kept] = passed[t];
     madeIn[kept++] = madeIn[t];
   }
   out->triangles.resize(kept);
-  passed.resize(kept);
+  if (!passed.empty()) passed.resize(kept);
   madeIn.resize(kept);
   made.snapped.resize(snappedKept);
   kwLetGoIfLarge(unmoved);

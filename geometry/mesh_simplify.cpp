@@ -21,6 +21,10 @@ namespace {
 
 constexpr uint32_t kEmpty = UINT32_MAX;
 
+// Whether `frozen` is given and marks v (see kwSimplifyCombined); points
+// past its end, made since, are not frozen.
+bool isFrozen(const std::vector<uint8_t>* frozen, uint32_t v) { return frozen && v < frozen->size() && (*frozen)[v]; }
+
 // Points within `tolerance` of one another (by distance, in doubles) are one
 // point: each cluster of points so joined, one to the next, takes the number
 // of its least point, so an operand vertex wins over a made point and the
@@ -82,8 +86,7 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
       if (!seen[v]) {
         seen[v] = 1;
         const Vector& p = points[v];
-        const bool stays = frozen && v < frozen->size() && (*frozen)[v];
-        if (!stays && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) used.push_back(v);
+        if (!isFrozen(frozen, v) && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) used.push_back(v);
       }
   Joined joined(same, points.size());
   if (used.empty() || !(tolerance > 0)) return false;
@@ -626,7 +629,7 @@ void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& par
   for (uint32_t x = 0; x < corners; ++x) {
     if (done[x]) continue;
     uint32_t v = tris[x / 3][x % 3];
-    if (!taken[v] || (frozen && v < frozen->size() && (*frozen)[v])) {
+    if (!taken[v] || isFrozen(frozen, v)) {
       taken[v] = 1;
     } else {
       out->points.push_back(out->points[v]);
@@ -780,7 +783,6 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
 // changed.
 bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance,
                        uint32_t firstRepairPoint, const std::vector<uint8_t>* frozen) {
-  auto isFrozen = [&](uint32_t v) { return frozen && v < frozen->size() && (*frozen)[v]; };
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   thread_local std::vector<uint8_t> changed;
@@ -896,8 +898,8 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
       // (from g's corner there).
       for (const uint32_t corner : {3 * f + k, back}) {
         if (!fanAbout(corner)) continue;
-        bool flat = !isFrozen(tris[corner / 3][corner % 3]);
-        for (uint32_t w : loops[0]) flat = flat && offPlane(points[w]) <= tolerance && !isFrozen(w);
+        bool flat = !isFrozen(frozen, tris[corner / 3][corner % 3]);
+        for (uint32_t w : loops[0]) flat = flat && offPlane(points[w]) <= tolerance && !isFrozen(frozen, w);
         if (!flat) continue;
         // The polygon's own way round, from its signed area.
         Vector sum{0, 0, 0, 0};
@@ -1008,8 +1010,7 @@ void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& par
     p.bound += 1e-15 * permanent + kNoVolumeUnits * DBL_EPSILON * scale * area;
     // A part reaching a frozen point goes on among faces not given: its
     // volume is not known here, and it stays.
-    for (uint32_t v : t)
-      if (frozen && v < frozen->size() && (*frozen)[v]) p.bound = -HUGE_VAL;
+    if (frozen && (isFrozen(frozen, t[0]) || isFrozen(frozen, t[1]) || isFrozen(frozen, t[2]))) p.bound = -HUGE_VAL;
   }
 
   size_t kept = 0;
@@ -1193,7 +1194,7 @@ class ThinFaces {
     near.resize(points_.size(), 1);
     auto take = [&](uint32_t f) {
       const auto& t = tris_[f];
-      if (isFrozen(t[0]) || isFrozen(t[1]) || isFrozen(t[2])) return;
+      if (frozen_ && (isFrozen(t[0]) || isFrozen(t[1]) || isFrozen(t[2]))) return;
       if (!clearlyNotThin(points_, t, tolerance_) && isThin(shapeOf(points_, t), tolerance_)) thin.push_back(f);
     };
     if (fans_.built && fewMarked(near)) {
@@ -1903,7 +1904,7 @@ class ThinFaces {
   // face with such a corner is looked at, no collapse moves one or moves a
   // point onto one, and no fold makes a fan about one.
   const std::vector<uint8_t>* frozen_;
-  bool isFrozen(uint32_t v) const { return frozen_ && v < frozen_->size() && (*frozen_)[v]; }
+  bool isFrozen(uint32_t v) const { return ::isFrozen(frozen_, v); }
   // How far a collapse may move the surface: the tolerance, less for the
   // made points' pass (see madePointsPass).
   double reach_ = tolerance_;
@@ -2428,7 +2429,6 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
                         const std::vector<std::pair<uint32_t, Vector>>& unsnapped, const AssemblyMade* made,
                         const std::vector<uint8_t>* frozen, bool* positionsShared) {
-  auto isFrozen = [&](uint32_t v) { return frozen && v < frozen->size() && (*frozen)[v]; };
   bool shareAPosition = false;
   // The points from here on are the repair's: copies for parted fans, slits.
   const uint32_t firstRepairPoint = static_cast<uint32_t>(out->points.size());
@@ -2543,10 +2543,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       }
       // A use without a partner is an open operand, but for an edge between
       // two frozen points (the faces given end there).
-      for (uint32_t use = 0; use < partner.size(); ++use) {
-        if (partner[use] != kNoPartner) continue;
-        const auto& t = out->triangles[use / 3];
-        if (!isFrozen(t[use % 3]) || !isFrozen(t[(use % 3 + 1) % 3])) return false;
+      for (auto use = std::find(partner.begin(), partner.end(), kNoPartner); use != partner.end();
+           use = std::find(use + 1, partner.end(), kNoPartner)) {
+        const uint32_t u = static_cast<uint32_t>(use - partner.begin());
+        const auto& t = out->triangles[u / 3];
+        if (!isFrozen(frozen, t[u % 3]) || !isFrozen(frozen, t[(u % 3 + 1) % 3])) return false;
       }
       kwSplitSharedVertices(out, partner, frozen);
       // Only the split's copies pinch (none added: no fan to part).
