@@ -95,6 +95,7 @@ bool kwSubtractFromRead(const SolidMesh& a, const Solid* b, SolidMesh* result) {
   if (combined(a, b, 1, 1, 0, -1, result)) return true;
   result->points.clear();
   result->faces.clear();
+  result->simplifiedAt = 0;
   return false;
 }
 
