@@ -221,4 +221,30 @@ TEST(BooleanRegionTolerance, AGrowingToleranceSimplifiesEverywhere) {
   expectSameSurface(next, everywhere);
 }
 
+// Two windows meeting at an edge leave the wall's body pinched along it (two
+// records at each position there): such a body is not known to be clean at
+// its tolerance by record, and the next cut simplifies every face; the
+// result is the same either way.
+TEST(BooleanRegionTolerance, AWallPinchedAlongAnEdgeSimplifiesEverywhere) {
+  const Placement p{"at_the_origin", 0, 0};
+  SolidPtr wall(placed({0, 0, 0, kLength, kThickness, kHeight}, p));
+  SolidMesh body, next;
+  kwReadSolidMesh(wall.s, &body);
+  bool aboutTheCut = false;
+  for (const Box& w : {Box{1, -0.1, 1, 2, kThickness + 0.1, 2}, Box{2, -0.1, 2, 3, kThickness + 0.1, 2.5}}) {
+    SolidPtr window(placed(w, p));
+    ASSERT_TRUE(cut(body, window.s, true, &next, &aboutTheCut));
+    std::swap(body, next);
+  }
+  EXPECT_EQ(body.simplifiedAt, 0);
+  SolidPtr another(placed({5, -0.1, 1, 6, kThickness + 0.1, 2}, p));
+  ASSERT_TRUE(cut(body, another.s, true, &next, &aboutTheCut));
+  EXPECT_FALSE(aboutTheCut);
+  SolidMesh everywhere;
+  bool never = true;
+  ASSERT_TRUE(cut(body, another.s, false, &everywhere, &never));
+  EXPECT_FALSE(never);
+  expectSameSurface(next, everywhere);
+}
+
 }  // namespace
