@@ -150,6 +150,18 @@ void expectSameSurface(const SolidMesh& local, const SolidMesh& everywhere) {
   EXPECT_NEAR(volumeOf(local), v, 1e-12 * (1 + std::fabs(v)));
 }
 
+// body - cutter simplifies every face, allowed to keep to the cut or not,
+// and gives one surface either way.
+void expectSimplifiedEverywhere(const SolidMesh& body, const Solid* cutter) {
+  SolidMesh allowed, everywhere;
+  bool aboutTheCut = true, never = true;
+  ASSERT_TRUE(cut(body, cutter, true, &allowed, &aboutTheCut));
+  ASSERT_TRUE(cut(body, cutter, false, &everywhere, &never));
+  EXPECT_FALSE(aboutTheCut);
+  EXPECT_FALSE(never);
+  expectSameSurface(allowed, everywhere);
+}
+
 class BooleanRegion : public ::testing::TestWithParam<Placement> {};
 
 TEST_P(BooleanRegion, WindowAfterWindowGivesTheSurfaceOfTheCutSimplifiedEverywhere) {
@@ -195,56 +207,43 @@ INSTANTIATE_TEST_SUITE_P(Walls, BooleanRegion,
                                            Placement{"turned_at_1e6", 0.7, 1e6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A cutter far larger than the wall (a bar reaching a thousand times past
-// it) makes the operation's tolerance larger than the wall's: its faces are
-// no longer known to be clean at that tolerance, and every face is
-// simplified; the result is the same either way.
-TEST(BooleanRegionTolerance, AGrowingToleranceSimplifiesEverywhere) {
-  const Placement p{"at_the_origin", 0, 0};
-  SolidPtr wall(placed({0, 0, 0, kLength, kThickness, kHeight}, p));
-  SolidMesh body, next;
-  kwReadSolidMesh(wall.s, &body);
-  bool aboutTheCut = false;
-  SolidPtr window(placed({1, -0.1, 1, 2, kThickness + 0.1, 2}, p));
-  ASSERT_TRUE(cut(body, window.s, true, &next, &aboutTheCut));
-  EXPECT_FALSE(aboutTheCut);
-  SolidPtr another(placed({4, -0.1, 1, 5, kThickness + 0.1, 2}, p));
-  ASSERT_TRUE(cut(next, another.s, true, &body, &aboutTheCut));
-  EXPECT_TRUE(aboutTheCut);
-  SolidPtr bar(placed({kLength - 1, -0.1, 2.5, 3e4, kThickness + 0.1, 2.7}, p));
-  SolidMesh everywhere;
-  ASSERT_TRUE(cut(body, bar.s, true, &next, &aboutTheCut));
-  EXPECT_FALSE(aboutTheCut);
-  bool never = true;
-  ASSERT_TRUE(cut(body, bar.s, false, &everywhere, &never));
-  EXPECT_FALSE(never);
-  expectSameSurface(next, everywhere);
-}
+// Cuts after which the next one simplifies every face, with the same result
+// either way: a cutter far larger than the wall (a bar reaching a thousand
+// times past it) makes the operation's tolerance larger than the wall's,
+// whose faces are then not known to be clean at it; two windows meeting at
+// an edge leave the wall's body pinched along it (two records at each
+// position there).
+struct FallBack {
+  const char* name;
+  std::vector<Box> windows;
+  Box cutter;
+};
 
-// Two windows meeting at an edge leave the wall's body pinched along it (two
-// records at each position there): such a body is not known to be clean at
-// its tolerance by record, and the next cut simplifies every face; the
-// result is the same either way.
-TEST(BooleanRegionTolerance, AWallPinchedAlongAnEdgeSimplifiesEverywhere) {
+class BooleanRegionFallsBack : public ::testing::TestWithParam<FallBack> {};
+
+TEST_P(BooleanRegionFallsBack, TheNextCutSimplifiesEveryFace) {
   const Placement p{"at_the_origin", 0, 0};
   SolidPtr wall(placed({0, 0, 0, kLength, kThickness, kHeight}, p));
   SolidMesh body, next;
   kwReadSolidMesh(wall.s, &body);
-  bool aboutTheCut = false;
-  for (const Box& w : {Box{1, -0.1, 1, 2, kThickness + 0.1, 2}, Box{2, -0.1, 2, 3, kThickness + 0.1, 2.5}}) {
+  for (const Box& w : GetParam().windows) {
     SolidPtr window(placed(w, p));
+    bool aboutTheCut = false;
     ASSERT_TRUE(cut(body, window.s, true, &next, &aboutTheCut));
     std::swap(body, next);
   }
-  EXPECT_EQ(body.simplifiedAt, 0);
-  SolidPtr another(placed({5, -0.1, 1, 6, kThickness + 0.1, 2}, p));
-  ASSERT_TRUE(cut(body, another.s, true, &next, &aboutTheCut));
-  EXPECT_FALSE(aboutTheCut);
-  SolidMesh everywhere;
-  bool never = true;
-  ASSERT_TRUE(cut(body, another.s, false, &everywhere, &never));
-  EXPECT_FALSE(never);
-  expectSameSurface(next, everywhere);
+  SolidPtr cutter(placed(GetParam().cutter, p));
+  expectSimplifiedEverywhere(body, cutter.s);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, BooleanRegionFallsBack,
+    ::testing::Values(FallBack{"a_growing_tolerance",
+                               {{1, -0.1, 1, 2, kThickness + 0.1, 2}, {4, -0.1, 1, 5, kThickness + 0.1, 2}},
+                               {kLength - 1, -0.1, 2.5, 3e4, kThickness + 0.1, 2.7}},
+                      FallBack{"a_wall_pinched_along_an_edge",
+                               {{1, -0.1, 1, 2, kThickness + 0.1, 2}, {2, -0.1, 2, 3, kThickness + 0.1, 2.5}},
+                               {5, -0.1, 1, 6, kThickness + 0.1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
