@@ -79,6 +79,7 @@ struct Merge {
   const Vector* points = nullptr;
   size_t pointCount = 0;
   std::vector<std::array<uint32_t, 3>>* faceList = nullptr;
+  const std::vector<uint8_t>* frozen = nullptr;  // see kwMergeCoplanarPieces
   std::vector<uint8_t> gone;              // per face
   std::vector<uint32_t> start, faces;     // faces about each point as first made
   std::vector<std::vector<uint32_t>> more;  // faces made since, about each point (by slot)
@@ -612,6 +613,11 @@ struct Merge {
   // Tries to take v out; true where it went.
   bool tryPoint(uint32_t v) {
     if (!orderFan(v)) return false;
+    // Beside a frozen point, an edge made between two such points could be
+    // one the faces not given have.
+    if (frozen)
+      for (uint32_t u : ring)
+        if (u < frozen->size() && (*frozen)[u]) return false;
     double reach = largest(points[v]);
     for (uint32_t u : ring) reach = std::max(reach, largest(points[u]));
     const double tolerance = kMergeUnits * DBL_EPSILON * reach;
@@ -655,8 +661,9 @@ struct Merge {
 
 }  // namespace
 
-void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow) {
+void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow, const std::vector<uint8_t>* frozen) {
   thread_local Merge m;
+  m.frozen = frozen;
   if (!m.findCandidates(*out, keepBelow)) {
     m.letGoOfBuffers();
     return;

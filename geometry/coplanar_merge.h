@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct CombinedSolids;
 
@@ -39,4 +40,6 @@ constexpr double kMergeUnits = 8;
 // stays). Points below `keepBelow` (the first solid's vertices) always
 // stay. Each point that goes makes the surface smaller, so the stage ends;
 // points about one that went are asked again.
-void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow);
+// `frozen`, where given, marks the points whose faces are not all in `out`
+// (see kwSimplifyCombined): a point next to one stays.
+void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow, const std::vector<uint8_t>* frozen = nullptr);

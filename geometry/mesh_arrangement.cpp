@@ -1439,12 +1439,60 @@ void recordSnappedUses(const std::vector<std::pair<uint32_t, uint32_t>>& before,
     }
 }
 
+// Whether an operation may simplify only about its cut (see SolidMesh), and
+// whether the last one did: switches for tests.
+thread_local bool simplifyAboutTheCut = true;
+thread_local bool lastAboutTheCut = false;
+
+// Per point, 1 for the corners of the faces that did not pass through
+// (`passed`): such a point has all its faces among those the cut reached or
+// that share a corner with one.
+void markReached(const CombinedSolids& c, const std::vector<uint8_t>& passed, std::vector<uint8_t>& reached) {
+  reached.assign(c.points.size(), 0);
+  for (size_t t = 0; t < c.triangles.size(); ++t)
+    if (!passed[t])
+      for (uint32_t v : c.triangles[t]) reached[v] = 1;
+}
+
+// The faces the simplification of an operation about its cut is given, kept
+// in `out` in their order: every face but those that passed through
+// (`passed`), and those of them that share a corner with one. The other
+// faces that passed through go to `passedBy`, in their order, and `frozen`
+// marks per point the corners that only faces that passed through have.
+// The faces' numbers in `made` follow.
+void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& passed,
+                              const std::vector<uint8_t>& reached, AssemblyMade& made,
+                              std::vector<std::array<uint32_t, 3>>& passedBy, std::vector<uint8_t>& frozen) {
+  auto& tris = out->triangles;
+  frozen.assign(out->points.size(), 0);
+  passedBy.clear();
+  size_t kept = 0, snapped = 0;
+  for (size_t t = 0; t < tris.size(); ++t) {
+    const auto c = tris[t];
+    if (passed[t] && kwOutOfReach(c, reached)) {
+      passedBy.push_back(c);
+      continue;
+    }
+    if (passed[t])
+      for (uint32_t v : c) frozen[v] = !reached[v];
+    for (; snapped < made.snapped.size() && made.snapped[snapped][0] / 3 == t; ++snapped)
+      made.snapped[snapped][0] = static_cast<uint32_t>(3 * kept + made.snapped[snapped][0] % 3);
+    made.in[kept] = made.in[t];
+    tris[kept++] = c;
+  }
+  tris.resize(kept);
+  made.in.resize(kept);
+}
+
 // kwCombineSolids, the first operand the solid a or, where it is null, the
 // solid read as `read`.
 bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, int first, int second, int both,
              CombinedSolids* out) {
   out->points.clear();
   out->triangles.clear();
+  out->reached.clear();
+  out->simplifiedAt = 0;
+  lastAboutTheCut = false;
   if ((!a && !read) || !b) return false;
   thread_local Mesh meshes[2];
   Arrangement r(out->points, meshes);
@@ -1491,6 +1539,11 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   thread_local AssemblyMade made;
   std::vector<uint32_t>& madeIn = made.in;
   madeIn.clear();
+  // The triangles that are faces of the first solid that passed through,
+  // ascending, and per triangle, 1 for those (once the triangles are made).
+  thread_local std::vector<uint32_t> passedAt;
+  thread_local std::vector<uint8_t> passed;
+  passedAt.clear();
   made.snapped.clear();
   uint32_t triangulations = 0;
   // A face's pieces before the snap, and each edge it moved: (after, before).
@@ -1516,8 +1569,10 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
       for (int i = 0; i < 3 && !cut && !m.isApart(f); ++i) cut = !m.edgePoints[m.faceEdges[f][i]].empty();
       if (!cut) {
         const int k = multiplicity(m.isApart(f) ? 0 : work.winding[corners[0] - base]);
-        for (int copy = 0; copy < std::abs(k); ++copy)
+        for (int copy = 0; copy < std::abs(k); ++copy) {
+          if (m.isApart(f)) passedAt.push_back(static_cast<uint32_t>(out->triangles.size()));
           out->triangles.push_back(k > 0 ? corners : std::array<uint32_t, 3>{corners[0], corners[2], corners[1]});
+        }
         continue;
       }
       // A face of a group of flat faces is cut with the group's first one.
@@ -1598,6 +1653,9 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   // there and back through it (two corners the same point): such a face
   // covers nothing and its other two edges run each way once.
   madeIn.resize(out->triangles.size(), kMadeAlone);
+  passed.assign(passedAt.empty() ? 0 : out->triangles.size(), 0);
+  for (uint32_t t : passedAt) passed[t] = 1;
+  kwLetGoIfLarge(passedAt);
   size_t kept = 0, snappedKept = 0;
   for (size_t t = 0, s = 0; t < out->triangles.size(); ++t) {
     const auto& c = out->triangles[t];
@@ -1607,22 +1665,45 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
                                                made.snapped[s][1], made.snapped[s][2]};
     if (!keep) continue;
     out->triangles[kept] = c;
+    if (!passed.empty()) passed[kept] = passed[t];
     madeIn[kept++] = madeIn[t];
   }
   out->triangles.resize(kept);
+  if (!passed.empty()) passed.resize(kept);
   madeIn.resize(kept);
   made.snapped.resize(snappedKept);
   kwLetGoIfLarge(unmoved);
   kwLetGoIfLarge(moved);
 
   // 6. The one simplification stage; 7. made points that carry no shape go.
-  const bool simplified =
-      kwSimplifyCombined(out, operandPoints, kSimplifyUnits * DBL_EPSILON * operandScale, unsnapped, &made);
+  // Where the first operand came out of a simplification at this tolerance
+  // or a larger one, only about what the cut reached (see SolidMesh).
+  const double tolerance = kSimplifyUnits * DBL_EPSILON * operandScale;
+  thread_local std::vector<std::array<uint32_t, 3>> passedBy;
+  thread_local std::vector<uint8_t> frozen, reached;
+  LargeBuffers regionBuffers(passed, frozen, reached);
+  LargeBuffers passedByBuffer(passedBy);
+  const bool anyPassed = std::find(passed.begin(), passed.end(), 1) != passed.end();
+  const bool aboutTheCut =
+      anyPassed && simplifyAboutTheCut && read && read->simplifiedAt > 0 && tolerance <= read->simplifiedAt;
+  lastAboutTheCut = aboutTheCut;
+  if (anyPassed) markReached(*out, passed, reached);
+  if (aboutTheCut) setAsideWhatTheCutPassed(out, passed, reached, made, passedBy, frozen);
+  bool shared = true;
+  const bool simplified = kwSimplifyCombined(out, operandPoints, tolerance, unsnapped, &made,
+                                             aboutTheCut ? &frozen : nullptr, &shared);
   kwLetGoIfLarge(unsnapped);
   kwLetGoIfLarge(made.in);
   kwLetGoIfLarge(made.snapped);
   if (!simplified) return refuse();
-  kwMergeCoplanarPieces(out, r.secondFirst);
+  kwMergeCoplanarPieces(out, r.secondFirst, aboutTheCut ? &frozen : nullptr);
+  // Simplified only about the cut, the faces out of its reach come first.
+  if (aboutTheCut) {
+    passedBy.insert(passedBy.end(), out->triangles.begin(), out->triangles.end());
+    out->triangles.swap(passedBy);
+  }
+  if (anyPassed) out->reached.swap(reached);
+  out->simplifiedAt = shared ? 0 : tolerance;
   return true;
 }
 
@@ -1633,6 +1714,8 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
   if (!a) {
     out->points.clear();
     out->triangles.clear();
+    out->reached.clear();
+    out->simplifiedAt = 0;
     return false;
   }
   return combine(a, nullptr, b, grow, first, second, both, out);
@@ -1643,7 +1726,11 @@ bool kwCombineSolids(const SolidMesh& a, const Solid* b, int grow, int first, in
   return combine(nullptr, &a, b, grow, first, second, both, out);
 }
 
+void kwSimplifyOnlyAboutTheCut(bool allowed) { simplifyAboutTheCut = allowed; }
+bool kwLastSimplifiedOnlyAboutTheCut() { return lastAboutTheCut; }
+
 void kwReadSolidMesh(const Solid* s, SolidMesh* out) {
+  out->simplifiedAt = 0;
   out->points.clear();
   out->faces.clear();
   const uint32_t listed = readCorners(s, out->points, out->faces);

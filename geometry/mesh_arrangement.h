@@ -114,7 +114,28 @@ struct CombinedSolids {
   // by triangles share a position only where parts of the result meet.
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> triangles;  // counter-clockwise seen from outside
+  // The tolerance the surface was simplified at, where it has no two points
+  // at one position; else 0 (see SolidMesh).
+  double simplifiedAt = 0;
+  // Per point, where some faces of the first solid passed through the
+  // operation as they were: 1 for the corners of the faces the cut reached
+  // (the others, and the faces that share a corner with one); points past
+  // its end were made since. A face with no such corner is out of the cut's
+  // reach (kwOutOfReach).
+  std::vector<uint8_t> reached;
 };
+// True where `reached` is given and no corner of `t` is marked in it. The
+// read form of a result (SolidMesh) lists such faces first, in their order,
+// and the others after them in theirs: whether the operation simplified
+// every face or only about the cut, the faces come in one order, so a chain
+// of cuts on a solid and the same chain on its read form give the same
+// solids.
+inline bool kwOutOfReach(const std::array<uint32_t, 3>& t, const std::vector<uint8_t>& reached) {
+  if (reached.empty()) return false;
+  for (uint32_t v : t)
+    if (v >= reached.size() || reached[v]) return false;
+  return true;
+}
 // False (and `out` empty) when an operand is missing or not closed.
 bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out);
@@ -125,13 +146,30 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
 // A solid kept in this form (a wall's body between two cuts) is read again
 // without a walk over its records, and the combination reads it exactly as it
 // reads the solid it stands for.
+//
+// `simplifiedAt` is the tolerance of the simplification the surface came
+// out of (CombinedSolids::simplifiedAt), 0 where that is not known (a solid
+// read with kwReadSolidMesh). An operation on such a first operand whose own
+// tolerance is no larger (a cut inside its box) simplifies only about what
+// the cut reached: the faces it cut or made and those that share a corner
+// with them, the corners only the latter have staying as they are. The
+// faces the cut passed by hold nothing the simplification would change:
+// they lie far beyond the tolerance from the other operand, and a surface
+// simplified at that tolerance has no thin face, no point within it of
+// another and no edge used more than once each way. So a cut into a wall
+// of many openings costs little more than a cut into a wall of a few.
 struct SolidMesh {
   std::vector<Vector> points;
   std::vector<std::array<uint32_t, 3>> faces;
   Bounds bounds;
+  double simplifiedAt = 0;
 };
 // The solid as the combination reads it.
 void kwReadSolidMesh(const Solid* s, SolidMesh* out);
+// For tests: whether operations on this thread may simplify only about the
+// cut (on unless switched off), and whether the last one did.
+void kwSimplifyOnlyAboutTheCut(bool allowed);
+bool kwLastSimplifiedOnlyAboutTheCut();
 // kwCombineSolids with the first operand given as read.
 bool kwCombineSolids(const SolidMesh& a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out);

@@ -21,6 +21,10 @@ namespace {
 
 constexpr uint32_t kEmpty = UINT32_MAX;
 
+// Whether `frozen` is given and marks v (see kwSimplifyCombined); points
+// past its end, made since, are not frozen.
+bool isFrozen(const std::vector<uint8_t>* frozen, uint32_t v) { return frozen && v < frozen->size() && (*frozen)[v]; }
+
 // Points within `tolerance` of one another (by distance, in doubles) are one
 // point: each cluster of points so joined, one to the next, takes the number
 // of its least point, so an operand vertex wins over a made point and the
@@ -29,12 +33,14 @@ constexpr uint32_t kEmpty = UINT32_MAX;
 // copies of one point that the manifold repair gave to parts touching there,
 // unless an edge joins them (an edge of no length, whose faces have no area).
 // `same` gets, per point, the point it is made; true when any point moved.
+// Points marked in `frozen` (see kwSimplifyCombined) take no part.
 // Where `onlyEdgesOfNoLength`, only copies joined by such an edge are made
 // one, looked for only among the faces with a corner marked in `near` (the
 // points about which something changed; all where `near` is null).
 bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
                        double tolerance, bool apartAtOnePosition, bool onlyEdgesOfNoLength,
-                       const std::vector<uint8_t>* near, std::vector<uint32_t>& same) {
+                       const std::vector<uint8_t>* near, std::vector<uint32_t>& same,
+                       const std::vector<uint8_t>* frozen = nullptr) {
   thread_local std::vector<uint32_t> used, table;
   thread_local std::vector<uint8_t> seen;
   struct Placed {
@@ -80,7 +86,7 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
       if (!seen[v]) {
         seen[v] = 1;
         const Vector& p = points[v];
-        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) used.push_back(v);
+        if (!isFrozen(frozen, v) && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) used.push_back(v);
       }
   Joined joined(same, points.size());
   if (used.empty() || !(tolerance > 0)) return false;
@@ -599,8 +605,10 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, con
 // part, each gets its own copy of the points there, at the same position. So
 // every edge of the result is used once each way (as the pairing went), and
 // the parts come apart by their topology. The new copies are added at the
-// end of the points.
-void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner) {
+// end of the points. A point marked in `frozen` keeps all its fans (its
+// faces beyond the ones given are not seen, so its rows are no evidence).
+void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner,
+                           const std::vector<uint8_t>* frozen) {
   auto& tris = out->triangles;
   // The corners 3 t + k about one point that the pairing joins follow one
   // another round it: corner x is joined to the corner after its use's
@@ -621,7 +629,7 @@ void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& par
   for (uint32_t x = 0; x < corners; ++x) {
     if (done[x]) continue;
     uint32_t v = tris[x / 3][x % 3];
-    if (!taken[v]) {
+    if (!taken[v] || isFrozen(frozen, v)) {
       taken[v] = 1;
     } else {
       out->points.push_back(out->points[v]);
@@ -774,7 +782,7 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
 // faces changed are not looked at again in this call. True when some face
 // changed.
 bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance,
-                       uint32_t firstRepairPoint) {
+                       uint32_t firstRepairPoint, const std::vector<uint8_t>* frozen) {
   auto& tris = out->triangles;
   const std::vector<Vector>& points = out->points;
   thread_local std::vector<uint8_t> changed;
@@ -890,8 +898,8 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
       // (from g's corner there).
       for (const uint32_t corner : {3 * f + k, back}) {
         if (!fanAbout(corner)) continue;
-        bool flat = true;
-        for (uint32_t w : loops[0]) flat = flat && offPlane(points[w]) <= tolerance;
+        bool flat = !isFrozen(frozen, tris[corner / 3][corner % 3]);
+        for (uint32_t w : loops[0]) flat = flat && offPlane(points[w]) <= tolerance && !isFrozen(frozen, w);
         if (!flat) continue;
         // The polygon's own way round, from its signed area.
         Vector sum{0, 0, 0, 0};
@@ -948,7 +956,8 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
 // stays: a slab a few dozen roundings thick far from the origin, the
 // slivers between a solid and its copy turned by a hair.
 constexpr double kNoVolumeUnits = 8;
-void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner) {
+void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner,
+                           const std::vector<uint8_t>* frozen) {
   auto& tris = out->triangles;
   if (tris.empty()) return;
   const std::vector<Vector>& points = out->points;
@@ -999,6 +1008,9 @@ void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& par
     Part& p = parts[part[i]];
     p.volume += volume;
     p.bound += 1e-15 * permanent + kNoVolumeUnits * DBL_EPSILON * scale * area;
+    // A part reaching a frozen point goes on among faces not given: its
+    // volume is not known here, and it stays.
+    if (frozen && (isFrozen(frozen, t[0]) || isFrozen(frozen, t[1]) || isFrozen(frozen, t[2]))) p.bound = -HUGE_VAL;
   }
 
   size_t kept = 0;
@@ -1164,8 +1176,8 @@ int cornerOf(const std::array<uint32_t, 3>& t, uint32_t v) { return t[0] == v ? 
 // pass. True when some face changed.
 class ThinFaces {
  public:
-  ThinFaces(CombinedSolids* out, uint32_t firstMade, double tolerance)
-      : tris_(out->triangles), points_(out->points), firstMade_(firstMade), tolerance_(tolerance) {}
+  ThinFaces(CombinedSolids* out, uint32_t firstMade, double tolerance, const std::vector<uint8_t>* frozen = nullptr)
+      : tris_(out->triangles), points_(out->points), firstMade_(firstMade), tolerance_(tolerance), frozen_(frozen) {}
 
   // Looks only at the faces with a corner marked in `near` (the points
   // about which something changed since a pass last looked); afterwards
@@ -1182,6 +1194,7 @@ class ThinFaces {
     near.resize(points_.size(), 1);
     auto take = [&](uint32_t f) {
       const auto& t = tris_[f];
+      if (frozen_ && (isFrozen(t[0]) || isFrozen(t[1]) || isFrozen(t[2]))) return;
       if (!clearlyNotThin(points_, t, tolerance_) && isThin(shapeOf(points_, t), tolerance_)) thin.push_back(f);
     };
     if (fans_.built && fewMarked(near)) {
@@ -1534,7 +1547,7 @@ class ThinFaces {
                    : !hasNoNormal(shape) && !kwPointsInLine(&points_[t[0]], &points_[t[1]], &points_[t[2]]))
       return false;
     AcrossLongest x;
-    if (!acrossLongest(f, shape, x) || !joined(x.c, x.d)) return false;
+    if (!acrossLongest(f, shape, x) || !joined(x.c, x.d) || isFrozen(x.d)) return false;
     return foldAbout(f, x.g, x.c, x.a, x.b, x.d, false, withNormal) ||
            foldAbout(f, x.g, x.c, x.a, x.b, x.d, true, withNormal);
   }
@@ -1838,6 +1851,7 @@ class ThinFaces {
   bool moveOnto(uint32_t from, uint32_t onto, const std::array<uint32_t, 4>& going,
                 const std::array<uint32_t, 4>& shared) {
     auto goes = [&](uint32_t g) { return std::find(going.begin(), going.end(), g) != going.end(); };
+    if (isFrozen(from) || isFrozen(onto)) return false;
     if (locked_[onto]) return wasBlocked_ = true, false;
     // The link condition: the ends share no neighbour but x and y. The
     // neighbours of `from` are marked with a number of this try.
@@ -1898,6 +1912,11 @@ class ThinFaces {
   const std::vector<Vector>& points_;
   const uint32_t firstMade_;
   const double tolerance_;
+  // Points whose faces are not all given (see kwSimplifyCombined): no thin
+  // face with such a corner is looked at, no collapse moves one or moves a
+  // point onto one, and no fold makes a fan about one.
+  const std::vector<uint8_t>* frozen_;
+  bool isFrozen(uint32_t v) const { return ::isFrozen(frozen_, v); }
   // How far a collapse may move the surface: the tolerance, less for the
   // made points' pass (see madePointsPass).
   double reach_ = tolerance_;
@@ -2253,8 +2272,8 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
 
 // Marks, per point, the points used by a face that share their position with
 // another such point; `byPosition`, where given, gets them in order of
-// position.
-void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared,
+// position. True when any is marked.
+bool markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared,
                          std::vector<uint32_t>* byPosition = nullptr) {
   thread_local std::vector<uint32_t> used;
   LargeBuffers buffers(used);
@@ -2272,6 +2291,7 @@ void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared,
   size_t size = 16;
   while (size < 2 * used.size()) size *= 2;
   table.assign(size, kEmpty);
+  bool any = false;
   auto bits = [](double x) {
     x += 0.0;
     uint64_t b;
@@ -2289,16 +2309,18 @@ void markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared,
       const Vector& q = c.points[table[i]];
       if (q.x == p.x && q.y == p.y && q.z == p.z) {
         shared[v] = shared[table[i]] = 1;
+        any = true;
         break;
       }
     }
   }
-  if (!byPosition) return;
+  if (!byPosition) return any;
   byPosition->clear();
   for (uint32_t v : used)
     if (shared[v]) byPosition->push_back(v);
   auto position = [&](uint32_t v) { return std::tie(c.points[v].x, c.points[v].y, c.points[v].z); };
   std::sort(byPosition->begin(), byPosition->end(), [&](uint32_t u, uint32_t v) { return position(u) < position(v); });
+  return any;
 }
 
 // Marks of `from` added to `into` (points beyond `into` marked).
@@ -2417,7 +2439,9 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
 }  // namespace
 
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
-                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped, const AssemblyMade* made) {
+                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped, const AssemblyMade* made,
+                        const std::vector<uint8_t>* frozen, bool* positionsShared) {
+  bool shareAPosition = false;
   // The points from here on are the repair's: copies for parted fans, slits.
   const uint32_t firstRepairPoint = static_cast<uint32_t>(out->points.size());
   thread_local std::vector<uint32_t> same, partner;
@@ -2477,7 +2501,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     if (!local) ThinFaces::finish(out);
     const bool merged = local ? clusterNearPoints(out->points, marked, tolerance, true, true, nullptr, same)
                               : clusterNearPoints(out->points, out->triangles, tolerance, !first, !first,
-                                                  lookEverywhere ? nullptr : &near, same);
+                                                  lookEverywhere ? nullptr : &near, same, frozen);
     lookEverywhere = false;
     // Points made one change the faces about their neighbours too: every
     // face is looked at again.
@@ -2534,8 +2558,15 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       } else {
         shared = kwPairEdgeUses(*out, partner);
       }
-      if (std::find(partner.begin(), partner.end(), kNoPartner) != partner.end()) return false;
-      kwSplitSharedVertices(out, partner);
+      // A use without a partner is an open operand, but for an edge between
+      // two frozen points (the faces given end there).
+      for (auto use = std::find(partner.begin(), partner.end(), kNoPartner); use != partner.end();
+           use = std::find(use + 1, partner.end(), kNoPartner)) {
+        const uint32_t u = static_cast<uint32_t>(use - partner.begin());
+        const auto& t = out->triangles[u / 3];
+        if (!isFrozen(frozen, t[u % 3]) || !isFrozen(frozen, t[(u % 3 + 1) % 3])) return false;
+      }
+      kwSplitSharedVertices(out, partner, frozen);
       // Only the split's copies pinch (none added: no fan to part).
       if (tracing && !from.empty() && out->points.size() > pointCount)
         partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, apart);
@@ -2544,8 +2575,8 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       // Only folds flat in doubles: one flat to the tolerance alone may be
       // folded again by a collapse of the thin faces its polygon leaves,
       // and the two would go round.
-      folded = kwCancelFlatFolds(out, partner, 0, firstRepairPoint);
-      kwDropPartsOfNoVolume(out, partner);
+      folded = kwCancelFlatFolds(out, partner, 0, firstRepairPoint, frozen);
+      kwDropPartsOfNoVolume(out, partner, frozen);
       if (folded)
         out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),
                                             [](const auto& t) { return t[0] == t[1]; }),
@@ -2555,11 +2586,12 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       if (out->points.size() > pointCount) lookEverywhere = true;
       if (out->points.size() > pointCount || out->triangles.size() != faceCount) markAll();
       // Only the repair adds points; no collapse moves one.
-      markSharedPositions(*out, sharedPositions);
+      shareAPosition = markSharedPositions(*out, sharedPositions);
     }
+    if (positionsShared) *positionsShared = shareAPosition;
     if (lastRound) return ThinFaces::finish(out), moveCopiesApart(out, apart, firstMade), true;
     keepMarks(madeNear, near);
-    ThinFaces thin(out, firstMade, tolerance);
+    ThinFaces thin(out, firstMade, tolerance, frozen);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
     leftWithoutNormal = leftWithoutNormal || thin.leftWithoutNormal > 0;
@@ -2578,7 +2610,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // there), so only a split asks for the manifold repair again, and a
     // fold replaced (the faces about its neighbours changed).
     keepMarks(madeNear, near);
-    const bool collapsed = ThinFaces(out, firstMade, tolerance).madePointsPass(madeNear, sharedPositions);
+    const bool collapsed = ThinFaces(out, firstMade, tolerance, frozen).madePointsPass(madeNear, sharedPositions);
     keepMarks(near, madeNear);
     lookForOpposites = split;
     repair = split || folded;

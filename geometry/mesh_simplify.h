@@ -69,10 +69,19 @@ constexpr double kMadePointReach = 0.25;
 // there part again, each goes back to where its points were. `made`, where
 // given, says how the assembly made each face (see AssemblyMade), so that
 // the uses of an edge are first paired as they were made.
+// `frozen`, where given, marks per point the points whose faces are not all
+// in `out` (the faces given are part of a closed surface, the rest of which
+// stays as it is): no rule renames, merges, moves, copies or takes away a
+// frozen point, no thin face with a frozen corner is looked at, an edge
+// between two frozen points may have its one use here, and a part with a
+// frozen point keeps its volume. `positionsShared`, where given, is set
+// when two points of the result (as far as `out` shows it) may share a
+// position.
 struct AssemblyMade;
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
                         const std::vector<std::pair<uint32_t, Vector>>& unsnapped = {},
-                        const AssemblyMade* made = nullptr);
+                        const AssemblyMade* made = nullptr, const std::vector<uint8_t>* frozen = nullptr,
+                        bool* positionsShared = nullptr);
 
 // The pieces of the stage, each described where it is defined.
 // No partner: an edge used more often one way than the other.
@@ -102,19 +111,24 @@ bool kwRenameAndCancel(std::vector<std::array<uint32_t, 3>>& tris, const std::ve
 // true when some edge is used by more than two faces. `asMade`, where given,
 // says how each face was made (see the definition).
 bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, const PairAsMade* asMade = nullptr);
-// Each fan of faces about a point given its own copy of the point.
-void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner);
+// Each fan of faces about a point given its own copy of the point, but for
+// the points marked in `frozen`.
+void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner,
+                           const std::vector<uint8_t>* frozen = nullptr);
 // A part meeting itself along an edge slit there at a new point.
 void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner);
-// Closed parts whose volume is within the rounding of zero go.
-void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner);
+// Closed parts whose volume is within the rounding of zero go; a part with
+// a point marked in `frozen` stays.
+void kwDropPartsOfNoVolume(CombinedSolids* out, const std::vector<uint32_t>& partner,
+                           const std::vector<uint8_t>* frozen = nullptr);
 // The fan about an end of an edge along which the surface folds flat back
 // over itself, all on one plane to `tolerance`, replaced by the polygon it
 // amounts to; the faces taken away are left with repeated corners. Not
 // where the polygon would make an edge the surface has and a point from
-// `firstRepairPoint` on (made by the repair) takes part.
+// `firstRepairPoint` on (made by the repair) takes part, nor about or next
+// to a point marked in `frozen`.
 bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner, double tolerance,
-                       uint32_t firstRepairPoint = 0);
+                       uint32_t firstRepairPoint = 0, const std::vector<uint8_t>* frozen = nullptr);
 // The cell of a grid `width` wide that holds a point: a point within
 // `width` of another lies in its cell or one beside it.
 struct PointCell {

@@ -12,14 +12,15 @@
 namespace {
 
 // The combination as read: its points used by a triangle, in the order of
-// their first use, and its triangles on them; the box of those points.
+// their first use, and its triangles on them, those out of the cut's reach
+// first (see kwOutOfReach); the box of those points.
 void readCombination(const CombinedSolids& c, SolidMesh* read) {
   thread_local std::vector<uint32_t> place;
   place.assign(c.points.size(), UINT32_MAX);
   read->points.clear();
   read->faces.clear();
   read->faces.reserve(c.triangles.size());
-  for (const auto& t : c.triangles) {
+  auto readFace = [&](const std::array<uint32_t, 3>& t) {
     std::array<uint32_t, 3> face;
     for (int i = 0; i < 3; ++i) {
       uint32_t& at = place[t[i]];
@@ -31,7 +32,12 @@ void readCombination(const CombinedSolids& c, SolidMesh* read) {
       face[i] = at;
     }
     read->faces.push_back(face);
-  }
+  };
+  for (const auto& t : c.triangles)
+    if (kwOutOfReach(t, c.reached)) readFace(t);
+  for (const auto& t : c.triangles)
+    if (!kwOutOfReach(t, c.reached)) readFace(t);
+  read->simplifiedAt = c.simplifiedAt;
   read->bounds = Bounds{};
   if (!read->points.empty()) {
     read->bounds.minimum = read->bounds.maximum = read->points[0];
@@ -55,6 +61,7 @@ bool combined(const First& a, const Solid* b, int grow, int first, int second, i
   if (made) readCombination(c, read);
   kwLetGoIfLarge(c.points);
   kwLetGoIfLarge(c.triangles);
+  kwLetGoIfLarge(c.reached);
   return made;
 }
 
@@ -88,6 +95,7 @@ bool kwSubtractFromRead(const SolidMesh& a, const Solid* b, SolidMesh* result) {
   if (combined(a, b, 1, 1, 0, -1, result)) return true;
   result->points.clear();
   result->faces.clear();
+  result->simplifiedAt = 0;
   return false;
 }
 

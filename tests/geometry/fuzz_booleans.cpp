@@ -319,6 +319,22 @@ PositionSurvey SurveyPositions(const Solid* s) {
   return SurveyPositions(points, triangles);
 }
 
+// With KV_FUZZ_SIMPLIFIED also set to 1 (and KV_FUZZ_COMBINE to 1), each
+// step after the first reads its first operand as the simplified surface the
+// step before kept (a SolidMesh that knows its tolerance), as a wall's body
+// is kept between cuts: the operations then simplify only about their cuts
+// where they may.
+bool AsSimplified() {
+  static const bool on = [] {
+    const char* v = std::getenv("KV_FUZZ_SIMPLIFIED");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  return on;
+}
+// The tolerance the result kept by the step before was simplified at (0:
+// none, or not known).
+double keptSimplifiedAt = 0;
+
 bool PositionsChecked() {
   static const bool on = [] {
     const char* v = std::getenv("KV_FUZZ_POSITIONS");
@@ -457,9 +473,16 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
               {current, other, kIntersection, &i},
               {current, other, kDifference, &d},
               {other, current, {"reverse difference", 1, 1, 0, -1}, &back}};
+  SolidMesh read;
+  if (AsSimplified() && keptSimplifiedAt > 0) {
+    kwReadSolidMesh(current, &read);
+    read.simplifiedAt = keptSimplifiedAt;
+  }
   for (const auto& r : runs) {
-    if (!kwCombineSolids(r.a, r.b, r.op.grow, r.op.first, r.op.second, r.op.both, r.out))
-      Fail("no result", step, r.op.name);
+    const bool made = r.a == current && read.simplifiedAt > 0
+                          ? kwCombineSolids(read, r.b, r.op.grow, r.op.first, r.op.second, r.op.both, r.out)
+                          : kwCombineSolids(r.a, r.b, r.op.grow, r.op.first, r.op.second, r.op.both, r.out);
+    if (!made) Fail("no result", step, r.op.name);
     CheckCombined(*r.out, r.op.name, step, r.out != &d && r.out != &back ? manifold : nullptr);
   }
   const double va = kwSolidVolume(current), vb = kwSolidVolume(other);
@@ -494,6 +517,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
     }
   }
   const CombinedSolids& keep = op % 3 == 0 ? u : (op % 3 == 1 ? i : d);
+  keptSimplifiedAt = keep.simplifiedAt;
   Solid* result = ToSolid(keep);
   kwFreeSolid(current);
   kwFreeSolid(other);
@@ -578,6 +602,7 @@ void RunChain(Reader& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
+  keptSimplifiedAt = 0;
   if (StartsWith(data, size, kFarPrefix)) {
     in.at = sizeof kFarPrefix;
     ReadFarOffset(in);
