@@ -269,12 +269,16 @@ bool insideRecordBlock(const void* record) {
 
 }  // namespace
 
-void* mmAllocateBlock(size_t size) {
+// Counts one allocation; true when it is the one asked to fail.
+static bool failsNow() {
   ++allocations;
-  if (failAt != 0 && allocations == failAt) {
-    failAt = 0;
-    return nullptr;
-  }
+  if (failAt == 0 || allocations != failAt) return false;
+  failAt = 0;
+  return true;
+}
+
+void* mmAllocateBlock(size_t size) {
+  if (failsNow()) return nullptr;
   if (size == 0) size = 1;
   void* block = calloc(1, size);
   if (!block) return nullptr;
@@ -303,11 +307,7 @@ void mmReleaseBlock(void* block) {
 }
 
 void* mmAllocate(size_t size) {
-  ++allocations;
-  if (failAt != 0 && allocations == failAt) {
-    failAt = 0;
-    return nullptr;
-  }
+  if (failsNow()) return nullptr;
   if (size == 0) size = 1;
   if (kPoolBuild && size <= kLargestPooled && !poolOff.load(std::memory_order_relaxed)) {
     if (void* block = poolAllocate((size + kGrain - 1) / kGrain)) return block;
