@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "geometry/face.h"
 #include "geometry/flat_map.h"
@@ -231,6 +232,61 @@ Solid* kwCopySolid(const Solid* source) {
 
 // ---- Filling ---------------------------------------------------------------
 
+namespace {
+
+// A mesh of fewer triangles than this has its records made one by one from
+// the pool: a model has hundreds of thousands of small solids made and freed
+// side by side on several threads, whose records the pool serves and takes
+// back at no cost in memory, where blocks of every size from the C library
+// would leave its memory in pieces. A larger mesh (a wall of many windows,
+// made again at each one) takes one block.
+constexpr size_t kBlockFrom = 256;
+
+// kwFillSolid for a small mesh: the same records in the same order, each
+// made on its own; false, the lists emptied again, when memory is exhausted.
+bool fillRecordByRecord(Solid* solid, const Vector* points, size_t pointCount, const std::array<uint32_t, 3>* triangles,
+                        size_t triangleCount) {
+  thread_local std::vector<Coordinate*> made;
+  made.resize(pointCount);
+  bool ok = true;
+  for (size_t i = 0; i < pointCount && ok; ++i) {
+    Coordinate* c = kwNewCoordinate();
+    ok = c && mmAppendItem(solid->coordinates, c);
+    if (!ok) {
+      kwFreeCoordinate(c);
+      break;
+    }
+    c->position = points[i];
+    made[i] = c;
+  }
+  Face* waiting = nullptr;  // a face whose normal is made with the next one's
+  for (size_t i = 0; i < triangleCount && ok; ++i) {
+    Face* f = mmNew<Face>();
+    ok = f && mmAppendItem(solid->faces, f);
+    if (!ok) {
+      kwFreeFace(f);
+      break;
+    }
+    for (int k = 0; k < 3; ++k) f->vertices[k] = made[triangles[i][k]];
+    f->solid = solid;
+    if (waiting) {
+      kwSetFaceNormals(waiting, f);
+      waiting = nullptr;
+    } else {
+      waiting = f;
+    }
+  }
+  if (waiting) kwSetFaceNormals(waiting, nullptr);
+  if (made.capacity() > 65536) std::vector<Coordinate*>().swap(made);
+  if (!ok) {
+    mmClearList(solid->faces);
+    mmClearList(solid->coordinates);
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const std::array<uint32_t, 3>* triangles,
                  size_t triangleCount) {
   List* coordinates = solid->coordinates;
@@ -240,6 +296,7 @@ bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const st
     for (uint32_t corner : triangles[i])
       if (corner >= pointCount) return false;
   if (pointCount == 0 && triangleCount == 0) return true;
+  if (triangleCount < kBlockFrom) return fillRecordByRecord(solid, points, pointCount, triangles, triangleCount);
   static_assert(sizeof(SolidBlock) % alignof(Coordinate) == 0 && sizeof(Coordinate) % alignof(Face) == 0 &&
                 sizeof(Face) % alignof(ListNode) == 0);
   const size_t size = sizeof(SolidBlock) + pointCount * sizeof(Coordinate) + triangleCount * sizeof(Face) +

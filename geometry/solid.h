@@ -89,9 +89,9 @@ Solid* kwCopySolid(const Solid* solid);
 
 // Fills an empty solid with a mesh given as arrays: every point a Coordinate
 // (in order, never merged), every triangle a Face on them (in order, never
-// refused: a triangle of no area is part of a closed surface). Its records
-// and their list nodes come from one block the solid owns, so that a large
-// mesh costs one allocation; they stay ordinary records of its lists (removed,
+// refused: a triangle of no area is part of a closed surface). The records
+// and list nodes of a large mesh come from one block the solid owns, so that
+// it costs one allocation; they stay ordinary records of its lists (removed,
 // freed one by one, edited, transformed as any other), and their memory
 // returns with the solid. False, the solid left as it was, when memory is
 // exhausted, the solid is not empty or a corner names no point.

@@ -14,14 +14,22 @@
 
 namespace {
 
-// A wall 4 x 0.3 x 3 with a window 1 x 1.2 through it: a result of a boolean.
-Solid* WallWithAWindow() {
-  SolidPtr wall(kwNewBox(4, 0.3, 3, 0));
-  SolidPtr hole(kwNewBox(1, 0.5, 1.2, 0));
-  kwTranslateSolid(hole.get(), 1.5, -0.1, 0.9);
-  return kwSubtractSolids(wall.get(), hole.get());
+// A wall 0.3 thick and 3 high with n windows 1 x 1.2 through it, 1.25 apart:
+// a result of booleans. One window makes a small mesh (its records made one
+// by one), forty a large one (its records in a block).
+Solid* WallWithWindows(int n) {
+  Solid* wall = kwNewBox(1.25 * n + 0.5, 0.3, 3, 0);
+  for (int k = 0; k < n && wall; ++k) {
+    SolidPtr hole(kwNewBox(1, 0.5, 1.2, 0));
+    kwTranslateSolid(hole.get(), 0.25 + 1.25 * k, -0.1, 0.9);
+    Solid* cut = kwSubtractSolids(wall, hole.get());
+    kwFreeSolid(wall);
+    wall = cut;
+  }
+  return wall;
 }
-constexpr double kWallVolume = (4 * 3 - 1 * 1.2) * 0.3;
+double WallVolume(int n) { return ((1.25 * n + 0.5) * 3 - n * 1.2) * 0.3; }
+constexpr int kWindows[] = {1, 40};
 
 // The solid a mesh makes when its records are made one by one (as every
 // builder makes them).
@@ -67,22 +75,26 @@ std::string Records(const Solid* s) {
 }
 
 TEST(FilledSolid, HoldsTheMeshAsRecordsMadeOneByOneWould) {
-  SolidPtr wall(WallWithAWindow());
-  ASSERT_NE(wall.get(), nullptr);
-  EXPECT_TRUE(SolidIsSound(wall.get()));
-  SolidMesh mesh;
-  kwReadSolidMesh(wall.get(), &mesh);
-  SolidPtr filled(kwSolidOfRead(mesh, KW_UNION));
-  SolidPtr byHand(OneByOne(mesh));
-  ASSERT_NE(filled.get(), nullptr);
-  EXPECT_EQ(filled->kind, KW_UNION);
-  EXPECT_EQ(mmCheckList(filled->coordinates), 1);
-  EXPECT_EQ(mmCheckList(filled->faces), 1);
-  EXPECT_EQ(filled->coordinates->count, mesh.points.size());
-  EXPECT_EQ(filled->faces->count, mesh.faces.size());
-  EXPECT_TRUE(Records(filled.get()) == Records(byHand.get()));  // normals to the bit included
-  EXPECT_EQ(std::memcmp(&filled->bounds, &mesh.bounds, sizeof mesh.bounds), 0);
-  EXPECT_NEAR(kwSolidVolume(filled.get()), kWallVolume, 1e-12);
+  for (int windows : kWindows) {
+    SCOPED_TRACE(std::to_string(windows) + " windows");
+    SolidPtr wall(WallWithWindows(windows));
+    ASSERT_NE(wall.get(), nullptr);
+    EXPECT_TRUE(SolidIsSound(wall.get()));
+    EXPECT_EQ(wall->blocks != nullptr, windows > 1);
+    SolidMesh mesh;
+    kwReadSolidMesh(wall.get(), &mesh);
+    SolidPtr filled(kwSolidOfRead(mesh, KW_UNION));
+    SolidPtr byHand(OneByOne(mesh));
+    ASSERT_NE(filled.get(), nullptr);
+    EXPECT_EQ(filled->kind, KW_UNION);
+    EXPECT_EQ(mmCheckList(filled->coordinates), 1);
+    EXPECT_EQ(mmCheckList(filled->faces), 1);
+    EXPECT_EQ(filled->coordinates->count, mesh.points.size());
+    EXPECT_EQ(filled->faces->count, mesh.faces.size());
+    EXPECT_TRUE(Records(filled.get()) == Records(byHand.get()));  // normals to the bit included
+    EXPECT_EQ(std::memcmp(&filled->bounds, &mesh.bounds, sizeof mesh.bounds), 0);
+    EXPECT_NEAR(kwSolidVolume(filled.get()), WallVolume(windows), 1e-11);
+  }
 }
 
 // Each edit is made on a filled solid; what it gives must be sound (the
@@ -101,7 +113,8 @@ TEST(FilledSolid, IsEditedCopiedMovedAndFreedAsAnyOther) {
   const struct {
     const char* name;
     std::function<Solid*(Solid*)> edit;  // the solid to check and free after
-    double volume;
+    int walls;     // the volume: so many times the wall's,
+    double extra;  // and this
     bool closed;
   } cases[] = {
       {"a face taken out and freed",
@@ -112,7 +125,7 @@ TEST(FilledSolid, IsEditedCopiedMovedAndFreedAsAnyOther) {
          kwFreeFace(f);
          return s;
        },
-       -1, false},
+       0, 0, false},
       {"every face and coordinate freed, then a tetrahedron added",
        [&](Solid* s) {
          mmClearList(s->faces);
@@ -121,13 +134,13 @@ TEST(FilledSolid, IsEditedCopiedMovedAndFreedAsAnyOther) {
          addTetrahedron(s);
          return s;
        },
-       tetrahedron, true},
+       0, tetrahedron, true},
       {"a tetrahedron added beside the window's wall",
        [&](Solid* s) {
          addTetrahedron(s);
          return s;
        },
-       kWallVolume + tetrahedron, true},
+       1, tetrahedron, true},
       {"adjacency lists on its coordinates",
        [](Solid* s) {
          for (ListNode* n = s->coordinates->first; n; n = n->next) {
@@ -137,21 +150,21 @@ TEST(FilledSolid, IsEditedCopiedMovedAndFreedAsAnyOther) {
          }
          return s;
        },
-       kWallVolume, true},
+       1, 0, true},
       {"mirrored and moved",
        [](Solid* s) {
          kwScaleSolid(s, -1, 1, 1);
          kwTranslateSolid(s, 100, 0, 5);
          return s;
        },
-       kWallVolume, true},
+       1, 0, true},
       {"copied, and freed before its copy",
        [](Solid* s) {
          Solid* copy = kwCopySolid(s);
          kwFreeSolid(s);
          return copy;
        },
-       kWallVolume, true},
+       1, 0, true},
       {"its records moved into another solid, and freed",
        [](Solid* s) {
          Solid* into = kwNewBox(1, 1, 1, 0);
@@ -167,26 +180,27 @@ TEST(FilledSolid, IsEditedCopiedMovedAndFreedAsAnyOther) {
          kwFreeSolid(s);
          return into;
        },
-       kWallVolume + 1, true},
+       1, 1, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Solid* s = c.edit(WallWithAWindow());
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(mmCheckList(s->coordinates), 1);
-    EXPECT_EQ(mmCheckList(s->faces), 1);
-    if (c.closed) {
-      EXPECT_TRUE(SolidIsSound(s));
-      EXPECT_NEAR(kwSolidVolume(s), c.volume, 1e-12);
-    } else {
-      EXPECT_EQ(kwIsSolidClosed(s), 0);
+  for (int windows : kWindows)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(windows) + " windows");
+      Solid* s = c.edit(WallWithWindows(windows));
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(mmCheckList(s->coordinates), 1);
+      EXPECT_EQ(mmCheckList(s->faces), 1);
+      if (c.closed) {
+        EXPECT_TRUE(SolidIsSound(s));
+        EXPECT_NEAR(kwSolidVolume(s), c.walls * WallVolume(windows) + c.extra, 1e-11);
+      } else {
+        EXPECT_EQ(kwIsSolidClosed(s), 0);
+      }
+      // Its corners are still there to be read.
+      for (ListNode* n = s->faces->first; n; n = n->next)
+        for (const Coordinate* corner : static_cast<const Face*>(n->item)->vertices)
+          EXPECT_TRUE(std::isfinite(corner->position.x));
+      kwFreeSolid(s);
     }
-    // Its corners are still there to be read.
-    for (ListNode* n = s->faces->first; n; n = n->next)
-      for (const Coordinate* corner : static_cast<const Face*>(n->item)->vertices)
-        EXPECT_TRUE(std::isfinite(corner->position.x));
-    kwFreeSolid(s);
-  }
 }
 
 TEST(FilledSolid, RefusesWhatItCannotMakeAndLeavesTheSolidAsItWas) {
@@ -213,6 +227,17 @@ TEST(FilledSolid, RefusesWhatItCannotMakeAndLeavesTheSolidAsItWas) {
     EXPECT_TRUE(kwFillSolid(s.get(), nullptr, 0, nullptr, 0));
     EXPECT_EQ(s->blocks, nullptr);
   }
+  {
+    // A large mesh, whose records come in one block.
+    SolidPtr wall(WallWithWindows(40));
+    SolidMesh large;
+    kwReadSolidMesh(wall.get(), &large);
+    SolidPtr s(kwNewSolid());
+    mmFailAllocation(1);
+    EXPECT_FALSE(kwFillSolid(s.get(), large.points.data(), large.points.size(), large.faces.data(), large.faces.size()));
+    EXPECT_EQ(s->coordinates->count + s->faces->count, 0u);
+    EXPECT_EQ(s->blocks, nullptr);
+  }
   // Memory running out at each allocation of the solid in turn: null, and
   // nothing left behind (the sanitizer build sees leaks).
   SolidMesh mesh;
@@ -222,7 +247,9 @@ TEST(FilledSolid, RefusesWhatItCannotMakeAndLeavesTheSolidAsItWas) {
     mmFailAllocation(n);
     Solid* s = kwSolidOfRead(mesh, KW_SUBTRACTION);
     mmFailAllocation(0);
-    if (s) EXPECT_TRUE(SolidIsSound(s)) << n;
+    if (s) {
+      EXPECT_TRUE(SolidIsSound(s)) << n;
+    }
     kwFreeSolid(s);
   }
 }
