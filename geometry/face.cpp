@@ -11,6 +11,10 @@
 #include "geometry/list.h"
 #include "geometry/matrix.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---- Faces ------------------------------------------------------------------
 
 Face* kwNewFace(Solid* solid, Coordinate* first, Coordinate* second, Coordinate* third) {
@@ -23,6 +27,69 @@ Face* kwNewFace(Solid* solid, Coordinate* first, Coordinate* second, Coordinate*
   face->solid = solid;
   return face;
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// The three components of a vector of each face, one face per lane (the
+// first face low).
+struct Pair {
+  __m128d x, y, z;
+};
+
+Pair corner(const Face* a, const Face* b, int i) {
+  const Vector& p = a->vertices[i]->position;
+  const Vector& q = b->vertices[i]->position;
+  return {_mm_set_pd(q.x, p.x), _mm_set_pd(q.y, p.y), _mm_set_pd(q.z, p.z)};
+}
+
+Pair minus(const Pair& p, const Pair& q) {
+  return {_mm_sub_pd(p.x, q.x), _mm_sub_pd(p.y, q.y), _mm_sub_pd(p.z, q.z)};
+}
+
+// kwNormaliseVector in each lane: v / |v| with |v| the root of
+// (x x + y y) + z z, in that order; a vector of length 0 stays as it is
+// (divided by 1 there, which is exact).
+Pair normalise(const Pair& v) {
+  const __m128d squared =
+      _mm_add_pd(_mm_add_pd(_mm_mul_pd(v.x, v.x), _mm_mul_pd(v.y, v.y)), _mm_mul_pd(v.z, v.z));
+  const __m128d length = _mm_sqrt_pd(squared);
+  const __m128d zero = _mm_cmpeq_pd(length, _mm_setzero_pd());
+  const __m128d by = _mm_or_pd(_mm_and_pd(zero, _mm_set1_pd(1.0)), _mm_andnot_pd(zero, length));
+  return {_mm_div_pd(v.x, by), _mm_div_pd(v.y, by), _mm_div_pd(v.z, by)};
+}
+
+}  // namespace
+
+// kwTriangleNormal's steps, each the same rounded operation in its lane.
+void kwSetFaceNormals(Face* first, Face* second) {
+  if (!second) {
+    kwTriangleNormal(&first->normal, &first->vertices[0]->position, &first->vertices[1]->position,
+                     &first->vertices[2]->position);
+    return;
+  }
+  const Pair base = corner(first, second, 0);
+  const Pair u = normalise(minus(corner(first, second, 1), base));
+  const Pair v = normalise(minus(corner(first, second, 2), base));
+  const Pair n{_mm_sub_pd(_mm_mul_pd(u.y, v.z), _mm_mul_pd(u.z, v.y)),
+               _mm_sub_pd(_mm_mul_pd(u.z, v.x), _mm_mul_pd(u.x, v.z)),
+               _mm_sub_pd(_mm_mul_pd(u.x, v.y), _mm_mul_pd(u.y, v.x))};
+  const Pair out = normalise(n);
+  double x[2], y[2], z[2];
+  _mm_storeu_pd(x, out.x);
+  _mm_storeu_pd(y, out.y);
+  _mm_storeu_pd(z, out.z);
+  first->normal = Vector{x[0], y[0], z[0], 1};
+  second->normal = Vector{x[1], y[1], z[1], 1};
+}
+#else
+void kwSetFaceNormals(Face* first, Face* second) {
+  for (Face* f : {first, second})
+    if (f)
+      kwTriangleNormal(&f->normal, &f->vertices[0]->position, &f->vertices[1]->position,
+                       &f->vertices[2]->position);
+}
+#endif
 
 void kwFreeFace(void* face) { mmDelete(static_cast<Face*>(face)); }
 

@@ -41,6 +41,10 @@ struct Line {
 // A Face on three Coordinates with normal and bounds computed; null on failure.
 // Solids make faces through kwAddFace, which refuses degenerate triangles.
 Face* kwNewFace(Solid* solid, Coordinate* first, Coordinate* second, Coordinate* third);
+// Sets the normals of two faces (the second may be null) from their corners,
+// each bit for bit what kwTriangleNormal gives; the two are worked out side
+// by side, which halves the square roots and divisions of a whole solid.
+void kwSetFaceNormals(Face* first, Face* second);
 // Releases the record only; the free function of every face list.
 void kwFreeFace(void* face);
 // 0 when b has a's three corner positions in the same cyclic order, else 1;

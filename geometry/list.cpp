@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -234,12 +235,79 @@ void poolRelease(void* block, size_t k) {
 
 }  // namespace
 
-void* mmAllocate(size_t size) {
+// ---- Blocks of records ---------------------------------------------------------
+//
+// The blocks are few (one per solid made at once) and large, so they come
+// from the C library, outside the pool's range. A record released on its own
+// is first looked for among the pool's blocks (by address alone), then among
+// these ranges, kept by start under a lock: only a release that is no pool
+// block pays for the look-up, and none at all while no block is alive.
+
+namespace {
+
+struct RecordBlocks {
+  std::mutex lock;
+  std::map<uintptr_t, uintptr_t> ranges;  // start -> end of each live block
+};
+RecordBlocks& recordBlocks() {
+  static RecordBlocks* r = new RecordBlocks;  // never destroyed, as the depot
+  return *r;
+}
+std::atomic<size_t> liveRecordBlocks{0};
+
+// True when the address lies inside a live block.
+bool insideRecordBlock(const void* record) {
+  if (liveRecordBlocks.load(std::memory_order_acquire) == 0) return false;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(record);
+  RecordBlocks& r = recordBlocks();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto after = r.ranges.upper_bound(at);
+  if (after == r.ranges.begin()) return false;
+  --after;
+  return at < after->second;
+}
+
+}  // namespace
+
+// Counts one allocation; true when it is the one asked to fail.
+static bool failsNow() {
   ++allocations;
-  if (failAt != 0 && allocations == failAt) {
-    failAt = 0;
+  if (failAt == 0 || allocations != failAt) return false;
+  failAt = 0;
+  return true;
+}
+
+void* mmAllocateBlock(size_t size) {
+  if (failsNow()) return nullptr;
+  if (size == 0) size = 1;
+  void* block = calloc(1, size);
+  if (!block) return nullptr;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+  RecordBlocks& r = recordBlocks();
+  try {
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.ranges.emplace(at, at + size);
+  } catch (const std::bad_alloc&) {
+    free(block);
     return nullptr;
   }
+  liveRecordBlocks.fetch_add(1, std::memory_order_release);
+  return block;
+}
+
+void mmReleaseBlock(void* block) {
+  if (!block) return;
+  RecordBlocks& r = recordBlocks();
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.ranges.erase(reinterpret_cast<uintptr_t>(block));
+  }
+  liveRecordBlocks.fetch_sub(1, std::memory_order_release);
+  free(block);
+}
+
+void* mmAllocate(size_t size) {
+  if (failsNow()) return nullptr;
   if (size == 0) size = 1;
   if (kPoolBuild && size <= kLargestPooled && !poolOff.load(std::memory_order_relaxed)) {
     if (void* block = poolAllocate((size + kGrain - 1) / kGrain)) return block;
@@ -257,6 +325,7 @@ void mmRelease(void* block) {
       return;
     }
   }
+  if (insideRecordBlock(block)) return;  // released with its block
   free(block);
 }
 

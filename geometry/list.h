@@ -62,6 +62,15 @@ uint64_t mmAllocationCount();
 // in the sanitizer builds, which use the C library only.
 uint64_t mmPoolBytes();
 
+// A zero-filled block for many records made at once (a solid's coordinates,
+// faces and list nodes), carved by its owner; null on failure (one
+// allocation for mmFailAllocation). A record inside it is released with the
+// block by mmReleaseBlock: mmRelease of such a record does nothing, so that
+// the free functions of its lists (which release records one by one) stay
+// safe on it. Null is ignored by mmReleaseBlock.
+void* mmAllocateBlock(size_t size);
+void mmReleaseBlock(void* block);
+
 // A new default-initialised T in a block of mmAllocate; null on failure.
 // Release with mmDelete. T must be a plain record (trivially destructible
 // members are assumed; the destructor is still run).

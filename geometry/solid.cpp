@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "geometry/face.h"
 #include "geometry/flat_map.h"
@@ -23,6 +24,18 @@ struct SolidVertexIndex {
   ListNode* first = nullptr;
   ListNode* last = nullptr;
   uint32_t count = 0;
+};
+
+// A block of records made at once: this header, then the Coordinates, the
+// Faces and the list nodes, each array aligned for its records. The solid
+// owns a chain of them.
+struct SolidBlock {
+  SolidBlock* next = nullptr;
+  const char* end = nullptr;  // one past the block's last byte
+  bool holds(const void* record) const {
+    const char* at = static_cast<const char*>(record);
+    return at >= reinterpret_cast<const char*>(this) && at < end;
+  }
 };
 
 namespace {
@@ -106,13 +119,63 @@ Solid* kwNewSolid() {
   return solid;
 }
 
+namespace {
+
+bool inBlocks(const Solid* solid, const void* record) {
+  for (const SolidBlock* b = solid->blocks; b; b = b->next)
+    if (b->holds(record)) return true;
+  return false;
+}
+
+// Frees the list of a solid with blocks: what its blocks hold is released
+// with them, so only what they do not hold (and the adjacency lists of their
+// Coordinates) is freed record by record; the rest costs a walk over memory
+// laid out in order.
+void freeListOfBlocks(const Solid* solid, List* list) {
+  ListNode* n = list->first;
+  while (n) {
+    ListNode* next = n->next;
+    if (void* item = n->item; item && list->free) {
+      if (!inBlocks(solid, item))
+        list->free(item);
+      else if (list->free == kwFreeCoordinate)
+        mmFreeList(static_cast<Coordinate*>(item)->adjacent);
+      else if (list->free != kwFreeFace)
+        list->free(item);  // an item of a block under another free function: as it asks
+    }
+    if (!inBlocks(solid, n)) mmDelete(n);
+    n = next;
+  }
+  list->first = list->last = nullptr;
+  list->count = 0;
+  mmFreeList(list);
+}
+
+}  // namespace
+
 void kwFreeSolid(void* record) {
   Solid* solid = static_cast<Solid*>(record);
   if (!solid) return;
-  if (solid->faces) mmFreeList(solid->faces);
-  if (solid->coordinates) mmFreeList(solid->coordinates);
+  for (List* list : {solid->faces, solid->coordinates}) {
+    if (!list) continue;
+    if (solid->blocks)
+      freeListOfBlocks(solid, list);
+    else
+      mmFreeList(list);
+  }
+  while (SolidBlock* b = solid->blocks) {
+    solid->blocks = b->next;
+    mmReleaseBlock(b);
+  }
   delete solid->vertexIndex;
   mmDelete(solid);
+}
+
+void kwTakeSolidBlocks(Solid* into, Solid* from) {
+  SolidBlock** end = &into->blocks;
+  while (*end) end = &(*end)->next;
+  *end = from->blocks;
+  from->blocks = nullptr;
 }
 
 Solid* kwCopySolid(const Solid* source) {
@@ -168,6 +231,116 @@ Solid* kwCopySolid(const Solid* source) {
 }
 
 // ---- Filling ---------------------------------------------------------------
+
+namespace {
+
+// A mesh of fewer triangles than this has its records made one by one from
+// the pool: a model has hundreds of thousands of small solids made and freed
+// side by side on several threads, whose records the pool serves and takes
+// back at no cost in memory, where blocks of every size from the C library
+// would leave its memory in pieces. A larger mesh (a wall of many windows,
+// made again at each one) takes one block.
+constexpr size_t kBlockFrom = 256;
+
+// kwFillSolid for a small mesh: the same records in the same order, each
+// made on its own; false, the lists emptied again, when memory is exhausted.
+bool fillRecordByRecord(Solid* solid, const Vector* points, size_t pointCount, const std::array<uint32_t, 3>* triangles,
+                        size_t triangleCount) {
+  thread_local std::vector<Coordinate*> made;
+  made.resize(pointCount);
+  bool ok = true;
+  for (size_t i = 0; i < pointCount && ok; ++i) {
+    Coordinate* c = kwNewCoordinate();
+    ok = c && mmAppendItem(solid->coordinates, c);
+    if (!ok) {
+      kwFreeCoordinate(c);
+      break;
+    }
+    c->position = points[i];
+    made[i] = c;
+  }
+  Face* waiting = nullptr;  // a face whose normal is made with the next one's
+  for (size_t i = 0; i < triangleCount && ok; ++i) {
+    Face* f = mmNew<Face>();
+    ok = f && mmAppendItem(solid->faces, f);
+    if (!ok) {
+      kwFreeFace(f);
+      break;
+    }
+    for (int k = 0; k < 3; ++k) f->vertices[k] = made[triangles[i][k]];
+    f->solid = solid;
+    if (waiting) {
+      kwSetFaceNormals(waiting, f);
+      waiting = nullptr;
+    } else {
+      waiting = f;
+    }
+  }
+  if (waiting) kwSetFaceNormals(waiting, nullptr);
+  if (made.capacity() > 65536) std::vector<Coordinate*>().swap(made);
+  if (!ok) {
+    mmClearList(solid->faces);
+    mmClearList(solid->coordinates);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const std::array<uint32_t, 3>* triangles,
+                 size_t triangleCount) {
+  List* coordinates = solid->coordinates;
+  List* faces = solid->faces;
+  if (coordinates->count || faces->count || pointCount > UINT32_MAX || triangleCount > UINT32_MAX) return false;
+  for (size_t i = 0; i < triangleCount; ++i)
+    for (uint32_t corner : triangles[i])
+      if (corner >= pointCount) return false;
+  if (pointCount == 0 && triangleCount == 0) return true;
+  if (triangleCount < kBlockFrom) return fillRecordByRecord(solid, points, pointCount, triangles, triangleCount);
+  static_assert(sizeof(SolidBlock) % alignof(Coordinate) == 0 && sizeof(Coordinate) % alignof(Face) == 0 &&
+                sizeof(Face) % alignof(ListNode) == 0);
+  const size_t size = sizeof(SolidBlock) + pointCount * sizeof(Coordinate) + triangleCount * sizeof(Face) +
+                      (pointCount + triangleCount) * sizeof(ListNode);
+  char* bytes = static_cast<char*>(mmAllocateBlock(size));
+  if (!bytes) return false;
+  SolidBlock* block = new (bytes) SolidBlock;
+  block->end = bytes + size;
+  block->next = solid->blocks;
+  solid->blocks = block;
+  Coordinate* made = reinterpret_cast<Coordinate*>(bytes + sizeof(SolidBlock));
+  Face* face = reinterpret_cast<Face*>(made + pointCount);
+  ListNode* node = reinterpret_cast<ListNode*>(face + triangleCount);
+  // The nodes of each list in a row, linked in order.
+  auto link = [](List* list, ListNode* first, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      first[i].previous = i ? &first[i - 1] : nullptr;
+      first[i].next = i + 1 < count ? &first[i + 1] : nullptr;
+    }
+    list->first = count ? first : nullptr;
+    list->last = count ? first + count - 1 : nullptr;
+    list->count = static_cast<uint32_t>(count);
+  };
+  for (size_t i = 0; i < pointCount; ++i) {
+    Coordinate* c = new (made + i) Coordinate;
+    c->position = points[i];
+    node[i].item = c;
+  }
+  link(coordinates, node, pointCount);
+  node += pointCount;
+  for (size_t i = 0; i < triangleCount; ++i) {
+    const std::array<uint32_t, 3>& t = triangles[i];
+    Face* f = new (face + i) Face;
+    f->vertices[0] = made + t[0];
+    f->vertices[1] = made + t[1];
+    f->vertices[2] = made + t[2];
+    f->solid = solid;
+    node[i].item = f;
+    if (i % 2) kwSetFaceNormals(f - 1, f);
+  }
+  if (triangleCount % 2) kwSetFaceNormals(face + triangleCount - 1, nullptr);
+  link(faces, node, triangleCount);
+  return true;
+}
 
 Coordinate* kwAddCoordinate(Solid* solid, const Vector* point, int32_t status) {
   List* list = solid->coordinates;
@@ -249,11 +422,17 @@ Face* kwAddFace(Solid* solid, Coordinate* a, Coordinate* b, Coordinate* c) {
 }
 
 void kwUpdateFacePlanes(Solid* solid) {
+  Face* waiting = nullptr;  // a face whose normal is made with the next one's
   for (ListNode* n = solid->faces->first; n; n = n->next) {
     Face* f = static_cast<Face*>(n->item);
-    kwTriangleNormal(&f->normal, &f->vertices[0]->position, &f->vertices[1]->position,
-                     &f->vertices[2]->position);
+    if (!waiting) {
+      waiting = f;
+      continue;
+    }
+    kwSetFaceNormals(waiting, f);
+    waiting = nullptr;
   }
+  if (waiting) kwSetFaceNormals(waiting, nullptr);
 }
 
 void kwForgetSolidIndex(Solid* solid) {

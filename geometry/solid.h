@@ -5,6 +5,7 @@
 // its Coordinates and Faces; whoever holds the solid frees it with kwFreeSolid.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,7 @@ struct List;
 struct Face;
 struct Material;
 struct SolidVertexIndex;
+struct SolidBlock;
 
 // Kind bits: the builder or operation that made a solid. A solid carries
 // exactly one; builders assign it after kwNewSolid, copies keep it.
@@ -63,6 +65,10 @@ struct Solid {
   // Spatial hash over the coordinate list that lets kwAddCoordinate find a
   // vertex without scanning the list. Built lazily, private to solid.cpp.
   SolidVertexIndex* vertexIndex = nullptr;
+  // The blocks of records made at once (kwFillSolid), each holding
+  // Coordinates, Faces and list nodes of this solid; released by kwFreeSolid.
+  // Private to solid.cpp.
+  SolidBlock* blocks = nullptr;
 };
 
 // ---- Creation and release ---------------------------------------------------
@@ -80,6 +86,20 @@ void kwFreeSolid(void* solid);
 Solid* kwCopySolid(const Solid* solid);
 
 // ---- Filling ---------------------------------------------------------------
+
+// Fills an empty solid with a mesh given as arrays: every point a Coordinate
+// (in order, never merged), every triangle a Face on them (in order, never
+// refused: a triangle of no area is part of a closed surface). The records
+// and list nodes of a large mesh come from one block the solid owns, so that
+// it costs one allocation; they stay ordinary records of its lists (removed,
+// freed one by one, edited, transformed as any other), and their memory
+// returns with the solid. False, the solid left as it was, when memory is
+// exhausted, the solid is not empty or a corner names no point.
+bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const std::array<uint32_t, 3>* triangles,
+                 size_t triangleCount);
+// Gives the blocks of `from` to `into`: for code that moves the records of one
+// solid into another and then frees the first.
+void kwTakeSolidBlocks(Solid* into, Solid* from);
 
 // The solid's Coordinate at the point's position: the first one in list order
 // equal within kwEpsilon on every axis, else a new one (a copy of x, y, z, w)

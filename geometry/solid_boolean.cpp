@@ -102,30 +102,13 @@ bool kwSubtractFromRead(const SolidMesh& a, const Solid* b, SolidMesh* result) {
 Solid* kwSolidOfRead(const SolidMesh& read, int32_t kind) {
   Solid* result = kwNewSolid();
   if (!result) return nullptr;
-  thread_local std::vector<Coordinate*> made;
-  made.resize(read.points.size());
-  for (size_t i = 0; i < read.points.size(); ++i) {
-    Coordinate* v = kwNewCoordinate();
-    if (!v || !mmAppendItem(result->coordinates, v)) {
-      kwFreeCoordinate(v);
-      kwFreeSolid(result);
-      return nullptr;
-    }
-    v->position = read.points[i];
-    made[i] = v;
-  }
-  for (const auto& t : read.faces) {
-    // Every triangle is kept, also one of no area: it is part of the
-    // closed surface.
-    Face* f = kwNewFace(result, made[t[0]], made[t[1]], made[t[2]]);
-    if (!f || !mmAppendItem(result->faces, f)) {
-      if (f) kwFreeFace(f);
-      kwFreeSolid(result);
-      return nullptr;
-    }
+  // Every triangle is kept, also one of no area: it is part of the closed
+  // surface. The records come from one block the solid owns.
+  if (!kwFillSolid(result, read.points.data(), read.points.size(), read.faces.data(), read.faces.size())) {
+    kwFreeSolid(result);
+    return nullptr;
   }
   result->bounds = read.bounds;
   result->kind = kind;
-  kwLetGoIfLarge(made);
   return result;
 }

@@ -272,6 +272,7 @@ bool moveShell(Solid *into, Solid *from) {
     (from->*part)->free = nullptr;  // the items now belong to `into`
     mmClearList(from->*part);
   }
+  kwTakeSolidBlocks(into, from);  // and so does the memory that holds them
   kwFreeSolid(from);
   return true;
 }

@@ -62,48 +62,91 @@ namespace solid_generation {
 
 // A hash of everything a solid holds but the faces' radiation classes (and
 // their normals and bounds, which follow from their corners).
-uint64_t contentHash(const Solid *s) {
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  auto mix = [&h](const void *data, size_t size) {
+//
+// It is taken of every solid a regeneration makes (a wall of many windows at
+// each cut), so its cost per record matters: the words go into four lanes,
+// each a chain of multiply and shift in the order the words come, which the
+// processor runs side by side instead of one long chain of dependent
+// multiplications. Each lane sees its words in order, and the lanes are folded
+// together at the end, so the hash still tells apart records that changed,
+// moved or were swapped.
+namespace {
+
+struct ContentHasher {
+  uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+  static uint64_t step(uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+  }
+  static uint64_t bits(double d) {
+    uint64_t w;
+    std::memcpy(&w, &d, sizeof w);
+    return w;
+  }
+  static uint64_t address(const void *p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+  // Four words, one into each lane.
+  void four(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+    lane[0] = step(lane[0], a);
+    lane[1] = step(lane[1], b);
+    lane[2] = step(lane[2], c);
+    lane[3] = step(lane[3], d);
+  }
+  // Any bytes, eight at a time, the last word filled with zeros.
+  void bytes(const void *data, size_t size) {
     const unsigned char *p = static_cast<const unsigned char *>(data);
     for (size_t i = 0; i < size; i += 8) {
       uint64_t w = 0;
       std::memcpy(&w, p + i, size - i < 8 ? size - i : 8);
-      h = (h ^ w) * 0x100000001B3ull;
-      h ^= h >> 29;
+      lane[0] = step(lane[0], w);
     }
-  };
-  auto word = [&mix](auto value) { mix(&value, sizeof value); };
-  word(s->elementId), word(s->kind), word(s->origin), word(s->tag);
-  mix(s->tagText, sizeof s->tagText);
-  mix(&s->bounds, sizeof s->bounds);
-  mix(&s->inverse, sizeof s->inverse);
-  mix(s->colour, sizeof s->colour);
-  word(s->texture), word(s->textureScale), word(s->material);
-  word(s->coordinates), word(s->faces);
+  }
+  uint64_t value() const {
+    uint64_t h = lane[0];
+    for (int i = 1; i < 4; i++) h = step(h, lane[i]);
+    return h;
+  }
+};
+
+}  // namespace
+
+uint64_t contentHash(const Solid *s) {
+  ContentHasher h;
+  h.four(static_cast<uint32_t>(s->elementId), static_cast<uint32_t>(s->kind), static_cast<uint32_t>(s->origin),
+         static_cast<uint32_t>(s->tag));
+  h.bytes(s->tagText, sizeof s->tagText);
+  h.bytes(&s->bounds, sizeof s->bounds);
+  h.bytes(&s->inverse, sizeof s->inverse);
+  h.bytes(s->colour, sizeof s->colour);
+  h.four(static_cast<uint32_t>(s->texture), ContentHasher::bits(s->textureScale), ContentHasher::address(s->material),
+         0);
+  h.four(ContentHasher::address(s->coordinates), ContentHasher::address(s->faces),
+         s->coordinates ? s->coordinates->count : ~0ull, s->faces ? s->faces->count : ~0ull);
   if (s->coordinates) {
-    word(s->coordinates->count);
     for (ListNode *n = s->coordinates->first; n; n = n->next) {
       const Coordinate *c = static_cast<const Coordinate *>(n->item);
-      word(c);
-      if (!c) continue;
-      mix(&c->position, sizeof c->position);
-      word(c->status);
-      word(c->adjacent ? c->adjacent->count : 0u);
+      if (!c) {
+        h.four(0, 0, 0, 0);
+        continue;
+      }
+      const Vector &p = c->position;
+      h.four(ContentHasher::bits(p.x), ContentHasher::bits(p.y), ContentHasher::bits(p.z), ContentHasher::bits(p.w));
+      h.four(ContentHasher::address(c), static_cast<uint32_t>(c->status), c->adjacent ? c->adjacent->count : 0u, 1);
     }
   }
   if (s->faces) {
-    word(s->faces->count);
     for (ListNode *n = s->faces->first; n; n = n->next) {
       const Face *f = static_cast<const Face *>(n->item);
-      word(f);
-      if (!f) continue;
+      if (!f) {
+        h.four(0, 0, 0, 0);
+        continue;
+      }
       // Normals and bounds follow from the corners, which are hashed above.
-      mix(f->vertices, sizeof f->vertices);
-      word(f->solid), word(f->facing), word(f->status);
+      h.four(ContentHasher::address(f->vertices[0]), ContentHasher::address(f->vertices[1]),
+             ContentHasher::address(f->vertices[2]), ContentHasher::address(f));
+      h.four(ContentHasher::address(f->solid), static_cast<uint8_t>(f->facing), static_cast<uint8_t>(f->status), 2);
     }
   }
-  return h;
+  return h.value();
 }
 
 // Each returns false when the element's solids cannot be cached.

@@ -7,6 +7,7 @@
 #include "table_actions_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -407,6 +408,68 @@ Opening *commitWindow(Wall *wall, double start, double end, int32_t style = 0) {
 }
 
 }  // namespace
+
+// The solid of a wall with windows (made by the subtraction in one block of
+// records) changed behind the cache in each way that keeps it a list of
+// faces on coordinates: the next build makes it again, as from nothing.
+TEST_F(SolidCacheTest, AWindowedWallChangedBehindTheCacheIsMadeAgain) {
+  const struct {
+    const char *name;
+    void (*edit)(Solid *);
+  } cases[] = {
+      {"a face taken out and freed",
+       [](Solid *s) {
+         ListNode *n = s->faces->last;
+         Face *f = static_cast<Face *>(n->item);
+         mmRemoveNode(s->faces, n);
+         kwFreeFace(f);
+       }},
+      {"two faces swapped in the list",
+       [](Solid *s) { std::swap(s->faces->first->item, s->faces->first->next->item); }},
+      {"a face turned round", [](Solid *s) { kwFlipFace(static_cast<Face *>(s->faces->first->item)); }},
+      {"a face's status set", [](Solid *s) { static_cast<Face *>(s->faces->last->item)->status = 3; }},
+      {"a corner's status set", [](Solid *s) { static_cast<Coordinate *>(s->coordinates->last->item)->status = 2; }},
+      {"a corner moved a hair",
+       [](Solid *s) {
+         Coordinate *c = static_cast<Coordinate *>(s->coordinates->first->item);
+         c->position.z = std::nextafter(c->position.z, 100.0);
+       }},
+      {"emptied as the script empties a solid",
+       [](Solid *s) {
+         mmClearList(s->faces);
+         mmClearList(s->coordinates);
+         kwForgetSolidIndex(s);
+       }},
+  };
+  bool first = true;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    draw(30, 2, 10, 12, 10);
+    Wall *wall = static_cast<Wall *>(floor()->walls->first->item);
+    for (double at : {1.0, 4.0, 7.0}) commitWindow(wall, at, at + 1);
+    regenerate();
+    const std::string clean = solidsText();
+    ASSERT_EQ(clean, fromNothing());
+    // The wall's body: the solid of most faces.
+    Solid *body = nullptr;
+    for (ListNode *n = doc()->solids->first; n; n = n->next) {
+      Solid *s = static_cast<Solid *>(n->item);
+      if (!body || s->faces->count > body->faces->count) body = s;
+    }
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->kind, KW_SUBTRACTION);
+    ASSERT_GT(body->faces->count, 2u);
+    c.edit(body);
+    ASSERT_NE(solidsText(), clean);
+    regenerate();
+    EXPECT_EQ(firstDifference(solidsText(), clean), "");
+  }
+}
 
 // Moves, turns, stretches, property changes, wall insertions, deletions,
 // a task's completion and its deletion with a wall (in the sequence display,

@@ -5,7 +5,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "geometry/face.h"
 #include "geometry/list.h"
@@ -44,6 +48,53 @@ TEST(Face, NewFaceHasNormalBoundsAndZeroMarks) {
 
 // The box is made from the corners when asked, so a corner moved by hand
 // (without kwUpdateFacePlanes) moves it too; flipping leaves it as it was.
+// The normals set two at a time are kwTriangleNormal's to the bit (they are
+// compared and written to files), whatever the triangle: ordinary, far from
+// the origin, tiny, a needle, with a repeated corner (a zero edge, a zero
+// cross product), not finite, with signed zeros; in either lane.
+TEST(Face, NormalsSetInPairsAreTheTriangleNormalsBitForBit) {
+  const double inf = INFINITY, nan = NAN;
+  std::vector<std::array<Vector, 3>> triangles = {
+      {{{0, 0, 0, 1}, {2, 0, 0, 1}, {0, 3, 1, 1}}},
+      {{{1e8, 1e8, 3, 1}, {1e8 + 0.1, 1e8, 3, 1}, {1e8, 1e8 + 0.3, 3.7, 1}}},
+      {{{1e-200, 0, 0, 1}, {0, 1e-200, 0, 1}, {0, 0, 1e-200, 1}}},
+      {{{0, 0, 0, 1}, {1, 1e-17, 0, 1}, {2, 0, 1e-300, 1}}},
+      {{{1, 2, 3, 1}, {1, 2, 3, 1}, {4, 5, 6, 1}}},
+      {{{1, 2, 3, 1}, {2, 4, 6, 1}, {3, 6, 9, 1}}},
+      {{{0, 0, 0, 1}, {inf, 0, 0, 1}, {0, 1, 0, 1}}},
+      {{{0, 0, 0, 1}, {1, nan, 0, 1}, {0, 1, 0, 1}}},
+      {{{-0.0, -0.0, 0, 1}, {1, -0.0, -0.0, 1}, {-0.0, 1, -0.0, 1}}},
+      {{{1e300, 0, 0, 1}, {0, 1e300, 0, 1}, {0, 0, 1e300, 1}}},
+  };
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> any(-50, 50);
+  for (int i = 0; i < 200; ++i) {
+    std::array<Vector, 3> t;
+    for (Vector& p : t) p = Vector{any(random), any(random), any(random), 1};
+    triangles.push_back(t);
+  }
+  std::vector<std::unique_ptr<Triangle>> faces;
+  for (const auto& t : triangles) faces.push_back(std::make_unique<Triangle>(t[0], t[1], t[2]));
+  auto expectNormal = [](const Triangle& t, size_t i) {
+    Vector expected;
+    kwTriangleNormal(&expected, &t.corners[0].position, &t.corners[1].position, &t.corners[2].position);
+    EXPECT_EQ(std::memcmp(&t.face->normal, &expected, sizeof expected), 0)
+        << "triangle " << i << ": " << t.face->normal.x << " " << t.face->normal.y << " " << t.face->normal.z;
+  };
+  // Every triangle in the first lane and in the second, beside each other one.
+  for (size_t i = 0; i < faces.size(); ++i) {
+    for (size_t j : {(i + 1) % faces.size(), (i + 5) % faces.size()}) {
+      faces[i]->face->normal = faces[j]->face->normal = Vector{7, 7, 7, 7};
+      kwSetFaceNormals(faces[i]->face, faces[j]->face);
+      expectNormal(*faces[i], i);
+      expectNormal(*faces[j], j);
+    }
+    faces[i]->face->normal = Vector{7, 7, 7, 7};
+    kwSetFaceNormals(faces[i]->face, nullptr);
+    expectNormal(*faces[i], i);
+  }
+}
+
 TEST(Face, BoundsAreTheBoxOfTheCornersAsTheyAreNow) {
   Triangle t({0, 0, 0, 1}, {2, 0, 0, 1}, {0, 3, 1, 1});
   t.corners[1].position = {-5, 7, 0.5, 0};
