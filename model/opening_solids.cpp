@@ -367,16 +367,15 @@ uint64_t vlOpeningPartsMade() { return partsMade.load(std::memory_order_relaxed)
 // put in: k windows put in one after the other cost k times a cut of up to
 // k holes. A subtraction costs about the faces of its operands and, for
 // each separate shell of the cutter, a count along a ray through the body,
-// so one hole cut from a body that has n holes costs about n, but several
-// holes at once from it cost several times that, and all of a wall's holes
-// cut again whenever one is put in cost the square of their number. So a
-// wall of n holes, n at least vlHolesPerCut, is cut by the plan of
-// vlHoleCutStops: its first holes at once from the bare body, then blocks
-// of fewer and fewer holes (powers of vlHolesPerCut), each at once from the
-// body before it, in the order of the wall's opening list (a window put in
-// joins its end). The body after each subtraction of the plan is one a later
-// build may start from: the last two, and those at the plan's boundaries,
-// are kept for the wall (KeptCuts), with the bytes of the body and of what
+// though the faces of a kept body the cut does not reach are only passed
+// through, and all of a wall's holes cut again whenever one is put in cost
+// the square of their number. So a wall of n holes, n at least
+// vlHolesPerCut, is cut by the plan of vlHoleCutStops: blocks of
+// vlHolesPerCut holes, each at once from the body before it, then the holes
+// left one at a time, in the order of the wall's opening list (a window put
+// in joins its end). The body after each subtraction of the plan is one a
+// later build may start from: the last two, and the one at the plan's last
+// boundary, are kept for the wall (KeptCuts), with the bytes of the body and of what
 // the holes each was cut from are made from (WallHole: a hole is a function
 // of the numbers its maker reads). A build of the wall whose body and first
 // holes are those bytes, and whose plan passes through the kept body's
@@ -431,8 +430,7 @@ struct KeptCut {
   uint64_t used = 0;  // when it was kept
 };
 
-// The kept bodies of the walls built last, kMost at most (two a wall, and
-// one more for each power of vlHolesPerCut in its holes): a
+// The kept bodies of the walls built last, kMost at most (three a wall): a
 // wall's are taken out while it is built (each wall is built by one thread
 // at a time) and kept again after.
 class KeptCuts {
@@ -491,11 +489,8 @@ std::vector<size_t> vlHoleCutStops(size_t n) {
   std::vector<size_t> stops;
   if (n == 0) return stops;
   if (n < vlHolesPerCut) return {n};
-  size_t top = vlHolesPerCut;  // the largest power at or below n
-  while (top <= n / vlHolesPerCut) top *= vlHolesPerCut;
-  size_t at = n / top * top;
-  stops.push_back(at);
-  for (size_t size = top / vlHolesPerCut; size >= 1; size /= vlHolesPerCut)
+  size_t at = 0;
+  for (size_t size : {vlHolesPerCut, size_t{1}})
     while (n - at >= size) stops.push_back(at += size);
   return stops;
 }
@@ -666,8 +661,8 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
     wallSolid = body;
   // Kept: the last body; the last body of the build before (the one kept
   // last), which an undo asks for; the body before the last subtraction; and
-  // the body at each boundary of the plan, n less n modulo each power of
-  // vlHolesPerCut, from which the next windows' blocks are cut.
+  // the body at the plan's last boundary, n less n modulo vlHolesPerCut,
+  // from which the block the next windows end is cut.
   if (from) {
     stage(from->body, from->openings, from->holes);
     from->body = nullptr;
@@ -696,15 +691,11 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
       bodies.push_back(std::move(k));
       k.body = nullptr;
     }
-  for (size_t size = vlHolesPerCut; size <= n; size *= vlHolesPerCut) {
-    const size_t boundary = n - n % size;
-    for (KeptCut &k : bodies)
-      if (k.body && k.body != cut && k.holes == boundary) {
-        take(k);
-        break;
-      }
-    if (size > n / vlHolesPerCut) break;
-  }
+  for (KeptCut &k : bodies)
+    if (k.body && k.body != cut && k.holes == n - n % vlHolesPerCut) {
+      take(k);
+      break;
+    }
   for (std::vector<KeptCut> *list : {&bodies, &kept})
     for (KeptCut &k : *list)
       delete k.body;

@@ -50,7 +50,7 @@ void vlMakeOpeningSolids(const Opening *opening, Solid **hole, Solid **frame, So
 Solid *vlCutHoles(Solid *body, std::vector<Solid *> &holes);
 
 // A wall of fewer holes than this has them cut at once; a wall of more has
-// them cut in blocks whose sizes are powers of this (vlHoleCutStops).
+// them cut in blocks of this many (vlHoleCutStops).
 inline constexpr size_t vlHolesPerCut = 8;
 
 // One hole of a wall for vlCutWallHoles: the bytes it is made from, all of
@@ -64,25 +64,25 @@ struct WallHole {
   bool made = false;
 };
 
-// The plan of a wall of n holes (at least vlHolesPerCut), as the holes cut
-// after each subtraction: its first holes, the largest multiple of the
-// largest power P of vlHolesPerCut at or below n, at once from the bare body;
-// then, for each smaller power p down to 1, as many blocks of p holes as fit
-// before n, each block at once. n's digits in base vlHolesPerCut, the first
-// taken whole: 75 holes are cut as 64, 8, 1, 1, 1; 63 as 56 and seven of one;
-// a wall of fewer holes than vlHolesPerCut at once.
+// The plan of a wall of n holes, as the holes cut after each subtraction:
+// blocks of vlHolesPerCut holes, each at once from the body before it, as
+// many as fit in n, then the holes left one at a time: 19 holes are cut as
+// 8, 8, 1, 1, 1; a wall of fewer holes than vlHolesPerCut at once. The plan
+// of n + 1 holes passes through every body of the plan of n but the holes
+// after its last block, and through the body of n itself unless n + 1 ends
+// a block: a window put in at the end cuts one hole, or the block it ends.
 std::vector<size_t> vlHoleCutStops(size_t n);
 
 // The body of `wall` less its holes (in the order of its opening list), cut
 // by the plan of vlHoleCutStops. The last body, the one before it and the
-// bodies at the plan's boundaries (n less n modulo each power of
-// vlHolesPerCut) are kept for the wall, and a later call for the same wall
+// body at the plan's last boundary (n less n modulo vlHolesPerCut) are kept
+// for the wall, and a later call for the same wall
 // whose body (byte for byte) and first holes (by the bytes they are made
 // from) are those a kept body was cut from, and whose plan passes through
 // that body's holes, starts from the one with the most holes, without
 // making those holes: the result is the same solid either way. A window put
-// in at the end cuts one hole, or one block from the boundary before it, and
-// only every P-th cuts them all again. Takes and frees `body` and every hole
+// in at the end cuts one hole, or one block from the boundary before it.
+// Takes and frees `body` and every hole
 // made (holes that make nothing are skipped). A wall of fewer than
 // vlHolesPerCut holes has them all made and cut at once.
 Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes);

@@ -1495,7 +1495,7 @@ TEST_F(SolidCacheTest, TheCheckerNamesEachBrokenInvariant) {
 // list, one of each moved along the wall, and the undo and redo of each: a
 // window put in at the end of the wall's list, or taken from there, makes the
 // wall again from a body kept from an earlier build, cutting one hole (all of
-// them, once every vlHolesPerCut windows) rather than every hole of the wall;
+// the block of vlHolesPerCut it ends) rather than every hole of the wall;
 // every edit makes the frame and glazing of the window it changed alone, the
 // other windows' parts staying as they are; the list is, bit for bit, what a
 // regeneration from nothing makes (after every step, or only at the end, so

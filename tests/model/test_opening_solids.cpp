@@ -570,9 +570,9 @@ std::string cutWall(const void *wall, size_t n, uint64_t *cut = nullptr, double 
 
 }  // namespace
 
-// The plan of a wall's holes: its first holes at once, then blocks of
-// fewer and fewer (powers of vlHolesPerCut), each at once.
-TEST_F(OpeningSolidsTest, AWallsHolesAreCutInBlocksOfPowersOfTheBlock) {
+// The plan of a wall's holes: blocks of vlHolesPerCut, each at once, then
+// the holes left one at a time.
+TEST_F(OpeningSolidsTest, AWallsHolesAreCutInBlocksThenOneByOne) {
   static_assert(vlHolesPerCut == 8, "the table is written for blocks of 8");
   const struct {
     size_t holes;
@@ -582,13 +582,10 @@ TEST_F(OpeningSolidsTest, AWallsHolesAreCutInBlocksOfPowersOfTheBlock) {
       {5, {5}},
       {8, {8}},
       {13, {8, 9, 10, 11, 12, 13}},
-      {16, {16}},
-      {63, {56, 57, 58, 59, 60, 61, 62, 63}},
-      {64, {64}},
-      {75, {64, 72, 73, 74, 75}},
-      {136, {128, 136}},
-      {520, {512, 520}},
-      {575, {512, 520, 528, 536, 544, 552, 560, 568, 569, 570, 571, 572, 573, 574, 575}},
+      {16, {8, 16}},
+      {19, {8, 16, 17, 18, 19}},
+      {63, {8, 16, 24, 32, 40, 48, 56, 57, 58, 59, 60, 61, 62, 63}},
+      {64, {8, 16, 24, 32, 40, 48, 56, 64}},
   };
   for (const auto &plan : plans) EXPECT_EQ(vlHoleCutStops(plan.holes), plan.stops) << plan.holes << " holes";
 }
@@ -599,11 +596,9 @@ TEST_F(OpeningSolidsTest, AWallsHolesAreCutInBlocksOfPowersOfTheBlock) {
 // windows fewer as when windows are put in, with one more as when that is
 // undone, or with its first window elsewhere), the wall is the same solid,
 // bit for bit. A window put in at the end of the list cuts that window alone,
-// or the block of vlHolesPerCut it ends (every vlHolesPerCut-th), and only
-// at the start of a run of holes cut at once all of them; its undo and the
-// same wall again cut nothing, however many holes the wall has. Around the
-// ends of the first, second and third runs of holes cut at once, and of the
-// first run of blocks.
+// or the block of vlHolesPerCut it ends (every vlHolesPerCut-th), however
+// many holes the wall has; its undo and the same wall again cut nothing.
+// Around the ends of the first blocks and of the eighth.
 TEST_F(OpeningSolidsTest, AWallIsTheSameSolidWhateverWasCutForItBefore) {
   const size_t block = vlHolesPerCut, square = block * block;
   const int wall = 0;
@@ -611,9 +606,8 @@ TEST_F(OpeningSolidsTest, AWallIsTheSameSolidWhateverWasCutForItBefore) {
                    square, square + 1, square + block, square + block + 1}) {
     vlForgetKeptCuts();
     const std::string fromNothing = cutWall(&wall, n);
-    // Holes cut when a window is put in: one; a block where n ends one past
-    // the first run; all of them where n starts a run.
-    const size_t putIn = n < block ? n : n % block != 0 ? 1 : n > square && n % square != 0 ? block : n;
+    // Holes cut when a window is put in: one, or the block n ends.
+    const size_t putIn = n < block ? n : n % block != 0 ? 1 : block;
     const size_t again = n < block ? n : 0, any = SIZE_MAX;
     const struct {
       const char *what;
