@@ -251,7 +251,11 @@ Bounds readBounds(const Bounds& own, const Vector* listed, size_t count) {
 // The edges of m's faces, read: edges are numbered in the order of their
 // first use (face by face, corner by corner).
 void readEdges(Mesh& m, std::vector<Vector>& points) {
-  m.edges.reserve(3 * m.faces.size() / 2 + 3);
+  // The faces read (those passed through are not): the table below is
+  // sized for them, so that a cut into a large solid clears no table the
+  // size of the whole solid.
+  const size_t read = m.faces.size() - static_cast<size_t>(std::count(m.apart.begin(), m.apart.end(), 1));
+  m.edges.reserve(3 * read / 2 + 3);
   // The edge of each use, by number, found by its two ends in a table: a
   // vertex where many faces meet (a fan across a long face) is looked up
   // once per use rather than by a walk over the uses about it.
@@ -259,7 +263,7 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
   thread_local std::vector<uint32_t> useEdge;
   useEdge.resize(uses);
   thread_local FlatMap<uint32_t> edgeOf;
-  edgeOf.reset(uses / 2 + 3);
+  edgeOf.reset(3 * read / 2 + 3);
   for (uint32_t f = 0, use = 0; f < m.faces.size(); ++f, use += 3) {
     if (m.isApart(f)) continue;
     for (int i = 0; i < 3; ++i) {
@@ -673,13 +677,30 @@ bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 
     for (int j = 0; j < 3; ++j) e[i][j] = v[i == 2 ? 0 : i + 1][j] - v[i][j];
   const double n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
                        e[0][0] * e[1][1] - e[0][1] * e[1][0]};
-  if (apartAlong(n)) return true;
+  // d x x, d x y, d x z for edge d.
+  auto square = [](const double d[3], int axis, double a[3]) {
+    a[0] = axis == 0 ? 0 : (axis == 1 ? -d[2] : d[1]);
+    a[1] = axis == 0 ? d[2] : (axis == 1 ? 0 : -d[0]);
+    a[2] = axis == 0 ? -d[1] : (axis == 1 ? d[0] : 0);
+  };
+  // The directions square to an edge within the face's own plane (nearest
+  // to it: square to the axis nearest its normal) part most of the faces
+  // that pass here, long faces lying beside the box in a plane through it;
+  // they are asked first. The answer is the same in any order.
+  const int flat = std::fabs(n[0]) >= std::fabs(n[1]) ? (std::fabs(n[0]) >= std::fabs(n[2]) ? 0 : 2)
+                                                      : (std::fabs(n[1]) >= std::fabs(n[2]) ? 1 : 2);
+  double a[3];
   for (const auto& d : e) {
-    // d x x, d x y, d x z.
-    const double axes[3][3] = {{0, d[2], -d[1]}, {-d[2], 0, d[0]}, {d[1], -d[0], 0}};
-    for (const auto& a : axes)
-      if (apartAlong(a)) return true;
+    square(d, flat, a);
+    if (apartAlong(a)) return true;
   }
+  if (apartAlong(n)) return true;
+  for (const auto& d : e)
+    for (int axis = 0; axis < 3; ++axis) {
+      if (axis == flat) continue;
+      square(d, axis, a);
+      if (apartAlong(a)) return true;
+    }
   return false;
 }
 
