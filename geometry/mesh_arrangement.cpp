@@ -750,7 +750,7 @@ bool windingRay(const Vector& p, const Bounds& box, Vector* far, Bounds* along) 
 // the second solid's box, so it can meet faces passed through; those whose
 // boxes meet one are listed with the faces not passed through. Past a few
 // dozen rays the whole solid is searched instead.
-void markFacesApart(Arrangement& r, double margin) {
+void markFacesApart(Arrangement& r, double margin, bool allFinite) {
   Mesh& m = r.mesh[0];
   m.apart.assign(m.faces.size(), 0);
   Bounds reach = r.mesh[1].bounds;
@@ -775,11 +775,37 @@ void markFacesApart(Arrangement& r, double margin) {
     rays.push_back(along);
   }
   m.searchListed = !rays.empty() && rays.size() <= kListedRays;
+  // With every coordinate a finite number, a face's box is that of its
+  // corners, and it misses a box (as kwBoundsIntersect asks) where all three
+  // corners lie beyond the same side of it: most faces of a large solid are
+  // passed on a few compares, their boxes not made.
+  struct Beyond {
+    double above[3], below[3];
+    explicit Beyond(const Bounds& b)
+        : above{b.maximum.x + kwEpsilon, b.maximum.y + kwEpsilon, b.maximum.z + kwEpsilon},
+          below{b.minimum.x - kwEpsilon, b.minimum.y - kwEpsilon, b.minimum.z - kwEpsilon} {}
+    bool operator()(const Vector& p, const Vector& q, const Vector& s) const {
+      return (p.x > above[0] && q.x > above[0] && s.x > above[0]) ||
+             (p.x < below[0] && q.x < below[0] && s.x < below[0]) ||
+             (p.y > above[1] && q.y > above[1] && s.y > above[1]) ||
+             (p.y < below[1] && q.y < below[1] && s.y < below[1]) ||
+             (p.z > above[2] && q.z > above[2] && s.z > above[2]) || (p.z < below[2] && q.z < below[2] && s.z < below[2]);
+    }
+  };
+  const Beyond beyondReach(reach), beyondRays(allRays);
   for (uint32_t f = 0; f < m.faces.size(); ++f) {
+    if (allFinite) {
+      const auto& c = m.faces[f];
+      const Vector &p = r.points[c[0]], &q = r.points[c[1]], &s = r.points[c[2]];
+      m.apart[f] = beyondReach(p, q, s) || apartFromBox(r.points, c, reach);
+      if (!m.searchListed || (m.apart[f] && beyondRays(p, q, s))) continue;
+    }
     const Bounds box = m.faceBox(f);
-    const bool finite = std::isfinite(box.minimum.x + box.minimum.y + box.minimum.z + box.maximum.x +
-                                      box.maximum.y + box.maximum.z);
-    m.apart[f] = finite && (!kwBoundsIntersect(&box, &reach) || apartFromBox(r.points, m.faces[f], reach));
+    if (!allFinite) {
+      const bool finite = std::isfinite(box.minimum.x + box.minimum.y + box.minimum.z + box.maximum.x +
+                                        box.maximum.y + box.maximum.z);
+      m.apart[f] = finite && (!kwBoundsIntersect(&box, &reach) || apartFromBox(r.points, m.faces[f], reach));
+    }
     if (!m.searchListed) continue;
     bool searched = !m.apart[f];
     if (!searched && kwBoundsIntersect(&box, &allRays))
@@ -807,8 +833,12 @@ double readSolids(Arrangement& r, const First& a, const Solid* b, int grow, doub
   readFaces(b, r.secondFirst, r.points, r.mesh[1]);
   r.secondEnd = static_cast<uint32_t>(r.points.size());
   double scale = 0;
-  for (const Vector& v : r.points) scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-  if (std::isfinite(scale)) markFacesApart(r, units * DBL_EPSILON * scale);
+  bool numbers = true;  // no coordinate is NaN
+  for (const Vector& v : r.points) {
+    scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    numbers = numbers && v.x == v.x && v.y == v.y && v.z == v.z;
+  }
+  if (std::isfinite(scale)) markFacesApart(r, units * DBL_EPSILON * scale, numbers);
   readEdges(r.mesh[0], r.points);
   readEdges(r.mesh[1], r.points);
   setDirections(r, grow);
