@@ -37,14 +37,6 @@ void kwGrowBounds(Bounds* bounds, const Vector* point) {
   }
 }
 
-int kwBoundsIntersect(const Bounds* a, const Bounds* b) {
-  for (int i = 0; i < 3; i++)
-    if (!(axis(&a->minimum, i) <= axis(&b->maximum, i) + kwEpsilon &&
-          axis(&b->minimum, i) - kwEpsilon <= axis(&a->maximum, i)))
-      return 0;
-  return 1;
-}
-
 int kwBoundsOverlap(const Bounds* a, const Bounds* b) {
   for (int i = 0; i < 3; i++)
     if (!(axis(&a->minimum, i) <= axis(&b->maximum, i) - kwEpsilon &&

@@ -35,7 +35,12 @@ void kwFreeBounds(Bounds* bounds);
 void kwComputeBounds(Bounds* bounds, const List* list);
 void kwGrowBounds(Bounds* bounds, const Vector* point);
 // 1 when the boxes overlap or touch within kwEpsilon on all three axes.
-int kwBoundsIntersect(const Bounds* a, const Bounds* b);
+// Inline: the booleans ask it of every face of a large solid.
+inline int kwBoundsIntersect(const Bounds* a, const Bounds* b) {
+  return a->minimum.x <= b->maximum.x + kwEpsilon && b->minimum.x - kwEpsilon <= a->maximum.x &&
+         a->minimum.y <= b->maximum.y + kwEpsilon && b->minimum.y - kwEpsilon <= a->maximum.y &&
+         a->minimum.z <= b->maximum.z + kwEpsilon && b->minimum.z - kwEpsilon <= a->maximum.z;
+}
 // 1 when the boxes overlap by at least kwEpsilon on all three axes.
 int kwBoundsOverlap(const Bounds* a, const Bounds* b);
 // 1 when inner lies in outer within kwEpsilon (touching allowed).

@@ -98,6 +98,14 @@ struct Mesh {
   FaceTree tree;
   bool treeBuilt = false;
   int searches = 0;
+  // Where faces pass through (see markFacesApart), the searches (the rays of
+  // the other solid's winding counts) look only at the faces listed here,
+  // ascending, with their boxes: those not passed through, and those passed
+  // through whose boxes meet one of the rays. A cut into a large solid then
+  // neither walks nor builds a tree over the faces it does not reach.
+  bool searchListed = false;
+  std::vector<uint32_t> listed;
+  std::vector<Bounds> listedBoxes;
   Bounds bounds;
   // The positions the faces' corners were read into.
   const std::vector<Vector>* points = nullptr;
@@ -114,9 +122,14 @@ struct Mesh {
 
   void buildTree() {
     if (!treeBuilt) {
-      std::vector<Bounds> boxes(faces.size());
-      for (uint32_t g = 0; g < faces.size(); ++g) boxes[g] = faceBox(g);
-      tree.build(std::move(boxes));
+      if (searchListed) {
+        // The walk over the listed boxes is done with: the tree takes them.
+        tree.build(std::move(listedBoxes));
+      } else {
+        std::vector<Bounds> boxes(faces.size());
+        for (uint32_t g = 0; g < faces.size(); ++g) boxes[g] = faceBox(g);
+        tree.build(std::move(boxes));
+      }
     }
     treeBuilt = true;
   }
@@ -128,10 +141,19 @@ struct Mesh {
     // costs per face; the tree pays off after a few searches.
     if (!treeBuilt && ++searches > 4) buildTree();
     if (treeBuilt) {
+      const size_t from = out.size();
       if (plane)
         tree.overlappingAcross(box, *plane, out);
       else
         tree.overlapping(box, out);
+      // The tree numbers the listed faces by their places in the list.
+      if (searchListed)
+        for (size_t k = from; k < out.size(); ++k) out[k] = listed[out[k]];
+      return;
+    }
+    if (searchListed) {
+      for (size_t k = 0; k < listed.size(); ++k)
+        if (kwBoundsIntersect(&listedBoxes[k], box)) out.push_back(listed[k]);
       return;
     }
     for (uint32_t g = 0; g < faces.size(); ++g) {
@@ -160,6 +182,8 @@ struct Mesh {
     kwLetGoIfLarge(faces);
     kwLetGoIfLarge(faceEdges);
     kwLetGoIfLarge(apart);
+    kwLetGoIfLarge(listed);
+    kwLetGoIfLarge(listedBoxes);
     kwLetGoIfLarge(edges);
     edgePoints.letGoIfLarge();
     segments.letGoIfLarge();
@@ -227,7 +251,11 @@ Bounds readBounds(const Bounds& own, const Vector* listed, size_t count) {
 // The edges of m's faces, read: edges are numbered in the order of their
 // first use (face by face, corner by corner).
 void readEdges(Mesh& m, std::vector<Vector>& points) {
-  m.edges.reserve(3 * m.faces.size() / 2 + 3);
+  // The faces read (those passed through are not): the table below is
+  // sized for them, so that a cut into a large solid clears no table the
+  // size of the whole solid.
+  const size_t read = m.faces.size() - static_cast<size_t>(std::count(m.apart.begin(), m.apart.end(), 1));
+  m.edges.reserve(3 * read / 2 + 3);
   // The edge of each use, by number, found by its two ends in a table: a
   // vertex where many faces meet (a fan across a long face) is looked up
   // once per use rather than by a walk over the uses about it.
@@ -235,7 +263,7 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
   thread_local std::vector<uint32_t> useEdge;
   useEdge.resize(uses);
   thread_local FlatMap<uint32_t> edgeOf;
-  edgeOf.reset(uses / 2 + 3);
+  edgeOf.reset(3 * read / 2 + 3);
   for (uint32_t f = 0, use = 0; f < m.faces.size(); ++f, use += 3) {
     if (m.isApart(f)) continue;
     for (int i = 0; i < 3; ++i) {
@@ -260,6 +288,9 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
 void clearMesh(Mesh& m, uint32_t offset) {
   m.offset = offset;
   m.apart.clear();
+  m.searchListed = false;
+  m.listed.clear();
+  m.listedBoxes.clear();
   m.faces.clear();
   m.faceEdges.clear();
   m.edges.clear();
@@ -646,14 +677,61 @@ bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 
     for (int j = 0; j < 3; ++j) e[i][j] = v[i == 2 ? 0 : i + 1][j] - v[i][j];
   const double n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
                        e[0][0] * e[1][1] - e[0][1] * e[1][0]};
-  if (apartAlong(n)) return true;
+  // d x x, d x y, d x z for edge d.
+  auto square = [](const double d[3], int axis, double a[3]) {
+    a[0] = axis == 0 ? 0 : (axis == 1 ? -d[2] : d[1]);
+    a[1] = axis == 0 ? d[2] : (axis == 1 ? 0 : -d[0]);
+    a[2] = axis == 0 ? -d[1] : (axis == 1 ? d[0] : 0);
+  };
+  // The directions square to an edge within the face's own plane (nearest
+  // to it: square to the axis nearest its normal) part most of the faces
+  // that pass here, long faces lying beside the box in a plane through it;
+  // they are asked first. The answer is the same in any order.
+  const int flat = std::fabs(n[0]) >= std::fabs(n[1]) ? (std::fabs(n[0]) >= std::fabs(n[2]) ? 0 : 2)
+                                                      : (std::fabs(n[1]) >= std::fabs(n[2]) ? 1 : 2);
+  double a[3];
   for (const auto& d : e) {
-    // d x x, d x y, d x z.
-    const double axes[3][3] = {{0, d[2], -d[1]}, {-d[2], 0, d[0]}, {d[1], -d[0], 0}};
-    for (const auto& a : axes)
-      if (apartAlong(a)) return true;
+    square(d, flat, a);
+    if (apartAlong(a)) return true;
   }
+  if (apartAlong(n)) return true;
+  for (const auto& d : e)
+    for (int axis = 0; axis < 3; ++axis) {
+      if (axis == flat) continue;
+      square(d, axis, a);
+      if (apartAlong(a)) return true;
+    }
   return false;
+}
+
+// The segment along which the winding number about p of a solid whose box
+// is `box` is counted (see pointWinding): from p to `far`, beyond the box,
+// along the axis by which p leaves the box soonest, so that it meets few
+// faces (from a point on one side of a long wall, a segment along the wall
+// would meet the boxes of all its faces); `along` is its box. False where p
+// lies outside the box, where the winding number is 0.
+bool windingRay(const Vector& p, const Bounds& box, Vector* far, Bounds* along) {
+  if (p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y ||
+      p.z < box.minimum.z || p.z > box.maximum.z)
+    return false;
+  // Axes x, y, z, each upwards then downwards: the first way out of the box
+  // that is shortest.
+  const double at[3] = {p.x, p.y, p.z}, low[3] = {box.minimum.x, box.minimum.y, box.minimum.z},
+               high[3] = {box.maximum.x, box.maximum.y, box.maximum.z};
+  int way = 0;
+  double shortest = high[0] - at[0];
+  for (int w = 1; w < 6; ++w) {
+    const int axis = w / 2;
+    const double out = w % 2 == 0 ? high[axis] - at[axis] : at[axis] - low[axis];
+    if (out < shortest) shortest = out, way = w;
+  }
+  double beyond[3] = {at[0], at[1], at[2]};
+  const int axis = way / 2;
+  beyond[axis] = way % 2 == 0 ? high[axis] + 1 + std::fabs(high[axis]) : low[axis] - 1 - std::fabs(low[axis]);
+  *far = Vector{beyond[0], beyond[1], beyond[2], 1};
+  along->minimum = Vector{std::min(p.x, far->x), std::min(p.y, far->y), std::min(p.z, far->z), 1};
+  along->maximum = Vector{std::max(p.x, far->x), std::max(p.y, far->y), std::max(p.z, far->z), 1};
+  return true;
 }
 
 // The faces of the first solid that no cut reaches: those that lie apart
@@ -667,7 +745,12 @@ bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 
 // winding number is 0, so it is kept as it is, `first` times. Its edges are
 // not read: a cut into a large solid (a window into a long wall) reads
 // about the faces it reaches.
-void markFacesApart(Arrangement& r, double margin) {
+// The same pass lists, for the winding counts of the second solid's
+// vertices, the faces their rays may meet (see Mesh::listed): a ray leaves
+// the second solid's box, so it can meet faces passed through; those whose
+// boxes meet one are listed with the faces not passed through. Past a few
+// dozen rays the whole solid is searched instead.
+void markFacesApart(Arrangement& r, double margin, bool allFinite) {
   Mesh& m = r.mesh[0];
   m.apart.assign(m.faces.size(), 0);
   Bounds reach = r.mesh[1].bounds;
@@ -677,11 +760,64 @@ void markFacesApart(Arrangement& r, double margin) {
   if (!(reach.minimum.x <= reach.maximum.x && reach.minimum.y <= reach.maximum.y &&
         reach.minimum.z <= reach.maximum.z))
     return;
+  // The rays of the second solid's vertices within the first's box (those
+  // of the winding counts are among them), and the box of them all.
+  constexpr size_t kListedRays = 64;
+  thread_local std::vector<Bounds> rays;
+  rays.clear();
+  Bounds allRays{};
+  for (uint32_t v = r.secondFirst; v < r.secondEnd && rays.size() <= kListedRays && !m.faces.empty(); ++v) {
+    Vector far;
+    Bounds along;
+    if (!windingRay(r.points[v], m.bounds, &far, &along)) continue;
+    if (rays.empty()) allRays = along;
+    kwUnionBounds(&allRays, &allRays, &along);
+    rays.push_back(along);
+  }
+  m.searchListed = !rays.empty() && rays.size() <= kListedRays;
+  // With every coordinate a finite number, a face's box is that of its
+  // corners, and it misses a box (as kwBoundsIntersect asks) where all three
+  // corners lie beyond the same side of it: most faces of a large solid are
+  // passed on a few compares, their boxes not made.
+  struct Beyond {
+    double above[3], below[3];
+    explicit Beyond(const Bounds& b)
+        : above{b.maximum.x + kwEpsilon, b.maximum.y + kwEpsilon, b.maximum.z + kwEpsilon},
+          below{b.minimum.x - kwEpsilon, b.minimum.y - kwEpsilon, b.minimum.z - kwEpsilon} {}
+    bool operator()(const Vector& p, const Vector& q, const Vector& s) const {
+      return (p.x > above[0] && q.x > above[0] && s.x > above[0]) ||
+             (p.x < below[0] && q.x < below[0] && s.x < below[0]) ||
+             (p.y > above[1] && q.y > above[1] && s.y > above[1]) ||
+             (p.y < below[1] && q.y < below[1] && s.y < below[1]) ||
+             (p.z > above[2] && q.z > above[2] && s.z > above[2]) || (p.z < below[2] && q.z < below[2] && s.z < below[2]);
+    }
+  };
+  const Beyond beyondReach(reach), beyondRays(allRays);
   for (uint32_t f = 0; f < m.faces.size(); ++f) {
+    if (allFinite) {
+      const auto& c = m.faces[f];
+      const Vector &p = r.points[c[0]], &q = r.points[c[1]], &s = r.points[c[2]];
+      m.apart[f] = beyondReach(p, q, s) || apartFromBox(r.points, c, reach);
+      if (!m.searchListed || (m.apart[f] && beyondRays(p, q, s))) continue;
+    }
     const Bounds box = m.faceBox(f);
-    const bool finite = std::isfinite(box.minimum.x + box.minimum.y + box.minimum.z + box.maximum.x +
-                                      box.maximum.y + box.maximum.z);
-    m.apart[f] = finite && (!kwBoundsIntersect(&box, &reach) || apartFromBox(r.points, m.faces[f], reach));
+    if (!allFinite) {
+      const bool finite = std::isfinite(box.minimum.x + box.minimum.y + box.minimum.z + box.maximum.x +
+                                        box.maximum.y + box.maximum.z);
+      m.apart[f] = finite && (!kwBoundsIntersect(&box, &reach) || apartFromBox(r.points, m.faces[f], reach));
+    }
+    if (!m.searchListed) continue;
+    bool searched = !m.apart[f];
+    if (!searched && kwBoundsIntersect(&box, &allRays))
+      for (const Bounds& ray : rays)
+        if (kwBoundsIntersect(&box, &ray)) {
+          searched = true;
+          break;
+        }
+    if (searched) {
+      m.listed.push_back(f);
+      m.listedBoxes.push_back(box);
+    }
   }
 }
 
@@ -697,8 +833,12 @@ double readSolids(Arrangement& r, const First& a, const Solid* b, int grow, doub
   readFaces(b, r.secondFirst, r.points, r.mesh[1]);
   r.secondEnd = static_cast<uint32_t>(r.points.size());
   double scale = 0;
-  for (const Vector& v : r.points) scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-  if (std::isfinite(scale)) markFacesApart(r, units * DBL_EPSILON * scale);
+  bool numbers = true;  // no coordinate is NaN
+  for (const Vector& v : r.points) {
+    scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    numbers = numbers && v.x == v.x && v.y == v.y && v.z == v.z;
+  }
+  if (std::isfinite(scale)) markFacesApart(r, units * DBL_EPSILON * scale, numbers);
   readEdges(r.mesh[0], r.points);
   readEdges(r.mesh[1], r.points);
   setDirections(r, grow);
@@ -833,31 +973,11 @@ namespace {
 // so that it meets few faces (from a point on one side of a long wall, a
 // segment along the wall would meet the boxes of all its faces).
 int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
-  const Vector& p = r.points[point];
   Mesh& y = r.mesh[1 - xs];
   if (y.faces.empty()) return 0;
-  const Bounds& box = y.bounds;
-  if (p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y ||
-      p.z < box.minimum.z || p.z > box.maximum.z)
-    return 0;
-  // Axes x, y, z, each upwards then downwards: the first way out of the box
-  // that is shortest.
-  const double at[3] = {p.x, p.y, p.z}, low[3] = {box.minimum.x, box.minimum.y, box.minimum.z},
-               high[3] = {box.maximum.x, box.maximum.y, box.maximum.z};
-  int way = 0;
-  double shortest = high[0] - at[0];
-  for (int w = 1; w < 6; ++w) {
-    const int axis = w / 2;
-    const double out = w % 2 == 0 ? high[axis] - at[axis] : at[axis] - low[axis];
-    if (out < shortest) shortest = out, way = w;
-  }
-  double beyond[3] = {at[0], at[1], at[2]};
-  const int axis = way / 2;
-  beyond[axis] = way % 2 == 0 ? high[axis] + 1 + std::fabs(high[axis]) : low[axis] - 1 - std::fabs(low[axis]);
-  const Vector far{beyond[0], beyond[1], beyond[2], 1};
+  Vector far;
   Bounds along;
-  along.minimum = Vector{std::min(p.x, far.x), std::min(p.y, far.y), std::min(p.z, far.z), 1};
-  along.maximum = Vector{std::max(p.x, far.x), std::max(p.y, far.y), std::max(p.z, far.z), 1};
+  if (!windingRay(r.points[point], y.bounds, &far, &along)) return 0;
   thread_local std::vector<uint32_t> candidates;
   candidates.clear();
   y.facesMeeting(&along, candidates);

@@ -370,10 +370,32 @@ void NoteCombined(const CombinedSolids& c, const char* what, int step, const cha
   }
 }
 
+// With KV_FUZZ_HASH set (and KV_FUZZ_COMBINE), each combined result's
+// points (every bit of each coordinate) and triangles are hashed and the
+// hash written to stdout, one line per result: two builds that should give
+// the same results bit for bit are compared by the lines they print.
+void PrintHash(const CombinedSolids& c, const char* what, int step) {
+  static const bool on = std::getenv("KV_FUZZ_HASH") != nullptr;
+  if (!on) return;
+  uint64_t hash = 1469598103934665603u;  // FNV-1a
+  auto add = [&](const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t k = 0; k < size; ++k) hash = (hash ^ bytes[k]) * 1099511628211u;
+  };
+  for (const Vector& p : c.points) {
+    const double xyz[3] = {p.x, p.y, p.z};
+    add(xyz, sizeof xyz);
+  }
+  for (const auto& t : c.triangles) add(t.data(), sizeof t);
+  std::printf("hash %s %d %zu %zu %016llx\n", what, step, c.points.size(), c.triangles.size(),
+              static_cast<unsigned long long>(hash));
+}
+
 // The checks of one combined result; aborts with the first fault.
 // `manifold`: why the exact result is taken to be a manifold (see above), or
 // null.
 void CheckCombined(const CombinedSolids& c, const char* what, int step, const char* manifold) {
+  PrintHash(c, what, step);
   char detail[200];
   std::unordered_map<uint64_t, int> edges;
   for (const auto& t : c.triangles) {

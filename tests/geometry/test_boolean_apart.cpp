@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
@@ -71,7 +72,35 @@ double inside(const Box& b) {
 struct Case {
   const char* name;
   Box box;
+  // Copies of the box, each `step` further along the wall, make one solid
+  // of separate parts (each part's winding count casts a ray of its own).
+  int copies = 1;
+  double step = 0;
 };
+
+// The parts of the case's solid.
+std::vector<Box> partsOf(const Case& c) {
+  std::vector<Box> parts;
+  for (int k = 0; k < c.copies; ++k)
+    parts.push_back(Box{{c.box.low[0] + k * c.step, c.box.low[1], c.box.low[2]},
+                        {c.box.high[0] + k * c.step, c.box.high[1], c.box.high[2]}});
+  return parts;
+}
+
+Solid* solidOf(const Case& c) {
+  Solid* all = nullptr;
+  for (const Box& part : partsOf(c)) {
+    Solid* next = solidOf(part);
+    if (all) {
+      Solid* both = kwUnionSolids(all, next);
+      kwFreeSolid(all);
+      kwFreeSolid(next);
+      next = both;
+    }
+    all = next;
+  }
+  return all;
+}
 
 const double kLast = 0.3 + 1.25 * kHoles;  // where a hole after the last would start
 const double kHoleEnd = 0.9 + 1.25 * 5;     // the far side of the sixth hole
@@ -81,6 +110,7 @@ const Case kCases[] = {
     {"a slot along the top across the slivers", {{2.0, -0.1, 2.4}, {14.0, 0.4, 2.6}}},
     {"a slot across the holes", {{1.0, -0.1, 1.4}, {3.0, 0.4, 1.6}}},
     {"a void inside the wall", {{10.0, 0.1, 0.3}, {10.2, 0.2, 0.5}}},
+    {"eight voids inside the wall", {{9.0, 0.1, 0.3}, {9.2, 0.2, 0.5}}, 8, 0.3},
     {"flush with the wall's top and faces", {{12.0, 0, 2.5}, {15.0, kThickness, kHeight}}},
     {"a hair beside a hole's side", {{kHoleEnd + 1e-9, -0.1, 1.0}, {kHoleEnd + 0.2, 0.4, 1.5}}},
     {"within the rounding of a hole's side", {{kHoleEnd + 1e-15, -0.1, 1.0}, {kHoleEnd + 0.2, 0.4, 1.5}}},
@@ -98,13 +128,18 @@ TEST_P(BooleanApart, ResultsAreClosedWithTheOverlapsVolumes) {
   ASSERT_NE(wall.s, nullptr);
   const double wallVolume = inside(kWall);
   ASSERT_NEAR(kwSolidVolume(wall.s), wallVolume, 1e-9);
-  SolidPtr box(solidOf(c.box));
-  const double both = inside(c.box);
+  SolidPtr box(solidOf(c));
+  ASSERT_NE(box.s, nullptr);
+  double both = 0, boxVolume = 0;
+  for (const Box& part : partsOf(c)) {
+    both += inside(part);
+    boxVolume += part.volume();
+  }
   const struct {
     const char* name;
     Solid* (*operation)(const Solid*, const Solid*);
     double volume;
-  } operations[] = {{"union", kwUnionSolids, wallVolume + c.box.volume() - both},
+  } operations[] = {{"union", kwUnionSolids, wallVolume + boxVolume - both},
                     {"difference", kwSubtractSolids, wallVolume - both},
                     {"intersection", kwIntersectSolids, both}};
   for (const auto& o : operations) {
