@@ -242,12 +242,33 @@ void poolRelease(void* block, size_t k) {
 // is first looked for among the pool's blocks (by address alone), then among
 // these ranges, kept by start under a lock: only a release that is no pool
 // block pays for the look-up, and none at all while no block is alive.
+//
+// A large block fresh from the C library is mapped page by page as it is
+// first written, which costs more than filling it: a solid made again and
+// again at one size (a wall's body after each window put in) would pay that
+// each time. So the few last large blocks released are kept for reuse
+// (outside the sanitizer builds, which must see every use after release),
+// within a bound on the bytes kept, and each is made an eighth larger than
+// asked, so that the next solid, a little larger, fits in it.
 
 namespace {
 
 struct RecordBlocks {
+  struct Range {
+    uintptr_t end;    // of the part given out
+    size_t capacity;  // bytes the block has
+  };
+  struct Spare {
+    void* block;
+    size_t capacity;
+  };
+  static constexpr size_t kSpareLeast = size_t{1} << 18;  // smaller ones go back at once
+  static constexpr size_t kSpareBlocks = 4;
+  static constexpr size_t kSpareBytes = size_t{16} << 20;
   std::mutex lock;
-  std::map<uintptr_t, uintptr_t> ranges;  // start -> end of each live block
+  std::map<uintptr_t, Range> ranges;  // start -> each live block
+  std::vector<Spare> spare;           // released, oldest first
+  size_t spareBytes = 0;
 };
 RecordBlocks& recordBlocks() {
   static RecordBlocks* r = new RecordBlocks;  // never destroyed, as the depot
@@ -264,7 +285,7 @@ bool insideRecordBlock(const void* record) {
   auto after = r.ranges.upper_bound(at);
   if (after == r.ranges.begin()) return false;
   --after;
-  return at < after->second;
+  return at < after->second.end;
 }
 
 }  // namespace
@@ -280,13 +301,36 @@ static bool failsNow() {
 void* mmAllocateBlock(size_t size) {
   if (failsNow()) return nullptr;
   if (size == 0) size = 1;
-  void* block = calloc(1, size);
+  RecordBlocks& r = recordBlocks();
+  void* block = nullptr;
+  size_t capacity = size;
+  if (kPoolBuild && size >= RecordBlocks::kSpareLeast) {
+    // The smallest kept block that holds it and is not more than twice its size.
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto best = r.spare.end();
+    for (auto s = r.spare.begin(); s != r.spare.end(); ++s)
+      if (s->capacity >= size && s->capacity / 2 <= size && (best == r.spare.end() || s->capacity < best->capacity))
+        best = s;
+    if (best != r.spare.end()) {
+      block = best->block;
+      capacity = best->capacity;
+      r.spareBytes -= capacity;
+      r.spare.erase(best);
+    }
+  }
+  if (block) {
+    std::memset(block, 0, size);
+  } else {
+    // A large block gets an eighth more than it asks, so that one made a
+    // little larger next time (a wall with one window more) fits in it.
+    if (kPoolBuild && size >= RecordBlocks::kSpareLeast) capacity = size + size / 8;
+    block = calloc(1, capacity);
+  }
   if (!block) return nullptr;
   const uintptr_t at = reinterpret_cast<uintptr_t>(block);
-  RecordBlocks& r = recordBlocks();
   try {
     std::lock_guard<std::mutex> hold(r.lock);
-    r.ranges.emplace(at, at + size);
+    r.ranges.emplace(at, RecordBlocks::Range{at + size, capacity});
   } catch (const std::bad_alloc&) {
     free(block);
     return nullptr;
@@ -298,12 +342,29 @@ void* mmAllocateBlock(size_t size) {
 void mmReleaseBlock(void* block) {
   if (!block) return;
   RecordBlocks& r = recordBlocks();
+  std::vector<void*> gone;  // freed outside the lock
   {
     std::lock_guard<std::mutex> hold(r.lock);
-    r.ranges.erase(reinterpret_cast<uintptr_t>(block));
+    auto range = r.ranges.find(reinterpret_cast<uintptr_t>(block));
+    const size_t capacity = range == r.ranges.end() ? 0 : range->second.capacity;
+    if (range != r.ranges.end()) r.ranges.erase(range);
+    gone.push_back(block);
+    if (kPoolBuild && capacity >= RecordBlocks::kSpareLeast && capacity <= RecordBlocks::kSpareBytes) {
+      try {
+        r.spare.push_back({block, capacity});
+        r.spareBytes += capacity;
+        gone.clear();
+      } catch (const std::bad_alloc&) {
+      }
+      while (r.spare.size() > RecordBlocks::kSpareBlocks || r.spareBytes > RecordBlocks::kSpareBytes) {
+        gone.push_back(r.spare.front().block);
+        r.spareBytes -= r.spare.front().capacity;
+        r.spare.erase(r.spare.begin());
+      }
+    }
   }
   liveRecordBlocks.fetch_sub(1, std::memory_order_release);
-  free(block);
+  for (void* g : gone) free(g);
 }
 
 void* mmAllocate(size_t size) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
 #include "tests/geometry/test_solid_support.h"
@@ -251,6 +252,30 @@ TEST(FilledSolid, RefusesWhatItCannotMakeAndLeavesTheSolidAsItWas) {
       EXPECT_TRUE(SolidIsSound(s)) << n;
     }
     kwFreeSolid(s);
+  }
+}
+
+
+// A large block released is kept for the next one of about its size: that
+// one must still come zero-filled, and a record inside the block it was must
+// no longer count as a block's (its release goes to the C library or the
+// pool as any other), whether the block is reused or not.
+TEST(RecordBlocks, ComeZeroFilledAlsoWhenMadeFromOneReleased) {
+  for (const size_t size : {size_t{300} << 10, size_t{2} << 20}) {
+    SCOPED_TRACE(size);
+    auto* first = static_cast<unsigned char*>(mmAllocateBlock(size));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0xA5, size);
+    mmReleaseBlock(first);
+    for (const size_t again : {size, size + size / 16, size / 2 + 1}) {
+      auto* block = static_cast<unsigned char*>(mmAllocateBlock(again));
+      ASSERT_NE(block, nullptr);
+      size_t dirty = 0;
+      for (size_t i = 0; i < again; ++i) dirty += block[i] != 0;
+      EXPECT_EQ(dirty, 0u) << again << " bytes";
+      std::memset(block, 0x5A, again);
+      mmReleaseBlock(block);
+    }
   }
 }
 
