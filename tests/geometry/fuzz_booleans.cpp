@@ -373,22 +373,46 @@ void NoteCombined(const CombinedSolids& c, const char* what, int step, const cha
 // With KV_FUZZ_HASH set (and KV_FUZZ_COMBINE), each combined result's
 // points (every bit of each coordinate) and triangles are hashed and the
 // hash written to stdout, one line per result: two builds that should give
-// the same results bit for bit are compared by the lines they print.
+// the same results bit for bit are compared by the lines they print. With
+// KV_FUZZ_HASH=canonical only the surface is hashed, each triangle as its
+// corners' positions from its least corner on (its turn kept) and the
+// triangles sorted, so that two ways of making a result that should give
+// one surface are compared whatever order they number points and faces in.
 void PrintHash(const CombinedSolids& c, const char* what, int step) {
-  static const bool on = std::getenv("KV_FUZZ_HASH") != nullptr;
-  if (!on) return;
+  static const char* mode = std::getenv("KV_FUZZ_HASH");
+  if (!mode) return;
+  static const bool canonical = std::strcmp(mode, "canonical") == 0;
   uint64_t hash = 1469598103934665603u;  // FNV-1a
   auto add = [&](const void* data, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (size_t k = 0; k < size; ++k) hash = (hash ^ bytes[k]) * 1099511628211u;
   };
-  for (const Vector& p : c.points) {
-    const double xyz[3] = {p.x, p.y, p.z};
-    add(xyz, sizeof xyz);
+  if (canonical) {
+    using Corner = std::array<double, 3>;
+    std::vector<std::array<Corner, 3>> tris;
+    tris.reserve(c.triangles.size());
+    for (const auto& t : c.triangles) {
+      std::array<Corner, 3> q;
+      for (int k = 0; k < 3; ++k) {
+        const Vector& p = c.points[t[k]];
+        q[k] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
+      }
+      std::rotate(q.begin(), std::min_element(q.begin(), q.end()), q.end());
+      tris.push_back(q);
+    }
+    std::sort(tris.begin(), tris.end());
+    for (const auto& q : tris) add(q.data(), sizeof q);
+  } else {
+    for (const Vector& p : c.points) {
+      const double xyz[3] = {p.x, p.y, p.z};
+      add(xyz, sizeof xyz);
+    }
+    for (const auto& t : c.triangles) add(t.data(), sizeof t);
   }
-  for (const auto& t : c.triangles) add(t.data(), sizeof t);
   std::printf("hash %s %d %zu %zu %016llx\n", what, step, c.points.size(), c.triangles.size(),
               static_cast<unsigned long long>(hash));
+  // A check failing later aborts: the lines so far are not lost with it.
+  std::fflush(stdout);
 }
 
 // The checks of one combined result; aborts with the first fault.
