@@ -242,6 +242,21 @@ namespace {
 // made again at each one) takes one block.
 constexpr size_t kBlockFrom = 256;
 
+// Sets the normal of each face of the list, two faces at a time.
+void setNormalsInPairs(const List* faces) {
+  Face* waiting = nullptr;  // a face whose normal is made with the next one's
+  for (ListNode* n = faces->first; n; n = n->next) {
+    Face* f = static_cast<Face*>(n->item);
+    if (!waiting) {
+      waiting = f;
+      continue;
+    }
+    kwSetFaceNormals(waiting, f);
+    waiting = nullptr;
+  }
+  if (waiting) kwSetFaceNormals(waiting, nullptr);
+}
+
 // kwFillSolid for a small mesh: the same records in the same order, each
 // made on its own; false, the lists emptied again, when memory is exhausted.
 bool fillRecordByRecord(Solid* solid, const Vector* points, size_t pointCount, const std::array<uint32_t, 3>* triangles,
@@ -259,7 +274,6 @@ bool fillRecordByRecord(Solid* solid, const Vector* points, size_t pointCount, c
     c->position = points[i];
     made[i] = c;
   }
-  Face* waiting = nullptr;  // a face whose normal is made with the next one's
   for (size_t i = 0; i < triangleCount && ok; ++i) {
     Face* f = mmNew<Face>();
     ok = f && mmAppendItem(solid->faces, f);
@@ -269,14 +283,8 @@ bool fillRecordByRecord(Solid* solid, const Vector* points, size_t pointCount, c
     }
     for (int k = 0; k < 3; ++k) f->vertices[k] = made[triangles[i][k]];
     f->solid = solid;
-    if (waiting) {
-      kwSetFaceNormals(waiting, f);
-      waiting = nullptr;
-    } else {
-      waiting = f;
-    }
   }
-  if (waiting) kwSetFaceNormals(waiting, nullptr);
+  if (ok) setNormalsInPairs(solid->faces);
   if (made.capacity() > 65536) std::vector<Coordinate*>().swap(made);
   if (!ok) {
     mmClearList(solid->faces);
@@ -335,10 +343,9 @@ bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const st
     f->vertices[2] = made + t[2];
     f->solid = solid;
     node[i].item = f;
-    if (i % 2) kwSetFaceNormals(f - 1, f);
   }
-  if (triangleCount % 2) kwSetFaceNormals(face + triangleCount - 1, nullptr);
   link(faces, node, triangleCount);
+  setNormalsInPairs(faces);
   return true;
 }
 
@@ -421,19 +428,7 @@ Face* kwAddFace(Solid* solid, Coordinate* a, Coordinate* b, Coordinate* c) {
   return face;
 }
 
-void kwUpdateFacePlanes(Solid* solid) {
-  Face* waiting = nullptr;  // a face whose normal is made with the next one's
-  for (ListNode* n = solid->faces->first; n; n = n->next) {
-    Face* f = static_cast<Face*>(n->item);
-    if (!waiting) {
-      waiting = f;
-      continue;
-    }
-    kwSetFaceNormals(waiting, f);
-    waiting = nullptr;
-  }
-  if (waiting) kwSetFaceNormals(waiting, nullptr);
-}
+void kwUpdateFacePlanes(Solid* solid) { setNormalsInPairs(solid->faces); }
 
 void kwForgetSolidIndex(Solid* solid) {
   delete solid->vertexIndex;
