@@ -135,12 +135,14 @@ BENCHMARK(BM_BooleanWallOfManyWindowsMinusOneMore)->Arg(10)->Arg(100)->Arg(1000)
 // The same wall with its n windows cut one by one from its body kept as the
 // subtraction reads it (as a wall's windows are put in), minus one more
 // window: the body's faces are fans from its far corners to every window,
-// long faces whose boxes meet the new window's.
-void BM_BooleanKeptWallOfManyWindowsMinusOneMore(benchmark::State& state) {
+// long faces whose boxes meet the new window's. Windows flush with the
+// wall's faces have their corners on the wall's sides, where the rays of
+// their winding counts start among the fans' faces.
+void KeptWallOfManyWindowsMinusOneMore(benchmark::State& state, bool flush) {
   const int n = static_cast<int>(state.range(0));
-  auto window = [](int k) {
-    Solid* hole = kwNewBox(1, 0.5, 1.2, 0);
-    kwTranslateSolid(hole, 0.25 + 1.25 * k, -0.1, 0.9);
+  auto window = [flush](int k) {
+    Solid* hole = kwNewBox(1, flush ? 0.3 : 0.5, 1.2, 0);
+    kwTranslateSolid(hole, 0.25 + 1.25 * k, flush ? 0 : -0.1, 0.9);
     return hole;
   };
   Solid* wall = kwNewBox(1.25 * (n + 1), 0.3, 3, 0);
@@ -161,7 +163,14 @@ void BM_BooleanKeptWallOfManyWindowsMinusOneMore(benchmark::State& state) {
   kwFreeSolid(wall);
   kwFreeSolid(last);
 }
+void BM_BooleanKeptWallOfManyWindowsMinusOneMore(benchmark::State& state) {
+  KeptWallOfManyWindowsMinusOneMore(state, false);
+}
 BENCHMARK(BM_BooleanKeptWallOfManyWindowsMinusOneMore)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+void BM_BooleanKeptWallOfManyFlushWindowsMinusOneMore(benchmark::State& state) {
+  KeptWallOfManyWindowsMinusOneMore(state, true);
+}
+BENCHMARK(BM_BooleanKeptWallOfManyFlushWindowsMinusOneMore)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // 100 boxes 1 x 0.4 x 0.3 along a helix of radius 2 (a turn every 20 boxes,
 // rising 0.1 per box), each turned to follow it, united one after another.

@@ -709,8 +709,9 @@ bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 
 // along the axis by which p leaves the box soonest, so that it meets few
 // faces (from a point on one side of a long wall, a segment along the wall
 // would meet the boxes of all its faces); `along` is its box. False where p
-// lies outside the box, where the winding number is 0.
-bool windingRay(const Vector& p, const Bounds& box, Vector* far, Bounds* along) {
+// lies outside the box, where the winding number is 0. `axis`, where
+// given, is set to the axis the segment runs along (0, 1, 2: x, y, z).
+bool windingRay(const Vector& p, const Bounds& box, Vector* far, Bounds* along, int* axis = nullptr) {
   if (p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y ||
       p.z < box.minimum.z || p.z > box.maximum.z)
     return false;
@@ -726,12 +727,53 @@ bool windingRay(const Vector& p, const Bounds& box, Vector* far, Bounds* along) 
     if (out < shortest) shortest = out, way = w;
   }
   double beyond[3] = {at[0], at[1], at[2]};
-  const int axis = way / 2;
-  beyond[axis] = way % 2 == 0 ? high[axis] + 1 + std::fabs(high[axis]) : low[axis] - 1 - std::fabs(low[axis]);
+  const int out = way / 2;
+  if (axis) *axis = out;
+  beyond[out] = way % 2 == 0 ? high[out] + 1 + std::fabs(high[out]) : low[out] - 1 - std::fabs(low[out]);
   *far = Vector{beyond[0], beyond[1], beyond[2], 1};
   along->minimum = Vector{std::min(p.x, far->x), std::min(p.y, far->y), std::min(p.z, far->z), 1};
   along->maximum = Vector{std::max(p.x, far->x), std::max(p.y, far->y), std::max(p.z, far->z), 1};
   return true;
+}
+
+// Whether the line through p along axis `axis` passes the triangle a-b-c by
+// a clear gap: seen along the axis, p lies outside one of the triangle's
+// edges and the third corner inside it, each by more than the rounding of
+// its orientation in doubles could account for (the orientation
+// (a - q) x (b - q) rounds by at most about 3.3e-16 times the sum of its
+// two products' sizes; the bound taken is three times that). A segment
+// along that line (a winding ray, see windingRay) then misses the face by
+// a positive distance, which no infinitely small motion closes: the exact
+// test would say so too. Anything near, a face seen edge on along the
+// axis, and numbers too small or not finite are left to the exact test.
+bool lineClearlyMisses(const Vector& p, int axis, const Vector& a, const Vector& b, const Vector& c) {
+  const int i = axis == 2 ? 0 : axis + 1, j = axis == 0 ? 2 : axis - 1;
+  auto coordinates = [&](const Vector& q) {
+    const double at[3] = {q.x, q.y, q.z};
+    return std::array<double, 2>{at[i], at[j]};
+  };
+  const std::array<double, 2> corners[3] = {coordinates(a), coordinates(b), coordinates(c)};
+  const std::array<double, 2> at = coordinates(p);
+  // The orientation of q against the edge from u to w, and its bound;
+  // false where the bound is below what the products' rounding near the
+  // smallest numbers could reach.
+  auto orientation = [](const std::array<double, 2>& u, const std::array<double, 2>& w,
+                        const std::array<double, 2>& q, double* value) {
+    const double left = (u[0] - q[0]) * (w[1] - q[1]), right = (u[1] - q[1]) * (w[0] - q[0]);
+    *value = left - right;
+    const double bound = 1e-15 * (std::fabs(left) + std::fabs(right));
+    if (!(bound > 1e-290)) return 0;
+    return *value > bound ? 1 : (*value < -bound ? -1 : 0);
+  };
+  for (int k = 0; k < 3; ++k) {
+    const auto& u = corners[k];
+    const auto& w = corners[k == 2 ? 0 : k + 1];
+    const auto& third = corners[k == 0 ? 2 : k - 1];
+    double value = 0;
+    const int inside = orientation(u, w, third, &value);
+    if (inside != 0 && orientation(u, w, at, &value) == -inside) return true;
+  }
+  return false;
 }
 
 // The faces of the first solid that no cut reaches: those that lie apart
@@ -977,13 +1019,20 @@ int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
   if (y.faces.empty()) return 0;
   Vector far;
   Bounds along;
-  if (!windingRay(r.points[point], y.bounds, &far, &along)) return 0;
+  int axis = 0;
+  if (!windingRay(r.points[point], y.bounds, &far, &along, &axis)) return 0;
   thread_local std::vector<uint32_t> candidates;
   candidates.clear();
   y.facesMeeting(&along, candidates);
   int32_t winding = 0;
-  for (uint32_t g : candidates)
-    if (r.segmentCrossesFace(point, -1, xs, g, y.faces[g], &far)) winding += r.side(xs, point, g, y.faces[g]) < 0 ? 1 : -1;
+  const Vector& from = r.points[point];
+  for (uint32_t g : candidates) {
+    // The long faces of a fan across a wall's side have boxes that hold a
+    // ray from any point on that side: most are passed in doubles.
+    const auto& face = y.faces[g];
+    if (lineClearlyMisses(from, axis, r.points[face[0]], r.points[face[1]], r.points[face[2]])) continue;
+    if (r.segmentCrossesFace(point, -1, xs, g, face, &far)) winding += r.side(xs, point, g, face) < 0 ? 1 : -1;
+  }
   return winding;
 }
 
