@@ -787,11 +787,12 @@ bool lineClearlyMisses(const Vector& p, int axis, const Vector& a, const Vector&
 // winding number is 0, so it is kept as it is, `first` times. Its edges are
 // not read: a cut into a large solid (a window into a long wall) reads
 // about the faces it reaches.
-// The same pass lists, for the winding counts of the second solid's
-// vertices, the faces their rays may meet (see Mesh::listed): a ray leaves
-// the second solid's box, so it can meet faces passed through; those whose
-// boxes meet one are listed with the faces not passed through. Past a few
-// dozen rays the whole solid is searched instead.
+// The same pass lists, for the winding counts of the second solid (one per
+// connected part, from its lowest-numbered point: see windings), the faces
+// their rays may meet (see Mesh::listed): a ray leaves the second solid's
+// box, so it can meet faces passed through; those whose boxes meet one are
+// listed with the faces not passed through. Past a few dozen rays the whole
+// solid is searched instead.
 void markFacesApart(Arrangement& r, double margin, bool allFinite) {
   Mesh& m = r.mesh[0];
   m.apart.assign(m.faces.size(), 0);
@@ -802,13 +803,32 @@ void markFacesApart(Arrangement& r, double margin, bool allFinite) {
   if (!(reach.minimum.x <= reach.maximum.x && reach.minimum.y <= reach.maximum.y &&
         reach.minimum.z <= reach.maximum.z))
     return;
-  // The rays of the second solid's vertices within the first's box (those
-  // of the winding counts are among them), and the box of them all.
+  // The points the winding counts of the second solid start from: the
+  // lowest-numbered point of each part its faces join (each part's first
+  // point is the root of its tree, kept the lowest as parts are joined).
+  const uint32_t count = r.secondEnd - r.secondFirst;
+  constexpr uint32_t kUnused = UINT32_MAX;
+  thread_local std::vector<uint32_t> part;
+  part.assign(count, kUnused);
+  auto root = [&](uint32_t v) {
+    while (part[v] != v) v = part[v] = part[part[v]];
+    return v;
+  };
+  for (const auto& face : r.mesh[1].faces) {
+    for (uint32_t c : face)
+      if (part[c - r.secondFirst] == kUnused) part[c - r.secondFirst] = c - r.secondFirst;
+    for (int i = 1; i < 3; ++i) {
+      const uint32_t a = root(face[0] - r.secondFirst), b = root(face[i] - r.secondFirst);
+      if (a != b) part[std::max(a, b)] = std::min(a, b);
+    }
+  }
+  // Their rays within the first's box, and the box of them all.
   constexpr size_t kListedRays = 64;
   thread_local std::vector<Bounds> rays;
   rays.clear();
   Bounds allRays{};
   for (uint32_t v = r.secondFirst; v < r.secondEnd && rays.size() <= kListedRays && !m.faces.empty(); ++v) {
+    if (part[v - r.secondFirst] != v - r.secondFirst) continue;
     Vector far;
     Bounds along;
     if (!windingRay(r.points[v], m.bounds, &far, &along)) continue;
@@ -816,6 +836,7 @@ void markFacesApart(Arrangement& r, double margin, bool allFinite) {
     kwUnionBounds(&allRays, &allRays, &along);
     rays.push_back(along);
   }
+  kwLetGoIfLarge(part);
   m.searchListed = !rays.empty() && rays.size() <= kListedRays;
   // With every coordinate a finite number, a face's box is that of its
   // corners, and it misses a box (as kwBoundsIntersect asks) where all three
