@@ -9,12 +9,10 @@
 #include "geometry/list.h"
 #include "geometry/mesh_arrangement.h"
 
-namespace {
-
 // The combination as read: its points used by a triangle, in the order of
 // their first use, and its triangles on them, those out of the cut's reach
 // first (see kwOutOfReach); the box of those points.
-void readCombination(const CombinedSolids& c, SolidMesh* read) {
+void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
   thread_local std::vector<uint32_t> place;
   place.assign(c.points.size(), UINT32_MAX);
   read->points.clear();
@@ -46,6 +44,8 @@ void readCombination(const CombinedSolids& c, SolidMesh* read) {
   kwLetGoIfLarge(place);
 }
 
+namespace {
+
 // The operation whose result bounds the points where
 //   first * wa + second * wb + both * wa * wb
 // is 1 (wa, wb the operands' winding numbers; see kwCombineSolids), as read.
@@ -58,7 +58,7 @@ template <class First>
 bool combined(const First& a, const Solid* b, int grow, int first, int second, int both, SolidMesh* read) {
   thread_local CombinedSolids c;
   const bool made = kwCombineSolids(a, b, grow, first, second, both, &c);
-  if (made) readCombination(c, read);
+  if (made) kwReadCombination(c, read);
   kwLetGoIfLarge(c.points);
   kwLetGoIfLarge(c.triangles);
   kwLetGoIfLarge(c.reached);

@@ -31,6 +31,11 @@ Solid* kwIntersectSolids(const Solid* a, const Solid* b);
 // the solid `a` was read from, and reading that solid gives r again.
 // False (r left empty) where kwSubtractSolids gives null.
 bool kwSubtractFromRead(const SolidMesh& a, const Solid* b, SolidMesh* result);
+// A combination (kwCombineSolids) as its result is read: the points its
+// triangles use, numbered in the order of first use, and the triangles on
+// them, those out of the cut's reach first (kwOutOfReach), so a chain of
+// operations numbers every result's points alike whichever way it is run.
+void kwReadCombination(const CombinedSolids& c, SolidMesh* read);
 // The solid of a result as read: its points as coordinates and its faces, in
 // their order, of kind `kind`; null when memory is exhausted.
 Solid* kwSolidOfRead(const SolidMesh& read, int32_t kind);

@@ -480,9 +480,14 @@ double RoundingSlack(const Solid* a, const Solid* b) {
   return kRoundingUnits * DBL_EPSILON * JointReach(a, b) * (kwSolidArea(a) + kwSolidArea(b));
 }
 
-// The triangles as a solid, every point and triangle as it stands.
-Solid* ToSolid(const CombinedSolids& c) {
-  Solid* s = SolidAsItStands(c);
+// The result as the operations hand it on: read as they read it (its points
+// numbered as they number them) and made into a solid of `kind`, so the next
+// step triangulates the faces it cuts from the points in the order a chain
+// of operations gives them.
+Solid* ToSolid(const CombinedSolids& c, int32_t kind) {
+  SolidMesh read;
+  kwReadCombination(c, &read);
+  Solid* s = kwSolidOfRead(read, kind);
   if (!s) Fail("no result", 0, "null solid");
   return s;
 }
@@ -564,7 +569,7 @@ Solid* StepCombined(Solid* current, Solid* other, uint8_t op, int step, bool equ
   }
   const CombinedSolids& keep = op % 3 == 0 ? u : (op % 3 == 1 ? i : d);
   keptSimplifiedAt = keep.simplifiedAt;
-  Solid* result = ToSolid(keep);
+  Solid* result = ToSolid(keep, op % 3 == 0 ? KW_UNION : (op % 3 == 1 ? KW_INTERSECTION : KW_SUBTRACTION));
   kwFreeSolid(current);
   kwFreeSolid(other);
   return result;
