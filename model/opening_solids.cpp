@@ -497,6 +497,8 @@ std::vector<size_t> vlHoleCutStops(size_t n) {
 
 WallHole vlWallHole(const Opening *o) {
   WallHole hole;
+  // The six values below, in one allocation.
+  hole.inputs.reserve(sizeof o->style + 5 * sizeof(double));
   auto raw = [&hole](const auto &value) {
     hole.inputs.append(reinterpret_cast<const char *>(&value), sizeof value);
   };

@@ -4,9 +4,11 @@
 // Document.solids or to the list of the element being built on its own.
 #include "model/solid_builders.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "app/bridge.h"
@@ -106,6 +108,13 @@ bool visible(const ObjectHeader *element) {
 // own list.
 thread_local List *appendTarget = nullptr;
 thread_local const KeptOpeningParts *keptOpeningParts = nullptr;
+
+const KeptOpeningParts::Parts *KeptOpeningParts::find(const Opening *o) const {
+  auto found = std::lower_bound(byOpening.begin(), byOpening.end(), o, [](const Parts &p, const Opening *key) {
+    return std::less<const Opening *>()(p.opening, key);
+  });
+  return found != byOpening.end() && found->opening == o ? &*found : nullptr;
+}
 
 }  // namespace solid_generation
 
@@ -396,9 +405,9 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
     // An opening whose frame and glazing are kept makes neither; the kept
     // parts join the list as they are (the list holds them already, so one
     // it cannot take is not freed here: the splice lets it go).
-    const auto kept = keptOpeningParts ? keptOpeningParts->find(o) : KeptOpeningParts::const_iterator();
-    if (keptOpeningParts && kept != keptOpeningParts->end()) {
-      for (Solid *part : kept->second) mmAppendItem(targetList(), part);
+    if (const KeptOpeningParts::Parts *kept = keptOpeningParts ? keptOpeningParts->find(o) : nullptr) {
+      for (size_t i = kept->first; i < kept->first + kept->count; i++)
+        mmAppendItem(targetList(), keptOpeningParts->solids[i]);
       continue;
     }
     vlMakeOpeningSolids(o, nullptr, &frame, &glazing);

@@ -46,7 +46,20 @@ uint32_t solidCount();
 // wall takes as they are, by opening: the solids the list shows for each
 // opening whose inputs are those of the wall's last build. Set by the edit's
 // splice while it builds one wall on its own; null: every part is made.
-using KeptOpeningParts = std::unordered_map<const Opening *, std::vector<Solid *>>;
+// The parts of each kept opening are a run of `solids`, the solids the
+// list shows for the wall in its last build's order; the openings are held
+// sorted by address, so that neither the splice nor the build hashes them.
+struct KeptOpeningParts {
+  struct Parts {
+    const Opening *opening;
+    size_t first, count;  // solids[first, first + count)
+  };
+  std::vector<Parts> byOpening;  // sorted by opening
+  std::vector<Solid *> solids;
+  // The kept parts of `o`; null when it has none kept (its parts are made).
+  const Parts *find(const Opening *o) const;
+  bool empty() const { return byOpening.empty(); }
+};
 extern thread_local const KeptOpeningParts *keptOpeningParts;
 
 // The transparency of the element's solids by its task's progress.

@@ -703,44 +703,63 @@ KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, c
   }
   if (at != old.size()) return kept;
   // An opening listed twice would have its parts shown twice: none kept.
-  std::unordered_set<int32_t> ids{wall->id};
-  std::unordered_set<const Opening *> listed;
-  for (const Old &o : shown)
-    if (!ids.insert(o.id).second || !listed.insert(o.opening).second) return kept;
-  listed.clear();
+  // (Sorted copies: no set of the wall's openings is hashed.)
+  auto repeats = [](auto values) {
+    std::sort(values.begin(), values.end(), std::less<typename decltype(values)::value_type>());
+    return std::adjacent_find(values.begin(), values.end()) != values.end();
+  };
+  std::vector<int32_t> ids{wall->id};
+  std::vector<const Opening *> listed, listedNow;
+  ids.reserve(shown.size() + 1);
+  listed.reserve(shown.size());
+  for (const Old &o : shown) ids.push_back(o.id), listed.push_back(o.opening);
   for (const WallKeyLayout::Section &section : layout.sections)
-    if (section.opening && !listed.insert(section.opening).second) return kept;
+    if (section.opening) listedNow.push_back(section.opening);
+  if (repeats(std::move(ids)) || repeats(std::move(listed)) || repeats(std::move(listedNow))) return kept;
   // Each old opening's solids follow the ones before it; the body (the
-  // wall's id) comes last.
-  std::unordered_map<const Opening *, std::pair<const Old *, std::vector<Solid *>>> parts;
+  // wall's id) comes last. By opening, sorted: (opening, old, first, count).
+  std::vector<std::pair<const Old *, KeptOpeningParts::Parts>> parts;
+  parts.reserve(shown.size());
   size_t next = 0;
   for (const Old &o : shown) {
-    auto &p = parts[o.opening];
-    p.first = &o;
-    for (; next < entry.solids.size() && entry.solids[next].made &&
-           entry.solids[next].made->elementId == o.id;
+    KeptOpeningParts::Parts p{o.opening, next, 0};
+    for (; next < entry.solids.size() && entry.solids[next].made && entry.solids[next].made->elementId == o.id;
          next++)
-      p.second.push_back(entry.solids[next].shown);
+      p.count++;
+    parts.emplace_back(&o, p);
   }
   for (; next < entry.solids.size(); next++)
     if (!entry.solids[next].made || entry.solids[next].made->elementId != wall->id) return kept;
+  auto byOpening = [](const KeptOpeningParts::Parts &a, const KeptOpeningParts::Parts &b) {
+    return std::less<const Opening *>()(a.opening, b.opening);
+  };
+  std::sort(parts.begin(), parts.end(), [&](const auto &a, const auto &b) { return byOpening(a.second, b.second); });
   for (const WallKeyLayout::Section &section : layout.sections) {
-    auto found = parts.find(section.opening);
-    if (found == parts.end() || section.size != shownSize ||
-        std::memcmp(old.data() + found->second.first->at, now.data() + section.at, section.size) != 0)
+    const KeptOpeningParts::Parts probe{section.opening, 0, 0};
+    auto found = std::lower_bound(parts.begin(), parts.end(), probe,
+                                  [&](const auto &a, const KeptOpeningParts::Parts &b) { return byOpening(a.second, b); });
+    if (found == parts.end() || found->second.opening != section.opening || section.size != shownSize ||
+        std::memcmp(old.data() + found->first->at, now.data() + section.at, section.size) != 0)
       continue;
-    kept.emplace(section.opening, std::move(found->second.second));
-    parts.erase(found);
+    kept.byOpening.push_back(found->second);
   }
+  if (kept.byOpening.empty()) return kept;
+  std::sort(kept.byOpening.begin(), kept.byOpening.end(), byOpening);
+  kept.solids.reserve(entry.solids.size());
+  for (const MadeSolid &made : entry.solids) kept.solids.push_back(made.shown);
   return kept;
 }
 
 // The kept parts are the entry's still: out of `scratch`, which is then freed.
 void freeScratchButKept(List *scratch, const KeptOpeningParts &kept) {
-  std::unordered_set<const Solid *> keep;
-  for (const auto &parts : kept) keep.insert(parts.second.begin(), parts.second.end());
+  std::vector<const Solid *> keep;
+  for (const KeptOpeningParts::Parts &parts : kept.byOpening)
+    keep.insert(keep.end(), kept.solids.begin() + static_cast<std::ptrdiff_t>(parts.first),
+                kept.solids.begin() + static_cast<std::ptrdiff_t>(parts.first + parts.count));
+  std::sort(keep.begin(), keep.end(), std::less<const Solid *>());
   for (ListNode *n = scratch->first; n; n = n->next)
-    if (keep.count(static_cast<const Solid *>(n->item))) n->item = nullptr;
+    if (std::binary_search(keep.begin(), keep.end(), static_cast<const Solid *>(n->item), std::less<const Solid *>()))
+      n->item = nullptr;
   while (scratch->first) {
     if (scratch->first->item) kwFreeSolid(scratch->first->item);
     mmRemoveNode(scratch, scratch->first);
@@ -759,39 +778,42 @@ bool spliceKept(CachedElement &entry, List *scratch, const KeptOpeningParts &kep
   Document *d = vlVelor;
   SolidCache &c = solidCache;
   if (!entry.rank || !c.runsKnown || !inPlace(entry)) return false;
-  std::unordered_set<const Solid *> keptSolids;
-  for (const auto &parts : kept) keptSolids.insert(parts.second.begin(), parts.second.end());
-  std::unordered_map<const Solid *, size_t> oldPlace;  // of each kept solid among the entry's
-  for (size_t i = 0; i < entry.solids.size(); i++)
-    if (keptSolids.count(entry.solids[i].shown)) oldPlace.emplace(entry.solids[i].shown, i);
+  if (kept.solids.size() != entry.solids.size()) return false;
+  // The kept solids' places among the entry's, in order. The build appends
+  // them in the order of the wall's openings, which is the order they were
+  // made in: each solid of `scratch` is either the next kept one or made
+  // anew (a new solid is never one the list still shows), so no solid is
+  // looked up. A kept solid met out of that order is taken for a new one
+  // and leaves one kept solid unmet: then nothing is done.
+  std::vector<char> stays(entry.solids.size(), 0);
+  for (const KeptOpeningParts::Parts &parts : kept.byOpening)
+    for (size_t i = parts.first; i < parts.first + parts.count; i++) stays[i] = 1;
+  std::vector<size_t> keptOrder;
+  keptOrder.reserve(entry.solids.size());
+  for (size_t i = 0; i < stays.size(); i++)
+    if (stays[i]) keptOrder.push_back(i);
   std::vector<MadeSolid> made;
   made.reserve(scratch->count);
-  std::vector<char> isKept, stays(entry.solids.size(), 0);
+  std::vector<size_t> oldPlace;  // of each kept solid among the entry's
+  oldPlace.reserve(scratch->count);
+  std::vector<char> isKept;
+  isKept.reserve(scratch->count);
+  size_t next = 0;  // the next kept solid to meet, in keptOrder
   for (ListNode *n = scratch->first; n; n = n->next) {
     if (!n->item) return false;
-    auto found = oldPlace.find(static_cast<const Solid *>(n->item));
+    const bool keptHere = next < keptOrder.size() && entry.solids[keptOrder[next]].shown == n->item;
     MadeSolid one;
-    if (found != oldPlace.end()) {
-      one = entry.solids[found->second];
-      stays[found->second] = 1;
+    if (keptHere) {
+      one = entry.solids[keptOrder[next]];
+      oldPlace.push_back(keptOrder[next++]);
     } else {
       one.made = one.shown = static_cast<Solid *>(n->item);
+      oldPlace.push_back(0);
     }
-    isKept.push_back(found != oldPlace.end());
+    isKept.push_back(keptHere);
     made.push_back(one);
   }
-  // Kept solids in the same order as before, within each run.
-  for (const bool clear : {false, true}) {
-    size_t last = 0;
-    bool any = false;
-    for (size_t i = 0; i < made.size(); i++) {
-      if (!isKept[i] || transparent(made[i].shown) != clear) continue;
-      const size_t place = oldPlace[made[i].shown];
-      if (any && place <= last) return false;
-      last = place;
-      any = true;
-    }
-  }
+  if (next != keptOrder.size()) return false;
   // The run of another entry after each run; null: none.
   ListNode *runAt[2] = {nullptr, nullptr};
   ShownOrder runAtOrder[2];
@@ -847,10 +869,20 @@ bool spliceKept(CachedElement &entry, List *scratch, const KeptOpeningParts &kep
       for (size_t i = made.size(); i-- > 0;) link(i);
   }
   c.shownCount = c.shownCount - entry.solids.size() + made.size();
-  entry.solids.swap(made);
+  // The records before the first solid that changed its place stay where
+  // they are, so the index of shown solids is told only of those after it.
+  // The entry's records grow by half again when they must: a wall given one
+  // opening after another moves all of them now and then only.
+  size_t unmoved = 0;
+  while (unmoved < made.size() && isKept[unmoved] && oldPlace[unmoved] == unmoved) unmoved++;
+  if (entry.solids.capacity() < made.size()) {
+    unmoved = 0;
+    entry.solids.reserve(made.size() + made.size() / 2);
+  }
+  entry.solids.assign(made.begin(), made.end());
   for (size_t i = 0; i < entry.solids.size(); i++) {
     MadeSolid &one = entry.solids[i];
-    c.shown[one.shown] = &one;
+    if (i >= unmoved) c.shown[one.shown] = &one;
     if (isKept[i]) {
       if (one.hash == 0) c.changed.push_back(&one);
       continue;
