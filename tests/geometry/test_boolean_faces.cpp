@@ -195,7 +195,7 @@ const FacesCase kFacesFilm[] = {
     {"BoxAndAConeStandingOnItTurned", [] { return Turned(kwNewBox(1, 1, 1, 0)); },
      [] { return Turned(OnTheBox(kwNewCone(0.6, 0.3, 16))); }, kwUnionSolids, 2, 46},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_Films, BooleanFaces, ::testing::ValuesIn(kFacesFilm),
+INSTANTIATE_TEST_SUITE_P(Films, BooleanFaces, ::testing::ValuesIn(kFacesFilm),
                          [](const ::testing::TestParamInfo<FacesCase>& info) { return std::string(info.param.name); });
 
 // ---- Points that carry no shape, on small surfaces made by hand -----------
