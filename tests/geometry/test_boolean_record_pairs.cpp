@@ -1,0 +1,132 @@
+// Records at one position in results whose exact surface is a manifold. A
+// solid combined with its own copy turned by a hair meets that copy only
+// where the turn leaves it in place, and there the two surfaces are graphs
+// over one plane, so their union and their intersection are manifolds: a
+// reader matching vertices by position (STL, IFC) must find each position
+// held by one vertex record. Where the rounding pinches such a result at a
+// vertex of an operand (the other surface passing a rounding from it), the
+// parts it keeps apart by topology must be apart by position too.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "geometry/matrix.h"
+#include "geometry/mesh_arrangement.h"
+#include "geometry/primitive.h"
+#include "tests/geometry/test_combined_support.h"
+#include "tests/geometry/test_solid_support.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// A copy of the solid turned by `angle` about the axis through the centre of
+// its bounds at `longitude` and height `z` on the unit sphere.
+Solid* TurnedByAHair(const Solid* s, double longitude, double z, double angle) {
+  const double r = std::sqrt(std::fmax(0, 1 - z * z));
+  const Bounds& b = s->bounds;
+  const double cx = (b.minimum.x + b.maximum.x) / 2, cy = (b.minimum.y + b.maximum.y) / 2,
+               cz = (b.minimum.z + b.maximum.z) / 2;
+  Solid* turned = kwCopySolid(s);
+  Matrix m;
+  kwAxisRotationMatrix(&m, cx, cy, cz, cx + r * std::cos(longitude), cy + r * std::sin(longitude), cz + z, angle);
+  kwTransformSolid(turned, &m);
+  return turned;
+}
+
+enum class Op { kUnion, kIntersection, kDifference };
+
+bool Combine(const Solid* a, const Solid* b, Op op, CombinedSolids* out) {
+  switch (op) {
+    case Op::kUnion: return kwCombineSolids(a, b, 1, 1, 1, -1, out);
+    case Op::kIntersection: return kwCombineSolids(a, b, -1, 0, 0, 1, out);
+    default: return kwCombineSolids(a, b, 1, 1, 0, -1, out);
+  }
+}
+
+// The positions that several points used by a triangle hold.
+int SharedPositions(const CombinedSolids& c) {
+  std::map<std::tuple<double, double, double>, std::set<uint32_t>> at;
+  for (const auto& t : c.triangles)
+    for (uint32_t v : t) at[{c.points[v].x + 0.0, c.points[v].y + 0.0, c.points[v].z + 0.0}].insert(v);
+  int shared = 0;
+  for (const auto& [position, records] : at) shared += records.size() > 1 ? 1 : 0;
+  return shared;
+}
+
+// Every edge used once each way by record.
+bool ClosedByRecord(const CombinedSolids& c) {
+  std::map<std::pair<uint32_t, uint32_t>, int> uses;
+  for (const auto& t : c.triangles)
+    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
+  for (const auto& [edge, count] : uses) {
+    const auto back = uses.find({edge.second, edge.first});
+    if (count != 1 || back == uses.end() || back->second != 1) return false;
+  }
+  return true;
+}
+
+struct Turn {
+  double longitude, z, angle;
+};
+// A step: the result so far combined with its own copy turned by a hair,
+// keeping `kept`.
+struct Step {
+  Turn turn;
+  Op kept;
+};
+struct Chain {
+  const char* name;
+  double size[3];
+  double move[3];
+  std::vector<Step> steps;  // the last step's union and intersection are checked
+};
+void PrintTo(const Chain& c, std::ostream* out) { *out << c.name; }
+
+class RecordPairs : public ::testing::TestWithParam<Chain> {};
+
+TEST_P(RecordPairs, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosition) {
+  const Chain& chain = GetParam();
+  SolidPtr current(kwNewBox(chain.size[0], chain.size[1], chain.size[2], 0));
+  kwTranslateSolid(current.get(), chain.move[0], chain.move[1], chain.move[2]);
+  for (size_t i = 0; i < chain.steps.size(); ++i) {
+    const Turn& turn = chain.steps[i].turn;
+    SolidPtr other(TurnedByAHair(current.get(), turn.longitude, turn.z, turn.angle));
+    if (i + 1 == chain.steps.size())
+      for (Op op : {Op::kUnion, Op::kIntersection}) {
+        SCOPED_TRACE(op == Op::kUnion ? "union" : "intersection");
+        CombinedSolids out;
+        ASSERT_TRUE(Combine(current.get(), other.get(), op, &out));
+        EXPECT_TRUE(ClosedByRecord(out));
+        EXPECT_EQ(SharedPositions(out), 0);
+        EXPECT_GT(CombinedVolume(out), 0);
+      }
+    CombinedSolids kept;
+    ASSERT_TRUE(Combine(current.get(), other.get(), chain.steps[i].kept, &kept)) << "step " << i;
+    kwFreeSolid(current.s);
+    current.s = SolidAsItStands(kept);
+    ASSERT_TRUE(current.get()) << "step " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, RecordPairs,
+    ::testing::Values(
+        // A unit cube united with its copy turned about the upright axis,
+        // that minus its copy turned 1.1e-7 about a slanting axis, then with
+        // its copy turned 1e-9 about the upright axis again: the union
+        // pinched a vertex of the slivers' set where the copy's surface
+        // passes a rounding from it.
+        Chain{"CubeUnitedThenSliversOfIt",
+              {1, 1, 1},
+              {0, 0, -1},
+              {{{47 * 2 * kPi / 256, -1, 1e-9}, Op::kUnion},
+               {{0, 82 / 127.5 - 1, std::pow(10.0, -9 + 3 * 174 / 255.0)}, Op::kDifference},
+               {{0, -1, 1e-9}, Op::kDifference}}}),
+    [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
+
+}  // namespace
