@@ -8,6 +8,7 @@
 // parts it keeps apart by topology must be apart by position too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -48,13 +49,20 @@ bool Combine(const Solid* a, const Solid* b, Op op, CombinedSolids* out) {
   }
 }
 
-// The positions that several points used by a triangle hold.
-int SharedPositions(const CombinedSolids& c) {
-  std::map<std::tuple<double, double, double>, std::set<uint32_t>> at;
+using Position = std::tuple<double, double, double>;
+
+// The points used by a triangle, by position.
+std::map<Position, std::set<uint32_t>> RecordsByPosition(const CombinedSolids& c) {
+  std::map<Position, std::set<uint32_t>> at;
   for (const auto& t : c.triangles)
     for (uint32_t v : t) at[{c.points[v].x + 0.0, c.points[v].y + 0.0, c.points[v].z + 0.0}].insert(v);
+  return at;
+}
+
+// The positions that several points used by a triangle hold.
+int SharedPositions(const CombinedSolids& c) {
   int shared = 0;
-  for (const auto& [position, records] : at) shared += records.size() > 1 ? 1 : 0;
+  for (const auto& [position, records] : RecordsByPosition(c)) shared += records.size() > 1 ? 1 : 0;
   return shared;
 }
 
@@ -110,6 +118,59 @@ TEST_P(RecordPairs, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosit
     kwFreeSolid(current.s);
     current.s = SolidAsItStands(kept);
     ASSERT_TRUE(current.get()) << "step " << i;
+  }
+}
+
+// Operands that really touch: a unit box and another on a corner or along
+// an edge, and a unit box and an octahedron whose vertex lies on the inside
+// of the box's edge (in either order). Their union is pinched there by the
+// operands themselves, the other surface passing through the very position
+// of the vertex, so each part keeps a record of its own at that position
+// (none is moved apart; where the exact signs leave the box's edge whole
+// past the vertex, the vertex keeps its one record there), and every other
+// position holds one record.
+Solid* BoxAt(double x, double y, double z) {
+  Solid* s = kwNewBox(1, 1, 1, 0);
+  kwTranslateSolid(s, x, y, z);
+  return s;
+}
+Solid* OctahedronOnTheBoxEdge() {
+  Solid* s = kwNewOctahedron(1);  // vertices at 1 along each axis either way
+  kwTranslateSolid(s, 2, 0.5, 1);
+  return s;
+}
+
+TEST(RecordPairs, OperandsTouchingAtAVertexKeepTheirRecordsAtOnePosition) {
+  struct Row {
+    const char* name;
+    Solid* (*other)();
+    bool otherFirst;
+    std::vector<std::pair<Position, size_t>> touching;  // with the records there
+  };
+  const Row rows[] = {
+      {"box on a corner", [] { return BoxAt(1, 1, 1); }, false, {{{1, 1, 1}, 2}}},
+      {"box along an edge", [] { return BoxAt(1, 1, 0); }, false, {{{1, 1, 0}, 2}, {{1, 1, 1}, 2}}},
+      {"octahedron's vertex on the box's edge", OctahedronOnTheBoxEdge, false, {{{1, 0.5, 1}, 2}}},
+      {"box's edge through the octahedron's vertex", OctahedronOnTheBoxEdge, true, {{{1, 0.5, 1}, 1}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SolidPtr box(BoxAt(0, 0, 0)), other(row.other());
+    CombinedSolids out;
+    ASSERT_TRUE(row.otherFirst ? Combine(other.get(), box.get(), Op::kUnion, &out)
+                               : Combine(box.get(), other.get(), Op::kUnion, &out));
+    EXPECT_TRUE(ClosedByRecord(out));
+    EXPECT_NEAR(CombinedVolume(out), kwSolidVolume(box.get()) + kwSolidVolume(other.get()), 1e-12);
+    const auto at = RecordsByPosition(out);
+    for (const auto& [p, records] : row.touching) {
+      const auto here = at.find(p);
+      ASSERT_NE(here, at.end());
+      EXPECT_EQ(here->second.size(), records);
+    }
+    for (const auto& [position, records] : at)
+      if (std::none_of(row.touching.begin(), row.touching.end(), [&](const auto& t) { return t.first == position; }))
+        EXPECT_EQ(records.size(), 1u) << "at (" << std::get<0>(position) << " " << std::get<1>(position) << " "
+                                      << std::get<2>(position) << ")";
   }
 }
 
