@@ -15,7 +15,6 @@
 #include <tuple>
 #include <vector>
 
-#include "geometry/matrix.h"
 #include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
 #include "tests/geometry/test_combined_support.h"
@@ -24,20 +23,6 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
-
-// A copy of the solid turned by `angle` about the axis through the centre of
-// its bounds at `longitude` and height `z` on the unit sphere.
-Solid* TurnedByAHair(const Solid* s, double longitude, double z, double angle) {
-  const double r = std::sqrt(std::fmax(0, 1 - z * z));
-  const Bounds& b = s->bounds;
-  const double cx = (b.minimum.x + b.maximum.x) / 2, cy = (b.minimum.y + b.maximum.y) / 2,
-               cz = (b.minimum.z + b.maximum.z) / 2;
-  Solid* turned = kwCopySolid(s);
-  Matrix m;
-  kwAxisRotationMatrix(&m, cx, cy, cz, cx + r * std::cos(longitude), cy + r * std::sin(longitude), cz + z, angle);
-  kwTransformSolid(turned, &m);
-  return turned;
-}
 
 enum class Op { kUnion, kIntersection, kDifference };
 
@@ -103,7 +88,7 @@ TEST_P(RecordPairs, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosit
   kwTranslateSolid(current.get(), chain.move[0], chain.move[1], chain.move[2]);
   for (size_t i = 0; i < chain.steps.size(); ++i) {
     const Turn& turn = chain.steps[i].turn;
-    SolidPtr other(TurnedByAHair(current.get(), turn.longitude, turn.z, turn.angle));
+    SolidPtr other(TurnedAboutItsCentre(current.get(), turn.longitude, turn.z, turn.angle));
     if (i + 1 == chain.steps.size())
       for (Op op : {Op::kUnion, Op::kIntersection}) {
         SCOPED_TRACE(op == Op::kUnion ? "union" : "intersection");
