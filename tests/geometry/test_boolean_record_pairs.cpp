@@ -152,10 +152,12 @@ TEST(RecordPairs, OperandsTouchingAtAVertexKeepTheirRecordsAtOnePosition) {
       ASSERT_NE(here, at.end());
       EXPECT_EQ(here->second.size(), records);
     }
-    for (const auto& [position, records] : at)
-      if (std::none_of(row.touching.begin(), row.touching.end(), [&](const auto& t) { return t.first == position; }))
-        EXPECT_EQ(records.size(), 1u) << "at (" << std::get<0>(position) << " " << std::get<1>(position) << " "
-                                      << std::get<2>(position) << ")";
+    for (const auto& [position, records] : at) {
+      if (std::any_of(row.touching.begin(), row.touching.end(), [&](const auto& t) { return t.first == position; }))
+        continue;
+      EXPECT_EQ(records.size(), 1u) << "at (" << std::get<0>(position) << " " << std::get<1>(position) << " "
+                                    << std::get<2>(position) << ")";
+    }
   }
 }
 
