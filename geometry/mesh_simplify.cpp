@@ -2383,7 +2383,9 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
   std::vector<Key> taken;
   Fans fans;
   auto byPlace = [&](uint32_t a, uint32_t b) { return keyOf(points[a]) < keyOf(points[b]); };
-  for (const auto& [v, from] : apart) {
+  for (const auto& entry : apart) {
+    const uint32_t v = entry[0];
+    const uint32_t from = entry[1];
     if (v >= shared.size() || !shared[v]) continue;
     // Not where another operand vertex lies: parts of the operands touching.
     const auto [first, last] = std::equal_range(byPosition.begin(), byPosition.end(), v, byPlace);
