@@ -2117,21 +2117,27 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
 // added to `apart` (see moveCopiesApart) with that point where the rounding
 // pinched it, else with kNoPartner. A made point is pinched by the rounding
 // wherever every fan about it came from it alone. An operand vertex (below
-// `firstMade`) is so only where, besides, the snap made nothing one with it
-// (the other operand's surface on it or a rounding from it: the operands
-// may touch there) and two of its fans share a neighbour onto which the
-// snap moved crossings and no operand vertex: crossings a rounding apart
-// on both sides of a sliver that ends at the vertex, made one, so that the
-// sliver's two edges to the vertex lie on one another. Fans that share no
-// neighbour are operands touching at the vertex, or an operand touching
-// itself there.
+// `firstMade`) is so where, besides, no point the snap made one with it lay
+// at its very position: operands that touch there meet at that position
+// exactly (the other's vertex there, or its surface through it, which makes
+// its crossings with the edges about the vertex there), so where everything
+// the snap moved onto the vertex came from a rounding away, or nothing did,
+// the other surface passes by the vertex and the pinch is the operation's.
+// That is known only where the faces come from the assembly (`fromAssembly`:
+// its snap lists every point it made one). Without it, an operand vertex is
+// pinched only where the snap made nothing one with it and two of its fans
+// share a neighbour onto which the snap moved crossings and no operand
+// vertex: crossings a rounding apart on both sides of a sliver that ends at
+// the vertex, made one, so that the sliver's two edges to the vertex lie on
+// one another. Fans that share no neighbour may be operands touching at the
+// vertex, or an operand touching itself there.
 // `entry` holds the faces before the merge, `from` the index in `entry` of
 // each face now (its corners in the same order), `same` the merge's point
 // map, and `unsnapped` (by point, ascending) the positions the assembly's
 // snap moved.
 void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::vector<std::array<uint32_t, 3>>& entry,
                             const std::vector<uint32_t>& from, const std::vector<uint32_t>& same,
-                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped,
+                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped, bool fromAssembly,
                             std::vector<std::array<uint32_t, 2>>& apart) {
   auto& tris = out->triangles;
   auto& points = out->points;
@@ -2188,8 +2194,9 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
   std::vector<std::pair<Key, uint32_t>> snappedOnto;
   bool snappedListed = false;
   // What the snap moved onto the position of v: nothing (0), crossings
-  // alone (1), or an operand vertex among them (2).
-  auto snappedOntoPoint = [&](uint32_t v) {
+  // alone (1), or an operand vertex among them (2); `fromThere` is set where
+  // one of them was at that position before.
+  auto snappedOntoPoint = [&](uint32_t v, bool* fromThere = nullptr) {
     if (!snappedListed) {
       for (const auto& u : unsnapped) snappedOnto.emplace_back(keyOf(points[u.first]), u.first);
       std::sort(snappedOnto.begin(), snappedOnto.end());
@@ -2199,14 +2206,20 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     int found = 0;
     for (auto u = std::lower_bound(snappedOnto.begin(), snappedOnto.end(), std::pair{at, uint32_t{0}});
          u != snappedOnto.end() && u->first == at; ++u)
-      if (u->second != v) found = std::max(found, u->second < firstMade ? 2 : 1);
+      if (u->second != v) {
+        found = std::max(found, u->second < firstMade ? 2 : 1);
+        if (fromThere && keyOf(positionOf(u->second)) == at) *fromThere = true;
+      }
     return found;
   };
   // The neighbours of the fans about a point, each with its fan, sorted.
   std::vector<std::pair<uint32_t, uint32_t>> around;
   auto pinchedByTheRounding = [&](uint32_t v, const std::vector<Fan>& fansOfV) {
     if (v >= firstMade) return true;
-    if (snappedOntoPoint(v) != 0) return false;
+    bool touching = false;
+    const int onto = snappedOntoPoint(v, &touching);
+    if (fromAssembly) return !touching;
+    if (onto != 0) return false;
     around.clear();
     for (uint32_t f = 0; f < fansOfV.size(); ++f)
       for (const uint32_t c : fansOfV[f].corners)
@@ -2370,7 +2383,9 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
   std::vector<Key> taken;
   Fans fans;
   auto byPlace = [&](uint32_t a, uint32_t b) { return keyOf(points[a]) < keyOf(points[b]); };
-  for (const auto& [v, from] : apart) {
+  for (const auto& entry : apart) {
+    const uint32_t v = entry[0];
+    const uint32_t from = entry[1];
     if (v >= shared.size() || !shared[v]) continue;
     // Not where another operand vertex lies: parts of the operands touching.
     const auto [first, last] = std::equal_range(byPosition.begin(), byPosition.end(), v, byPlace);
@@ -2569,7 +2584,7 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       kwSplitSharedVertices(out, partner, frozen);
       // Only the split's copies pinch (none added: no fan to part).
       if (tracing && !from.empty() && out->points.size() > pointCount)
-        partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, apart);
+        partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, made != nullptr, apart);
       if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
       if (shared) kwSlitSharedEdges(out, partner);
       // Only folds flat in doubles: one flat to the tolerance alone may be

@@ -40,8 +40,9 @@
 // renamed onto others, and a slit adds a point in the middle of its edge;
 // the only positions written are those of fans that the first merge pinched
 // together and the repair parted, each put back where its points were, and,
-// as the stage ends, those of copies of a made point that the assembly's
-// rounding pinched, each moved a few doubles into its own part.
+// as the stage ends, those of copies of a point that the assembly's
+// rounding pinched (a made point, or an operand vertex nothing at its very
+// position was made one with), each moved a few doubles into its own part.
 #pragma once
 
 #include <array>

@@ -664,21 +664,6 @@ INSTANTIATE_TEST_SUITE_P(
                    -128 / 97.0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A copy of `s` turned by `angle` about an axis through the centre of its
-// box, the axis at `longitude` about the vertical and at height `z` on the
-// unit sphere.
-Solid* TurnedAboutItsCentre(const Solid* s, double longitude, double z, double angle) {
-  const double r = std::sqrt(std::fmax(0, 1 - z * z));
-  const Bounds& b = s->bounds;
-  const double cx = (b.minimum.x + b.maximum.x) / 2, cy = (b.minimum.y + b.maximum.y) / 2,
-               cz = (b.minimum.z + b.maximum.z) / 2;
-  Solid* t = kwCopySolid(s);
-  Matrix m;
-  kwAxisRotationMatrix(&m, cx, cy, cz, cx + r * std::cos(longitude), cy + r * std::sin(longitude), cz + z, angle);
-  kwTransformSolid(t, &m);
-  return t;
-}
-
 // A sphere minus its copy turned by a hair (slivers a hair wide along its
 // rings), united with, and intersected with, the slivers' copy turned by
 // 1e-9 about the vertical. The snap of points a rounding apart lays edges

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "geometry/face.h"
 #include "geometry/list.h"
+#include "geometry/matrix.h"
 #include "geometry/solid.h"
 
 // The checker's verdict with its reason, for EXPECT_TRUE(...) << reason.
@@ -33,3 +35,18 @@ struct SolidPtr {
   Solid* operator->() const { return s; }
   Solid* get() const { return s; }
 };
+
+// A copy of `s` turned by `angle` about an axis through the centre of its
+// box, the axis at `longitude` about the vertical and at height `z` on the
+// unit sphere.
+inline Solid* TurnedAboutItsCentre(const Solid* s, double longitude, double z, double angle) {
+  const double r = std::sqrt(std::fmax(0, 1 - z * z));
+  const Bounds& b = s->bounds;
+  const double cx = (b.minimum.x + b.maximum.x) / 2, cy = (b.minimum.y + b.maximum.y) / 2,
+               cz = (b.minimum.z + b.maximum.z) / 2;
+  Solid* t = kwCopySolid(s);
+  Matrix m;
+  kwAxisRotationMatrix(&m, cx, cy, cz, cx + r * std::cos(longitude), cy + r * std::sin(longitude), cz + z, angle);
+  kwTransformSolid(t, &m);
+  return t;
+}

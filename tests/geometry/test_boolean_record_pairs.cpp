@@ -1,0 +1,180 @@
+// Records at one position in results whose exact surface is a manifold. A
+// solid combined with its own copy turned by a hair meets that copy only
+// where the turn leaves it in place, and there the two surfaces are graphs
+// over one plane, so their union and their intersection are manifolds: a
+// reader matching vertices by position (STL, IFC) must find each position
+// held by one vertex record. Where the rounding pinches such a result at a
+// vertex of an operand (the other surface passing a rounding from it), the
+// parts it keeps apart by topology must be apart by position too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "geometry/mesh_arrangement.h"
+#include "geometry/primitive.h"
+#include "tests/geometry/test_combined_support.h"
+#include "tests/geometry/test_solid_support.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+enum class Op { kUnion, kIntersection, kDifference };
+
+bool Combine(const Solid* a, const Solid* b, Op op, CombinedSolids* out) {
+  switch (op) {
+    case Op::kUnion: return kwCombineSolids(a, b, 1, 1, 1, -1, out);
+    case Op::kIntersection: return kwCombineSolids(a, b, -1, 0, 0, 1, out);
+    default: return kwCombineSolids(a, b, 1, 1, 0, -1, out);
+  }
+}
+
+using Position = std::tuple<double, double, double>;
+
+// The points used by a triangle, by position.
+std::map<Position, std::set<uint32_t>> RecordsByPosition(const CombinedSolids& c) {
+  std::map<Position, std::set<uint32_t>> at;
+  for (const auto& t : c.triangles)
+    for (uint32_t v : t) at[{c.points[v].x + 0.0, c.points[v].y + 0.0, c.points[v].z + 0.0}].insert(v);
+  return at;
+}
+
+// The positions that several points used by a triangle hold.
+int SharedPositions(const CombinedSolids& c) {
+  int shared = 0;
+  for (const auto& [position, records] : RecordsByPosition(c)) shared += records.size() > 1 ? 1 : 0;
+  return shared;
+}
+
+// Every edge used once each way by record.
+bool ClosedByRecord(const CombinedSolids& c) {
+  std::map<std::pair<uint32_t, uint32_t>, int> uses;
+  for (const auto& t : c.triangles)
+    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
+  for (const auto& [edge, count] : uses) {
+    const auto back = uses.find({edge.second, edge.first});
+    if (count != 1 || back == uses.end() || back->second != 1) return false;
+  }
+  return true;
+}
+
+struct Turn {
+  double longitude, z, angle;
+};
+// A step: the result so far combined with its own copy turned by a hair,
+// keeping `kept`.
+struct Step {
+  Turn turn;
+  Op kept;
+};
+struct Chain {
+  const char* name;
+  double size[3];
+  double move[3];
+  std::vector<Step> steps;  // the last step's union and intersection are checked
+};
+void PrintTo(const Chain& c, std::ostream* out) { *out << c.name; }
+
+class RecordPairs : public ::testing::TestWithParam<Chain> {};
+
+TEST_P(RecordPairs, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosition) {
+  const Chain& chain = GetParam();
+  SolidPtr current(kwNewBox(chain.size[0], chain.size[1], chain.size[2], 0));
+  kwTranslateSolid(current.get(), chain.move[0], chain.move[1], chain.move[2]);
+  for (size_t i = 0; i < chain.steps.size(); ++i) {
+    const Turn& turn = chain.steps[i].turn;
+    SolidPtr other(TurnedAboutItsCentre(current.get(), turn.longitude, turn.z, turn.angle));
+    if (i + 1 == chain.steps.size())
+      for (Op op : {Op::kUnion, Op::kIntersection}) {
+        SCOPED_TRACE(op == Op::kUnion ? "union" : "intersection");
+        CombinedSolids out;
+        ASSERT_TRUE(Combine(current.get(), other.get(), op, &out));
+        EXPECT_TRUE(ClosedByRecord(out));
+        EXPECT_EQ(SharedPositions(out), 0);
+        EXPECT_GT(CombinedVolume(out), 0);
+      }
+    CombinedSolids kept;
+    ASSERT_TRUE(Combine(current.get(), other.get(), chain.steps[i].kept, &kept)) << "step " << i;
+    kwFreeSolid(current.s);
+    current.s = SolidAsItStands(kept);
+    ASSERT_TRUE(current.get()) << "step " << i;
+  }
+}
+
+// Operands that really touch: a unit box and another on a corner or along
+// an edge, and a unit box and an octahedron whose vertex lies on the inside
+// of the box's edge (in either order). Their union is pinched there by the
+// operands themselves, the other surface passing through the very position
+// of the vertex, so each part keeps a record of its own at that position
+// (none is moved apart; where the exact signs leave the box's edge whole
+// past the vertex, the vertex keeps its one record there), and every other
+// position holds one record.
+Solid* BoxAt(double x, double y, double z) {
+  Solid* s = kwNewBox(1, 1, 1, 0);
+  kwTranslateSolid(s, x, y, z);
+  return s;
+}
+Solid* OctahedronOnTheBoxEdge() {
+  Solid* s = kwNewOctahedron(1);  // vertices at 1 along each axis either way
+  kwTranslateSolid(s, 2, 0.5, 1);
+  return s;
+}
+
+TEST(RecordPairs, OperandsTouchingAtAVertexKeepTheirRecordsAtOnePosition) {
+  struct Row {
+    const char* name;
+    Solid* (*other)();
+    bool otherFirst;
+    std::vector<std::pair<Position, size_t>> touching;  // with the records there
+  };
+  const Row rows[] = {
+      {"box on a corner", [] { return BoxAt(1, 1, 1); }, false, {{{1, 1, 1}, 2}}},
+      {"box along an edge", [] { return BoxAt(1, 1, 0); }, false, {{{1, 1, 0}, 2}, {{1, 1, 1}, 2}}},
+      {"octahedron's vertex on the box's edge", OctahedronOnTheBoxEdge, false, {{{1, 0.5, 1}, 2}}},
+      {"box's edge through the octahedron's vertex", OctahedronOnTheBoxEdge, true, {{{1, 0.5, 1}, 1}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SolidPtr box(BoxAt(0, 0, 0)), other(row.other());
+    CombinedSolids out;
+    ASSERT_TRUE(row.otherFirst ? Combine(other.get(), box.get(), Op::kUnion, &out)
+                               : Combine(box.get(), other.get(), Op::kUnion, &out));
+    EXPECT_TRUE(ClosedByRecord(out));
+    EXPECT_NEAR(CombinedVolume(out), kwSolidVolume(box.get()) + kwSolidVolume(other.get()), 1e-12);
+    const auto at = RecordsByPosition(out);
+    for (const auto& [p, records] : row.touching) {
+      const auto here = at.find(p);
+      ASSERT_NE(here, at.end());
+      EXPECT_EQ(here->second.size(), records);
+    }
+    for (const auto& [position, records] : at) {
+      if (std::any_of(row.touching.begin(), row.touching.end(), [&](const auto& t) { return t.first == position; }))
+        continue;
+      EXPECT_EQ(records.size(), 1u) << "at (" << std::get<0>(position) << " " << std::get<1>(position) << " "
+                                    << std::get<2>(position) << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, RecordPairs,
+    ::testing::Values(
+        // A unit cube united with its copy turned about the upright axis,
+        // that minus its copy turned 1.1e-7 about a slanting axis, then with
+        // its copy turned 1e-9 about the upright axis again: the union
+        // pinched a vertex of the slivers' set where the copy's surface
+        // passes a rounding from it.
+        Chain{"CubeUnitedThenSliversOfIt",
+              {1, 1, 1},
+              {0, 0, -1},
+              {{{47 * 2 * kPi / 256, -1, 1e-9}, Op::kUnion},
+               {{0, 82 / 127.5 - 1, std::pow(10.0, -9 + 3 * 174 / 255.0)}, Op::kDifference},
+               {{0, -1, 1e-9}, Op::kDifference}}}),
+    [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
+
+}  // namespace
