@@ -347,13 +347,7 @@ struct Arrangement {
   std::vector<uint8_t> edgeDone;    // per edge of the first solid
   size_t unpaired = 0;
 
-  // The positions every sign is decided on: the first solid's vertices as
-  // read, the second's moved by a few units along their directions (see
-  // moveSecondSolid). The points made (the crossings) are positioned from
-  // the vertices as read.
-  const std::vector<Vector>* decidedOn;
-
-  Arrangement(std::vector<Vector>& p, Mesh* meshes) : points(p), mesh(meshes), decidedOn(&p) {}
+  Arrangement(std::vector<Vector>& p, Mesh* meshes) : points(p), mesh(meshes) {}
 
   const Vector* direction(int64_t point) const {
     return point >= secondFirst && point < secondEnd ? &directions[point - secondFirst] : nullptr;
@@ -374,41 +368,32 @@ struct Arrangement {
   // of its own (`far`, -1) is one no point of the solids has.
   bool decided = false;
   static constexpr uint64_t kFarNumber = uint64_t{1} << 40;
-  // Points of their own are numbered -1 (`far`) and -2 (`near`).
-  int orient(int64_t p, int64_t q, int64_t r, int64_t s, int moved, const Vector* far = nullptr,
-             const Vector* near = nullptr) {
-    const std::vector<Vector>& on = *decidedOn;
-    auto at = [&](int64_t i) { return i >= 0 ? &on[i] : i == -1 ? far : near; };
+  int orient(int64_t p, int64_t q, int64_t r, int64_t s, int moved, const Vector* far = nullptr) {
+    auto at = [&](int64_t i) { return i >= 0 ? &points[i] : far; };
     auto along = [&](int64_t i) { return i >= 0 ? direction(i) : nullptr; };
     if (!decided)
       return kwOrient3dMoved(at(p), at(q), at(r), at(s), along(p), along(q), along(r), along(s), moved);
-    auto number = [](int64_t i) { return i >= 0 ? static_cast<uint64_t>(i) : kFarNumber - 1 - i; };
+    auto number = [](int64_t i) { return i >= 0 ? static_cast<uint64_t>(i) : kFarNumber; };
     const uint64_t index[4] = {number(p), number(q), number(r), number(s)};
     return kwOrient3dDecided(at(p), at(q), at(r), at(s), along(p), along(q), along(r), along(s), moved, index);
   }
 
   // Whether the segment u-w of solid `xs` crosses face g (corners `face`)
   // of the other solid; the second solid (1) is the moved one. Points are
-  // given by number (-1 and -2: points of their own, `far` and `near`,
-  // that move only as the solid xs does). With `sideOfU`, u's side of the
-  // face's plane.
+  // given by number (-1: a point of its own, `far`, that stays).
   bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, uint32_t g, const std::array<uint32_t, 3>& face,
-                          const Vector* far = nullptr, const Vector* near = nullptr, int* sideOfU = nullptr) {
-    auto sideOf = [&](int64_t i) {
-      return i >= 0 ? side(xs, static_cast<uint32_t>(i), g, face)
-                    : orient(face[0], face[1], face[2], i, xs == 0 ? 7 : 8, far, near);
-    };
-    const int su = sideOf(iu);
-    if (sideOfU) *sideOfU = su;
-    const int sw = sideOf(iw);
+                          const Vector* far = nullptr) {
+    const int su = side(xs, static_cast<uint32_t>(iu), g, face);
+    const int sw = iw >= 0 ? side(xs, static_cast<uint32_t>(iw), g, face)
+                           : orient(face[0], face[1], face[2], -1, xs == 0 ? 7 : 8, far);
     if (su == 0 || sw == 0 || su == sw) return false;
     // The line u-w passes inside the face when it turns the same way about
     // each of the face's edges.
     const int edgeMoved = xs == 0 ? 12 : 3;
-    const int t0 = orient(iu, iw, face[0], face[1], edgeMoved, far, near);
-    const int t1 = orient(iu, iw, face[1], face[2], edgeMoved, far, near);
+    const int t0 = orient(iu, iw, face[0], face[1], edgeMoved, far);
+    const int t1 = orient(iu, iw, face[1], face[2], edgeMoved, far);
     if (t0 == 0 || t1 != t0) return false;
-    const int t2 = orient(iu, iw, face[2], face[0], edgeMoved, far, near);
+    const int t2 = orient(iu, iw, face[2], face[0], edgeMoved, far);
     return t2 == t0;
   }
 
@@ -452,12 +437,11 @@ struct Arrangement {
       // taken from the exact terms that decided the two ends' sides.
       const uint32_t iu = x.edges[e][0], iw = x.edges[e][1];
       const int moved = xs == 0 ? 7 : 8;
-      const std::vector<Vector>& on = *decidedOn;
       int ou = 0, ow = 0;
-      const double lu = kwOrient3dMovedTerm(&on[face[0]], &on[face[1]], &on[face[2]], &on[iu], direction(face[0]),
-                                            direction(face[1]), direction(face[2]), direction(iu), moved, &ou);
-      const double lw = kwOrient3dMovedTerm(&on[face[0]], &on[face[1]], &on[face[2]], &on[iw], direction(face[0]),
-                                            direction(face[1]), direction(face[2]), direction(iw), moved, &ow);
+      const double lu = kwOrient3dMovedTerm(&b0, &b1, &b2, &u, direction(face[0]), direction(face[1]),
+                                            direction(face[2]), direction(iu), moved, &ou);
+      const double lw = kwOrient3dMovedTerm(&b0, &b1, &b2, &w, direction(face[0]), direction(face[1]),
+                                            direction(face[2]), direction(iw), moved, &ow);
       if (ou >= 0 && ow >= 0) t = ou == ow ? lu / (lu - lw) : (ou < ow ? 1 : 0);
     }
     if (!(t >= 0)) t = 0;
@@ -573,63 +557,6 @@ void setDirections(Arrangement& r, int grow) {
     }
     d.w = 0;
   }
-}
-
-// Where the operands' faces lie on each other but for the rounding of
-// their positions (a window flush with a wall's faces, both turned alike),
-// exact signs on the rounded positions find one face a rounding inside the
-// other, and the two would be kept as a film. So the second solid's
-// vertices are moved by kMotionUnits units of the operands' largest
-// coordinate along their directions before any sign is asked, and the signs
-// are decided on those positions (then, for what they leave undecided, with
-// the infinitely small motion as well): every face of the second solid
-// moves outwards (grown) or inwards (shrunk) by more than the rounding, as
-// it does by the infinitely small motion where the faces lie exactly on
-// each other. The signs stay those of one set of positions, so they agree
-// with one another. The crossings are positioned from the vertices as read
-// (the points within the stage 6 tolerance of one another become one
-// there, and the motion is within it), and so is the rest of the operation.
-constexpr double kMotionUnits = kSimplifyUnits;
-void moveSecondSolid(Arrangement& r, double scale, std::vector<Vector>& moved) {
-  r.decidedOn = &r.points;
-  const double reach = kMotionUnits * DBL_EPSILON * scale;
-  if (!(reach > 0) || !std::isfinite(reach)) return;
-  moved.assign(r.points.begin(), r.points.begin() + r.secondEnd);
-  Mesh& second = r.mesh[1];
-  // A vertex near one of the first solid's (within kStayNear of the second
-  // solid's size: a copy turned by a hair, solids placed alike) stays where
-  // it is: there the infinitely small motion decides, as it did, which of
-  // the two near points is inside the other solid, and moving one of them
-  // by the rounding would part points that stage 6 makes one. The first
-  // solid's vertices the cut may reach, by x.
-  constexpr double kStayNear = 1e-5;
-  const Bounds box = second.bounds;
-  const double near = kStayNear * std::max({box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y,
-                                            box.maximum.z - box.minimum.z});
-  thread_local std::vector<Vector> firstNear;
-  LargeBuffers buffers(firstNear);
-  firstNear.clear();
-  const Mesh& first = r.mesh[0];
-  for (uint32_t f = 0; f < first.faces.size(); ++f)
-    if (!first.isApart(f))
-      for (uint32_t k : first.faces[f]) firstNear.push_back(r.points[k]);
-  std::sort(firstNear.begin(), firstNear.end(), [](const Vector& a, const Vector& b) { return a.x < b.x; });
-  auto nearFirst = [&](const Vector& p) {
-    auto at = std::lower_bound(firstNear.begin(), firstNear.end(), p.x - near,
-                               [](const Vector& a, double x) { return a.x < x; });
-    for (; at != firstNear.end() && at->x <= p.x + near; ++at)
-      if (std::fabs(at->y - p.y) <= near && std::fabs(at->z - p.z) <= near) return true;
-    return false;
-  };
-  for (uint32_t v = r.secondFirst; v < r.secondEnd; ++v) {
-    const Vector& d = r.directions[v - r.secondFirst];
-    Vector& p = moved[v];
-    if (nearFirst(p)) continue;
-    p = Vector{p.x + reach * d.x, p.y + reach * d.y, p.z + reach * d.z, p.w};
-    kwGrowBounds(&second.bounds, &p);
-  }
-  second.points = &moved;
-  r.decidedOn = &moved;
 }
 
 // The plane of a face, for side tests in doubles.
@@ -995,7 +922,6 @@ double readSolids(Arrangement& r, const First& a, const Solid* b, int grow, doub
 void cutFaces(Arrangement& r) {
   Mesh& first = r.mesh[0];
   const Mesh& second = r.mesh[1];
-  const std::vector<Vector>& points = *r.decidedOn;
   r.edgeDone.assign(first.edges.size(), 0);
   if (!kwBoundsIntersect(&first.bounds, &second.bounds)) return;
   thread_local std::vector<uint32_t> candidates;
@@ -1007,22 +933,22 @@ void cutFaces(Arrangement& r) {
   for (uint32_t f = 0; f < first.faces.size(); ++f) {
     if (first.isApart(f)) continue;
     const Bounds faceBox = first.faceBox(f);
-    if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(points, first.faces[f], second.bounds))
+    if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(r.points, first.faces[f], second.bounds))
       continue;
-    const RoughPlane own = roughPlaneOf(points, first.faces[f]);
+    const RoughPlane own = roughPlaneOf(r.points, first.faces[f]);
     candidates.clear();
     r.mesh[1].facesMeeting(&faceBox, candidates, &own);
     if (r.crossings.size() > Arrangement::kKeptDecisions) r.crossings.clear();
     if (r.sides.size() > Arrangement::kKeptDecisions) r.sides.clear();
     for (uint32_t g : candidates) {
-      if (allOnOneSide(own, points, second.faces[g])) continue;
+      if (allOnOneSide(own, r.points, second.faces[g])) continue;
       if (!planeMade[g]) {
-        planes[g] = roughPlaneOf(points, second.faces[g]);
+        planes[g] = roughPlaneOf(r.points, second.faces[g]);
         planeMade[g] = 1;
       }
-      if (allOnOneSide(planes[g], points, first.faces[f])) continue;
-      if (allOutsideAnEdge(own, points, first.faces[f], second.faces[g])) continue;
-      if (allOutsideAnEdge(planes[g], points, second.faces[g], first.faces[f])) continue;
+      if (allOnOneSide(planes[g], r.points, first.faces[f])) continue;
+      if (allOutsideAnEdge(own, r.points, first.faces[f], second.faces[g])) continue;
+      if (allOutsideAnEdge(planes[g], r.points, second.faces[g], first.faces[f])) continue;
       r.pairFaces(f, g);
     }
     for (uint32_t e : first.faceEdges[f]) r.edgeDone[e] = 1;
@@ -1038,7 +964,6 @@ bool orderCrossings(Arrangement& r) {
   thread_local CrossingsAlongSegment crossings;
   thread_local std::vector<uint32_t> order;
   thread_local std::vector<Mesh::EdgePoint> sorted;
-  const std::vector<Vector>& points = *r.decidedOn;
   for (int xs = 0; xs < 2; ++xs) {
     Mesh& m = r.mesh[xs];
     const Mesh& other = r.mesh[1 - xs];
@@ -1046,13 +971,13 @@ bool orderCrossings(Arrangement& r) {
       std::vector<Mesh::EdgePoint>* list = m.edgePoints.find(e);
       if (!list || list->size() < 2) continue;
       auto& on = *list;
-      const Vector& u = points[m.edges[e][0]];
-      const Vector& w = points[m.edges[e][1]];
+      const Vector& u = r.points[m.edges[e][0]];
+      const Vector& w = r.points[m.edges[e][1]];
       const Vector* de[2] = {r.direction(m.edges[e][0]), r.direction(m.edges[e][1])};
       crossings.start(&u, &w, xs, de);
       for (const Mesh::EdgePoint& p : on) {
-        const Vector* corners[3] = {&points[other.faces[p.face][0]], &points[other.faces[p.face][1]],
-                                    &points[other.faces[p.face][2]]};
+        const Vector* corners[3] = {&r.points[other.faces[p.face][0]], &r.points[other.faces[p.face][1]],
+                                    &r.points[other.faces[p.face][2]]};
         const Vector* directions[3] = {r.direction(other.faces[p.face][0]), r.direction(other.faces[p.face][1]),
                                        r.direction(other.faces[p.face][2])};
         crossings.add(corners, directions, p.sign);
@@ -1110,47 +1035,25 @@ namespace {
 // along the axis by which the point leaves the other solid's box soonest,
 // so that it meets few faces (from a point on one side of a long wall, a
 // segment along the wall would meet the boxes of all its faces).
-// A vertex of the second solid, whose signs are decided where it was moved
-// (see moveSecondSolid), is counted from there to where it was read, and
-// on from there: the faces a ray from it may meet are looked up for the
-// positions as read.
 int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
   Mesh& y = r.mesh[1 - xs];
   if (y.faces.empty()) return 0;
-  thread_local std::vector<uint32_t> candidates;
-  // The faces the segment u-w (numbered as in segmentCrossesFace) crosses
-  // within the box, counted as they are crossed going from u.
-  // Along the ray (axis >= 0) the long faces of a fan across a wall's side,
-  // whose boxes hold a ray from any point on that side, are mostly passed
-  // in doubles.
-  auto count = [&](int64_t u, int64_t w, const Bounds& box, const Vector* far, const Vector* near, int axis) {
-    candidates.clear();
-    y.facesMeeting(&box, candidates);
-    int32_t sum = 0;
-    for (uint32_t g : candidates) {
-      const auto& face = y.faces[g];
-      const std::vector<Vector>& on = *r.decidedOn;  // the other solid's corners where its signs are decided
-      if (axis >= 0 && lineClearlyMisses(r.points[point], axis, on[face[0]], on[face[1]], on[face[2]]))
-        continue;
-      int side = 0;
-      if (r.segmentCrossesFace(u, w, xs, g, face, far, near, &side)) sum += side < 0 ? 1 : -1;
-    }
-    return sum;
-  };
-  const Vector& at = (*r.decidedOn)[point];
-  const Vector& read = r.points[point];
-  int32_t winding = 0;
   Vector far;
   Bounds along;
   int axis = 0;
-  if (xs == 0 || r.decidedOn == &r.points) {
-    if (windingRay(read, y.bounds, &far, &along, &axis)) winding = count(point, -1, along, &far, nullptr, axis);
-    return winding;
+  if (!windingRay(r.points[point], y.bounds, &far, &along, &axis)) return 0;
+  thread_local std::vector<uint32_t> candidates;
+  candidates.clear();
+  y.facesMeeting(&along, candidates);
+  int32_t winding = 0;
+  const Vector& from = r.points[point];
+  for (uint32_t g : candidates) {
+    // The long faces of a fan across a wall's side have boxes that hold a
+    // ray from any point on that side: most are passed in doubles.
+    const auto& face = y.faces[g];
+    if (lineClearlyMisses(from, axis, r.points[face[0]], r.points[face[1]], r.points[face[2]])) continue;
+    if (r.segmentCrossesFace(point, -1, xs, g, face, &far)) winding += r.side(xs, point, g, face) < 0 ? 1 : -1;
   }
-  Bounds moved;
-  kwTriangleBounds(&moved, at, at, read);
-  winding = count(point, -2, moved, nullptr, &read, -1);
-  if (windingRay(read, y.bounds, &far, &along, &axis)) winding += count(-2, -1, along, &far, &read, axis);
   return winding;
 }
 
@@ -1790,9 +1693,6 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   const double operandScale =
       a ? readSolids(r, a, b, grow, kApartUnits) : readSolids(r, *read, b, grow, kApartUnits);
   const uint32_t operandPoints = static_cast<uint32_t>(out->points.size());
-  thread_local std::vector<Vector> movedSecond;
-  LargeBuffers movedBuffer(movedSecond);
-  moveSecondSolid(r, operandScale, movedSecond);
   // 1. The segments of every face pair whose boxes meet, with their crossings.
   cutFaces(r);
   // Crossings that do not pair up into segments, crossings out of their
