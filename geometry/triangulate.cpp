@@ -895,46 +895,29 @@ Vector faceNormal(const Vector* points, const std::vector<std::vector<uint32_t>>
   return usable(n) ? n : Vector{0, 0, 1, 0};
 }
 
-}  // namespace
+// The face's plane: the two axes across the normal's largest component, in
+// the order that keeps counter-clockwise about the normal counter-clockwise.
+// Loops that run clockwise about the normal on the whole (a face given
+// reversed) are worked in the mirror image: their triangles then follow the
+// loops, clockwise about the normal.
+struct FacePlane {
+  const Vector* points = nullptr;
+  int drop = 2;       // the axis left out
+  double mirror = 1;  // -1 to work in the mirror image
+  double flat = 0;    // areas this small next to the face's size are taken for rounding
 
-bool kwTriangulateLoops(const Vector* points, size_t pointCount,
-                        const std::vector<std::vector<uint32_t>>& loops, const Vector& normal,
-                        std::vector<std::array<uint32_t, 3>>* out) {
-  if (!out || (!points && pointCount)) return false;
-  size_t total = 0;
-  for (const auto& loop : loops) {
-    if (loop.size() < 3) return false;
-    for (uint32_t i : loop)
-      if (i >= pointCount) return false;
-    total += loop.size();
-  }
-  if (loops.empty()) return true;
-
-  // The plane: the two axes across the normal's largest component, in the
-  // order that keeps counter-clockwise about the normal counter-clockwise.
-  const Vector n = faceNormal(points, loops, normal);
-  const double an[3] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
-  const int drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
-  const double along = drop == 0 ? n.x : drop == 1 ? n.y : n.z;
-  double mirror = along < 0 ? -1 : 1;
-  auto planar = [&](const Vector& p, double* u, double* v) {
-    *u = drop == 0 ? p.y : (drop == 1 ? p.z : p.x);
-    *v = drop == 0 ? p.z : (drop == 1 ? p.x : p.y);
-    if (!std::isfinite(*u)) *u = 0;  // keeps the signs defined; the cuts stay whole
-    if (!std::isfinite(*v)) *v = 0;
-  };
-
-  // Loops that run clockwise about the normal on the whole (a face given
-  // reversed) are worked in the mirror image: their triangles then follow the
-  // loops, clockwise about the normal.
-  auto place = [&](uint32_t i) {
+  Node place(uint32_t i) const {
+    const Vector& p = points[i];
     Node node;
-    planar(points[i], &node.x, &node.y);
+    node.x = drop == 0 ? p.y : (drop == 1 ? p.z : p.x);
+    node.y = drop == 0 ? p.z : (drop == 1 ? p.x : p.y);
+    if (!std::isfinite(node.x)) node.x = 0;  // keeps the signs defined; the cuts stay whole
+    if (!std::isfinite(node.y)) node.y = 0;
     node.x *= mirror;
     node.vertex = i;
     return node;
-  };
-  auto areaOf = [&](const std::vector<uint32_t>& loop) {
+  }
+  double areaOf(const std::vector<uint32_t>& loop) const {
     const Node o = place(loop[0]);
     double area = 0;
     for (size_t i = 0; i < loop.size(); ++i) {
@@ -942,56 +925,61 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
       area += ((p.x - o.x) * (q.y - o.y) - (q.x - o.x) * (p.y - o.y)) / 2;
     }
     return area;
-  };
-  double sum = 0;
-  for (const auto& loop : loops) sum += areaOf(loop);
-  if (sum < 0) mirror = -mirror;
-  // Areas this small next to the face's size are taken for rounding.
-  double flat = 0;
-  {
-    const Node o = place(loops[0][0]);
-    double extent = 0;
-    for (const auto& loop : loops)
-      for (uint32_t i : loop) {
-        const Node p = place(i);
-        extent = std::max({extent, std::fabs(p.x - o.x), std::fabs(p.y - o.y)});
-      }
-    flat = 1e-9 * extent * extent;
   }
+};
 
-  // A loop through one vertex twice whose two sides both run
-  // counter-clockwise (or have no area) is two loops that touch there.
-  bool repeated = false;
-  std::vector<std::vector<uint32_t>> cycles;
-  std::vector<char> split;  // per cycle: a side of a loop cut in two
-  {
-    std::vector<uint32_t> all;
-    all.reserve(total);
-    for (const auto& loop : loops) all.insert(all.end(), loop.begin(), loop.end());
-    std::sort(all.begin(), all.end());
-    repeated = std::adjacent_find(all.begin(), all.end()) != all.end();
-  }
+FacePlane planeOf(const Vector* points, const std::vector<std::vector<uint32_t>>& loops, const Vector& normal) {
+  FacePlane f;
+  f.points = points;
+  const Vector n = faceNormal(points, loops, normal);
+  const double an[3] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
+  f.drop = an[0] >= an[1] && an[0] >= an[2] ? 0 : (an[1] >= an[2] ? 1 : 2);
+  const double along = f.drop == 0 ? n.x : f.drop == 1 ? n.y : n.z;
+  f.mirror = along < 0 ? -1 : 1;
+  double sum = 0;
+  for (const auto& loop : loops) sum += f.areaOf(loop);
+  if (sum < 0) f.mirror = -f.mirror;
+  const Node o = f.place(loops[0][0]);
+  double extent = 0;
+  for (const auto& loop : loops)
+    for (uint32_t i : loop) {
+      const Node p = f.place(i);
+      extent = std::max({extent, std::fabs(p.x - o.x), std::fabs(p.y - o.y)});
+    }
+  f.flat = 1e-9 * extent * extent;
+  return f;
+}
+
+// The cycles to triangulate, `total` vertices in all: a loop through one
+// vertex twice whose two sides both run counter-clockwise (or have no area)
+// is two loops that touch there; `split` marks per cycle a side of a loop
+// cut in two. True where some vertex is used twice by the loops.
+bool cyclesOf(const FacePlane& f, const std::vector<std::vector<uint32_t>>& loops, size_t total,
+              std::vector<std::vector<uint32_t>>& cycles, std::vector<char>& split) {
+  std::vector<uint32_t> all;
+  all.reserve(total);
+  for (const auto& loop : loops) all.insert(all.end(), loop.begin(), loop.end());
+  std::sort(all.begin(), all.end());
+  const bool repeated = std::adjacent_find(all.begin(), all.end()) != all.end();
+  auto areaOf = [&f](const std::vector<uint32_t>& loop) { return f.areaOf(loop); };
   for (const auto& loop : loops) {
     if (repeated)
-      splitAtRepeats(loop, areaOf, -flat, cycles, split);
+      splitAtRepeats(loop, areaOf, -f.flat, cycles, split);
     else
       cycles.push_back(loop), split.push_back(0);
   }
+  return repeated;
+}
 
-  // The buffers of one call serve the next on the same thread: the booleans
-  // triangulate many small faces.
-  thread_local State s;
-  s.nodes.clear();
-  s.nodes.reserve(total + 2 * cycles.size());
-  s.edges.clear();
-  s.guarded = false;
-  s.triangles = out;
+// Each cycle's nodes placed in `s`, linked round, and each cycle measured
+// (its first node, signed area and box).
+std::vector<Loop> placeCycles(State& s, const FacePlane& f, const std::vector<std::vector<uint32_t>>& cycles) {
   std::vector<Loop> info(cycles.size());
   for (size_t k = 0; k < cycles.size(); ++k) {
     const auto& loop = cycles[k];
     const uint32_t first = static_cast<uint32_t>(s.nodes.size());
     for (size_t i = 0; i < loop.size(); ++i) {
-      Node node = place(loop[i]);
+      Node node = f.place(loop[i]);
       node.prev = i ? first + static_cast<uint32_t>(i) - 1 : first + static_cast<uint32_t>(loop.size()) - 1;
       node.next = i + 1 < loop.size() ? first + static_cast<uint32_t>(i) + 1 : first;
       s.nodes.push_back(node);
@@ -1011,15 +999,19 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
       l.maxY = std::max(l.maxY, p.y);
     }
   }
+  return info;
+}
 
-  // Boundaries are the loops of positive area and the sides of a loop cut
-  // in two (the first loop when none is); every other loop is a hole of the
-  // smallest boundary around it: the first of its vertices not on a
-  // boundary decides, or, when that one lies outside every boundary (loops
-  // that cross by rounding), any vertex inside. A loop with no vertex inside
-  // any boundary is triangulated on its own, turned over: bridged to a
-  // boundary it would fold triangles over the boundary's area.
-  std::vector<size_t> boundaries, alone;
+// Boundaries are the loops of positive area and the sides of a loop cut in
+// two (the first loop when none is); every other loop is a hole of the
+// smallest boundary around it (its `parent`): the first of its vertices not
+// on a boundary decides, or, when that one lies outside every boundary
+// (loops that cross by rounding), any vertex inside. A loop with no vertex
+// inside any boundary is listed in `alone`: bridged to a boundary it would
+// fold triangles over the boundary's area, so it is triangulated on its own,
+// turned over.
+void findHoles(const State& s, std::vector<Loop>& info, const std::vector<char>& split,
+               std::vector<size_t>& boundaries, std::vector<size_t>& alone) {
   for (size_t k = 0; k < info.size(); ++k)
     if (info[k].area > 0 || split[k]) boundaries.push_back(k);
   if (boundaries.empty()) boundaries.push_back(0);
@@ -1054,6 +1046,168 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
     }
     if (hole.parent < 0) alone.push_back(k);
   }
+}
+
+// A grid over the boundary `b` and its holes `inside`, where they are many.
+// Bridges run to the left. Along the box's longer side a row of holes is
+// joined one to the next; across it, each hole's ray meets the boundary's
+// long edge, and the bridges fan out from that edge's far ends. So a box
+// taller than wide is turned a quarter turn first (x, y to y, -x: exact, and
+// every turn keeps its sign).
+std::optional<Grid> gridOver(State& s, const std::vector<Loop>& info, const std::vector<std::vector<uint32_t>>& cycles,
+                             size_t b, const std::vector<size_t>& inside) {
+  if (inside.size() < kGridFrom) return std::nullopt;
+  Loop box = info[b];
+  size_t count = s.cycleSize(info[b].first);
+  for (size_t k : inside) {
+    box.minX = std::min(box.minX, info[k].minX);
+    box.minY = std::min(box.minY, info[k].minY);
+    box.maxX = std::max(box.maxX, info[k].maxX);
+    box.maxY = std::max(box.maxY, info[k].maxY);
+    count += cycles[k].size();
+  }
+  if (box.maxY - box.minY > box.maxX - box.minX) {
+    auto turn = [&s](uint32_t first) {
+      uint32_t p = first;
+      do {
+        const double x = s[p].x;
+        s[p].x = s[p].y;
+        s[p].y = -x;
+        p = s[p].next;
+      } while (p != first);
+    };
+    for (size_t k : inside) turn(info[k].first);
+    turn(info[b].first);
+    const Loop upright = box;
+    box.minX = upright.minY;
+    box.maxX = upright.maxY;
+    box.minY = -upright.maxX;
+    box.maxY = -upright.minX;
+  }
+  return std::optional<Grid>(std::in_place, box.minX, box.minY, box.maxX, box.maxY, count);
+}
+
+// Joins each of the holes `inside` to the cycle through `outer`, by a bridge
+// (copies of two vertices) or where it touches the joined cycles at a vertex;
+// both nodes of each further join at a touching vertex are added to
+// `pinched`.
+void joinHoles(State& s, const std::vector<Loop>& info, const std::vector<size_t>& inside, uint32_t outer,
+               Grid* grid, std::vector<uint32_t>& pinched) {
+  std::vector<uint32_t> holes;
+  for (size_t k : inside) holes.push_back(s.leftmost(info[k].first));
+  if (holes.empty()) return;
+  // Left to right, so that each bridge meets the holes joined before it as
+  // part of the boundary.
+  std::sort(holes.begin(), holes.end(), [&](uint32_t i, uint32_t j) {
+    return s[i].x < s[j].x || (s[i].x == s[j].x && (s[i].y < s[j].y || (s[i].y == s[j].y && i < j)));
+  });
+  // Vertices of the joined cycle, for holes that touch it.
+  std::unordered_map<uint32_t, uint32_t> places;
+  std::vector<uint32_t> hole;
+  uint32_t p = outer;
+  do {
+    places.emplace(s[p].vertex, p);
+    if (grid) grid->addPoint(s.nodes, p), grid->addEdge(s.nodes, p);
+    p = s[p].next;
+  } while (p != outer);
+  for (uint32_t h : holes) {
+    hole.clear();
+    p = h;
+    do {
+      hole.push_back(p);
+      p = s[p].next;
+    } while (p != h);
+    uint32_t joinedAt = kNone, joinedBy = kNone;
+    for (uint32_t q : hole) {
+      auto found = places.find(s[q].vertex);
+      if (found != places.end() && s.pinch(found->second, q)) {
+        joinedAt = found->second;
+        joinedBy = q;
+        break;
+      }
+    }
+    const uint32_t copies = static_cast<uint32_t>(s.nodes.size());
+    if (joinedAt == kNone) {
+      joinedAt = s.bridgeEnd(h, outer, grid);
+      if (joinedAt == kNone) joinedAt = s.nearest(h, outer);
+      s.bridge(joinedAt, h);
+    }
+    // A hole that touches the joined cycles at a further vertex closes off
+    // the part between (holes touching each other and the outline in a ring,
+    // or one hole touching the outline at two corners). Joined there too, the
+    // cycle through that vertex twice is cut in two, each part running round
+    // its own region; otherwise the one cycle would pass through the vertex
+    // twice and the triangles of both regions would meet there as one fan of
+    // one record.
+    for (uint32_t q : hole) {
+      if (q == joinedBy) continue;
+      auto found = places.find(s[q].vertex);
+      if (found == places.end() || !s.pinch(found->second, q)) continue;
+      pinched.push_back(q);
+      pinched.push_back(found->second);
+      if (grid) grid->addEdge(s.nodes, found->second);
+    }
+    for (uint32_t q : hole) places.emplace(s[q].vertex, q);
+    if (grid) {
+      // The hole's nodes, the copies a bridge made, and the joined node's
+      // edge, which now runs into the hole.
+      for (uint32_t q : hole) grid->addPoint(s.nodes, q), grid->addEdge(s.nodes, q);
+      for (uint32_t q = copies; q < s.nodes.size(); ++q) grid->addPoint(s.nodes, q), grid->addEdge(s.nodes, q);
+      grid->addEdge(s.nodes, joinedAt);
+    }
+  }
+}
+
+// Every cycle the joins left: the one through the outer node and those cut
+// off from it at the `pinched` nodes.
+std::vector<uint32_t> cyclesLeft(const State& s, uint32_t outer, std::vector<uint32_t>& pinched) {
+  if (pinched.empty()) return {outer};
+  std::vector<uint32_t> starts;
+  std::vector<char> seen(s.nodes.size(), 0);
+  pinched.insert(pinched.begin(), outer);
+  for (uint32_t start : pinched) {
+    if (seen[start]) continue;
+    starts.push_back(start);
+    uint32_t p = start;
+    do {
+      seen[p] = 1;
+      p = s[p].next;
+    } while (p != start);
+  }
+  return starts;
+}
+
+}  // namespace
+
+bool kwTriangulateLoops(const Vector* points, size_t pointCount,
+                        const std::vector<std::vector<uint32_t>>& loops, const Vector& normal,
+                        std::vector<std::array<uint32_t, 3>>* out) {
+  if (!out || (!points && pointCount)) return false;
+  size_t total = 0;
+  for (const auto& loop : loops) {
+    if (loop.size() < 3) return false;
+    for (uint32_t i : loop)
+      if (i >= pointCount) return false;
+    total += loop.size();
+  }
+  if (loops.empty()) return true;
+
+  const FacePlane plane = planeOf(points, loops, normal);
+  std::vector<std::vector<uint32_t>> cycles;
+  std::vector<char> split;  // per cycle: a side of a loop cut in two
+  const bool repeated = cyclesOf(plane, loops, total, cycles, split);
+
+  // The buffers of one call serve the next on the same thread: the booleans
+  // triangulate many small faces.
+  thread_local State s;
+  s.nodes.clear();
+  s.nodes.reserve(total + 2 * cycles.size());
+  s.edges.clear();
+  s.guarded = false;
+  s.triangles = out;
+  std::vector<Loop> info = placeCycles(s, plane, cycles);
+  std::vector<size_t> boundaries, alone;
+  findHoles(s, info, split, boundaries, alone);
 
   // Holes are bridged by copies of two vertices; loops may share vertices.
   if (repeated || boundaries.size() < info.size()) {
@@ -1076,126 +1230,11 @@ bool kwTriangulateLoops(const Vector* points, size_t pointCount,
     std::vector<size_t> inside;  // the boundary's holes
     for (size_t k = 0; k < info.size(); ++k)
       if (info[k].parent == static_cast<int>(b)) inside.push_back(k);
-    std::optional<Grid> grid;
+    std::optional<Grid> grid = gridOver(s, info, cycles, b, inside);
     std::vector<uint32_t> pinched;  // both nodes of each join at a hole's second vertex
-    if (inside.size() >= kGridFrom) {
-      Loop box = info[b];
-      size_t count = s.cycleSize(outer);
-      for (size_t k : inside) {
-        box.minX = std::min(box.minX, info[k].minX);
-        box.minY = std::min(box.minY, info[k].minY);
-        box.maxX = std::max(box.maxX, info[k].maxX);
-        box.maxY = std::max(box.maxY, info[k].maxY);
-        count += cycles[k].size();
-      }
-      // Bridges run to the left. Along the box's longer side a row of holes
-      // is joined one to the next; across it, each hole's ray meets the
-      // boundary's long edge, and the bridges fan out from that edge's far
-      // ends. So a box taller than wide is turned a quarter turn first (x, y
-      // to y, -x: exact, and every turn keeps its sign).
-      if (box.maxY - box.minY > box.maxX - box.minX) {
-        inside.push_back(b);
-        for (size_t k : inside) {
-          uint32_t p = info[k].first;
-          do {
-            const double x = s[p].x;
-            s[p].x = s[p].y;
-            s[p].y = -x;
-            p = s[p].next;
-          } while (p != info[k].first);
-        }
-        inside.pop_back();
-        const Loop upright = box;
-        box.minX = upright.minY;
-        box.maxX = upright.maxY;
-        box.minY = -upright.maxX;
-        box.maxY = -upright.minX;
-      }
-      grid.emplace(box.minX, box.minY, box.maxX, box.maxY, count);
-    }
-    std::vector<uint32_t> holes;
-    for (size_t k : inside) holes.push_back(s.leftmost(info[k].first));
-    if (!holes.empty()) {
-      // Left to right, so that each bridge meets the holes joined before it
-      // as part of the boundary.
-      std::sort(holes.begin(), holes.end(), [&](uint32_t i, uint32_t j) {
-        return s[i].x < s[j].x || (s[i].x == s[j].x && (s[i].y < s[j].y || (s[i].y == s[j].y && i < j)));
-      });
-      // Vertices of the joined cycle, for holes that touch it.
-      std::unordered_map<uint32_t, uint32_t> places;
-      std::vector<uint32_t> hole;
-      uint32_t p = outer;
-      do {
-        places.emplace(s[p].vertex, p);
-        if (grid) grid->addPoint(s.nodes, p), grid->addEdge(s.nodes, p);
-        p = s[p].next;
-      } while (p != outer);
-      for (uint32_t h : holes) {
-        hole.clear();
-        p = h;
-        do {
-          hole.push_back(p);
-          p = s[p].next;
-        } while (p != h);
-        uint32_t joinedAt = kNone, joinedBy = kNone;
-        for (uint32_t q : hole) {
-          auto found = places.find(s[q].vertex);
-          if (found != places.end() && s.pinch(found->second, q)) {
-            joinedAt = found->second;
-            joinedBy = q;
-            break;
-          }
-        }
-        const uint32_t copies = static_cast<uint32_t>(s.nodes.size());
-        if (joinedAt == kNone) {
-          joinedAt = s.bridgeEnd(h, outer, grid ? &*grid : nullptr);
-          if (joinedAt == kNone) joinedAt = s.nearest(h, outer);
-          s.bridge(joinedAt, h);
-        }
-        // A hole that touches the joined cycles at a further vertex closes
-        // off the part between (holes touching each other and the outline
-        // in a ring, or one hole touching the outline at two corners).
-        // Joined there too, the cycle through that vertex twice is cut in
-        // two, each part running round its own region; otherwise the one
-        // cycle would pass through the vertex twice and the triangles of
-        // both regions would meet there as one fan of one record.
-        for (uint32_t q : hole) {
-          if (q == joinedBy) continue;
-          auto found = places.find(s[q].vertex);
-          if (found == places.end() || !s.pinch(found->second, q)) continue;
-          pinched.push_back(q);
-          pinched.push_back(found->second);
-          if (grid) grid->addEdge(s.nodes, found->second);
-        }
-        for (uint32_t q : hole) places.emplace(s[q].vertex, q);
-        if (grid) {
-          // The hole's nodes, the copies a bridge made, and the joined
-          // node's edge, which now runs into the hole.
-          for (uint32_t q : hole) grid->addPoint(s.nodes, q), grid->addEdge(s.nodes, q);
-          for (uint32_t q = copies; q < s.nodes.size(); ++q) grid->addPoint(s.nodes, q), grid->addEdge(s.nodes, q);
-          grid->addEdge(s.nodes, joinedAt);
-        }
-      }
-    }
+    joinHoles(s, info, inside, outer, grid ? &*grid : nullptr, pinched);
     s.manyHoles = grid.has_value();
-    // Every cycle the joins left: the one through the outer node and those
-    // cut off from it.
-    std::vector<uint32_t> starts{outer};
-    if (!pinched.empty()) {
-      std::vector<char> seen(s.nodes.size(), 0);
-      starts.clear();
-      pinched.insert(pinched.begin(), outer);
-      for (uint32_t start : pinched) {
-        if (seen[start]) continue;
-        starts.push_back(start);
-        uint32_t p = start;
-        do {
-          seen[p] = 1;
-          p = s[p].next;
-        } while (p != start);
-      }
-    }
-    for (uint32_t start : starts) {
+    for (uint32_t start : cyclesLeft(s, outer, pinched)) {
       const bool indexed = s.cycleSize(start) >= kIndexedFrom;
       s.prepare(start, indexed);
       s.clip(start, indexed);
