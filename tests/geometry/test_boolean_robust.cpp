@@ -911,6 +911,20 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SameOperandAgain, ::testing::ValuesIn(kAgain), A
 // repeat): points on a bend between its slivers that the last stage would
 // take are held where the faces made would lie further from them, on
 // average, than the collapse of made points may move a surface.
+// Judged by distance alone, without planes, these points still carry
+// shape beyond the rounding. Collapsed onto any neighbour the link
+// condition allows, the faces made lie on average (the volume between them
+// and the faces they replace, unsigned, over their area) 2e3 to 1e7 times
+// the rounding from those faces, also where the faces made are fair: the
+// repeat's cut points are crossings of the operand's edges with slivers,
+// whose planes the rounding turns, and land 1e-11 and more off the first
+// result's surface. Only the point a hair (1e-7) along a knife edge from
+// the first result's vertex lies within the rounding on average, and its
+// collapse onto that vertex makes faces up to three times thinner than the
+// ones it replaces (let through, both seeds still grow). The largest
+// distance, sampled both ways, is 5e4 times the rounding or more for every
+// point: moving a knife edge sideways leaves points of one side of a wedge
+// the wedge's thickness from the other.
 const AgainCase kAgainGrowing[] = {
     {"box_hair_turned_difference", 1, 3, 2, 7, 0},
     {"box_hair_turned_difference", 1, 3, 2, 2, 0},
