@@ -261,20 +261,18 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
   // rather than by a walk over the uses about it.
   thread_local FlatMap<uint32_t> edgeOf;
   edgeOf.reset(3 * read / 2 + 3);
-  m.faceEdges.resize(m.faces.size());
+  m.faceEdges.clear();
+  m.faceEdges.reserve(m.faces.size());
   for (uint32_t f = 0; f < m.faces.size(); ++f) {
-    std::array<uint32_t, 3>& uses = m.faceEdges[f];
-    if (m.isApart(f)) {
-      uses = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
-      continue;
-    }
-    for (int i = 0; i < 3; ++i) {
+    std::array<uint32_t, 3> uses{UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    for (int i = 0; i < 3 && !m.isApart(f); ++i) {
       const uint32_t p = m.faces[f][i], q = m.faces[f][i == 2 ? 0 : i + 1];
       const uint32_t low = std::min(p, q), high = std::max(p, q);
       auto [at, added] = edgeOf.emplace(kwPairKey(low, high), static_cast<uint32_t>(m.edges.size()));
       if (added) m.edges.push_back({low, high});
       uses[i] = *at;
     }
+    m.faceEdges.push_back(uses);
   }
   edgeOf.letGoIfLarge(kKeptBufferBytes);
   m.points = &points;

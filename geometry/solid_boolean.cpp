@@ -19,11 +19,11 @@ void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
   place.assign(c.points.size(), UINT32_MAX);
   read->points.clear();
   read->points.reserve(c.points.size());
-  read->faces.resize(c.triangles.size());
-  size_t faceCount = 0;
+  read->faces.clear();
+  read->faces.reserve(c.triangles.size());
   // Each face's corners numbered in the order of their first use.
   auto readFace = [&](const std::array<uint32_t, 3>& t) {
-    std::array<uint32_t, 3>& face = read->faces[faceCount++];
+    std::array<uint32_t, 3> face;
     for (int i = 0; i < 3; ++i) {
       uint32_t& at = place[t[i]];
       if (at == UINT32_MAX) {
@@ -33,6 +33,7 @@ void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
       }
       face[i] = at;
     }
+    read->faces.push_back(face);
   };
   // The faces known to be out of reach lead; of the others, those out of
   // reach follow them in their order, then the rest in theirs.
