@@ -138,7 +138,7 @@ BENCHMARK(BM_BooleanWallOfManyWindowsMinusOneMore)->Arg(10)->Arg(100)->Arg(1000)
 // long faces whose boxes meet the new window's. Windows flush with the
 // wall's faces have their corners on the wall's sides, where the rays of
 // their winding counts start among the fans' faces.
-void KeptWallOfManyWindowsMinusOneMore(benchmark::State& state, bool flush) {
+void KeptWallOfManyWindowsMinusOneMore(benchmark::State& state, bool flush, bool solid = false) {
   const int n = static_cast<int>(state.range(0));
   auto window = [flush](int k) {
     Solid* hole = kwNewBox(1, flush ? 0.3 : 0.5, 1.2, 0);
@@ -159,6 +159,8 @@ void KeptWallOfManyWindowsMinusOneMore(benchmark::State& state, bool flush) {
   for (auto _ : state) {
     kwSubtractFromRead(body, last, &next);
     state.counters["faces"] = static_cast<double>(next.faces.size());
+    // The wall as a solid again, as the model makes it after each window.
+    if (solid) kwFreeSolid(kwSolidOfRead(next, KW_SUBTRACTION));
   }
   kwFreeSolid(wall);
   kwFreeSolid(last);
@@ -171,6 +173,16 @@ void BM_BooleanKeptWallOfManyFlushWindowsMinusOneMore(benchmark::State& state) {
   KeptWallOfManyWindowsMinusOneMore(state, true);
 }
 BENCHMARK(BM_BooleanKeptWallOfManyFlushWindowsMinusOneMore)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// The same cut with the wall made a solid of it, growing to 4,000 windows
+// (the wall of 4,000 takes most of a minute to set up).
+void BM_BooleanKeptWallOfManyFlushWindowsMinusOneMoreMadeSolid(benchmark::State& state) {
+  KeptWallOfManyWindowsMinusOneMore(state, true, true);
+}
+BENCHMARK(BM_BooleanKeptWallOfManyFlushWindowsMinusOneMoreMadeSolid)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
 
 // 100 boxes 1 x 0.4 x 0.3 along a helix of radius 2 (a turn every 20 boxes,
 // rising 0.1 per box), each turned to follow it, united one after another.

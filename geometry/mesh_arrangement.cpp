@@ -256,33 +256,28 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
   // size of the whole solid.
   const size_t read = m.faces.size() - static_cast<size_t>(std::count(m.apart.begin(), m.apart.end(), 1));
   m.edges.reserve(3 * read / 2 + 3);
-  // The edge of each use, by number, found by its two ends in a table: a
-  // vertex where many faces meet (a fan across a long face) is looked up
-  // once per use rather than by a walk over the uses about it.
-  const uint32_t uses = static_cast<uint32_t>(3 * m.faces.size());
-  thread_local std::vector<uint32_t> useEdge;
-  useEdge.resize(uses);
+  // The edge of each use found by its two ends in a table: a vertex where
+  // many faces meet (a fan across a long face) is looked up once per use
+  // rather than by a walk over the uses about it.
   thread_local FlatMap<uint32_t> edgeOf;
   edgeOf.reset(3 * read / 2 + 3);
-  for (uint32_t f = 0, use = 0; f < m.faces.size(); ++f, use += 3) {
-    if (m.isApart(f)) continue;
-    for (int i = 0; i < 3; ++i) {
+  m.faceEdges.clear();
+  m.faceEdges.reserve(m.faces.size());
+  for (uint32_t f = 0; f < m.faces.size(); ++f) {
+    std::array<uint32_t, 3> uses{UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    for (int i = 0; i < 3 && !m.isApart(f); ++i) {
       const uint32_t p = m.faces[f][i], q = m.faces[f][i == 2 ? 0 : i + 1];
       const uint32_t low = std::min(p, q), high = std::max(p, q);
       auto [at, added] = edgeOf.emplace(kwPairKey(low, high), static_cast<uint32_t>(m.edges.size()));
       if (added) m.edges.push_back({low, high});
-      useEdge[use + i] = *at;
+      uses[i] = *at;
     }
+    m.faceEdges.push_back(uses);
   }
   edgeOf.letGoIfLarge(kKeptBufferBytes);
-  m.faceEdges.resize(m.faces.size());
-  for (uint32_t f = 0; f < m.faces.size(); ++f)
-    m.faceEdges[f] = m.isApart(f) ? std::array<uint32_t, 3>{UINT32_MAX, UINT32_MAX, UINT32_MAX}
-                                  : std::array<uint32_t, 3>{useEdge[3 * f], useEdge[3 * f + 1], useEdge[3 * f + 2]};
   m.points = &points;
   m.edgePoints.reset(m.edges.size());
   m.segments.reset(m.faces.size());
-  kwLetGoIfLarge(useEdge);
 }
 
 void clearMesh(Mesh& m, uint32_t offset) {
@@ -310,10 +305,17 @@ void readFaces(const Solid* s, uint32_t offset, std::vector<Vector>& points, Mes
 // The same for a solid given as read: the same points, faces and box.
 void readFaces(const SolidMesh& s, uint32_t offset, std::vector<Vector>& points, Mesh& m) {
   clearMesh(m, offset);
+  // Room for the second solid's points and the crossings of a cut as well,
+  // so that a large solid's points are not copied again as they are added.
+  if (offset == 0) points.reserve(s.points.size() + s.points.size() / 16 + 4096);
   points.insert(points.end(), s.points.begin(), s.points.end());
-  m.faces.resize(s.faces.size());
-  for (size_t f = 0; f < s.faces.size(); ++f)
-    m.faces[f] = {s.faces[f][0] + offset, s.faces[f][1] + offset, s.faces[f][2] + offset};
+  if (offset == 0) {
+    m.faces.assign(s.faces.begin(), s.faces.end());
+  } else {
+    m.faces.resize(s.faces.size());
+    for (size_t f = 0; f < s.faces.size(); ++f)
+      m.faces[f] = {s.faces[f][0] + offset, s.faces[f][1] + offset, s.faces[f][2] + offset};
+  }
   m.bounds = s.bounds;
   m.points = &points;
 }
@@ -636,6 +638,18 @@ bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points
   return false;
 }
 
+// The box as apartFromBox takes it (its centre, half sizes and the size
+// of its largest coordinate), worked out once for the many faces a pass
+// asks about.
+struct CentredBox {
+  double c[3], h[3], size;
+  explicit CentredBox(const Bounds& box)
+      : c{(box.minimum.x + box.maximum.x) / 2, (box.minimum.y + box.maximum.y) / 2,
+          (box.minimum.z + box.maximum.z) / 2},
+        h{(box.maximum.x - box.minimum.x) / 2, (box.maximum.y - box.minimum.y) / 2,
+          (box.maximum.z - box.minimum.z) / 2},
+        size(std::max({std::fabs(c[0]) + h[0], std::fabs(c[1]) + h[1], std::fabs(c[2]) + h[2]})) {}
+};
 // Whether the triangle lies apart from the box by a clear gap along the
 // triangle's normal or along a direction square to one of its edges and
 // one of the box's axes (the separating directions of a triangle and a
@@ -645,13 +659,11 @@ bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points
 // no pair it is in could cross. A long thin face whose box meets the other
 // solid's box (a sliver across a wall's face, past a window) is passed
 // over without a search of the other solid's faces.
-bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 3>& corners, const Bounds& box) {
-  const double c[3] = {(box.minimum.x + box.maximum.x) / 2, (box.minimum.y + box.maximum.y) / 2,
-                       (box.minimum.z + box.maximum.z) / 2};
-  const double h[3] = {(box.maximum.x - box.minimum.x) / 2, (box.maximum.y - box.minimum.y) / 2,
-                       (box.maximum.z - box.minimum.z) / 2};
+bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 3>& corners, const CentredBox& box) {
+  const double* const c = box.c;
+  const double* const h = box.h;
   double v[3][3];
-  double size = std::max({std::fabs(c[0]) + h[0], std::fabs(c[1]) + h[1], std::fabs(c[2]) + h[2]});
+  double size = box.size;
   for (int k = 0; k < 3; ++k) {
     const Vector& p = points[corners[k]];
     v[k][0] = p.x - c[0];
@@ -856,18 +868,19 @@ void markFacesApart(Arrangement& r, double margin, bool allFinite) {
     }
   };
   const Beyond beyondReach(reach), beyondRays(allRays);
+  const CentredBox reachAround(reach);
   for (uint32_t f = 0; f < m.faces.size(); ++f) {
     if (allFinite) {
       const auto& c = m.faces[f];
       const Vector &p = r.points[c[0]], &q = r.points[c[1]], &s = r.points[c[2]];
-      m.apart[f] = beyondReach(p, q, s) || apartFromBox(r.points, c, reach);
+      m.apart[f] = beyondReach(p, q, s) || apartFromBox(r.points, c, reachAround);
       if (!m.searchListed || (m.apart[f] && beyondRays(p, q, s))) continue;
     }
     const Bounds box = m.faceBox(f);
     if (!allFinite) {
       const bool finite = std::isfinite(box.minimum.x + box.minimum.y + box.minimum.z + box.maximum.x +
                                         box.maximum.y + box.maximum.z);
-      m.apart[f] = finite && (!kwBoundsIntersect(&box, &reach) || apartFromBox(r.points, m.faces[f], reach));
+      m.apart[f] = finite && (!kwBoundsIntersect(&box, &reach) || apartFromBox(r.points, m.faces[f], reachAround));
     }
     if (!m.searchListed) continue;
     bool searched = !m.apart[f];
@@ -930,10 +943,11 @@ void cutFaces(Arrangement& r) {
   LargeBuffers buffers(planes, planeMade);
   planes.resize(second.faces.size());
   planeMade.assign(second.faces.size(), 0);
+  const CentredBox secondAround(second.bounds);
   for (uint32_t f = 0; f < first.faces.size(); ++f) {
     if (first.isApart(f)) continue;
     const Bounds faceBox = first.faceBox(f);
-    if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(r.points, first.faces[f], second.bounds))
+    if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(r.points, first.faces[f], secondAround))
       continue;
     const RoughPlane own = roughPlaneOf(r.points, first.faces[f]);
     candidates.clear();
@@ -1239,6 +1253,7 @@ void joinFlatFaces(Arrangement& r, FlatGroups& g) {
           secondUse[e] = kMany;
       }
     if (!any) continue;
+    bool joinedAny = false;
     for (uint32_t e = 0; e < m.edges.size(); ++e) {
       const uint32_t u1 = firstUse[e], u2 = secondUse[e];
       if (u1 == kNone || u2 == kNone || u2 == kMany) continue;
@@ -1263,8 +1278,10 @@ void joinFlatFaces(Arrangement& r, FlatGroups& g) {
       if (s1 == 0 || s1 != -s2) continue;
       groups.join(u1 / 3, u2 / 3);
       g.inner[xs][e] = 1;
+      joinedAny = true;
     }
-    for (uint32_t f = 0; f < m.faces.size(); ++f) {
+    // Where no faces were joined every face is its own group.
+    for (uint32_t f = 0; f < m.faces.size() && joinedAny; ++f) {
       const uint32_t root = groups.root(f);
       if (root != f) g.members[xs].push_back({root, f});
     }
@@ -1445,11 +1462,26 @@ void snapPointsWithinTheRounding(const std::vector<Vector>& points, uint32_t sec
     return c.x >= reachedLow.x && c.x <= reachedHigh.x && c.y >= reachedLow.y && c.y <= reachedHigh.y &&
            c.z >= reachedLow.z && c.z <= reachedHigh.z;
   };
+  // The same box in coordinates, two cells wider on each side (many times
+  // the rounding of the division that finds a point's cell): a point of the
+  // first solid beyond it lies in no cell the box reaches, and its cell is
+  // not worked out.
+  const double nearLow[3] = {(static_cast<double>(reachedLow.x) - 2) * cell,
+                             (static_cast<double>(reachedLow.y) - 2) * cell,
+                             (static_cast<double>(reachedLow.z) - 2) * cell};
+  const double nearHigh[3] = {(static_cast<double>(reachedHigh.x) + 3) * cell,
+                              (static_cast<double>(reachedHigh.y) + 3) * cell,
+                              (static_cast<double>(reachedHigh.z) + 3) * cell};
+  auto clearlyOutside = [&](const Vector& p) {
+    return p.x < nearLow[0] || p.x > nearHigh[0] || p.y < nearLow[1] || p.y > nearHigh[1] || p.z < nearLow[2] ||
+           p.z > nearHigh[2];
+  };
   size_t size = 16;
   while (size < 2 * used.size()) size *= 2;
   table.assign(size, kEmpty);
   for (uint32_t v : used) {
     const Vector& p = points[v];
+    if (v < secondFirst && clearlyOutside(p)) continue;
     const Cell home = cellOf(p);
     uint32_t onto = kEmpty;
     if (v < secondFirst && !reached(home)) continue;
@@ -1682,6 +1714,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   out->triangles.clear();
   out->reached.clear();
   out->simplifiedAt = 0;
+  out->outOfReachFirst = 0;
   lastAboutTheCut = false;
   if ((!a && !read) || !b) return false;
   thread_local Mesh meshes[2];
@@ -1846,10 +1879,16 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   passed.assign(passedAt.empty() ? 0 : out->triangles.size(), 0);
   for (uint32_t t : passedAt) passed[t] = 1;
   kwLetGoIfLarge(passedAt);
-  size_t kept = 0, snappedKept = 0;
-  for (size_t t = 0, s = 0; t < out->triangles.size(); ++t) {
+  // Up to the first such face every face stays in its place, and so do the
+  // uses noted on them: the walk starts there.
+  auto covers = [](const std::array<uint32_t, 3>& c) { return c[0] != c[1] && c[1] != c[2] && c[2] != c[0]; };
+  size_t kept = 0, snappedKept = 0, s = 0;
+  while (kept < out->triangles.size() && covers(out->triangles[kept])) ++kept;
+  while (s < made.snapped.size() && made.snapped[s][0] / 3 < kept) ++s;
+  snappedKept = s;
+  for (size_t t = kept; t < out->triangles.size(); ++t) {
     const auto& c = out->triangles[t];
-    const bool keep = c[0] != c[1] && c[1] != c[2] && c[2] != c[0];
+    const bool keep = covers(c);
     for (; s < made.snapped.size() && made.snapped[s][0] / 3 == t; ++s)
       if (keep) made.snapped[snappedKept++] = {static_cast<uint32_t>(3 * kept + made.snapped[s][0] % 3),
                                                made.snapped[s][1], made.snapped[s][2]};
@@ -1889,6 +1928,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   kwMergeCoplanarPieces(out, r.secondFirst, aboutTheCut ? &frozen : nullptr);
   // Simplified only about the cut, the faces out of its reach come first.
   if (aboutTheCut) {
+    out->outOfReachFirst = passedBy.size();
     passedBy.insert(passedBy.end(), out->triangles.begin(), out->triangles.end());
     out->triangles.swap(passedBy);
   }
@@ -1906,6 +1946,7 @@ bool kwCombineSolids(const Solid* a, const Solid* b, int grow, int first, int se
     out->triangles.clear();
     out->reached.clear();
     out->simplifiedAt = 0;
+    out->outOfReachFirst = 0;
     return false;
   }
   return combine(a, nullptr, b, grow, first, second, both, out);

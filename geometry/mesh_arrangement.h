@@ -123,6 +123,11 @@ struct CombinedSolids {
   // its end were made since. A face with no such corner is out of the cut's
   // reach (kwOutOfReach).
   std::vector<uint8_t> reached;
+  // How many of the first triangles are known to be out of the cut's reach
+  // (kwOutOfReach): an operation simplified only about its cut lists the
+  // faces it passed by first, so reading the result asks only about the
+  // others.
+  size_t outOfReachFirst = 0;
 };
 // True where `reached` is given and no corner of `t` is marked in it. The
 // read form of a result (SolidMesh) lists such faces first, in their order,

@@ -1,6 +1,7 @@
 // Solid booleans (see solid_boolean.h).
 #include "geometry/solid_boolean.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -14,10 +15,13 @@
 // first (see kwOutOfReach); the box of those points.
 void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
   thread_local std::vector<uint32_t> place;
+  thread_local std::vector<uint8_t> outOfReach;
   place.assign(c.points.size(), UINT32_MAX);
   read->points.clear();
+  read->points.reserve(c.points.size());
   read->faces.clear();
   read->faces.reserve(c.triangles.size());
+  // Each face's corners numbered in the order of their first use.
   auto readFace = [&](const std::array<uint32_t, 3>& t) {
     std::array<uint32_t, 3> face;
     for (int i = 0; i < 3; ++i) {
@@ -31,17 +35,41 @@ void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
     }
     read->faces.push_back(face);
   };
-  for (const auto& t : c.triangles)
-    if (kwOutOfReach(t, c.reached)) readFace(t);
-  for (const auto& t : c.triangles)
-    if (!kwOutOfReach(t, c.reached)) readFace(t);
+  // The faces known to be out of reach lead; of the others, those out of
+  // reach follow them in their order, then the rest in theirs.
+  const size_t known = std::min(c.outOfReachFirst, c.triangles.size());
+  for (size_t t = 0; t < known; ++t) readFace(c.triangles[t]);
+  outOfReach.resize(c.triangles.size() - known);
+  for (size_t t = known; t < c.triangles.size(); ++t) {
+    outOfReach[t - known] = kwOutOfReach(c.triangles[t], c.reached);
+    if (outOfReach[t - known]) readFace(c.triangles[t]);
+  }
+  for (size_t t = known; t < c.triangles.size(); ++t)
+    if (!outOfReach[t - known]) readFace(c.triangles[t]);
   read->simplifiedAt = c.simplifiedAt;
   read->bounds = Bounds{};
   if (!read->points.empty()) {
-    read->bounds.minimum = read->bounds.maximum = read->points[0];
-    for (const Vector& p : read->points) kwGrowBounds(&read->bounds, &p);
+    // As kwGrowBounds grows it, point by point.
+    double low[3] = {read->points[0].x, read->points[0].y, read->points[0].z};
+    double high[3] = {low[0], low[1], low[2]};
+    auto grow = [](double x, double& lowest, double& highest) {
+      if (x > highest)
+        highest = x;
+      else if (x < lowest)
+        lowest = x;
+    };
+    for (const Vector& p : read->points) {
+      grow(p.x, low[0], high[0]);
+      grow(p.y, low[1], high[1]);
+      grow(p.z, low[2], high[2]);
+    }
+    read->bounds.minimum = read->points[0];
+    read->bounds.maximum = read->points[0];
+    read->bounds.minimum.x = low[0], read->bounds.minimum.y = low[1], read->bounds.minimum.z = low[2];
+    read->bounds.maximum.x = high[0], read->bounds.maximum.y = high[1], read->bounds.maximum.z = high[2];
   }
   kwLetGoIfLarge(place);
+  kwLetGoIfLarge(outOfReach);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -162,6 +163,26 @@ void expectSimplifiedEverywhere(const SolidMesh& body, const Solid* cutter) {
   expectSameSurface(allowed, everywhere);
 }
 
+// The combination's read form is the same whether or not it says how many
+// of its first faces are out of the cut's reach: those it says are, and the
+// read form lists the faces out of reach first either way.
+void expectReadAlikeWithoutTheKnownFaces(const SolidMesh& body, const Solid* cutter) {
+  CombinedSolids c;
+  ASSERT_TRUE(kwCombineSolids(body, cutter, 1, 1, 0, -1, &c));
+  ASSERT_LE(c.outOfReachFirst, c.triangles.size());
+  for (size_t t = 0; t < c.outOfReachFirst; ++t)
+    ASSERT_TRUE(kwOutOfReach(c.triangles[t], c.reached)) << "face " << t;
+  SolidMesh known, asked;
+  kwReadCombination(c, &known);
+  c.outOfReachFirst = 0;
+  kwReadCombination(c, &asked);
+  EXPECT_TRUE(known.faces == asked.faces);
+  ASSERT_EQ(known.points.size(), asked.points.size());
+  for (size_t v = 0; v < known.points.size(); ++v)
+    ASSERT_TRUE(std::memcmp(&known.points[v], &asked.points[v], sizeof(Vector)) == 0) << "point " << v;
+  EXPECT_TRUE(std::memcmp(&known.bounds, &asked.bounds, sizeof(Bounds)) == 0);
+}
+
 class BooleanRegion : public ::testing::TestWithParam<Placement> {};
 
 TEST_P(BooleanRegion, WindowAfterWindowGivesTheSurfaceOfTheCutSimplifiedEverywhere) {
@@ -191,6 +212,7 @@ TEST_P(BooleanRegion, WindowAfterWindowGivesTheSurfaceOfTheCutSimplifiedEverywhe
     if (local.simplifiedAt > 0 && within) EXPECT_TRUE(aboutTheCut);
     if (cuts == 0 || !within) EXPECT_FALSE(aboutTheCut);
     cutsAboutTheCut += aboutTheCut;
+    if (aboutTheCut) expectReadAlikeWithoutTheKnownFaces(local, cutter.s);
     ++cuts;
     expectSameSurface(nextLocal, nextEverywhere);
     if (::testing::Test::HasFailure()) return;
