@@ -2367,7 +2367,12 @@ void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
 // by the merge), and a move across a face lying on the other part's plane
 // would make the two cross. An operand vertex the copy was parted from,
 // where the rounding pinched it (see partFansAtMergedPoints), is no such
-// touch, and the copy moves as a made point's would.
+// touch, and the copy moves as a made point's would. The points of the
+// slits (see kwSlitSharedEdges) are listed too: one per pair of faces
+// beyond the first in the middle of one edge, each with the wedge of its
+// pair as its part, so that those left at one position draw apart into
+// their own wedges and the part opens there by position as it does by
+// topology.
 void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t, 2>>& apart, uint32_t firstMade) {
   if (apart.empty()) return;
   // The points at the position of another, marked and in order of position.
@@ -2586,7 +2591,14 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
       if (tracing && !from.empty() && out->points.size() > pointCount)
         partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, made != nullptr, apart);
       if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
-      if (shared) kwSlitSharedEdges(out, partner);
+      if (shared) {
+        // A slit's points lie in the middle of their edge, one per pair of
+        // faces beyond the first: where several are left at one position,
+        // each moves into its own side as the stage ends.
+        const uint32_t beforeSlits = static_cast<uint32_t>(out->points.size());
+        kwSlitSharedEdges(out, partner);
+        for (uint32_t m = beforeSlits; m < out->points.size(); ++m) apart.push_back({m, kNoPartner});
+      }
       // Only folds flat in doubles: one flat to the tolerance alone may be
       // folded again by a collapse of the thin faces its polygon leaves,
       // and the two would go round.

@@ -42,7 +42,8 @@
 // together and the repair parted, each put back where its points were, and,
 // as the stage ends, those of copies of a point that the assembly's
 // rounding pinched (a made point, or an operand vertex nothing at its very
-// position was made one with), each moved a few doubles into its own part.
+// position was made one with) and of the points of slits left at one
+// position, each moved a few doubles into its own part.
 #pragma once
 
 #include <array>

@@ -40,7 +40,10 @@ set(kv_position_inputs
     b3d1b98e0fb6a43543cdcd209636d674251744e7 b3de94296d777cb691c7426ef2d426af26a68001
     b5460e2a9c087df8f6bdfcfdcd13f4a2c9fa2a99 ca6d89c25f188f1b332dba04e367728299bf0987
     ce6fd99d2ed4fbdc3d9bf7b37e0e09109c3d7b18 d1df0c0168e13562c4a0e8cdda06bbf1b439db80
-    d2a0a6545f311731aa327435fcace2887b930b32 f2f109b8d2d0a9c22ff5e23aea8eaf90f0103f36)
+    d2a0a6545f311731aa327435fcace2887b930b32 f2f109b8d2d0a9c22ff5e23aea8eaf90f0103f36
+    66c37752d53effc1dfb5eb8b54fb74824aba83a4 6f6c693d02327e1efd12a9ac4c4650a006e03f48
+    b72cdf9c3e5440df6191a43a444f8a5cf2ec01b8 d33a5941be6fd0a82ebfe9b0b21e99bc37c33f34
+    d4e0b3a57f45091d03f81b0fbf49102e4cec7038)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES
