@@ -608,7 +608,7 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, con
 // end of the points. A point marked in `frozen` keeps all its fans (its
 // faces beyond the ones given are not seen, so its rows are no evidence).
 void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner,
-                           const std::vector<uint8_t>* frozen) {
+                           const std::vector<uint8_t>* frozen, std::vector<std::array<uint32_t, 2>>* copies) {
   auto& tris = out->triangles;
   // The corners 3 t + k about one point that the pairing joins follow one
   // another round it: corner x is joined to the corner after its use's
@@ -633,6 +633,7 @@ void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& par
       taken[v] = 1;
     } else {
       out->points.push_back(out->points[v]);
+      if (copies) copies->push_back({static_cast<uint32_t>(out->points.size() - 1), v});
       v = static_cast<uint32_t>(out->points.size() - 1);
     }
     auto give = [&](uint32_t y) {
@@ -2372,7 +2373,10 @@ void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
 // beyond the first in the middle of one edge, each with the wedge of its
 // pair as its part, so that those left at one position draw apart into
 // their own wedges and the part opens there by position as it does by
-// topology.
+// topology. So are the copies the repair makes after the first round, each
+// with the point it copies: the fans they part were brought together by
+// this stage's own passes (a flat fold taken away, a needle split, a
+// collapse), within the tolerance, not by operands that touch.
 void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t, 2>>& apart, uint32_t firstMade) {
   if (apart.empty()) return;
   // The points at the position of another, marked and in order of position.
@@ -2586,7 +2590,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
         const auto& t = out->triangles[u / 3];
         if (!isFrozen(frozen, t[u % 3]) || !isFrozen(frozen, t[(u % 3 + 1) % 3])) return false;
       }
-      kwSplitSharedVertices(out, partner, frozen);
+      // The copies of a later round part fans that the passes of this
+      // stage brought together (a needle split, a fold flattened, a
+      // collapse), each at the position of the point it copies: they move
+      // apart as the stage ends (see moveCopiesApart).
+      kwSplitSharedVertices(out, partner, frozen, tracing ? nullptr : &apart);
       // Only the split's copies pinch (none added: no fan to part).
       if (tracing && !from.empty() && out->points.size() > pointCount)
         partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, made != nullptr, apart);

@@ -195,6 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
                {Hair(18, 0, 0), Op::kDifference},
                {Hair(118, 8, 8), Op::kDifference},
                {Hair(49, 0, 0), Op::kDifference}},
+              true},
+        // A cube minus its copy turned by a hair about the upright axis,
+        // then with its own copy turned about an axis beside it: a flat
+        // fold the simplification takes away leaves an edge along the
+        // cube's side used twice each way, and the later repair parts the
+        // fans about its ends there.
+        Chain{"CubeMinusItsCopyThenWithItsOwnCopy",
+              {1, 1, 1},
+              {-1, -1, 0.75},
+              {{Hair(0, 0, 0), Op::kDifference}, {Hair(251, 0, 8), Op::kDifference}},
               true}),
     [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
 
