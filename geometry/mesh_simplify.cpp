@@ -2241,6 +2241,14 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     return v < firstMade && origin < firstMade && origin != v && !samePosition(positionOf(origin), positionOf(v)) &&
            snappedOntoPoint(v) == 0;
   };
+  // A fan whose points were all one made point other than v, also a made
+  // point, at a position of its own, that could not go back there: two
+  // crossings at two places, each one point of the exact result, that the
+  // merge within the tolerance made one. The fans do not meet there.
+  auto fromAnotherMadePoint = [&](uint32_t v, uint32_t origin) {
+    return v >= firstMade && origin != kNoPartner && origin >= firstMade && origin != v &&
+           !samePosition(positionOf(origin), positionOf(v));
+  };
   std::vector<Fan> group;
   std::vector<Vector> taken;
   for (size_t i = 0, j; i < fans.size(); i = j) {
@@ -2279,7 +2287,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
       if (fan.copy != kept && fan.fromKeptAlone && samePosition(points[fan.copy], points[kept]))
         apart.push_back({fan.copy, pinched ? kept : kNoPartner});
       else if (fan.copy != kept && samePosition(points[fan.copy], points[kept]) &&
-               fromAnotherOperandVertex(kept, fan.origin))
+               (fromAnotherOperandVertex(kept, fan.origin) || fromAnotherMadePoint(kept, fan.origin)))
         apart.push_back({fan.copy, kept});
   }
 }
