@@ -608,7 +608,7 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, con
 // end of the points. A point marked in `frozen` keeps all its fans (its
 // faces beyond the ones given are not seen, so its rows are no evidence).
 void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner,
-                           const std::vector<uint8_t>* frozen) {
+                           const std::vector<uint8_t>* frozen, std::vector<std::array<uint32_t, 2>>* copies) {
   auto& tris = out->triangles;
   // The corners 3 t + k about one point that the pairing joins follow one
   // another round it: corner x is joined to the corner after its use's
@@ -633,6 +633,7 @@ void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& par
       taken[v] = 1;
     } else {
       out->points.push_back(out->points[v]);
+      if (copies) copies->push_back({static_cast<uint32_t>(out->points.size() - 1), v});
       v = static_cast<uint32_t>(out->points.size() - 1);
     }
     auto give = [&](uint32_t y) {
@@ -2240,6 +2241,14 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     return v < firstMade && origin < firstMade && origin != v && !samePosition(positionOf(origin), positionOf(v)) &&
            snappedOntoPoint(v) == 0;
   };
+  // A fan whose points were all one made point other than v, also a made
+  // point, at a position of its own, that could not go back there: two
+  // crossings at two places, each one point of the exact result, that the
+  // merge within the tolerance made one. The fans do not meet there.
+  auto fromAnotherMadePoint = [&](uint32_t v, uint32_t origin) {
+    return v >= firstMade && origin != kNoPartner && origin >= firstMade && origin != v &&
+           !samePosition(positionOf(origin), positionOf(v));
+  };
   std::vector<Fan> group;
   std::vector<Vector> taken;
   for (size_t i = 0, j; i < fans.size(); i = j) {
@@ -2278,7 +2287,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
       if (fan.copy != kept && fan.fromKeptAlone && samePosition(points[fan.copy], points[kept]))
         apart.push_back({fan.copy, pinched ? kept : kNoPartner});
       else if (fan.copy != kept && samePosition(points[fan.copy], points[kept]) &&
-               fromAnotherOperandVertex(kept, fan.origin))
+               (fromAnotherOperandVertex(kept, fan.origin) || fromAnotherMadePoint(kept, fan.origin)))
         apart.push_back({fan.copy, kept});
   }
 }
@@ -2367,7 +2376,15 @@ void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
 // by the merge), and a move across a face lying on the other part's plane
 // would make the two cross. An operand vertex the copy was parted from,
 // where the rounding pinched it (see partFansAtMergedPoints), is no such
-// touch, and the copy moves as a made point's would.
+// touch, and the copy moves as a made point's would. The points of the
+// slits (see kwSlitSharedEdges) are listed too: one per pair of faces
+// beyond the first in the middle of one edge, each with the wedge of its
+// pair as its part, so that those left at one position draw apart into
+// their own wedges and the part opens there by position as it does by
+// topology. So are the copies the repair makes after the first round, each
+// with the point it copies: the fans they part were brought together by
+// this stage's own passes (a flat fold taken away, a needle split, a
+// collapse), within the tolerance, not by operands that touch.
 void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t, 2>>& apart, uint32_t firstMade) {
   if (apart.empty()) return;
   // The points at the position of another, marked and in order of position.
@@ -2581,12 +2598,23 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
         const auto& t = out->triangles[u / 3];
         if (!isFrozen(frozen, t[u % 3]) || !isFrozen(frozen, t[(u % 3 + 1) % 3])) return false;
       }
-      kwSplitSharedVertices(out, partner, frozen);
+      // The copies of a later round part fans that the passes of this
+      // stage brought together (a needle split, a fold flattened, a
+      // collapse), each at the position of the point it copies: they move
+      // apart as the stage ends (see moveCopiesApart).
+      kwSplitSharedVertices(out, partner, frozen, tracing ? nullptr : &apart);
       // Only the split's copies pinch (none added: no fan to part).
       if (tracing && !from.empty() && out->points.size() > pointCount)
         partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, made != nullptr, apart);
       if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
-      if (shared) kwSlitSharedEdges(out, partner);
+      if (shared) {
+        // A slit's points lie in the middle of their edge, one per pair of
+        // faces beyond the first: where several are left at one position,
+        // each moves into its own side as the stage ends.
+        const uint32_t beforeSlits = static_cast<uint32_t>(out->points.size());
+        kwSlitSharedEdges(out, partner);
+        for (uint32_t m = beforeSlits; m < out->points.size(); ++m) apart.push_back({m, kNoPartner});
+      }
       // Only folds flat in doubles: one flat to the tolerance alone may be
       // folded again by a collapse of the thin faces its polygon leaves,
       // and the two would go round.

@@ -42,7 +42,9 @@
 // together and the repair parted, each put back where its points were, and,
 // as the stage ends, those of copies of a point that the assembly's
 // rounding pinched (a made point, or an operand vertex nothing at its very
-// position was made one with), each moved a few doubles into its own part.
+// position was made one with), of the points of slits left at one
+// position and of the copies of the repair's later rounds, each moved a few
+// doubles into its own part.
 #pragma once
 
 #include <array>
@@ -113,9 +115,11 @@ bool kwRenameAndCancel(std::vector<std::array<uint32_t, 3>>& tris, const std::ve
 // says how each face was made (see the definition).
 bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, const PairAsMade* asMade = nullptr);
 // Each fan of faces about a point given its own copy of the point, but for
-// the points marked in `frozen`.
+// the points marked in `frozen`; `copies`, where given, gets each copy with
+// the point it copies.
 void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& partner,
-                           const std::vector<uint8_t>* frozen = nullptr);
+                           const std::vector<uint8_t>* frozen = nullptr,
+                           std::vector<std::array<uint32_t, 2>>* copies = nullptr);
 // A part meeting itself along an edge slit there at a new point.
 void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner);
 // Closed parts whose volume is within the rounding of zero go; a part with

@@ -66,6 +66,12 @@ bool ClosedByRecord(const CombinedSolids& c) {
 struct Turn {
   double longitude, z, angle;
 };
+// A turn by a hair on the steps of the booleans' fuzz chains: the axis at
+// `longitude` 256ths of a full turn and height `z` / 127.5 - 1, the angle
+// 10^(-9 + 3 `angle` / 255) radians.
+Turn Hair(int longitude, int z, int angle) {
+  return {longitude * 2 * kPi / 256, z / 127.5 - 1, std::pow(10.0, -9 + 3 * angle / 255.0)};
+}
 // A step: the result so far combined with its own copy turned by a hair,
 // keeping `kept`.
 struct Step {
@@ -77,6 +83,7 @@ struct Chain {
   double size[3];
   double move[3];
   std::vector<Step> steps;  // the last step's union and intersection are checked
+  bool unionOnly = false;   // the intersection may be empty: slivers a hair wide turned by as much
 };
 void PrintTo(const Chain& c, std::ostream* out) { *out << c.name; }
 
@@ -91,6 +98,7 @@ TEST_P(RecordPairs, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosit
     SolidPtr other(TurnedAboutItsCentre(current.get(), turn.longitude, turn.z, turn.angle));
     if (i + 1 == chain.steps.size())
       for (Op op : {Op::kUnion, Op::kIntersection}) {
+        if (op == Op::kIntersection && chain.unionOnly) continue;
         SCOPED_TRACE(op == Op::kUnion ? "union" : "intersection");
         CombinedSolids out;
         ASSERT_TRUE(Combine(current.get(), other.get(), op, &out));
@@ -174,7 +182,30 @@ INSTANTIATE_TEST_SUITE_P(
               {0, 0, -1},
               {{{47 * 2 * kPi / 256, -1, 1e-9}, Op::kUnion},
                {{0, 82 / 127.5 - 1, std::pow(10.0, -9 + 3 * 174 / 255.0)}, Op::kDifference},
-               {{0, -1, 1e-9}, Op::kDifference}}}),
+               {{0, -1, 1e-9}, Op::kDifference}}},
+        // A cube minus its own copy turned by a hair, again and again: the
+        // slivers left lie along one another, so that its union with the
+        // last copy has an edge used four times each way, by one part
+        // meeting itself there, and the slits that open the part along it
+        // put their points in one place.
+        Chain{"CubeMinusThreeCopiesTurnedByAHair",
+              {1, 1, 1},
+              {-0.375, 1, 0.75},
+              {{Hair(66, 96, 96), Op::kDifference},
+               {Hair(18, 0, 0), Op::kDifference},
+               {Hair(118, 8, 8), Op::kDifference},
+               {Hair(49, 0, 0), Op::kDifference}},
+              true},
+        // A cube minus its copy turned by a hair about the upright axis,
+        // then with its own copy turned about an axis beside it: a flat
+        // fold the simplification takes away leaves an edge along the
+        // cube's side used twice each way, and the later repair parts the
+        // fans about its ends there.
+        Chain{"CubeMinusItsCopyThenWithItsOwnCopy",
+              {1, 1, 1},
+              {-1, -1, 0.75},
+              {{Hair(0, 0, 0), Op::kDifference}, {Hair(251, 0, 8), Op::kDifference}},
+              true}),
     [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
 
 }  // namespace
