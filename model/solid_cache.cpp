@@ -312,6 +312,29 @@ bool wallKeyKeeping(Key &k, const Wall *wall, double level, const ProcedureField
   return true;
 }
 
+// With KV_CHECK_SOLID_CACHE (the sanitizer build of the tests) a wall's key
+// that kept the bytes of openings is held to the key read from nothing: an
+// edit that changed an opening it did not name stops the program there.
+void checkKeptKey([[maybe_unused]] const Wall *wall, [[maybe_unused]] double level,
+                  [[maybe_unused]] const ProcedureField &field, [[maybe_unused]] const std::string &kept,
+                  [[maybe_unused]] const WallKeyLayout &layout) {
+#ifdef KV_CHECK_SOLID_CACHE
+  std::string bytes;
+  Key read(bytes);
+  WallKeyLayout readLayout;
+  const bool keyed = wallKey(read, wall, level, field, &readLayout);
+  bool same = keyed && bytes == kept && readLayout.openingsAt == layout.openingsAt &&
+              readLayout.sections.size() == layout.sections.size();
+  for (size_t i = 0; same && i < layout.sections.size(); i++)
+    same = readLayout.sections[i].opening == layout.sections[i].opening &&
+           readLayout.sections[i].at == layout.sections[i].at && readLayout.sections[i].size == layout.sections[i].size;
+  if (!same) {
+    std::fprintf(stderr, "the key of wall %d kept the bytes of an opening that changed\n", wall->id);
+    std::abort();
+  }
+#endif
+}
+
 }  // namespace
 
 // Puts a made solid at the end of `list` (Document.solids) and records it in
@@ -1228,6 +1251,7 @@ bool regenerateTouched() {
       done = false;
       break;
     }
+    if (hostOnly) checkKeptKey(static_cast<const Wall *>(e), level, field, c.key, layout);
     if (c.key == entry.key) continue;
     if (!inPlace(entry)) {
       done = false;
