@@ -14,6 +14,7 @@
 
 #include "app/bridge.h"
 #include "engineering/layout.h"
+#include "geometry/bounds.h"
 #include "geometry/face.h"
 #include "geometry/polyline.h"
 #include "geometry/primitive.h"
@@ -24,6 +25,7 @@
 #include "model/column.h"
 #include "model/document_check.h"
 #include "model/elevation.h"
+#include "model/solid_cache.h"
 #include "model/interface_text.h"
 #include "model/junction.h"
 #include "model/opening.h"
@@ -602,6 +604,28 @@ TEST_F(SolidCutTest, ABuildingSolidIsCutAsItsPointsSay) {
   EXPECT_GT(emptied, 0);
   EXPECT_GT(kept, 0);
   EXPECT_GT(cut, 0);
+}
+
+// A building solid cut at one section and cut again at another (the whole
+// mesh put back, then cut) stays the cache's: the list still holds just the
+// solids the cache knows, so the next edit need not regenerate everything.
+TEST_F(SolidCutTest, ABuildingSolidCutAgainAtAnotherSectionStaysTheCaches) {
+  Floor *floor = newFloor(0);
+  wall(floor, {-3, -3, 0, 1}, {3, 3, 0, 1});
+  vlRegenerateBuildingSolids();
+  uint32_t tail = 99;
+  for (double y : {-1.0, 1.0, -2.0}) {
+    SCOPED_TRACE("section at " + std::to_string(y));
+    elevation->start = {-10, y, 0, 1};
+    elevation->end = {10, y, 0, 1};
+    vlCutSolidsAtElevation();
+    ASSERT_EQ(solids().size(), 1u);
+    Bounds extent;
+    kwComputeBounds(&extent, solids()[0]->coordinates);
+    EXPECT_LT(extent.maximum.y - extent.minimum.y, 5.9);  // cut
+    EXPECT_TRUE(vlOtherSolidsAtTheEnd(&tail));
+    EXPECT_EQ(tail, 0u);
+  }
 }
 
 TEST_F(SolidCutTest, RegenerationReplacesOnlyBuildingSolids) {
