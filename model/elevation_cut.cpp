@@ -4,6 +4,8 @@
 // those of script and imported solids in the table of this file).
 #include "model/elevation_cut.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -302,6 +304,33 @@ void cutNode(ListNode *n, const Matrix &m, const Matrix &mi) {
 
 namespace {
 
+// Where a solid whose points lie in `box` is against the plane y = e of the
+// elevation matrix m: -1 wholly before it (y < e for every point), 1 wholly
+// at or beyond it (y >= e), 0 not told by the box. The corners' y bound the
+// points' y; each is worked out with a rounding far below the margin, so a
+// box told apart here is the one the points' own walk tells apart.
+int sideOfBox(const Bounds &box, const Matrix &m, double e) {
+  for (const Vector *v : {&box.minimum, &box.maximum})
+    if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z)) return 0;
+  double lo = 1.7976931348623157e+308, hi = -1.7976931348623157e+308, size = 0;
+  for (int corner = 0; corner < 8; corner++) {
+    Vector p{corner & 1 ? box.maximum.x : box.minimum.x, corner & 2 ? box.maximum.y : box.minimum.y,
+             corner & 4 ? box.maximum.z : box.minimum.z, 1};
+    size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    kwTransformVector(&p, &m);
+    lo = std::min(lo, p.y);
+    hi = std::max(hi, p.y);
+  }
+  double scale = 0;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) scale = std::max(scale, std::fabs(m.m[i][j]));
+  const double margin = 1e-9 * (1 + size) * (1 + scale);
+  if (!(margin < 1e300)) return 0;  // not finite: the points tell
+  if (hi < e - margin) return -1;
+  if (lo >= e + margin) return 1;
+  return 0;
+}
+
 // Cuts the solid of one node of Document.solids into `cut.result`.
 void makeCut(NodeCut &cut, const Matrix &m, const Matrix &mi) {
   const double e = kwEpsilon;
@@ -310,9 +339,26 @@ void makeCut(NodeCut &cut, const Matrix &m, const Matrix &mi) {
   MadeSolid *made = regenerable(s) ? solidCache.find(s) : nullptr;
   if (made && made->cut) return;  // already cut at this matrix
   cut.made = made;
-  if (made && contentHash(s) != made->hash) {
+  // A solid whose hash is not taken yet was put in the list by this cut or
+  // the splice just before it, with nothing run in between: it is the
+  // entry's, and its hash is taken once, after the cut.
+  if (made && made->hash != 0 && contentHash(s) != made->hash) {
     cut.foreign = true;
     made = nullptr;
+  }
+  // A solid the cache made has the box of its points (each builder's last
+  // step computes it, and the hash holds it): where the box lies clear of
+  // the plane, so do the points, and they need not be walked.
+  if (made) {
+    const int side = sideOfBox(s->bounds, m, e);
+    if (side > 0) return;
+    if (side < 0) {
+      Solid *empty = kwNewSolid();
+      if (!empty) return;
+      copyFields(empty, s);
+      cut.result = empty;
+      return;
+    }
   }
   double lo[3] = {1.7976931348623157e+308, 1.7976931348623157e+308, 1.7976931348623157e+308};
   double hi[3] = {-1.7976931348623157e+308, -1.7976931348623157e+308, -1.7976931348623157e+308};

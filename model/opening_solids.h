@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+struct Matrix;
 struct Solid;
 struct Opening;
 struct Composite;
@@ -86,6 +87,13 @@ std::vector<size_t> vlHoleCutStops(size_t n);
 // made (holes that make nothing are skipped). A wall of fewer than
 // vlHolesPerCut holes has them all made and cut at once.
 Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes);
+// The same, the wall's solid moved by `placing` (from the wall's frame into
+// the model) where it is made from a cut body, which OUT `placed` tells: the
+// records are then made once, at their place, the very solid the body less
+// its holes moved by kwTransformSolid would be. A body given back as it came
+// or cut at once (fewer than vlHolesPerCut holes) is the caller's to place.
+Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes, const Matrix &placing,
+                      bool *placed);
 // The hole of `opening` in its wall's frame (moved along the wall to its
 // start and up to its apron), known by what the maker reads for it.
 WallHole vlWallHole(const Opening *opening);

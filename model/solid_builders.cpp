@@ -194,12 +194,18 @@ bool isAirComposite(const Composite *composite) {
 
 // ---- Placing -----------------------------------------------------------------------
 
-// Turns by `angle` radians about the vertical and moves by (x, y, z).
-void place(Solid *s, double angle, double x, double y, double z) {
+// The turn by `angle` radians about the vertical followed by the move by (x, y, z).
+Matrix placing(double angle, double x, double y, double z) {
   Matrix r, t, m;
   kwRotationMatrix(&r, 0, 0, angle);
   kwTranslationMatrix(&t, x, y, z);
   kwMultiplyMatrices(&m, &r, &t);
+  return m;
+}
+
+// Turns by `angle` radians about the vertical and moves by (x, y, z).
+void place(Solid *s, double angle, double x, double y, double z) {
+  const Matrix m = placing(angle, x, y, z);
   kwTransformSolid(s, &m);
 }
 
@@ -440,11 +446,15 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
       adopt(part, o->id, 1);
     }
   }
-  body = vlCutWallHoles(wall, body, holes);
+  // A body cut from a kept one is made at its place: its records are not
+  // made and then all moved again.
+  const Matrix at = placing(a, x, y, z);
+  bool placed = false;
+  body = vlCutWallHoles(wall, body, holes, at, &placed);
   if (!body) return;
   double b = sequenceAlpha(wall);
   colourMember(body, wall, b, vlWallSunHours);
-  place(body, a, x, y, z);
+  if (!placed) kwTransformSolid(body, &at);
   adopt(body, wall->id, 0);
 }
 

@@ -195,43 +195,147 @@ bool beamKey(Key &k, const Beam *beam, double level) {
   return true;
 }
 
-bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field, WallKeyLayout *layout) {
+namespace {
+
+// A wall's own bytes in its key: all that comes before its openings'.
+void wallKeyHead(Key &k, const Wall *wall, double level) {
   // Its junctions are not read: the mitres they make are in its corners. The
   // undo of a removal joins the walls again at new junctions.
   k.rawWithout(*wall, {&wall->startJunction, &wall->endJunction});
   k.raw(level);
   k.raw(vlCompositeThickness(wall->composite));
   k.appearance([&](Solid *s) { colourMember(s, wall, sequenceAlpha(wall), vlWallSunHours); });
+}
+
+// The bytes of a shown opening in its wall's key (openingKey).
+constexpr size_t kShownOpeningBytes =
+    sizeof(const Opening *) + sizeof(bool) + sizeof(Opening) + 4 * sizeof(double) + 2 * Key::kAppearanceBytes;
+
+// An opening's bytes in its wall's key: its address, whether it shows and,
+// when it does, what its frame and glazing are made from. False when it has
+// a procedure.
+bool openingKey(Key &k, const Opening *o, const ProcedureField &field) {
+  k.raw(o);
+  if (!o) return true;
+  k.raw(visible(o));
+  if (!visible(o)) return true;
+  if (procedureOf(o, field)) return false;
+  const size_t at = k.size();
+  k.raw(*o);
+  k.raw(vlCompositeThickness(o->wall ? o->wall->composite : nullptr));
+  k.raw(vlCompositeThickness(o->frameComposite));
+  k.raw(vlCompositeThickness(o->glazingComposite));
+  const double b = vlSequenceAlpha(o->task);
+  k.raw(b);
+  k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->frameComposite, b); });
+  k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->glazingComposite, 0.5); });
+  // The keys read back (wallKeyKeeping, keptParts) step over shown openings
+  // by this size.
+  return k.size() - at + sizeof o + sizeof(bool) == kShownOpeningBytes;
+}
+
+// The size of the opening's bytes that begin at `at` in a wall's key, with
+// the address they begin with; 0 when they do not fit in it.
+size_t openingBytesAt(const std::string &key, size_t at, const Opening **opening) {
+  const Opening *o = nullptr;
+  if (at + sizeof o > key.size()) return 0;
+  std::memcpy(&o, key.data() + at, sizeof o);
+  *opening = o;
+  if (!o) return sizeof o;
+  bool shown = false;
+  if (at + sizeof o + sizeof shown > key.size()) return 0;
+  std::memcpy(&shown, key.data() + at + sizeof o, sizeof shown);
+  const size_t size = shown ? kShownOpeningBytes : sizeof o + sizeof shown;
+  return at + size <= key.size() ? size : 0;
+}
+
+}  // namespace
+
+bool wallKey(Key &k, const Wall *wall, double level, const ProcedureField &field, WallKeyLayout *layout) {
+  wallKeyHead(k, wall, level);
   if (layout) {
     layout->openingsAt = k.size();
     layout->sections.clear();
   }
   k.raw(wall->openings ? wall->openings->count : 0u);
-  // An opening's bytes: false when it has a procedure.
-  auto opening = [&](const Opening *o) {
-    k.raw(o);
-    if (!o) return true;
-    k.raw(visible(o));
-    if (!visible(o)) return true;
-    if (procedureOf(o, field)) return false;
-    k.raw(*o);
-    k.raw(vlCompositeThickness(o->wall ? o->wall->composite : nullptr));
-    k.raw(vlCompositeThickness(o->frameComposite));
-    k.raw(vlCompositeThickness(o->glazingComposite));
-    const double b = vlSequenceAlpha(o->task);
-    k.raw(b);
-    k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->frameComposite, b); });
-    k.appearance([&](Solid *s) { vlSetCompositeColour(s, o->glazingComposite, 0.5); });
-    return true;
-  };
   for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
     const Opening *o = static_cast<const Opening *>(n->item);
     const size_t at = k.size();
-    if (!opening(o)) return false;
+    if (!openingKey(k, o, field)) return false;
     if (layout) layout->sections.push_back({o, at, k.size() - at});
   }
   return true;
 }
+
+namespace {
+
+// The key of a wall that an edit touched as the host of openings it named,
+// the wall itself not named (a window put in, or taken out, and their undo
+// and redo): wallKey's bytes and layout, with the bytes of the openings the
+// edit did not name taken from the wall's last key (`old`) instead of read
+// again, as far as the wall's list holds the openings of that key in their
+// order; those of the others, from the first that differs on, are read. The
+// edit left the openings it did not name as they were, so their bytes are
+// those it would read: a window put in at the end costs its own bytes, not
+// those of every window of the wall. The wall's own bytes are read every
+// time; where they differ from the old key's, every opening's are read.
+bool wallKeyKeeping(Key &k, const Wall *wall, double level, const ProcedureField &field, const std::string &old,
+                    const std::unordered_set<const void *> &named, WallKeyLayout *layout) {
+  wallKeyHead(k, wall, level);
+  const size_t head = k.size();
+  layout->openingsAt = head;
+  layout->sections.clear();
+  uint32_t oldCount = 0;
+  const bool sameHead = old.size() >= head + sizeof oldCount && std::memcmp(old.data(), k.bytes().data(), head) == 0;
+  if (sameHead) std::memcpy(&oldCount, old.data() + head, sizeof oldCount);
+  k.raw(wall->openings ? wall->openings->count : 0u);
+  size_t at = head + sizeof oldCount;  // in the old key
+  uint32_t taken = sameHead ? 0 : oldCount;  // old openings met; all of them: none to take
+  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
+    const Opening *o = static_cast<const Opening *>(n->item);
+    const size_t here = k.size();
+    if (taken < oldCount) {
+      const Opening *was = nullptr;
+      const size_t size = openingBytesAt(old, at, &was);
+      if (size && was == o && o && !named.count(o)) {
+        k.append(old.data() + at, size);
+        layout->sections.push_back({o, here, size});
+        at += size;
+        taken++;
+        continue;
+      }
+      taken = oldCount;  // from here on every opening is read
+    }
+    if (!openingKey(k, o, field)) return false;
+    layout->sections.push_back({o, here, k.size() - here});
+  }
+  return true;
+}
+
+// With KV_CHECK_SOLID_CACHE (the sanitizer build of the tests) a wall's key
+// that kept the bytes of openings is held to the key read from nothing: an
+// edit that changed an opening it did not name stops the program there.
+void checkKeptKey([[maybe_unused]] const Wall *wall, [[maybe_unused]] double level,
+                  [[maybe_unused]] const ProcedureField &field, [[maybe_unused]] const std::string &kept,
+                  [[maybe_unused]] const WallKeyLayout &layout) {
+#ifdef KV_CHECK_SOLID_CACHE
+  std::string bytes;
+  Key read(bytes);
+  WallKeyLayout readLayout;
+  const bool keyed = wallKey(read, wall, level, field, &readLayout);
+  bool same = keyed && bytes == kept && readLayout.openingsAt == layout.openingsAt &&
+              readLayout.sections.size() == layout.sections.size();
+  for (size_t i = 0; same && i < layout.sections.size(); i++)
+    same = readLayout.sections[i].opening == layout.sections[i].opening &&
+           readLayout.sections[i].at == layout.sections[i].at && readLayout.sections[i].size == layout.sections[i].size;
+  if (!same) {
+    std::fprintf(stderr, "the key of wall %d kept the bytes of an opening that changed\n", wall->id);
+    std::abort();
+  }
+#endif
+}
+
+}  // namespace
 
 // Puts a made solid at the end of `list` (Document.solids) and records it in
 // an element's solids; a solid the list cannot take is freed and not shown.
@@ -629,9 +733,9 @@ bool placeSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix
   c.shownCount = c.shownCount - entry.solids.size() + made.size();
   entry.solids.swap(made);
   for (MadeSolid &one : entry.solids) {
-    one.hash = contentHash(one.shown);
     c.shown[one.shown] = &one;
-    if (cutting) cutNode(one.node, m, mi);  // a cut solid's hash is taken by the rehash
+    c.changed.push_back(&one);  // hashed once, by the rehash, as the list shows it
+    if (cutting) cutNode(one.node, m, mi);
   }
   reindex(entry);
   return true;
@@ -887,8 +991,8 @@ bool spliceKept(CachedElement &entry, List *scratch, const KeptOpeningParts &kep
       if (one.hash == 0) c.changed.push_back(&one);
       continue;
     }
-    one.hash = contentHash(one.shown);
-    if (cutting) cutNode(one.node, m, mi);  // a cut solid's hash is taken by the rehash
+    c.changed.push_back(&one);  // hashed once, by the rehash, as the list shows it
+    if (cutting) cutNode(one.node, m, mi);
   }
   reindex(entry);
   return true;
@@ -1077,6 +1181,9 @@ bool regenerateTouched() {
   std::unordered_map<const void *, uint64_t> ranks;  // of the arriving elements
   if (!rankArrivals(elements, ranks)) return false;
   ProcedureField field;
+  // The elements the edit names: a wall it touched only as the host of some
+  // of its openings keeps the key bytes of the others.
+  const std::unordered_set<const void *> named(editScope.elements.begin(), editScope.elements.end());
   List *scratch = mmNewList(nullptr, nullptr);
   if (!scratch) return false;
   bool done = true;
@@ -1138,10 +1245,13 @@ bool regenerateTouched() {
     CachedElement &entry = found->second;
     Key key(c.key);
     WallKeyLayout layout;
-    if (!keyOf(key, e, level, field, junction, &layout)) {
+    const bool hostOnly = !junction && vlObjectType(vlHeader(e)) == vlTypeWall && !named.count(e);
+    if (hostOnly ? !wallKeyKeeping(key, static_cast<const Wall *>(e), level, field, entry.key, named, &layout)
+                 : !keyOf(key, e, level, field, junction, &layout)) {
       done = false;
       break;
     }
+    if (hostOnly) checkKeptKey(static_cast<const Wall *>(e), level, field, c.key, layout);
     if (c.key == entry.key) continue;
     if (!inPlace(entry)) {
       done = false;
@@ -1193,9 +1303,10 @@ bool regenerateTouched() {
       made.made = made.shown = static_cast<Solid *>(n->item);
       made.node = node;
       node->item = made.shown;
-      made.hash = contentHash(made.shown);
       c.shown[made.shown] = &made;
-      if (cutting) cutNode(node, m, mi);  // a cut solid's hash is taken below
+      // Hashed once, by the rehash below, as the list shows it (cut or whole).
+      c.changed.push_back(&made);
+      if (cutting) cutNode(node, m, mi);
     }
     mmClearList(scratch);
     entry.key.swap(c.key);

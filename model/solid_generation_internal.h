@@ -158,8 +158,14 @@ class Key {
     raw(s.textureScale);
     raw(s.material);
   }
+  // The bytes appearance appends.
+  static constexpr size_t kAppearanceBytes =
+      sizeof(Solid::colour) + sizeof(Solid::texture) + sizeof(Solid::textureScale) + sizeof(Solid::material);
   // The bytes appended so far.
   size_t size() const { return bytes_.size(); }
+  const std::string &bytes() const { return bytes_; }
+  // Bytes taken as they are from another key.
+  void append(const char *bytes, size_t size) { bytes_.append(bytes, size); }
   void polyline(const Polyline *p) {
     raw(p);
     if (!p) return;

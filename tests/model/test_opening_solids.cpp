@@ -16,6 +16,7 @@
 
 #include "geometry/face.h"
 #include "geometry/list.h"
+#include "geometry/matrix.h"
 #include "geometry/primitive.h"
 #include "geometry/solid.h"
 #include "geometry/solid_boolean.h"
@@ -629,6 +630,91 @@ TEST_F(OpeningSolidsTest, AWallIsTheSameSolidWhateverWasCutForItBefore) {
       uint64_t cut = 0;
       EXPECT_EQ(cutWall(&wall, n, &cut), fromNothing);
       EXPECT_LE(cut, road.most);
+    }
+  }
+  vlForgetKeptCuts();
+}
+
+namespace {
+
+// Everything a solid holds that placing it may change, bit for bit: the
+// mesh, each face's plane, the box, the inverse and the kind.
+std::string placedText(const Solid *s) {
+  std::string out = meshText(s);
+  char b[160];
+  auto vector = [&](const Vector &v) {
+    std::snprintf(b, sizeof b, " %a %a %a %a", v.x, v.y, v.z, v.w);
+    out += b;
+  };
+  for (ListNode *n = s->coordinates->first; n; n = n->next) vector(static_cast<const Coordinate *>(n->item)->position);
+  out += "\nnormals";
+  for (ListNode *n = s->faces->first; n; n = n->next) vector(static_cast<const Face *>(n->item)->normal);
+  out += "\nbox";
+  vector(s->bounds.minimum);
+  vector(s->bounds.maximum);
+  out += "\ninverse";
+  for (const auto &row : s->inverse.m)
+    for (double v : row) {
+      std::snprintf(b, sizeof b, " %a", v);
+      out += b;
+    }
+  return out + "\nkind " + std::to_string(s->kind);
+}
+
+// windowHoles made already, each known by its place along the wall.
+std::vector<WallHole> madeWallHoles(size_t n) {
+  std::vector<WallHole> out;
+  for (Solid *h : windowHoles(n)) {
+    WallHole hole;
+    char b[64];
+    std::snprintf(b, sizeof b, "%a", h->bounds.minimum.x);
+    hole.inputs = b;
+    hole.solid = h;
+    hole.made = true;
+    out.push_back(std::move(hole));
+  }
+  return out;
+}
+
+}  // namespace
+
+// A wall's solid made at its place (turned and moved into the model) where
+// it comes from a cut body is the solid that cutting and then moving it by
+// kwTransformSolid makes, bit for bit, by either road (from nothing, or from
+// the body kept when a window was put in before); a wall of few holes comes
+// back unplaced, for the caller to move.
+TEST_F(OpeningSolidsTest, AWallMadeAtItsPlaceIsTheWallMovedThere) {
+  const size_t block = vlHolesPerCut;
+  const int wall = 0;
+  Matrix turn, move, placing;
+  kwRotationMatrix(&turn, 0, 0, 0.7);
+  kwTranslationMatrix(&move, 1234.5, -678.25, 3.1);
+  kwMultiplyMatrices(&placing, &turn, &move);
+  for (size_t n : {block - 1, block, block + 1, 2 * block + 3}) {
+    for (bool kept : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (kept ? " holes, a window put in" : " holes, from nothing"));
+      vlForgetKeptCuts();
+      std::vector<WallHole> holes = madeWallHoles(n);
+      Solid *moved = vlCutWallHoles(&wall, kwNewBox(40, 0.3, 3, 0), holes);
+      ASSERT_NE(moved, nullptr);
+      kwTransformSolid(moved, &placing);
+      vlForgetKeptCuts();
+      if (kept) {
+        holes = madeWallHoles(n - 1);
+        kwFreeSolid(vlCutWallHoles(&wall, kwNewBox(40, 0.3, 3, 0), holes));
+      }
+      const uint64_t before = vlHolesCut();
+      holes = madeWallHoles(n);
+      bool placed = false;
+      Solid *made = vlCutWallHoles(&wall, kwNewBox(40, 0.3, 3, 0), holes, placing, &placed);
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(placed, n >= block);
+      if (kept && n > block) EXPECT_EQ(vlHolesCut() - before, n % block ? 1u : block);
+      if (!placed) kwTransformSolid(made, &placing);
+      EXPECT_EQ(kwCheckSolid(made), 1);
+      EXPECT_EQ(placedText(made), placedText(moved));
+      kwFreeSolid(made);
+      kwFreeSolid(moved);
     }
   }
   vlForgetKeptCuts();

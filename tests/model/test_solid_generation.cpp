@@ -3,6 +3,7 @@
 // spaces, and the cut at the elevation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "app/bridge.h"
 #include "engineering/layout.h"
+#include "geometry/bounds.h"
 #include "geometry/face.h"
 #include "geometry/polyline.h"
 #include "geometry/primitive.h"
@@ -23,6 +25,7 @@
 #include "model/column.h"
 #include "model/document_check.h"
 #include "model/elevation.h"
+#include "model/solid_cache.h"
 #include "model/interface_text.h"
 #include "model/junction.h"
 #include "model/opening.h"
@@ -543,6 +546,86 @@ TEST_F(SolidCutTest, ImportedAndScriptSolidsComeBackWhenTheElevationMoves) {
   ASSERT_EQ(solids().size(), 2u);
   EXPECT_EQ(solids()[0]->elementId, -1);
   EXPECT_EQ(solids()[1]->elementId, 0);
+}
+
+// A building solid's side of the section is told from its box where the box
+// lies clear of the plane: at every place of the section about a wall's
+// faces (on them, a rounding's width off, across the wall, far away), the
+// wall is kept, emptied or cut as the same solid made by the script (whose
+// points are walked one by one) is. The wall lies far from the origin and
+// turned, where the rounding is coarse.
+TEST_F(SolidCutTest, ABuildingSolidIsCutAsItsPointsSay) {
+  Floor *floor = newFloor(0);
+  wall(floor, {40000.25, 30000.5, 0, 1}, {40007.25, 30004.5, 0, 1});
+  vlVelor->currentElevation = nullptr;
+  vlRegenerateBuildingSolids();
+  vlCutSolidsAtElevation();
+  ASSERT_EQ(solids().size(), 1u);
+  Solid *copy = kwCopySolid(solids()[0]);
+  ASSERT_NE(copy, nullptr);
+  copy->elementId = 0;
+  mmAppendItem(vlVelor->solids, copy);
+  const Bounds box = solids()[0]->bounds;
+  // The points (in order of value: a copy lists them in another order) and
+  // the number of faces.
+  auto mesh = [](const Solid *s) {
+    std::vector<std::string> points;
+    char b[128];
+    for (ListNode *n = s->coordinates->first; n; n = n->next) {
+      const Vector &p = static_cast<const Coordinate *>(n->item)->position;
+      std::snprintf(b, sizeof b, "%a %a %a\n", p.x, p.y, p.z);
+      points.push_back(b);
+    }
+    std::sort(points.begin(), points.end());
+    std::string out;
+    for (const std::string &p : points) out += p;
+    return out + std::to_string(s->faces->count) + " faces";
+  };
+  vlVelor->currentElevation = elevation;
+  const std::string whole = mesh(copy);
+  int told = 0, emptied = 0, kept = 0, cut = 0;
+  for (double face : {box.minimum.y, box.maximum.y, (box.minimum.y + box.maximum.y) / 2})
+    for (double off : {0.0, kwEpsilon, -kwEpsilon, 1e-11, -1e-11, 2e-12, -2e-12, 5.0, -5.0}) {
+      const double y = face + off;
+      SCOPED_TRACE("section at " + std::to_string(y));
+      elevation->start = {0, y, 0, 1};
+      elevation->end = {10, y, 0, 1};
+      vlCutSolidsAtElevation();
+      auto s = solids();
+      ASSERT_EQ(s.size(), 2u);
+      EXPECT_GT(s[0]->elementId, 0);
+      EXPECT_EQ(s[1]->elementId, 0);
+      EXPECT_EQ(mesh(s[0]), mesh(s[1]));
+      told++;
+      (s[1]->faces->count == 0 ? emptied : mesh(s[1]) == whole ? kept : cut)++;
+    }
+  EXPECT_EQ(told, 27);
+  // Every outcome is met.
+  EXPECT_GT(emptied, 0);
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(cut, 0);
+}
+
+// A building solid cut at one section and cut again at another (the whole
+// mesh put back, then cut) stays the cache's: the list still holds just the
+// solids the cache knows, so the next edit need not regenerate everything.
+TEST_F(SolidCutTest, ABuildingSolidCutAgainAtAnotherSectionStaysTheCaches) {
+  Floor *floor = newFloor(0);
+  wall(floor, {-3, -3, 0, 1}, {3, 3, 0, 1});
+  vlRegenerateBuildingSolids();
+  uint32_t tail = 99;
+  for (double y : {-1.0, 1.0, -2.0}) {
+    SCOPED_TRACE("section at " + std::to_string(y));
+    elevation->start = {-10, y, 0, 1};
+    elevation->end = {10, y, 0, 1};
+    vlCutSolidsAtElevation();
+    ASSERT_EQ(solids().size(), 1u);
+    Bounds extent;
+    kwComputeBounds(&extent, solids()[0]->coordinates);
+    EXPECT_LT(extent.maximum.y - extent.minimum.y, 5.9);  // cut
+    EXPECT_TRUE(vlOtherSolidsAtTheEnd(&tail));
+    EXPECT_EQ(tail, 0u);
+  }
 }
 
 TEST_F(SolidCutTest, RegenerationReplacesOnlyBuildingSolids) {
