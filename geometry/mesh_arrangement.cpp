@@ -383,8 +383,8 @@ struct Arrangement {
   // Points of their own are numbered -1 (`far`) and -2 (`near`).
   int orient(int64_t p, int64_t q, int64_t r, int64_t s, int moved, const Vector* far = nullptr,
              const Vector* near = nullptr) {
-    const std::vector<Vector>& on = *decidedOn;
-    auto at = [&](int64_t i) { return i >= 0 ? &on[i] : i == -1 ? far : near; };
+    const Vector* on = decidedOn->data();
+    auto at = [&](int64_t i) { return i >= 0 ? on + i : i == -1 ? far : near; };
     auto along = [&](int64_t i) { return i >= 0 ? direction(i) : nullptr; };
     if (!decided)
       return kwOrient3dMoved(at(p), at(q), at(r), at(s), along(p), along(q), along(r), along(s), moved);
@@ -400,13 +400,11 @@ struct Arrangement {
   // face's plane.
   bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, uint32_t g, const std::array<uint32_t, 3>& face,
                           const Vector* far = nullptr, const Vector* near = nullptr, int* sideOfU = nullptr) {
-    auto sideOf = [&](int64_t i) {
-      return i >= 0 ? side(xs, static_cast<uint32_t>(i), g, face)
-                    : orient(face[0], face[1], face[2], i, xs == 0 ? 7 : 8, far, near);
-    };
-    const int su = sideOf(iu);
+    const int su = iu >= 0 ? side(xs, static_cast<uint32_t>(iu), g, face)
+                           : orient(face[0], face[1], face[2], iu, xs == 0 ? 7 : 8, far, near);
     if (sideOfU) *sideOfU = su;
-    const int sw = sideOf(iw);
+    const int sw = iw >= 0 ? side(xs, static_cast<uint32_t>(iw), g, face)
+                           : orient(face[0], face[1], face[2], iw, xs == 0 ? 7 : 8, far, near);
     if (su == 0 || sw == 0 || su == sw) return false;
     // The line u-w passes inside the face when it turns the same way about
     // each of the face's edges.
@@ -989,15 +987,22 @@ uint8_t nearPlane(const Arrangement& r, const RoughPlane& plane, double length, 
   return kwOrient3d(&a, &b, &c, &at) != 0 ? kNearOff : kOnSlope;
 }
 
-// A face's rough plane with the length of its normal and the face's box.
+// A face's rough plane with the length of its normal, the face's box, and
+// the axis its plane is square to (-1 for none).
 struct NearPlane {
   RoughPlane plane;
   double length;
   Bounds box;
+  int axis;
 };
 NearPlane nearPlaneOf(const Arrangement& r, const RoughPlane& plane, int xs, uint32_t f) {
   const double* n = plane.normal;
-  return {plane, std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), r.mesh[xs].faceBox(f)};
+  const auto& face = r.mesh[xs].faces[f];
+  const Vector& a = r.points[face[0]];
+  const Vector& b = r.points[face[1]];
+  const Vector& c = r.points[face[2]];
+  const int axis = a.x == b.x && b.x == c.x ? 0 : a.y == b.y && b.y == c.y ? 1 : a.z == b.z && b.z == c.z ? 2 : -1;
+  return {plane, std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), r.mesh[xs].faceBox(f), axis};
 }
 
 // Notes, for face f of the first solid and face g of the second: where
@@ -1008,18 +1013,35 @@ NearPlane nearPlaneOf(const Arrangement& r, const RoughPlane& plane, int xs, uin
 void noteNearPlanes(Arrangement& r, uint32_t f, const NearPlane& own, uint32_t g, const NearPlane& other) {
   const auto& a = r.mesh[0].faces[f];
   const auto& b = r.mesh[1].faces[g];
-  uint8_t near[3];
-  for (int i = 0; i < 3; ++i) near[i] = nearPlane(r, own.plane, own.length, own.box, a, b[i]);
-  if (!(near[0] | near[1] | near[2])) return;
-  const double* n = own.plane.normal;
-  const double* m = other.plane.normal;
-  const double c[3] = {n[1] * m[2] - n[2] * m[1], n[2] * m[0] - n[0] * m[2], n[0] * m[1] - n[1] * m[0]};
-  const double sine = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-  const bool parallel = own.length > 0 && other.length > 0 && sine <= kParallel * own.length * other.length;
-  for (int i = 0; i < 3; ++i) {
-    if (!near[i]) continue;
-    if (parallel) r.nearFace[g] |= static_cast<uint8_t>((1 << i) | (near[i] == kNearOff ? 8 : 0));
-    r.nearOn[b[i] - r.secondFirst] |= near[i] & (kOnX | kOnY | kOnZ);
+  // Faces square to different axes are not parallel; faces square to one
+  // axis are (their corners' coordinates along it alike).
+  bool parallel = own.axis >= 0 && own.axis == other.axis;
+  if (!parallel && (own.axis < 0 || other.axis < 0)) {
+    const double* n = own.plane.normal;
+    const double* m = other.plane.normal;
+    const double c[3] = {n[1] * m[2] - n[2] * m[1], n[2] * m[0] - n[0] * m[2], n[0] * m[1] - n[1] * m[0]};
+    const double bound = kParallel * own.length * other.length;
+    parallel = own.length > 0 && other.length > 0 && c[0] * c[0] + c[1] * c[1] + c[2] * c[2] <= bound * bound;
+  }
+  if (parallel) {
+    for (int i = 0; i < 3; ++i) {
+      const uint8_t near = nearPlane(r, own.plane, own.length, own.box, a, b[i]);
+      if (near) r.nearFace[g] |= static_cast<uint8_t>((1 << i) | (near == kNearOff ? 8 : 0));
+    }
+    return;
+  }
+  // Only a plane square to an axis can hold a corner exactly.
+  if (own.axis < 0) return;
+  const double reach = r.nearReach;
+  const Bounds& box = own.box;
+  const Vector& on = r.points[a[0]];
+  for (uint32_t k : b) {
+    const Vector& at = r.points[k];
+    if (at.x < box.minimum.x - reach || at.x > box.maximum.x + reach || at.y < box.minimum.y - reach ||
+        at.y > box.maximum.y + reach || at.z < box.minimum.z - reach || at.z > box.maximum.z + reach)
+      continue;
+    const bool exactly = own.axis == 0 ? at.x == on.x : own.axis == 1 ? at.y == on.y : at.z == on.z;
+    if (exactly) r.nearOn[k - r.secondFirst] |= static_cast<uint8_t>(kOnX << own.axis);
   }
 }
 
