@@ -380,9 +380,10 @@ struct Arrangement {
   // of its own (`far`, -1) is one no point of the solids has.
   bool decided = false;
   static constexpr uint64_t kFarNumber = uint64_t{1} << 40;
-  // Points of their own are numbered -1 (`far`) and -2 (`near`).
-  int orient(int64_t p, int64_t q, int64_t r, int64_t s, int moved, const Vector* far = nullptr,
-             const Vector* near = nullptr) {
+  // Points of their own are numbered -1 (`far`) and -2 (`near`, set by
+  // the caller).
+  const Vector* near = nullptr;
+  int orient(int64_t p, int64_t q, int64_t r, int64_t s, int moved, const Vector* far = nullptr) {
     const Vector* on = decidedOn->data();
     auto at = [&](int64_t i) { return i >= 0 ? on + i : i == -1 ? far : near; };
     auto along = [&](int64_t i) { return i >= 0 ? direction(i) : nullptr; };
@@ -396,23 +397,22 @@ struct Arrangement {
   // Whether the segment u-w of solid `xs` crosses face g (corners `face`)
   // of the other solid; the second solid (1) is the moved one. Points are
   // given by number (-1 and -2: points of their own, `far` and `near`,
-  // that move only as the solid xs does). With `sideOfU`, u's side of the
-  // face's plane.
+  // that move only as the solid xs does).
+  int sideOf(int64_t i, int xs, uint32_t g, const std::array<uint32_t, 3>& face, const Vector* far) {
+    return i >= 0 ? side(xs, static_cast<uint32_t>(i), g, face) : orient(face[0], face[1], face[2], i, xs == 0 ? 7 : 8, far);
+  }
   bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, uint32_t g, const std::array<uint32_t, 3>& face,
-                          const Vector* far = nullptr, const Vector* near = nullptr, int* sideOfU = nullptr) {
-    const int su = iu >= 0 ? side(xs, static_cast<uint32_t>(iu), g, face)
-                           : orient(face[0], face[1], face[2], iu, xs == 0 ? 7 : 8, far, near);
-    if (sideOfU) *sideOfU = su;
-    const int sw = iw >= 0 ? side(xs, static_cast<uint32_t>(iw), g, face)
-                           : orient(face[0], face[1], face[2], iw, xs == 0 ? 7 : 8, far, near);
+                          const Vector* far = nullptr) {
+    const int su = iu >= 0 ? side(xs, static_cast<uint32_t>(iu), g, face) : sideOf(iu, xs, g, face, far);
+    const int sw = iw >= 0 ? side(xs, static_cast<uint32_t>(iw), g, face) : sideOf(iw, xs, g, face, far);
     if (su == 0 || sw == 0 || su == sw) return false;
     // The line u-w passes inside the face when it turns the same way about
     // each of the face's edges.
     const int edgeMoved = xs == 0 ? 12 : 3;
-    const int t0 = orient(iu, iw, face[0], face[1], edgeMoved, far, near);
-    const int t1 = orient(iu, iw, face[1], face[2], edgeMoved, far, near);
+    const int t0 = orient(iu, iw, face[0], face[1], edgeMoved, far);
+    const int t1 = orient(iu, iw, face[1], face[2], edgeMoved, far);
     if (t0 == 0 || t1 != t0) return false;
-    const int t2 = orient(iu, iw, face[2], face[0], edgeMoved, far, near);
+    const int t2 = orient(iu, iw, face[2], face[0], edgeMoved, far);
     return t2 == t0;
   }
 
@@ -1023,25 +1023,32 @@ void noteNearPlanes(Arrangement& r, uint32_t f, const NearPlane& own, uint32_t g
     const double bound = kParallel * own.length * other.length;
     parallel = own.length > 0 && other.length > 0 && c[0] * c[0] + c[1] * c[1] + c[2] * c[2] <= bound * bound;
   }
-  if (parallel) {
+  if (parallel && own.axis < 0) {
     for (int i = 0; i < 3; ++i) {
       const uint8_t near = nearPlane(r, own.plane, own.length, own.box, a, b[i]);
       if (near) r.nearFace[g] |= static_cast<uint8_t>((1 << i) | (near == kNearOff ? 8 : 0));
     }
     return;
   }
-  // Only a plane square to an axis can hold a corner exactly.
+  // Only a plane square to an axis can hold a corner exactly; a corner lies
+  // off it by the difference of their coordinates along the axis.
   if (own.axis < 0) return;
   const double reach = r.nearReach;
   const Bounds& box = own.box;
   const Vector& on = r.points[a[0]];
-  for (uint32_t k : b) {
-    const Vector& at = r.points[k];
+  const int axis = own.axis;
+  const double level = axis == 0 ? on.x : axis == 1 ? on.y : on.z;
+  for (int i = 0; i < 3; ++i) {
+    const Vector& at = r.points[b[i]];
+    const double off = (axis == 0 ? at.x : axis == 1 ? at.y : at.z) - level;
+    if (!(std::fabs(off) <= reach)) continue;
     if (at.x < box.minimum.x - reach || at.x > box.maximum.x + reach || at.y < box.minimum.y - reach ||
         at.y > box.maximum.y + reach || at.z < box.minimum.z - reach || at.z > box.maximum.z + reach)
       continue;
-    const bool exactly = own.axis == 0 ? at.x == on.x : own.axis == 1 ? at.y == on.y : at.z == on.z;
-    if (exactly) r.nearOn[k - r.secondFirst] |= static_cast<uint8_t>(kOnX << own.axis);
+    if (parallel)
+      r.nearFace[g] |= static_cast<uint8_t>((1 << i) | (off != 0 ? 8 : 0));
+    else if (off == 0)
+      r.nearOn[b[i] - r.secondFirst] |= static_cast<uint8_t>(kOnX << axis);
   }
 }
 
@@ -1339,15 +1346,14 @@ int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
   // Along a ray (axis >= 0) the long faces of a fan across a wall's side,
   // whose boxes hold a ray from any point on that side, are mostly passed
   // in doubles.
-  auto count = [&](int64_t u, int64_t w, const Bounds& box, const Vector* far, const Vector* near, int axis) {
+  auto count = [&](int64_t u, int64_t w, const Bounds& box, const Vector* far, int axis) {
     candidates.clear();
     y.facesMeeting(&box, candidates);
     int32_t sum = 0;
     for (uint32_t g : candidates) {
       const auto& face = y.faces[g];
       if (axis >= 0 && lineClearlyMisses(r.points[point], axis, on[face[0]], on[face[1]], on[face[2]])) continue;
-      int side = 0;
-      if (r.segmentCrossesFace(u, w, xs, g, face, far, near, &side)) sum += side < 0 ? 1 : -1;
+      if (r.segmentCrossesFace(u, w, xs, g, face, far)) sum += r.sideOf(u, xs, g, face, far) < 0 ? 1 : -1;
     }
     return sum;
   };
@@ -1357,11 +1363,13 @@ int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
   int axis = 0;
   const bool inBox = windingRay(read, y.bounds, &far, &along, &axis);
   if (xs == 0 || &on == &r.points || (on[point].x == read.x && on[point].y == read.y && on[point].z == read.z))
-    return inBox ? count(point, -1, along, &far, nullptr, axis) : 0;
+    return inBox ? count(point, -1, along, &far, axis) : 0;
   Bounds moved;
   kwTriangleBounds(&moved, on[point], on[point], read);
-  int32_t winding = count(point, -2, moved, nullptr, &read, -1);
-  if (inBox) winding += count(-2, -1, along, &far, &read, axis);
+  r.near = &read;
+  int32_t winding = count(point, -2, moved, nullptr, -1);
+  if (inBox) winding += count(-2, -1, along, &far, axis);
+  r.near = nullptr;
   return winding;
 }
 
