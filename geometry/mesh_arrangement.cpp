@@ -349,7 +349,19 @@ struct Arrangement {
   std::vector<uint8_t> edgeDone;    // per edge of the first solid
   size_t unpaired = 0;
 
-  Arrangement(std::vector<Vector>& p, Mesh* meshes) : points(p), mesh(meshes) {}
+  // The positions every sign is decided on: the points as read, or, where
+  // parts of the second solid were moved (see moveNearFaces), a copy with
+  // those parts' vertices moved by a few units. The crossings are
+  // positioned from the points as read.
+  const std::vector<Vector>* decidedOn;
+  // While the faces are first cut on the positions as read: per vertex and
+  // per face of the second solid, how they lie against the first solid's
+  // faces within `nearReach` (see noteNearPlanes).
+  bool noteNear = false;
+  double nearReach = 0;
+  std::vector<uint8_t> nearOn, nearFace;
+
+  Arrangement(std::vector<Vector>& p, Mesh* meshes) : points(p), mesh(meshes), decidedOn(&p) {}
 
   const Vector* direction(int64_t point) const {
     return point >= secondFirst && point < secondEnd ? &directions[point - secondFirst] : nullptr;
@@ -370,24 +382,31 @@ struct Arrangement {
   // of its own (`far`, -1) is one no point of the solids has.
   bool decided = false;
   static constexpr uint64_t kFarNumber = uint64_t{1} << 40;
+  // Points of their own are numbered -1 (`far`) and -2 (`near`, set by
+  // the caller).
+  const Vector* near = nullptr;
   int orient(int64_t p, int64_t q, int64_t r, int64_t s, int moved, const Vector* far = nullptr) {
-    auto at = [&](int64_t i) { return i >= 0 ? &points[i] : far; };
+    const Vector* on = decidedOn->data();
+    auto at = [&](int64_t i) { return i >= 0 ? on + i : i == -1 ? far : near; };
     auto along = [&](int64_t i) { return i >= 0 ? direction(i) : nullptr; };
     if (!decided)
       return kwOrient3dMoved(at(p), at(q), at(r), at(s), along(p), along(q), along(r), along(s), moved);
-    auto number = [](int64_t i) { return i >= 0 ? static_cast<uint64_t>(i) : kFarNumber; };
+    auto number = [](int64_t i) { return i >= 0 ? static_cast<uint64_t>(i) : kFarNumber - 1 - i; };
     const uint64_t index[4] = {number(p), number(q), number(r), number(s)};
     return kwOrient3dDecided(at(p), at(q), at(r), at(s), along(p), along(q), along(r), along(s), moved, index);
   }
 
   // Whether the segment u-w of solid `xs` crosses face g (corners `face`)
   // of the other solid; the second solid (1) is the moved one. Points are
-  // given by number (-1: a point of its own, `far`, that stays).
+  // given by number (-1 and -2: points of their own, `far` and `near`,
+  // that move only as the solid xs does).
+  int sideOf(int64_t i, int xs, uint32_t g, const std::array<uint32_t, 3>& face, const Vector* far) {
+    return i >= 0 ? side(xs, static_cast<uint32_t>(i), g, face) : orient(face[0], face[1], face[2], i, xs == 0 ? 7 : 8, far);
+  }
   bool segmentCrossesFace(int64_t iu, int64_t iw, int xs, uint32_t g, const std::array<uint32_t, 3>& face,
                           const Vector* far = nullptr) {
-    const int su = side(xs, static_cast<uint32_t>(iu), g, face);
-    const int sw = iw >= 0 ? side(xs, static_cast<uint32_t>(iw), g, face)
-                           : orient(face[0], face[1], face[2], -1, xs == 0 ? 7 : 8, far);
+    const int su = iu >= 0 ? side(xs, static_cast<uint32_t>(iu), g, face) : sideOf(iu, xs, g, face, far);
+    const int sw = iw >= 0 ? side(xs, static_cast<uint32_t>(iw), g, face) : sideOf(iw, xs, g, face, far);
     if (su == 0 || sw == 0 || su == sw) return false;
     // The line u-w passes inside the face when it turns the same way about
     // each of the face's edges.
@@ -439,11 +458,12 @@ struct Arrangement {
       // taken from the exact terms that decided the two ends' sides.
       const uint32_t iu = x.edges[e][0], iw = x.edges[e][1];
       const int moved = xs == 0 ? 7 : 8;
+      const std::vector<Vector>& on = *decidedOn;
       int ou = 0, ow = 0;
-      const double lu = kwOrient3dMovedTerm(&b0, &b1, &b2, &u, direction(face[0]), direction(face[1]),
-                                            direction(face[2]), direction(iu), moved, &ou);
-      const double lw = kwOrient3dMovedTerm(&b0, &b1, &b2, &w, direction(face[0]), direction(face[1]),
-                                            direction(face[2]), direction(iw), moved, &ow);
+      const double lu = kwOrient3dMovedTerm(&on[face[0]], &on[face[1]], &on[face[2]], &on[iu], direction(face[0]),
+                                            direction(face[1]), direction(face[2]), direction(iu), moved, &ou);
+      const double lw = kwOrient3dMovedTerm(&on[face[0]], &on[face[1]], &on[face[2]], &on[iw], direction(face[0]),
+                                            direction(face[1]), direction(face[2]), direction(iw), moved, &ow);
       if (ou >= 0 && ow >= 0) t = ou == ow ? lu / (lu - lw) : (ou < ow ? 1 : 0);
     }
     if (!(t >= 0)) t = 0;
@@ -921,6 +941,255 @@ double readSolids(Arrangement& r, const First& a, const Solid* b, int grow, doub
   return scale;
 }
 
+// Where the two solids' faces lie on each other but for the rounding of
+// their positions (a window flush with a wall's faces, both turned alike),
+// exact signs on the rounded positions find one face a rounding inside the
+// other, and the two would be kept as a film. Where they lie exactly on
+// each other the infinitely small motion of the second solid decides, and
+// the signs mostly end in the filters in doubles. So the faces are first
+// cut on the positions as read, noting each face of the second solid whose
+// corners each lie within the motion below of the plane of a parallel face
+// of the first solid, near that face, and not all exactly on such planes
+// (see noteNearPlanes). Where any is noted, the vertices of the noted
+// faces are moved by kMotionUnits units of the operands' largest
+// coordinate along the faces' normals, outwards (grown) or inwards
+// (shrunk), so that each noted face lies beyond the faces it nearly lay on
+// as it does by the infinitely small motion where faces lie exactly on
+// each other (see moveNearFaces), and the faces are cut again, every sign
+// decided on those positions (and, for what they leave undecided, with
+// the infinitely small motion as well). Every question about a vertex is
+// asked of one set of positions, so the signs agree with one another. The
+// crossings are positioned from the vertices as read (points within the
+// tolerance of stage 6 of one another become one, and the motion is within
+// it), as is the rest of the operation.
+constexpr double kMotionUnits = kSimplifyUnits;
+
+// Where point p lies against the plane of the face (corners `face`, rough
+// plane `plane` whose normal is `length` long), if within r.nearReach of
+// the face's box: kNearOff where it lies off the plane by no more than
+// r.nearReach, else kOnX, kOnY or kOnZ where it lies exactly on it and the
+// plane is square to that axis, kOnSlope where it lies exactly on it and
+// the plane is not; 0 otherwise.
+constexpr uint8_t kNearOff = 1, kOnX = 2, kOnY = 4, kOnZ = 8, kOnSlope = 16;
+constexpr double kParallel = 1e-6;
+// Whether two unit vectors are parallel (either way).
+bool parallelUnit(const double* a, const double* b) {
+  const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) <= kParallel;
+}
+uint8_t nearPlane(const Arrangement& r, const RoughPlane& plane, double length, const Bounds& box,
+                  const std::array<uint32_t, 3>& face, uint32_t p) {
+  const Vector& at = r.points[p];
+  const double reach = r.nearReach;
+  if (at.x < box.minimum.x - reach || at.x > box.maximum.x + reach || at.y < box.minimum.y - reach ||
+      at.y > box.maximum.y + reach || at.z < box.minimum.z - reach || at.z > box.maximum.z + reach)
+    return 0;
+  const double wx = at.x - plane.origin.x, wy = at.y - plane.origin.y, wz = at.z - plane.origin.z;
+  const double value = wx * plane.normal[0] + wy * plane.normal[1] + wz * plane.normal[2];
+  const double bound = 1.6e-15 * (std::fabs(wx) * plane.weight[0] + std::fabs(wy) * plane.weight[1] +
+                                  std::fabs(wz) * plane.weight[2]);
+  if (!(std::fabs(value) <= reach * length + bound)) return 0;
+  // A plane square to an axis has its corners' coordinate along it alike:
+  // the point lies on it when its own is that too.
+  const Vector& a = r.points[face[0]];
+  const Vector& b = r.points[face[1]];
+  const Vector& c = r.points[face[2]];
+  if (a.x == b.x && b.x == c.x) return at.x == a.x ? kOnX : kNearOff;
+  if (a.y == b.y && b.y == c.y) return at.y == a.y ? kOnY : kNearOff;
+  if (a.z == b.z && b.z == c.z) return at.z == a.z ? kOnZ : kNearOff;
+  return kwOrient3d(&a, &b, &c, &at) != 0 ? kNearOff : kOnSlope;
+}
+
+// A face's rough plane with the length of its normal, the face's box, and
+// the axis its plane is square to (-1 for none).
+struct NearPlane {
+  RoughPlane plane;
+  double length;
+  Bounds box;
+  int axis;
+};
+NearPlane nearPlaneOf(const Arrangement& r, const RoughPlane& plane, int xs, uint32_t f) {
+  const double* n = plane.normal;
+  const auto& face = r.mesh[xs].faces[f];
+  const Vector& a = r.points[face[0]];
+  const Vector& b = r.points[face[1]];
+  const Vector& c = r.points[face[2]];
+  const int axis = a.x == b.x && b.x == c.x ? 0 : a.y == b.y && b.y == c.y ? 1 : a.z == b.z && b.z == c.z ? 2 : -1;
+  return {plane, std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), r.mesh[xs].faceBox(f), axis};
+}
+
+// Notes, for face f of the first solid and face g of the second: where
+// the two faces are parallel, in r.nearFace, the corners of g (bits 0 .. 2)
+// that lie near f and within the motion of its plane, with bit 3 where one
+// of them lies off it; in r.nearOn, for each corner of g, whether it lies
+// exactly on f's plane where that is square to an axis (kOnX .. kOnZ).
+void noteNearPlanes(Arrangement& r, uint32_t f, const NearPlane& own, uint32_t g, const NearPlane& other) {
+  const auto& a = r.mesh[0].faces[f];
+  const auto& b = r.mesh[1].faces[g];
+  // Faces square to different axes are not parallel; faces square to one
+  // axis are (their corners' coordinates along it alike).
+  bool parallel = own.axis >= 0 && own.axis == other.axis;
+  if (!parallel && (own.axis < 0 || other.axis < 0)) {
+    const double* n = own.plane.normal;
+    const double* m = other.plane.normal;
+    const double c[3] = {n[1] * m[2] - n[2] * m[1], n[2] * m[0] - n[0] * m[2], n[0] * m[1] - n[1] * m[0]};
+    const double bound = kParallel * own.length * other.length;
+    parallel = own.length > 0 && other.length > 0 && c[0] * c[0] + c[1] * c[1] + c[2] * c[2] <= bound * bound;
+  }
+  if (parallel && own.axis < 0) {
+    for (int i = 0; i < 3; ++i) {
+      const uint8_t near = nearPlane(r, own.plane, own.length, own.box, a, b[i]);
+      if (near) r.nearFace[g] |= static_cast<uint8_t>((1 << i) | (near == kNearOff ? 8 : 0));
+    }
+    return;
+  }
+  // Only a plane square to an axis can hold a corner exactly; a corner lies
+  // off it by the difference of their coordinates along the axis.
+  if (own.axis < 0) return;
+  const double reach = r.nearReach;
+  const Bounds& box = own.box;
+  const Vector& on = r.points[a[0]];
+  const int axis = own.axis;
+  const double level = axis == 0 ? on.x : axis == 1 ? on.y : on.z;
+  for (int i = 0; i < 3; ++i) {
+    const Vector& at = r.points[b[i]];
+    const double off = (axis == 0 ? at.x : axis == 1 ? at.y : at.z) - level;
+    if (!(std::fabs(off) <= reach)) continue;
+    if (at.x < box.minimum.x - reach || at.x > box.maximum.x + reach || at.y < box.minimum.y - reach ||
+        at.y > box.maximum.y + reach || at.z < box.minimum.z - reach || at.z > box.maximum.z + reach)
+      continue;
+    if (parallel)
+      r.nearFace[g] |= static_cast<uint8_t>((1 << i) | (off != 0 ? 8 : 0));
+    else if (off == 0)
+      r.nearOn[b[i] - r.secondFirst] |= static_cast<uint8_t>(kOnX << axis);
+  }
+}
+
+// Moves the vertices of the second solid's faces noted near a parallel face
+// of the first (all three corners, one off its plane: see noteNearPlanes)
+// by kMotionUnits units of `scale` along each such face's unit normal,
+// outwards (grow 1) or inwards (-1), into `moved` (the points as read, but
+// for those), and decides every sign there from now on. A vertex exactly on
+// a plane of the first solid's that is square to an axis keeps its
+// coordinate along it (it stays exactly on it, where the infinitely small
+// motion decides as it does without this). A connected part of the second
+// solid moves whole or not at all: nothing of it moves where at least half
+// of the vertices that would move lie near vertices of the first solid
+// (within kStayNear of the second solid's size: a copy turned by a hair,
+// solids placed alike, lying on the first solid vertex for vertex): there
+// the infinitely small motion decides, as it does without this, which of
+// two near points is inside the other solid, and moving one of them by the
+// rounding would part points that stage 6 makes one. A part that meets the
+// first solid's vertices at a few of its own (a window a double past an
+// opening) moves. False where nothing moves.
+bool moveNearFaces(Arrangement& r, double scale, int grow, std::vector<Vector>& moved) {
+  const double reach = kMotionUnits * DBL_EPSILON * scale;
+  if (!(reach > 0) || !std::isfinite(reach)) return false;
+  const uint32_t count = r.secondEnd - r.secondFirst;
+  Mesh& second = r.mesh[1];
+  // The motion of each vertex, in units of reach.
+  thread_local std::vector<Vector> motion;
+  LargeBuffers motionBuffer(motion);
+  motion.clear();
+  for (uint32_t g = 0; g < second.faces.size(); ++g) {
+    if (r.nearFace[g] != 15) continue;
+    if (motion.empty()) motion.assign(count, Vector{0, 0, 0, 0});
+    const auto& face = second.faces[g];
+    Vector ab, ac, n;
+    kwSubtractVectors(&ab, &r.points[face[1]], &r.points[face[0]]);
+    kwSubtractVectors(&ac, &r.points[face[2]], &r.points[face[0]]);
+    kwCrossVectors(&n, &ab, &ac);
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(length > 0) || !std::isfinite(length)) continue;
+    const double u[3] = {n.x / length, n.y / length, n.z / length};
+    const double axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (uint32_t k : face) {
+      Vector& d = motion[k - r.secondFirst];
+      d.x += grow * u[0];
+      d.y += grow * u[1];
+      d.z += grow * u[2];
+      // w: 1, plus the planes the vertex lies exactly on that this face
+      // moves across (kOnX .. kOnZ), which it may leave.
+      int across = static_cast<int>(d.w) | 1;
+      for (int axis = 0; axis < 3; ++axis)
+        if (parallelUnit(axes[axis], u)) across |= kOnX << axis;
+      d.w = across;
+    }
+  }
+  if (motion.empty()) return false;
+  thread_local std::vector<uint32_t> part;
+  LargeBuffers partBuffer(part);
+  part.resize(count);
+  for (uint32_t v = 0; v < count; ++v) part[v] = v;
+  auto root = [&](uint32_t v) {
+    while (part[v] != v) v = part[v] = part[part[v]];
+    return v;
+  };
+  for (const auto& face : second.faces)
+    for (int i = 1; i < 3; ++i) {
+      const uint32_t x = root(face[0] - r.secondFirst), y = root(face[i] - r.secondFirst);
+      if (x != y) part[std::max(x, y)] = std::min(x, y);
+    }
+  // Per part, by its root: 1 where it stays (below).
+  thread_local std::vector<uint8_t> stays;
+  LargeBuffers staysBuffer(stays);
+  stays.assign(count, 0);
+  constexpr double kStayNear = 1e-5;
+  const Bounds box = second.bounds;
+  const double near = kStayNear * std::max({box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y,
+                                            box.maximum.z - box.minimum.z});
+  // The first solid's vertices the cut may reach, by x.
+  thread_local std::vector<Vector> firstNear;
+  LargeBuffers nearBuffer(firstNear);
+  firstNear.clear();
+  const Mesh& first = r.mesh[0];
+  for (uint32_t f = 0; f < first.faces.size(); ++f)
+    if (!first.isApart(f))
+      for (uint32_t k : first.faces[f]) firstNear.push_back(r.points[k]);
+  std::sort(firstNear.begin(), firstNear.end(), [](const Vector& a, const Vector& b) { return a.x < b.x; });
+  auto nearFirst = [&](const Vector& p) {
+    auto at = std::lower_bound(firstNear.begin(), firstNear.end(), p.x - near,
+                               [](const Vector& a, double x) { return a.x < x; });
+    for (; at != firstNear.end() && at->x <= p.x + near; ++at)
+      if (std::fabs(at->y - p.y) <= near && std::fabs(at->z - p.z) <= near) return true;
+    return false;
+  };
+  // Per part, by its root: the vertices that would move, and those of them
+  // near a vertex of the first solid.
+  thread_local std::vector<uint32_t> moving, nearVertex;
+  LargeBuffers countBuffers(moving, nearVertex);
+  moving.assign(count, 0);
+  nearVertex.assign(count, 0);
+  for (uint32_t v = 0; v < count; ++v)
+    if (motion[v].w != 0) {
+      ++moving[root(v)];
+      if (nearFirst(r.points[r.secondFirst + v])) ++nearVertex[root(v)];
+    }
+  for (uint32_t v = 0; v < count; ++v)
+    if (moving[v] > 0 && 2 * nearVertex[v] >= moving[v]) stays[v] = 1;
+  bool any = false;
+  for (uint32_t v = 0; v < count && !any; ++v) any = motion[v].w != 0 && !stays[root(v)];
+  if (!any) return false;
+  moved.assign(r.points.begin(), r.points.begin() + r.secondEnd);
+  for (uint32_t v = 0; v < count; ++v) {
+    if (motion[v].w == 0 || stays[root(v)]) continue;
+    const Vector& d = motion[v];
+    const uint8_t on = r.nearOn[v] & ~static_cast<int>(d.w);
+    Vector& p = moved[r.secondFirst + v];
+    if (!(on & kOnX)) p.x += reach * d.x;
+    if (!(on & kOnY)) p.y += reach * d.y;
+    if (!(on & kOnZ)) p.z += reach * d.z;
+    kwGrowBounds(&second.bounds, &p);
+  }
+  // The second solid's faces are searched by their moved boxes.
+  second.points = &moved;
+  second.tree.release();
+  second.treeBuilt = false;
+  second.searches = 0;
+  r.decidedOn = &moved;
+  return true;
+}
+
 // Makes the segments of every face f of the first solid and g of the
 // second whose boxes meet, face by face of the first solid, with their
 // crossings. Boxes of long thin faces meet those of many faces they are far
@@ -935,38 +1204,65 @@ double readSolids(Arrangement& r, const First& a, const Solid* b, int grow, doub
 void cutFaces(Arrangement& r) {
   Mesh& first = r.mesh[0];
   const Mesh& second = r.mesh[1];
+  const std::vector<Vector>& points = *r.decidedOn;
   r.edgeDone.assign(first.edges.size(), 0);
   if (!kwBoundsIntersect(&first.bounds, &second.bounds)) return;
   thread_local std::vector<uint32_t> candidates;
   thread_local std::vector<RoughPlane> planes;
   thread_local std::vector<uint8_t> planeMade;
   LargeBuffers buffers(planes, planeMade);
+  thread_local std::vector<NearPlane> nearPlanes;
+  LargeBuffers nearBuffers(nearPlanes);
   planes.resize(second.faces.size());
   planeMade.assign(second.faces.size(), 0);
   const CentredBox secondAround(second.bounds);
+  if (r.noteNear) nearPlanes.resize(second.faces.size());
   for (uint32_t f = 0; f < first.faces.size(); ++f) {
     if (first.isApart(f)) continue;
     const Bounds faceBox = first.faceBox(f);
-    if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(r.points, first.faces[f], secondAround))
+    if (!kwBoundsIntersect(&faceBox, &second.bounds) || apartFromBox(points, first.faces[f], secondAround))
       continue;
-    const RoughPlane own = roughPlaneOf(r.points, first.faces[f]);
+    const RoughPlane own = roughPlaneOf(points, first.faces[f]);
     candidates.clear();
     r.mesh[1].facesMeeting(&faceBox, candidates, &own);
     if (r.crossings.size() > Arrangement::kKeptDecisions) r.crossings.clear();
     if (r.sides.size() > Arrangement::kKeptDecisions) r.sides.clear();
+    const NearPlane ownNear = r.noteNear ? nearPlaneOf(r, own, 0, f) : NearPlane{};
     for (uint32_t g : candidates) {
-      if (allOnOneSide(own, r.points, second.faces[g])) continue;
-      if (!planeMade[g]) {
-        planes[g] = roughPlaneOf(r.points, second.faces[g]);
-        planeMade[g] = 1;
+      auto planeOf = [&] {
+        if (!planeMade[g]) {
+          planes[g] = roughPlaneOf(points, second.faces[g]);
+          if (r.noteNear) nearPlanes[g] = nearPlaneOf(r, planes[g], 1, g);
+          planeMade[g] = 1;
+        }
+      };
+      if (r.noteNear) {
+        planeOf();
+        noteNearPlanes(r, f, ownNear, g, nearPlanes[g]);
       }
-      if (allOnOneSide(planes[g], r.points, first.faces[f])) continue;
-      if (allOutsideAnEdge(own, r.points, first.faces[f], second.faces[g])) continue;
-      if (allOutsideAnEdge(planes[g], r.points, second.faces[g], first.faces[f])) continue;
+      if (allOnOneSide(own, points, second.faces[g])) continue;
+      planeOf();
+      if (allOnOneSide(planes[g], points, first.faces[f])) continue;
+      if (allOutsideAnEdge(own, points, first.faces[f], second.faces[g])) continue;
+      if (allOutsideAnEdge(planes[g], points, second.faces[g], first.faces[f])) continue;
       r.pairFaces(f, g);
     }
     for (uint32_t e : first.faceEdges[f]) r.edgeDone[e] = 1;
   }
+}
+
+// Forgets every crossing and segment that cutFaces made, so that the faces
+// can be cut again on other positions.
+void forgetCuts(Arrangement& r) {
+  r.points.resize(r.secondEnd);
+  for (int xs = 0; xs < 2; ++xs) {
+    Mesh& m = r.mesh[xs];
+    m.edgePoints.reset(m.edges.size());
+    m.segments.reset(m.faces.size());
+  }
+  r.crossings.clear();
+  r.sides.clear();
+  r.unpaired = 0;
 }
 
 // One order of the crossings along each edge, shared by the faces on both
@@ -978,6 +1274,7 @@ bool orderCrossings(Arrangement& r) {
   thread_local CrossingsAlongSegment crossings;
   thread_local std::vector<uint32_t> order;
   thread_local std::vector<Mesh::EdgePoint> sorted;
+  const std::vector<Vector>& points = *r.decidedOn;
   for (int xs = 0; xs < 2; ++xs) {
     Mesh& m = r.mesh[xs];
     const Mesh& other = r.mesh[1 - xs];
@@ -985,13 +1282,13 @@ bool orderCrossings(Arrangement& r) {
       std::vector<Mesh::EdgePoint>* list = m.edgePoints.find(e);
       if (!list || list->size() < 2) continue;
       auto& on = *list;
-      const Vector& u = r.points[m.edges[e][0]];
-      const Vector& w = r.points[m.edges[e][1]];
+      const Vector& u = points[m.edges[e][0]];
+      const Vector& w = points[m.edges[e][1]];
       const Vector* de[2] = {r.direction(m.edges[e][0]), r.direction(m.edges[e][1])};
       crossings.start(&u, &w, xs, de);
       for (const Mesh::EdgePoint& p : on) {
-        const Vector* corners[3] = {&r.points[other.faces[p.face][0]], &r.points[other.faces[p.face][1]],
-                                    &r.points[other.faces[p.face][2]]};
+        const Vector* corners[3] = {&points[other.faces[p.face][0]], &points[other.faces[p.face][1]],
+                                    &points[other.faces[p.face][2]]};
         const Vector* directions[3] = {r.direction(other.faces[p.face][0]), r.direction(other.faces[p.face][1]),
                                        r.direction(other.faces[p.face][2])};
         crossings.add(corners, directions, p.sign);
@@ -1049,25 +1346,44 @@ namespace {
 // along the axis by which the point leaves the other solid's box soonest,
 // so that it meets few faces (from a point on one side of a long wall, a
 // segment along the wall would meet the boxes of all its faces).
+// A vertex of the second solid whose signs are decided where it was moved
+// (see moveNearFaces) is counted from there to where it was read, and on
+// from there along the ray: the faces of the first solid a ray may meet
+// were listed for the positions as read (see markFacesApart).
 int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
   Mesh& y = r.mesh[1 - xs];
   if (y.faces.empty()) return 0;
+  thread_local std::vector<uint32_t> candidates;
+  const std::vector<Vector>& on = *r.decidedOn;
+  // The faces the segment u-w (numbered as in segmentCrossesFace) crosses
+  // within the box, each +1 where the segment leaves the solid through it.
+  // Along a ray (axis >= 0) the long faces of a fan across a wall's side,
+  // whose boxes hold a ray from any point on that side, are mostly passed
+  // in doubles.
+  auto count = [&](int64_t u, int64_t w, const Bounds& box, const Vector* far, int axis) {
+    candidates.clear();
+    y.facesMeeting(&box, candidates);
+    int32_t sum = 0;
+    for (uint32_t g : candidates) {
+      const auto& face = y.faces[g];
+      if (axis >= 0 && lineClearlyMisses(r.points[point], axis, on[face[0]], on[face[1]], on[face[2]])) continue;
+      if (r.segmentCrossesFace(u, w, xs, g, face, far)) sum += r.sideOf(u, xs, g, face, far) < 0 ? 1 : -1;
+    }
+    return sum;
+  };
+  const Vector& read = r.points[point];
   Vector far;
   Bounds along;
   int axis = 0;
-  if (!windingRay(r.points[point], y.bounds, &far, &along, &axis)) return 0;
-  thread_local std::vector<uint32_t> candidates;
-  candidates.clear();
-  y.facesMeeting(&along, candidates);
-  int32_t winding = 0;
-  const Vector& from = r.points[point];
-  for (uint32_t g : candidates) {
-    // The long faces of a fan across a wall's side have boxes that hold a
-    // ray from any point on that side: most are passed in doubles.
-    const auto& face = y.faces[g];
-    if (lineClearlyMisses(from, axis, r.points[face[0]], r.points[face[1]], r.points[face[2]])) continue;
-    if (r.segmentCrossesFace(point, -1, xs, g, face, &far)) winding += r.side(xs, point, g, face) < 0 ? 1 : -1;
-  }
+  const bool inBox = windingRay(read, y.bounds, &far, &along, &axis);
+  if (xs == 0 || &on == &r.points || (on[point].x == read.x && on[point].y == read.y && on[point].z == read.z))
+    return inBox ? count(point, -1, along, &far, axis) : 0;
+  Bounds moved;
+  kwTriangleBounds(&moved, on[point], on[point], read);
+  r.near = &read;
+  int32_t winding = count(point, -2, moved, nullptr, -1);
+  if (inBox) winding += count(-2, -1, along, &far, axis);
+  r.near = nullptr;
   return winding;
 }
 
@@ -1726,8 +2042,21 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   const double operandScale =
       a ? readSolids(r, a, b, grow, kApartUnits) : readSolids(r, *read, b, grow, kApartUnits);
   const uint32_t operandPoints = static_cast<uint32_t>(out->points.size());
-  // 1. The segments of every face pair whose boxes meet, with their crossings.
+  // 1. The segments of every face pair whose boxes meet, with their
+  // crossings; cut again with parts of the second solid moved where its
+  // faces nearly lie on the first's (see kMotionUnits).
+  r.noteNear = true;
+  r.nearReach = kMotionUnits * DBL_EPSILON * operandScale;
+  r.nearOn.assign(r.secondEnd - r.secondFirst, 0);
+  r.nearFace.assign(r.mesh[1].faces.size(), 0);
   cutFaces(r);
+  r.noteNear = false;
+  thread_local std::vector<Vector> movedSecond;
+  LargeBuffers movedBuffer(movedSecond);
+  if (std::isfinite(r.nearReach) && moveNearFaces(r, operandScale, grow, movedSecond)) {
+    forgetCuts(r);
+    cutFaces(r);
+  }
   // Crossings that do not pair up into segments, crossings out of their
   // order along an edge, faces whose pieces do not close into loops, and
   // edge uses left without a partner cannot happen for closed operands; where they do (an operand that is open, or a fault of

@@ -183,8 +183,8 @@ const FacesCase kFaces[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, BooleanFaces, ::testing::ValuesIn(kFaces),
                          [](const ::testing::TestParamInfo<FacesCase>& info) { return std::string(info.param.name); });
 
-// Still wrong. Turned, the cone's base lies a rounding off the box's top,
-// above it in places: there the union keeps both, a film of two faces
+// Turned, the cone's base lies a rounding off the box's top, above it in
+// places: a union that kept both there would leave a film of two faces
 // lying on each other facing opposite ways (50 faces and a handle where
 // the unturned union has 46, 56 at another turn).
 Solid* Turned(Solid* s) {
@@ -195,7 +195,7 @@ const FacesCase kFacesFilm[] = {
     {"BoxAndAConeStandingOnItTurned", [] { return Turned(kwNewBox(1, 1, 1, 0)); },
      [] { return Turned(OnTheBox(kwNewCone(0.6, 0.3, 16))); }, kwUnionSolids, 2, 46},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_Films, BooleanFaces, ::testing::ValuesIn(kFacesFilm),
+INSTANTIATE_TEST_SUITE_P(Films, BooleanFaces, ::testing::ValuesIn(kFacesFilm),
                          [](const ::testing::TestParamInfo<FacesCase>& info) { return std::string(info.param.name); });
 
 // ---- Points that carry no shape, on small surfaces made by hand -----------

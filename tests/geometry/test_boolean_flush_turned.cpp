@@ -47,9 +47,9 @@ class FlushWindowTurned : public ::testing::TestWithParam<Turned> {};
 // Open, the wall 30 x 0.3 x 3 (199.8) loses 0.35 x 1.1 from each face and
 // gains the opening's four sides: 199.8 - 0.77 + 0.87 = 199.9. A film left
 // across the opening (the wall's face and the cutter's face reversed, a
-// rounding apart) adds twice the opening's area on that side: turned by 0.3
-// the result has one (200.67), turned and at 1e6 more (201.055).
-TEST_P(FlushWindowTurned, DISABLED_LeavesNoFilmAcrossTheOpening) {
+// rounding apart) would add twice the opening's area on that side (200.67
+// turned by 0.3, 201.055 turned and at 1e6).
+TEST_P(FlushWindowTurned, LeavesNoFilmAcrossTheOpening) {
   const Turned& t = GetParam();
   SolidPtr wall(turnedBox(0, 0, 0, 30, 0.3, 3, t.turn, t.offset));
   SolidPtr window(turnedBox(0.85, 0, 1, 1.2, 0.3, 2.1, t.turn, t.offset));
