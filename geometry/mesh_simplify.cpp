@@ -262,6 +262,343 @@ bool kwRenameAndCancel(std::vector<std::array<uint32_t, 3>>& tris, const std::ve
 }
 
 
+namespace {
+
+// A directed use of an edge (3 t + k) with the edge's ends, ordered by the
+// edge and then by the use.
+struct EdgeUse {
+  uint32_t low, high, use;
+  bool forward;  // runs from low to high
+  bool operator<(const EdgeUse& o) const {
+    return low != o.low ? low < o.low : high != o.high ? high < o.high : use < o.use;
+  }
+};
+
+// A use of an edge with the angle of its face's third corner about it.
+struct UseAround {
+  double angle;
+  uint32_t use;
+  bool forward;
+};
+
+void pairUses(std::vector<uint32_t>& partner, uint32_t x, uint32_t y) {
+  partner[x] = y;
+  partner[y] = x;
+}
+
+// Before: `tris` use points below `pointCount`. After: `uses` holds every
+// directed use of an edge of `tris`, ascending by (low, high, use). The uses
+// are put in that order without a sort of them all: counted by their lower
+// ends and placed in order of their numbers, then each lower end's few
+// ordered by their higher ends, keeping that order among equals.
+void listEdgeUses(const std::vector<std::array<uint32_t, 3>>& tris, size_t pointCount, std::vector<EdgeUse>& uses) {
+  thread_local std::vector<uint32_t> lowEnd;  // per point: where its uses end
+  LargeBuffers buffers(lowEnd);
+  uses.resize(3 * tris.size());
+  lowEnd.assign(pointCount + 1, 0);
+  for (const auto& t : tris)
+    for (uint32_t k = 0; k < 3; ++k) ++lowEnd[std::min(t[k], t[(k + 1) % 3]) + 1];
+  for (size_t v = 0; v < pointCount; ++v) lowEnd[v + 1] += lowEnd[v];
+  for (uint32_t i = 0; i < tris.size(); ++i)
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t a = tris[i][k], b = tris[i][(k + 1) % 3];
+      uses[lowEnd[std::min(a, b)]++] = {std::min(a, b), std::max(a, b), 3 * i + k, a < b};
+    }
+  for (size_t v = 0, begin = 0; v < pointCount; begin = lowEnd[v++]) {
+    const size_t end = lowEnd[v];
+    if (end - begin > 32) {
+      std::sort(uses.begin() + begin, uses.begin() + end);
+      continue;
+    }
+    for (size_t i = begin + 1; i < end; ++i)
+      for (size_t j = i; j > begin && uses[j].high < uses[j - 1].high; --j) std::swap(uses[j], uses[j - 1]);
+  }
+}
+
+// The end of the run of uses of the edge of uses[i] (`uses` ordered by edge).
+size_t edgeUsesEnd(const std::vector<EdgeUse>& uses, size_t i) {
+  size_t j = i;
+  while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
+  return j;
+}
+
+// Before: `group` holds the uses of one edge (three or more). True where the
+// positions do not tell the order of the faces about that edge: the
+// rounding of a third corner and of the edge's direction (an edge short
+// against its rounding turns far about its middle) could swap two faces
+// next to each other about the edge; but not where the edge is itself a few
+// roundings long. Changes nothing.
+bool orderAboutEdgeUnknown(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
+                           const std::vector<EdgeUse>& group) {
+  // Below this rounding of a face's angle about the edge, faces at one
+  // angle lie on each other (see kSameAngle in orderClustersAtOneAngle,
+  // whose order pairs them): only a rounding far above it leaves the order
+  // unknown.
+  constexpr double kUnknownTurn = 1e-6;
+  constexpr double kShortEdgeRoundings = 16;
+  const Vector &u = points[group[0].low], &v = points[group[0].high];
+  const double d[3] = {v.x - u.x, v.y - u.y, v.z - u.z};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  // An edge a few roundings long: the points made one at its ends may
+  // have crossed over, and the edges as made tell nothing.
+  const double ends = kSimplifyUnits * DBL_EPSILON *
+                      std::max({std::fabs(u.x), std::fabs(u.y), std::fabs(u.z), std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+  if (!(length > kShortEdgeRoundings * ends)) return false;
+  thread_local std::vector<std::pair<double, double>> turns;  // angle, its rounding
+  turns.clear();
+  for (const EdgeUse& x : group) {
+    const Vector& w = points[tris[x.use / 3][(x.use % 3 + 2) % 3]];
+    const double r[3] = {w.x - u.x, w.y - u.y, w.z - u.z};
+    const double along = (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / length;
+    const double off[3] = {r[0] - along * d[0] / length, r[1] - along * d[1] / length, r[2] - along * d[2] / length};
+    const double across = std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]);
+    const double rounding = kSimplifyUnits * DBL_EPSILON *
+                            std::max({std::fabs(u.x), std::fabs(u.y), std::fabs(u.z), std::fabs(v.x), std::fabs(v.y),
+                                      std::fabs(v.z), std::fabs(w.x), std::fabs(w.y), std::fabs(w.z)});
+    if (!(across > 0)) return true;
+    turns.push_back({0, rounding * (1 + std::fabs(along) / length) / across});
+  }
+  // The angles about the edge, measured from the first face's third corner.
+  const Vector& w0 = points[tris[group[0].use / 3][(group[0].use % 3 + 2) % 3]];
+  double a[3] = {w0.x - u.x, w0.y - u.y, w0.z - u.z};
+  const double a0 = (a[0] * d[0] + a[1] * d[1] + a[2] * d[2]) / (length * length);
+  for (int k = 0; k < 3; ++k) a[k] -= a0 * d[k];
+  const double b[3] = {(d[1] * a[2] - d[2] * a[1]) / length, (d[2] * a[0] - d[0] * a[2]) / length,
+                       (d[0] * a[1] - d[1] * a[0]) / length};
+  for (size_t k = 0; k < group.size(); ++k) {
+    const Vector& w = points[tris[group[k].use / 3][(group[k].use % 3 + 2) % 3]];
+    const double r[3] = {w.x - u.x, w.y - u.y, w.z - u.z};
+    turns[k].first = std::atan2(r[0] * b[0] + r[1] * b[1] + r[2] * b[2], r[0] * a[0] + r[1] * a[1] + r[2] * a[2]);
+  }
+  std::sort(turns.begin(), turns.end());
+  for (size_t k = 0; k < turns.size(); ++k) {
+    const auto& next = turns[(k + 1) % turns.size()];
+    const double gap = k + 1 < turns.size() ? next.first - turns[k].first : next.first + 2 * kwPi - turns[k].first;
+    if (!(gap > turns[k].second + next.second) && std::max(turns[k].second, next.second) > kUnknownTurn) return true;
+  }
+  return false;
+}
+
+// Before: `group` holds the uses of one edge (three or more), none paired.
+// Pairs those uses as they were made (see kwPairEdgeUses) where every use
+// comes of another face's triangulation, the edges as made tell them apart
+// and the positions do not tell their order; after, `group` holds the uses
+// left unpaired, in their order. True when none is left.
+bool pairEdgeUsesAsMade(const PairAsMade& asMade, const std::vector<Vector>& points,
+                        const std::vector<std::array<uint32_t, 3>>& tris, std::vector<uint32_t>& partner,
+                        std::vector<EdgeUse>& group) {
+  const AssemblyMade& made = asMade.made;
+  struct Made {
+    uint32_t triangulation, low, high;
+    EdgeUse use;
+  };
+  thread_local std::vector<Made> keyed;
+  keyed.clear();
+  for (const EdgeUse& x : group) {
+    const uint32_t t = asMade.from[x.use / 3], k = x.use % 3, at = 3 * t + k;
+    auto snapped = std::lower_bound(made.snapped.begin(), made.snapped.end(), at,
+                                    [](const std::array<uint32_t, 3>& s, uint32_t u) { return s[0] < u; });
+    uint32_t low, high;
+    if (snapped != made.snapped.end() && (*snapped)[0] == at) {
+      low = (*snapped)[1], high = (*snapped)[2];
+    } else {
+      low = asMade.entry[t][k], high = asMade.entry[t][(k + 1) % 3];
+      if (low > high) std::swap(low, high);
+    }
+    keyed.push_back({made.in[t], low, high, x});
+  }
+  // Only where every use comes of another face's triangulation (at most
+  // one of an uncut face), and the edges as made tell the uses apart.
+  bool differ = false;
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    for (size_t j = 0; j < i; ++j)
+      if (keyed[i].triangulation == keyed[j].triangulation) return false;
+    differ |= keyed[i].low != keyed[0].low || keyed[i].high != keyed[0].high;
+  }
+  if (!differ || !orderAboutEdgeUnknown(points, tris, group)) return false;
+  // Each edge as made held by one use each way pairs those two.
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    if (keyed[i].use.use == kNoPartner) continue;
+    size_t forward = 0, backward = 0, f = 0, b = 0;
+    for (size_t j = 0; j < keyed.size(); ++j) {
+      if (keyed[j].use.use == kNoPartner || keyed[j].low != keyed[i].low || keyed[j].high != keyed[i].high) continue;
+      (keyed[j].use.forward ? forward : backward)++;
+      (keyed[j].use.forward ? f : b) = j;
+    }
+    if (forward == 1 && backward == 1) {
+      pairUses(partner, keyed[f].use.use, keyed[b].use.use);
+      keyed[f].use.use = keyed[b].use.use = kNoPartner;
+    }
+  }
+  group.clear();
+  for (const Made& x : keyed)
+    if (x.use.use != kNoPartner) group.push_back(x.use);
+  return group.empty();
+}
+
+// Before: `group` holds uses of one edge. After: `around` holds them with the
+// angle of their faces' third corners about the edge from low to high,
+// ascending by angle, then by use. Returns the uses running forwards less
+// those running backwards.
+int listUsesAroundEdge(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
+                       const std::vector<EdgeUse>& group, std::vector<UseAround>& around) {
+  const Vector &u = points[group[0].low], &v = points[group[0].high];
+  const double d[3] = {v.x - u.x, v.y - u.y, v.z - u.z};
+  const int axis = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2]) ? 0
+                   : std::fabs(d[1]) <= std::fabs(d[2])                                     ? 1
+                                                                                            : 2;
+  double e1[3] = {0, 0, 0};
+  e1[axis] = 1;
+  // e1 made square to d, e2 = d x e1.
+  const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], de = dd > 0 ? d[axis] / dd : 0;
+  for (int k = 0; k < 3; ++k) e1[k] -= de * d[k];
+  const double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2], d[0] * e1[1] - d[1] * e1[0]};
+  around.clear();
+  int balance = 0;
+  for (const EdgeUse& x : group) {
+    const uint32_t t = x.use / 3;
+    const uint32_t w = tris[t][(x.use % 3 + 2) % 3];
+    const double r[3] = {points[w].x - u.x, points[w].y - u.y, points[w].z - u.z};
+    const double px = r[0] * e1[0] + r[1] * e1[1] + r[2] * e1[2], py = r[0] * e2[0] + r[1] * e2[1] + r[2] * e2[2];
+    around.push_back({std::atan2(py, px), x.use, x.forward});
+    balance += x.forward ? 1 : -1;
+  }
+  std::sort(around.begin(), around.end(), [](const UseAround& p, const UseAround& q) {
+    return p.angle < q.angle || (p.angle == q.angle && p.use < q.use);
+  });
+  return balance;
+}
+
+// Before: `around` ascending by angle (see listUsesAroundEdge). Faces about
+// the edge at one angle to the rounding (two surfaces lying on each other)
+// are in no telling order: each such cluster is put in the order that pairs
+// its faces with each other first, so that a sheet of no thickness folded
+// or doubled there closes up on its own. After: `around` starts after a gap
+// (so that no cluster wraps round), and within each cluster the forwards
+// left over (paired with a face before the cluster) come first, then back
+// and forward alternating, then the backs left over.
+void orderClustersAtOneAngle(std::vector<UseAround>& around) {
+  const size_t n = around.size();
+  constexpr double kSameAngle = 1e-9;
+  auto gap = [&](size_t k) {  // between k and the next one round
+    const double next = k + 1 < n ? around[k + 1].angle : around[0].angle + 2 * kwPi;
+    return next - around[k].angle;
+  };
+  size_t startAt = 0;
+  for (size_t k = 0; k < n; ++k)
+    if (gap(k) > kSameAngle) {
+      startAt = (k + 1) % n;
+      break;
+    }
+  std::rotate(around.begin(), around.begin() + startAt, around.end());
+  thread_local std::vector<UseAround> cluster;
+  for (size_t k = 0; k < n;) {
+    size_t l = k + 1;
+    while (l < n && around[l].angle - around[l - 1].angle <= kSameAngle &&
+           around[l].angle - around[l - 1].angle >= -kSameAngle)
+      ++l;
+    if (l - k > 1) {
+      cluster.assign(around.begin() + k, around.begin() + l);
+      size_t backs = 0;
+      for (const UseAround& a : cluster) backs += a.forward ? 0 : 1;
+      const size_t forwards = cluster.size() - backs;
+      const size_t pairs = std::min(backs, forwards);
+      size_t nextBack = 0, nextForward = 0, at = k;
+      auto take = [&](bool forward) {
+        size_t& from = forward ? nextForward : nextBack;
+        while (cluster[from].forward != forward) ++from;
+        around[at++] = cluster[from++];
+      };
+      for (size_t x = pairs; x < forwards; ++x) take(true);
+      for (size_t x = 0; x < pairs; ++x) take(false), take(true);
+      for (size_t x = pairs; x < backs; ++x) take(false);
+    }
+    k = l;
+  }
+}
+
+// Before: `around` holds the uses of one edge in their order about it, as
+// many forwards as backwards. Each face running backwards opens a wedge of
+// the inside, closed by the next face counter-clockwise running forwards
+// that no face between them has taken: matched as brackets, from just after
+// the place where the most wedges are closed, so that no two pairs cross.
+// Where the faces alternate (the rule for positions in order), this pairs
+// each with its neighbour. After: every use of `around` is paired.
+void pairWedgesAroundEdge(const std::vector<UseAround>& around, std::vector<uint32_t>& partner) {
+  const size_t n = around.size();
+  int depth = 0, lowest = 0;
+  size_t from = 0;
+  for (size_t k = 0; k < n; ++k) {
+    depth += around[k].forward ? -1 : 1;
+    if (depth < lowest) lowest = depth, from = k + 1;
+  }
+  thread_local std::vector<uint32_t> open;
+  open.clear();
+  for (size_t k = 0; k < n; ++k) {
+    const UseAround& a = around[(from + k) % n];
+    if (!a.forward) {
+      open.push_back(a.use);
+    } else if (!open.empty()) {
+      pairUses(partner, open.back(), a.use);
+      open.pop_back();
+    }
+  }
+}
+
+// Before: `group` holds unpaired uses of one edge. After: they are paired by
+// their order about the edge (see pairWedgesAroundEdge); where they do not
+// run along it as often each way as the other, in the order listed instead,
+// each forward with the next backward, those left over unpaired.
+void pairEdgeUsesByAngle(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
+                         const std::vector<EdgeUse>& group, std::vector<uint32_t>& partner) {
+  thread_local std::vector<UseAround> around;
+  const int balance = listUsesAroundEdge(points, tris, group, around);
+  orderClustersAtOneAngle(around);
+  if (balance != 0) {
+    size_t f = 0, b = 0;
+    while (true) {
+      while (f < group.size() && !group[f].forward) ++f;
+      while (b < group.size() && group[b].forward) ++b;
+      if (f >= group.size() || b >= group.size()) break;
+      pairUses(partner, group[f++].use, group[b++].use);
+    }
+    return;
+  }
+  pairWedgesAroundEdge(around, partner);
+}
+
+// Before: `group` holds unpaired uses of one edge, `parts` joins the faces
+// by the edges used once each way. After: each part that runs along the
+// edge as often each way as the other is paired within itself (two uses
+// with each other, more by angle); the uses of the other parts are paired
+// by angle together. `group` is left sorted by part, then by use.
+void pairEdgeUsesByPart(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
+                        Joined& parts, std::vector<EdgeUse>& group, std::vector<uint32_t>& partner) {
+  auto root = [&](uint32_t t) { return parts.root(t); };
+  std::sort(group.begin(), group.end(), [&](const EdgeUse& x, const EdgeUse& y) {
+    const uint32_t px = root(x.use / 3), py = root(y.use / 3);
+    return px != py ? px < py : x.use < y.use;
+  });
+  thread_local std::vector<EdgeUse> left, own;
+  left.clear();
+  for (size_t k = 0, l; k < group.size(); k = l) {
+    const uint32_t p = root(group[k].use / 3);
+    int balance = 0;
+    for (l = k; l < group.size() && root(group[l].use / 3) == p; ++l) balance += group[l].forward ? 1 : -1;
+    if (balance != 0) {
+      left.insert(left.end(), group.begin() + k, group.begin() + l);
+    } else if (l - k == 2) {
+      pairUses(partner, group[k].use, group[k + 1].use);
+    } else {
+      own.assign(group.begin() + k, group.begin() + l);
+      pairEdgeUsesByAngle(points, tris, own, partner);
+    }
+  }
+  if (!left.empty()) pairEdgeUsesByAngle(points, tris, left, partner);
+}
+
+}  // namespace
+
 // The faces along each edge of the result, paired: each directed use of an
 // edge (corner k of triangle t, running from corner k to corner k + 1, numbered
 // 3 t + k) gets the use that runs along the edge the other way on the same
@@ -296,53 +633,16 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, con
   const auto& tris = c.triangles;
   const std::vector<Vector>& points = c.points;
   partner.assign(3 * tris.size(), kNoPartner);
-  struct Use {
-    uint32_t low, high, use;
-    bool forward;  // runs from low to high
-    bool operator<(const Use& o) const {
-      return low != o.low ? low < o.low : high != o.high ? high < o.high : use < o.use;
-    }
-  };
-  // The uses in that order without a sort of them all: counted by their
-  // lower ends and placed in order of their numbers, then each lower end's
-  // few ordered by their higher ends, keeping that order among equals.
-  thread_local std::vector<Use> uses;
-  thread_local std::vector<uint32_t> lowEnd;  // per point: where its uses end
-  LargeBuffers buffers(uses, lowEnd);
-  uses.resize(3 * tris.size());
-  lowEnd.assign(points.size() + 1, 0);
-  for (const auto& t : tris)
-    for (uint32_t k = 0; k < 3; ++k) ++lowEnd[std::min(t[k], t[(k + 1) % 3]) + 1];
-  for (size_t v = 0; v < points.size(); ++v) lowEnd[v + 1] += lowEnd[v];
-  for (uint32_t i = 0; i < tris.size(); ++i)
-    for (uint32_t k = 0; k < 3; ++k) {
-      const uint32_t a = tris[i][k], b = tris[i][(k + 1) % 3];
-      uses[lowEnd[std::min(a, b)]++] = {std::min(a, b), std::max(a, b), 3 * i + k, a < b};
-    }
-  for (size_t v = 0, begin = 0; v < points.size(); begin = lowEnd[v++]) {
-    const size_t end = lowEnd[v];
-    if (end - begin > 32) {
-      std::sort(uses.begin() + begin, uses.begin() + end);
-      continue;
-    }
-    for (size_t i = begin + 1; i < end; ++i)
-      for (size_t j = i; j > begin && uses[j].high < uses[j - 1].high; --j) std::swap(uses[j], uses[j - 1]);
-  }
+  thread_local std::vector<EdgeUse> uses;
+  LargeBuffers buffers(uses);
+  listEdgeUses(tris, points.size(), uses);
+  // An edge used once each way: the two are partners.
   bool shared = false;
-  auto pair = [&](uint32_t x, uint32_t y) {
-    partner[x] = y;
-    partner[y] = x;
-  };
-  auto groupEnd = [&](size_t i) {
-    size_t j = i;
-    while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high) ++j;
-    return j;
-  };
   for (size_t i = 0, j; i < uses.size(); i = j) {
-    j = groupEnd(i);
+    j = edgeUsesEnd(uses, i);
     shared = shared || j - i > 2;
     if (j - i != 2 || uses[i].forward == uses[i + 1].forward) continue;
-    pair(uses[i].use, uses[i + 1].use);
+    pairUses(partner, uses[i].use, uses[i + 1].use);
   }
   if (!shared) return false;
   // The parts as the edges used once each way join the triangles (each
@@ -352,249 +652,14 @@ bool kwPairEdgeUses(const CombinedSolids& c, std::vector<uint32_t>& partner, con
   Joined parts(part, tris.size());
   for (uint32_t use = 0; use < partner.size(); ++use)
     if (partner[use] != kNoPartner && partner[use] > use) parts.join(use / 3, partner[use] / 3);
-  auto root = [&](uint32_t t) { return parts.root(t); };
-  struct Around {
-    double angle;
-    uint32_t use;
-    bool forward;
-  };
-  thread_local std::vector<Around> around;
-  thread_local std::vector<Use> group, left;
-  // True where the positions do not tell the order of the faces about the
-  // edge of `group`: the rounding of a third corner and of the edge's
-  // direction (an edge short against its rounding turns far about its
-  // middle) could swap two faces next to each other about the edge; but
-  // not where the edge is itself a few roundings long.
-  auto orderUnknown = [&](const std::vector<Use>& group) {
-    // Below this rounding of a face's angle about the edge, faces at one
-    // angle lie on each other (see kSameAngle in pairByAngle, which pairs
-    // them): only a rounding far above it leaves the order unknown.
-    constexpr double kUnknownTurn = 1e-6;
-    constexpr double kShortEdgeRoundings = 16;
-    const Vector &u = points[group[0].low], &v = points[group[0].high];
-    const double d[3] = {v.x - u.x, v.y - u.y, v.z - u.z};
-    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    // An edge a few roundings long: the points made one at its ends may
-    // have crossed over, and the edges as made tell nothing.
-    const double ends = kSimplifyUnits * DBL_EPSILON *
-                        std::max({std::fabs(u.x), std::fabs(u.y), std::fabs(u.z), std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-    if (!(length > kShortEdgeRoundings * ends)) return false;
-    thread_local std::vector<std::pair<double, double>> turns;  // angle, its rounding
-    turns.clear();
-    for (const Use& x : group) {
-      const Vector& w = points[tris[x.use / 3][(x.use % 3 + 2) % 3]];
-      const double r[3] = {w.x - u.x, w.y - u.y, w.z - u.z};
-      const double along = (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / length;
-      const double off[3] = {r[0] - along * d[0] / length, r[1] - along * d[1] / length,
-                             r[2] - along * d[2] / length};
-      const double across = std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]);
-      const double rounding = kSimplifyUnits * DBL_EPSILON *
-                              std::max({std::fabs(u.x), std::fabs(u.y), std::fabs(u.z), std::fabs(v.x), std::fabs(v.y),
-                                        std::fabs(v.z), std::fabs(w.x), std::fabs(w.y), std::fabs(w.z)});
-      if (!(across > 0)) return true;
-      turns.push_back({0, rounding * (1 + std::fabs(along) / length) / across});
-    }
-    // The angles about the edge, measured from the first face's third corner.
-    const Vector& w0 = points[tris[group[0].use / 3][(group[0].use % 3 + 2) % 3]];
-    double a[3] = {w0.x - u.x, w0.y - u.y, w0.z - u.z};
-    const double a0 = (a[0] * d[0] + a[1] * d[1] + a[2] * d[2]) / (length * length);
-    for (int k = 0; k < 3; ++k) a[k] -= a0 * d[k];
-    const double b[3] = {(d[1] * a[2] - d[2] * a[1]) / length, (d[2] * a[0] - d[0] * a[2]) / length,
-                         (d[0] * a[1] - d[1] * a[0]) / length};
-    for (size_t k = 0; k < group.size(); ++k) {
-      const Vector& w = points[tris[group[k].use / 3][(group[k].use % 3 + 2) % 3]];
-      const double r[3] = {w.x - u.x, w.y - u.y, w.z - u.z};
-      turns[k].first = std::atan2(r[0] * b[0] + r[1] * b[1] + r[2] * b[2], r[0] * a[0] + r[1] * a[1] + r[2] * a[2]);
-    }
-    std::sort(turns.begin(), turns.end());
-    for (size_t k = 0; k < turns.size(); ++k) {
-      const auto& next = turns[(k + 1) % turns.size()];
-      const double gap = k + 1 < turns.size() ? next.first - turns[k].first : next.first + 2 * kwPi - turns[k].first;
-      if (!(gap > turns[k].second + next.second) && std::max(turns[k].second, next.second) > kUnknownTurn) return true;
-    }
-    return false;
-  };
-  // Pairs the uses of `group` as they were made, leaving in it those that
-  // are not (in their order); true when none is left.
-  auto pairAsMade = [&](std::vector<Use>& group) {
-    const AssemblyMade& made = asMade->made;
-    struct Made {
-      uint32_t triangulation, low, high;
-      Use use;
-    };
-    thread_local std::vector<Made> keyed;
-    keyed.clear();
-    for (const Use& x : group) {
-      const uint32_t t = asMade->from[x.use / 3], k = x.use % 3, at = 3 * t + k;
-      auto snapped = std::lower_bound(made.snapped.begin(), made.snapped.end(), at,
-                                      [](const std::array<uint32_t, 3>& s, uint32_t u) { return s[0] < u; });
-      uint32_t low, high;
-      if (snapped != made.snapped.end() && (*snapped)[0] == at) {
-        low = (*snapped)[1], high = (*snapped)[2];
-      } else {
-        low = asMade->entry[t][k], high = asMade->entry[t][(k + 1) % 3];
-        if (low > high) std::swap(low, high);
-      }
-      keyed.push_back({made.in[t], low, high, x});
-    }
-    // Only where every use comes of another face's triangulation (at most
-    // one of an uncut face), and the edges as made tell the uses apart.
-    bool differ = false;
-    for (size_t i = 0; i < keyed.size(); ++i) {
-      for (size_t j = 0; j < i; ++j)
-        if (keyed[i].triangulation == keyed[j].triangulation) return false;
-      differ |= keyed[i].low != keyed[0].low || keyed[i].high != keyed[0].high;
-    }
-    if (!differ || !orderUnknown(group)) return false;
-    // Each edge as made held by one use each way pairs those two.
-    for (size_t i = 0; i < keyed.size(); ++i) {
-      if (keyed[i].use.use == kNoPartner) continue;
-      size_t forward = 0, backward = 0, f = 0, b = 0;
-      for (size_t j = 0; j < keyed.size(); ++j) {
-        if (keyed[j].use.use == kNoPartner || keyed[j].low != keyed[i].low || keyed[j].high != keyed[i].high) continue;
-        (keyed[j].use.forward ? forward : backward)++;
-        (keyed[j].use.forward ? f : b) = j;
-      }
-      if (forward == 1 && backward == 1) {
-        pair(keyed[f].use.use, keyed[b].use.use);
-        keyed[f].use.use = keyed[b].use.use = kNoPartner;
-      }
-    }
-    group.clear();
-    for (const Made& x : keyed)
-      if (x.use.use != kNoPartner) group.push_back(x.use);
-    return group.empty();
-  };
-  // Pairs the uses of `group` (all along one edge) by their order about it.
-  auto pairByAngle = [&](std::vector<Use>& group) {
-    // The faces' third corners about the edge from low to high.
-    const Vector &u = points[group[0].low], &v = points[group[0].high];
-    const double d[3] = {v.x - u.x, v.y - u.y, v.z - u.z};
-    const int axis = std::fabs(d[0]) <= std::fabs(d[1]) && std::fabs(d[0]) <= std::fabs(d[2]) ? 0
-                     : std::fabs(d[1]) <= std::fabs(d[2])                                     ? 1
-                                                                                              : 2;
-    double e1[3] = {0, 0, 0};
-    e1[axis] = 1;
-    // e1 made square to d, e2 = d x e1.
-    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2], de = dd > 0 ? d[axis] / dd : 0;
-    for (int k = 0; k < 3; ++k) e1[k] -= de * d[k];
-    const double e2[3] = {d[1] * e1[2] - d[2] * e1[1], d[2] * e1[0] - d[0] * e1[2], d[0] * e1[1] - d[1] * e1[0]};
-    around.clear();
-    int balance = 0;
-    for (const Use& x : group) {
-      const uint32_t t = x.use / 3;
-      const uint32_t w = tris[t][(x.use % 3 + 2) % 3];
-      const double r[3] = {points[w].x - u.x, points[w].y - u.y, points[w].z - u.z};
-      const double px = r[0] * e1[0] + r[1] * e1[1] + r[2] * e1[2], py = r[0] * e2[0] + r[1] * e2[1] + r[2] * e2[2];
-      around.push_back({std::atan2(py, px), x.use, x.forward});
-      balance += x.forward ? 1 : -1;
-    }
-    std::sort(around.begin(), around.end(),
-              [](const Around& p, const Around& q) { return p.angle < q.angle || (p.angle == q.angle && p.use < q.use); });
-    // Faces about the edge at one angle to the rounding (two surfaces lying
-    // on each other) are in no telling order: each such cluster is put in
-    // the order that pairs its faces with each other first, so that a sheet
-    // of no thickness folded or doubled there closes up on its own. The
-    // sequence starts after a gap, so that no cluster wraps round.
-    const size_t n = around.size();
-    constexpr double kSameAngle = 1e-9;
-    auto gap = [&](size_t k) {  // between k and the next one round
-      const double next = k + 1 < n ? around[k + 1].angle : around[0].angle + 2 * kwPi;
-      return next - around[k].angle;
-    };
-    size_t startAt = 0;
-    for (size_t k = 0; k < n; ++k)
-      if (gap(k) > kSameAngle) {
-        startAt = (k + 1) % n;
-        break;
-      }
-    std::rotate(around.begin(), around.begin() + startAt, around.end());
-    thread_local std::vector<Around> cluster;
-    for (size_t k = 0; k < n;) {
-      size_t l = k + 1;
-      while (l < n && around[l].angle - around[l - 1].angle <= kSameAngle &&
-             around[l].angle - around[l - 1].angle >= -kSameAngle)
-        ++l;
-      if (l - k > 1) {
-        // Forwards left over first (paired with a face before the cluster),
-        // then back and forward alternating, then backs left over.
-        cluster.assign(around.begin() + k, around.begin() + l);
-        size_t backs = 0;
-        for (const Around& a : cluster) backs += a.forward ? 0 : 1;
-        const size_t forwards = cluster.size() - backs;
-        const size_t pairs = std::min(backs, forwards);
-        size_t nextBack = 0, nextForward = 0, at = k;
-        auto take = [&](bool forward) {
-          size_t& from = forward ? nextForward : nextBack;
-          while (cluster[from].forward != forward) ++from;
-          around[at++] = cluster[from++];
-        };
-        for (size_t x = pairs; x < forwards; ++x) take(true);
-        for (size_t x = 0; x < pairs; ++x) take(false), take(true);
-        for (size_t x = pairs; x < backs; ++x) take(false);
-      }
-      k = l;
-    }
-    // Each face running backwards opens a wedge of the inside, closed by
-    // the next face counter-clockwise running forwards that no face
-    // between them has taken: matched as brackets, from just after the
-    // place where the most wedges are closed, so that no two pairs cross.
-    // Where the faces alternate (the rule for positions in order), this
-    // pairs each with its neighbour.
-    if (balance != 0) {
-      size_t f = 0, b = 0;
-      while (true) {
-        while (f < group.size() && !group[f].forward) ++f;
-        while (b < group.size() && group[b].forward) ++b;
-        if (f >= group.size() || b >= group.size()) break;
-        pair(group[f++].use, group[b++].use);
-      }
-      return;
-    }
-    int depth = 0, lowest = 0;
-    size_t from = 0;
-    for (size_t k = 0; k < n; ++k) {
-      depth += around[k].forward ? -1 : 1;
-      if (depth < lowest) lowest = depth, from = k + 1;
-    }
-    thread_local std::vector<uint32_t> open;
-    open.clear();
-    for (size_t k = 0; k < n; ++k) {
-      const Around& a = around[(from + k) % n];
-      if (!a.forward) {
-        open.push_back(a.use);
-      } else if (!open.empty()) {
-        pair(open.back(), a.use);
-        open.pop_back();
-      }
-    }
-  };
+  // Each edge used more often: as made where that tells, else by part.
+  thread_local std::vector<EdgeUse> group;
   for (size_t i = 0, j; i < uses.size(); i = j) {
-    j = groupEnd(i);
+    j = edgeUsesEnd(uses, i);
     if (j - i <= 2) continue;
     group.assign(uses.begin() + i, uses.begin() + j);
-    if (asMade && pairAsMade(group)) continue;
-    // By part: each part's uses of the edge together.
-    std::sort(group.begin(), group.end(), [&](const Use& x, const Use& y) {
-      const uint32_t px = root(x.use / 3), py = root(y.use / 3);
-      return px != py ? px < py : x.use < y.use;
-    });
-    left.clear();
-    thread_local std::vector<Use> own;
-    for (size_t k = 0, l; k < group.size(); k = l) {
-      const uint32_t p = root(group[k].use / 3);
-      int balance = 0;
-      for (l = k; l < group.size() && root(group[l].use / 3) == p; ++l) balance += group[l].forward ? 1 : -1;
-      if (balance != 0) {
-        left.insert(left.end(), group.begin() + k, group.begin() + l);
-      } else if (l - k == 2) {
-        pair(group[k].use, group[k + 1].use);
-      } else {
-        own.assign(group.begin() + k, group.begin() + l);
-        pairByAngle(own);
-      }
-    }
-    if (!left.empty()) pairByAngle(left);
+    if (asMade && pairEdgeUsesAsMade(*asMade, points, tris, partner, group)) continue;
+    pairEdgeUsesByPart(points, tris, parts, group, partner);
   }
   return shared;
 }
@@ -2468,38 +2533,38 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
     }
   }
 }
-}  // namespace
 
-bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
-                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped, const AssemblyMade* made,
-                        const std::vector<uint8_t>* frozen, bool* positionsShared) {
-  bool shareAPosition = false;
+// The state kwSimplifyCombined keeps from round to round, and the steps of a
+// round in the order it takes them: points made one, faces cancelled and
+// traced, the manifold repair, the thin faces and made points, and, where
+// nothing else changed, the split of faces with no normal.
+struct SimplifyRounds {
+  CombinedSolids* out;
+  const uint32_t firstMade;
+  const double tolerance;
+  const std::vector<std::pair<uint32_t, Vector>>& unsnapped;
+  const AssemblyMade* made;
+  const std::vector<uint8_t>* frozen;
   // The points from here on are the repair's: copies for parted fans, slits.
-  const uint32_t firstRepairPoint = static_cast<uint32_t>(out->points.size());
-  thread_local std::vector<uint32_t> same, partner;
+  const uint32_t firstRepairPoint;
+  // The merge's point map, and each use's partner (see kwPairEdgeUses).
+  std::vector<uint32_t>& same;
+  std::vector<uint32_t>& partner;
   // The faces before the first merge, and the index there of each face
   // after it (see partFansAtMergedPoints).
-  thread_local std::vector<std::array<uint32_t, 3>> entry;
-  thread_local std::vector<uint32_t> from;
-  LargeBuffers entryBuffers(entry, from);
+  std::vector<std::array<uint32_t, 3>>& entry;
+  std::vector<uint32_t>& from;
   // The copies to move apart as the stage ends (see moveCopiesApart).
-  thread_local std::vector<std::array<uint32_t, 2>> apart;
-  apart.clear();
+  std::vector<std::array<uint32_t, 2>>& apart;
   // Per point: something about it changed since the thin faces were last
   // looked at (every point at first).
-  thread_local std::vector<uint8_t> near;
+  std::vector<uint8_t>& near;
   // Per point: the made points to try to collapse (see madePointsPass).
-  thread_local std::vector<uint8_t> madeNear, sharedPositions;
-  LargeBuffers buffers(same, partner, near, madeNear, sharedPositions);
-  near.assign(out->points.size(), 1);
-  madeNear.assign(out->points.size(), 1);
-  auto markAll = [&] { near.assign(out->points.size(), 1); };
-  // The passes over thin faces and made points keep the faces about each
-  // point from pass to pass; anything else that changes the faces, and the
-  // stage's end, drops the faces they took away first.
-  ThinFaces::finish(out);
-  thread_local std::vector<std::array<uint32_t, 3>> marked;
-  LargeBuffers markedBuffer(marked);
+  std::vector<uint8_t>& madeNear;
+  std::vector<uint8_t>& sharedPositions;
+  // The faces about the points marked in `near`, where the passes keep them.
+  std::vector<std::array<uint32_t, 3>>& marked;
+  bool shareAPosition = false;
   bool repair = true;
   bool lookForOpposites = false;
   bool lookEverywhere = true;
@@ -2518,17 +2583,22 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
   // (a face that changes is looked at again, so none is missed).
   bool leftWithoutNormal = false;
   bool lastRound = false;
-  for (bool first = true;; first = false) {
-    // Points within the tolerance made one. After the first pass only
-    // copies joined by an edge of no length are: the repair below copies
-    // points in place for parts touching there, and the point of a slit,
-    // where a part meets itself, made one with a neighbour again would pinch
-    // the part once more (and the next pass would slit it again).
-    // Such an edge can only be where a turn or a collapse changed faces
-    // (their points are marked in `near`), or where the repair below added
-    // points (then every face is looked at).
-    // The faces about the marked points come from the passes' lists where
-    // they are kept.
+
+  void markAll() { near.assign(out->points.size(), 1); }
+
+  // Before: the faces as the last round left them, `near` marking the
+  // points about which something changed. Points within the tolerance made
+  // one; after the first pass only copies joined by an edge of no length
+  // are: the repair copies points in place for parts touching there, and
+  // the point of a slit, where a part meets itself, made one with a
+  // neighbour again would pinch the part once more (and the next pass would
+  // slit it again). Such an edge can only be where a turn or a collapse
+  // changed faces (their points are marked in `near`), or where the repair
+  // added points (then every face is looked at). The faces about the marked
+  // points come from the passes' lists where they are kept. After: `same`
+  // maps each point to the one it is made (the faces not yet renamed), and
+  // every point is marked where any was made one. True when any was.
+  bool mergeNearPoints(bool first) {
     const bool local = !first && !lookEverywhere && ThinFaces::markedFaces(*out, near, marked);
     if (!local) ThinFaces::finish(out);
     const bool merged = local ? clusterNearPoints(out->points, marked, tolerance, true, true, nullptr, same)
@@ -2538,22 +2608,32 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     // Points made one change the faces about their neighbours too: every
     // face is looked at again.
     if (merged) markAll();
-    // Faces on the same corners come only of points made one, or of the
-    // first pass and the needles' split (a turn or a collapse makes none).
+    return merged;
+  }
+
+  // Before: `same` from mergeNearPoints. After: the faces are renamed by it,
+  // faces repeating a corner gone and opposite ones cancelled (looked for
+  // only where they can be: faces on the same corners come only of points
+  // made one, or of the first pass and the needles' split, as a turn or a
+  // collapse makes none); in the first round (`tracing`), `entry` and
+  // `from` trace each face kept to the faces before the merge (`from`
+  // empty where one cannot be found), and `madeKnown` says whether the
+  // faces are traced to the assembly's triangulations. True when a face
+  // went.
+  bool cancelAndTrace(bool tracing, bool merged, bool& madeKnown) {
     // The fans the first repair parts are traced back to the points they
     // came from, whether the merge made points one or the assembly left a
-    // point with several fans.
-    const bool tracing = first;
-    // Where the assembly says which triangulation made each face, the faces
-    // are traced to it also where nothing was made one (the cancellation
-    // may still take faces away), unless the snap moved no edge either: then
-    // every face's edges are as made and the pairing as made has nothing
-    // to tell apart, so the faces need no copy.
-    const bool madeKnown =
-        tracing && made && (merged || !made->snapped.empty()) && made->in.size() == out->triangles.size();
+    // point with several fans. Where the assembly says which triangulation
+    // made each face, the faces are traced to it also where nothing was
+    // made one (the cancellation may still take faces away), unless the
+    // snap moved no edge either: then every face's edges are as made and
+    // the pairing as made has nothing to tell apart, so the faces need no
+    // copy.
+    madeKnown = tracing && made && (merged || !made->snapped.empty()) && made->in.size() == out->triangles.size();
     if (tracing && (merged || madeKnown)) entry = out->triangles;
     if (merged || lookForOpposites) ThinFaces::finish(out);
-    const bool cancelled = (first || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
+    const bool cancelled =
+        (tracing || merged || lookForOpposites) && kwRenameAndCancel(out->triangles, merged ? &same : nullptr);
     if (cancelled) markAll();
     // Where nothing was made one, each face is its own origin.
     if (tracing && !merged && !madeKnown) {
@@ -2578,68 +2658,87 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
         from[t] = static_cast<uint32_t>(i);
       }
     }
-    bool folded = false;
-    if (repair || merged || cancelled) {
-      ThinFaces::finish(out);
-      // The manifold property by topology alone.
-      const size_t pointCount = out->points.size(), faceCount = out->triangles.size();
-      bool shared;
-      if (madeKnown && !from.empty()) {
-        const PairAsMade asMade{*made, entry, from};
-        shared = kwPairEdgeUses(*out, partner, &asMade);
-      } else {
-        shared = kwPairEdgeUses(*out, partner);
-      }
-      // A use without a partner is an open operand, but for an edge between
-      // two frozen points (the faces given end there).
-      for (auto use = std::find(partner.begin(), partner.end(), kNoPartner); use != partner.end();
-           use = std::find(use + 1, partner.end(), kNoPartner)) {
-        const uint32_t u = static_cast<uint32_t>(use - partner.begin());
-        const auto& t = out->triangles[u / 3];
-        if (!isFrozen(frozen, t[u % 3]) || !isFrozen(frozen, t[(u % 3 + 1) % 3])) return false;
-      }
-      // The copies of a later round part fans that the passes of this
-      // stage brought together (a needle split, a fold flattened, a
-      // collapse), each at the position of the point it copies: they move
-      // apart as the stage ends (see moveCopiesApart).
-      kwSplitSharedVertices(out, partner, frozen, tracing ? nullptr : &apart);
-      // Only the split's copies pinch (none added: no fan to part).
-      if (tracing && !from.empty() && out->points.size() > pointCount)
-        partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, made != nullptr, apart);
-      if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
-      if (shared) {
-        // A slit's points lie in the middle of their edge, one per pair of
-        // faces beyond the first: where several are left at one position,
-        // each moves into its own side as the stage ends.
-        const uint32_t beforeSlits = static_cast<uint32_t>(out->points.size());
-        kwSlitSharedEdges(out, partner);
-        for (uint32_t m = beforeSlits; m < out->points.size(); ++m) apart.push_back({m, kNoPartner});
-      }
-      // Only folds flat in doubles: one flat to the tolerance alone may be
-      // folded again by a collapse of the thin faces its polygon leaves,
-      // and the two would go round.
-      folded = kwCancelFlatFolds(out, partner, 0, firstRepairPoint, frozen);
-      kwDropPartsOfNoVolume(out, partner, frozen);
-      if (folded)
-        out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),
-                                            [](const auto& t) { return t[0] == t[1]; }),
-                             out->triangles.end());
-      // A fan parted, a part slit or dropped changes what a turn or a
-      // collapse may do about its points.
-      if (out->points.size() > pointCount) lookEverywhere = true;
-      if (out->points.size() > pointCount || out->triangles.size() != faceCount) markAll();
-      // Only the repair adds points; no collapse moves one.
-      shareAPosition = markSharedPositions(*out, sharedPositions);
+    return cancelled;
+  }
+
+  // Before: the faces renamed and cancelled (cancelAndTrace). The manifold
+  // property by topology alone: uses paired, each fan given its own copy of
+  // its point (in the first round each put back where its points were),
+  // parts meeting themselves slit, flat folds cancelled, parts of no volume
+  // dropped. After: every edge used once each way by record, the copies and
+  // slits to move apart listed in `apart`, `sharedPositions` marking points
+  // at one position, `folded` set where a fold went. False where a use is
+  // left without a partner (an open operand), but for an edge between two
+  // frozen points (the faces given end there).
+  bool repairManifold(bool tracing, bool madeKnown, bool& folded) {
+    ThinFaces::finish(out);
+    const size_t pointCount = out->points.size(), faceCount = out->triangles.size();
+    bool shared;
+    if (madeKnown && !from.empty()) {
+      const PairAsMade asMade{*made, entry, from};
+      shared = kwPairEdgeUses(*out, partner, &asMade);
+    } else {
+      shared = kwPairEdgeUses(*out, partner);
     }
-    if (positionsShared) *positionsShared = shareAPosition;
-    if (lastRound) return ThinFaces::finish(out), moveCopiesApart(out, apart, firstMade), true;
+    for (auto use = std::find(partner.begin(), partner.end(), kNoPartner); use != partner.end();
+         use = std::find(use + 1, partner.end(), kNoPartner)) {
+      const uint32_t u = static_cast<uint32_t>(use - partner.begin());
+      const auto& t = out->triangles[u / 3];
+      if (!isFrozen(frozen, t[u % 3]) || !isFrozen(frozen, t[(u % 3 + 1) % 3])) return false;
+    }
+    // The copies of a later round part fans that the passes of this
+    // stage brought together (a needle split, a fold flattened, a
+    // collapse), each at the position of the point it copies: they move
+    // apart as the stage ends (see moveCopiesApart).
+    kwSplitSharedVertices(out, partner, frozen, tracing ? nullptr : &apart);
+    // Only the split's copies pinch (none added: no fan to part).
+    if (tracing && !from.empty() && out->points.size() > pointCount)
+      partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, made != nullptr, apart);
+    if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
+    if (shared) {
+      // A slit's points lie in the middle of their edge, one per pair of
+      // faces beyond the first: where several are left at one position,
+      // each moves into its own side as the stage ends.
+      const uint32_t beforeSlits = static_cast<uint32_t>(out->points.size());
+      kwSlitSharedEdges(out, partner);
+      for (uint32_t m = beforeSlits; m < out->points.size(); ++m) apart.push_back({m, kNoPartner});
+    }
+    // Only folds flat in doubles: one flat to the tolerance alone may be
+    // folded again by a collapse of the thin faces its polygon leaves,
+    // and the two would go round.
+    folded = kwCancelFlatFolds(out, partner, 0, firstRepairPoint, frozen);
+    kwDropPartsOfNoVolume(out, partner, frozen);
+    if (folded)
+      out->triangles.erase(std::remove_if(out->triangles.begin(), out->triangles.end(),
+                                          [](const auto& t) { return t[0] == t[1]; }),
+                           out->triangles.end());
+    // A fan parted, a part slit or dropped changes what a turn or a
+    // collapse may do about its points.
+    if (out->points.size() > pointCount) lookEverywhere = true;
+    if (out->points.size() > pointCount || out->triangles.size() != faceCount) markAll();
+    // Only the repair adds points; no collapse moves one.
+    shareAPosition = markSharedPositions(*out, sharedPositions);
+    return true;
+  }
+
+  struct Passes {
+    bool thinned, split, collapsed;
+  };
+  // Before: the round's repair done (or not needed), `near` marking the
+  // points about which something changed. Every thin face about them is
+  // turned or collapsed away; faces exactly in line that no turn or
+  // collapse took (groups of them side by side) are split with the faces
+  // beyond their border, where that leaves fewer in line; then the made
+  // points that carry no shape go. After: `near` marks the points about
+  // which the passes changed something, the next round repairs where a
+  // split or a fold asks for it, and `lastRound` is set where a split beat
+  // none before it.
+  Passes thinAndCollapse(bool folded) {
     keepMarks(madeNear, near);
     ThinFaces thin(out, firstMade, tolerance, frozen);
     size_t inLine = 0;
     const bool thinned = thin.pass(near, inLine);
     leftWithoutNormal = leftWithoutNormal || thin.leftWithoutNormal > 0;
-    // Faces exactly in line that no turn or collapse took (groups of them
-    // side by side): the faces beyond their border are cut at their points.
     if (inLine > 0) ThinFaces::finish(out);
     const size_t faces = out->triangles.size();
     const bool split = inLine > 0 && kwSplitNeedles(out->points.data(), &out->triangles, true) < inLine;
@@ -2657,24 +2756,69 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     keepMarks(near, madeNear);
     lookForOpposites = split;
     repair = split || folded;
-    if (!merged && !cancelled && !folded && !thinned && !split && !collapsed) {
-      // Nothing else changes: faces left with no normal in doubles (a
-      // needle a hair out of line where sheets of the result meet, which
-      // every turn and collapse leaves without a normal or moves by more
-      // than the tolerance) are split as needles, and the repair parts the
-      // sheets where that makes an edge the surface has. Counted as the
-      // split of needles in line above, so the stage still ends.
-      ThinFaces::finish(out);
-      const size_t without = leftWithoutNormal ? ThinFaces::countWithoutNormal(*out, tolerance) : 0;
-      const size_t faceCount = out->triangles.size();
-      if (without == 0 || kwSplitNeedles(out->points.data(), &out->triangles, true, true) >= without)
-        return moveCopiesApart(out, apart, firstMade), true;
-      markAll();
-      leftWithoutNormal = false;
-      lastRound = without >= splitWithout && faceCount >= splitWithoutFaces;
-      splitWithout = std::min(splitWithout, without);
-      splitWithoutFaces = std::min(splitWithoutFaces, faceCount);
-      lookForOpposites = repair = true;
-    }
+    return {thinned, split, collapsed};
+  }
+
+  // Before: a round in which nothing else changed. Faces left with no normal
+  // in doubles (a needle a hair out of line where sheets of the result
+  // meet, which every turn and collapse leaves without a normal or moves by
+  // more than the tolerance) are split as needles, and the next round's
+  // repair parts the sheets where that makes an edge the surface has.
+  // Counted as the split of needles in line, so the stage still ends.
+  // After: true where faces were split (every point marked, the next
+  // round cancelling and repairing, `lastRound` set where the split beat
+  // none before it); false where there was none to split, or the split
+  // left as many: the stage is done.
+  bool splitFacesWithoutNormal() {
+    ThinFaces::finish(out);
+    const size_t without = leftWithoutNormal ? ThinFaces::countWithoutNormal(*out, tolerance) : 0;
+    const size_t faceCount = out->triangles.size();
+    if (without == 0 || kwSplitNeedles(out->points.data(), &out->triangles, true, true) >= without) return false;
+    markAll();
+    leftWithoutNormal = false;
+    lastRound = without >= splitWithout && faceCount >= splitWithoutFaces;
+    splitWithout = std::min(splitWithout, without);
+    splitWithoutFaces = std::min(splitWithoutFaces, faceCount);
+    lookForOpposites = repair = true;
+    return true;
+  }
+};
+}  // namespace
+
+bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
+                        const std::vector<std::pair<uint32_t, Vector>>& unsnapped, const AssemblyMade* made,
+                        const std::vector<uint8_t>* frozen, bool* positionsShared) {
+  // The points from here on are the repair's: copies for parted fans, slits.
+  const uint32_t firstRepairPoint = static_cast<uint32_t>(out->points.size());
+  thread_local std::vector<uint32_t> same, partner;
+  thread_local std::vector<std::array<uint32_t, 3>> entry;
+  thread_local std::vector<uint32_t> from;
+  LargeBuffers entryBuffers(entry, from);
+  thread_local std::vector<std::array<uint32_t, 2>> apart;
+  apart.clear();
+  thread_local std::vector<uint8_t> near;
+  thread_local std::vector<uint8_t> madeNear, sharedPositions;
+  LargeBuffers buffers(same, partner, near, madeNear, sharedPositions);
+  near.assign(out->points.size(), 1);
+  madeNear.assign(out->points.size(), 1);
+  // The passes over thin faces and made points keep the faces about each
+  // point from pass to pass; anything else that changes the faces, and the
+  // stage's end, drops the faces they took away first.
+  ThinFaces::finish(out);
+  thread_local std::vector<std::array<uint32_t, 3>> marked;
+  LargeBuffers markedBuffer(marked);
+  SimplifyRounds stage{out, firstMade, tolerance, unsnapped, made, frozen, firstRepairPoint, same, partner,
+                       entry, from, apart, near, madeNear, sharedPositions, marked};
+  for (bool first = true;; first = false) {
+    const bool merged = stage.mergeNearPoints(first);
+    bool madeKnown = false;
+    const bool cancelled = stage.cancelAndTrace(first, merged, madeKnown);
+    bool folded = false;
+    if ((stage.repair || merged || cancelled) && !stage.repairManifold(first, madeKnown, folded)) return false;
+    if (positionsShared) *positionsShared = stage.shareAPosition;
+    if (stage.lastRound) return ThinFaces::finish(out), moveCopiesApart(out, apart, firstMade), true;
+    const SimplifyRounds::Passes passes = stage.thinAndCollapse(folded);
+    const bool changed = merged || cancelled || folded || passes.thinned || passes.split || passes.collapsed;
+    if (!changed && !stage.splitFacesWithoutNormal()) return moveCopiesApart(out, apart, firstMade), true;
   }
 }
