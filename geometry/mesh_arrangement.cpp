@@ -2022,6 +2022,230 @@ void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& p
   made.in.resize(kept);
 }
 
+// What stages 2-5 share while they make every face's pieces.
+struct Assembly {
+  Arrangement& r;
+  CombinedSolids* out;
+  CombineWork& work;
+  FlatGroups& flat;
+  // Per point, the point it was made one with (itself where none), and 1
+  // for the points others were made (see snapPointsWithinTheRounding).
+  const std::vector<uint32_t>& samePoint;
+  const std::vector<uint8_t>& madeOne;
+  bool anyMadeOne = false;
+  // How each triangle was made (see AssemblyMade): the simplification pairs
+  // the uses of an edge the snap laid on another as they were made.
+  AssemblyMade& made;
+  // The triangles that are faces of the first solid that passed through,
+  // ascending.
+  std::vector<uint32_t>& passedAt;
+  // A face's pieces before the snap, and each edge it moved: (after, before).
+  std::vector<std::pair<uint32_t, uint32_t>>& unmoved;
+  std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::pair<uint32_t, uint32_t>>>& moved;
+  int both = 0;
+  uint32_t triangulations = 0;
+};
+
+// The pieces of face f of operand xs, cut by crossings, kept as often as
+// `own + both * winding` says at each, linked into loops and triangulated.
+// False where they do not close into loops or cannot be triangulated.
+bool triangulateCutFace(Assembly& a, int xs, uint32_t f, int own, bool reversed) {
+  Arrangement& r = a.r;
+  CombinedSolids* out = a.out;
+  CombineWork& work = a.work;
+  FlatGroups& flat = a.flat;
+  const Mesh& m = r.mesh[xs];
+  const uint32_t base = m.offset;
+  const int both = a.both;
+  auto multiplicity = [&](int32_t w) { return own + both * w; };
+  const auto& members = flat.members[xs];
+  const bool joining = !flat.inner[xs].empty();
+  const auto& corners = m.faces[f];
+  work.edges.clear();
+  auto keep = [&](uint32_t from, uint32_t to, int k) {
+    for (int copy = 0; copy < std::abs(k); ++copy) work.edges.push_back(k > 0 ? std::pair{from, to} : std::pair{to, from});
+  };
+  auto addPieces = [&](uint32_t face) {
+    const auto& at = m.faces[face];
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t e = m.faceEdges[face][i];
+      if (joining && flat.inner[xs][e]) continue;
+      const bool forward = at[i] == m.edges[e][0];
+      uint32_t from = m.edges[e][0];
+      int32_t w = work.winding[from - base];
+      for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
+        const int k = multiplicity(w);
+        forward ? keep(from, p.point, k) : keep(p.point, from, k);
+        from = p.point;
+        w += p.sign > 0 ? 1 : -1;
+      }
+      const int k = multiplicity(w);
+      forward ? keep(from, m.edges[e][1], k) : keep(m.edges[e][1], from, k);
+    }
+    for (const auto& s : m.segments[face]) xs == 0 ? keep(s[0], s[1], both) : keep(s[1], s[0], both);
+  };
+  auto group = std::lower_bound(members.begin(), members.end(), std::pair<uint32_t, uint32_t>{f, 0});
+  if (joining && group != members.end() && group->first == f) {
+    for (; group != members.end() && group->first == f; ++group) addPieces(group->second);
+  } else {
+    addPieces(f);
+  }
+  if (joining) passDroppedPoints(work.edges, flat.dropped);
+  if (a.anyMadeOne) a.unmoved = work.edges;
+  mergeEdgesAtOnePoint(work.edges, a.samePoint);
+  if (work.edges.empty()) return true;
+  if (a.anyMadeOne) cutEdgesAtPointsMadeOne(work.edges, out->points, a.madeOne, &out->triangles);
+  if (!linkLoops(work, out->points.size())) return false;
+  if (work.loops.empty()) return true;
+  Vector ab, ac, normal;
+  kwSubtractVectors(&ab, &out->points[corners[1]], &out->points[corners[0]]);
+  kwSubtractVectors(&ac, &out->points[corners[2]], &out->points[corners[0]]);
+  kwCrossVectors(&normal, &ab, &ac);
+  if (reversed) normal = Vector{-normal.x, -normal.y, -normal.z, 0};
+  // The loops' edges, and no other, are the border of the triangles,
+  // whatever the positions: the face stays joined to its neighbours.
+  std::vector<uint32_t>& madeIn = a.made.in;
+  madeIn.resize(out->triangles.size(), kMadeAlone);
+  const size_t firstMadeHere = out->triangles.size();
+  if (!kwTriangulateLoops(out->points.data(), out->points.size(), work.loops, normal, &out->triangles)) return false;
+  madeIn.resize(out->triangles.size(), a.triangulations++);
+  if (a.anyMadeOne) recordSnappedUses(a.unmoved, a.samePoint, out->triangles, firstMadeHere, a.moved, a.made.snapped);
+  return true;
+}
+
+// Stages 2-5 for operand xs: its winding numbers counted, each face no
+// crossing reached kept whole as often as its winding says (a face that
+// passed through noted in `passedAt`), and each other face's pieces made.
+bool assembleFaces(Assembly& a, int xs, int own) {
+  const Mesh& m = a.r.mesh[xs];
+  windings(a.r, xs, a.work);
+  const uint32_t base = m.offset;
+  // A face whose pieces are all kept reversed is triangulated about its
+  // reversed normal.
+  const bool reversed = own + a.both < 0 || own < 0;
+  const auto& parent = a.flat.parent[xs];
+  const bool joining = !a.flat.inner[xs].empty();
+  for (uint32_t f = 0; f < m.faces.size(); ++f) {
+    const auto& corners = m.faces[f];
+    bool cut = !m.segments[f].empty();
+    for (int i = 0; i < 3 && !cut && !m.isApart(f); ++i) cut = !m.edgePoints[m.faceEdges[f][i]].empty();
+    if (!cut) {
+      const int k = own + a.both * (m.isApart(f) ? 0 : a.work.winding[corners[0] - base]);
+      for (int copy = 0; copy < std::abs(k); ++copy) {
+        if (m.isApart(f)) a.passedAt.push_back(static_cast<uint32_t>(a.out->triangles.size()));
+        a.out->triangles.push_back(k > 0 ? corners : std::array<uint32_t, 3>{corners[0], corners[2], corners[1]});
+      }
+      continue;
+    }
+    // A face of a group of flat faces is cut with the group's first one.
+    if (joining && parent[f] != f) continue;
+    if (!triangulateCutFace(a, xs, f, own, reversed)) return false;
+  }
+  return true;
+}
+
+// Each point made another takes its position; where it was before is kept
+// in `unsnapped` for the simplification: the faces of an operand that no cut
+// reached keep the vertices made another.
+void takeSnappedPositions(CombinedSolids* out, const std::vector<uint32_t>& samePoint,
+                          std::vector<std::pair<uint32_t, Vector>>& unsnapped) {
+  unsnapped.clear();
+  for (uint32_t v = 0; v < samePoint.size(); ++v) {
+    if (samePoint[v] == v) continue;
+    Vector& p = out->points[v];
+    unsnapped.emplace_back(v, p);
+    const double w = p.w;
+    p = out->points[samePoint[v]];
+    p.w = w;
+  }
+}
+
+// Pieces that meet at a point made one may be triangulated with a face
+// there and back through it (two corners the same point): such a face
+// covers nothing and its other two edges run each way once. They go, and
+// the marks of the faces that passed through (`passed`, where given) and
+// of how each face was made follow the faces left.
+void dropFacesThereAndBack(CombinedSolids* out, AssemblyMade& made, std::vector<uint8_t>& passed) {
+  std::vector<uint32_t>& madeIn = made.in;
+  // Up to the first such face every face stays in its place, and so do the
+  // uses noted on them: the walk starts there.
+  auto covers = [](const std::array<uint32_t, 3>& c) { return c[0] != c[1] && c[1] != c[2] && c[2] != c[0]; };
+  size_t kept = 0, snappedKept = 0, s = 0;
+  while (kept < out->triangles.size() && covers(out->triangles[kept])) ++kept;
+  while (s < made.snapped.size() && made.snapped[s][0] / 3 < kept) ++s;
+  snappedKept = s;
+  for (size_t t = kept; t < out->triangles.size(); ++t) {
+    const auto& c = out->triangles[t];
+    const bool keep = covers(c);
+    for (; s < made.snapped.size() && made.snapped[s][0] / 3 == t; ++s)
+      if (keep) made.snapped[snappedKept++] = {static_cast<uint32_t>(3 * kept + made.snapped[s][0] % 3),
+                                               made.snapped[s][1], made.snapped[s][2]};
+    if (!keep) continue;
+    out->triangles[kept] = c;
+    if (!passed.empty()) passed[kept] = passed[t];
+    madeIn[kept++] = madeIn[t];
+  }
+  out->triangles.resize(kept);
+  if (!passed.empty()) passed.resize(kept);
+  madeIn.resize(kept);
+  made.snapped.resize(snappedKept);
+}
+
+// Stage 1: the segments of every face pair whose boxes meet, with their
+// crossings; cut again with parts of the second solid moved where its faces
+// nearly lie on the first's (see kMotionUnits). The positions the signs are
+// decided on are then in `movedSecond`, which must outlive the arrangement's
+// use of them.
+void decideCrossings(Arrangement& r, double operandScale, int grow, std::vector<Vector>& movedSecond) {
+  r.noteNear = true;
+  r.nearReach = kMotionUnits * DBL_EPSILON * operandScale;
+  r.nearOn.assign(r.secondEnd - r.secondFirst, 0);
+  r.nearFace.assign(r.mesh[1].faces.size(), 0);
+  cutFaces(r);
+  r.noteNear = false;
+  if (std::isfinite(r.nearReach) && moveNearFaces(r, operandScale, grow, movedSecond)) {
+    forgetCuts(r);
+    cutFaces(r);
+  }
+}
+
+// Stages 6 and 7 on the assembled faces: the one simplification stage, then
+// the made points that carry no shape go. Where the first operand came out
+// of a simplification at this tolerance or a larger one (`read`), only about
+// what the cut reached (see SolidMesh). False where the simplification
+// cannot make the surface a manifold.
+bool simplifyAssembled(CombinedSolids* out, const SolidMesh* read, uint32_t operandPoints, uint32_t secondFirst,
+                       double tolerance, std::vector<uint8_t>& passed,
+                       std::vector<std::pair<uint32_t, Vector>>& unsnapped, AssemblyMade& made) {
+  thread_local std::vector<std::array<uint32_t, 3>> passedBy;
+  thread_local std::vector<uint8_t> frozen, reached;
+  LargeBuffers regionBuffers(passed, frozen, reached);
+  LargeBuffers passedByBuffer(passedBy);
+  const bool anyPassed = std::find(passed.begin(), passed.end(), 1) != passed.end();
+  const bool aboutTheCut =
+      anyPassed && simplifyAboutTheCut && read && read->simplifiedAt > 0 && tolerance <= read->simplifiedAt;
+  lastAboutTheCut = aboutTheCut;
+  if (anyPassed) markReached(*out, passed, reached);
+  if (aboutTheCut) setAsideWhatTheCutPassed(out, passed, reached, made, passedBy, frozen);
+  bool shared = true;
+  const bool simplified = kwSimplifyCombined(out, operandPoints, tolerance, unsnapped, &made,
+                                             aboutTheCut ? &frozen : nullptr, &shared);
+  kwLetGoIfLarge(unsnapped);
+  kwLetGoIfLarge(made.in);
+  kwLetGoIfLarge(made.snapped);
+  if (!simplified) return false;
+  kwMergeCoplanarPieces(out, secondFirst, aboutTheCut ? &frozen : nullptr);
+  // Simplified only about the cut, the faces out of its reach come first.
+  if (aboutTheCut) {
+    out->outOfReachFirst = passedBy.size();
+    passedBy.insert(passedBy.end(), out->triangles.begin(), out->triangles.end());
+    out->triangles.swap(passedBy);
+  }
+  if (anyPassed) out->reached.swap(reached);
+  out->simplifiedAt = shared ? 0 : tolerance;
+  return true;
+}
+
 // kwCombineSolids, the first operand the solid a or, where it is null, the
 // solid read as `read`.
 bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, int first, int second, int both,
@@ -2042,21 +2266,10 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   const double operandScale =
       a ? readSolids(r, a, b, grow, kApartUnits) : readSolids(r, *read, b, grow, kApartUnits);
   const uint32_t operandPoints = static_cast<uint32_t>(out->points.size());
-  // 1. The segments of every face pair whose boxes meet, with their
-  // crossings; cut again with parts of the second solid moved where its
-  // faces nearly lie on the first's (see kMotionUnits).
-  r.noteNear = true;
-  r.nearReach = kMotionUnits * DBL_EPSILON * operandScale;
-  r.nearOn.assign(r.secondEnd - r.secondFirst, 0);
-  r.nearFace.assign(r.mesh[1].faces.size(), 0);
-  cutFaces(r);
-  r.noteNear = false;
+  // 1. The crossings.
   thread_local std::vector<Vector> movedSecond;
   LargeBuffers movedBuffer(movedSecond);
-  if (std::isfinite(r.nearReach) && moveNearFaces(r, operandScale, grow, movedSecond)) {
-    forgetCuts(r);
-    cutFaces(r);
-  }
+  decideCrossings(r, operandScale, grow, movedSecond);
   // Crossings that do not pair up into segments, crossings out of their
   // order along an edge, faces whose pieces do not close into loops, and
   // edge uses left without a partner cannot happen for closed operands; where they do (an operand that is open, or a fault of
@@ -2086,183 +2299,40 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   snapPointsWithinTheRounding(out->points, r.secondFirst, operandPoints, samePoint);
   thread_local std::vector<uint8_t> madeOne;
   madeOne.assign(samePoint.size(), 0);
-  // How each triangle was made (see AssemblyMade): the simplification pairs
-  // the uses of an edge the snap laid on another as they were made.
   thread_local AssemblyMade made;
-  std::vector<uint32_t>& madeIn = made.in;
-  madeIn.clear();
-  // The triangles that are faces of the first solid that passed through,
-  // ascending, and per triangle, 1 for those (once the triangles are made).
+  made.in.clear();
   thread_local std::vector<uint32_t> passedAt;
-  thread_local std::vector<uint8_t> passed;
+  thread_local std::vector<uint8_t> passed;  // per triangle, 1 for those in passedAt
   passedAt.clear();
   made.snapped.clear();
-  uint32_t triangulations = 0;
-  // A face's pieces before the snap, and each edge it moved: (after, before).
   thread_local std::vector<std::pair<uint32_t, uint32_t>> unmoved;
   thread_local std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::pair<uint32_t, uint32_t>>> moved;
-  bool anyMadeOne = false;
+  Assembly assembly{r, out, work, flat, samePoint, madeOne, false, made, passedAt, unmoved, moved, both, 0};
   for (uint32_t v = 0; v < samePoint.size(); ++v)
-    if (samePoint[v] != v) madeOne[samePoint[v]] = 1, anyMadeOne = true;
-  for (int xs = 0; xs < 2; ++xs) {
-    const Mesh& m = r.mesh[xs];
-    windings(r, xs, work);
-    const uint32_t base = m.offset;
-    auto multiplicity = [&](int32_t w) { return own[xs] + both * w; };
-    // A face whose pieces are all kept reversed is triangulated about its
-    // reversed normal.
-    const bool reversed = own[xs] + both < 0 || own[xs] < 0;
-    const auto& parent = flat.parent[xs];
-    const auto& members = flat.members[xs];
-    const bool joining = !flat.inner[xs].empty();
-    for (uint32_t f = 0; f < m.faces.size(); ++f) {
-      const auto& corners = m.faces[f];
-      bool cut = !m.segments[f].empty();
-      for (int i = 0; i < 3 && !cut && !m.isApart(f); ++i) cut = !m.edgePoints[m.faceEdges[f][i]].empty();
-      if (!cut) {
-        const int k = multiplicity(m.isApart(f) ? 0 : work.winding[corners[0] - base]);
-        for (int copy = 0; copy < std::abs(k); ++copy) {
-          if (m.isApart(f)) passedAt.push_back(static_cast<uint32_t>(out->triangles.size()));
-          out->triangles.push_back(k > 0 ? corners : std::array<uint32_t, 3>{corners[0], corners[2], corners[1]});
-        }
-        continue;
-      }
-      // A face of a group of flat faces is cut with the group's first one.
-      if (joining && parent[f] != f) continue;
-      work.edges.clear();
-      auto keep = [&](uint32_t from, uint32_t to, int k) {
-        for (int copy = 0; copy < std::abs(k); ++copy) work.edges.push_back(k > 0 ? std::pair{from, to} : std::pair{to, from});
-      };
-      auto addPieces = [&](uint32_t face) {
-        const auto& at = m.faces[face];
-        for (int i = 0; i < 3; ++i) {
-          const uint32_t e = m.faceEdges[face][i];
-          if (joining && flat.inner[xs][e]) continue;
-          const bool forward = at[i] == m.edges[e][0];
-          uint32_t from = m.edges[e][0];
-          int32_t w = work.winding[from - base];
-          for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
-            const int k = multiplicity(w);
-            forward ? keep(from, p.point, k) : keep(p.point, from, k);
-            from = p.point;
-            w += p.sign > 0 ? 1 : -1;
-          }
-          const int k = multiplicity(w);
-          forward ? keep(from, m.edges[e][1], k) : keep(m.edges[e][1], from, k);
-        }
-        for (const auto& s : m.segments[face]) xs == 0 ? keep(s[0], s[1], both) : keep(s[1], s[0], both);
-      };
-      auto group = std::lower_bound(members.begin(), members.end(), std::pair<uint32_t, uint32_t>{f, 0});
-      if (joining && group != members.end() && group->first == f) {
-        for (; group != members.end() && group->first == f; ++group) addPieces(group->second);
-      } else {
-        addPieces(f);
-      }
-      if (joining) passDroppedPoints(work.edges, flat.dropped);
-      if (anyMadeOne) unmoved = work.edges;
-      mergeEdgesAtOnePoint(work.edges, samePoint);
-      if (work.edges.empty()) continue;
-      if (anyMadeOne) cutEdgesAtPointsMadeOne(work.edges, out->points, madeOne, &out->triangles);
-      if (!linkLoops(work, out->points.size())) return refuse();
-      if (work.loops.empty()) continue;
-      Vector ab, ac, normal;
-      kwSubtractVectors(&ab, &out->points[corners[1]], &out->points[corners[0]]);
-      kwSubtractVectors(&ac, &out->points[corners[2]], &out->points[corners[0]]);
-      kwCrossVectors(&normal, &ab, &ac);
-      if (reversed) normal = Vector{-normal.x, -normal.y, -normal.z, 0};
-      // The loops' edges, and no other, are the border of the triangles,
-      // whatever the positions: the face stays joined to its neighbours.
-      madeIn.resize(out->triangles.size(), kMadeAlone);
-      const size_t firstMadeHere = out->triangles.size();
-      if (!kwTriangulateLoops(out->points.data(), out->points.size(), work.loops, normal, &out->triangles))
-        return refuse();
-      madeIn.resize(out->triangles.size(), triangulations++);
-      if (anyMadeOne) recordSnappedUses(unmoved, samePoint, out->triangles, firstMadeHere, moved, made.snapped);
-    }
-  }
+    if (samePoint[v] != v) madeOne[samePoint[v]] = 1, assembly.anyMadeOne = true;
+  for (int xs = 0; xs < 2; ++xs)
+    if (!assembleFaces(assembly, xs, own[xs])) return refuse();
   // What made the pieces is done with.
   for (Mesh& m : meshes) m.letGoIfLarge();
   work.letGoIfLarge();
   flat.letGoIfLarge();
   kwLetGoIfLarge(r.directions);
   kwLetGoIfLarge(r.edgeDone);
-  // Each point made another takes its position; where it was before is kept
-  // for the simplification: the faces of an operand that no cut reached
-  // keep the vertices made another.
   thread_local std::vector<std::pair<uint32_t, Vector>> unsnapped;
-  unsnapped.clear();
-  for (uint32_t v = 0; v < samePoint.size(); ++v) {
-    if (samePoint[v] == v) continue;
-    Vector& p = out->points[v];
-    unsnapped.emplace_back(v, p);
-    const double w = p.w;
-    p = out->points[samePoint[v]];
-    p.w = w;
-  }
+  takeSnappedPositions(out, samePoint, unsnapped);
   kwLetGoIfLarge(samePoint);
   kwLetGoIfLarge(madeOne);
-  // Pieces that meet at a point made one may be triangulated with a face
-  // there and back through it (two corners the same point): such a face
-  // covers nothing and its other two edges run each way once.
-  madeIn.resize(out->triangles.size(), kMadeAlone);
+  made.in.resize(out->triangles.size(), kMadeAlone);
   passed.assign(passedAt.empty() ? 0 : out->triangles.size(), 0);
   for (uint32_t t : passedAt) passed[t] = 1;
   kwLetGoIfLarge(passedAt);
-  // Up to the first such face every face stays in its place, and so do the
-  // uses noted on them: the walk starts there.
-  auto covers = [](const std::array<uint32_t, 3>& c) { return c[0] != c[1] && c[1] != c[2] && c[2] != c[0]; };
-  size_t kept = 0, snappedKept = 0, s = 0;
-  while (kept < out->triangles.size() && covers(out->triangles[kept])) ++kept;
-  while (s < made.snapped.size() && made.snapped[s][0] / 3 < kept) ++s;
-  snappedKept = s;
-  for (size_t t = kept; t < out->triangles.size(); ++t) {
-    const auto& c = out->triangles[t];
-    const bool keep = covers(c);
-    for (; s < made.snapped.size() && made.snapped[s][0] / 3 == t; ++s)
-      if (keep) made.snapped[snappedKept++] = {static_cast<uint32_t>(3 * kept + made.snapped[s][0] % 3),
-                                               made.snapped[s][1], made.snapped[s][2]};
-    if (!keep) continue;
-    out->triangles[kept] = c;
-    if (!passed.empty()) passed[kept] = passed[t];
-    madeIn[kept++] = madeIn[t];
-  }
-  out->triangles.resize(kept);
-  if (!passed.empty()) passed.resize(kept);
-  madeIn.resize(kept);
-  made.snapped.resize(snappedKept);
+  dropFacesThereAndBack(out, made, passed);
   kwLetGoIfLarge(unmoved);
   kwLetGoIfLarge(moved);
 
   // 6. The one simplification stage; 7. made points that carry no shape go.
-  // Where the first operand came out of a simplification at this tolerance
-  // or a larger one, only about what the cut reached (see SolidMesh).
   const double tolerance = kSimplifyUnits * DBL_EPSILON * operandScale;
-  thread_local std::vector<std::array<uint32_t, 3>> passedBy;
-  thread_local std::vector<uint8_t> frozen, reached;
-  LargeBuffers regionBuffers(passed, frozen, reached);
-  LargeBuffers passedByBuffer(passedBy);
-  const bool anyPassed = std::find(passed.begin(), passed.end(), 1) != passed.end();
-  const bool aboutTheCut =
-      anyPassed && simplifyAboutTheCut && read && read->simplifiedAt > 0 && tolerance <= read->simplifiedAt;
-  lastAboutTheCut = aboutTheCut;
-  if (anyPassed) markReached(*out, passed, reached);
-  if (aboutTheCut) setAsideWhatTheCutPassed(out, passed, reached, made, passedBy, frozen);
-  bool shared = true;
-  const bool simplified = kwSimplifyCombined(out, operandPoints, tolerance, unsnapped, &made,
-                                             aboutTheCut ? &frozen : nullptr, &shared);
-  kwLetGoIfLarge(unsnapped);
-  kwLetGoIfLarge(made.in);
-  kwLetGoIfLarge(made.snapped);
-  if (!simplified) return refuse();
-  kwMergeCoplanarPieces(out, r.secondFirst, aboutTheCut ? &frozen : nullptr);
-  // Simplified only about the cut, the faces out of its reach come first.
-  if (aboutTheCut) {
-    out->outOfReachFirst = passedBy.size();
-    passedBy.insert(passedBy.end(), out->triangles.begin(), out->triangles.end());
-    out->triangles.swap(passedBy);
-  }
-  if (anyPassed) out->reached.swap(reached);
-  out->simplifiedAt = shared ? 0 : tolerance;
+  if (!simplifyAssembled(out, read, operandPoints, r.secondFirst, tolerance, passed, unsnapped, made)) return refuse();
   return true;
 }
 
