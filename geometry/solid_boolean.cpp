@@ -140,3 +140,24 @@ Solid* kwSolidOfRead(const SolidMesh& read, int32_t kind) {
   result->kind = kind;
   return result;
 }
+
+Solid* kwPlacedSolidOfRead(const SolidMesh& read, int32_t kind, const Matrix& placing) {
+  thread_local std::vector<Vector> points;
+  points.assign(read.points.begin(), read.points.end());
+  for (Vector& p : points) kwTransformVector(&p, &placing);
+  Solid* result = kwNewSolid();
+  const bool filled =
+      result && kwFillSolid(result, points.data(), points.size(), read.faces.data(), read.faces.size());
+  if (points.capacity() > 65536) std::vector<Vector>().swap(points);
+  if (!filled) {
+    if (result) kwFreeSolid(result);
+    return nullptr;
+  }
+  result->kind = kind;
+  // What kwTransformSolid does after moving the points.
+  kwForgetSolidIndex(result);
+  kwComputeBounds(&result->bounds, result->coordinates);
+  Matrix inverse;
+  if (kwInvertMatrix(&inverse, &placing)) kwMultiplyMatrices(&result->inverse, &inverse, &result->inverse);
+  return result;
+}

@@ -39,3 +39,8 @@ void kwReadCombination(const CombinedSolids& c, SolidMesh* read);
 // The solid of a result as read: its points as coordinates and its faces, in
 // their order, of kind `kind`; null when memory is exhausted.
 Solid* kwSolidOfRead(const SolidMesh& read, int32_t kind);
+// The same solid moved by `placing` (kwTransformSolid), made in one pass:
+// the points are moved before the records are made, so the faces' planes
+// are worked out once, from the moved corners; bit for bit the solid
+// kwSolidOfRead then kwTransformSolid give.
+Solid* kwPlacedSolidOfRead(const SolidMesh& read, int32_t kind, const Matrix& placing);

@@ -533,33 +533,6 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<Solid *> &holes
 
 namespace {
 
-// kwSolidOfRead(read, KW_SUBTRACTION) moved by kwTransformSolid(placing), in
-// one pass over the records: the points are moved before the records are
-// made, so the faces' planes are worked out once, from the moved corners.
-// Bit for bit the same solid: the points moved by the same arithmetic, the
-// planes and the box taken from the same corners by the same functions,
-// and the inverse made as the transform makes it.
-Solid *placedSolidOfRead(const SolidMesh &read, const Matrix &placing) {
-  thread_local std::vector<Vector> points;
-  points.assign(read.points.begin(), read.points.end());
-  for (Vector &p : points) kwTransformVector(&p, &placing);
-  Solid *s = kwNewSolid();
-  if (!s) return nullptr;
-  const bool filled = kwFillSolid(s, points.data(), points.size(), read.faces.data(), read.faces.size());
-  if (points.capacity() > 65536) std::vector<Vector>().swap(points);
-  if (!filled) {
-    kwFreeSolid(s);
-    return nullptr;
-  }
-  s->kind = KW_SUBTRACTION;
-  s->bounds = read.bounds;
-  kwForgetSolidIndex(s);
-  kwComputeBounds(&s->bounds, s->coordinates);
-  Matrix inverse;
-  if (kwInvertMatrix(&inverse, &placing)) kwMultiplyMatrices(&s->inverse, &inverse, &s->inverse);
-  return s;
-}
-
 Solid *cutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes, const Matrix *placing,
                     bool *placed);
 
@@ -708,7 +681,8 @@ Solid *cutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes,
   // cut (or memory ran out), it is the wall's body as it came.
   Solid *wallSolid = nullptr;
   if (cut && cut->cut)
-    wallSolid = placing ? placedSolidOfRead(cut->read, *placing) : kwSolidOfRead(cut->read, KW_SUBTRACTION);
+    wallSolid = placing ? kwPlacedSolidOfRead(cut->read, KW_SUBTRACTION, *placing)
+                        : kwSolidOfRead(cut->read, KW_SUBTRACTION);
   *placed = wallSolid && placing;
   if (wallSolid)
     kwFreeSolid(body);
