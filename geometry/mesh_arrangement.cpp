@@ -348,6 +348,10 @@ struct Arrangement {
   FlatMap<int8_t> sides{256};       // (point, face of the other solid) -> side
   std::vector<uint8_t> edgeDone;    // per edge of the first solid
   size_t unpaired = 0;
+  // The crossings whose rounded position is that of an end of their edge or
+  // a corner of their face, where exactly they lie elsewhere (ascending; see
+  // AssemblyMade::roundedOntoVertex).
+  std::vector<uint32_t> roundedOntoVertex;
 
   // The positions every sign is decided on: the points as read, or, where
   // parts of the second solid were moved (see moveNearFaces), a copy with
@@ -481,10 +485,26 @@ struct Arrangement {
     if (b0.z == b1.z && b1.z == b2.z) p.z = b0.z;
     const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
+    if (roundedOntoOwnVertex(p, u, w, b0, b1, b2)) roundedOntoVertex.push_back(static_cast<uint32_t>(index));
     points.push_back(p);
     mesh[xs].edgePoints.add(e).push_back({t, static_cast<uint32_t>(index), g, lowerSign});
     if (kept) *kept = index;
     return index;
+  }
+
+  // Whether the crossing p of the edge u-w with the plane of b0, b1, b2 was
+  // rounded onto the position of one of those five points while the exact
+  // crossing of the edge's line with the plane is not that point: the point
+  // is not exactly in the plane or not exactly on the line. Where it is
+  // exactly on both (a corner of one solid on the other's edge or face),
+  // the solids touch there. An edge lying in the plane counts as touching
+  // at its ends (its crossing is where the motion puts it).
+  static bool roundedOntoOwnVertex(const Vector& p, const Vector& u, const Vector& w, const Vector& b0,
+                                   const Vector& b1, const Vector& b2) {
+    auto at = [&](const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    for (const Vector* q : {&u, &w, &b0, &b1, &b2})
+      if (at(*q)) return kwOrient3d(&b0, &b1, &b2, q) != 0 || !kwPointsInLine(&u, &w, q);
+    return false;
   }
 
   // The segment where face f of the first solid meets face g of the second,
@@ -1263,6 +1283,7 @@ void forgetCuts(Arrangement& r) {
   r.crossings.clear();
   r.sides.clear();
   r.unpaired = 0;
+  r.roundedOntoVertex.clear();
 }
 
 // One order of the crossings along each edge, shared by the faces on both
@@ -2233,6 +2254,7 @@ bool simplifyAssembled(CombinedSolids* out, const SolidMesh* read, uint32_t oper
   kwLetGoIfLarge(unsnapped);
   kwLetGoIfLarge(made.in);
   kwLetGoIfLarge(made.snapped);
+  kwLetGoIfLarge(made.roundedOntoVertex);
   if (!simplified) return false;
   kwMergeCoplanarPieces(out, secondFirst, aboutTheCut ? &frozen : nullptr);
   // Simplified only about the cut, the faces out of its reach come first.
@@ -2305,6 +2327,8 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   thread_local std::vector<uint8_t> passed;  // per triangle, 1 for those in passedAt
   passedAt.clear();
   made.snapped.clear();
+  made.roundedOntoVertex.swap(r.roundedOntoVertex);
+  r.roundedOntoVertex.clear();
   thread_local std::vector<std::pair<uint32_t, uint32_t>> unmoved;
   thread_local std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::pair<uint32_t, uint32_t>>> moved;
   Assembly assembly{r, out, work, flat, samePoint, madeOne, false, made, passedAt, unmoved, moved, both, 0};

@@ -2203,8 +2203,9 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
 // snap moved.
 void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::vector<std::array<uint32_t, 3>>& entry,
                             const std::vector<uint32_t>& from, const std::vector<uint32_t>& same,
-                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped, bool fromAssembly,
+                            const std::vector<std::pair<uint32_t, Vector>>& unsnapped, const AssemblyMade* made,
                             std::vector<std::array<uint32_t, 2>>& apart) {
+  const bool fromAssembly = made != nullptr;
   auto& tris = out->triangles;
   auto& points = out->points;
   thread_local std::vector<uint8_t> pinched;
@@ -2259,9 +2260,15 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
   auto keyOf = [](const Vector& p) { return Key{p.x + 0.0, p.y + 0.0, p.z + 0.0}; };
   std::vector<std::pair<Key, uint32_t>> snappedOnto;
   bool snappedListed = false;
+  // A crossing the assembly rounded onto the position of an operand vertex
+  // of its edge or face while exactly it lies elsewhere (see AssemblyMade).
+  auto roundedOntoVertex = [&](uint32_t u) {
+    return made && std::binary_search(made->roundedOntoVertex.begin(), made->roundedOntoVertex.end(), u);
+  };
   // What the snap moved onto the position of v: nothing (0), crossings
   // alone (1), or an operand vertex among them (2); `fromThere` is set where
-  // one of them was at that position before.
+  // one of them was at that position before, exactly so (not a crossing
+  // only rounded there).
   auto snappedOntoPoint = [&](uint32_t v, bool* fromThere = nullptr) {
     if (!snappedListed) {
       for (const auto& u : unsnapped) snappedOnto.emplace_back(keyOf(points[u.first]), u.first);
@@ -2274,7 +2281,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
          u != snappedOnto.end() && u->first == at; ++u)
       if (u->second != v) {
         found = std::max(found, u->second < firstMade ? 2 : 1);
-        if (fromThere && keyOf(positionOf(u->second)) == at) *fromThere = true;
+        if (fromThere && keyOf(positionOf(u->second)) == at && !roundedOntoVertex(u->second)) *fromThere = true;
       }
     return found;
   };
@@ -2693,7 +2700,7 @@ struct SimplifyRounds {
     kwSplitSharedVertices(out, partner, frozen, tracing ? nullptr : &apart);
     // Only the split's copies pinch (none added: no fan to part).
     if (tracing && !from.empty() && out->points.size() > pointCount)
-      partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, made != nullptr, apart);
+      partFansAtMergedPoints(out, firstMade, entry, from, same, unsnapped, made, apart);
     if (tracing) kwLetGoIfLarge(entry), kwLetGoIfLarge(from);
     if (shared) {
       // A slit's points lie in the middle of their edge, one per pair of

@@ -95,10 +95,14 @@ constexpr uint32_t kMadeAlone = UINT32_MAX;
 // face's pieces that made it, or kMadeAlone. `snapped`: the uses (3 t + k)
 // of the edges of a face's pieces that the snap of points a rounding apart
 // moved, each with the edge it was before (its lower end, its higher end),
-// ascending by use.
+// ascending by use. `roundedOntoVertex`: the made points (ascending) whose
+// rounded position is that of an operand vertex of their edge or face while
+// the exact crossing lies elsewhere, so that a snap onto that vertex is the
+// rounding's, not operands that touch there.
 struct AssemblyMade {
   std::vector<uint32_t> in;
   std::vector<std::array<uint32_t, 3>> snapped;
+  std::vector<uint32_t> roundedOntoVertex;
 };
 // The faces of the first pass traced to the assembly's: `entry` its faces
 // (before the first merge), `from` per face the index there.
