@@ -201,6 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
         // fold the simplification takes away leaves an edge along the
         // cube's side used twice each way, and the later repair parts the
         // fans about its ends there.
+        // A small cube minus its copy turned by a hair about a slanting
+        // axis, then with its own copy turned alike: a crossing of an edge
+        // of one with a face of the other rounds onto the position of a
+        // corner of the face though exactly it lies apart from it, and the
+        // union, pinched there by the rounding alone, is parted there.
+        Chain{"SmallCubeMinusItsCopyThenWithItsOwnCopy",
+              {0.25, 0.25, 0.25},
+              {-0.625, -0.625, -0.625},
+              {{Hair(122, 122, 122), Op::kDifference}, {Hair(122, 122, 122), Op::kDifference}},
+              true},
         Chain{"CubeMinusItsCopyThenWithItsOwnCopy",
               {1, 1, 1},
               {-1, -1, 0.75},
