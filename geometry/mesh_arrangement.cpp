@@ -352,6 +352,15 @@ struct Arrangement {
   // a corner of their face, where exactly they lie elsewhere (ascending; see
   // AssemblyMade::roundedOntoVertex).
   std::vector<uint32_t> roundedOntoVertex;
+  // The crossings exactly at an end of their edge (`vertex`, of solid xs)
+  // that lies strictly inside the face (g, of the other solid) crossed: the
+  // surfaces meet at that vertex exactly, and only the motion puts the
+  // crossing apart from it (see crossesAtVertex).
+  struct AtEnd {
+    uint32_t point, vertex, face;
+    int xs;
+  };
+  std::vector<AtEnd> atEnds;
 
   // The positions every sign is decided on: the points as read, or, where
   // parts of the second solid were moved (see moveNearFaces), a copy with
@@ -485,26 +494,59 @@ struct Arrangement {
     if (b0.z == b1.z && b1.z == b2.z) p.z = b0.z;
     const int lowerSign = side(xs, x.edges[e][0], g, face);
     const int64_t index = static_cast<int64_t>(points.size());
-    if (roundedOntoOwnVertex(p, u, w, b0, b1, b2)) roundedOntoVertex.push_back(static_cast<uint32_t>(index));
+    if (atAPoint(p, u, w, b0, b1, b2)) noteAtVertex(p, u, w, b0, b1, b2, index, x.edges[e], g, xs);
     points.push_back(p);
     mesh[xs].edgePoints.add(e).push_back({t, static_cast<uint32_t>(index), g, lowerSign});
     if (kept) *kept = index;
     return index;
   }
 
-  // Whether the crossing p of the edge u-w with the plane of b0, b1, b2 was
-  // rounded onto the position of one of those five points while the exact
-  // crossing of the edge's line with the plane is not that point: the point
-  // is not exactly in the plane or not exactly on the line. Where it is
-  // exactly on both (a corner of one solid on the other's edge or face),
-  // the solids touch there. An edge lying in the plane counts as touching
-  // at its ends (its crossing is where the motion puts it).
-  static bool roundedOntoOwnVertex(const Vector& p, const Vector& u, const Vector& w, const Vector& b0,
-                                   const Vector& b1, const Vector& b2) {
+  // Whether the crossing p of the edge u-w with the face b0, b1, b2 took
+  // the position of one of those five points.
+  static bool atAPoint(const Vector& p, const Vector& u, const Vector& w, const Vector& b0, const Vector& b1,
+                       const Vector& b2) {
     auto at = [&](const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
-    for (const Vector* q : {&u, &w, &b0, &b1, &b2})
-      if (at(*q)) return kwOrient3d(&b0, &b1, &b2, q) != 0 || !kwPointsInLine(&u, &w, q);
-    return false;
+    return at(u) || at(w) || at(b0) || at(b1) || at(b2);
+  }
+  // The crossing `index` noted in roundedOntoVertex or atEnds as atVertex
+  // says; rarely asked, kept out of the loop of the cuts.
+  [[gnu::noinline]] void noteAtVertex(const Vector& p, const Vector& u, const Vector& w, const Vector& b0,
+                                      const Vector& b1, const Vector& b2, int64_t index,
+                                      const std::array<uint32_t, 2>& edge, uint32_t g, int xs) {
+    switch (atVertex(p, u, w, b0, b1, b2)) {
+      case AtVertex::kRounded: roundedOntoVertex.push_back(static_cast<uint32_t>(index)); break;
+      case AtVertex::kEndInsideFace:
+        atEnds.push_back({static_cast<uint32_t>(index), p.x == u.x && p.y == u.y && p.z == u.z ? edge[0] : edge[1], g, xs});
+        break;
+      default: break;
+    }
+  }
+  // How the crossing p of the edge u-w with the face b0, b1, b2 lies
+  // against the one of those five points whose position it took, if any.
+  // kRounded: the exact crossing of the edge's line with the plane is not
+  // that point (it is not exactly in the plane, or not exactly on the
+  // line), the rounding put the crossing there. kEndInsideFace: the point
+  // is an end of the edge lying exactly in the plane, strictly inside the
+  // face, the other end off the plane. kNone otherwise: the solids meet
+  // there exactly (a corner of one on the other's edge or corner, an edge
+  // lying in the plane: its crossing is where the motion puts it).
+  enum class AtVertex { kNone, kRounded, kEndInsideFace };
+  static AtVertex atVertex(const Vector& p, const Vector& u, const Vector& w, const Vector& b0, const Vector& b1,
+                           const Vector& b2) {
+    auto at = [&](const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    for (const Vector* q : {&u, &w, &b0, &b1, &b2}) {
+      if (!at(*q)) continue;
+      if (kwOrient3d(&b0, &b1, &b2, q) != 0 || !kwPointsInLine(&u, &w, q)) return AtVertex::kRounded;
+      if (q != &u && q != &w) return AtVertex::kNone;
+      // Strictly inside: on the side of each edge of the face that its
+      // third corner is on, seen from the edge's other end.
+      const Vector* other = q == &u ? &w : &u;
+      const int side = kwOrient3d(&b0, &b1, &b2, other);
+      const bool inside = side != 0 && kwOrient3d(&b0, &b1, q, other) == side &&
+                          kwOrient3d(&b1, &b2, q, other) == side && kwOrient3d(&b2, &b0, q, other) == side;
+      return inside ? AtVertex::kEndInsideFace : AtVertex::kNone;
+    }
+    return AtVertex::kNone;
   }
 
   // The segment where face f of the first solid meets face g of the second,
@@ -1284,6 +1326,50 @@ void forgetCuts(Arrangement& r) {
   r.sides.clear();
   r.unpaired = 0;
   r.roundedOntoVertex.clear();
+  r.atEnds.clear();
+}
+
+// A vertex of one solid lying exactly inside a face of the other, its
+// edges crossing that face only by the motion of stage 1, where the
+// neighbours of the vertex lie strictly on both sides of the face's plane:
+// the surfaces cross there, they do not just touch (a corner of one solid
+// set on a face of the other), and the exact result passes through the
+// vertex in one sheet. Such crossings are added to `roundedOntoVertex`: a
+// snap of them onto the vertex that pinches the result is the operation's,
+// as for crossings the rounding put there.
+void crossesAtVertex(Arrangement& r) {
+  if (r.atEnds.empty()) return;
+  const std::vector<Vector>& points = r.points;
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> neighbours;  // vertex, neighbour
+  thread_local std::vector<uint32_t> asked;
+  LargeBuffers<std::pair<uint32_t, uint32_t>> neighboursBuffer(neighbours);
+  LargeBuffers<uint32_t> askedBuffer(asked);
+  neighbours.clear();
+  asked.clear();
+  for (const auto& a : r.atEnds) asked.push_back(a.vertex);
+  std::sort(asked.begin(), asked.end());
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  // The neighbours of those vertices, from one walk over the edges of each
+  // solid that has one.
+  for (int xs = 0; xs < 2; ++xs) {
+    const auto ofSolid = [&](const Arrangement::AtEnd& a) { return a.xs == xs; };
+    if (std::none_of(r.atEnds.begin(), r.atEnds.end(), ofSolid)) continue;
+    for (const auto& e : r.mesh[xs].edges)
+      for (int k = 0; k < 2; ++k)
+        if (std::binary_search(asked.begin(), asked.end(), e[k])) neighbours.emplace_back(e[k], e[1 - k]);
+  }
+  std::sort(neighbours.begin(), neighbours.end());
+  for (const auto& a : r.atEnds) {
+    const auto& face = r.mesh[1 - a.xs].faces[a.face];
+    bool above = false, below = false;
+    for (auto n = std::lower_bound(neighbours.begin(), neighbours.end(), std::pair{a.vertex, uint32_t{0}});
+         n != neighbours.end() && n->first == a.vertex; ++n) {
+      const int side = kwOrient3d(&points[face[0]], &points[face[1]], &points[face[2]], &points[n->second]);
+      above = above || side > 0, below = below || side < 0;
+    }
+    if (above && below) r.roundedOntoVertex.push_back(a.point);
+  }
+  std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
 }
 
 // One order of the crossings along each edge, shared by the faces on both
@@ -2302,6 +2388,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
     return false;
   };
   if (r.unpaired || !orderCrossings(r)) return refuse();
+  crossesAtVertex(r);
   // 2-5. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
   thread_local CombineWork work;

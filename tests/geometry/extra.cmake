@@ -48,7 +48,7 @@ set(kv_position_inputs
     9168481634d39fe7950b1220a33efe8a6a179c8a fd2479bc9a192b51c440e38bab59574088d53757
     05ce65e79b5be1ff47650e7446ccc3f69a8611ae 1f0991a29825e0a4748eb4b098667b9e95cef4f8
     59a26bd4c13f02ffe3aa9df53c4a41d86e6a296c 6d5d4ebe3c783bc2bc047b4c27efa975c092a9a6
-    8ec29e60fb1b5c3961c6ced40cfabf182b90a702)
+    8ec29e60fb1b5c3961c6ced40cfabf182b90a702 c90a36db36ee5c9806f2346543b0caa909c56d0d)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES

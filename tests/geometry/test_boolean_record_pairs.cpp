@@ -17,6 +17,7 @@
 
 #include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
+#include "geometry/solid_boolean.h"
 #include "tests/geometry/test_combined_support.h"
 #include "tests/geometry/test_solid_support.h"
 
@@ -84,6 +85,11 @@ struct Chain {
   double move[3];
   std::vector<Step> steps;  // the last step's union and intersection are checked
   bool unionOnly = false;   // the intersection may be empty: slivers a hair wide turned by as much
+  // The box placed as the fuzz chains place it (turned by nothing, then
+  // copied) and each result handed on as the operations hand it on (read,
+  // its points numbered as they number them, and made a solid), not as it
+  // stands: the order of the points decides the ties of the exact signs.
+  bool handedOn = false;
 };
 void PrintTo(const Chain& c, std::ostream* out) { *out << c.name; }
 
@@ -92,7 +98,13 @@ class RecordPairs : public ::testing::TestWithParam<Chain> {};
 TEST_P(RecordPairs, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosition) {
   const Chain& chain = GetParam();
   SolidPtr current(kwNewBox(chain.size[0], chain.size[1], chain.size[2], 0));
+  if (chain.handedOn) kwRotateSolid(current.get(), 0, 0, 0);
   kwTranslateSolid(current.get(), chain.move[0], chain.move[1], chain.move[2]);
+  if (chain.handedOn) {
+    Solid* copy = kwCopySolid(current.get());
+    kwFreeSolid(current.s);
+    current.s = copy;
+  }
   for (size_t i = 0; i < chain.steps.size(); ++i) {
     const Turn& turn = chain.steps[i].turn;
     SolidPtr other(TurnedAboutItsCentre(current.get(), turn.longitude, turn.z, turn.angle));
@@ -109,7 +121,15 @@ TEST_P(RecordPairs, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosit
     CombinedSolids kept;
     ASSERT_TRUE(Combine(current.get(), other.get(), chain.steps[i].kept, &kept)) << "step " << i;
     kwFreeSolid(current.s);
-    current.s = SolidAsItStands(kept);
+    if (chain.handedOn) {
+      SolidMesh read;
+      kwReadCombination(kept, &read);
+      current.s = kwSolidOfRead(read, chain.steps[i].kept == Op::kUnion ? KW_UNION
+                                      : chain.steps[i].kept == Op::kIntersection ? KW_INTERSECTION
+                                                                                 : KW_SUBTRACTION);
+    } else {
+      current.s = SolidAsItStands(kept);
+    }
     ASSERT_TRUE(current.get()) << "step " << i;
   }
 }
@@ -210,6 +230,18 @@ INSTANTIATE_TEST_SUITE_P(
               {0.25, 0.25, 0.25},
               {-0.625, -0.625, -0.625},
               {{Hair(122, 122, 122), Op::kDifference}, {Hair(122, 122, 122), Op::kDifference}},
+              true},
+        // A cube minus its copy turned by a hair, then with its own copy
+        // turned about the same axis by less: a corner of the copy lies
+        // exactly in the plane of a face of the slivers, inside it, its
+        // edges on both sides, so the surfaces cross at the corner and only
+        // the motion of the exact signs puts the crossings there apart from
+        // it; the union, pinched there by the snap, is parted there.
+        Chain{"CubeMinusItsCopyThenWithItsCopyTurnedLess",
+              {1, 1, 1},
+              {-0.375, 1, 0.75},
+              {{Hair(66, 96, 99), Op::kDifference}, {Hair(66, 96, 68), Op::kDifference}},
+              true,
               true},
         Chain{"CubeMinusItsCopyThenWithItsOwnCopy",
               {1, 1, 1},
