@@ -97,8 +97,9 @@ constexpr uint32_t kMadeAlone = UINT32_MAX;
 // moved, each with the edge it was before (its lower end, its higher end),
 // ascending by use. `roundedOntoVertex`: the made points (ascending) whose
 // rounded position is that of an operand vertex of their edge or face while
-// the exact crossing lies elsewhere, so that a snap onto that vertex is the
-// rounding's, not operands that touch there.
+// the exact crossing lies elsewhere, or that lie exactly at a vertex where
+// the two surfaces cross (not touch), so that a snap onto that vertex is
+// the operation's, not operands that touch there.
 struct AssemblyMade {
   std::vector<uint32_t> in;
   std::vector<std::array<uint32_t, 3>> snapped;
