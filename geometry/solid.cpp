@@ -145,18 +145,31 @@ void freeListOfBlocks(const Solid* solid, List* list) {
   };
   void (*const free)(void*) = list->free;
   ListNode* n = list->first;
-  while (n) {
-    ListNode* next = n->next;
-    if (void* item = n->item; item && free) {
-      if (!held(item))
-        free(item);
-      else if (free == kwFreeCoordinate) {
-        if (List* adjacent = static_cast<Coordinate*>(item)->adjacent) mmFreeList(adjacent);
-      } else if (free != kwFreeFace)
-        free(item);  // an item of a block under another free function: as it asks
+  // A Face of a block holds nothing more; a Coordinate of one may hold its
+  // adjacency list.
+  if (free == kwFreeFace) {
+    for (ListNode* next; n; n = next) {
+      next = n->next;
+      if (void* item = n->item; item && !held(item)) free(item);
+      if (!held(n)) mmDelete(n);
     }
-    if (!held(n)) mmDelete(n);
-    n = next;
+  } else if (free == kwFreeCoordinate) {
+    for (ListNode* next; n; n = next) {
+      next = n->next;
+      if (void* item = n->item) {
+        if (!held(item))
+          free(item);
+        else if (List* adjacent = static_cast<Coordinate*>(item)->adjacent)
+          mmFreeList(adjacent);
+      }
+      if (!held(n)) mmDelete(n);
+    }
+  } else {
+    for (ListNode* next; n; n = next) {
+      next = n->next;
+      if (void* item = n->item; item && free) free(item);  // an item under another free function: as it asks
+      if (!held(n)) mmDelete(n);
+    }
   }
   list->first = list->last = nullptr;
   list->count = 0;
