@@ -839,11 +839,14 @@ KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, c
   // both sides, so that the others, which the edit left in their order, meet
   // one another however many openings it put in or took out. (An edit names
   // a few: they are looked for in a list, not hashed, when they are few.)
+  const bool few = named.size() <= 8;
   std::vector<const void *> fewNamed;
-  if (named.size() <= 8) fewNamed.assign(named.begin(), named.end());
-  auto isNamed = [&](const Opening *o) {
-    if (named.size() > 8) return named.count(o) > 0;
-    return std::find(fewNamed.begin(), fewNamed.end(), static_cast<const void *>(o)) != fewNamed.end();
+  if (few) fewNamed.assign(named.begin(), named.end());
+  auto isNamed = [&](const void *o) {
+    if (!few) return named.count(o) > 0;
+    for (const void *p : fewNamed)
+      if (p == o) return true;
+    return false;
   };
   // How far ahead in the old list an opening of the new one is looked for
   // when the edit did not name what it put in or took out.
