@@ -121,30 +121,55 @@ Solid* kwNewSolid() {
 
 namespace {
 
-bool inBlocks(const Solid* solid, const void* record) {
-  for (const SolidBlock* b = solid->blocks; b; b = b->next)
-    if (b->holds(record)) return true;
-  return false;
-}
-
 // Frees the list of a solid with blocks: what its blocks hold is released
 // with them, so only what they do not hold (and the adjacency lists of their
 // Coordinates) is freed record by record; the rest costs a walk over memory
-// laid out in order.
+// laid out in order. The block that held the last record is tried first, so
+// that the walk over a solid made at once (one block, a wall's many faces)
+// costs a comparison or two per record, not a search of the chain.
 void freeListOfBlocks(const Solid* solid, List* list) {
+  const SolidBlock* recent = solid->blocks;
+  const char* low = reinterpret_cast<const char*>(recent);
+  const char* high = recent->end;
+  auto held = [&](const void* record) {
+    const char* at = static_cast<const char*>(record);
+    if (at >= low && at < high) return true;
+    for (const SolidBlock* b = solid->blocks; b; b = b->next)
+      if (b != recent && b->holds(record)) {
+        recent = b;
+        low = reinterpret_cast<const char*>(b);
+        high = b->end;
+        return true;
+      }
+    return false;
+  };
+  void (*const free)(void*) = list->free;
   ListNode* n = list->first;
-  while (n) {
-    ListNode* next = n->next;
-    if (void* item = n->item; item && list->free) {
-      if (!inBlocks(solid, item))
-        list->free(item);
-      else if (list->free == kwFreeCoordinate)
-        mmFreeList(static_cast<Coordinate*>(item)->adjacent);
-      else if (list->free != kwFreeFace)
-        list->free(item);  // an item of a block under another free function: as it asks
+  // A Face of a block holds nothing more; a Coordinate of one may hold its
+  // adjacency list.
+  if (free == kwFreeFace) {
+    for (ListNode* next; n; n = next) {
+      next = n->next;
+      if (void* item = n->item; item && !held(item)) free(item);
+      if (!held(n)) mmDelete(n);
     }
-    if (!inBlocks(solid, n)) mmDelete(n);
-    n = next;
+  } else if (free == kwFreeCoordinate) {
+    for (ListNode* next; n; n = next) {
+      next = n->next;
+      if (void* item = n->item) {
+        if (!held(item))
+          free(item);
+        else if (List* adjacent = static_cast<Coordinate*>(item)->adjacent)
+          mmFreeList(adjacent);
+      }
+      if (!held(n)) mmDelete(n);
+    }
+  } else {
+    for (ListNode* next; n; n = next) {
+      next = n->next;
+      if (void* item = n->item; item && free) free(item);  // an item under another free function: as it asks
+      if (!held(n)) mmDelete(n);
+    }
   }
   list->first = list->last = nullptr;
   list->count = 0;

@@ -107,14 +107,7 @@ bool visible(const ObjectHeader *element) {
 // on its own (by a worker thread, or again after an edit), that element's
 // own list.
 thread_local List *appendTarget = nullptr;
-thread_local const KeptOpeningParts *keptOpeningParts = nullptr;
-
-const KeptOpeningParts::Parts *KeptOpeningParts::find(const Opening *o) const {
-  auto found = std::lower_bound(byOpening.begin(), byOpening.end(), o, [](const Parts &p, const Opening *key) {
-    return std::less<const Opening *>()(p.opening, key);
-  });
-  return found != byOpening.end() && found->opening == o ? &*found : nullptr;
-}
+thread_local KeptOpeningParts *keptOpeningParts = nullptr;
 
 }  // namespace solid_generation
 
@@ -394,6 +387,8 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
       if (h.made) kwFreeSolid(h.solid);
     kwFreeSolid(body);
   };
+  size_t nextKept = 0;  // in keptOpeningParts->inOrder
+  if (keptOpeningParts) keptOpeningParts->taken.clear();
   for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
     Opening *o = static_cast<Opening *>(n->item);
     if (!o || !visible(o)) continue;
@@ -408,12 +403,12 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
       for (WallHole &h : holes) makeNow(h);
     }
     if (eager) makeNow(holes.back());
-    // An opening whose frame and glazing are kept makes neither; the kept
-    // parts join the list as they are (the list holds them already, so one
-    // it cannot take is not freed here: the splice lets it go).
-    if (const KeptOpeningParts::Parts *kept = keptOpeningParts ? keptOpeningParts->find(o) : nullptr) {
-      for (size_t i = kept->first; i < kept->first + kept->count; i++)
-        mmAppendItem(targetList(), keptOpeningParts->solids[i]);
+    // An opening whose frame and glazing are kept makes neither: the splice
+    // puts the kept parts, which the list shows already, among the solids
+    // made here (the kept openings come in the order of the wall's list).
+    if (keptOpeningParts && nextKept < keptOpeningParts->inOrder.size() &&
+        keptOpeningParts->inOrder[nextKept].opening == o) {
+      keptOpeningParts->taken.push_back({nextKept++, solidCount()});
       continue;
     }
     vlMakeOpeningSolids(o, nullptr, &frame, &glazing);

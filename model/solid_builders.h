@@ -43,24 +43,30 @@ extern thread_local List *appendTarget;
 uint32_t solidCount();
 
 // The frames and glazings of a wall's openings that an edit's build of the
-// wall takes as they are, by opening: the solids the list shows for each
-// opening whose inputs are those of the wall's last build. Set by the edit's
-// splice while it builds one wall on its own; null: every part is made.
-// The parts of each kept opening are a run of `solids`, the solids the
-// list shows for the wall in its last build's order; the openings are held
-// sorted by address, so that neither the splice nor the build hashes them.
+// wall takes as they are: the solids the list shows for each opening whose
+// inputs are those of the wall's last build. Set by the edit's splice while
+// it builds one wall on its own; null: every part is made.
+// The parts of each kept opening are a run of the wall's solids in its last
+// build's order (`first`, `count`); the kept openings are listed in the order
+// of the wall's list, so that the build meets them one after the other and
+// neither the splice nor the build sorts or hashes the wall's openings.
+// The build appends no kept solid: it notes in `taken`, in its order, each
+// kept run it uses and how many solids it had made before it, and the splice
+// puts the wall's solids together from that.
 struct KeptOpeningParts {
   struct Parts {
     const Opening *opening;
-    size_t first, count;  // solids[first, first + count)
+    size_t first, count;  // the wall's solids [first, first + count)
   };
-  std::vector<Parts> byOpening;  // sorted by opening
-  std::vector<Solid *> solids;
-  // The kept parts of `o`; null when it has none kept (its parts are made).
-  const Parts *find(const Opening *o) const;
-  bool empty() const { return byOpening.empty(); }
+  std::vector<Parts> inOrder;  // in the order of the wall's list
+  struct Taken {
+    size_t parts;         // its place in inOrder
+    uint32_t madeBefore;  // the solids the build had made before it
+  };
+  std::vector<Taken> taken;
+  bool empty() const { return inOrder.empty(); }
 };
-extern thread_local const KeptOpeningParts *keptOpeningParts;
+extern thread_local KeptOpeningParts *keptOpeningParts;
 
 // The transparency of the element's solids by its task's progress.
 double sequenceAlpha(const ObjectHeader *element);

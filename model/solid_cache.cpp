@@ -279,36 +279,50 @@ namespace {
 // those it would read: a window put in at the end costs its own bytes, not
 // those of every window of the wall. The wall's own bytes are read every
 // time; where they differ from the old key's, every opening's are read.
+// OUT `copied`: the number of openings, the first of the list, whose bytes
+// were taken (at the places they had in the old key).
 bool wallKeyKeeping(Key &k, const Wall *wall, double level, const ProcedureField &field, const std::string &old,
-                    const std::unordered_set<const void *> &named, WallKeyLayout *layout) {
+                    const std::unordered_set<const void *> &named, WallKeyLayout *layout, size_t *copied) {
   wallKeyHead(k, wall, level);
   const size_t head = k.size();
   layout->openingsAt = head;
   layout->sections.clear();
+  layout->sections.reserve(wall->openings ? wall->openings->count : 0u);
   uint32_t oldCount = 0;
   const bool sameHead = old.size() >= head + sizeof oldCount && std::memcmp(old.data(), k.bytes().data(), head) == 0;
   if (sameHead) std::memcpy(&oldCount, old.data() + head, sizeof oldCount);
   k.raw(wall->openings ? wall->openings->count : 0u);
-  size_t at = head + sizeof oldCount;  // in the old key
+  // The openings taken are the first of the list: their bytes are one run
+  // of the old key, appended at once where the first opening read begins.
+  const size_t from = head + sizeof oldCount;  // in the old key
+  size_t at = from;
   uint32_t taken = sameHead ? 0 : oldCount;  // old openings met; all of them: none to take
+  *copied = 0;
+  bool appended = false;
+  auto appendTaken = [&] {
+    if (at > from) k.append(old.data() + from, at - from);
+    *copied = layout->sections.size();
+    appended = true;
+  };
   for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
     const Opening *o = static_cast<const Opening *>(n->item);
-    const size_t here = k.size();
     if (taken < oldCount) {
       const Opening *was = nullptr;
       const size_t size = openingBytesAt(old, at, &was);
       if (size && was == o && o && !named.count(o)) {
-        k.append(old.data() + at, size);
-        layout->sections.push_back({o, here, size});
+        layout->sections.push_back({o, k.size() + (at - from), size});
         at += size;
         taken++;
         continue;
       }
       taken = oldCount;  // from here on every opening is read
     }
+    if (!appended) appendTaken();
+    const size_t here = k.size();
     if (!openingKey(k, o, field)) return false;
     layout->sections.push_back({o, here, k.size() - here});
   }
+  if (!appended) appendTaken();
   return true;
 }
 
@@ -753,25 +767,35 @@ bool placeSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix
 // and placed, so that an edit costs about the same whatever the number of
 // openings the wall has.
 
-// The frames and glazings of the wall's last build that serve again, by
-// opening: those of each opening whose bytes in the entry's key (`old`) are
-// those in its new key (`now`, laid out as `layout` says), when the wall's
-// own bytes are the same too. Empty when the old solids cannot be told apart
-// by opening (their element ids are the openings' and the wall's: ids shared
-// by two of them leave every part to be made again).
+// The frames and glazings of the wall's last build that serve again: those
+// of each opening whose bytes in the entry's key (`old`) are those in its new
+// key (`now`, laid out as `layout` says), when the wall's own bytes are the
+// same too, listed in the order of the wall's list. The old openings and the
+// new are walked side by side, each old one matched at most once and in
+// order. Those the edit named (`named`: put in, taken out or changed) are
+// made again and passed over on both sides; of the others, one met where the
+// old list has another is made, an old one passed over when one of the next
+// few old ones is the new one, and an opening moved in the list is made
+// again. A wall of many openings so costs a walk of its key and its solids,
+// with no sort and no set of its openings. The old solids are told apart by opening by their element ids
+// (the openings' and, last, the wall's): two shown openings side by side
+// with one id, or an opening with the wall's, leave every part to be made
+// again. The first `copied` openings of the new key have the bytes of the
+// old one at the same places (wallKeyKeeping): they are not compared again.
 KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, const std::string &now,
-                           const WallKeyLayout &layout, const Wall *wall) {
+                           const WallKeyLayout &layout, const Wall *wall, size_t copied,
+                           const std::unordered_set<const void *> &named) {
   KeptOpeningParts kept;
   const size_t prefix = layout.openingsAt;
   if (old.size() < prefix + sizeof(uint32_t) || now.size() < prefix ||
       std::memcmp(old.data(), now.data(), prefix) != 0)
     return kept;
-  // The length of a shown opening's bytes, and where its id is among them.
-  size_t shownSize = 0;
+  // The length of a shown opening's bytes, and where its id is among them
+  // (found on an opening the wall shows now: with none, none is kept).
+  const size_t shownSize = kShownOpeningBytes;
   const Opening *probe = nullptr;
   for (const WallKeyLayout::Section &section : layout.sections)
-    if (section.size > sizeof(void *) + sizeof(bool)) {
-      shownSize = section.size;
+    if (section.size == shownSize && section.opening) {
       probe = section.opening;
       break;
     }
@@ -779,145 +803,129 @@ KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, c
   const size_t idAt = sizeof(void *) + sizeof(bool) +
                       static_cast<size_t>(reinterpret_cast<const char *>(&probe->id) -
                                           reinterpret_cast<const char *>(probe));
-  // The old openings that showed, in order: address, bytes and id.
+  // The old openings that showed, in order: address, bytes and their run of
+  // the entry's solids.
   struct Old {
     const Opening *opening;
     size_t at;
-    int32_t id;
+    size_t first, count;
   };
   std::vector<Old> shown;
   uint32_t count = 0;
   std::memcpy(&count, old.data() + prefix, sizeof count);
-  size_t at = prefix + sizeof count;
+  shown.reserve(count);
+  size_t at = prefix + sizeof count, next = 0;
+  int32_t previousId = wall->id;
   for (uint32_t i = 0; i < count; i++) {
     const Opening *o = nullptr;
-    bool visibleThen = false;
-    if (at + sizeof o > old.size()) return kept;
-    std::memcpy(&o, old.data() + at, sizeof o);
-    if (o && at + sizeof o + sizeof visibleThen <= old.size())
-      std::memcpy(&visibleThen, old.data() + at + sizeof o, sizeof visibleThen);
-    const size_t size = !o ? sizeof o : visibleThen ? shownSize : sizeof o + sizeof visibleThen;
-    if (at + size > old.size()) return kept;
-    if (visibleThen) {
-      Old entryOf{o, at, 0};
-      std::memcpy(&entryOf.id, old.data() + at + idAt, sizeof entryOf.id);
-      shown.push_back(entryOf);
+    const size_t size = openingBytesAt(old, at, &o);
+    if (!size) return kept;
+    if (size == shownSize) {
+      int32_t id = 0;
+      std::memcpy(&id, old.data() + at + idAt, sizeof id);
+      if (id == previousId || id == wall->id) return kept;
+      previousId = id;
+      Old one{o, at, next, 0};
+      for (; next < entry.solids.size() && entry.solids[next].made && entry.solids[next].made->elementId == id; next++)
+        one.count++;
+      shown.push_back(one);
     }
     at += size;
   }
   if (at != old.size()) return kept;
-  // An opening listed twice would have its parts shown twice: none kept.
-  // (Sorted copies: no set of the wall's openings is hashed.)
-  auto repeats = [](auto values) {
-    std::sort(values.begin(), values.end(), std::less<typename decltype(values)::value_type>());
-    return std::adjacent_find(values.begin(), values.end()) != values.end();
-  };
-  std::vector<int32_t> ids{wall->id};
-  std::vector<const Opening *> listed, listedNow;
-  ids.reserve(shown.size() + 1);
-  listed.reserve(shown.size());
-  for (const Old &o : shown) ids.push_back(o.id), listed.push_back(o.opening);
-  for (const WallKeyLayout::Section &section : layout.sections)
-    if (section.opening) listedNow.push_back(section.opening);
-  if (repeats(std::move(ids)) || repeats(std::move(listed)) || repeats(std::move(listedNow))) return kept;
-  // Each old opening's solids follow the ones before it; the body (the
-  // wall's id) comes last. By opening, sorted: (opening, old, first, count).
-  std::vector<std::pair<const Old *, KeptOpeningParts::Parts>> parts;
-  parts.reserve(shown.size());
-  size_t next = 0;
-  for (const Old &o : shown) {
-    KeptOpeningParts::Parts p{o.opening, next, 0};
-    for (; next < entry.solids.size() && entry.solids[next].made && entry.solids[next].made->elementId == o.id;
-         next++)
-      p.count++;
-    parts.emplace_back(&o, p);
-  }
   for (; next < entry.solids.size(); next++)
     if (!entry.solids[next].made || entry.solids[next].made->elementId != wall->id) return kept;
-  auto byOpening = [](const KeptOpeningParts::Parts &a, const KeptOpeningParts::Parts &b) {
-    return std::less<const Opening *>()(a.opening, b.opening);
+  // The openings the edit named are made again: they are passed over on
+  // both sides, so that the others, which the edit left in their order, meet
+  // one another however many openings it put in or took out. (An edit names
+  // a few: they are looked for in a list, not hashed, when they are few.)
+  const bool few = named.size() <= 8;
+  std::vector<const void *> fewNamed;
+  if (few) fewNamed.assign(named.begin(), named.end());
+  auto isNamed = [&](const void *o) {
+    if (!few) return named.count(o) > 0;
+    for (const void *p : fewNamed)
+      if (p == o) return true;
+    return false;
   };
-  std::sort(parts.begin(), parts.end(), [&](const auto &a, const auto &b) { return byOpening(a.second, b.second); });
-  for (const WallKeyLayout::Section &section : layout.sections) {
-    const KeptOpeningParts::Parts probe{section.opening, 0, 0};
-    auto found = std::lower_bound(parts.begin(), parts.end(), probe,
-                                  [&](const auto &a, const KeptOpeningParts::Parts &b) { return byOpening(a.second, b); });
-    if (found == parts.end() || found->second.opening != section.opening || section.size != shownSize ||
-        std::memcmp(old.data() + found->first->at, now.data() + section.at, section.size) != 0)
-      continue;
-    kept.byOpening.push_back(found->second);
+  // How far ahead in the old list an opening of the new one is looked for
+  // when the edit did not name what it put in or took out.
+  constexpr size_t kLookAhead = 4;
+  size_t j = 0;  // the next old opening to match
+  for (size_t i = 0; i < layout.sections.size(); i++) {
+    const WallKeyLayout::Section &section = layout.sections[i];
+    if (section.size != shownSize || isNamed(section.opening)) continue;
+    while (j < shown.size() && isNamed(shown[j].opening)) j++;
+    if (j == shown.size()) break;
+    size_t match = j;
+    while (match < shown.size() && match - j <= kLookAhead && shown[match].opening != section.opening) match++;
+    if (match == shown.size() || shown[match].opening != section.opening) continue;  // put in (or moved)
+    j = match + 1;  // those passed over were taken out (or moved)
+    const Old &o = shown[match];
+    // The first `copied` openings' bytes are the old key's at the same places.
+    if ((i < copied && o.at == section.at) || std::memcmp(old.data() + o.at, now.data() + section.at, shownSize) == 0)
+      kept.inOrder.push_back({o.opening, o.first, o.count});
   }
-  if (kept.byOpening.empty()) return kept;
-  std::sort(kept.byOpening.begin(), kept.byOpening.end(), byOpening);
-  kept.solids.reserve(entry.solids.size());
-  for (const MadeSolid &made : entry.solids) kept.solids.push_back(made.shown);
   return kept;
 }
 
-// The kept parts are the entry's still: out of `scratch`, which is then freed.
-void freeScratchButKept(List *scratch, const KeptOpeningParts &kept) {
-  std::vector<const Solid *> keep;
-  for (const KeptOpeningParts::Parts &parts : kept.byOpening)
-    keep.insert(keep.end(), kept.solids.begin() + static_cast<std::ptrdiff_t>(parts.first),
-                kept.solids.begin() + static_cast<std::ptrdiff_t>(parts.first + parts.count));
-  std::sort(keep.begin(), keep.end(), std::less<const Solid *>());
-  for (ListNode *n = scratch->first; n; n = n->next)
-    if (std::binary_search(keep.begin(), keep.end(), static_cast<const Solid *>(n->item), std::less<const Solid *>()))
-      n->item = nullptr;
-  while (scratch->first) {
-    if (scratch->first->item) kwFreeSolid(scratch->first->item);
-    mmRemoveNode(scratch, scratch->first);
-  }
-}
-
-// The entry's solids are replaced by those of `scratch` (in build order),
-// among which the `kept` ones are its own, shown as they are in their nodes:
-// those go nowhere, the others of the entry leave the list, and each new one
-// is linked in where shownOrder puts it, between the kept ones of its run.
-// The kept solids must be in the build's order in each run (the wall's
-// list kept its order); false, with nothing done, when they are not or the
-// place of a run is not known.
+// The entry's solids are replaced by those the build just made (`scratch`,
+// in build order) and the kept runs it took (kept.taken, each after the
+// solids it had made before it), the kept ones shown as they are in their
+// nodes: those go nowhere, the others of the entry leave the list, and each
+// new one is linked in where shownOrder puts it, between the kept ones of
+// its run. The kept runs must come in the order of the entry's solids (the
+// wall's list kept its order); false, with nothing done, when they do not or
+// the place of a run is not known.
 bool spliceKept(CachedElement &entry, List *scratch, const KeptOpeningParts &kept, bool cutting,
                 const Matrix &m, const Matrix &mi) {
   Document *d = vlVelor;
   SolidCache &c = solidCache;
   if (!entry.rank || !c.runsKnown || !inPlace(entry)) return false;
-  if (kept.solids.size() != entry.solids.size()) return false;
-  // The kept solids' places among the entry's, in order. The build appends
-  // them in the order of the wall's openings, which is the order they were
-  // made in: each solid of `scratch` is either the next kept one or made
-  // anew (a new solid is never one the list still shows), so no solid is
-  // looked up. A kept solid met out of that order is taken for a new one
-  // and leaves one kept solid unmet: then nothing is done.
+  // The kept solids' places among the entry's, in order: no solid is looked up.
   std::vector<char> stays(entry.solids.size(), 0);
-  for (const KeptOpeningParts::Parts &parts : kept.byOpening)
+  size_t total = scratch->count, keptUpTo = 0;
+  uint32_t madeUpTo = 0;
+  for (const KeptOpeningParts::Taken &t : kept.taken) {
+    if (t.parts >= kept.inOrder.size()) return false;
+    const KeptOpeningParts::Parts &parts = kept.inOrder[t.parts];
+    if (parts.first < keptUpTo || parts.first + parts.count > entry.solids.size() || t.madeBefore < madeUpTo ||
+        t.madeBefore > scratch->count)
+      return false;
     for (size_t i = parts.first; i < parts.first + parts.count; i++) stays[i] = 1;
-  std::vector<size_t> keptOrder;
-  keptOrder.reserve(entry.solids.size());
-  for (size_t i = 0; i < stays.size(); i++)
-    if (stays[i]) keptOrder.push_back(i);
-  std::vector<MadeSolid> made;
-  made.reserve(scratch->count);
-  std::vector<size_t> oldPlace;  // of each kept solid among the entry's
-  oldPlace.reserve(scratch->count);
-  std::vector<char> isKept;
-  isKept.reserve(scratch->count);
-  size_t next = 0;  // the next kept solid to meet, in keptOrder
-  for (ListNode *n = scratch->first; n; n = n->next) {
-    if (!n->item) return false;
-    const bool keptHere = next < keptOrder.size() && entry.solids[keptOrder[next]].shown == n->item;
-    MadeSolid one;
-    if (keptHere) {
-      one = entry.solids[keptOrder[next]];
-      oldPlace.push_back(keptOrder[next++]);
-    } else {
-      one.made = one.shown = static_cast<Solid *>(n->item);
-      oldPlace.push_back(0);
-    }
-    isKept.push_back(keptHere);
-    made.push_back(one);
+    keptUpTo = parts.first + parts.count;
+    madeUpTo = t.madeBefore;
+    total += parts.count;
   }
-  if (next != keptOrder.size()) return false;
+  std::vector<MadeSolid> made;
+  made.reserve(total);
+  std::vector<size_t> oldPlace;  // of each kept solid among the entry's
+  oldPlace.reserve(total);
+  std::vector<char> isKept;
+  isKept.reserve(total);
+  ListNode *n = scratch->first;
+  uint32_t taken = 0;  // the made solids of `scratch` met so far
+  auto madeUpToHere = [&](uint32_t upTo) {
+    for (; taken < upTo; taken++, n = n->next) {
+      if (!n || !n->item) return false;
+      MadeSolid one;
+      one.made = one.shown = static_cast<Solid *>(n->item);
+      made.push_back(one);
+      oldPlace.push_back(0);
+      isKept.push_back(0);
+    }
+    return true;
+  };
+  for (const KeptOpeningParts::Taken &t : kept.taken) {
+    if (!madeUpToHere(t.madeBefore)) return false;
+    const KeptOpeningParts::Parts &parts = kept.inOrder[t.parts];
+    for (size_t i = parts.first; i < parts.first + parts.count; i++) {
+      made.push_back(entry.solids[i]);
+      oldPlace.push_back(i);
+      isKept.push_back(1);
+    }
+  }
+  if (!madeUpToHere(scratch->count)) return false;
   // The run of another entry after each run; null: none.
   ListNode *runAt[2] = {nullptr, nullptr};
   ShownOrder runAtOrder[2];
@@ -1246,7 +1254,8 @@ bool regenerateTouched() {
     Key key(c.key);
     WallKeyLayout layout;
     const bool hostOnly = !junction && vlObjectType(vlHeader(e)) == vlTypeWall && !named.count(e);
-    if (hostOnly ? !wallKeyKeeping(key, static_cast<const Wall *>(e), level, field, entry.key, named, &layout)
+    size_t copied = 0;  // openings whose key bytes were taken from the entry's
+    if (hostOnly ? !wallKeyKeeping(key, static_cast<const Wall *>(e), level, field, entry.key, named, &layout, &copied)
                  : !keyOf(key, e, level, field, junction, &layout)) {
       done = false;
       break;
@@ -1260,7 +1269,7 @@ bool regenerateTouched() {
     // A wall keeps the frames and glazings of the openings that did not change.
     KeptOpeningParts kept;
     if (!junction && vlObjectType(vlHeader(e)) == vlTypeWall)
-      kept = keptParts(entry, entry.key, c.key, layout, static_cast<const Wall *>(e));
+      kept = keptParts(entry, entry.key, c.key, layout, static_cast<const Wall *>(e), copied, named);
     keptOpeningParts = kept.empty() ? nullptr : &kept;
     appendTarget = scratch;
     buildOne(e, level, field, junction);
@@ -1271,7 +1280,7 @@ bool regenerateTouched() {
         entry.key.swap(c.key);
         continue;
       }
-      freeScratchButKept(scratch, kept);
+      freeScratch(scratch);
       done = false;
       break;
     }

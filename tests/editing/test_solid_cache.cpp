@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "editing/attribute_tools.h"
@@ -1572,6 +1573,103 @@ TEST_F(SolidCacheTest, WindowsPutInOneByOneCutOnlyTheHolesAfterAKeptBody) {
       step(s.what, s.cheap, s.parts, s.edit);
     }
     EXPECT_EQ(differenceFromNothing(), "");
+    bridge().refresh = nullptr;
+  }
+}
+
+// A wall of many windows through edits that name several of them at once:
+// windows deleted (the first of the list, six side by side, every other one)
+// in one edit each, windows put in at the end and between two others, and
+// the undo and redo of each. The frames and glazings of the windows an edit
+// did not name stay the very solids in their nodes, every window shows its
+// frame and glazing once (none lost, none twice), only the named windows'
+// parts are made, nothing regenerates everything, and the list is what a
+// regeneration from nothing makes (after every step, or only at the end).
+TEST_F(SolidCacheTest, KeptFramesAndGlazingsStayInTheirNodesThroughEditsOfManyWindows) {
+  const size_t windows = 16;
+  bool first = true;
+  for (const bool everyStep : {false, true}) {
+    SCOPED_TRACE(everyStep ? "compared at every step" : "compared at the end");
+    startRun(first, 10.1);
+    draw(30, 2, 10, 4 + static_cast<double>(windows), 10);
+    ASSERT_EQ(floor()->walls->count, 1u);
+    Wall *wall = static_cast<Wall *>(floor()->walls->first->item);
+    // The window in the i-th metre of the wall (a fraction of a metre in).
+    auto window = [wall](double i) { commitWindow(wall, 0.2 + i, 0.6 + i); };
+    for (size_t i = 0; i < windows; i++) window(static_cast<double>(i));
+    regenerate();
+    // Selects the wall's windows at these places of its list alone.
+    auto selectWindows = [wall](std::vector<uint32_t> places) {
+      return [wall, places] {
+        vlUnselectAll();
+        for (uint32_t i : places) vlHeader(mmNthItem(wall->openings, i))->selected = 1;
+        regenerate();
+      };
+    };
+    auto undo = [] { ASSERT_EQ(vlUndo(), 1); };
+    auto redo = [] { ASSERT_EQ(vlRedo(), 1); };
+    auto remove = [this] { deleteSelection(); };
+    const struct {
+      const char *what;
+      std::function<void()> select;  // may be empty
+      uint64_t parts;                // the frames and glazings it may make
+      std::function<void()> edit;
+    } steps[] = {
+        {"the first window deleted", selectWindows({0}), 0, remove},
+        {"that undone", nullptr, 2, undo},
+        {"that redone", nullptr, 0, redo},
+        {"that undone again", nullptr, 2, undo},
+        {"six windows side by side deleted", selectWindows({4, 5, 6, 7, 8, 9}), 0, remove},
+        {"that undone", nullptr, 12, undo},
+        {"that redone", nullptr, 0, redo},
+        {"that undone again", nullptr, 12, undo},
+        {"every other window deleted", selectWindows({1, 3, 5, 7, 9, 11, 13}), 0, remove},
+        {"that undone", nullptr, 14, undo},
+        {"that redone", nullptr, 0, redo},
+        {"that undone again", nullptr, 14, undo},
+        {"a window put in at the end", [] { vlUnselectAll(), regenerate(); }, 2,
+         [&] { window(static_cast<double>(windows)); }},
+        {"a window put in between the first two", nullptr, 2, [&] { window(0.5); }},
+        {"that undone", nullptr, 0, undo},
+        {"the one at the end undone", nullptr, 0, undo},
+        {"both redone", nullptr, 4, [&] { redo(), redo(); }},
+    };
+    for (const auto &st : steps) {
+      SCOPED_TRACE(st.what);
+      if (st.select) st.select();
+      // The solids of each window, by its id, and their nodes.
+      auto partsById = [this] {
+        std::unordered_map<int32_t, std::vector<std::pair<const ListNode *, const Solid *>>> parts;
+        for (ListNode *n = doc()->solids->first; n; n = n->next)
+          parts[static_cast<Solid *>(n->item)->elementId].emplace_back(n, static_cast<Solid *>(n->item));
+        return parts;
+      };
+      std::unordered_set<int32_t> before;
+      for (ListNode *n = wall->openings->first; n; n = n->next) before.insert(vlHeader(n->item)->id);
+      std::unordered_set<int32_t> named;  // the selected windows, which the deletions name
+      for (ListNode *n = wall->openings->first; n; n = n->next)
+        if (vlHeader(n->item)->selected) named.insert(vlHeader(n->item)->id);
+      const auto was = partsById();
+      const uint64_t whole = vlWholeRegenerations(), made = vlOpeningPartsMade();
+      st.edit();
+      EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+      EXPECT_LE(vlOpeningPartsMade() - made, st.parts) << "frames and glazings made";
+      ASSERT_EQ(vlCheckSolidCache(), 1) << vlSolidCacheFault();
+      const auto now = partsById();
+      for (ListNode *n = wall->openings->first; n; n = n->next) {
+        const int32_t id = vlHeader(n->item)->id;
+        auto shown = now.find(id);
+        EXPECT_EQ(shown == now.end() ? 0u : shown->second.size(), 2u) << "the frame and glazing of window " << id;
+        if (!before.count(id) || named.count(id) || shown == now.end()) continue;
+        auto old = was.find(id);
+        EXPECT_TRUE(old != was.end() && old->second == shown->second) << "window " << id << " made again or moved";
+      }
+      if (everyStep) {
+        ASSERT_EQ(differenceFromNothing(), "");
+      }
+    }
+    EXPECT_EQ(differenceFromNothing(), "");
+    EXPECT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
     bridge().refresh = nullptr;
   }
 }
