@@ -85,6 +85,14 @@ class SolidCacheTest : public TableActionsTest {
     first = false;
     refreshAsTheApplication(y);
   }
+  // A new run (see startRun) with one wall from (2, 10) to (4 + metres, 10),
+  // the section crossing the drawing at y 10.1.
+  Wall *startRunWithALongWall(bool &first, size_t metres) {
+    startRun(first, 10.1);
+    draw(30, 2, 10, 4 + static_cast<double>(metres), 10);
+    EXPECT_EQ(floor()->walls->count, 1u);
+    return floor()->walls->count ? static_cast<Wall *>(floor()->walls->first->item) : nullptr;
+  }
   // The delete tool's click on an empty place: the selection is deleted.
   void deleteSelection() {
     doc()->currentAction = 45;
@@ -1508,10 +1516,8 @@ TEST_F(SolidCacheTest, WindowsPutInOneByOneCutOnlyTheHolesAfterAKeptBody) {
   bool first = true;
   for (const bool everyStep : {false, true}) {
     SCOPED_TRACE(everyStep ? "compared at every step" : "compared at the end");
-    startRun(first, 10.1);
-    draw(30, 2, 10, 4 + static_cast<double>(windows), 10);
-    ASSERT_EQ(floor()->walls->count, 1u);
-    Wall *wall = static_cast<Wall *>(floor()->walls->first->item);
+    Wall *wall = startRunWithALongWall(first, windows);
+    ASSERT_NE(wall, nullptr);
     regenerate();
     // The window in the i-th metre of the wall.
     auto window = [wall](size_t i) { commitWindow(wall, 0.2 + static_cast<double>(i), 0.8 + static_cast<double>(i)); };
@@ -1590,10 +1596,8 @@ TEST_F(SolidCacheTest, KeptFramesAndGlazingsStayInTheirNodesThroughEditsOfManyWi
   bool first = true;
   for (const bool everyStep : {false, true}) {
     SCOPED_TRACE(everyStep ? "compared at every step" : "compared at the end");
-    startRun(first, 10.1);
-    draw(30, 2, 10, 4 + static_cast<double>(windows), 10);
-    ASSERT_EQ(floor()->walls->count, 1u);
-    Wall *wall = static_cast<Wall *>(floor()->walls->first->item);
+    Wall *wall = startRunWithALongWall(first, windows);
+    ASSERT_NE(wall, nullptr);
     // The window in the i-th metre of the wall (a fraction of a metre in).
     auto window = [wall](double i) { commitWindow(wall, 0.2 + i, 0.6 + i); };
     for (size_t i = 0; i < windows; i++) window(static_cast<double>(i));
