@@ -48,7 +48,10 @@ set(kv_position_inputs
     9168481634d39fe7950b1220a33efe8a6a179c8a fd2479bc9a192b51c440e38bab59574088d53757
     05ce65e79b5be1ff47650e7446ccc3f69a8611ae 1f0991a29825e0a4748eb4b098667b9e95cef4f8
     59a26bd4c13f02ffe3aa9df53c4a41d86e6a296c 6d5d4ebe3c783bc2bc047b4c27efa975c092a9a6
-    8ec29e60fb1b5c3961c6ced40cfabf182b90a702 c90a36db36ee5c9806f2346543b0caa909c56d0d)
+    8ec29e60fb1b5c3961c6ced40cfabf182b90a702 c90a36db36ee5c9806f2346543b0caa909c56d0d
+    288428c8bf7dcc9acef4176eb7188c8da4f59327 4451b265f551be79f5c6f9697a19247afaedbbcf
+    52046a9112024f062fa18092659bb62b9531638c 83cfaa9ccfd13717aec592ce3d4418a207fb6b3d
+    b3dbe773342975868ad5afdf2a38d65aa5899d9b)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES
