@@ -728,6 +728,24 @@ void kwSplitSharedVertices(CombinedSolids* out, const std::vector<uint32_t>& par
   }
 }
 
+// The double next to x away from it in direction d (-1, 0, +1), as a point
+// whose largest coordinate is `largest` moves by the least step. Where that
+// would be a number far below the point's own rounding (x zero or nearly:
+// the doubles there are spaced by 2^-1074), the step is the spacing of the
+// doubles at `largest` instead: a coordinate that small makes the products
+// of the exact signs underflow, so that they are no longer exact and the
+// next operation on the result decides its crossings inconsistently.
+static double stepFrom(double x, int d, double largest) {
+  if (d == 0) return x;
+  const double next = std::nextafter(x, d > 0 ? HUGE_VAL : -HUGE_VAL);
+  if (std::fabs(next) >= DBL_MIN) return next;
+  const double spacing = DBL_EPSILON * largest;
+  return spacing >= DBL_MIN ? x + d * spacing : next;
+}
+static double largestCoordinate(const Vector& p) {
+  return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+}
+
 // The new point of a slit along the edge u - v between the faces (u, v, w1)
 // and (v, u, w2): the middle of the edge. Where the edge's ends are
 // neighbouring doubles there is no double between them, and a point rounded
@@ -749,7 +767,8 @@ static Vector slitPoint(const std::vector<Vector>& points, uint32_t u, uint32_t 
   for (const Vector& m : inFaces)
     if (withArea(m)) return m;
   for (int k = 1; k < 27; ++k) {
-    auto step = [](double x, int d) { return d == 0 ? x : std::nextafter(x, d > 0 ? HUGE_VAL : -HUGE_VAL); };
+    const double largest = largestCoordinate(middle);
+    auto step = [&](double x, int d) { return stepFrom(x, d, largest); };
     const Vector m{step(middle.x, k % 3 - 1), step(middle.y, k / 3 % 3 - 1), step(middle.z, k / 9 - 1), 1};
     if (withArea(m)) return m;
   }
@@ -2514,8 +2533,9 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
       }
       return sum;
     };
-    auto step = [](double x, int d, int times) {
-      for (int i = 0; i < times && d != 0; ++i) x = std::nextafter(x, d > 0 ? HUGE_VAL : -HUGE_VAL);
+    const double largest = largestCoordinate(p);
+    auto step = [&](double x, int d, int times) {
+      for (int i = 0; i < times && d != 0; ++i) x = stepFrom(x, d, largest);
       return x;
     };
     constexpr int kMostSteps = 4;

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -1000,5 +1001,43 @@ const UnionMinusCase kUnionMinusCavity[] = {
      0x1.82aa0a11e763ep-26},
 };
 INSTANTIATE_TEST_SUITE_P(Cavity, UnionMinusOperand, ::testing::ValuesIn(kUnionMinusCavity), UnionMinusName);
+
+// ---- A cube worn down by hair turns, then cut by a box -------------------------
+//
+// A unit cube minus its copy turned by 1.5e-7 about the z axis, minus that
+// result turned by 4.6e-8 about an oblique axis, each turn through the centre
+// of the turned solid's bounds. The slivers left meet the planes x = 0 and
+// y = 0; a point the simplification moves a few doubles away from such a
+// plane must not get a coordinate far below the rounding of its others (a
+// number next to zero), whose products in the exact signs of the next
+// operation underflow: the crossings of a face pair then no longer paired
+// up, and the intersection with a box below the cube gave no result.
+TEST(HairWornCube, NextOperationsDecideOnExactSigns) {
+  // A copy lists its corners in another order than the builder: the order
+  // the ties of the exact signs are broken by.
+  Owned cube(kwNewBox(1, 1, 1, 0));
+  Owned current(kwCopySolid(cube.get()));
+  const struct {
+    double longitude, z, angle;
+  } turns[] = {{0, -1, std::pow(10.0, -9 + 3 * 185 / 255.0)},
+               {170 * 2 * kwPi / 256, 12 / 127.5 - 1, std::pow(10.0, -9 + 3 * 141 / 255.0)}};
+  for (const auto& t : turns) {
+    Owned turned(kwCopySolid(current.get()));
+    const double r = std::sqrt(std::fmax(0, 1 - t.z * t.z));
+    Turn(turned.get(), Vector{r * std::cos(t.longitude), r * std::sin(t.longitude), t.z, 1}, t.angle,
+         BoundsCentre(current.get()));
+    Results step;
+    ASSERT_TRUE(OperationsHold(current.get(), turned.get(), &step));
+    current = std::move(step.d);
+    for (ListNode* n = current->faces->first; n; n = n->next)
+      for (const Coordinate* c : static_cast<const Face*>(n->item)->vertices)
+        for (double x : {c->position.x, c->position.y, c->position.z})
+          ASSERT_TRUE(x == 0 || std::fabs(x) >= DBL_MIN) << "a coordinate next to zero: " << x;
+  }
+  Owned box(kwNewBox(1, 1.171875, 1, 0));
+  kwTranslateSolid(box.get(), 0, 0, -1);
+  Results r;
+  EXPECT_TRUE(OperationsHold(current.get(), box.get(), &r));
+}
 
 }  // namespace
