@@ -23,6 +23,7 @@
 #include "geometry/mesh_arrangement.h"
 #include "geometry/mesh_simplify.h"
 #include "geometry/solid.h"
+#include "geometry/vector.h"
 #include "geometry/triangulate.h"
 
 namespace {
@@ -154,7 +155,7 @@ struct Merge {
       return bits;
     };
     auto same = [&](uint32_t a, uint32_t b) {
-      return points[a].x == points[b].x && points[a].y == points[b].y && points[a].z == points[b].z;
+      return kwSamePosition(points[a], points[b]);
     };
     size_t size = 16;
     while (size < 2 * pointCount) size *= 2;

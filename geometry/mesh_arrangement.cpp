@@ -38,6 +38,7 @@
 #include "geometry/predicates.h"
 #include "geometry/solid.h"
 #include "geometry/triangulate.h"
+#include "geometry/vector.h"
 
 namespace {
 
@@ -505,8 +506,8 @@ struct Arrangement {
   // the position of one of those five points.
   static bool atAPoint(const Vector& p, const Vector& u, const Vector& w, const Vector& b0, const Vector& b1,
                        const Vector& b2) {
-    auto at = [&](const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
-    return at(u) || at(w) || at(b0) || at(b1) || at(b2);
+    return kwSamePosition(p, u) || kwSamePosition(p, w) || kwSamePosition(p, b0) || kwSamePosition(p, b1) ||
+           kwSamePosition(p, b2);
   }
   // The crossing `index` noted in roundedOntoVertex or atEnds as atVertex
   // says; rarely asked, kept out of the loop of the cuts.
@@ -516,7 +517,7 @@ struct Arrangement {
     switch (atVertex(p, u, w, b0, b1, b2)) {
       case AtVertex::kRounded: roundedOntoVertex.push_back(static_cast<uint32_t>(index)); break;
       case AtVertex::kEndInsideFace:
-        atEnds.push_back({static_cast<uint32_t>(index), p.x == u.x && p.y == u.y && p.z == u.z ? edge[0] : edge[1], g, xs});
+        atEnds.push_back({static_cast<uint32_t>(index), kwSamePosition(p, u) ? edge[0] : edge[1], g, xs});
         break;
       default: break;
     }
@@ -533,9 +534,8 @@ struct Arrangement {
   enum class AtVertex { kNone, kRounded, kEndInsideFace };
   static AtVertex atVertex(const Vector& p, const Vector& u, const Vector& w, const Vector& b0, const Vector& b1,
                            const Vector& b2) {
-    auto at = [&](const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
     for (const Vector* q : {&u, &w, &b0, &b1, &b2}) {
-      if (!at(*q)) continue;
+      if (!kwSamePosition(p, *q)) continue;
       if (kwOrient3d(&b0, &b1, &b2, q) != 0 || !kwPointsInLine(&u, &w, q)) return AtVertex::kRounded;
       if (q != &u && q != &w) return AtVertex::kNone;
       // Strictly inside: on the side of each edge of the face that its
@@ -1483,7 +1483,7 @@ int32_t pointWinding(Arrangement& r, int xs, uint32_t point) {
   Bounds along;
   int axis = 0;
   const bool inBox = windingRay(read, y.bounds, &far, &along, &axis);
-  if (xs == 0 || &on == &r.points || (on[point].x == read.x && on[point].y == read.y && on[point].z == read.z))
+  if (xs == 0 || &on == &r.points || kwSamePosition(on[point], read))
     return inBox ? count(point, -1, along, &far, axis) : 0;
   Bounds moved;
   kwTriangleBounds(&moved, on[point], on[point], read);

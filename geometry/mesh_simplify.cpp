@@ -56,7 +56,7 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
       for (int k = 0; k < 3; ++k) {
         const uint32_t u = t[k], v = t[(k + 1) % 3];
         const Vector &pu = points[u], &pv = points[v];
-        if (pu.x == pv.x && pu.y == pv.y && pu.z == pv.z && joined.root(u) != joined.root(v))
+        if (kwSamePosition(pu, pv) && joined.root(u) != joined.root(v))
           joined.join(u, v), any = true;
       }
     return any;
@@ -69,7 +69,7 @@ bool clusterNearPoints(const std::vector<Vector>& points, const std::vector<std:
       if (!marked(t[0]) && !marked(t[1]) && !marked(t[2])) continue;
       for (int k = 0; k < 3; ++k) {
         const Vector &pu = points[t[k]], &pv = points[t[(k + 1) % 3]];
-        if (pu.x == pv.x && pu.y == pv.y && pu.z == pv.z) found.push_back({t[k], t[(k + 1) % 3]});
+        if (kwSamePosition(pu, pv)) found.push_back({t[k], t[(k + 1) % 3]});
       }
     }
     if (found.empty()) return false;
@@ -766,9 +766,9 @@ static Vector slitPoint(const std::vector<Vector>& points, uint32_t u, uint32_t 
   if (withArea(middle)) return middle;
   for (const Vector& m : inFaces)
     if (withArea(m)) return m;
+  const double largest = largestCoordinate(middle);
+  auto step = [&](double x, int d) { return stepFrom(x, d, largest); };
   for (int k = 1; k < 27; ++k) {
-    const double largest = largestCoordinate(middle);
-    auto step = [&](double x, int d) { return stepFrom(x, d, largest); };
     const Vector m{step(middle.x, k % 3 - 1), step(middle.y, k / 3 % 3 - 1), step(middle.z, k / 9 - 1), 1};
     if (withArea(m)) return m;
   }
@@ -2250,7 +2250,6 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
                                      [](const std::pair<uint32_t, Vector>& u, uint32_t x) { return u.first < x; });
     return at != unsnapped.end() && at->first == v ? at->second : points[v];
   };
-  auto samePosition = [](const Vector& p, const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
   struct Fan {
     uint32_t copy;
     std::vector<Vector> were;  // the positions its points had, each once
@@ -2329,7 +2328,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
   // v (the other operand is not on it), so the parts do not meet at v: the
   // merge of points a rounding apart pinched them.
   auto fromAnotherOperandVertex = [&](uint32_t v, uint32_t origin) {
-    return v < firstMade && origin < firstMade && origin != v && !samePosition(positionOf(origin), positionOf(v)) &&
+    return v < firstMade && origin < firstMade && origin != v && !kwSamePosition(positionOf(origin), positionOf(v)) &&
            snappedOntoPoint(v) == 0;
   };
   // A fan whose points were all one made point other than v, also a made
@@ -2338,7 +2337,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
   // merge within the tolerance made one. The fans do not meet there.
   auto fromAnotherMadePoint = [&](uint32_t v, uint32_t origin) {
     return v >= firstMade && origin != kNoPartner && origin >= firstMade && origin != v &&
-           !samePosition(positionOf(origin), positionOf(v));
+           !kwSamePosition(positionOf(origin), positionOf(v));
   };
   std::vector<Fan> group;
   std::vector<Vector> taken;
@@ -2353,7 +2352,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
       if (group.back().origin != fans[k][2]) group.back().origin = kNoPartner;
       const Vector was = positionOf(fans[k][2]);
       auto& were = group.back().were;
-      if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return samePosition(q, was); }))
+      if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return kwSamePosition(q, was); }))
         were.push_back(was);
     }
     // Fans whose points were at one position first, then the others, each
@@ -2362,7 +2361,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     taken.clear();
     for (const Fan& fan : group) {
       const auto free = std::find_if(fan.were.begin(), fan.were.end(), [&](const Vector& p) {
-        return std::none_of(taken.begin(), taken.end(), [&](const Vector& q) { return samePosition(p, q); });
+        return std::none_of(taken.begin(), taken.end(), [&](const Vector& q) { return kwSamePosition(p, q); });
       });
       if (free == fan.were.end() || !keepsItsFaces(fan, *free)) continue;
       Vector& p = points[fan.copy];
@@ -2375,9 +2374,9 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     const bool pinched = std::all_of(group.begin(), group.end(), [](const Fan& fan) { return fan.fromKeptAlone; }) &&
                          pinchedByTheRounding(kept, group);
     for (const Fan& fan : group)
-      if (fan.copy != kept && fan.fromKeptAlone && samePosition(points[fan.copy], points[kept]))
+      if (fan.copy != kept && fan.fromKeptAlone && kwSamePosition(points[fan.copy], points[kept]))
         apart.push_back({fan.copy, pinched ? kept : kNoPartner});
-      else if (fan.copy != kept && samePosition(points[fan.copy], points[kept]) &&
+      else if (fan.copy != kept && kwSamePosition(points[fan.copy], points[kept]) &&
                (fromAnotherOperandVertex(kept, fan.origin) || fromAnotherMadePoint(kept, fan.origin)))
         apart.push_back({fan.copy, kept});
   }
@@ -2420,7 +2419,7 @@ bool markSharedPositions(const CombinedSolids& c, std::vector<uint8_t>& shared,
         break;
       }
       const Vector& q = c.points[table[i]];
-      if (q.x == p.x && q.y == p.y && q.z == p.z) {
+      if (kwSamePosition(q, p)) {
         shared[v] = shared[table[i]] = 1;
         any = true;
         break;

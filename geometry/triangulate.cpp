@@ -26,6 +26,7 @@
 
 #include "geometry/predicates.h"
 #include "geometry/solid.h"
+#include "geometry/vector.h"
 
 namespace {
 
@@ -1259,8 +1260,6 @@ bool inLine(const Vector* points, const std::array<uint32_t, 3>& t, bool without
   return n.x == 0 && n.y == 0 && n.z == 0;
 }
 
-bool samePosition(const Vector& p, const Vector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
-
 // Of three distinct points in one line, the one between the other two
 // (exact: each coordinate compared as it stands). `nearlyInLine`: where the
 // points are not exactly in line, the one opposite the longest edge (they
@@ -1539,9 +1538,9 @@ void NeedleSplit::splitOneByOne() {
     for (uint32_t& t : needles_) {
       if (t == kNone) continue;
       const int m = middleOf(points_, tris_[t], withoutNormal_);
-      if (m < 0 || samePosition(points_[tris_[t][0]], points_[tris_[t][1]]) ||
-          samePosition(points_[tris_[t][1]], points_[tris_[t][2]]) ||
-          samePosition(points_[tris_[t][2]], points_[tris_[t][0]]))
+      if (m < 0 || kwSamePosition(points_[tris_[t][0]], points_[tris_[t][1]]) ||
+          kwSamePosition(points_[tris_[t][1]], points_[tris_[t][2]]) ||
+          kwSamePosition(points_[tris_[t][2]], points_[tris_[t][0]]))
         continue;
       // The needle as (a, b, c) with c between a and b.
       const uint32_t c = tris_[t][m], a = tris_[t][(m + 1) % 3], b = tris_[t][(m + 2) % 3];
@@ -1625,7 +1624,7 @@ bool NeedleSplit::gatherGroup(uint32_t start) {
     if (!owns(t)) return false;
     for (uint32_t k = 0; k < 3; ++k) {
       const uint32_t u = tris_[t][k], v = tris_[t][(k + 1) % 3];
-      if (samePosition(points_[u], points_[v])) return false;
+      if (kwSamePosition(points_[u], points_[v])) return false;
       if (inGroup(uses_.find(directed(v, u))->second / 3)) continue;
       edges_.emplace_back(u, v);
     }

@@ -110,6 +110,10 @@ double kwDirectionAngle(const Vector* v, int mode);
 
 // 0 when x, y and z each differ by less than kwEpsilon (w ignored), else 1.
 int32_t kwCompareVectors(const Vector* a, const Vector* b);
+// Whether x, y and z are each exactly the same (w ignored; 0 and -0 alike):
+// the one position test of the exact kernel, where kwCompareVectors' margin
+// would join points that are apart.
+inline bool kwSamePosition(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 // kwCompareVectors of two Coordinates' positions: the compare function of
 // every coordinate list.
 int32_t kwCompareCoordinates(const void* a, const void* b);
