@@ -98,6 +98,12 @@ struct Merge {
   std::vector<std::array<uint32_t, 3>> made;
   std::vector<Vector> planeOf;
   std::vector<size_t> ontoIndex;
+  // A made point of v's ring whose three faces close a needle through v
+  // (see pocketBeside), and the one of them that has no corner at v; kNone
+  // where v has none.
+  uint32_t pocketPoint = kNone, pocketFace = kNone;
+  uint32_t pocketFanFace = kNone;  // the fan face (v, u, c), out of `fan`
+  uint32_t firstMade = 0;          // keepBelow of kwMergeCoplanarPieces
 
   template <typename F>
   void eachFace(uint32_t v, F&& f) const {
@@ -180,7 +186,7 @@ struct Merge {
     bool found = false;
     eachFace(u, [&](uint32_t t) {
       const auto& c = (*faceList)[t];
-      if (c[0] != v && c[1] != v && c[2] != v && (c[0] == w || c[1] == w || c[2] == w)) found = true;
+      if (t != pocketFace && c[0] != v && c[1] != v && c[2] != v && (c[0] == w || c[1] == w || c[2] == w)) found = true;
     });
     return found;
   }
@@ -307,10 +313,12 @@ struct Merge {
   // kClearShape the made faces must be as fair as the thinnest they replace.
   double shapeFloor() const {
     double least = kFairShape;
-    for (uint32_t t : fan) {
+    auto thinnest = [&](uint32_t t) {
       const auto& c = (*faceList)[t];
       least = std::min(least, shapeOf(points[c[0]], points[c[1]], points[c[2]]));
-    }
+    };
+    for (uint32_t t : fan) thinnest(t);
+    if (pocketFace != kNone) thinnest(pocketFace), thinnest(pocketFanFace);
     return least / 2 >= kClearShape ? least / 2 : least;
   }
 
@@ -577,6 +585,7 @@ struct Merge {
       if (n == 3) {
         eachFace(w, [&](uint32_t t) {
           const auto& f = (*faceList)[t];
+          if (t == pocketFace) return;
           const bool hasA = f[0] == a || f[1] == a || f[2] == a, hasB = f[0] == b || f[1] == b || f[2] == b;
           if (hasA && hasB) fair = false;
         });
@@ -611,8 +620,46 @@ struct Merge {
     return true;
   }
 
+  // A point u of v's ring, made by the operation, whose only faces are
+  // the two fan faces beside it, (v, a, u) and (v, u, c), and (u, a, c),
+  // where v lies on the segment from a to c within `tolerance`: the three
+  // faces close the needle (a, v, c) over a disc of no area (the last face
+  // and the first two cover one triangle, facing opposite ways), which a
+  // repeated cut leaves where its cut point on an edge of the first result
+  // lies beside a made point of the face next to it. Without them, v's fan
+  // holds the needle (v, a, c) in their place: u leaves the ring (into
+  // `pocketPoint`, its third face into `pocketFace`, both to go with v's
+  // fan). False where v has no such point.
+  bool pocketBeside(uint32_t v, uint32_t keepBelow, double tolerance) {
+    const size_t n = ring.size();
+    if (n < 4) return false;
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t u = ring[k], a = ring[(k + n - 1) % n], c = ring[(k + 1) % n];
+      if (u < keepBelow || a == c) continue;
+      uint32_t count = 0, third = kNone;
+      eachFace(u, [&](uint32_t t) {
+        ++count;
+        const auto& f = (*faceList)[t];
+        if (f[0] != v && f[1] != v && f[2] != v) third = t;
+      });
+      if (count != 3 || third == kNone) continue;
+      const auto& f = (*faceList)[third];
+      const int at = f[0] == u ? 0 : f[1] == u ? 1 : f[2] == u ? 2 : -1;
+      if (at < 0 || f[(at + 1) % 3] != a || f[(at + 2) % 3] != c || !between(v, a, c, tolerance)) continue;
+      // fan[k - 1] = (v, a, u) stands for the needle (v, a, c).
+      pocketPoint = u;
+      pocketFace = third;
+      pocketFanFace = fan[k];
+      ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(k));
+      fan.erase(fan.begin() + static_cast<std::ptrdiff_t>(k));
+      return true;
+    }
+    return false;
+  }
+
   // Tries to take v out; true where it went.
   bool tryPoint(uint32_t v) {
+    pocketPoint = pocketFace = pocketFanFace = kNone;
     if (!orderFan(v)) return false;
     // Beside a frozen point, an edge made between two such points could be
     // one the faces not given have.
@@ -625,7 +672,16 @@ struct Merge {
     made.clear();
     if (!triangulateLink(v, tolerance)) {
       made.clear();
-      if (!collapseOntoNeighbour(v, tolerance)) return false;
+      if (!collapseOntoNeighbour(v, tolerance)) {
+        // Where a pocket closes a needle through v, v's fan (the needle in
+        // the pocket's place) and the pocket go together.
+        made.clear();
+        if (!pocketBeside(v, firstMade, tolerance)) return false;
+        if (!triangulateLink(v, tolerance)) {
+          made.clear();
+          if (!collapseOntoNeighbour(v, tolerance)) return false;
+        }
+      }
     }
     // The faces made lie on average within kMadePointReach of the
     // tolerance of v (the volume between them and v's fan over their area):
@@ -640,12 +696,19 @@ struct Merge {
       six += dot(a, cross(b, c));
       area += length(cross(minus(b, a), minus(c, a))) / 2;
     }
+    // The fan's faces have a corner at v and bound nothing seen from it; a
+    // pocket's third face does.
+    if (pocketFace != kNone) {
+      const auto& t = (*faceList)[pocketFace];
+      six -= dot(minus(points[t[0]], o), cross(minus(points[t[1]], o), minus(points[t[2]], o)));
+    }
     if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) return false;
     findTwins();
-    if (twin[v]) return false;
+    if (twin[v] || (pocketPoint != kNone && twin[pocketPoint])) return false;
     for (uint32_t u : ring)
       if (twin[u]) return false;
     for (uint32_t t : fan) gone[t] = 1;
+    if (pocketFace != kNone) gone[pocketFace] = gone[pocketFanFace] = 1;
     for (const auto& t : made) {
       const uint32_t index = static_cast<uint32_t>(faceList->size());
       faceList->push_back(t);
@@ -665,6 +728,7 @@ struct Merge {
 void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow, const std::vector<uint8_t>* frozen) {
   thread_local Merge m;
   m.frozen = frozen;
+  m.firstMade = keepBelow;
   if (!m.findCandidates(*out, keepBelow)) {
     m.letGoOfBuffers();
     return;

@@ -37,9 +37,12 @@ constexpr double kMergeUnits = 8;
 // moves, and the surface moves by at most the rounding (on average over the
 // faces made, by kMadePointReach of it, as a made point's collapse in the
 // simplification: a point on a real bend shallower than the rounding
-// stays). Points below `keepBelow` (the first solid's vertices) always
-// stay. Each point that goes makes the surface smaller, so the stage ends;
-// points about one that went are asked again.
+// stays). A made point of its neighbours whose only faces are three that
+// close a needle through it (a pocket of no area, which a repeated cut
+// leaves beside a cut point on an edge of the first result) goes with it,
+// its faces with the fan's. Points below `keepBelow` (the first solid's
+// vertices) always stay. Each point that goes makes the surface smaller,
+// so the stage ends; points about one that went are asked again.
 // `frozen`, where given, marks the points whose faces are not all in `out`
 // (see kwSimplifyCombined): a point next to one stays.
 void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow, const std::vector<uint8_t>* frozen = nullptr);

@@ -109,6 +109,24 @@ Solid* OnTheBox(Solid* s) {
   return s;
 }
 
+// A wall 4 x 0.25 x 2.5 and a round opening of 24 sides across it (radius
+// 0.3, its axis at x = 1.5, z = 1.2, turned to the level by 1.5707963, a
+// hair short of a right angle), both turned by `angle` about the upright:
+// the opening's faces lie on no axis plane.
+Solid* TurnedWall(double angle) {
+  Solid* s = kwNewBox(4, 0.25, 2.5, 0);
+  kwRotateSolid(s, 0, 0, angle);
+  return s;
+}
+Solid* RoundOpening(double angle) {
+  Solid* s = kwNewCylinder(1, 0.3, 24);
+  kwTranslateSolid(s, 0, 0, -0.5);
+  kwRotateSolid(s, 1.5707963, 0, 0);
+  kwTranslateSolid(s, 1.5, 0.1, 1.2);
+  kwRotateSolid(s, 0, 0, angle);
+  return s;
+}
+
 struct FacesCase {
   const char* name;
   Solid* (*first)();
@@ -179,6 +197,11 @@ const FacesCase kFaces[] = {
     // left in the top).
     {"BoxAndACylinderStandingOnIt", [] { return kwNewBox(1, 1, 1, 0); },
      [] { return OnTheBox(kwNewCylinder(0.5, 0.3, 24)); }, kwUnionSolids, 2, 108},
+    // The repeat cut the opening's edge on the wall's face at a point
+    // beside a made point of the opening's face, the two joined by a pocket
+    // of no area closing a needle along that edge (116 faces).
+    {"TurnedWallMinusARoundOpening", [] { return TurnedWall(2.6415140868950515); },
+     [] { return RoundOpening(2.6415140868950515); }, kwSubtractSolids, 10, 112},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BooleanFaces, ::testing::ValuesIn(kFaces),
                          [](const ::testing::TestParamInfo<FacesCase>& info) { return std::string(info.param.name); });
@@ -267,6 +290,26 @@ uint32_t OnTheEdgeBesideSlivers(CombinedSolids& c) {
     p = Vector{p.x * cs + across[0] * sn + k[0] * along * (1 - cs), p.y * cs + across[1] * sn + k[1] * along * (1 - cs),
                p.z * cs + across[2] * sn + k[2] * along * (1 - cs), 1};
   }
+  return v;
+}
+
+// A made point v in the middle of the top's front edge 4 - 5 and a made
+// point u below it on the front: u's three faces, (v, 4, u), (v, u, 5) and
+// (u, 4, 5), close the needle (4, v, 5) over a pocket of no area (the last
+// face covers the first two, facing the other way), as a repeated cut
+// leaves one beside its cut point on an edge. v and u go together.
+uint32_t PocketBelowTheEdge(CombinedSolids& c) {
+  const uint32_t v = Add(c, 0.5, 0, 1);
+  const uint32_t u = Add(c, 0.3, 0, 0.6);
+  c.triangles.insert(c.triangles.end(), {{4, v, 6}, {v, 7, 6}, {v, 5, 7}, {v, 4, u}, {v, u, 5}, {u, 4, 5}});
+  return v;
+}
+
+// As PocketBelowTheEdge, v a thousandth above the edge: it carries shape,
+// and both stay.
+uint32_t PocketBelowARaisedPoint(CombinedSolids& c) {
+  const uint32_t v = PocketBelowTheEdge(c);
+  c.points[v].z += 1e-3;
   return v;
 }
 
@@ -364,6 +407,9 @@ const MergeCase kMerges[] = {
     // length divides the fan's), and the collapse made that ring's faces
     // twice.
     {"TouchedByAFlatPart", TouchedByAFlatPart, 20},
+    // Failed before: the pocket's third face held the edge 4 - 5 (16 faces).
+    {"PocketBelowTheEdge", PocketBelowTheEdge, 12},
+    {"PocketBelowARaisedPoint", PocketBelowARaisedPoint, 16},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CoplanarMerge, ::testing::ValuesIn(kMerges),
                          [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
