@@ -2251,6 +2251,54 @@ bool assembleFaces(Assembly& a, int xs, int own) {
   return true;
 }
 
+// The first solid's vertices at whose very position a vertex of the second
+// lies (the snap made it one with the vertex), where a face of the second
+// solid and a face of the first lie on the same three such positions and
+// face the same way, and the second solid's vertices at their positions
+// (see AssemblyMade::lyingOnTheOther), ascending in `lying`. Solids that
+// only touch at a vertex or along an edge share no face facing the same
+// way. Looked for only where the snap made a vertex of the second solid
+// one with a vertex of the first at its very position.
+void noteSolidsLyingOnEachOther(const Arrangement& r, const std::vector<uint32_t>& samePoint,
+                                std::vector<uint32_t>& lying) {
+  lying.clear();
+  const std::vector<Vector>& points = r.points;
+  auto firstAt = [&](uint32_t v) {
+    const uint32_t a = samePoint[v];
+    return v >= r.secondFirst && a < r.secondFirst && kwSamePosition(points[a], points[v]) ? a : UINT32_MAX;
+  };
+  bool any = false;
+  for (uint32_t v = r.secondFirst; v < r.secondEnd && !any; ++v) any = firstAt(v) != UINT32_MAX;
+  if (!any) return;
+  // A face's corners from its least on, its turn kept.
+  auto fromLeast = [](std::array<uint32_t, 3> t) {
+    std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+    return t;
+  };
+  std::vector<std::array<uint32_t, 3>> wanted;
+  for (const auto& g : r.mesh[1].faces) {
+    const std::array<uint32_t, 3> onFirst{firstAt(g[0]), firstAt(g[1]), firstAt(g[2])};
+    if (onFirst[0] != UINT32_MAX && onFirst[1] != UINT32_MAX && onFirst[2] != UINT32_MAX)
+      wanted.push_back(fromLeast(onFirst));
+  }
+  if (wanted.empty()) return;
+  std::sort(wanted.begin(), wanted.end());
+  const Mesh& first = r.mesh[0];
+  for (uint32_t f = 0; f < first.faces.size(); ++f)
+    if (!first.isApart(f) && std::binary_search(wanted.begin(), wanted.end(), fromLeast(first.faces[f])))
+      lying.insert(lying.end(), first.faces[f].begin(), first.faces[f].end());
+  if (lying.empty()) return;
+  std::sort(lying.begin(), lying.end());
+  lying.erase(std::unique(lying.begin(), lying.end()), lying.end());
+  // The second solid's vertices made one with them, listed too.
+  const size_t ofFirst = lying.size();
+  for (uint32_t v = r.secondFirst; v < r.secondEnd; ++v)
+    if (firstAt(v) != UINT32_MAX && std::binary_search(lying.begin(), lying.begin() + ofFirst, firstAt(v)))
+      lying.push_back(v);
+  std::sort(lying.begin(), lying.end());
+  lying.erase(std::unique(lying.begin(), lying.end()), lying.end());
+}
+
 // Each point made another takes its position; where it was before is kept
 // in `unsnapped` for the simplification: the faces of an operand that no cut
 // reached keep the vertices made another.
@@ -2416,6 +2464,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   made.snapped.clear();
   made.roundedOntoVertex.swap(r.roundedOntoVertex);
   r.roundedOntoVertex.clear();
+  noteSolidsLyingOnEachOther(r, samePoint, made.lyingOnTheOther);
   thread_local std::vector<std::pair<uint32_t, uint32_t>> unmoved;
   thread_local std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::pair<uint32_t, uint32_t>>> moved;
   Assembly assembly{r, out, work, flat, samePoint, madeOne, false, made, passedAt, unmoved, moved, both, 0};

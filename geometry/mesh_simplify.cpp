@@ -2373,8 +2373,22 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     const uint32_t kept = fans[i][0];
     const bool pinched = std::all_of(group.begin(), group.end(), [](const Fan& fan) { return fan.fromKeptAlone; }) &&
                          pinchedByTheRounding(kept, group);
+    // Where the operands lie on each other about an operand vertex, the
+    // other operand's vertex at its very position, they do not merely touch
+    // there: every fan left at its position moves apart from it. Not where
+    // a fan comes from another operand vertex there (an operand touching
+    // itself at that position).
+    auto lyingOnTheOther = [&](uint32_t v) {
+      return std::binary_search(made->lyingOnTheOther.begin(), made->lyingOnTheOther.end(), v);
+    };
+    const bool onEachOther = fromAssembly && kept < firstMade && lyingOnTheOther(kept) &&
+                             std::all_of(fans.begin() + i, fans.begin() + j, [&](const auto& corner) {
+                               return corner[2] >= firstMade || lyingOnTheOther(corner[2]);
+                             });
     for (const Fan& fan : group)
-      if (fan.copy != kept && fan.fromKeptAlone && kwSamePosition(points[fan.copy], points[kept]))
+      if (onEachOther && fan.copy != kept && kwSamePosition(points[fan.copy], points[kept]))
+        apart.push_back({fan.copy, kept});
+      else if (fan.copy != kept && fan.fromKeptAlone && kwSamePosition(points[fan.copy], points[kept]))
         apart.push_back({fan.copy, pinched ? kept : kNoPartner});
       else if (fan.copy != kept && kwSamePosition(points[fan.copy], points[kept]) &&
                (fromAnotherOperandVertex(kept, fan.origin) || fromAnotherMadePoint(kept, fan.origin)))

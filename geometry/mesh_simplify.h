@@ -99,11 +99,20 @@ constexpr uint32_t kMadeAlone = UINT32_MAX;
 // rounded position is that of an operand vertex of their edge or face while
 // the exact crossing lies elsewhere, or that lie exactly at a vertex where
 // the two surfaces cross (not touch), so that a snap onto that vertex is
-// the operation's, not operands that touch there.
+// the operation's, not operands that touch there. `lyingOnTheOther`
+// (ascending): the first operand's vertices at whose very position a vertex
+// of the second lies, where a face of the first about the vertex and a face
+// of the second lie on the same three positions facing the same way, and
+// those vertices of the second: the two solids overlap behind that face, so
+// they do not merely touch at the vertex, and fans the result keeps apart
+// there were pinched by the operation (the surfaces of a solid and its copy
+// turned by a hair, lying on each other where the turn rounds corners onto
+// corners).
 struct AssemblyMade {
   std::vector<uint32_t> in;
   std::vector<std::array<uint32_t, 3>> snapped;
   std::vector<uint32_t> roundedOntoVertex;
+  std::vector<uint32_t> lyingOnTheOther;
 };
 // The faces of the first pass traced to the assembly's: `entry` its faces
 // (before the first merge), `from` per face the index there.

@@ -56,3 +56,11 @@ list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/c
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES
                      ENVIRONMENT "KV_FUZZ_COMBINE=1;KV_FUZZ_POSITIONS=1" COST 1000)
+# Chains whose union or intersection with a copy turned by a hair kept a fan
+# apart at a corner where the two lie on each other, replayed with the
+# position checks.
+add_test(NAME fuzz_replay_booleans_positions_lying COMMAND replay_booleans
+         ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-81e6b05bc5f5e206141fc3387c253c20c9170c4b
+         ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-26b580ebc022c7e8af31af76f06408ec65d43047)
+set_tests_properties(fuzz_replay_booleans_positions_lying PROPERTIES
+                     ENVIRONMENT "KV_FUZZ_COMBINE=1;KV_FUZZ_POSITIONS=1")
