@@ -2201,7 +2201,12 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
 // points were all the point kept, one record as the assembly left it, is
 // added to `apart` (see moveCopiesApart) with that point where the rounding
 // pinched it, else with kNoPartner. A made point is pinched by the rounding
-// wherever every fan about it came from it alone. An operand vertex (below
+// wherever every fan about it came from it alone, or, where the faces come
+// from the assembly, from it alone or from some point elsewhere: the merge
+// within the rounding made such a fan one with it, so nothing at its very
+// position tells of operands touching there, and every copy left at its
+// position (a fan that could not go back where its points were, a face of
+// it turning over or coming in line) moves apart with it as partner. An operand vertex (below
 // `firstMade`) is so where, besides, no point the snap made one with it lay
 // at its very position: operands that touch there meet at that position
 // exactly (the other's vertex there, or its surface through it, which makes
@@ -2339,6 +2344,16 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     return v >= firstMade && origin != kNoPartner && origin >= firstMade && origin != v &&
            !kwSamePosition(positionOf(origin), positionOf(v));
   };
+  // A fan some of whose points lay elsewhere than the point kept: the merge
+  // within the rounding made them one with it. Whether it went back there
+  // or could not (a face of it would turn over or lie in line), it tells
+  // of no operand at the kept point's very position, so the fans that came
+  // from the kept point alone are pinched there as much as where every fan
+  // did.
+  auto fromElsewhere = [&](const Fan& fan, uint32_t v) {
+    const Vector at = positionOf(v);
+    return std::any_of(fan.were.begin(), fan.were.end(), [&](const Vector& q) { return !kwSamePosition(q, at); });
+  };
   std::vector<Fan> group;
   std::vector<Vector> taken;
   for (size_t i = 0, j; i < fans.size(); i = j) {
@@ -2370,9 +2385,14 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     }
     // Copies left at the point's position whose fans came from that one
     // record alone: the assembly left them pinched (see moveCopiesApart).
+    // So are all the copies left there where the other fans each had a point
+    // elsewhere (made one with it within the rounding), whether they went
+    // back there or not.
     const uint32_t kept = fans[i][0];
-    const bool pinched = std::all_of(group.begin(), group.end(), [](const Fan& fan) { return fan.fromKeptAlone; }) &&
-                         pinchedByTheRounding(kept, group);
+    const bool pinched =
+        std::all_of(group.begin(), group.end(),
+                    [&](const Fan& fan) { return fan.fromKeptAlone || (fromAssembly && fromElsewhere(fan, kept)); }) &&
+        pinchedByTheRounding(kept, group);
     // Where the operands lie on each other about an operand vertex, the
     // other operand's vertex at its very position, they do not merely touch
     // there: every fan left at its position moves apart from it. Not where
@@ -2391,7 +2411,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
       else if (fan.copy != kept && fan.fromKeptAlone && kwSamePosition(points[fan.copy], points[kept]))
         apart.push_back({fan.copy, pinched ? kept : kNoPartner});
       else if (fan.copy != kept && kwSamePosition(points[fan.copy], points[kept]) &&
-               (fromAnotherOperandVertex(kept, fan.origin) || fromAnotherMadePoint(kept, fan.origin)))
+               (pinched || fromAnotherOperandVertex(kept, fan.origin) || fromAnotherMadePoint(kept, fan.origin)))
         apart.push_back({fan.copy, kept});
   }
 }
