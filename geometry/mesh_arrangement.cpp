@@ -362,6 +362,14 @@ struct Arrangement {
     int xs;
   };
   std::vector<AtEnd> atEnds;
+  // The crossings exactly at an end of their edge (`vertex`, of solid xs)
+  // that is also a corner (`corner`) of the face crossed: a vertex of each
+  // solid at one position (see conesOverlapAtVertex).
+  struct AtCorner {
+    uint32_t point, vertex, corner;
+    int xs;
+  };
+  std::vector<AtCorner> atCorners;
 
   // The positions every sign is decided on: the points as read, or, where
   // parts of the second solid were moved (see moveNearFaces), a copy with
@@ -519,8 +527,21 @@ struct Arrangement {
       case AtVertex::kEndInsideFace:
         atEnds.push_back({static_cast<uint32_t>(index), kwSamePosition(p, u) ? edge[0] : edge[1], g, xs});
         break;
-      default: break;
+      default: noteAtCorner(p, u, w, b0, b1, b2, index, edge, g, xs); break;
     }
+  }
+  // The crossing `index` noted in atCorners where it lies at an end of its
+  // edge and at a corner of its face.
+  void noteAtCorner(const Vector& p, const Vector& u, const Vector& w, const Vector& b0, const Vector& b1,
+                    const Vector& b2, int64_t index, const std::array<uint32_t, 2>& edge, uint32_t g, int xs) {
+    if (!kwSamePosition(p, u) && !kwSamePosition(p, w)) return;
+    const Vector* corners[3] = {&b0, &b1, &b2};
+    for (int k = 0; k < 3; ++k)
+      if (kwSamePosition(p, *corners[k])) {
+        atCorners.push_back({static_cast<uint32_t>(index), kwSamePosition(p, u) ? edge[0] : edge[1],
+                             mesh[1 - xs].faces[g][k], xs});
+        return;
+      }
   }
   // How the crossing p of the edge u-w with the face b0, b1, b2 lies
   // against the one of those five points whose position it took, if any.
@@ -1327,6 +1348,7 @@ void forgetCuts(Arrangement& r) {
   r.unpaired = 0;
   r.roundedOntoVertex.clear();
   r.atEnds.clear();
+  r.atCorners.clear();
 }
 
 // A vertex of one solid lying exactly inside a face of the other, its
@@ -1370,6 +1392,125 @@ void crossesAtVertex(Arrangement& r) {
     if (above && below) r.roundedOntoVertex.push_back(a.point);
   }
   std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
+}
+
+// A vertex of each solid at one position, where the two solids overlap
+// about it: an edge of one leaves that position strictly into the other
+// (strictly on the inner side of the plane of every face of the other about
+// its vertex there: inside the convex cone those planes bound, which lies
+// in the solid near the vertex), or a face of one crosses a face of the
+// other beyond the vertex (the far edge of one strictly through the inside
+// of the other). The two surfaces then cross there, they do not just touch
+// (boxes meeting at a corner or along an edge, whose edges and faces stay
+// outside or on the other's faces), as for a solid and its own copy turned
+// by a hair about an axis through the vertex. The crossings at that
+// position and the second solid's vertex are added to `roundedOntoVertex`,
+// so that a snap onto the first solid's vertex that leaves its fans pinched
+// is taken as the operation's. Where neither shows (faces lying on one
+// another), the vertex is taken as a touch.
+struct AtCornerPair {
+  uint32_t first, second, point;  // the first solid's vertex, the second's, a crossing there
+  bool operator<(const AtCornerPair& o) const {
+    return std::tie(first, second, point) < std::tie(o.first, o.second, o.point);
+  }
+};
+void conesOverlapAtVertex(Arrangement& r) {
+  if (r.atCorners.empty()) return;
+  const std::vector<Vector>& points = r.points;
+  // Each vertex of a pair, with its solid.
+  thread_local std::vector<uint32_t> asked[2];
+  for (int xs = 0; xs < 2; ++xs) asked[xs].clear();
+  for (const auto& a : r.atCorners) asked[a.xs].push_back(a.vertex), asked[1 - a.xs].push_back(a.corner);
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> neighbours[2];  // vertex, neighbour
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> faces[2];       // vertex, face
+  for (int xs = 0; xs < 2; ++xs) {
+    auto& v = asked[xs];
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    neighbours[xs].clear();
+    faces[xs].clear();
+    if (v.empty()) continue;
+    const Mesh& m = r.mesh[xs];
+    for (const auto& e : m.edges)
+      for (int k = 0; k < 2; ++k)
+        if (std::binary_search(v.begin(), v.end(), e[k])) neighbours[xs].emplace_back(e[k], e[1 - k]);
+    for (uint32_t f = 0; f < m.faces.size(); ++f)
+      for (const uint32_t c : m.faces[f])
+        if (std::binary_search(v.begin(), v.end(), c)) faces[xs].emplace_back(c, f);
+    std::sort(neighbours[xs].begin(), neighbours[xs].end());
+    std::sort(faces[xs].begin(), faces[xs].end());
+  }
+  // An edge of solid xs from `vertex` strictly inside the faces of the other
+  // solid about `corner`.
+  auto edgeInside = [&](int xs, uint32_t vertex, uint32_t corner) {
+    const auto& fs = faces[1 - xs];
+    const auto fFirst = std::lower_bound(fs.begin(), fs.end(), std::pair{corner, uint32_t{0}});
+    if (fFirst == fs.end() || fFirst->first != corner) return false;
+    for (auto n = std::lower_bound(neighbours[xs].begin(), neighbours[xs].end(), std::pair{vertex, uint32_t{0}});
+         n != neighbours[xs].end() && n->first == vertex; ++n) {
+      bool inside = true;
+      for (auto f = fFirst; inside && f != fs.end() && f->first == corner; ++f) {
+        const auto& face = r.mesh[1 - xs].faces[f->second];
+        inside = kwOrient3d(&points[face[0]], &points[face[1]], &points[face[2]], &points[n->second]) < 0;
+      }
+      if (inside) return true;
+    }
+    return false;
+  };
+  // A face of the first solid about `first` and one of the second about
+  // `second` crossing beyond the vertex: the far edge of one passes
+  // strictly through the inside of the other (the two lines where each
+  // meets the other's plane then run from the vertex the same way).
+  auto facesCross = [&](uint32_t first, uint32_t second) {
+    auto about = [&](int xs, uint32_t vertex) {
+      const auto& fs = faces[xs];
+      auto f = std::lower_bound(fs.begin(), fs.end(), std::pair{vertex, uint32_t{0}});
+      auto g = f;
+      while (g != fs.end() && g->first == vertex) ++g;
+      return std::pair{f, g};
+    };
+    // The two corners of a face other than `vertex`.
+    auto farEdge = [&](int xs, uint32_t f, uint32_t vertex) {
+      const auto& t = r.mesh[xs].faces[f];
+      const int k = t[0] == vertex ? 0 : (t[1] == vertex ? 1 : 2);
+      return std::pair{&points[t[(k + 1) % 3]], &points[t[(k + 2) % 3]]};
+    };
+    const Vector* v = &points[first];
+    // The segment a-b through the inside of the triangle v, c, d.
+    auto through = [&](const Vector* a, const Vector* b, const Vector* c, const Vector* d) {
+      const int sa = kwOrient3d(v, c, d, a), sb = kwOrient3d(v, c, d, b);
+      if (sa == 0 || sb != -sa) return false;
+      const int t = kwOrient3d(a, b, v, c);
+      return t != 0 && kwOrient3d(a, b, c, d) == t && kwOrient3d(a, b, d, v) == t;
+    };
+    const auto [f0, f1] = about(0, first);
+    const auto [g0, g1] = about(1, second);
+    for (auto f = f0; f != f1; ++f)
+      for (auto g = g0; g != g1; ++g) {
+        const auto [a, b] = farEdge(0, f->second, first);
+        const auto [c, d] = farEdge(1, g->second, second);
+        if (through(a, b, c, d) || through(c, d, a, b)) return true;
+      }
+    return false;
+  };
+  std::vector<AtCornerPair> pairs;
+  for (const auto& a : r.atCorners) {
+    const uint32_t first = a.xs == 0 ? a.vertex : a.corner, second = a.xs == 0 ? a.corner : a.vertex;
+    pairs.push_back({first, second, a.point});
+  }
+  std::sort(pairs.begin(), pairs.end());
+  const size_t before = r.roundedOntoVertex.size();
+  for (size_t i = 0, j; i < pairs.size(); i = j) {
+    for (j = i; j < pairs.size() && pairs[j].first == pairs[i].first && pairs[j].second == pairs[i].second; ++j) {}
+    const uint32_t first = pairs[i].first, second = pairs[i].second;
+    if (!edgeInside(0, first, second) && !edgeInside(1, second, first) && !facesCross(first, second)) continue;
+    r.roundedOntoVertex.push_back(second);
+    for (size_t k = i; k < j; ++k) r.roundedOntoVertex.push_back(pairs[k].point);
+  }
+  if (r.roundedOntoVertex.size() == before) return;
+  std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
+  r.roundedOntoVertex.erase(std::unique(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end()),
+                            r.roundedOntoVertex.end());
 }
 
 // One order of the crossings along each edge, shared by the faces on both
@@ -2437,6 +2578,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   };
   if (r.unpaired || !orderCrossings(r)) return refuse();
   crossesAtVertex(r);
+  conesOverlapAtVertex(r);
   // 2-5. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
   thread_local CombineWork work;

@@ -58,6 +58,9 @@ set(kv_position_inputs
     8ec29e60fb1b5c3961c6ced40cfabf182b90a702 c90a36db36ee5c9806f2346543b0caa909c56d0d
     288428c8bf7dcc9acef4176eb7188c8da4f59327 4451b265f551be79f5c6f9697a19247afaedbbcf
     52046a9112024f062fa18092659bb62b9531638c 83cfaa9ccfd13717aec592ce3d4418a207fb6b3d
+    a8231bee4bef96b23f50e09a690619c126903ef5
+    2a3eb255003eb48cd109e459edc91e4cfde9ff17
+    1ab7fb5f03d9ee5d6025cc17b8f0a600351fa0ec
     b3dbe773342975868ad5afdf2a38d65aa5899d9b 4709de779ba75ebe2141eeb6cf473c7d3017f7a9)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
