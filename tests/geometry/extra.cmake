@@ -21,13 +21,6 @@ endforeach()
 # with the position checks too (KV_FUZZ_POSITIONS=1), so that each mended case
 # stays mended.
 set(kv_position_inputs
-    01b9552e4d01184ef9078238128928c451ae4018
-    5446ba8b888651be0a5c37c749b588b9bac01879
-    66f5901f88af23fb12b65dfd371fc70ca318e3dc
-    6cda20a56159aa6ab490c3ae6e58a46fc42167d9
-    8c6b11a5d0d80fc18b8a153bd85b0be960f58d0e
-    fdf910aafa13648da9e9f5b4451eaf9ca0048c71
-    475db330d3e4db404019cf02c62ee7d2393d0404-step12
     17d93f82c9288eeef8450cbc1d620cac9bf11f36 20824e1aaaaeb12aa197fbf4b93f2bf6848903b8
     2b7fc9abda7bca61546e7015bf44ec6b317626b3 41dd7ceb9890c76b90913c2029ef8419bee278d7
     7393fbb35a68a964a8a322053805f52c774183c6 a41d26ce327fb8c4ba981425e40d2d9ee43a2196
@@ -58,19 +51,16 @@ set(kv_position_inputs
     8ec29e60fb1b5c3961c6ced40cfabf182b90a702 c90a36db36ee5c9806f2346543b0caa909c56d0d
     288428c8bf7dcc9acef4176eb7188c8da4f59327 4451b265f551be79f5c6f9697a19247afaedbbcf
     52046a9112024f062fa18092659bb62b9531638c 83cfaa9ccfd13717aec592ce3d4418a207fb6b3d
-    a8231bee4bef96b23f50e09a690619c126903ef5
-    2a3eb255003eb48cd109e459edc91e4cfde9ff17
-    1ab7fb5f03d9ee5d6025cc17b8f0a600351fa0ec
-    b3dbe773342975868ad5afdf2a38d65aa5899d9b 4709de779ba75ebe2141eeb6cf473c7d3017f7a9)
+    b3dbe773342975868ad5afdf2a38d65aa5899d9b 4709de779ba75ebe2141eeb6cf473c7d3017f7a9
+    01b9552e4d01184ef9078238128928c451ae4018 5446ba8b888651be0a5c37c749b588b9bac01879
+    66f5901f88af23fb12b65dfd371fc70ca318e3dc 6cda20a56159aa6ab490c3ae6e58a46fc42167d9
+    8c6b11a5d0d80fc18b8a153bd85b0be960f58d0e fdf910aafa13648da9e9f5b4451eaf9ca0048c71
+    475db330d3e4db404019cf02c62ee7d2393d0404-step12 a8231bee4bef96b23f50e09a690619c126903ef5
+    2a3eb255003eb48cd109e459edc91e4cfde9ff17 1ab7fb5f03d9ee5d6025cc17b8f0a600351fa0ec
+    81e6b05bc5f5e206141fc3387c253c20c9170c4b 26b580ebc022c7e8af31af76f06408ec65d43047
+    02c9ea4d51aee7ea00983cfb86f0e68050b24aa1 6bcc1e42eabad7286745fa3409073c8683515097
+    74902c626c9f17ba1d884faca6e121a1c4560851 d68b179a-step12)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES
                      ENVIRONMENT "KV_FUZZ_COMBINE=1;KV_FUZZ_POSITIONS=1" COST 1000)
-# Chains whose union or intersection with a copy turned by a hair kept a fan
-# apart at a corner where the two lie on each other, replayed with the
-# position checks.
-add_test(NAME fuzz_replay_booleans_positions_lying COMMAND replay_booleans
-         ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-81e6b05bc5f5e206141fc3387c253c20c9170c4b
-         ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-26b580ebc022c7e8af31af76f06408ec65d43047)
-set_tests_properties(fuzz_replay_booleans_positions_lying PROPERTIES
-                     ENVIRONMENT "KV_FUZZ_COMBINE=1;KV_FUZZ_POSITIONS=1")
