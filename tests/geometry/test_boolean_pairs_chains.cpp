@@ -9,73 +9,25 @@
 // (test_boolean_record_pairs.cpp).
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
-#include <set>
-#include <tuple>
 #include <vector>
 
-#include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
-#include "geometry/solid_boolean.h"
-#include "tests/geometry/test_combined_support.h"
-#include "tests/geometry/test_solid_support.h"
+#include "tests/geometry/test_chain_support.h"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-
-enum class Op { kUnion, kIntersection };
-
-bool Combine(const Solid* a, const Solid* b, Op op, CombinedSolids* out) {
-  return op == Op::kUnion ? kwCombineSolids(a, b, 1, 1, 1, -1, out) : kwCombineSolids(a, b, -1, 0, 0, 1, out);
-}
-
-using Position = std::tuple<double, double, double>;
-
-// The positions held by more than one point that a triangle uses.
-std::vector<Position> SharedPositions(const CombinedSolids& c) {
-  std::map<Position, std::set<uint32_t>> at;
-  for (const auto& t : c.triangles)
-    for (uint32_t v : t) at[{c.points[v].x + 0.0, c.points[v].y + 0.0, c.points[v].z + 0.0}].insert(v);
-  std::vector<Position> shared;
-  for (const auto& [position, records] : at)
-    if (records.size() > 1) shared.push_back(position);
-  return shared;
-}
-
-// Every edge used once each way by record.
-bool ClosedByRecord(const CombinedSolids& c) {
-  std::map<std::pair<uint32_t, uint32_t>, int> uses;
-  for (const auto& t : c.triangles)
-    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
-  for (const auto& [edge, count] : uses) {
-    const auto back = uses.find({edge.second, edge.first});
-    if (count != 1 || back == uses.end() || back->second != 1) return false;
-  }
-  return true;
-}
-
 // A chain as the booleans' fuzz chains make it: a box placed on the coarse
-// grid, then again and again united with its own copy turned by a hair
-// about the centre of its bounds (the axis at `longitude` 256ths of a full
-// turn and height `z` / 127.5 - 1, the angle 10^(-9 + 3 `angle` / 255)
-// radians), each result handed on as the operations hand it on (read, its
-// points numbered as they number them, made a solid). After `unions` steps
-// the union and the intersection with one more such copy are checked.
+// grid, then again and again united with its own copy turned by `hair`, each
+// result handed on as the operations hand it on. After `unions` steps the
+// union and the intersection with one more such copy are checked.
 struct Chain {
   const char* name;
   double size[3];
   double move[3];
-  int longitude, z, angle;
+  Hair hair;
   int unions;
 };
 void PrintTo(const Chain& c, std::ostream* out) { *out << c.name; }
-
-Solid* HairTurned(const Solid* s, const Chain& chain) {
-  return TurnedAboutItsCentre(s, chain.longitude * 2 * kPi / 256, chain.z / 127.5 - 1,
-                              std::pow(10.0, -9 + 3 * chain.angle / 255.0));
-}
 
 class PairsInChains : public ::testing::TestWithParam<Chain> {};
 
@@ -86,26 +38,15 @@ TEST_P(PairsInChains, UnionAndIntersectionWithTheNextCopyHoldOneRecordPerPositio
   kwTranslateSolid(placed.get(), chain.move[0], chain.move[1], chain.move[2]);
   SolidPtr current(kwCopySolid(placed.get()));
   for (int step = 0; step < chain.unions; ++step) {
-    SolidPtr other(HairTurned(current.get(), chain));
+    SolidPtr other(HairTurned(current.get(), chain.hair));
     CombinedSolids kept;
-    ASSERT_TRUE(Combine(current.get(), other.get(), Op::kUnion, &kept)) << "step " << step;
-    SolidMesh read;
-    kwReadCombination(kept, &read);
+    ASSERT_TRUE(CombineAs(current.get(), other.get(), ChainOp::kUnion, &kept)) << "step " << step;
     kwFreeSolid(current.s);
-    current.s = kwSolidOfRead(read, KW_UNION);
+    current.s = HandedOn(kept, ChainOp::kUnion);
     ASSERT_TRUE(current.get()) << "step " << step;
   }
-  SolidPtr other(HairTurned(current.get(), chain));
-  for (Op op : {Op::kUnion, Op::kIntersection}) {
-    SCOPED_TRACE(op == Op::kUnion ? "union" : "intersection");
-    CombinedSolids out;
-    ASSERT_TRUE(Combine(current.get(), other.get(), op, &out));
-    EXPECT_TRUE(ClosedByRecord(out));
-    EXPECT_GT(CombinedVolume(out), 0);
-    const auto shared = SharedPositions(out);
-    EXPECT_TRUE(shared.empty()) << shared.size() << " positions, the first (" << std::get<0>(shared.front()) << ", "
-                                << std::get<1>(shared.front()) << ", " << std::get<2>(shared.front()) << ")";
-  }
+  SolidPtr other(HairTurned(current.get(), chain.hair));
+  ExpectOneRecordPerPosition(current.get(), other.get(), Checked::kBoth);
 }
 
 // A solid that touches itself at a corner (two unit boxes on one corner,
@@ -118,14 +59,14 @@ TEST(PairsInChains, SolidTouchingItselfWithACopyOfOnePartKeepsTheTouch) {
   kwTranslateSolid(high.get(), 1, 1, 1);
   kwTranslateSolid(copy.get(), 1, 1, 1);
   CombinedSolids both;
-  ASSERT_TRUE(Combine(low.get(), high.get(), Op::kUnion, &both));
+  ASSERT_TRUE(CombineAs(low.get(), high.get(), ChainOp::kUnion, &both));
   ASSERT_EQ(SharedPositions(both), std::vector<Position>{Position(1, 1, 1)});
   SolidPtr touching(SolidAsItStands(both));
   for (const bool copyFirst : {false, true}) {
     SCOPED_TRACE(copyFirst ? "copy first" : "copy second");
     CombinedSolids out;
-    ASSERT_TRUE(copyFirst ? Combine(copy.get(), touching.get(), Op::kUnion, &out)
-                          : Combine(touching.get(), copy.get(), Op::kUnion, &out));
+    ASSERT_TRUE(copyFirst ? CombineAs(copy.get(), touching.get(), ChainOp::kUnion, &out)
+                          : CombineAs(touching.get(), copy.get(), ChainOp::kUnion, &out));
     EXPECT_TRUE(ClosedByRecord(out));
     EXPECT_NEAR(CombinedVolume(out), 2, 1e-12);
     EXPECT_EQ(SharedPositions(out), std::vector<Position>{Position(1, 1, 1)});
@@ -139,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a slanting axis: the fifth copy's corner rounds onto a corner of
         // the slivers' set, its faces there onto theirs, and the
         // intersection kept a fan of the set alone beside the fan they share.
-        Chain{"FlatBoxUnitedFourTimesWithItsTurnedCopy", {1.03125, 1, 0.25}, {0.25, -1, -0.625}, 105, 105, 105, 4}),
+        Chain{"FlatBoxUnitedFourTimesWithItsTurnedCopy", {1.03125, 1, 0.25}, {0.25, -1, -0.625}, {105, 105, 105}, 4}),
     [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
 
 }  // namespace

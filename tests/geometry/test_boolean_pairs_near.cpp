@@ -10,65 +10,14 @@
 // parts (tests/geometry/test_boolean_record_pairs.cpp).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
-#include "geometry/solid_boolean.h"
-#include "tests/geometry/test_combined_support.h"
-#include "tests/geometry/test_solid_support.h"
+#include "tests/geometry/test_chain_support.h"
 
 namespace {
-
-enum class Op { kUnion, kIntersection, kDifference };
-
-bool Combine(const Solid* a, const Solid* b, Op op, CombinedSolids* out) {
-  switch (op) {
-    case Op::kUnion: return kwCombineSolids(a, b, 1, 1, 1, -1, out);
-    case Op::kIntersection: return kwCombineSolids(a, b, -1, 0, 0, 1, out);
-    default: return kwCombineSolids(a, b, 1, 1, 0, -1, out);
-  }
-}
-
-// The positions that several points used by a triangle hold.
-int SharedPositions(const CombinedSolids& c) {
-  std::map<std::tuple<double, double, double>, std::set<uint32_t>> at;
-  for (const auto& t : c.triangles)
-    for (uint32_t v : t) at[{c.points[v].x + 0.0, c.points[v].y + 0.0, c.points[v].z + 0.0}].insert(v);
-  int shared = 0;
-  for (const auto& [position, records] : at) shared += records.size() > 1 ? 1 : 0;
-  return shared;
-}
-
-// Every edge used once each way by record.
-bool ClosedByRecord(const CombinedSolids& c) {
-  std::map<std::pair<uint32_t, uint32_t>, int> uses;
-  for (const auto& t : c.triangles)
-    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
-  for (const auto& [edge, count] : uses) {
-    const auto back = uses.find({edge.second, edge.first});
-    if (count != 1 || back == uses.end() || back->second != 1) return false;
-  }
-  return true;
-}
-
-// A turn by a hair as the booleans' fuzz chains read it from three bytes:
-// the axis at `longitude` 256ths of a full turn and height `z` / 127.5 - 1,
-// through the centre of the solid's box, the angle 10^(-9 + 3 `angle` / 255)
-// radians.
-struct Hair {
-  int longitude, z, angle;
-};
-Solid* Turned(const Solid* s, const Hair& h) {
-  return TurnedAboutItsCentre(s, h.longitude * 2 * kwPi / 256, h.z / 127.5 - 1,
-                              std::pow(10.0, -9 + 3 * h.angle / 255.0));
-}
 
 // A step: the first solid (`ofFirst`) or the result so far turned by a
 // hair, combined with the result so far, keeping `kept`. Each result is
@@ -77,7 +26,7 @@ Solid* Turned(const Solid* s, const Hair& h) {
 struct Step {
   bool ofFirst;
   Hair hair;
-  Op kept;
+  ChainOp kept;
 };
 struct Chain {
   const char* name;
@@ -99,32 +48,12 @@ class PairsNear : public ::testing::TestWithParam<Chain> {};
 TEST_P(PairsNear, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosition) {
   const Chain& chain = GetParam();
   SolidPtr first(chain.first());
-  SolidPtr current(kwCopySolid(first.get()));
-  for (size_t i = 0; i < chain.steps.size(); ++i) {
-    const Step& step = chain.steps[i];
-    SolidPtr other(Turned(step.ofFirst ? first.get() : current.get(), step.hair));
-    if (i + 1 == chain.steps.size())
-      for (Op op : {Op::kUnion, Op::kIntersection}) {
-        SCOPED_TRACE(op == Op::kUnion ? "union" : "intersection");
-        CombinedSolids out;
-        ASSERT_TRUE(Combine(current.get(), other.get(), op, &out));
-        EXPECT_TRUE(ClosedByRecord(out));
-        EXPECT_EQ(SharedPositions(out), 0);
-        // The slivers are a hair wide and turned by as much: the
-        // intersection may be empty.
-        if (op == Op::kUnion) EXPECT_GT(CombinedVolume(out), 0);
-        else EXPECT_GE(CombinedVolume(out), 0);
-      }
-    CombinedSolids kept;
-    ASSERT_TRUE(Combine(current.get(), other.get(), step.kept, &kept)) << "step " << i;
-    SolidMesh read;
-    kwReadCombination(kept, &read);
-    kwFreeSolid(current.s);
-    current.s = kwSolidOfRead(read, step.kept == Op::kUnion          ? KW_UNION
-                                    : step.kept == Op::kIntersection ? KW_INTERSECTION
-                                                                     : KW_SUBTRACTION);
-    ASSERT_TRUE(current.get()) << "step " << i;
-  }
+  ExpectChainEndsWithOneRecordPerPosition(
+      kwCopySolid(first.get()), chain.steps.size(),
+      [&](size_t i, const Solid* current) {
+        return HairTurned(chain.steps[i].ofFirst ? first.get() : current, chain.steps[i].hair);
+      },
+      [&](size_t i) { return chain.steps[i].kept; }, Checked::kIntersectionMayBeEmpty);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,17 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
         // copy's faces crossing the slivers' there.
         Chain{"BoxSliversWithTheirCopyTurnedUpright",
               [] { return UnitBoxAt(-0.375, 1, 0.75); },
-              {{true, {247, 247, 148}, Op::kIntersection},
-               {false, {225, 0, 0}, Op::kDifference},
-               {false, {0, 0, 0}, Op::kUnion}}},
+              {{true, {247, 247, 148}, ChainOp::kIntersection},
+               {false, {225, 0, 0}, ChainOp::kDifference},
+               {false, {0, 0, 0}, ChainOp::kUnion}}},
         // The same box with its copy turned about a slanting axis, then
         // minus its copy turned about another twice: the last union meets
         // the slivers' vertex at one position on the box's top face.
         Chain{"BoxTwiceMinusItsCopyThenWithItsOwnCopy",
               [] { return UnitBoxAt(-0.375, 1, 0.75); },
-              {{true, {118, 99, 104}, Op::kIntersection},
-               {false, {185, 185, 185}, Op::kDifference},
-               {false, {185, 185, 185}, Op::kDifference}}},
+              {{true, {118, 99, 104}, ChainOp::kIntersection},
+               {false, {185, 185, 185}, ChainOp::kDifference},
+               {false, {185, 185, 185}, ChainOp::kDifference}}},
         // A turned octagonal cylinder with its copy turned by a hair, then
         // minus its copy turned alike, twice.
         Chain{"CylinderTwiceMinusItsCopyThenWithItsOwnCopy",
@@ -157,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                 kwTranslateSolid(s, -128 / 97.0, -128 / 97.0, -128 / 97.0);
                 return s;
               },
-              {{true, {156, 137, 154}, Op::kIntersection},
-               {false, {66, 96, 96}, Op::kDifference},
-               {false, {66, 96, 96}, Op::kDifference}}}),
+              {{true, {156, 137, 154}, ChainOp::kIntersection},
+               {false, {66, 96, 96}, ChainOp::kDifference},
+               {false, {66, 96, 96}, ChainOp::kDifference}}}),
     [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,59 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
-#include <tuple>
 #include <vector>
 
-#include "geometry/mesh_arrangement.h"
 #include "geometry/primitive.h"
-#include "geometry/solid_boolean.h"
-#include "tests/geometry/test_combined_support.h"
-#include "tests/geometry/test_solid_support.h"
+#include "tests/geometry/test_chain_support.h"
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
-
-enum class Op { kUnion, kIntersection, kDifference };
-
-bool Combine(const Solid* a, const Solid* b, Op op, CombinedSolids* out) {
-  switch (op) {
-    case Op::kUnion: return kwCombineSolids(a, b, 1, 1, 1, -1, out);
-    case Op::kIntersection: return kwCombineSolids(a, b, -1, 0, 0, 1, out);
-    default: return kwCombineSolids(a, b, 1, 1, 0, -1, out);
-  }
-}
-
-using Position = std::tuple<double, double, double>;
-
-// The points used by a triangle, by position.
-std::map<Position, std::set<uint32_t>> RecordsByPosition(const CombinedSolids& c) {
-  std::map<Position, std::set<uint32_t>> at;
-  for (const auto& t : c.triangles)
-    for (uint32_t v : t) at[{c.points[v].x + 0.0, c.points[v].y + 0.0, c.points[v].z + 0.0}].insert(v);
-  return at;
-}
-
-// The positions that several points used by a triangle hold.
-int SharedPositions(const CombinedSolids& c) {
-  int shared = 0;
-  for (const auto& [position, records] : RecordsByPosition(c)) shared += records.size() > 1 ? 1 : 0;
-  return shared;
-}
-
-// Every edge used once each way by record.
-bool ClosedByRecord(const CombinedSolids& c) {
-  std::map<std::pair<uint32_t, uint32_t>, int> uses;
-  for (const auto& t : c.triangles)
-    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
-  for (const auto& [edge, count] : uses) {
-    const auto back = uses.find({edge.second, edge.first});
-    if (count != 1 || back == uses.end() || back->second != 1) return false;
-  }
-  return true;
-}
 
 struct Turn {
   double longitude, z, angle;
@@ -70,14 +23,14 @@ struct Turn {
 // A turn by a hair on the steps of the booleans' fuzz chains: the axis at
 // `longitude` 256ths of a full turn and height `z` / 127.5 - 1, the angle
 // 10^(-9 + 3 `angle` / 255) radians.
-Turn Hair(int longitude, int z, int angle) {
-  return {longitude * 2 * kPi / 256, z / 127.5 - 1, std::pow(10.0, -9 + 3 * angle / 255.0)};
+Turn HairTurn(int longitude, int z, int angle) {
+  return {longitude * 2 * kwPi / 256, z / 127.5 - 1, std::pow(10.0, -9 + 3 * angle / 255.0)};
 }
 // A step: the result so far combined with its own copy turned by a hair,
 // keeping `kept`.
 struct Step {
   Turn turn;
-  Op kept;
+  ChainOp kept;
 };
 struct Chain {
   const char* name;
@@ -109,27 +62,11 @@ TEST_P(RecordPairs, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosit
     const Turn& turn = chain.steps[i].turn;
     SolidPtr other(TurnedAboutItsCentre(current.get(), turn.longitude, turn.z, turn.angle));
     if (i + 1 == chain.steps.size())
-      for (Op op : {Op::kUnion, Op::kIntersection}) {
-        if (op == Op::kIntersection && chain.unionOnly) continue;
-        SCOPED_TRACE(op == Op::kUnion ? "union" : "intersection");
-        CombinedSolids out;
-        ASSERT_TRUE(Combine(current.get(), other.get(), op, &out));
-        EXPECT_TRUE(ClosedByRecord(out));
-        EXPECT_EQ(SharedPositions(out), 0);
-        EXPECT_GT(CombinedVolume(out), 0);
-      }
+      ExpectOneRecordPerPosition(current.get(), other.get(), chain.unionOnly ? Checked::kUnionOnly : Checked::kBoth);
     CombinedSolids kept;
-    ASSERT_TRUE(Combine(current.get(), other.get(), chain.steps[i].kept, &kept)) << "step " << i;
+    ASSERT_TRUE(CombineAs(current.get(), other.get(), chain.steps[i].kept, &kept)) << "step " << i;
     kwFreeSolid(current.s);
-    if (chain.handedOn) {
-      SolidMesh read;
-      kwReadCombination(kept, &read);
-      current.s = kwSolidOfRead(read, chain.steps[i].kept == Op::kUnion ? KW_UNION
-                                      : chain.steps[i].kept == Op::kIntersection ? KW_INTERSECTION
-                                                                                 : KW_SUBTRACTION);
-    } else {
-      current.s = SolidAsItStands(kept);
-    }
+    current.s = chain.handedOn ? HandedOn(kept, chain.steps[i].kept) : SolidAsItStands(kept);
     ASSERT_TRUE(current.get()) << "step " << i;
   }
 }
@@ -170,8 +107,8 @@ TEST(RecordPairs, OperandsTouchingAtAVertexKeepTheirRecordsAtOnePosition) {
     SCOPED_TRACE(row.name);
     SolidPtr box(BoxAt(0, 0, 0)), other(row.other());
     CombinedSolids out;
-    ASSERT_TRUE(row.otherFirst ? Combine(other.get(), box.get(), Op::kUnion, &out)
-                               : Combine(box.get(), other.get(), Op::kUnion, &out));
+    ASSERT_TRUE(row.otherFirst ? CombineAs(other.get(), box.get(), ChainOp::kUnion, &out)
+                               : CombineAs(box.get(), other.get(), ChainOp::kUnion, &out));
     EXPECT_TRUE(ClosedByRecord(out));
     EXPECT_NEAR(CombinedVolume(out), kwSolidVolume(box.get()) + kwSolidVolume(other.get()), 1e-12);
     const auto at = RecordsByPosition(out);
@@ -200,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         Chain{"CubeUnitedThenSliversOfIt",
               {1, 1, 1},
               {0, 0, -1},
-              {{{47 * 2 * kPi / 256, -1, 1e-9}, Op::kUnion},
-               {{0, 82 / 127.5 - 1, std::pow(10.0, -9 + 3 * 174 / 255.0)}, Op::kDifference},
-               {{0, -1, 1e-9}, Op::kDifference}}},
+              {{{47 * 2 * kwPi / 256, -1, 1e-9}, ChainOp::kUnion},
+               {{0, 82 / 127.5 - 1, std::pow(10.0, -9 + 3 * 174 / 255.0)}, ChainOp::kDifference},
+               {{0, -1, 1e-9}, ChainOp::kDifference}}},
         // A cube minus its own copy turned by a hair, again and again: the
         // slivers left lie along one another, so that its union with the
         // last copy has an edge used four times each way, by one part
@@ -211,10 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         Chain{"CubeMinusThreeCopiesTurnedByAHair",
               {1, 1, 1},
               {-0.375, 1, 0.75},
-              {{Hair(66, 96, 96), Op::kDifference},
-               {Hair(18, 0, 0), Op::kDifference},
-               {Hair(118, 8, 8), Op::kDifference},
-               {Hair(49, 0, 0), Op::kDifference}},
+              {{HairTurn(66, 96, 96), ChainOp::kDifference},
+               {HairTurn(18, 0, 0), ChainOp::kDifference},
+               {HairTurn(118, 8, 8), ChainOp::kDifference},
+               {HairTurn(49, 0, 0), ChainOp::kDifference}},
               true},
         // A cube minus its copy turned by a hair about the upright axis,
         // then with its own copy turned about an axis beside it: a flat
@@ -229,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         Chain{"SmallCubeMinusItsCopyThenWithItsOwnCopy",
               {0.25, 0.25, 0.25},
               {-0.625, -0.625, -0.625},
-              {{Hair(122, 122, 122), Op::kDifference}, {Hair(122, 122, 122), Op::kDifference}},
+              {{HairTurn(122, 122, 122), ChainOp::kDifference}, {HairTurn(122, 122, 122), ChainOp::kDifference}},
               true},
         // A cube minus its copy turned by a hair, then with its own copy
         // turned about the same axis by less: a corner of the copy lies
@@ -240,13 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
         Chain{"CubeMinusItsCopyThenWithItsCopyTurnedLess",
               {1, 1, 1},
               {-0.375, 1, 0.75},
-              {{Hair(66, 96, 99), Op::kDifference}, {Hair(66, 96, 68), Op::kDifference}},
+              {{HairTurn(66, 96, 99), ChainOp::kDifference}, {HairTurn(66, 96, 68), ChainOp::kDifference}},
               true,
               true},
         Chain{"CubeMinusItsCopyThenWithItsOwnCopy",
               {1, 1, 1},
               {-1, -1, 0.75},
-              {{Hair(0, 0, 0), Op::kDifference}, {Hair(251, 0, 8), Op::kDifference}},
+              {{HairTurn(0, 0, 0), ChainOp::kDifference}, {HairTurn(251, 0, 8), ChainOp::kDifference}},
               true}),
     [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
 
