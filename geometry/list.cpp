@@ -318,13 +318,11 @@ void* mmAllocateBlock(size_t size) {
       r.spare.erase(best);
     }
   }
-  if (block) {
-    std::memset(block, 0, size);
-  } else {
+  if (!block) {
     // A large block gets an eighth more than it asks, so that one made a
     // little larger next time (a wall with one window more) fits in it.
     if (kPoolBuild && size >= RecordBlocks::kSpareLeast) capacity = size + size / 8;
-    block = calloc(1, capacity);
+    block = malloc(capacity);  // not zeroed: its owner writes every record it carves
   }
   if (!block) return nullptr;
   const uintptr_t at = reinterpret_cast<uintptr_t>(block);

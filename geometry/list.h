@@ -62,9 +62,11 @@ uint64_t mmAllocationCount();
 // in the sanitizer builds, which use the C library only.
 uint64_t mmPoolBytes();
 
-// A zero-filled block for many records made at once (a solid's coordinates,
-// faces and list nodes), carved by its owner; null on failure (one
-// allocation for mmFailAllocation). A record inside it is released with the
+// A block for many records made at once (a solid's coordinates, faces and
+// list nodes), carved by its owner, who writes every record in it: it is not
+// zero-filled (a wall's solid made again at each window fills a block of
+// that size each time, and a zeroed one would be written twice). Null on
+// failure (one allocation for mmFailAllocation). A record inside it is released with the
 // block by mmReleaseBlock: mmRelease of such a record does nothing, so that
 // the free functions of its lists (which release records one by one) stay
 // safe on it. Null is ignored by mmReleaseBlock.

@@ -496,25 +496,27 @@ std::vector<size_t> vlHoleCutStops(size_t n) {
 }
 
 WallHole vlWallHole(const Opening *o) {
+  return vlWallHole(o, vlCompositeThickness(o->wall ? o->wall->composite : nullptr));
+}
+
+WallHole vlWallHole(const Opening *o, double wallThickness) {
   WallHole hole;
-  // The six values below, in one allocation.
-  hole.inputs.reserve(sizeof o->style + 5 * sizeof(double));
-  auto raw = [&hole](const auto &value) {
-    hole.inputs.append(reinterpret_cast<const char *>(&value), sizeof value);
-  };
-  raw(o->style);
-  raw(o->start);
-  raw(o->end);
-  raw(o->height);
-  raw(o->apron);
-  raw(vlCompositeThickness(o->wall ? o->wall->composite : nullptr));
-  hole.make = [o]() {
-    Solid *h = nullptr;
-    vlMakeOpeningSolids(o, &h, nullptr, nullptr);
-    if (h) kwTranslateSolid(h, o->start, 0, o->apron);
-    return h;
-  };
+  hole.opening = o;
+  hole.sizes = WallHole::Sizes{o->style, o->start, o->end, o->height, o->apron, wallThickness};
   return hole;
+}
+
+Solid *vlMakeWallHole(WallHole &h) {
+  if (h.made) return h.solid;
+  h.solid = nullptr;
+  if (h.make) {
+    h.solid = h.make();
+  } else if (const Opening *o = h.opening) {
+    vlMakeOpeningSolids(o, &h.solid, nullptr, nullptr);
+    if (h.solid) kwTranslateSolid(h.solid, o->start, 0, o->apron);
+  }
+  h.made = true;
+  return h.solid;
 }
 
 Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<Solid *> &holes) {
@@ -556,14 +558,7 @@ Solid *cutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes,
                     bool *placed) {
   *placed = false;
   const size_t m = holes.size();
-  auto make = [&holes](size_t i) {
-    WallHole &h = holes[i];
-    if (!h.made) {
-      h.solid = h.make ? h.make() : nullptr;
-      h.made = true;
-    }
-    return h.solid;
-  };
+  auto make = [&holes](size_t i) { return vlMakeWallHole(holes[i]); };
   // The holes of holes[from, to), made, in order, with their places.
   auto madeHoles = [&](size_t from, size_t to) {
     std::vector<std::pair<size_t, Solid *>> out;
@@ -588,16 +583,39 @@ Solid *cutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes,
   }
   // The bytes of the body and of what each hole is made from (its length
   // first); ends[i]: after the body and i holes.
+  // A hole of an opening is known by its numbers, after a length no bytes
+  // have (kOpeningHole), each written on its own (no padding between them).
+  constexpr uint64_t kOpeningHole = UINT64_MAX;
+  constexpr size_t kOpeningBytes = sizeof kOpeningHole + sizeof(int32_t) + 5 * sizeof(double);
   std::vector<char> inputs;
   std::vector<size_t> ends(m + 1);
   appendMesh(inputs, body);
   ends[0] = inputs.size();
+  size_t total = inputs.size();
+  for (const WallHole &h : holes)
+    total += h.opening && !h.make ? kOpeningBytes : sizeof(uint64_t) + h.inputs.size();
+  inputs.resize(total);
+  char *at = inputs.data() + ends[0];
+  auto put = [&at](const auto &value) {
+    std::memcpy(at, &value, sizeof value);
+    at += sizeof value;
+  };
   for (size_t i = 0; i < m; i++) {
-    const uint64_t size = holes[i].inputs.size();
-    const char *bytes = reinterpret_cast<const char *>(&size);
-    inputs.insert(inputs.end(), bytes, bytes + sizeof size);
-    inputs.insert(inputs.end(), holes[i].inputs.begin(), holes[i].inputs.end());
-    ends[i + 1] = inputs.size();
+    const WallHole &h = holes[i];
+    if (h.opening && !h.make) {
+      put(kOpeningHole);
+      put(h.sizes.style);
+      put(h.sizes.start);
+      put(h.sizes.end);
+      put(h.sizes.height);
+      put(h.sizes.apron);
+      put(h.sizes.wallThickness);
+    } else {
+      put(static_cast<uint64_t>(h.inputs.size()));
+      if (!h.inputs.empty()) std::memcpy(at, h.inputs.data(), h.inputs.size());
+      at += h.inputs.size();
+    }
+    ends[i + 1] = static_cast<size_t>(at - inputs.data());
   }
   // The kept body to start from: cut from this body and these first holes,
   // one the plan of the wall's holes passes through, the most holes. The

@@ -57,12 +57,21 @@ inline constexpr size_t vlHolesPerCut = 8;
 // One hole of a wall for vlCutWallHoles: the bytes it is made from, all of
 // them (two holes made from the same bytes are the same solid), and `make`,
 // which makes it (null: no hole) when it is to be cut; or the hole made
-// already (`made`, `solid`).
+// already (`made`, `solid`). A hole of an opening (vlWallHole) holds the
+// opening and the numbers its maker reads instead (`opening`, `sizes`): it
+// costs no allocation, as a wall's build names each of its openings' holes.
 struct WallHole {
   std::string inputs;
   std::function<Solid *()> make;
   Solid *solid = nullptr;
   bool made = false;
+  // The numbers the maker reads for the hole of an opening, bit for bit.
+  struct Sizes {
+    int32_t style;
+    double start, end, height, apron, wallThickness;
+  };
+  const Opening *opening = nullptr;  // made from this opening when `make` is empty
+  Sizes sizes{};
 };
 
 // The plan of a wall of n holes, as the holes cut after each subtraction:
@@ -97,6 +106,11 @@ Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &hole
 // The hole of `opening` in its wall's frame (moved along the wall to its
 // start and up to its apron), known by what the maker reads for it.
 WallHole vlWallHole(const Opening *opening);
+// The same, the thickness of the opening's wall construction given: a wall's
+// build works it out once for all its openings.
+WallHole vlWallHole(const Opening *opening, double wallThickness);
+// Makes the hole (once: `made`, `solid`) and returns it; null: no hole.
+Solid *vlMakeWallHole(WallHole &hole);
 // The same for holes made already, each known by its mesh; null ones are skipped.
 Solid *vlCutWallHoles(const void *wall, Solid *body, std::vector<Solid *> &holes);
 

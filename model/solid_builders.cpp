@@ -376,12 +376,9 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   // a time from a body kept from the wall's last build, so that a window put
   // in does not cut every hole again (nor make the holes the body has).
   std::vector<WallHole> holes;
+  holes.reserve(wall->openings ? wall->openings->count : 0);
   bool eager = false;
-  auto makeNow = [](WallHole &h) {
-    if (h.made) return;
-    h.solid = h.make();
-    h.made = true;
-  };
+  auto makeNow = [](WallHole &h) { vlMakeWallHole(h); };
   auto dropAll = [&] {
     for (WallHole &h : holes)
       if (h.made) kwFreeSolid(h.solid);
@@ -394,7 +391,9 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
     if (!o || !visible(o)) continue;
     const double s0 = o->start, sill = o->apron;
     Solid *frame = nullptr, *glazing = nullptr;
-    holes.push_back(vlWallHole(o));
+    // The wall's construction is the opening's (worked out once) unless the
+    // opening names another wall.
+    holes.push_back(o->wall == wall ? vlWallHole(o, T) : vlWallHole(o));
     // A procedure may change or free the openings: from the first one met,
     // each hole is made when its opening is reached, as it is then.
     const bool procedure = procedureOf(o, field) != nullptr;

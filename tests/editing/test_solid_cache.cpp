@@ -1583,6 +1583,77 @@ TEST_F(SolidCacheTest, WindowsPutInOneByOneCutOnlyTheHolesAfterAKeptBody) {
   }
 }
 
+// A wall of many windows (kept bodies at work) whose holes' inputs change
+// after the holes were cut: a window's apron, height and style set, in the
+// last block and in the first, the wall's construction made thicker (every
+// hole deeper), and the undo and redo of each. No kept body cut from the old
+// inputs may stand for the new ones: after every step the list is what a
+// regeneration from nothing makes, and nothing regenerates everything.
+TEST_F(SolidCacheTest, HolesFollowEveryChangeOfWhatTheyAreMadeFrom) {
+  const size_t windows = 2 * vlHolesPerCut + 3;
+  bool first = true;
+  Wall *wall = startRunWithALongWall(first, windows);
+  ASSERT_NE(wall, nullptr);
+  for (size_t i = 0; i < windows; i++)
+    commitWindow(wall, 0.2 + static_cast<double>(i), 0.8 + static_cast<double>(i));
+  vlUnselectAll();
+  regenerate();
+  ASSERT_EQ(differenceFromNothing(), "");
+  Document *d = doc();
+  DocumentPrototypes &p = d->prototypes;
+  // Sets the field of the selected element from its prototype, as the grid does.
+  auto set = [&](int (*setter)(), const std::function<void()> &prototype) {
+    prototype();
+    d->phase = vlPhaseRelease;
+    setter();
+    d->phase = vlPhaseHover;
+  };
+  auto window = [wall](uint32_t i) { return mmNthItem(wall->openings, i); };
+  const struct {
+    const char *what;
+    void *selected;  // null: nothing
+    std::function<void()> edit;
+  } cases[] = {
+      {"the last window's apron", window(windows - 1),
+       [&] { set(vlSetOpeningApron, [&p] { p.opening->apron = 0.5; }); }},
+      {"the last window's height", window(windows - 1),
+       [&] { set(vlSetOpeningHeight, [&p] { p.opening->height = 1.9; }); }},
+      {"the last window's style", window(windows - 1),
+       [&] { set(vlSetOpeningStyle, [&p] { p.opening->style = 1; }); }},
+      {"a window of the first block's height", window(2),
+       [&] { set(vlSetOpeningHeight, [&p] { p.opening->height = 0.7; }); }},
+      {"a window of the second block's style", window(vlHolesPerCut + 1),
+       [&] { set(vlSetOpeningStyle, [&p] { p.opening->style = 2; }); }},
+      {"the wall's construction thickened", nullptr,
+       [&] {
+         const double before = vlCompositeThickness(wall->composite);
+         vlSetCurrentComposite(wall->composite, 7);
+         fire(124, 0, 0, "0.45");
+         ASSERT_NE(vlCompositeThickness(wall->composite), before) << "the layer kept its thickness";
+       }},
+  };
+  for (const auto &c : cases) {
+    if (c.selected) {
+      selectOnly(c.selected);
+    } else {
+      vlUnselectAll();
+      regenerate();
+    }
+    const std::function<void()> steps[] = {c.edit, [] { ASSERT_EQ(vlUndo(), 1); }, [] { ASSERT_EQ(vlRedo(), 1); },
+                                           [] { ASSERT_EQ(vlUndo(), 1); }};
+    const char *names[] = {"set", "undone", "redone", "undone again"};
+    for (int k = 0; k < 4; k++) {
+      SCOPED_TRACE(std::string(c.what) + " " + names[k]);
+      const uint64_t whole = vlWholeRegenerations();
+      steps[k]();
+      EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+      ASSERT_EQ(vlCheckDocument(), 1) << vlDocumentFault();
+      ASSERT_EQ(differenceFromNothing(), "");
+    }
+  }
+  bridge().refresh = nullptr;
+}
+
 // A wall of many windows through edits that name several of them at once:
 // windows deleted (the first of the list, six side by side, every other one)
 // in one edit each, windows put in at the end and between two others, and

@@ -3,11 +3,13 @@
 // a solid is edited, copied, moved into another or freed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/primitive.h"
 #include "geometry/solid_boolean.h"
@@ -256,26 +258,51 @@ TEST(FilledSolid, RefusesWhatItCannotMakeAndLeavesTheSolidAsItWas) {
 }
 
 
-// A large block released is kept for the next one of about its size: that
-// one must still come zero-filled, and a record inside the block it was must
-// no longer count as a block's (its release goes to the C library or the
-// pool as any other), whether the block is reused or not.
-TEST(RecordBlocks, ComeZeroFilledAlsoWhenMadeFromOneReleased) {
-  for (const size_t size : {size_t{300} << 10, size_t{2} << 20}) {
-    SCOPED_TRACE(size);
-    auto* first = static_cast<unsigned char*>(mmAllocateBlock(size));
-    ASSERT_NE(first, nullptr);
-    std::memset(first, 0xA5, size);
-    mmReleaseBlock(first);
-    for (const size_t again : {size, size + size / 16, size / 2 + 1}) {
-      auto* block = static_cast<unsigned char*>(mmAllocateBlock(again));
-      ASSERT_NE(block, nullptr);
-      size_t dirty = 0;
-      for (size_t i = 0; i < again; ++i) dirty += block[i] != 0;
-      EXPECT_EQ(dirty, 0u) << again << " bytes";
-      std::memset(block, 0x5A, again);
-      mmReleaseBlock(block);
+// A large block released is kept for the next one of about its size, and is
+// not zero-filled again: a solid filled in a block that held another solid's
+// records (each field of them scribbled over before its release) must hold
+// only what its own fill wrote, record for record what a fill in fresh
+// memory and records made one by one hold. A mesh large enough for a kept
+// block; its triangles need not close.
+TEST(RecordBlocks, ASolidFilledInAReusedBlockHoldsOnlyWhatItsFillWrote) {
+  SolidMesh mesh;
+  const size_t n = 2400;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = 0.01 * static_cast<double>(i);
+    mesh.points.push_back({std::cos(t) * (1 + t), std::sin(t) * (1 + t), 0.1 * t, 1});
+  }
+  for (uint32_t i = 0; i + 2 < n; ++i) mesh.faces.push_back({i, i + 1, i + 2});
+  auto fill = [&mesh] {
+    Solid* s = kwNewSolid();
+    EXPECT_TRUE(kwFillSolid(s, mesh.points.data(), mesh.points.size(), mesh.faces.data(), mesh.faces.size()));
+    return s;
+  };
+  SolidPtr byHand(OneByOne(mesh));
+  const std::string expected = Records(byHand.get());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Solid* before = fill();
+    ASSERT_NE(before->blocks, nullptr);
+    const void* block = before->blocks;
+    for (ListNode* c = before->coordinates->first; c; c = c->next) {
+      auto* coordinate = static_cast<Coordinate*>(c->item);
+      coordinate->position = {std::nan(""), -1e300, 1e300, 7};
+      coordinate->status = 0x5A5A5A5A;
     }
+    for (ListNode* f = before->faces->first; f; f = f->next) {
+      auto* face = static_cast<Face*>(f->item);
+      face->normal = {std::nan(""), 3, 4, 5};
+      face->status = face->facing = face->sunClass = 0x5A;
+    }
+    kwFreeSolid(before);
+    Solid* again = fill();
+    // The pool build keeps the block for it; the sanitizer build (no pool)
+    // has the C library's memory, as dirty.
+    if (mmPoolBytes() > 0) EXPECT_EQ(static_cast<const void*>(again->blocks), block);
+    EXPECT_EQ(mmCheckList(again->coordinates), 1);
+    EXPECT_EQ(mmCheckList(again->faces), 1);
+    EXPECT_TRUE(Records(again) == expected);
+    kwFreeSolid(again);
   }
 }
 
