@@ -49,6 +49,14 @@ namespace {
 
 class SolidCacheTest : public TableActionsTest {
  protected:
+  // Sets the field of the selected element from its prototype, as the grid
+  // does, or floods it as the flood tool's release does.
+  void setFromPrototype(int (*setter)(), const std::function<void()> &prototype) {
+    prototype();
+    doc()->phase = vlPhaseRelease;
+    setter();
+    doc()->phase = vlPhaseHover;
+  }
   // An elevation whose section crosses the drawing area, so that solids are cut.
   void crossingElevation(double y) {
     Elevation *e = doc()->currentElevation;
@@ -1202,14 +1210,6 @@ TEST_F(SolidCacheTest, PropertiesOfOneElementSetRegenerateOnlyWhatTheyTouch) {
   void *beam = floor()->beams->first->item, *post = floor()->columns->first->item;
   void *space = d->spaces->last->item, *level = floor();
   DocumentPrototypes &p = d->prototypes;
-  // Sets the field of the selected element from its prototype, as the grid
-  // does, or floods it as the flood tool's release does.
-  auto set = [&](int (*setter)(), const std::function<void()> &prototype) {
-    prototype();
-    d->phase = vlPhaseRelease;
-    setter();
-    d->phase = vlPhaseHover;
-  };
   const struct {
     const char *name;
     void *element;
@@ -1246,7 +1246,7 @@ TEST_F(SolidCacheTest, PropertiesOfOneElementSetRegenerateOnlyWhatTheyTouch) {
     selectOnly(c.element);
     const size_t history = d->transactions->count;
     const std::function<void()> steps[] = {
-        [&] { set(c.setter, c.prototype); }, [] { ASSERT_EQ(vlUndo(), 1); }, [] { ASSERT_EQ(vlRedo(), 1); }};
+        [&] { setFromPrototype(c.setter, c.prototype); }, [] { ASSERT_EQ(vlUndo(), 1); }, [] { ASSERT_EQ(vlRedo(), 1); }};
     const char *stepNames[] = {"set", "undone", "redone"};
     for (int k = 0; k < 3; k++) {
       SCOPED_TRACE(std::string(c.name) + " " + stepNames[k]);
@@ -1601,13 +1601,6 @@ TEST_F(SolidCacheTest, HolesFollowEveryChangeOfWhatTheyAreMadeFrom) {
   ASSERT_EQ(differenceFromNothing(), "");
   Document *d = doc();
   DocumentPrototypes &p = d->prototypes;
-  // Sets the field of the selected element from its prototype, as the grid does.
-  auto set = [&](int (*setter)(), const std::function<void()> &prototype) {
-    prototype();
-    d->phase = vlPhaseRelease;
-    setter();
-    d->phase = vlPhaseHover;
-  };
   auto window = [wall](uint32_t i) { return mmNthItem(wall->openings, i); };
   const struct {
     const char *what;
@@ -1615,15 +1608,15 @@ TEST_F(SolidCacheTest, HolesFollowEveryChangeOfWhatTheyAreMadeFrom) {
     std::function<void()> edit;
   } cases[] = {
       {"the last window's apron", window(windows - 1),
-       [&] { set(vlSetOpeningApron, [&p] { p.opening->apron = 0.5; }); }},
+       [&] { setFromPrototype(vlSetOpeningApron, [&p] { p.opening->apron = 0.5; }); }},
       {"the last window's height", window(windows - 1),
-       [&] { set(vlSetOpeningHeight, [&p] { p.opening->height = 1.9; }); }},
+       [&] { setFromPrototype(vlSetOpeningHeight, [&p] { p.opening->height = 1.9; }); }},
       {"the last window's style", window(windows - 1),
-       [&] { set(vlSetOpeningStyle, [&p] { p.opening->style = 1; }); }},
+       [&] { setFromPrototype(vlSetOpeningStyle, [&p] { p.opening->style = 1; }); }},
       {"a window of the first block's height", window(2),
-       [&] { set(vlSetOpeningHeight, [&p] { p.opening->height = 0.7; }); }},
+       [&] { setFromPrototype(vlSetOpeningHeight, [&p] { p.opening->height = 0.7; }); }},
       {"a window of the second block's style", window(vlHolesPerCut + 1),
-       [&] { set(vlSetOpeningStyle, [&p] { p.opening->style = 2; }); }},
+       [&] { setFromPrototype(vlSetOpeningStyle, [&p] { p.opening->style = 2; }); }},
       {"the wall's construction thickened", nullptr,
        [&] {
          const double before = vlCompositeThickness(wall->composite);

@@ -268,4 +268,64 @@ INSTANTIATE_TEST_SUITE_P(
                                {5, -0.1, 1, 6, kThickness + 0.1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A wall whose windows are all flush with both its sides: its long side
+// faces are fans from the wall's end corners to every window, so one more
+// cut anywhere reaches faces that share a corner with many others. Cut once
+// more about those fans, simplified only about the cut, it gives the surface
+// of the cut simplified everywhere.
+struct OneMore {
+  const char* name;
+  Box cutter;
+};
+
+constexpr int kFlushWindows = 22;
+constexpr double kFlushStep = 1.25;
+// The k-th window, flush with both sides of the wall.
+Box flushWindow(int k) { return {0.25 + kFlushStep * k, 0, 0.9, 1.25 + kFlushStep * k, kThickness, 2.1}; }
+
+class BooleanRegionOneMore : public ::testing::TestWithParam<std::tuple<OneMore, Placement>> {};
+
+TEST_P(BooleanRegionOneMore, GivesTheSurfaceOfTheCutSimplifiedEverywhere) {
+  const auto& [c, p] = GetParam();
+  SolidPtr wall(placed({0, 0, 0, kLength, kThickness, kHeight}, p));
+  SolidMesh body, next;
+  kwReadSolidMesh(wall.s, &body);
+  for (int k = 0; k < kFlushWindows; ++k) {
+    SolidPtr window(placed(flushWindow(k), p));
+    bool aboutTheCut = false;
+    ASSERT_TRUE(cut(body, window.s, true, &next, &aboutTheCut));
+    std::swap(body, next);
+  }
+  SolidPtr cutter(placed(c.cutter, p));
+  SolidMesh local, everywhere;
+  bool aboutTheCut = false, never = true;
+  ASSERT_TRUE(cut(body, cutter.s, true, &local, &aboutTheCut));
+  ASSERT_TRUE(cut(body, cutter.s, false, &everywhere, &never));
+  EXPECT_TRUE(aboutTheCut);
+  EXPECT_FALSE(never);
+  expectSameSurface(local, everywhere);
+}
+
+const OneMore kOneMore[] = {
+    // Past the last window, towards the far end corners.
+    {"at_the_end", flushWindow(kFlushWindows)},
+    // In the gap between two windows in the middle, flush with the sides.
+    {"in_the_middle", {0.25 + kFlushStep * 10 + 1.05, 0, 0.5, 0.25 + kFlushStep * 10 + 1.2, kThickness, 2.5}},
+    // Between the wall's end and the first window, a hair from the end
+    // corners' fans.
+    {"next_to_a_corner", {0.02, 0, 0.02, 0.2, kThickness, 1.5}},
+    // Through the wall's end, taking its corners' edge with it.
+    {"through_the_end", {-0.1, -0.1, 2.5, 0.1, kThickness + 0.1, kHeight + 0.1}},
+    // Across the top of one window and the wall's top face.
+    {"through_the_top", {0.25 + kFlushStep * 8 + 0.3, -0.1, 1.8, 0.25 + kFlushStep * 8 + 0.7, kThickness + 0.1, kHeight}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, BooleanRegionOneMore,
+                         ::testing::Combine(::testing::ValuesIn(kOneMore),
+                                            ::testing::Values(Placement{"at_the_origin", 0, 0},
+                                                              Placement{"turned_at_1e3", 0.7, 1e3})),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
 }  // namespace
