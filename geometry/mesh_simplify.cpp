@@ -2354,6 +2354,17 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     const Vector at = positionOf(v);
     return std::any_of(fan.were.begin(), fan.were.end(), [&](const Vector& q) { return !kwSamePosition(q, at); });
   };
+  // A fan whose points were the point kept and points the assembly noted in
+  // roundedOntoVertex (crossings it rounded onto the point, or, where the two
+  // solids overlap about it, the second solid's vertex at its very position
+  // and the crossings there): like a fan of the kept point alone, it tells
+  // of no operands that merely touch there.
+  auto fromKeptAndRoundedOnto = [&](const Fan& fan, uint32_t v) {
+    return fromAssembly && std::all_of(fan.corners.begin(), fan.corners.end(), [&](uint32_t c) {
+             const uint32_t origin = entry[from[c / 3]][c % 3];
+             return origin == v || roundedOntoVertex(origin);
+           });
+  };
   std::vector<Fan> group;
   std::vector<Vector> taken;
   for (size_t i = 0, j; i < fans.size(); i = j) {
@@ -2391,7 +2402,10 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     const uint32_t kept = fans[i][0];
     const bool pinched =
         std::all_of(group.begin(), group.end(),
-                    [&](const Fan& fan) { return fan.fromKeptAlone || (fromAssembly && fromElsewhere(fan, kept)); }) &&
+                    [&](const Fan& fan) {
+                      return fan.fromKeptAlone || (fromAssembly && fromElsewhere(fan, kept)) ||
+                             fromKeptAndRoundedOnto(fan, kept);
+                    }) &&
         pinchedByTheRounding(kept, group);
     // Where the operands lie on each other about an operand vertex, the
     // other operand's vertex at its very position, they do not merely touch
