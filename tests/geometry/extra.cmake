@@ -60,12 +60,9 @@ set(kv_position_inputs
     81e6b05bc5f5e206141fc3387c253c20c9170c4b 26b580ebc022c7e8af31af76f06408ec65d43047
     02c9ea4d51aee7ea00983cfb86f0e68050b24aa1 6bcc1e42eabad7286745fa3409073c8683515097
     74902c626c9f17ba1d884faca6e121a1c4560851 d68b179a-step12
-    28c2fbcf16b4ae173bc30550614531c0bc1cd504
-    51172581ee87ca99695ea935a0ac177f1d0918e3
-    79b8a507ab28adabf61695877d96161e7a6cfa06
-    16ea8db1ce4f900bfabf90ee7a4614561c5eefa0
-    dd6114cfee71ab3fc6fe7799e4c10a6bab2947c5
-    9f95acb5ee5183228de69feb461c3195534cd20b)
+    28c2fbcf16b4ae173bc30550614531c0bc1cd504 51172581ee87ca99695ea935a0ac177f1d0918e3
+    79b8a507ab28adabf61695877d96161e7a6cfa06 16ea8db1ce4f900bfabf90ee7a4614561c5eefa0
+    dd6114cfee71ab3fc6fe7799e4c10a6bab2947c5 9f95acb5ee5183228de69feb461c3195534cd20b)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES
