@@ -23,8 +23,8 @@
 #include "geometry/mesh_arrangement.h"
 #include "geometry/mesh_simplify.h"
 #include "geometry/solid.h"
-#include "geometry/vector.h"
 #include "geometry/triangulate.h"
+#include "geometry/vector.h"
 
 namespace {
 

@@ -95,11 +95,14 @@ constexpr uint32_t kMadeAlone = UINT32_MAX;
 // face's pieces that made it, or kMadeAlone. `snapped`: the uses (3 t + k)
 // of the edges of a face's pieces that the snap of points a rounding apart
 // moved, each with the edge it was before (its lower end, its higher end),
-// ascending by use. `roundedOntoVertex`: the made points (ascending) whose
+// ascending by use. `roundedOntoVertex` (ascending): the made points whose
 // rounded position is that of an operand vertex of their edge or face while
 // the exact crossing lies elsewhere, or that lie exactly at a vertex where
-// the two surfaces cross (not touch), so that a snap onto that vertex is
-// the operation's, not operands that touch there. `lyingOnTheOther`
+// the two surfaces cross (not touch); and, where a vertex of the second
+// operand lies at the very position of one of the first and the two solids'
+// cones there overlap, that vertex of the second and the crossings there:
+// a snap onto the first's vertex is then the operation's, not operands that
+// touch there. `lyingOnTheOther`
 // (ascending): the first operand's vertices at whose very position a vertex
 // of the second lies, where a face of the first about the vertex and a face
 // of the second lie on the same three positions facing the same way, and

@@ -558,12 +558,11 @@ Solid *cutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes,
                     bool *placed) {
   *placed = false;
   const size_t m = holes.size();
-  auto make = [&holes](size_t i) { return vlMakeWallHole(holes[i]); };
   // The holes of holes[from, to), made, in order, with their places.
   auto madeHoles = [&](size_t from, size_t to) {
     std::vector<std::pair<size_t, Solid *>> out;
     for (size_t i = from; i < to; i++)
-      if (Solid *h = make(i)) out.emplace_back(i, h);
+      if (Solid *h = vlMakeWallHole(holes[i])) out.emplace_back(i, h);
     return out;
   };
   auto solidsOf = [](const std::vector<std::pair<size_t, Solid *>> &placed) {

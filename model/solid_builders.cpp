@@ -378,7 +378,6 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   std::vector<WallHole> holes;
   holes.reserve(wall->openings ? wall->openings->count : 0);
   bool eager = false;
-  auto makeNow = [](WallHole &h) { vlMakeWallHole(h); };
   auto dropAll = [&] {
     for (WallHole &h : holes)
       if (h.made) kwFreeSolid(h.solid);
@@ -399,9 +398,9 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
     const bool procedure = procedureOf(o, field) != nullptr;
     if (procedure && !eager) {
       eager = true;
-      for (WallHole &h : holes) makeNow(h);
+      for (WallHole &h : holes) vlMakeWallHole(h);
     }
-    if (eager) makeNow(holes.back());
+    if (eager) vlMakeWallHole(holes.back());
     // An opening whose frame and glazing are kept makes neither: the splice
     // puts the kept parts, which the list shows already, among the solids
     // made here (the kept openings come in the order of the wall's list).
