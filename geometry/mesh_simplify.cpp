@@ -2495,6 +2495,18 @@ void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
 }
 
 
+// The cross products ab x bp and ab x bq, which equal ab x ap and ab x aq,
+// read from b: where p lies next to b and far from a, the products from a
+// cancel in doubles while these keep their size.
+[[gnu::noinline]] static void crossFromTheNearEnd(const Vector& ab, const Vector& b, const Vector& p, const Vector& q,
+                                                  Vector& before, Vector& after) {
+  Vector bp, bq;
+  kwSubtractVectors(&bp, &p, &b);
+  kwSubtractVectors(&bq, &q, &b);
+  kwCrossVectors(&before, &ab, &bp);
+  kwCrossVectors(&after, &ab, &bq);
+}
+
 // The copies that partFansAtMergedPoints left at the position of the point
 // they were parted from, where that point was one record as the assembly
 // left it (see there): crossings a rounding apart that the assembly made one
@@ -2572,6 +2584,10 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
         kwSubtractVectors(&aq, &q, &a);
         kwCrossVectors(&before, &ab, &ap);
         kwCrossVectors(&after, &ab, &aq);
+        // A needle whose corner v lies next to b, both far along one line
+        // from a: from a, the cross product cancels to nothing in doubles.
+        // From b (the same product, ab x bp = ab x ap) it keeps its sign.
+        if (!(kwDotVectors(&before, &before) > 0)) crossFromTheNearEnd(ab, b, p, q, before, after);
         kwTriangleNormal(&normal, &q, &a, &b);
         if (!(kwDotVectors(&before, &after) > 0) || kwPointsInLine(&q, &a, &b) ||
             (normal.x == 0 && normal.y == 0 && normal.z == 0))

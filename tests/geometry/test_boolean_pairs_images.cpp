@@ -1,0 +1,76 @@
+// Records at one position left by the last step of the simplification, which
+// moves the copies of a pinched point a few doubles into their own parts: a
+// solid of slivers a hair wide (a box minus its own copies turned by a hair)
+// united or intersected with its copy turned by a hair once more. The exact
+// result is one sheet about each such point, so a reader matching vertices
+// by position (STL, IFC) must find one vertex record per position.
+// - A copy whose fan holds a needle running from the copy far along one line
+//   (the sliver's long edge): the needle's cross product read from its far
+//   corner cancels to nothing in doubles, which made every move look like
+//   turning the needle over, so the copy stayed where it was.
+// Solids that really touch keep one position for both parts
+// (tests/geometry/test_boolean_record_pairs.cpp).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geometry/primitive.h"
+#include "tests/geometry/test_chain_support.h"
+
+namespace {
+
+// A step: the first solid (`ofFirst`) or the result so far turned by a hair,
+// combined with the result so far, keeping `kept`; each result is handed on
+// as the operations hand it on.
+struct Step {
+  bool ofFirst;
+  Hair hair;
+  ChainOp kept;
+};
+struct Chain {
+  const char* name;
+  std::function<Solid*()> first;
+  std::vector<Step> steps;  // the union and intersection of the last are checked
+};
+void PrintTo(const Chain& c, std::ostream* out) { *out << c.name; }
+
+// A unit box placed on the coarse grid of the fuzz chains.
+Solid* UnitBoxAt(double x, double y, double z) {
+  Solid* s = kwNewBox(1, 1, 1, 0);
+  kwRotateSolid(s, 0, 0, 0);
+  kwTranslateSolid(s, x, y, z);
+  return s;
+}
+
+class PairsOfImages : public ::testing::TestWithParam<Chain> {};
+
+TEST_P(PairsOfImages, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosition) {
+  const Chain& chain = GetParam();
+  SolidPtr first(chain.first());
+  ExpectChainEndsWithOneRecordPerPosition(
+      kwCopySolid(first.get()), chain.steps.size(),
+      [&](size_t i, const Solid* current) {
+        return HairTurned(chain.steps[i].ofFirst ? first.get() : current, chain.steps[i].hair);
+      },
+      [&](size_t i) { return chain.steps[i].kept; }, Checked::kIntersectionMayBeEmpty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, PairsOfImages,
+    ::testing::Values(
+        // A unit box at the origin's corner minus its copy turned by a hair
+        // twice, then minus the box turned about another axis: the slivers
+        // along the edge through the origin end in needles a few 1e-10
+        // across, and the union with the next copy pinches a made point a
+        // 1e-9 from the origin whose fan holds one of them.
+        Chain{"BoxSliversAlongAnEdgeWithANeedleAtThePinch",
+              [] { return UnitBoxAt(-1, -1, -1); },
+              {{false, {66, 8, 96}, ChainOp::kDifference},
+               {false, {251, 0, 8}, ChainOp::kDifference},
+               {true, {61, 9, 0}, ChainOp::kDifference},
+               {false, {0, 0, 0}, ChainOp::kIntersection}}}),
+    [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
+
+}  // namespace
