@@ -2549,14 +2549,23 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
   auto keyOf = [](const Vector& p) { return Key{p.x, p.y, p.z}; };
   std::vector<Key> taken;
   Fans fans;
-  auto byPlace = [&](uint32_t a, uint32_t b) { return keyOf(points[a]) < keyOf(points[b]); };
+  // The positions of byPosition's points, in its order, before any moves.
+  std::vector<Key> sortedAt;
+  sortedAt.reserve(byPosition.size());
+  for (const uint32_t w : byPosition) sortedAt.push_back(keyOf(points[w]));
   for (const auto& entry : apart) {
     const uint32_t v = entry[0];
     const uint32_t from = entry[1];
     if (v >= shared.size() || !shared[v]) continue;
     // Not where another operand vertex lies: parts of the operands touching.
-    const auto [first, last] = std::equal_range(byPosition.begin(), byPosition.end(), v, byPlace);
-    if (std::any_of(first, last, [&](uint32_t w) { return w < firstMade && w != from; })) continue;
+    // Copies moved before this one no longer sit where byPosition's order
+    // put them, so the search runs over the positions as they were sorted
+    // (operand vertices never move here) and each point found is checked
+    // to be at v's position still.
+    const auto [first, last] = std::equal_range(sortedAt.begin(), sortedAt.end(), keyOf(points[v]));
+    if (std::any_of(byPosition.begin() + (first - sortedAt.begin()), byPosition.begin() + (last - sortedAt.begin()),
+                    [&](uint32_t w) { return w < firstMade && w != from && kwSamePosition(points[w], points[v]); }))
+      continue;
     if (taken.empty()) {
       // Every position a face uses, to land on none of them.
       for (const auto& t : tris)
