@@ -1351,14 +1351,52 @@ void forgetCuts(Arrangement& r) {
   r.atCorners.clear();
 }
 
+// The crossings whose rounded position is that of a vertex in `entering`
+// (see crossesAtVertex) while neither an end of their edge nor a corner of
+// their face is that vertex, and which exactly lie elsewhere (off the
+// face's plane or off the edge's line there): an edge passing a rounding
+// from the vertex. Like the crossings rounded onto an operand vertex of
+// their own edge or face, they tell of nothing at that very position, so
+// they are added to `roundedOntoVertex`. Asked only where such a vertex
+// was found: one pass over the crossings listed on the edges.
+[[gnu::cold]] void roundedOntoEntering(Arrangement& r, std::vector<uint32_t>& entering) {
+  const std::vector<Vector>& points = r.points;
+  std::sort(entering.begin(), entering.end());
+  entering.erase(std::unique(entering.begin(), entering.end()), entering.end());
+  using Key = std::tuple<double, double, double>;
+  thread_local std::vector<Key> at;
+  at.clear();
+  for (const uint32_t v : entering) at.emplace_back(points[v].x + 0.0, points[v].y + 0.0, points[v].z + 0.0);
+  std::sort(at.begin(), at.end());
+  for (int xs = 0; xs < 2; ++xs) {
+    Mesh& m = r.mesh[xs];
+    const Mesh& other = r.mesh[1 - xs];
+    for (uint32_t e = 0; e < m.edges.size(); ++e) {
+      const std::vector<Mesh::EdgePoint>* list = m.edgePoints.find(e);
+      if (!list) continue;
+      for (const Mesh::EdgePoint& p : *list) {
+        const Vector& q = points[p.point];
+        if (!std::binary_search(at.begin(), at.end(), Key{q.x + 0.0, q.y + 0.0, q.z + 0.0})) continue;
+        const auto& face = other.faces[p.face];
+        if (kwOrient3d(&points[face[0]], &points[face[1]], &points[face[2]], &q) != 0 ||
+            !kwPointsInLine(&points[m.edges[e][0]], &points[m.edges[e][1]], &q))
+          r.roundedOntoVertex.push_back(p.point);
+      }
+    }
+  }
+}
+
 // A vertex of one solid lying exactly inside a face of the other, its
-// edges crossing that face only by the motion of stage 1, where the
-// neighbours of the vertex lie strictly on both sides of the face's plane:
-// the surfaces cross there, they do not just touch (a corner of one solid
-// set on a face of the other), and the exact result passes through the
-// vertex in one sheet. Such crossings are added to `roundedOntoVertex`: a
-// snap of them onto the vertex that pinches the result is the operation's,
-// as for crossings the rounding put there.
+// edges crossing that face only by the motion of stage 1, where some
+// neighbour of the vertex lies strictly on the inner side of the face's
+// plane (the others on either side or in the plane): the solid of the
+// vertex enters the other there, the two do not just touch (a corner of one
+// solid set on a face of the other, its neighbours above the face or in
+// it), and the exact result passes through the vertex in one sheet. Such
+// crossings are added to `roundedOntoVertex`: a snap of them onto the
+// vertex that pinches the result is the operation's, as for crossings the
+// rounding put there. So are the crossings of other edges and faces that
+// the rounding put at the vertex's very position (see roundedOntoEntering).
 void crossesAtVertex(Arrangement& r) {
   if (r.atEnds.empty()) return;
   const std::vector<Vector>& points = r.points;
@@ -1366,8 +1404,10 @@ void crossesAtVertex(Arrangement& r) {
   thread_local std::vector<uint32_t> asked;
   LargeBuffers<std::pair<uint32_t, uint32_t>> neighboursBuffer(neighbours);
   LargeBuffers<uint32_t> askedBuffer(asked);
+  thread_local std::vector<uint32_t> entering;
   neighbours.clear();
   asked.clear();
+  entering.clear();
   for (const auto& a : r.atEnds) asked.push_back(a.vertex);
   std::sort(asked.begin(), asked.end());
   asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
@@ -1383,15 +1423,18 @@ void crossesAtVertex(Arrangement& r) {
   std::sort(neighbours.begin(), neighbours.end());
   for (const auto& a : r.atEnds) {
     const auto& face = r.mesh[1 - a.xs].faces[a.face];
-    bool above = false, below = false;
+    bool below = false;
     for (auto n = std::lower_bound(neighbours.begin(), neighbours.end(), std::pair{a.vertex, uint32_t{0}});
-         n != neighbours.end() && n->first == a.vertex; ++n) {
-      const int side = kwOrient3d(&points[face[0]], &points[face[1]], &points[face[2]], &points[n->second]);
-      above = above || side > 0, below = below || side < 0;
-    }
-    if (above && below) r.roundedOntoVertex.push_back(a.point);
+         n != neighbours.end() && n->first == a.vertex && !below; ++n)
+      below = kwOrient3d(&points[face[0]], &points[face[1]], &points[face[2]], &points[n->second]) < 0;
+    if (!below) continue;
+    r.roundedOntoVertex.push_back(a.point);
+    entering.push_back(a.vertex);
   }
+  if (!entering.empty()) roundedOntoEntering(r, entering);
   std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
+  r.roundedOntoVertex.erase(std::unique(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end()),
+                            r.roundedOntoVertex.end());
 }
 
 // A vertex of each solid at one position, where the two solids overlap
