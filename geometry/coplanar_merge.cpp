@@ -47,6 +47,12 @@ constexpr double kClearShape = 1e-6;
 // plane as far as the split into sides is concerned; each side's points are
 // then held to the rounding.
 constexpr double kSameDirection = 1 - 1e-12;
+// A fan folded back over itself is taken as the face its link bounds (see
+// nearOnePlane, and the reach of tryPoint) only where that face's area is at
+// least this share of its largest face's, or of the fan's: below it the fan
+// folds flat onto itself, a film between parts of the result, and stays to
+// the rules for unfolded fans.
+constexpr double kFoldedCover = 1e-6;
 // For the quick pass of findCandidates: a face whose corner angle at its
 // first corner has a sine below kSliverSine has no direction to speak of,
 // and two faces whose normals make an angle of less than about 1e-3 of a
@@ -350,6 +356,73 @@ struct Merge {
     }
   }
 
+  // The volume between the faces made and v's fan, six times over (signed;
+  // less a pocket's third face, which bounds nothing seen from v otherwise).
+  double sixVolume(uint32_t v) const {
+    const Vector& o = points[v];
+    double six = 0;
+    for (const auto& t : made)
+      six += dot(minus(points[t[0]], o), cross(minus(points[t[1]], o), minus(points[t[2]], o)));
+    if (pocketFace != kNone) {
+      const auto& t = (*faceList)[pocketFace];
+      six -= dot(minus(points[t[0]], o), cross(minus(points[t[1]], o), minus(points[t[2]], o)));
+    }
+    return six;
+  }
+
+  // Edges inside the faces made are turned where that brings them closer to
+  // v's fan: the ear cuts and the turns for shape pick one diagonal of each
+  // quadrilateral of the link, and where its corners lie off one plane by
+  // the rounding (thin faces along the end of a cut, made point on the
+  // diagonal the first result had), the other diagonal may leave the
+  // surface where it was. A turn is taken only where both faces it makes
+  // turn the way of the two it replaces, are clearly not in line, no
+  // thinner than the stage allows and make no edge the surface or the faces
+  // made already have; each lowers the volume, so the turns come to an end.
+  void turnTowardsTheFan(uint32_t v, double* six) {
+    const Vector& o = points[v];
+    auto volume = [&](const std::array<uint32_t, 3>& t) {
+      return dot(minus(points[t[0]], o), cross(minus(points[t[1]], o), minus(points[t[2]], o)));
+    };
+    auto normalOf = [&](const std::array<uint32_t, 3>& t) {
+      const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+      return cross(minus(b, a), minus(c, a));
+    };
+    auto inMade = [&](uint32_t u, uint32_t w) {
+      for (const auto& t : made)
+        for (int k = 0; k < 3; ++k)
+          if ((t[k] == u && t[(k + 1) % 3] == w) || (t[k] == w && t[(k + 1) % 3] == u)) return true;
+      return false;
+    };
+    const double least = shapeFloor();
+    for (bool turned = true; turned;) {
+      turned = false;
+      for (size_t f = 0; f < made.size() && !turned; ++f)
+        for (size_t g = f + 1; g < made.size() && !turned; ++g)
+          for (int k = 0; k < 3 && !turned; ++k)
+            for (int l = 0; l < 3 && !turned; ++l) {
+              const uint32_t a = made[f][k], b = made[f][(k + 1) % 3], c = made[f][(k + 2) % 3];
+              if (made[g][l] != b || made[g][(l + 1) % 3] != a) continue;
+              const uint32_t d = made[g][(l + 2) % 3];
+              const std::array<uint32_t, 3> one{a, d, c}, other{d, b, c};
+              const double now = *six - volume(made[f]) - volume(made[g]) + volume(one) + volume(other);
+              if (!(std::fabs(now) < std::fabs(*six))) continue;
+              const Vector n0 = normalOf(made[f]), n1 = normalOf(made[g]);
+              const Vector facing{n0.x + n1.x, n0.y + n1.y, n0.z + n1.z, 0};
+              bool fair = true;
+              for (const auto& t : {one, other}) {
+                const Vector &x = points[t[0]], &y = points[t[1]], &z = points[t[2]];
+                if (!(dot(normalOf(t), facing) > 0) || !kwClearlyNotInLine(&x, &y, &z) || shapeOf(x, y, z) < least)
+                  fair = false;
+              }
+              if (!fair || inMade(c, d) || hasEdge(c, d, v)) continue;
+              made[f] = one, made[g] = other;
+              *six = now;
+              turned = true;
+            }
+    }
+  }
+
   // The triangulation of `loop` about `normal` into `made` (appended), held
   // to the rules of the stage: each new face turns the normal's way, is
   // clearly not in line, no thinner than the thinnest face of the fan (or fair) and makes no
@@ -509,10 +582,31 @@ struct Merge {
     }
     const double size = length(sum);
     *normal = Vector{0, 0, 0, 0};
+    auto within = [&](const Vector& m) {
+      for (size_t k = i; k <= i + count; ++k)
+        if (std::fabs(dot(arm(k), m)) > tolerance) return false;
+      return true;
+    };
     if (size > 0) {
       *normal = Vector{sum.x / size, sum.y / size, sum.z / size, 0};
-      for (size_t k = i; k <= i + count; ++k)
-        if (std::fabs(dot(arm(k), *normal)) > tolerance) return false;
+      if (within(*normal)) return true;
+      // Where the faces fold back over one another, their normals cancel in
+      // the sum: what is left is the normal of the small face the link
+      // bounds, turned by the rounding of the large terms far beyond the
+      // tolerance (three long faces about a small triangle, v beside it).
+      // The plane is then the one of the face whose normal is largest,
+      // turned the sum's way, if every point is within the tolerance of it.
+      Vector best{0, 0, 0, 0};
+      double most = 0;
+      for (size_t k = i; k < i + count; ++k) {
+        const Vector c = cross(arm(k), arm(k + 1));
+        if (length(c) > most) most = length(c), best = c;
+      }
+      if (!(most > 2 * size) || !(size >= kFoldedCover * most)) return false;
+      if (dot(best, sum) < 0) most = -most;
+      const Vector m{best.x / most, best.y / most, best.z / most, 0};
+      if (!within(m)) return false;
+      *normal = m;
       return true;
     }
     // All in line: every far point within the tolerance of the line
@@ -690,19 +784,24 @@ struct Merge {
     // each be flattened their own way and their volumes would no longer add
     // up.
     const Vector& o = points[v];
-    double six = 0, area = 0;
+    double area = 0, fanArea = 0;
     for (const auto& t : made) {
       const Vector a = minus(points[t[0]], o), b = minus(points[t[1]], o), c = minus(points[t[2]], o);
-      six += dot(a, cross(b, c));
       area += length(cross(minus(b, a), minus(c, a))) / 2;
     }
+    // The surface that moves is v's fan: where it folds back over itself,
+    // it is larger than the faces made, and the volume swept is spread over
+    // it.
+    for (size_t k = 0; k < ring.size(); ++k)
+      fanArea += length(cross(minus(points[ring[k]], o), minus(points[ring[(k + 1) % ring.size()]], o))) / 2;
+    if (area >= kFoldedCover * fanArea) area = std::max(area, fanArea);
     // The fan's faces have a corner at v and bound nothing seen from it; a
     // pocket's third face does.
-    if (pocketFace != kNone) {
-      const auto& t = (*faceList)[pocketFace];
-      six -= dot(minus(points[t[0]], o), cross(minus(points[t[1]], o), minus(points[t[2]], o)));
+    double six = sixVolume(v);
+    if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) {
+      turnTowardsTheFan(v, &six);
+      if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) return false;
     }
-    if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) return false;
     findTwins();
     if (twin[v] || (pocketPoint != kNone && twin[pocketPoint])) return false;
     for (uint32_t u : ring)

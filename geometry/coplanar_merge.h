@@ -18,8 +18,10 @@ constexpr double kMergeUnits = 8;
 
 // Removes, from the closed surface `out` (every edge used once each way), each
 // point numbered `keepBelow` or later whose faces lie on one plane (all its
-// neighbours within kMergeUnits of the plane through it), or on two planes
-// that meet along a straight line through it (its two neighbours along the
+// neighbours within kMergeUnits of the plane through it: the plane of the
+// faces' summed normal, or where the faces fold back over one another and
+// their normals cancel in the sum, the plane of the largest face), or on two
+// planes that meet along a straight line through it (its two neighbours along the
 // bend in line with it, within the same rounding; where the faces' normals
 // show no such bend, as on a side of slivers a hair wide whose normals the
 // rounding turns, each side is held to the plane through the line and its
@@ -35,10 +37,12 @@ constexpr double kMergeUnits = 8;
 // and no point about it shares its position with another point: so every
 // edge stays used once each way, by record and by position, no other point
 // moves, and the surface moves by at most the rounding (on average over the
-// faces made, by kMadePointReach of it, as a made point's collapse in the
-// simplification: a point on a real bend shallower than the rounding
-// stays). A made point of its neighbours whose only faces are three that
-// close a needle through it (a pocket of no area, which a repeated cut
+// faces made, or over the point's faces where they fold and are larger, by
+// kMadePointReach of it, as a made point's collapse in the simplification:
+// a point on a real bend shallower than the rounding stays; the edges inside
+// the faces made are turned first where that brings them closer to the
+// point's faces). A made point of its neighbours whose only faces are three
+// that close a needle through it (a pocket of no area, which a repeated cut
 // leaves beside a cut point on an edge of the first result) goes with it,
 // its faces with the fan's. Points below `keepBelow` (the first solid's
 // vertices) always stay. Each point that goes makes the surface smaller,

@@ -87,13 +87,22 @@ using EdgeUses = std::map<std::pair<int, int>, int>;
   return ::testing::AssertionSuccess();
 }
 
-// A cylinder of radius 0.4 and 16 sides whose axis runs upright through
-// (0.1, 0), then turned off the upright: an opening through the solids below
-// whose faces lie on no axis plane, so that its cut points are rounded.
-Solid* TiltedBore() {
-  Solid* s = kwNewCylinder(4, 0.4, 16);
-  kwTranslateSolid(s, 0.1, 0, -2);
-  kwRotateSolid(s, 0.3, 0.2, 0.1);
+// A cylinder of radius 0.4 and `sides` sides whose axis runs upright
+// through (x, 0), then turned off the upright by (ax, ay, az): an opening
+// through the solids below whose faces lie on no axis plane, so that its cut
+// points are rounded.
+Solid* Bore(double x, long long sides, double ax, double ay, double az) {
+  Solid* s = kwNewCylinder(4, 0.4, sides);
+  kwTranslateSolid(s, x, 0, -2);
+  kwRotateSolid(s, ax, ay, az);
+  return s;
+}
+Solid* TiltedBore() { return Bore(0.1, 16, 0.3, 0.2, 0.1); }
+
+// A cone of height 2 and base radius 1, 32 sides, about the origin.
+Solid* Cone() {
+  Solid* s = kwNewCone(2, 1, 32);
+  kwTranslateSolid(s, 0, 0, -1);
   return s;
 }
 
@@ -188,6 +197,23 @@ const FacesCase kFaces[] = {
      kwSubtractSolids, 10, 1028},
     {"SphereAndATiltedBore", [] { return kwNewSphere(1, 32, 16); }, TiltedBore, kwUnionSolids, 4, 1088},
     {"SphereWithinATiltedBore", [] { return kwNewSphere(1, 32, 16); }, TiltedBore, kwIntersectSolids, 4, 356},
+    // Steeper bores. A repeat made points on the bore's faces, beside thin
+    // faces along the ends of the cut, that stayed (+2 to +6 faces): three
+    // long faces about a point folding over a small face of the first
+    // result, whose normals cancel to what the rounding leaves; and a made
+    // point on a diagonal of the first result whose link was triangulated
+    // across the other diagonal of a quadrilateral a rounding out of plane.
+    {"SphereMinusABoreFoldingOverAThinFace", [] { return kwNewSphere(1, 32, 16); },
+     [] { return Bore(-0.11, 16, 1.16, 0.42, 0.14); }, kwSubtractSolids, 10, 1040},
+    {"SphereMinusABoreAcrossAThinQuadrilateral", [] { return kwNewSphere(1, 32, 16); },
+     [] { return Bore(-0.18, 24, 0.95, 0.1, 0.32); }, kwSubtractSolids, 10, 1068},
+    {"FinerSphereMinusABoreAcrossAThinQuadrilateral", [] { return kwNewSphere(1, 64, 32); },
+     [] { return Bore(-0.07601682735874848, 16, 0.004059743249228109, 0.8135210994572294, 0.4054762339534382); },
+     kwSubtractSolids, 4, 3892},
+    {"ConeMinusABoreFoldingOverAThinFace", Cone, [] { return Bore(0.07, 24, 0.93, 0.45, 0.82); }, kwSubtractSolids,
+     10, 244},
+    {"ConeMinusABoreSteeply", Cone, [] { return Bore(0.04, 16, 0.49, 1.19, 1.15); },
+     kwSubtractSolids, 10, 212},
     // The cone's base lies on the box's top: the box's 12 faces are left,
     // not its top cut about the cone's base (46 faces).
     {"BoxMinusAConeStandingOnIt", [] { return kwNewBox(1, 1, 1, 0); },
