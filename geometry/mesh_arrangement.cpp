@@ -1562,17 +1562,23 @@ void conesOverlapAtVertex(Arrangement& r) {
 // it is the second solid's, are then added to `roundedOntoVertex`. Solids
 // that only touch there (an octahedron's vertex on a box's edge) show none
 // of these and keep one position.
-void conesOverlapOnEdge(Arrangement& r) {
-  if (r.onEdges.empty()) return;
+//
+// Such a vertex is rare: the rule is kept cold and out of line, with
+// nothing inlined into it, and sorts and searches only the kinds of lists
+// the rules above already do. Code inlined here would count against what
+// the compiler inlines into the loops of the cuts in this file.
+[[gnu::cold, gnu::noinline, gnu::optimize("no-inline")]] void conesOverlapOnEdge(Arrangement& r) {
   const std::vector<Vector>& points = r.points;
-  auto sorted = r.onEdges;
-  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-    return std::tie(a.vertex, a.edge, a.point) < std::tie(b.vertex, b.edge, b.point);
-  });
+  const auto& onEdges = r.onEdges;
+  // Each noted crossing as (vertex, its place in onEdges): those at one
+  // vertex next to each other, taken edge by edge below.
+  std::vector<std::pair<uint32_t, uint32_t>> sorted;
+  for (uint32_t k = 0; k < onEdges.size(); ++k) sorted.emplace_back(onEdges[k].vertex, k);
+  std::sort(sorted.begin(), sorted.end());
   // The faces and neighbours of the vertices asked about (each vertex, and
   // an end of each edge), found in one pass over each solid.
   std::vector<uint32_t> asked[2];
-  for (const auto& a : sorted) asked[a.vs].push_back(a.vertex), asked[1 - a.vs].push_back(a.edge[0]);
+  for (const auto& a : onEdges) asked[a.vs].push_back(a.vertex), asked[1 - a.vs].push_back(a.edge[0]);
   std::vector<std::pair<uint32_t, uint32_t>> faces[2], neighbours[2];  // vertex, face / neighbour
   for (int xs = 0; xs < 2; ++xs) {
     auto& v = asked[xs];
@@ -1598,58 +1604,69 @@ void conesOverlapOnEdge(Arrangement& r) {
   std::vector<uint32_t> aboutVertex, aboutEdge;
   const size_t before = r.roundedOntoVertex.size();
   for (size_t i = 0, j; i < sorted.size(); i = j) {
-    for (j = i; j < sorted.size() && sorted[j].vertex == sorted[i].vertex && sorted[j].edge == sorted[i].edge; ++j) {}
-    const int vs = sorted[i].vs, es = 1 - vs;
-    const uint32_t v = sorted[i].vertex, c = sorted[i].edge[0], d = sorted[i].edge[1];
-    facesAbout(vs, v, aboutVertex);
-    facesAbout(es, c, aboutEdge);
-    aboutEdge.erase(std::remove_if(aboutEdge.begin(), aboutEdge.end(),
-                                   [&](uint32_t f) {
-                                     const auto& t = r.mesh[es].faces[f];
-                                     return t[0] != d && t[1] != d && t[2] != d;
-                                   }),
-                    aboutEdge.end());
-    if (aboutVertex.empty() || aboutEdge.empty()) continue;
-    // Point n strictly inside the plane of each of the faces of solid xs.
-    auto inside = [&](int xs, const std::vector<uint32_t>& fs, const Vector* n) {
-      for (const uint32_t f : fs) {
-        const auto& t = r.mesh[xs].faces[f];
-        if (kwOrient3d(&points[t[0]], &points[t[1]], &points[t[2]], n) >= 0) return false;
+    for (j = i; j < sorted.size() && sorted[j].first == sorted[i].first; ++j) {}
+    // The crossings at this vertex, one edge at a time: each edge taken at
+    // its first crossing in the run.
+    for (size_t h = i; h < j; ++h) {
+      const auto& noted = onEdges[sorted[h].second];
+      bool seen = false;
+      for (size_t k = i; k < h && !seen; ++k) seen = onEdges[sorted[k].second].edge == noted.edge;
+      if (seen) continue;
+      const int vs = noted.vs, es = 1 - vs;
+      const uint32_t v = noted.vertex, c = noted.edge[0], d = noted.edge[1];
+      facesAbout(vs, v, aboutVertex);
+      facesAbout(es, c, aboutEdge);
+      aboutEdge.erase(std::remove_if(aboutEdge.begin(), aboutEdge.end(),
+                                     [&](uint32_t f) {
+                                       const auto& t = r.mesh[es].faces[f];
+                                       return t[0] != d && t[1] != d && t[2] != d;
+                                     }),
+                      aboutEdge.end());
+      if (aboutVertex.empty() || aboutEdge.empty()) continue;
+      // Point n strictly inside the plane of each of the faces of solid xs.
+      auto inside = [&](int xs, const std::vector<uint32_t>& fs, const Vector* n) {
+        for (const uint32_t f : fs) {
+          const auto& t = r.mesh[xs].faces[f];
+          if (kwOrient3d(&points[t[0]], &points[t[1]], &points[t[2]], n) >= 0) return false;
+        }
+        return true;
+      };
+      bool overlap = inside(vs, aboutVertex, &points[c]) || inside(vs, aboutVertex, &points[d]);
+      for (auto n = std::lower_bound(neighbours[vs].begin(), neighbours[vs].end(), std::pair{v, uint32_t{0}});
+           !overlap && n != neighbours[vs].end() && n->first == v; ++n)
+        overlap = inside(es, aboutEdge, &points[n->second]);
+      const Vector* at = &points[v];
+      // The segment a-b through the inside of the triangle at, x, y.
+      auto through = [&](const Vector* a, const Vector* b, const Vector* x, const Vector* y) {
+        const int sa = kwOrient3d(at, x, y, a), sb = kwOrient3d(at, x, y, b);
+        if (sa == 0 || sb != -sa) return false;
+        const int t = kwOrient3d(a, b, at, x);
+        return t != 0 && kwOrient3d(a, b, x, y) == t && kwOrient3d(a, b, y, at) == t;
+      };
+      for (size_t f = 0; !overlap && f < aboutVertex.size(); ++f) {
+        const auto& t = r.mesh[vs].faces[aboutVertex[f]];
+        const int k = t[0] == v ? 0 : (t[1] == v ? 1 : 2);
+        const Vector *a = &points[t[(k + 1) % 3]], *b = &points[t[(k + 2) % 3]];
+        for (size_t g = 0; !overlap && g < aboutEdge.size(); ++g) {
+          const auto& s = r.mesh[es].faces[aboutEdge[g]];
+          const uint32_t apex = s[0] != c && s[0] != d ? s[0] : (s[1] != c && s[1] != d ? s[1] : s[2]);
+          const Vector* e = &points[apex];
+          for (const Vector* x : {&points[c], &points[d]})
+            if (through(a, b, x, e) || through(x, e, a, b)) overlap = true;
+        }
       }
-      return true;
-    };
-    bool overlap = inside(vs, aboutVertex, &points[c]) || inside(vs, aboutVertex, &points[d]);
-    for (auto n = std::lower_bound(neighbours[vs].begin(), neighbours[vs].end(), std::pair{v, uint32_t{0}});
-         !overlap && n != neighbours[vs].end() && n->first == v; ++n)
-      overlap = inside(es, aboutEdge, &points[n->second]);
-    const Vector* at = &points[v];
-    // The segment a-b through the inside of the triangle at, x, y.
-    auto through = [&](const Vector* a, const Vector* b, const Vector* x, const Vector* y) {
-      const int sa = kwOrient3d(at, x, y, a), sb = kwOrient3d(at, x, y, b);
-      if (sa == 0 || sb != -sa) return false;
-      const int t = kwOrient3d(a, b, at, x);
-      return t != 0 && kwOrient3d(a, b, x, y) == t && kwOrient3d(a, b, y, at) == t;
-    };
-    for (size_t f = 0; !overlap && f < aboutVertex.size(); ++f) {
-      const auto& t = r.mesh[vs].faces[aboutVertex[f]];
-      const int k = t[0] == v ? 0 : (t[1] == v ? 1 : 2);
-      const Vector *a = &points[t[(k + 1) % 3]], *b = &points[t[(k + 2) % 3]];
-      for (size_t g = 0; !overlap && g < aboutEdge.size(); ++g) {
-        const auto& s = r.mesh[es].faces[aboutEdge[g]];
-        const uint32_t apex = s[0] != c && s[0] != d ? s[0] : (s[1] != c && s[1] != d ? s[1] : s[2]);
-        const Vector* e = &points[apex];
-        for (const Vector* x : {&points[c], &points[d]})
-          if (through(a, b, x, e) || through(x, e, a, b)) overlap = true;
+      if (!overlap) continue;
+      if (vs == 1) r.roundedOntoVertex.push_back(v);
+      for (size_t k = h; k < j; ++k) {
+        const auto& other = onEdges[sorted[k].second];
+        if (other.edge == noted.edge) r.roundedOntoVertex.push_back(other.point);
       }
+      // The crossings at the vertex noted as lying strictly inside a face of
+      // the other (a sheet of the other through the same position) are of the
+      // same crossing of the surfaces.
+      for (const auto& a : r.atEnds)
+        if (a.vertex == v) r.roundedOntoVertex.push_back(a.point);
     }
-    if (!overlap) continue;
-    if (vs == 1) r.roundedOntoVertex.push_back(v);
-    for (size_t k = i; k < j; ++k) r.roundedOntoVertex.push_back(sorted[k].point);
-    // The crossings at the vertex noted as lying strictly inside a face of
-    // the other (a sheet of the other through the same position) are of the
-    // same crossing of the surfaces.
-    for (const auto& a : r.atEnds)
-      if (a.vertex == v) r.roundedOntoVertex.push_back(a.point);
   }
   if (r.roundedOntoVertex.size() == before) return;
   std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
@@ -2723,7 +2740,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   if (r.unpaired || !orderCrossings(r)) return refuse();
   crossesAtVertex(r);
   conesOverlapAtVertex(r);
-  conesOverlapOnEdge(r);
+  if (!r.onEdges.empty()) conesOverlapOnEdge(r);
   // 2-5. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
   thread_local CombineWork work;
