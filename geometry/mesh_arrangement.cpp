@@ -370,6 +370,16 @@ struct Arrangement {
     int xs;
   };
   std::vector<AtCorner> atCorners;
+  // The crossings exactly at a vertex (`vertex`, of solid vs) lying on the
+  // inside of an edge (`edge`, lower end first) of the other solid: the
+  // crossing of that edge with a face about the vertex, or of an edge from
+  // the vertex with a face along that edge (see conesOverlapOnEdge).
+  struct OnEdge {
+    uint32_t point, vertex;
+    std::array<uint32_t, 2> edge;
+    int vs;
+  };
+  std::vector<OnEdge> onEdges;
 
   // The positions every sign is decided on: the points as read, or, where
   // parts of the second solid were moved (see moveNearFaces), a copy with
@@ -534,12 +544,38 @@ struct Arrangement {
   // edge and at a corner of its face.
   void noteAtCorner(const Vector& p, const Vector& u, const Vector& w, const Vector& b0, const Vector& b1,
                     const Vector& b2, int64_t index, const std::array<uint32_t, 2>& edge, uint32_t g, int xs) {
-    if (!kwSamePosition(p, u) && !kwSamePosition(p, w)) return;
+    if (!kwSamePosition(p, u) && !kwSamePosition(p, w)) return noteOnEdge(p, u, w, b0, b1, b2, index, edge, g, xs);
     const Vector* corners[3] = {&b0, &b1, &b2};
     for (int k = 0; k < 3; ++k)
       if (kwSamePosition(p, *corners[k])) {
         atCorners.push_back({static_cast<uint32_t>(index), kwSamePosition(p, u) ? edge[0] : edge[1],
                              mesh[1 - xs].faces[g][k], xs});
+        return;
+      }
+    noteOnEdge(p, u, w, b0, b1, b2, index, edge, g, xs);
+  }
+  // The crossing `index` noted in onEdges where it lies at a corner of its
+  // face strictly inside its edge (atVertex found that corner exactly on
+  // the edge), or at an end of its edge exactly on the line of an edge of
+  // its face and at none of the face's corners.
+  void noteOnEdge(const Vector& p, const Vector& u, const Vector& w, const Vector& b0, const Vector& b1,
+                  const Vector& b2, int64_t index, const std::array<uint32_t, 2>& edge, uint32_t g, int xs) {
+    const Vector* corners[3] = {&b0, &b1, &b2};
+    const auto& face = mesh[1 - xs].faces[g];
+    const bool atEnd = kwSamePosition(p, u) || kwSamePosition(p, w);
+    for (int k = 0; k < 3; ++k) {
+      if (kwSamePosition(p, *corners[k])) {
+        if (!atEnd) onEdges.push_back({static_cast<uint32_t>(index), face[k], edge, 1 - xs});
+        return;
+      }
+    }
+    if (!atEnd) return;
+    const Vector* q = kwSamePosition(p, u) ? &u : &w;
+    for (int k = 0; k < 3; ++k)
+      if (kwPointsInLine(corners[k], corners[(k + 1) % 3], q)) {
+        const uint32_t c = face[k], d = face[(k + 1) % 3];
+        onEdges.push_back({static_cast<uint32_t>(index), q == &u ? edge[0] : edge[1],
+                           {std::min(c, d), std::max(c, d)}, xs});
         return;
       }
   }
@@ -1349,6 +1385,7 @@ void forgetCuts(Arrangement& r) {
   r.roundedOntoVertex.clear();
   r.atEnds.clear();
   r.atCorners.clear();
+  r.onEdges.clear();
 }
 
 // The crossings whose rounded position is that of a vertex in `entering`
@@ -1549,6 +1586,130 @@ void conesOverlapAtVertex(Arrangement& r) {
     if (!edgeInside(0, first, second) && !edgeInside(1, second, first) && !facesCross(first, second)) continue;
     r.roundedOntoVertex.push_back(second);
     for (size_t k = i; k < j; ++k) r.roundedOntoVertex.push_back(pairs[k].point);
+  }
+  if (r.roundedOntoVertex.size() == before) return;
+  std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
+  r.roundedOntoVertex.erase(std::unique(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end()),
+                            r.roundedOntoVertex.end());
+}
+
+// A vertex of one solid lying exactly on the inside of an edge of the
+// other, where the two solids overlap about it: the other solid's cone
+// there is the wedge of the faces along the edge. As at a shared vertex
+// (conesOverlapAtVertex), they overlap where an edge from the vertex lies
+// strictly inside the plane of each face of the wedge, where the edge
+// leaves the vertex (either way) strictly inside every face plane about the
+// vertex, or where a face about the vertex and a face along the edge cross
+// beyond the vertex (the face along the edge taken as the two triangles the
+// vertex cuts it into). The crossings at that position, and the vertex where
+// it is the second solid's, are then added to `roundedOntoVertex`. Solids
+// that only touch there (an octahedron's vertex on a box's edge) show none
+// of these and keep one position.
+//
+// Such a vertex is rare: the rule is kept cold and out of line, with
+// nothing inlined into it, and sorts and searches only the kinds of lists
+// the rules above already do. Code inlined here would count against what
+// the compiler inlines into the loops of the cuts in this file.
+[[gnu::cold, gnu::noinline, gnu::optimize("no-inline")]] void conesOverlapOnEdge(Arrangement& r) {
+  const std::vector<Vector>& points = r.points;
+  const auto& onEdges = r.onEdges;
+  // Each noted crossing as (vertex, its place in onEdges): those at one
+  // vertex next to each other, taken edge by edge below.
+  std::vector<std::pair<uint32_t, uint32_t>> sorted;
+  for (uint32_t k = 0; k < onEdges.size(); ++k) sorted.emplace_back(onEdges[k].vertex, k);
+  std::sort(sorted.begin(), sorted.end());
+  // The faces and neighbours of the vertices asked about (each vertex, and
+  // an end of each edge), found in one pass over each solid.
+  std::vector<uint32_t> asked[2];
+  for (const auto& a : onEdges) asked[a.vs].push_back(a.vertex), asked[1 - a.vs].push_back(a.edge[0]);
+  std::vector<std::pair<uint32_t, uint32_t>> faces[2], neighbours[2];  // vertex, face / neighbour
+  for (int xs = 0; xs < 2; ++xs) {
+    auto& v = asked[xs];
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    if (v.empty()) continue;
+    const Mesh& m = r.mesh[xs];
+    for (uint32_t f = 0; f < m.faces.size(); ++f)
+      for (const uint32_t k : m.faces[f])
+        if (std::binary_search(v.begin(), v.end(), k)) faces[xs].emplace_back(k, f);
+    for (const auto& e : m.edges)
+      for (int k = 0; k < 2; ++k)
+        if (std::binary_search(v.begin(), v.end(), e[k])) neighbours[xs].emplace_back(e[k], e[1 - k]);
+    std::sort(faces[xs].begin(), faces[xs].end());
+    std::sort(neighbours[xs].begin(), neighbours[xs].end());
+  }
+  auto facesAbout = [&](int xs, uint32_t v, std::vector<uint32_t>& out) {
+    out.clear();
+    for (auto f = std::lower_bound(faces[xs].begin(), faces[xs].end(), std::pair{v, uint32_t{0}});
+         f != faces[xs].end() && f->first == v; ++f)
+      out.push_back(f->second);
+  };
+  std::vector<uint32_t> aboutVertex, aboutEdge;
+  const size_t before = r.roundedOntoVertex.size();
+  for (size_t i = 0, j; i < sorted.size(); i = j) {
+    for (j = i; j < sorted.size() && sorted[j].first == sorted[i].first; ++j) {}
+    // The crossings at this vertex, one edge at a time: each edge taken at
+    // its first crossing in the run.
+    for (size_t h = i; h < j; ++h) {
+      const auto& noted = onEdges[sorted[h].second];
+      bool seen = false;
+      for (size_t k = i; k < h && !seen; ++k) seen = onEdges[sorted[k].second].edge == noted.edge;
+      if (seen) continue;
+      const int vs = noted.vs, es = 1 - vs;
+      const uint32_t v = noted.vertex, c = noted.edge[0], d = noted.edge[1];
+      facesAbout(vs, v, aboutVertex);
+      facesAbout(es, c, aboutEdge);
+      aboutEdge.erase(std::remove_if(aboutEdge.begin(), aboutEdge.end(),
+                                     [&](uint32_t f) {
+                                       const auto& t = r.mesh[es].faces[f];
+                                       return t[0] != d && t[1] != d && t[2] != d;
+                                     }),
+                      aboutEdge.end());
+      if (aboutVertex.empty() || aboutEdge.empty()) continue;
+      // Point n strictly inside the plane of each of the faces of solid xs.
+      auto inside = [&](int xs, const std::vector<uint32_t>& fs, const Vector* n) {
+        for (const uint32_t f : fs) {
+          const auto& t = r.mesh[xs].faces[f];
+          if (kwOrient3d(&points[t[0]], &points[t[1]], &points[t[2]], n) >= 0) return false;
+        }
+        return true;
+      };
+      bool overlap = inside(vs, aboutVertex, &points[c]) || inside(vs, aboutVertex, &points[d]);
+      for (auto n = std::lower_bound(neighbours[vs].begin(), neighbours[vs].end(), std::pair{v, uint32_t{0}});
+           !overlap && n != neighbours[vs].end() && n->first == v; ++n)
+        overlap = inside(es, aboutEdge, &points[n->second]);
+      const Vector* at = &points[v];
+      // The segment a-b through the inside of the triangle at, x, y.
+      auto through = [&](const Vector* a, const Vector* b, const Vector* x, const Vector* y) {
+        const int sa = kwOrient3d(at, x, y, a), sb = kwOrient3d(at, x, y, b);
+        if (sa == 0 || sb != -sa) return false;
+        const int t = kwOrient3d(a, b, at, x);
+        return t != 0 && kwOrient3d(a, b, x, y) == t && kwOrient3d(a, b, y, at) == t;
+      };
+      for (size_t f = 0; !overlap && f < aboutVertex.size(); ++f) {
+        const auto& t = r.mesh[vs].faces[aboutVertex[f]];
+        const int k = t[0] == v ? 0 : (t[1] == v ? 1 : 2);
+        const Vector *a = &points[t[(k + 1) % 3]], *b = &points[t[(k + 2) % 3]];
+        for (size_t g = 0; !overlap && g < aboutEdge.size(); ++g) {
+          const auto& s = r.mesh[es].faces[aboutEdge[g]];
+          const uint32_t apex = s[0] != c && s[0] != d ? s[0] : (s[1] != c && s[1] != d ? s[1] : s[2]);
+          const Vector* e = &points[apex];
+          for (const Vector* x : {&points[c], &points[d]})
+            if (through(a, b, x, e) || through(x, e, a, b)) overlap = true;
+        }
+      }
+      if (!overlap) continue;
+      if (vs == 1) r.roundedOntoVertex.push_back(v);
+      for (size_t k = h; k < j; ++k) {
+        const auto& other = onEdges[sorted[k].second];
+        if (other.edge == noted.edge) r.roundedOntoVertex.push_back(other.point);
+      }
+      // The crossings at the vertex noted as lying strictly inside a face of
+      // the other (a sheet of the other through the same position) are of the
+      // same crossing of the surfaces.
+      for (const auto& a : r.atEnds)
+        if (a.vertex == v) r.roundedOntoVertex.push_back(a.point);
+    }
   }
   if (r.roundedOntoVertex.size() == before) return;
   std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
@@ -2622,6 +2783,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   if (r.unpaired || !orderCrossings(r)) return refuse();
   crossesAtVertex(r);
   conesOverlapAtVertex(r);
+  if (!r.onEdges.empty()) conesOverlapOnEdge(r);
   // 2-5. Each face's pieces, as directed edges kept as often as the face's
   // multiplicity there says, linked into loops and triangulated.
   thread_local CombineWork work;
