@@ -8,9 +8,19 @@
 // finds each position held by one vertex record. Solids that only touch at a
 // shared vertex (boxes meeting at a corner) keep one position for both
 // parts (tests/geometry/test_boolean_record_pairs.cpp).
+// Also, where the last step of the simplification moves the copies of a
+// pinched point a few doubles into their own parts:
+// - A copy whose fan holds a needle running from the copy far along one line
+//   (the sliver's long edge): the needle's cross product read from its far
+//   corner cancels to nothing in doubles, which made every move look like
+//   turning the needle over, so the copy stayed where it was.
+// - A copy searched for an operand vertex at its position (where the
+//   operands may touch, and it stays) after other copies had moved: the
+//   search ran over points sorted by their old positions.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,7 +98,61 @@ INSTANTIATE_TEST_SUITE_P(
               },
               {{true, {156, 137, 154}, ChainOp::kIntersection},
                {false, {66, 96, 96}, ChainOp::kDifference},
-               {false, {66, 96, 96}, ChainOp::kDifference}}}),
+               {false, {66, 96, 96}, ChainOp::kDifference}}},
+        // A unit box at the origin's corner minus its copy turned by a hair
+        // twice, then minus the box turned about another axis: the slivers
+        // along the edge through the origin end in needles a few 1e-10
+        // across, and the union with the next copy pinches a made point a
+        // 1e-9 from the origin whose fan holds one of them.
+        Chain{"BoxSliversAlongAnEdgeWithANeedleAtThePinch",
+              [] { return UnitBoxAt(-1, -1, -1); },
+              {{false, {66, 8, 96}, ChainOp::kDifference},
+               {false, {251, 0, 8}, ChainOp::kDifference},
+               {true, {61, 9, 0}, ChainOp::kDifference},
+               {false, {0, 0, 0}, ChainOp::kIntersection}}}),
     [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
+
+// A box, united with a small turned box apart from it, minus the box turned
+// by a hair, then minus what is left turned by a hair twice, then united
+// with that turned once more: the union parts several vertices of the
+// slivers on the box's top, and their copies move apart one after another.
+// The search for an operand vertex at a copy's position (where the operands
+// may touch, and the copy stays) must see the positions as they are: the
+// copies moved before it left the points sorted by position out of order,
+// and a vertex a hair away fell inside the range found, so the copy at this
+// position stayed on the vertex of the slivers it was parted from.
+TEST(PairsNear, CopyMovesApartAfterOtherCopiesHaveMoved) {
+  SolidPtr box(kwNewBox(1, 1, 1.609375, 0));
+  kwRotateSolid(box.get(), 0, 0, 0);
+  kwTranslateSolid(box.get(), 0.875, -0.875, -1);
+  SolidPtr current(kwCopySolid(box.get()));
+  const std::function<Solid*()> others[] = {
+      [] {
+        Solid* s = kwNewBox(0.265625, 0.25, 0.25, 0);
+        kwRotateSolid(s, 0, 3 * kwPi / 12, 0);
+        kwTranslateSolid(s, -1, -1, 0.375);
+        return s;
+      },
+      [&] { return HairTurned(box.get(), {0, 8, 8}); },
+      [&] { return HairTurned(current.get(), {0, 185, 75}); },
+      [&] { return HairTurned(current.get(), {0, 8, 8}); }};
+  const ChainOp kept[] = {ChainOp::kUnion, ChainOp::kDifference, ChainOp::kDifference, ChainOp::kDifference};
+  for (size_t i = 0; i < std::size(others); ++i) {
+    SolidPtr other(others[i]());
+    CombinedSolids result;
+    ASSERT_TRUE(CombineAs(current.get(), other.get(), kept[i], &result)) << "step " << i;
+    kwFreeSolid(current.s);
+    current.s = HandedOn(result, kept[i]);
+    ASSERT_TRUE(current.get()) << "step " << i;
+  }
+  SolidPtr copy(HairTurned(current.get(), {0, 185, 75}));
+  CombinedSolids out;
+  ASSERT_TRUE(CombineAs(current.get(), copy.get(), ChainOp::kUnion, &out));
+  EXPECT_TRUE(ClosedByRecord(out));
+  const auto at = RecordsByPosition(out);
+  const auto vertex = at.find({1.874999999927246, -0.4375002777840114, 0.60937499997293276});
+  ASSERT_NE(vertex, at.end());
+  EXPECT_EQ(vertex->second.size(), 1u);
+}
 
 }  // namespace
