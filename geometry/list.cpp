@@ -580,6 +580,7 @@ void mmFreeNode(ListNode* node) {
 // Links a free node between two neighbours (null previous: at the front; null
 // next: at the back), repairing the ends. The count is not touched.
 static void linkBetween(List* list, ListNode* previous, ListNode* next, ListNode* node) {
+  list->untouched = false;
   node->previous = previous;
   node->next = next;
   if (previous)
@@ -695,6 +696,7 @@ void mmRemoveFirst(List* list) {
   ListNode* node = list->first;
   if (!node) return;
   indexDrop(list, node);
+  list->untouched = false;
   list->first = node->next;
   mmFreeNode(node);
   list->count--;
@@ -705,6 +707,7 @@ void mmRemoveLast(List* list) {
   ListNode* node = list->last;
   if (!node) return;
   indexDrop(list, node);
+  list->untouched = false;
   list->last = node->previous;
   mmFreeNode(node);
   list->count--;
@@ -718,6 +721,7 @@ void mmRemoveNode(List* list, ListNode* node) {
     mmRemoveLast(list);
   } else {
     indexDrop(list, node);
+    list->untouched = false;
     mmFreeNode(node);
     list->count--;
   }

@@ -40,6 +40,12 @@ struct List {
   ListNode* last = nullptr;    // null when empty
   uint32_t count = 0;          // number of nodes
   bool keepIndex = false;      // set by mmKeepIndex: indexed as soon as long
+  // Set by the owner of nodes it linked by hand (kwFillSolid links a solid's
+  // lists in its block of records); cleared by every list function that
+  // links or unlinks a node. While set, the list holds just the nodes its
+  // owner linked, so that the owner may release them without a walk. Code
+  // that links, unlinks or replaces nodes or items by hand must clear it.
+  bool untouched = false;
   ListCompare compare = nullptr;  // may be null: searches then match nothing
   ListFree free = nullptr;        // may be null: the list never frees items
   ListIndex* index = nullptr;     // made and kept by the list functions only

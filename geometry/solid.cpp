@@ -32,10 +32,16 @@ struct SolidVertexIndex {
 struct SolidBlock {
   SolidBlock* next = nullptr;
   const char* end = nullptr;  // one past the block's last byte
+  uint32_t points = 0;        // Coordinates carved from it
+  uint32_t triangles = 0;     // Faces carved from it
   bool holds(const void* record) const {
     const char* at = static_cast<const char*>(record);
     return at >= reinterpret_cast<const char*>(this) && at < end;
   }
+  Coordinate* coordinates() { return reinterpret_cast<Coordinate*>(this + 1); }
+  Face* faces() { return reinterpret_cast<Face*>(coordinates() + points); }
+  // The nodes of the coordinate list, then those of the face list.
+  ListNode* nodes() { return reinterpret_cast<ListNode*>(faces() + triangles); }
 };
 
 namespace {
@@ -176,11 +182,51 @@ void freeListOfBlocks(const Solid* solid, List* list) {
   mmFreeList(list);
 }
 
+// True when the list holds, in order, just the `count` nodes from `first` on
+// that kwFillSolid linked, under the free function it had then: no list
+// function has linked or unlinked a node since (List.untouched) and its ends
+// and count are those of the fill.
+bool holdsFilledNodesAlone(const List* list, ListNode* first, uint32_t count, ListFree free) {
+  return list && list->untouched && list->free == free && list->count == count && count > 0 &&
+         list->first == first && list->last == first + (count - 1);
+}
+
+// True when the solid's lists hold the records of its one block and nothing
+// else, as kwFillSolid left them: its records can go back with the block
+// without a walk of the lists. A solid that took another's blocks, or whose
+// lists were changed since the fill, is freed record by record.
+bool holdsItsBlockAlone(Solid* solid) {
+  SolidBlock* b = solid->blocks;
+  if (!b || b->next) return false;
+  ListNode* nodes = b->nodes();
+  return holdsFilledNodesAlone(solid->coordinates, nodes, b->points, kwFreeCoordinate) &&
+         holdsFilledNodesAlone(solid->faces, nodes + b->points, b->triangles, kwFreeFace);
+}
+
+// Empties a list whose nodes and items are all in a block (the block goes
+// back whole) and releases the list record.
+void dropListOfBlock(List* list) {
+  list->first = list->last = nullptr;
+  list->count = 0;
+  mmFreeList(list);
+}
+
 }  // namespace
 
 void kwFreeSolid(void* record) {
   Solid* solid = static_cast<Solid*>(record);
   if (!solid) return;
+  if (holdsItsBlockAlone(solid)) {
+    // A Face holds nothing more; a Coordinate may hold its adjacency list,
+    // found in the block's array of Coordinates rather than along the list.
+    SolidBlock* b = solid->blocks;
+    Coordinate* coordinates = b->coordinates();
+    for (uint32_t i = 0; i < b->points; ++i)
+      if (coordinates[i].adjacent) mmFreeList(coordinates[i].adjacent);
+    dropListOfBlock(solid->faces);
+    dropListOfBlock(solid->coordinates);
+    solid->faces = solid->coordinates = nullptr;
+  }
   for (List* list : {solid->faces, solid->coordinates}) {
     if (!list) continue;
     if (solid->blocks)
@@ -338,11 +384,13 @@ bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const st
   if (!bytes) return false;
   SolidBlock* block = new (bytes) SolidBlock;
   block->end = bytes + size;
+  block->points = static_cast<uint32_t>(pointCount);
+  block->triangles = static_cast<uint32_t>(triangleCount);
   block->next = solid->blocks;
   solid->blocks = block;
-  Coordinate* made = reinterpret_cast<Coordinate*>(bytes + sizeof(SolidBlock));
-  Face* face = reinterpret_cast<Face*>(made + pointCount);
-  ListNode* node = reinterpret_cast<ListNode*>(face + triangleCount);
+  Coordinate* made = block->coordinates();
+  Face* face = block->faces();
+  ListNode* node = block->nodes();
   // The nodes of each list in a row, linked in order.
   auto link = [](List* list, ListNode* first, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -370,6 +418,8 @@ bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const st
     node[i].item = f;
   }
   link(faces, node, triangleCount);
+  // The lists hold the block's records alone until a list function changes them.
+  coordinates->untouched = faces->untouched = true;
   setNormalsInPairs(faces);
   return true;
 }

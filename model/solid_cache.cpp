@@ -234,17 +234,73 @@ bool openingKey(Key &k, const Opening *o, const ProcedureField &field) {
   return k.size() - at + sizeof o + sizeof(bool) == kShownOpeningBytes;
 }
 
+// The elements an edit named, asked about once per opening of a wall: an
+// edit names a few, looked for in a list, not hashed, when they are few.
+class NamedElements {
+ public:
+  explicit NamedElements(const std::unordered_set<const void *> &named) : named_(named) {
+    if (named.size() <= 8) few_.assign(named.begin(), named.end());
+  }
+  bool operator()(const void *element) const {
+    if (few_.empty()) return !named_.empty() && named_.count(element) > 0;
+    for (const void *p : few_)
+      if (p == element) return true;
+    return false;
+  }
+
+ private:
+  const std::unordered_set<const void *> &named_;
+  std::vector<const void *> few_;
+};
+
+// A wall's last key after the edit wrote its new key over it in place
+// (wallKeyKeeping): the bytes before `split` are the new key's (but for the
+// number of openings, `count` here), the rest were set aside in `tail`. An
+// opening's bytes never straddle the split.
+struct OldKey {
+  const std::string *now = nullptr;
+  size_t head = 0;     // where the number of openings is
+  size_t split = 0;    // 0 when the wall's own bytes changed: all of it is in `tail`
+  uint32_t count = 0;  // the old number of openings
+  std::string tail;
+  size_t size() const { return split + tail.size(); }
+  const char *at(size_t pos) const { return pos < split ? now->data() + pos : tail.data() + (pos - split); }
+  // The same bytes as the new key.
+  bool sameAs(const std::string &key) const {
+    uint32_t n = 0;
+    if (key.size() != size() || split < head + sizeof n) return split == 0 && key == tail;
+    std::memcpy(&n, key.data() + head, sizeof n);
+    return n == count && std::memcmp(key.data() + split, tail.data(), tail.size()) == 0;
+  }
+  // Puts the old key back where the new one was written.
+  void restore(std::string &key) const {
+    key.resize(split);
+    if (split >= head + sizeof count) std::memcpy(&key[head], &count, sizeof count);
+    key.append(tail);
+  }
+};
+
+// The old key as it stands in `key`, untouched (a wall the edit named).
+OldKey wholeKey(const std::string &key, size_t head) {
+  OldKey old;
+  old.now = &key;
+  old.head = head;
+  old.split = key.size();
+  if (key.size() >= head + sizeof old.count) std::memcpy(&old.count, key.data() + head, sizeof old.count);
+  return old;
+}
+
 // The size of the opening's bytes that begin at `at` in a wall's key, with
 // the address they begin with; 0 when they do not fit in it.
-size_t openingBytesAt(const std::string &key, size_t at, const Opening **opening) {
+size_t openingBytesAt(const OldKey &key, size_t at, const Opening **opening) {
   const Opening *o = nullptr;
   if (at + sizeof o > key.size()) return 0;
-  std::memcpy(&o, key.data() + at, sizeof o);
+  std::memcpy(&o, key.at(at), sizeof o);
   *opening = o;
   if (!o) return sizeof o;
   bool shown = false;
   if (at + sizeof o + sizeof shown > key.size()) return 0;
-  std::memcpy(&shown, key.data() + at + sizeof o, sizeof shown);
+  std::memcpy(&shown, key.at(at) + sizeof o, sizeof shown);
   const size_t size = shown ? kShownOpeningBytes : sizeof o + sizeof shown;
   return at + size <= key.size() ? size : 0;
 }
@@ -271,58 +327,68 @@ namespace {
 
 // The key of a wall that an edit touched as the host of openings it named,
 // the wall itself not named (a window put in, or taken out, and their undo
-// and redo): wallKey's bytes and layout, with the bytes of the openings the
-// edit did not name taken from the wall's last key (`old`) instead of read
-// again, as far as the wall's list holds the openings of that key in their
-// order; those of the others, from the first that differs on, are read. The
-// edit left the openings it did not name as they were, so their bytes are
-// those it would read: a window put in at the end costs its own bytes, not
-// those of every window of the wall. The wall's own bytes are read every
-// time; where they differ from the old key's, every opening's are read.
+// and redo): wallKey's bytes and layout, written over the wall's last key
+// (`key`) in place. The bytes of the openings the edit did not name stay
+// where they are, as far as the wall's list holds the openings of that key
+// in their order; those of the others, from the first that differs on, are
+// read, after the old ones from there are set aside in `old`. The edit left
+// the openings it did not name as they were, so their bytes are those it
+// would read: a window put in at the end costs its own bytes, not those of
+// every window of the wall. The wall's own bytes are read every time (into
+// `scratch`); where they differ from the old key's, every opening's are read.
 // OUT `copied`: the number of openings, the first of the list, whose bytes
-// were taken (at the places they had in the old key).
-bool wallKeyKeeping(Key &k, const Wall *wall, double level, const ProcedureField &field, const std::string &old,
-                    const std::unordered_set<const void *> &named, WallKeyLayout *layout, size_t *copied) {
-  wallKeyHead(k, wall, level);
-  const size_t head = k.size();
+// were kept (at the places they had in the old key). False, the old key put
+// back, when an opening has a procedure.
+bool wallKeyKeeping(std::string &key, std::string &scratch, const Wall *wall, double level,
+                    const ProcedureField &field, const std::unordered_set<const void *> &named,
+                    WallKeyLayout *layout, size_t *copied, OldKey *old) {
+  Key read(scratch);
+  wallKeyHead(read, wall, level);
+  const size_t head = scratch.size();
+  const uint32_t count = wall->openings ? wall->openings->count : 0u;
   layout->openingsAt = head;
   layout->sections.clear();
-  layout->sections.reserve(wall->openings ? wall->openings->count : 0u);
-  uint32_t oldCount = 0;
-  const bool sameHead = old.size() >= head + sizeof oldCount && std::memcmp(old.data(), k.bytes().data(), head) == 0;
-  if (sameHead) std::memcpy(&oldCount, old.data() + head, sizeof oldCount);
-  k.raw(wall->openings ? wall->openings->count : 0u);
-  // The openings taken are the first of the list: their bytes are one run
-  // of the old key, appended at once where the first opening read begins.
-  const size_t from = head + sizeof oldCount;  // in the old key
-  size_t at = from;
-  uint32_t taken = sameHead ? 0 : oldCount;  // old openings met; all of them: none to take
+  layout->sections.reserve(count);
   *copied = 0;
-  bool appended = false;
-  auto appendTaken = [&] {
-    if (at > from) k.append(old.data() + from, at - from);
-    *copied = layout->sections.size();
-    appended = true;
-  };
-  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
-    const Opening *o = static_cast<const Opening *>(n->item);
-    if (taken < oldCount) {
+  old->now = &key;
+  old->head = head;
+  old->count = 0;
+  if (key.size() >= head + sizeof count) std::memcpy(&old->count, key.data() + head, sizeof count);
+  ListNode *n = wall->openings ? wall->openings->first : nullptr;
+  if (old->count > 0 && key.size() >= head + sizeof count && std::memcmp(key.data(), scratch.data(), head) == 0) {
+    // The openings kept are the first of the list, at the places they have.
+    size_t at = head + sizeof count;
+    OldKey whole = wholeKey(key, head);
+    const NamedElements isNamed(named);
+    for (uint32_t taken = 0; n && taken < old->count; n = n->next, taken++) {
+      const Opening *o = static_cast<const Opening *>(n->item);
       const Opening *was = nullptr;
-      const size_t size = openingBytesAt(old, at, &was);
-      if (size && was == o && o && !named.count(o)) {
-        layout->sections.push_back({o, k.size() + (at - from), size});
-        at += size;
-        taken++;
-        continue;
-      }
-      taken = oldCount;  // from here on every opening is read
+      const size_t size = openingBytesAt(whole, at, &was);
+      if (!size || was != o || !o || isNamed(o)) break;
+      layout->sections.push_back({o, at, size});
+      at += size;
     }
-    if (!appended) appendTaken();
+    old->split = at;
+    old->tail.assign(key, at, std::string::npos);
+    key.resize(at);
+    std::memcpy(&key[head], &count, sizeof count);
+    *copied = layout->sections.size();
+  } else {
+    old->split = 0;
+    old->tail.swap(key);
+    key.assign(scratch);
+    key.append(reinterpret_cast<const char *>(&count), sizeof count);
+  }
+  Key k(key, key.size());
+  for (; n; n = n->next) {
+    const Opening *o = static_cast<const Opening *>(n->item);
     const size_t here = k.size();
-    if (!openingKey(k, o, field)) return false;
+    if (!openingKey(k, o, field)) {
+      old->restore(key);
+      return false;
+    }
     layout->sections.push_back({o, here, k.size() - here});
   }
-  if (!appended) appendTaken();
   return true;
 }
 
@@ -782,13 +848,13 @@ bool placeSolids(CachedElement &entry, List *scratch, bool cutting, const Matrix
 // with one id, or an opening with the wall's, leave every part to be made
 // again. The first `copied` openings of the new key have the bytes of the
 // old one at the same places (wallKeyKeeping): they are not compared again.
-KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, const std::string &now,
+KeptOpeningParts keptParts(const CachedElement &entry, const OldKey &old, const std::string &now,
                            const WallKeyLayout &layout, const Wall *wall, size_t copied,
                            const std::unordered_set<const void *> &named) {
   KeptOpeningParts kept;
   const size_t prefix = layout.openingsAt;
   if (old.size() < prefix + sizeof(uint32_t) || now.size() < prefix ||
-      std::memcmp(old.data(), now.data(), prefix) != 0)
+      std::memcmp(old.at(0), now.data(), prefix) != 0)
     return kept;
   // The length of a shown opening's bytes, and where its id is among them
   // (found on an opening the wall shows now: with none, none is kept).
@@ -811,8 +877,7 @@ KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, c
     size_t first, count;
   };
   std::vector<Old> shown;
-  uint32_t count = 0;
-  std::memcpy(&count, old.data() + prefix, sizeof count);
+  const uint32_t count = old.count;
   shown.reserve(count);
   size_t at = prefix + sizeof count, next = 0;
   int32_t previousId = wall->id;
@@ -822,7 +887,7 @@ KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, c
     if (!size) return kept;
     if (size == shownSize) {
       int32_t id = 0;
-      std::memcpy(&id, old.data() + at + idAt, sizeof id);
+      std::memcpy(&id, old.at(at) + idAt, sizeof id);
       if (id == previousId || id == wall->id) return kept;
       previousId = id;
       Old one{o, at, next, 0};
@@ -837,17 +902,8 @@ KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, c
     if (!entry.solids[next].made || entry.solids[next].made->elementId != wall->id) return kept;
   // The openings the edit named are made again: they are passed over on
   // both sides, so that the others, which the edit left in their order, meet
-  // one another however many openings it put in or took out. (An edit names
-  // a few: they are looked for in a list, not hashed, when they are few.)
-  const bool few = named.size() <= 8;
-  std::vector<const void *> fewNamed;
-  if (few) fewNamed.assign(named.begin(), named.end());
-  auto isNamed = [&](const void *o) {
-    if (!few) return named.count(o) > 0;
-    for (const void *p : fewNamed)
-      if (p == o) return true;
-    return false;
-  };
+  // one another however many openings it put in or took out.
+  const NamedElements isNamed(named);
   // How far ahead in the old list an opening of the new one is looked for
   // when the edit did not name what it put in or took out.
   constexpr size_t kLookAhead = 4;
@@ -863,7 +919,7 @@ KeptOpeningParts keptParts(const CachedElement &entry, const std::string &old, c
     j = match + 1;  // those passed over were taken out (or moved)
     const Old &o = shown[match];
     // The first `copied` openings' bytes are the old key's at the same places.
-    if ((i < copied && o.at == section.at) || std::memcmp(old.data() + o.at, now.data() + section.at, shownSize) == 0)
+    if ((i < copied && o.at == section.at) || std::memcmp(old.at(o.at), now.data() + section.at, shownSize) == 0)
       kept.inOrder.push_back({o.opening, o.first, o.count});
   }
   return kept;
@@ -1254,22 +1310,37 @@ bool regenerateTouched() {
     Key key(c.key);
     WallKeyLayout layout;
     const bool hostOnly = !junction && vlObjectType(vlHeader(e)) == vlTypeWall && !named.count(e);
-    size_t copied = 0;  // openings whose key bytes were taken from the entry's
-    if (hostOnly ? !wallKeyKeeping(key, static_cast<const Wall *>(e), level, field, entry.key, named, &layout, &copied)
+    size_t copied = 0;  // openings whose key bytes were kept from the entry's
+    // A wall the edit touched only as a host has its new key written over
+    // the entry's in place (the old one is in `old`, put back when the edit
+    // fails); any other element's new key is in c.key.
+    OldKey old;
+    if (hostOnly ? !wallKeyKeeping(entry.key, c.key, static_cast<const Wall *>(e), level, field, named, &layout,
+                                   &copied, &old)
                  : !keyOf(key, e, level, field, junction, &layout)) {
       done = false;
       break;
     }
-    if (hostOnly) checkKeptKey(static_cast<const Wall *>(e), level, field, c.key, layout);
-    if (c.key == entry.key) continue;
-    if (!inPlace(entry)) {
+    const std::string &now = hostOnly ? entry.key : c.key;
+    auto failed = [&] {
+      if (hostOnly) old.restore(entry.key);
       done = false;
+    };
+    auto keepKey = [&] {
+      if (!hostOnly) entry.key.swap(c.key);
+    };
+    if (hostOnly) checkKeptKey(static_cast<const Wall *>(e), level, field, now, layout);
+    if (hostOnly ? old.sameAs(entry.key) : c.key == entry.key) continue;
+    if (!inPlace(entry)) {
+      failed();
       break;
     }
     // A wall keeps the frames and glazings of the openings that did not change.
     KeptOpeningParts kept;
-    if (!junction && vlObjectType(vlHeader(e)) == vlTypeWall)
-      kept = keptParts(entry, entry.key, c.key, layout, static_cast<const Wall *>(e), copied, named);
+    if (!junction && vlObjectType(vlHeader(e)) == vlTypeWall) {
+      const OldKey whole = hostOnly ? OldKey() : wholeKey(entry.key, layout.openingsAt);
+      kept = keptParts(entry, hostOnly ? old : whole, now, layout, static_cast<const Wall *>(e), copied, named);
+    }
     keptOpeningParts = kept.empty() ? nullptr : &kept;
     appendTarget = scratch;
     buildOne(e, level, field, junction);
@@ -1277,11 +1348,11 @@ bool regenerateTouched() {
     keptOpeningParts = nullptr;
     if (!kept.empty()) {
       if (spliceKept(entry, scratch, kept, cutting, m, mi)) {
-        entry.key.swap(c.key);
+        keepKey();
         continue;
       }
       freeScratch(scratch);
-      done = false;
+      failed();
       break;
     }
     // The new solids take the old ones' nodes when a whole build would put
@@ -1294,11 +1365,11 @@ bool regenerateTouched() {
                             transparent(entry.solids[i].shown);
     if (!same) {
       if (placeSolids(entry, scratch, cutting, m, mi)) {
-        entry.key.swap(c.key);
+        keepKey();
         continue;
       }
       freeScratch(scratch);
-      done = false;
+      failed();
       break;
     }
     i = 0;
@@ -1318,7 +1389,7 @@ bool regenerateTouched() {
       if (cutting) cutNode(node, m, mi);
     }
     mmClearList(scratch);
-    entry.key.swap(c.key);
+    keepKey();
   }
   mmFreeList(scratch);
   c.rehash();

@@ -133,6 +133,8 @@ uint64_t contentHash(const Solid *s);
 class Key {
  public:
   explicit Key(std::string &bytes) : bytes_(bytes) { bytes_.clear(); }
+  // Appends to the first `keep` bytes of `bytes` (a key written over in place).
+  Key(std::string &bytes, size_t keep) : bytes_(bytes) { bytes_.resize(keep); }
   template <class T>
   void raw(const T &value) {
     bytes_.append(reinterpret_cast<const char *>(&value), sizeof value);

@@ -1742,6 +1742,80 @@ TEST_F(SolidCacheTest, KeptFramesAndGlazingsStayInTheirNodesThroughEditsOfManyWi
   }
 }
 
+// A wall's key keeps the bytes of the openings an edit did not name and
+// reads those of the others: edits that name several windows at once (the
+// first, one between and the last of the wall's list changed together; three
+// put in by one transaction, before, between and after the others; several
+// deleted), each undone, redone and undone again. An opening's bytes lost or
+// left stale in the key would keep its old solids at a later step (an undo
+// gives it back the values a stale key holds): after every step the list is
+// what a regeneration from nothing makes, and nothing regenerates everything.
+TEST_F(SolidCacheTest, AWallsKeyFollowsEditsOfSeveralOfItsWindowsAtOnce) {
+  const size_t windows = 8;
+  bool first = true;
+  Wall *wall = startRunWithALongWall(first, windows);
+  ASSERT_NE(wall, nullptr);
+  for (size_t i = 0; i < windows; i++)
+    commitWindow(wall, 0.2 + static_cast<double>(i), 0.6 + static_cast<double>(i));
+  vlUnselectAll();
+  regenerate();
+  ASSERT_EQ(differenceFromNothing(), "");
+  DocumentPrototypes &p = doc()->prototypes;
+  auto selectWindows = [this, wall](std::vector<uint32_t> places) {
+    vlUnselectAll();
+    std::vector<void *> chosen;
+    for (uint32_t i : places) chosen.push_back(mmNthItem(wall->openings, i));
+    for (void *o : chosen) vlHeader(o)->selected = 1;
+    regenerate();
+  };
+  const struct {
+    const char *what;
+    std::vector<uint32_t> selected;  // places in the wall's list
+    std::function<void()> edit;
+  } cases[] = {
+      {"the first, a middle and the last window made taller", {0, 4, windows - 1},
+       [&] { setFromPrototype(vlSetOpeningHeight, [&p] { p.opening->height = 1.7; }); }},
+      {"three windows put in by one transaction", {},
+       [&] {
+         Transaction *t = vlNewTransaction();
+         t->type = 16;
+         for (double at : {0.7, 3.7, static_cast<double>(windows) + 0.7}) {
+           Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
+           o->wall = wall;
+           o->start = at;
+           o->end = at + 0.2;
+           o->apron = 0.9;
+           o->height = 1.2;
+           mmAppendItem(t->objects, o);
+         }
+         ASSERT_EQ(vlCommitTransaction(t), 1);
+       }},
+      {"the second, two side by side and the last window deleted", {1, 5, 6, windows - 1},
+       [this] { deleteSelection(); }},
+  };
+  for (const auto &c : cases) {
+    if (c.selected.empty()) {
+      vlUnselectAll();
+      regenerate();
+    } else {
+      selectWindows(c.selected);
+    }
+    const std::function<void()> steps[] = {c.edit, [] { ASSERT_EQ(vlUndo(), 1); }, [] { ASSERT_EQ(vlRedo(), 1); },
+                                           [] { ASSERT_EQ(vlUndo(), 1); }};
+    const char *names[] = {"", " undone", " redone", " undone again"};
+    for (int k = 0; k < 4; k++) {
+      SCOPED_TRACE(std::string(c.what) + names[k]);
+      const uint64_t whole = vlWholeRegenerations();
+      steps[k]();
+      EXPECT_EQ(vlWholeRegenerations(), whole) << "a whole regeneration";
+      ASSERT_EQ(vlCheckSolidCache(), 1) << vlSolidCacheFault();
+      ASSERT_EQ(differenceFromNothing(), "");
+    }
+    ASSERT_EQ(wall->openings->count, windows);
+  }
+  bridge().refresh = nullptr;
+}
+
 // The walls and junctions of a floor built by several threads give, solid
 // for solid, what one thread builds: walls with windows and selected ones,
 // cut by the section, and the solids of T and cross junctions.

@@ -120,6 +120,34 @@ TEST(FilledSolid, IsEditedCopiedMovedAndFreedAsAnyOther) {
     double extra;  // and this
     bool closed;
   } cases[] = {
+      {"nothing changed", [](Solid* s) { return s; }, 1, 0, true},
+      // The lists keep the count the fill gave them, with a record from
+      // outside the block in them: it must be freed with the solid.
+      {"a face taken out and a new one on its corners put in its place",
+       [](Solid* s) {
+         ListNode* n = s->faces->first->next;
+         Face* f = static_cast<Face*>(n->item);
+         Face* again = kwNewFace(s, f->vertices[0], f->vertices[1], f->vertices[2]);
+         mmRemoveNode(s->faces, n);
+         kwFreeFace(f);
+         mmAppendItem(s->faces, again);
+         return s;
+       },
+       1, 0, true},
+      {"a coordinate taken out and a new one at its position put in its place",
+       [](Solid* s) {
+         Coordinate* old = static_cast<Coordinate*>(s->coordinates->last->item);
+         Coordinate* again = kwNewCoordinate();
+         again->position = old->position;
+         for (ListNode* n = s->faces->first; n; n = n->next)
+           for (Coordinate*& corner : static_cast<Face*>(n->item)->vertices)
+             if (corner == old) corner = again;
+         mmRemoveLast(s->coordinates);
+         kwFreeCoordinate(old);
+         mmPrependItem(s->coordinates, again);
+         return s;
+       },
+       1, 0, true},
       {"a face taken out and freed",
        [](Solid* s) {
          ListNode* n = s->faces->first->next;
