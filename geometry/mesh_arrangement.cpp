@@ -1606,11 +1606,9 @@ void conesOverlapAtVertex(Arrangement& r) {
 // that only touch there (an octahedron's vertex on a box's edge) show none
 // of these and keep one position.
 //
-// Such a vertex is rare: the rule is kept cold and out of line, with
-// nothing inlined into it, and sorts and searches only the kinds of lists
-// the rules above already do. Code inlined here would count against what
-// the compiler inlines into the loops of the cuts in this file.
-[[gnu::cold, gnu::noinline, gnu::optimize("no-inline")]] void conesOverlapOnEdge(Arrangement& r) {
+// Such a vertex is rare: the rule is kept cold and out of line, and sorts
+// and searches only the kinds of lists the rules above already do.
+[[gnu::cold, gnu::noinline]] void conesOverlapOnEdge(Arrangement& r) {
   const std::vector<Vector>& points = r.points;
   const auto& onEdges = r.onEdges;
   // Each noted crossing as (vertex, its place in onEdges): those at one
