@@ -1744,12 +1744,12 @@ TEST_F(SolidCacheTest, KeptFramesAndGlazingsStayInTheirNodesThroughEditsOfManyWi
 
 // A wall's key keeps the bytes of the openings an edit did not name and
 // reads those of the others: edits that name several windows at once (the
-// first, one between and the last of the wall's list changed together; three
-// put in by one transaction, before, between and after the others; several
-// deleted), each undone, redone and undone again. An opening's bytes lost or
-// left stale in the key would keep its old solids at a later step (an undo
-// gives it back the values a stale key holds): after every step the list is
-// what a regeneration from nothing makes, and nothing regenerates everything.
+// first, one between and the last of the wall's list changed together;
+// several deleted) and windows put in before, between and after the others,
+// each undone, redone and undone again. An opening's bytes lost or left
+// stale in the key would keep its old solids at a later step (an undo gives
+// it back the values a stale key holds): after every step the list is what
+// a regeneration from nothing makes, and nothing regenerates everything.
 TEST_F(SolidCacheTest, AWallsKeyFollowsEditsOfSeveralOfItsWindowsAtOnce) {
   const size_t windows = 8;
   bool first = true;
@@ -1768,29 +1768,21 @@ TEST_F(SolidCacheTest, AWallsKeyFollowsEditsOfSeveralOfItsWindowsAtOnce) {
     for (void *o : chosen) vlHeader(o)->selected = 1;
     regenerate();
   };
+  // `transactions`: how many the edit commits (an insertion puts one
+  // element in), each undone and redone in turn.
   const struct {
     const char *what;
     std::vector<uint32_t> selected;  // places in the wall's list
+    int transactions;
     std::function<void()> edit;
   } cases[] = {
-      {"the first, a middle and the last window made taller", {0, 4, windows - 1},
+      {"the first, a middle and the last window made taller", {0, 4, windows - 1}, 1,
        [&] { setFromPrototype(vlSetOpeningHeight, [&p] { p.opening->height = 1.7; }); }},
-      {"three windows put in by one transaction", {},
+      {"three windows put in, before, between and after the others", {}, 3,
        [&] {
-         Transaction *t = vlNewTransaction();
-         t->type = 16;
-         for (double at : {0.7, 3.7, static_cast<double>(windows) + 0.7}) {
-           Opening *o = vlCopyOpening(vlVelor->prototypes.opening);
-           o->wall = wall;
-           o->start = at;
-           o->end = at + 0.2;
-           o->apron = 0.9;
-           o->height = 1.2;
-           mmAppendItem(t->objects, o);
-         }
-         ASSERT_EQ(vlCommitTransaction(t), 1);
+         for (double at : {0.7, 3.7, static_cast<double>(windows) + 0.7}) commitWindow(wall, at, at + 0.2);
        }},
-      {"the second, two side by side and the last window deleted", {1, 5, 6, windows - 1},
+      {"the second, two side by side and the last window deleted", {1, 5, 6, windows - 1}, 1,
        [this] { deleteSelection(); }},
   };
   for (const auto &c : cases) {
@@ -1800,8 +1792,11 @@ TEST_F(SolidCacheTest, AWallsKeyFollowsEditsOfSeveralOfItsWindowsAtOnce) {
     } else {
       selectWindows(c.selected);
     }
-    const std::function<void()> steps[] = {c.edit, [] { ASSERT_EQ(vlUndo(), 1); }, [] { ASSERT_EQ(vlRedo(), 1); },
-                                           [] { ASSERT_EQ(vlUndo(), 1); }};
+    const int n = c.transactions;
+    const std::function<void()> steps[] = {
+        c.edit, [n] { for (int i = 0; i < n; i++) ASSERT_EQ(vlUndo(), 1); },
+        [n] { for (int i = 0; i < n; i++) ASSERT_EQ(vlRedo(), 1); },
+        [n] { for (int i = 0; i < n; i++) ASSERT_EQ(vlUndo(), 1); }};
     const char *names[] = {"", " undone", " redone", " undone again"};
     for (int k = 0; k < 4; k++) {
       SCOPED_TRACE(std::string(c.what) + names[k]);
