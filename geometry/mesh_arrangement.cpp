@@ -1474,6 +1474,16 @@ void crossesAtVertex(Arrangement& r) {
                             r.roundedOntoVertex.end());
 }
 
+// Whether the segment a-b passes through the inside of the triangle v, c, d
+// (exact signs): its ends strictly on either side of the plane, and the
+// line strictly inside the three edges.
+bool segmentThroughTriangle(const Vector* a, const Vector* b, const Vector* v, const Vector* c, const Vector* d) {
+  const int sa = kwOrient3d(v, c, d, a), sb = kwOrient3d(v, c, d, b);
+  if (sa == 0 || sb != -sa) return false;
+  const int t = kwOrient3d(a, b, v, c);
+  return t != 0 && kwOrient3d(a, b, c, d) == t && kwOrient3d(a, b, d, v) == t;
+}
+
 // A vertex of each solid at one position, where the two solids overlap
 // about it: an edge of one leaves that position strictly into the other
 // (strictly on the inner side of the plane of every face of the other about
@@ -1556,12 +1566,8 @@ void conesOverlapAtVertex(Arrangement& r) {
       return std::pair{&points[t[(k + 1) % 3]], &points[t[(k + 2) % 3]]};
     };
     const Vector* v = &points[first];
-    // The segment a-b through the inside of the triangle v, c, d.
     auto through = [&](const Vector* a, const Vector* b, const Vector* c, const Vector* d) {
-      const int sa = kwOrient3d(v, c, d, a), sb = kwOrient3d(v, c, d, b);
-      if (sa == 0 || sb != -sa) return false;
-      const int t = kwOrient3d(a, b, v, c);
-      return t != 0 && kwOrient3d(a, b, c, d) == t && kwOrient3d(a, b, d, v) == t;
+      return segmentThroughTriangle(a, b, v, c, d);
     };
     const auto [f0, f1] = about(0, first);
     const auto [g0, g1] = about(1, second);
@@ -1677,12 +1683,8 @@ void conesOverlapAtVertex(Arrangement& r) {
            !overlap && n != neighbours[vs].end() && n->first == v; ++n)
         overlap = inside(es, aboutEdge, &points[n->second]);
       const Vector* at = &points[v];
-      // The segment a-b through the inside of the triangle at, x, y.
       auto through = [&](const Vector* a, const Vector* b, const Vector* x, const Vector* y) {
-        const int sa = kwOrient3d(at, x, y, a), sb = kwOrient3d(at, x, y, b);
-        if (sa == 0 || sb != -sa) return false;
-        const int t = kwOrient3d(a, b, at, x);
-        return t != 0 && kwOrient3d(a, b, x, y) == t && kwOrient3d(a, b, y, at) == t;
+        return segmentThroughTriangle(a, b, at, x, y);
       };
       for (size_t f = 0; !overlap && f < aboutVertex.size(); ++f) {
         const auto& t = r.mesh[vs].faces[aboutVertex[f]];
