@@ -1484,6 +1484,109 @@ bool segmentThroughTriangle(const Vector* a, const Vector* b, const Vector* v, c
   return t != 0 && kwOrient3d(a, b, c, d) == t && kwOrient3d(a, b, d, v) == t;
 }
 
+// A vertex of each solid at one position (`first` of the first solid,
+// `second` of the second; `faces` the faces about each, as
+// conesOverlapAtVertex lists them), where a face of one about it lies on a
+// face of the other about it within the rounding, facing the other way: the
+// two solids lie on either side of one plane there and share a piece of it
+// about the vertex, so the result passes through the vertex in one sheet.
+// The exact signs miss it where the points spanning the two faces were
+// rounded by the operations that made them: a solid of slivers and its own
+// copy turned by a hair have faces about a shared vertex on one plane of the
+// solid they came from, a few units apart, and their cones there (not
+// convex, the slivers ending in spikes a few hundredths of a micrometre
+// long) then touch at the vertex only. A face g lies on a face f when both
+// far corners of g lie within `nearReach` of f's plane (not both exactly in
+// it: faces in one plane are left to the exact signs), g turns the other way
+// about the vertex as seen along f's normal, and a far corner of one lies
+// inside the other's angle at the vertex, clear of both its sides by more
+// than `nearReach` (grown by as much as the corner lies further from the
+// vertex than the side's far end, whose rounding turns the side). Solids
+// that touch at a vertex or along an edge have no such pair (their faces in
+// one plane meet along a side at most) and keep one position. Asked only
+// where the other tests found no overlap.
+[[gnu::cold, gnu::noinline]] bool facesOnEachOtherWithinTheRounding(
+    const Arrangement& r, uint32_t first, uint32_t second,
+    const std::vector<std::pair<uint32_t, uint32_t>> (&faces)[2]) {
+  const double reach = r.nearReach;
+  if (!(reach > 0) || !std::isfinite(reach)) return false;
+  const std::vector<Vector>& points = r.points;
+  const Vector* v = &points[first];
+  auto plus = [](const Vector& p, double s, const Vector& d) {
+    return Vector{p.x + s * d.x, p.y + s * d.y, p.z + s * d.z, 1};
+  };
+  auto length = [](const Vector& d) { return std::sqrt(kwDotVectors(&d, &d)); };
+  auto unit = [&](const Vector& d) {
+    const double l = length(d);
+    return Vector{d.x / l, d.y / l, d.z / l, 1};
+  };
+  // Whether x lies clear of the plane through v, a and q (a plane across
+  // the face, along its side v-a) on the side of `toward`, by more than
+  // `margin` along `across` (a unit vector square to that plane).
+  auto clearOf = [&](const Vector* a, const Vector* q, const Vector* toward, const Vector& x, const Vector& across,
+                     double margin) {
+    const int side = kwOrient3d(v, a, q, toward);
+    if (side == 0) return false;
+    const Vector in = plus(x, margin, across), out = plus(x, -margin, across);
+    return kwOrient3d(v, a, q, &in) == side && kwOrient3d(v, a, q, &out) == side;
+  };
+  // Whether x lies inside the angle of the face v, a, b at v, clear of both
+  // sides.
+  auto insideAngle = [&](const Vector* a, const Vector* b, const Vector& normal, const Vector& x) {
+    const double far = length(Vector{x.x - v->x, x.y - v->y, x.z - v->z, 1});
+    const Vector q = plus(*v, length(Vector{a->x - v->x, a->y - v->y, a->z - v->z, 1}), normal);
+    for (const auto& [side, other] : {std::pair{a, b}, std::pair{b, a}}) {
+      Vector along{side->x - v->x, side->y - v->y, side->z - v->z, 1}, across;
+      kwCrossVectors(&across, &normal, &along);
+      const double l = length(along);
+      if (!(l > 0) || !(length(across) > 0)) return false;
+      if (!clearOf(side, &q, other, x, unit(across), reach * std::max(1.0, far / l))) return false;
+    }
+    return true;
+  };
+  // Whether the face v, c, d lies on the face v, a, b as above.
+  auto liesOn = [&](const Vector* a, const Vector* b, const Vector* c, const Vector* d) {
+    Vector ea{a->x - v->x, a->y - v->y, a->z - v->z, 1}, eb{b->x - v->x, b->y - v->y, b->z - v->z, 1}, n;
+    kwCrossVectors(&n, &ea, &eb);
+    if (!(length(n) > 0) || !std::isfinite(length(n))) return false;
+    const Vector normal = unit(n);
+    if (kwOrient3d(v, a, b, c) == 0 && kwOrient3d(v, a, b, d) == 0) return false;
+    for (const Vector* x : {c, d}) {
+      const Vector above = plus(*x, reach, normal), below = plus(*x, -reach, normal);
+      const int sa = kwOrient3d(v, a, b, &above), sb = kwOrient3d(v, a, b, &below);
+      if (sa == sb && sa != 0) return false;
+    }
+    const Vector q = plus(*v, length(ea), normal);
+    const int facing = kwOrient3d(v, a, b, &q);
+    if (facing == 0 || kwOrient3d(v, c, d, &q) != -facing) return false;
+    if (insideAngle(a, b, normal, *c) || insideAngle(a, b, normal, *d)) return true;
+    Vector ec{c->x - v->x, c->y - v->y, c->z - v->z, 1}, ed{d->x - v->x, d->y - v->y, d->z - v->z, 1}, m;
+    kwCrossVectors(&m, &ec, &ed);
+    if (!(length(m) > 0) || !std::isfinite(length(m))) return false;
+    return insideAngle(c, d, unit(m), *a) || insideAngle(c, d, unit(m), *b);
+  };
+  // The two corners of a face other than `vertex`, in the face's order.
+  auto farCorners = [&](int xs, uint32_t f, uint32_t vertex) {
+    const auto& t = r.mesh[xs].faces[f];
+    const int k = t[0] == vertex ? 0 : (t[1] == vertex ? 1 : 2);
+    return std::pair{&points[t[(k + 1) % 3]], &points[t[(k + 2) % 3]]};
+  };
+  const uint32_t vertex[2] = {first, second};
+  for (int xs = 0; xs < 2; ++xs) {
+    const auto& fs = faces[xs];
+    const auto& gs = faces[1 - xs];
+    for (auto f = std::lower_bound(fs.begin(), fs.end(), std::pair{vertex[xs], uint32_t{0}});
+         f != fs.end() && f->first == vertex[xs]; ++f)
+      for (auto g = std::lower_bound(gs.begin(), gs.end(), std::pair{vertex[1 - xs], uint32_t{0}});
+           g != gs.end() && g->first == vertex[1 - xs]; ++g) {
+        const auto [a, b] = farCorners(xs, f->second, vertex[xs]);
+        const auto [c, d] = farCorners(1 - xs, g->second, vertex[1 - xs]);
+        if (liesOn(a, b, c, d)) return true;
+      }
+  }
+  return false;
+}
+
 // A vertex of each solid at one position, where the two solids overlap
 // about it: an edge of one leaves that position strictly into the other
 // (strictly on the inner side of the plane of every face of the other about
@@ -1496,7 +1599,9 @@ bool segmentThroughTriangle(const Vector* a, const Vector* b, const Vector* v, c
 // by a hair about an axis through the vertex. The crossings at that
 // position and the second solid's vertex are added to `roundedOntoVertex`,
 // so that a snap onto the first solid's vertex that leaves its fans pinched
-// is taken as the operation's. Where neither shows (faces lying on one
+// is taken as the operation's. So are they where a face of each lies on the
+// other within the rounding, facing the other way (see
+// facesOnEachOtherWithinTheRounding). Where none shows (faces lying on one
 // another), the vertex is taken as a touch.
 struct AtCornerPair {
   uint32_t first, second, point;  // the first solid's vertex, the second's, a crossing there
@@ -1589,7 +1694,9 @@ void conesOverlapAtVertex(Arrangement& r) {
   for (size_t i = 0, j; i < pairs.size(); i = j) {
     for (j = i; j < pairs.size() && pairs[j].first == pairs[i].first && pairs[j].second == pairs[i].second; ++j) {}
     const uint32_t first = pairs[i].first, second = pairs[i].second;
-    if (!edgeInside(0, first, second) && !edgeInside(1, second, first) && !facesCross(first, second)) continue;
+    if (!edgeInside(0, first, second) && !edgeInside(1, second, first) && !facesCross(first, second) &&
+        !facesOnEachOtherWithinTheRounding(r, first, second, faces))
+      continue;
     r.roundedOntoVertex.push_back(second);
     for (size_t k = i; k < j; ++k) r.roundedOntoVertex.push_back(pairs[k].point);
   }
