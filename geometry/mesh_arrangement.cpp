@@ -1423,6 +1423,21 @@ void forgetCuts(Arrangement& r) {
   }
 }
 
+// The crossings at a vertex in `entering` (sorted; see crossesAtVertex)
+// with the other faces of the other solid that hold the vertex strictly
+// inside: two faces of a closed solid that both hold one point strictly
+// inside lie back to back in one plane (a part of the solid flat in
+// doubles, a sliver of a hair turn rounded flat), so the edges that enter
+// the solid through one face leave it through the other at the same
+// point. Those crossings are of the same crossing of the surfaces, even
+// where no neighbour of the vertex lies on the second face's inner side,
+// and are added to `roundedOntoVertex` with the first: left out, they told
+// of operands touching at the vertex and kept the fans pinched there.
+[[gnu::cold, gnu::noinline]] void otherFacesAtEntering(Arrangement& r, const std::vector<uint32_t>& entering) {
+  for (const auto& a : r.atEnds)
+    if (std::binary_search(entering.begin(), entering.end(), a.vertex)) r.roundedOntoVertex.push_back(a.point);
+}
+
 // A vertex of one solid lying exactly inside a face of the other, its
 // edges crossing that face only by the motion of stage 1, where some
 // neighbour of the vertex lies strictly on the inner side of the face's
@@ -1468,7 +1483,7 @@ void crossesAtVertex(Arrangement& r) {
     r.roundedOntoVertex.push_back(a.point);
     entering.push_back(a.vertex);
   }
-  if (!entering.empty()) roundedOntoEntering(r, entering);
+  if (!entering.empty()) roundedOntoEntering(r, entering), otherFacesAtEntering(r, entering);
   std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
   r.roundedOntoVertex.erase(std::unique(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end()),
                             r.roundedOntoVertex.end());

@@ -2385,14 +2385,25 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     // taking a position of its own points that no fan has taken.
     std::stable_sort(group.begin(), group.end(), [](const Fan& x, const Fan& y) { return x.were.size() < y.were.size(); });
     taken.clear();
+    // The fan that keeps the point's own record, where it goes back, moves
+    // there only once the copies left at the point's position are decided
+    // (below): those decisions read the point's position as the merge left
+    // it. Moved first, it took that position with it, and the copies left
+    // there were taken as neither at the point nor from elsewhere, so none
+    // of them moved apart.
+    const Vector* keptGoesTo = nullptr;
     for (const Fan& fan : group) {
       const auto free = std::find_if(fan.were.begin(), fan.were.end(), [&](const Vector& p) {
         return std::none_of(taken.begin(), taken.end(), [&](const Vector& q) { return kwSamePosition(p, q); });
       });
       if (free == fan.were.end() || !keepsItsFaces(fan, *free)) continue;
+      taken.push_back(*free);
+      if (fan.copy == fans[i][0]) {
+        keptGoesTo = &*free;
+        continue;
+      }
       Vector& p = points[fan.copy];
       p.x = free->x, p.y = free->y, p.z = free->z;
-      taken.push_back(*free);
     }
     // Copies left at the point's position whose fans came from that one
     // record alone: the assembly left them pinched (see moveCopiesApart).
@@ -2427,6 +2438,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
       else if (fan.copy != kept && kwSamePosition(points[fan.copy], points[kept]) &&
                (pinched || fromAnotherOperandVertex(kept, fan.origin) || fromAnotherMadePoint(kept, fan.origin)))
         apart.push_back({fan.copy, kept});
+    if (keptGoesTo) points[kept].x = keptGoesTo->x, points[kept].y = keptGoesTo->y, points[kept].z = keptGoesTo->z;
   }
 }
 
