@@ -22,6 +22,7 @@
 
 #include "geometry/mesh_arrangement.h"
 #include "geometry/mesh_simplify.h"
+#include "geometry/predicates.h"
 #include "geometry/solid.h"
 #include "geometry/triangulate.h"
 #include "geometry/vector.h"
@@ -59,6 +60,9 @@ constexpr double kFoldedCover = 1e-6;
 // radian (the square of its cosine above kNearDirection) face one way.
 constexpr double kSliverSine = 1e-6;
 constexpr double kNearDirection = 1 - 1e-6;
+// Marks of a point in Merge::queued: waiting to be asked, and its
+// neighbours asked again once it failed (see kwMergeCoplanarPieces).
+constexpr uint8_t kWaiting = 1, kNeighboursAsked = 2;
 
 Vector minus(const Vector& a, const Vector& b) { return Vector{a.x - b.x, a.y - b.y, a.z - b.z, 0}; }
 Vector cross(const Vector& a, const Vector& b) {
@@ -92,7 +96,7 @@ struct Merge {
   std::vector<std::vector<uint32_t>> more;  // faces made since, about each point (by slot)
   std::vector<uint32_t> slot;             // each point's slot in `more`, or kNone (none yet: empty)
   std::vector<uint32_t> waiting;          // points to ask
-  std::vector<uint8_t> queued;            // per point: waiting
+  std::vector<uint8_t> queued;            // per point: kWaiting, kNeighboursAsked
   std::vector<uint8_t> twin;              // a point whose position another point shares
   std::vector<uint32_t> places;           // findTwins' table of positions
   std::vector<std::array<uint32_t, 2>> directions;  // per point: faces of its directions (findCandidates)
@@ -109,6 +113,7 @@ struct Merge {
   // where v has none.
   uint32_t pocketPoint = kNone, pocketFace = kNone;
   uint32_t pocketFanFace = kNone;  // the fan face (v, u, c), out of `fan`
+  bool threeFaces = false;         // the point last asked has three faces about it, in `ring`
   uint32_t firstMade = 0;          // keepBelow of kwMergeCoplanarPieces
 
   template <typename F>
@@ -295,7 +300,7 @@ struct Merge {
   // one sidePlane finds.
   bool onePlane(uint32_t v, size_t i, size_t count, double tolerance, double turn, Vector* normal,
                 bool side = false) const {
-    if (!(side ? sidePlane(v, i, count, tolerance, normal) : nearOnePlane(v, i, count, tolerance, normal)) ||
+    if (!(side ? sidePlane(v, i, count, tolerance, normal) : nearOnePlane(v, i, count, tolerance, normal, true)) ||
         !(length(*normal) > 0))
       return false;
     const size_t n = fan.size();
@@ -328,6 +333,14 @@ struct Merge {
     return least / 2 >= kClearShape ? least / 2 : least;
   }
 
+  // A face whose corners are all vertices of the first solid: the first
+  // solid may have had it, as thin as it is, where a repeated cut split it
+  // into fairer pieces about a point it made; such a face is held only to
+  // kClearShape, not to the pieces' shapes.
+  bool ofTheFirstSolid(const std::array<uint32_t, 3>& t) const {
+    return t[0] < firstMade && t[1] < firstMade && t[2] < firstMade;
+  }
+
   // Edges inside the faces made from `before` on are turned where that makes
   // the thinner of their two faces fairer: the triangulator cuts ears, not
   // the best diagonals. Each turn raises the least shape of two faces and
@@ -356,6 +369,18 @@ struct Merge {
     }
   }
 
+  // The area of a pocket's three faces less that of the fan face (v, a, c)
+  // that stands for them (see pocketBeside).
+  double pocketArea(uint32_t v) const {
+    auto areaOf = [&](const std::array<uint32_t, 3>& t) {
+      return length(cross(minus(points[t[1]], points[t[0]]), minus(points[t[2]], points[t[0]]))) / 2;
+    };
+    const auto& third = (*faceList)[pocketFace];
+    const int at = third[0] == pocketPoint ? 0 : third[1] == pocketPoint ? 1 : 2;
+    const uint32_t a = third[(at + 1) % 3], c = third[(at + 2) % 3];
+    return areaOf(third) + areaOf((*faceList)[pocketFanFace]) + areaOf({v, a, pocketPoint}) - areaOf({v, a, c});
+  }
+
   // The volume between the faces made and v's fan, six times over (signed;
   // less a pocket's third face, which bounds nothing seen from v otherwise).
   double sixVolume(uint32_t v) const {
@@ -367,6 +392,21 @@ struct Merge {
       const auto& t = (*faceList)[pocketFace];
       six -= dot(minus(points[t[0]], o), cross(minus(points[t[1]], o), minus(points[t[2]], o)));
     }
+    return six;
+  }
+
+  // sixVolume with each term the exact orientation of v and the face's
+  // corners, rounded once.
+  double exactSixVolume(uint32_t v) const {
+    const Vector& o = points[v];
+    auto term = [&](const std::array<uint32_t, 3>& t) {
+      int order = 0;
+      return kwOrient3dMovedTerm(&o, &points[t[0]], &points[t[1]], &points[t[2]], nullptr, nullptr, nullptr, nullptr, 0,
+                                 &order);
+    };
+    double six = 0;
+    for (const auto& t : made) six += term(t);
+    if (pocketFace != kNone) six -= term((*faceList)[pocketFace]);
     return six;
   }
 
@@ -438,7 +478,7 @@ struct Merge {
       const auto& t = made[i];
       const Vector &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
       if (!(dot(cross(minus(b, a), minus(c, a)), normal) > 0) || !kwClearlyNotInLine(&a, &b, &c)) return false;
-      if (shapeOf(a, b, c) < least) return false;
+      if (shapeOf(a, b, c) < least && !(ofTheFirstSolid(t) && shapeOf(a, b, c) >= kClearShape)) return false;
       for (int k = 0; k < 3; ++k) {
         const uint32_t u = t[k], w = t[(k + 1) % 3];
         // An edge of the loop is the fan's own; one across it must be new.
@@ -566,12 +606,45 @@ struct Merge {
     return true;
   }
 
+  // The unit normal `m` turned to the plane through v that holds ring
+  // points i .. i + count (cyclically) nearest in least squares: their
+  // distances from the plane of m, each written against its two
+  // coordinates across m, give the turn. m where the points lie on a line.
+  Vector fittedPlane(uint32_t v, size_t i, size_t count, const Vector& m) const {
+    const size_t n = fan.size();
+    const Vector& o = points[v];
+    // Across m: the arm furthest from m's line, and the normal to both.
+    Vector e1{0, 0, 0, 0};
+    double widest = 0;
+    for (size_t k = i; k <= i + count; ++k) {
+      const Vector a = minus(points[ring[k % n]], o);
+      const double along = dot(a, m);
+      const Vector across{a.x - along * m.x, a.y - along * m.y, a.z - along * m.z, 0};
+      if (length(across) > widest) widest = length(across), e1 = across;
+    }
+    if (!(widest > 0)) return m;
+    e1 = Vector{e1.x / widest, e1.y / widest, e1.z / widest, 0};
+    const Vector e2 = cross(m, e1);
+    double xx = 0, xy = 0, yy = 0, xd = 0, yd = 0;
+    for (size_t k = i; k <= i + count; ++k) {
+      const Vector a = minus(points[ring[k % n]], o);
+      const double x = dot(a, e1), y = dot(a, e2), d = dot(a, m);
+      xx += x * x, xy += x * y, yy += y * y, xd += x * d, yd += y * d;
+    }
+    const double det = xx * yy - xy * xy;
+    if (!(det > 1e-12 * xx * yy)) return m;
+    const double p = -(yy * xd - xy * yd) / det, q = -(xx * yd - xy * xd) / det;
+    const Vector turned{m.x + p * e1.x + q * e2.x, m.y + p * e1.y + q * e2.y, m.z + p * e1.z + q * e2.z, 0};
+    const double size = length(turned);
+    return Vector{turned.x / size, turned.y / size, turned.z / size, 0};
+  }
+
   // Fan faces i .. i + count - 1 (cyclically) and v lie within `tolerance`
   // of one plane through v, whose normal is their summed normal (unit, into
   // `normal`); a run of faces whose summed normal is zero (needles along a
   // line through v) lies on that line. Unlike onePlane, thin faces are let
   // be: the faces a collapse makes are held to the rules on their own.
-  bool nearOnePlane(uint32_t v, size_t i, size_t count, double tolerance, Vector* normal) const {
+  bool nearOnePlane(uint32_t v, size_t i, size_t count, double tolerance, Vector* normal, bool fit = false) const {
     const size_t n = fan.size();
     const Vector& o = points[v];
     auto arm = [&](size_t k) { return minus(points[ring[k % n]], o); };
@@ -602,9 +675,22 @@ struct Merge {
         const Vector c = cross(arm(k), arm(k + 1));
         if (length(c) > most) most = length(c), best = c;
       }
-      if (!(most > 2 * size) || !(size >= kFoldedCover * most)) return false;
-      if (dot(best, sum) < 0) most = -most;
-      const Vector m{best.x / most, best.y / most, best.z / most, 0};
+      if (most > 2 * size && size >= kFoldedCover * most) {
+        if (dot(best, sum) < 0) most = -most;
+        const Vector m{best.x / most, best.y / most, best.z / most, 0};
+        if (!within(m)) return false;
+        *normal = m;
+        return true;
+      }
+      // Long arms about thin faces: the rounding of each face's cross
+      // product turns the sum by more than the tolerance over the arms'
+      // length, while the points lie on a plane through v to the rounding.
+      // The plane is then the sum's turned by the least squares of the
+      // points' distances from it, with `fit` (for a fan replaced by the
+      // triangulation of its link, each face then held to face that plane's
+      // way).
+      if (!fit) return false;
+      const Vector m = fittedPlane(v, i, count, *normal);
       if (!within(m)) return false;
       *normal = m;
       return true;
@@ -715,16 +801,18 @@ struct Merge {
   }
 
   // A point u of v's ring, made by the operation, whose only faces are
-  // the two fan faces beside it, (v, a, u) and (v, u, c), and (u, a, c),
-  // where v lies on the segment from a to c within `tolerance`: the three
-  // faces close the needle (a, v, c) over a disc of no area (the last face
-  // and the first two cover one triangle, facing opposite ways), which a
-  // repeated cut leaves where its cut point on an edge of the first result
-  // lies beside a made point of the face next to it. Without them, v's fan
-  // holds the needle (v, a, c) in their place: u leaves the ring (into
-  // `pocketPoint`, its third face into `pocketFace`, both to go with v's
-  // fan). False where v has no such point.
-  bool pocketBeside(uint32_t v, uint32_t keepBelow, double tolerance) {
+  // the two fan faces beside it, (v, a, u) and (v, u, c), and (u, a, c):
+  // the three faces fold over the triangle (v, a, c) (the last face and the
+  // first two cover it, facing opposite ways where u lies outside it), so u
+  // alone cannot go, its faces turned over against any face made of its
+  // ring. A repeated cut leaves one where its cut point on an edge of the
+  // first result lies beside a made point of the face next to it: v on the
+  // segment from a to c (the three faces close the needle (a, v, c) over a
+  // disc of no area), or v on a bend, u on one of its sides.
+  // Without them, v's fan holds (v, a, c) in their place: u leaves the ring
+  // (into `pocketPoint`, its third face into `pocketFace`, both to go with
+  // v's fan). False where v has no such point.
+  bool pocketBeside(uint32_t v, uint32_t keepBelow) {
     const size_t n = ring.size();
     if (n < 4) return false;
     for (size_t k = 0; k < n; ++k) {
@@ -739,8 +827,8 @@ struct Merge {
       if (count != 3 || third == kNone) continue;
       const auto& f = (*faceList)[third];
       const int at = f[0] == u ? 0 : f[1] == u ? 1 : f[2] == u ? 2 : -1;
-      if (at < 0 || f[(at + 1) % 3] != a || f[(at + 2) % 3] != c || !between(v, a, c, tolerance)) continue;
-      // fan[k - 1] = (v, a, u) stands for the needle (v, a, c).
+      if (at < 0 || f[(at + 1) % 3] != a || f[(at + 2) % 3] != c) continue;
+      // fan[k - 1] = (v, a, u) stands for (v, a, c).
       pocketPoint = u;
       pocketFace = third;
       pocketFanFace = fan[k];
@@ -751,38 +839,21 @@ struct Merge {
     return false;
   }
 
-  // Tries to take v out; true where it went.
-  bool tryPoint(uint32_t v) {
-    pocketPoint = pocketFace = pocketFanFace = kNone;
-    if (!orderFan(v)) return false;
-    // Beside a frozen point, an edge made between two such points could be
-    // one the faces not given have.
-    if (frozen)
-      for (uint32_t u : ring)
-        if (u < frozen->size() && (*frozen)[u]) return false;
-    double reach = largest(points[v]);
-    for (uint32_t u : ring) reach = std::max(reach, largest(points[u]));
-    const double tolerance = kMergeUnits * DBL_EPSILON * reach;
+  // v's fan replaced by a triangulation of its link or by a collapse onto a
+  // neighbour, into `made` (empty where neither can be made by the rules,
+  // kept where the faces made lie past the reach), the faces made lying on
+  // average within kMadePointReach of the tolerance of v (the volume
+  // between them and v's fan over their area): a point on a real bend
+  // shallower than the tolerance stays, as it does in the simplification,
+  // or the results of one pair of operands would each be flattened their
+  // own way and their volumes would no longer add up. False where neither
+  // qualifies.
+  bool replaceFan(uint32_t v, double tolerance) {
     made.clear();
     if (!triangulateLink(v, tolerance)) {
       made.clear();
-      if (!collapseOntoNeighbour(v, tolerance)) {
-        // Where a pocket closes a needle through v, v's fan (the needle in
-        // the pocket's place) and the pocket go together.
-        made.clear();
-        if (!pocketBeside(v, firstMade, tolerance)) return false;
-        if (!triangulateLink(v, tolerance)) {
-          made.clear();
-          if (!collapseOntoNeighbour(v, tolerance)) return false;
-        }
-      }
+      if (!collapseOntoNeighbour(v, tolerance)) return false;
     }
-    // The faces made lie on average within kMadePointReach of the
-    // tolerance of v (the volume between them and v's fan over their area):
-    // a point on a real bend shallower than the tolerance stays, as it does
-    // in the simplification, or the results of one pair of operands would
-    // each be flattened their own way and their volumes would no longer add
-    // up.
     const Vector& o = points[v];
     double area = 0, fanArea = 0;
     for (const auto& t : made) {
@@ -794,13 +865,48 @@ struct Merge {
     // it.
     for (size_t k = 0; k < ring.size(); ++k)
       fanArea += length(cross(minus(points[ring[k]], o), minus(points[ring[(k + 1) % ring.size()]], o))) / 2;
+    // A pocket folds over the face (v, a, c) that stands for it in the fan:
+    // its three faces move in that one's place.
+    if (pocketFace != kNone) fanArea += pocketArea(v);
     if (area >= kFoldedCover * fanArea) area = std::max(area, fanArea);
     // The fan's faces have a corner at v and bound nothing seen from it; a
     // pocket's third face does.
     double six = sixVolume(v);
     if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) {
       turnTowardsTheFan(v, &six);
-      if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) return false;
+      if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) {
+        // In doubles, each term's rounding is about the unit in the last
+        // place of the arms' length cubed, as large as the reach itself on
+        // long faces about v: the volume is then taken exactly, term by
+        // term.
+        six = exactSixVolume(v);
+        if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) return false;
+      }
+    }
+    return true;
+  }
+
+  // Tries to take v out; true where it went.
+  bool tryPoint(uint32_t v) {
+    pocketPoint = pocketFace = pocketFanFace = kNone;
+    threeFaces = false;
+    if (!orderFan(v)) return false;
+    threeFaces = fan.size() == 3;
+    // Beside a frozen point, an edge made between two such points could be
+    // one the faces not given have.
+    if (frozen)
+      for (uint32_t u : ring)
+        if (u < frozen->size() && (*frozen)[u]) return false;
+    double reach = largest(points[v]);
+    for (uint32_t u : ring) reach = std::max(reach, largest(points[u]));
+    const double tolerance = kMergeUnits * DBL_EPSILON * reach;
+    // Where the fan cannot be replaced within the rules and a pocket folds
+    // over a face of it, v's fan (that face in the pocket's place) and the
+    // pocket go together.
+    if (!replaceFan(v, tolerance)) {
+      if (!made.empty()) return false;  // replaced, but past the reach
+      if (!pocketBeside(v, firstMade)) return false;
+      if (!replaceFan(v, tolerance)) return false;
     }
     findTwins();
     if (twin[v] || (pocketPoint != kNone && twin[pocketPoint])) return false;
@@ -841,16 +947,28 @@ void kwMergeCoplanarPieces(CombinedSolids* out, uint32_t keepBelow, const std::v
   waiting.clear();
   queued.assign(out->points.size(), 0);
   for (uint32_t v = static_cast<uint32_t>(out->points.size()); v-- > keepBelow;)
-    if (m.candidate(v)) waiting.push_back(v), queued[v] = 1;
+    if (m.candidate(v)) waiting.push_back(v), queued[v] = kWaiting;
   size_t taken = 0;
   while (!waiting.empty()) {
     const uint32_t v = waiting.back();
     waiting.pop_back();
-    queued[v] = 0;
-    if (!m.tryPoint(v)) continue;
+    queued[v] &= ~kWaiting;
+    if (!m.tryPoint(v)) {
+      // A point of three faces folding over a face of a neighbour's fan
+      // goes only with that neighbour (see pocketBeside), which may have
+      // been asked before the point was left with three faces: its
+      // neighbours are asked again, once for each such point.
+      if (m.threeFaces && !(queued[v] & kNeighboursAsked)) {
+        queued[v] |= kNeighboursAsked;
+        for (uint32_t u : m.ring)
+          if (u >= keepBelow && m.candidate(u) && !(queued[u] & kWaiting))
+            waiting.push_back(u), queued[u] |= kWaiting;
+      }
+      continue;
+    }
     ++taken;
     for (uint32_t u : m.ring)
-      if (u >= keepBelow && m.candidate(u) && !queued[u]) waiting.push_back(u), queued[u] = 1;
+      if (u >= keepBelow && m.candidate(u) && !(queued[u] & kWaiting)) waiting.push_back(u), queued[u] |= kWaiting;
   }
   if (taken) {
     size_t kept = 0;

@@ -20,7 +20,10 @@ constexpr double kMergeUnits = 8;
 // point numbered `keepBelow` or later whose faces lie on one plane (all its
 // neighbours within kMergeUnits of the plane through it: the plane of the
 // faces' summed normal, or where the faces fold back over one another and
-// their normals cancel in the sum, the plane of the largest face), or on two
+// their normals cancel in the sum, the plane of the largest face, and where
+// long arms about thin faces turn the sum by the rounding, the sum turned to
+// the plane nearest the neighbours in least squares, where the link is
+// triangulated again), or on two
 // planes that meet along a straight line through it (its two neighbours along the
 // bend in line with it, within the same rounding; where the faces' normals
 // show no such bend, as on a side of slivers a hair wide whose normals the
@@ -32,7 +35,9 @@ constexpr double kMergeUnits = 8;
 // bend, onto one of the bend's two ends), where the two share no neighbour
 // but the far corners of the faces on the edge between them and every face
 // keeps its facing. A point goes only where the new faces are no thinner
-// than half the thinnest of the faces they replace (or fair in shape), none
+// than half the thinnest of the faces they replace (or fair in shape; a face
+// of three vertices of the first solid, which it may have had, held only to
+// a height of a millionth of its length), none
 // lies in line or turns over, none makes an edge the surface already has,
 // and no point about it shares its position with another point: so every
 // edge stays used once each way, by record and by position, no other point
@@ -41,10 +46,14 @@ constexpr double kMergeUnits = 8;
 // kMadePointReach of it, as a made point's collapse in the simplification:
 // a point on a real bend shallower than the rounding stays; the edges inside
 // the faces made are turned first where that brings them closer to the
-// point's faces). A made point of its neighbours whose only faces are three
-// that close a needle through it (a pocket of no area, which a repeated cut
-// leaves beside a cut point on an edge of the first result) goes with it,
-// its faces with the fan's. Points below `keepBelow` (the first solid's
+// point's faces, and the volume is then taken exactly term by term, whose
+// rounding in doubles on long faces is as large as the reach). A made point
+// of its neighbours whose only faces are three that fold over a face of its
+// fan (a pocket, which a repeated cut leaves beside a cut point on an edge
+// of the first result, closing a needle through it or folding over one side
+// of a bend) goes with it where it cannot go
+// alone, its faces with the fan's (their area counted in the fan's, over
+// which the volume is spread). Points below `keepBelow` (the first solid's
 // vertices) always stay. Each point that goes makes the surface smaller,
 // so the stage ends; points about one that went are asked again.
 // `frozen`, where given, marks the points whose faces are not all in `out`

@@ -91,12 +91,13 @@ using EdgeUses = std::map<std::pair<int, int>, int>;
 // through (x, 0), then turned off the upright by (ax, ay, az): an opening
 // through the solids below whose faces lie on no axis plane, so that its cut
 // points are rounded.
-Solid* Bore(double x, long long sides, double ax, double ay, double az) {
-  Solid* s = kwNewCylinder(4, 0.4, sides);
+Solid* BoreOf(double x, double radius, long long sides, double ax, double ay, double az) {
+  Solid* s = kwNewCylinder(4, radius, sides);
   kwTranslateSolid(s, x, 0, -2);
   kwRotateSolid(s, ax, ay, az);
   return s;
 }
+Solid* Bore(double x, long long sides, double ax, double ay, double az) { return BoreOf(x, 0.4, sides, ax, ay, az); }
 Solid* TiltedBore() { return Bore(0.1, 16, 0.3, 0.2, 0.1); }
 
 // A cone of height 2 and base radius 1, 32 sides, about the origin.
@@ -214,6 +215,50 @@ const FacesCase kFaces[] = {
      10, 244},
     {"ConeMinusABoreSteeply", Cone, [] { return Bore(0.04, 16, 0.49, 1.19, 1.15); },
      kwSubtractSolids, 10, 212},
+    // Steep bores of other radii (+2 to +6 faces). A made point u of three
+    // faces folds over a face (v, a, c) of its neighbour v's fan, the two
+    // going only together, where v lies on a bend, not on the line from a
+    // to c.
+    {"SphereMinusABoreWithAPocketOnABend", [] { return kwNewSphere(1, 32, 16); },
+     [] { return BoreOf(0.17154085465126595, 0.23726228955755468, 24, 1.2710089513035123, 0.94689834541838724,
+                        0.28820261617420506); },
+     kwSubtractSolids, 3, 1080},
+    // The pocket's point was left with three faces only after its
+    // neighbour on the bend had been asked, and stayed.
+    {"ConeMinusABoreWhosePocketIsLeftLate", Cone,
+     [] { return BoreOf(-0.14274937407513572, 0.25567211882278928, 16, 0.48528077035484873, 0.48262385525195334,
+                        0.21222143146948508); },
+     kwSubtractSolids, 3, 188},
+    // A pocket whose point lies far from v, its faces long: the volume
+    // between the faces made and v's fan was spread over v's faces alone;
+    // and a point whose neighbours lie on one plane to the rounding while
+    // its long faces' normals, summed, leave them twice the tolerance off.
+    {"FinerSphereMinusABoreWithLongFacesAboutItsPoints", [] { return kwNewSphere(1, 64, 32); },
+     [] { return BoreOf(-0.1914745956247812, 0.20170963210552331, 32, 1.1124340735739358, 0.76660961325598553,
+                        0.1242930026568817); },
+     kwSubtractSolids, 3, 4114},
+    // The volume between the faces made and the fan, in doubles, was the
+    // rounding of long faces' terms (0.28 and 0.45 of the tolerance over
+    // the area against 0.005 and 0.009 exactly).
+    {"FinerSphereMinusABoreWhoseVolumeIsRounding", [] { return kwNewSphere(1, 64, 32); },
+     [] { return BoreOf(0.18257042526448791, 0.17926769383949781, 24, 0.861380228373545, 0.17748962914288691,
+                        0.55977195452049422); },
+     kwSubtractSolids, 3, 4082},
+    {"FinerSphereMinusAnotherBoreWhoseVolumeIsRounding", [] { return kwNewSphere(1, 64, 32); },
+     [] { return BoreOf(-0.15167717963109389, 0.21710725309723311, 24, 0.95006617831842333, 0.048691862009231285,
+                        0.9323745048343115); },
+     kwSubtractSolids, 3, 4068},
+    // The first result's thin face (three of its vertices, shape 4e-4), cut
+    // by the repeat about a point into fairer pieces, was held as thinner
+    // than half the thinnest piece.
+    {"SphereMinusABoreThroughAThinFace", [] { return kwNewSphere(1, 32, 16); },
+     [] { return BoreOf(0.11404371284871889, 0.46974878647976326, 32, 1.1975004008034857, 0.041627131357135791,
+                        0.85426384517068654); },
+     kwSubtractSolids, 3, 1092},
+    {"FinerSphereMinusABoreThroughAThinFace", [] { return kwNewSphere(1, 64, 32); },
+     [] { return BoreOf(0.22790698585353764, 0.48611518990001845, 16, 0.72335992757378742, 0.47908873978187849,
+                        0.22900740591392901); },
+     kwSubtractSolids, 3, 3756},
     // The cone's base lies on the box's top: the box's 12 faces are left,
     // not its top cut about the cone's base (46 faces).
     {"BoxMinusAConeStandingOnIt", [] { return kwNewBox(1, 1, 1, 0); },

@@ -901,36 +901,17 @@ const AgainCase kAgain[] = {
     {"cone_hair_turned_difference", 2, 3, 2, 1, 0},
     {"cone_hair_turned_intersection", 2, 3, 1, 3, 0},
     {"sphere_hair_turned_difference", 0, 3, 2, 4, 0},
-};
-INSTANTIATE_TEST_SUITE_P(Seeds, SameOperandAgain, ::testing::ValuesIn(kAgain), AgainName);
-// Still growing. Where a wedge a hair wide ends on a third face, the point
-// a repeat makes at its knife edge lies up to about 1e-7 from the first
-// result's, among faces of three directions (the wedge's two sides facing
-// opposite ways and the third face): it carries no shape beyond the
-// rounding, but no plane or straight bend about it shows that.
-// Seed 2 of the box grows more slowly (48 to 62 faces by the fourth
-// repeat): points on a bend between its slivers that the last stage would
-// take are held where the faces made would lie further from them, on
-// average, than the collapse of made points may move a surface.
-// Judged by distance alone, without planes, these points still carry
-// shape beyond the rounding. Collapsed onto any neighbour the link
-// condition allows, the faces made lie on average (the volume between them
-// and the faces they replace, unsigned, over their area) 2e3 to 1e7 times
-// the rounding from those faces, also where the faces made are fair: the
-// repeat's cut points are crossings of the operand's edges with slivers,
-// whose planes the rounding turns, and land 1e-11 and more off the first
-// result's surface. Only the point a hair (1e-7) along a knife edge from
-// the first result's vertex lies within the rounding on average, and its
-// collapse onto that vertex makes faces up to three times thinner than the
-// ones it replaces (let through, both seeds still grow). The largest
-// distance, sampled both ways, is 5e4 times the rounding or more for every
-// point: moving a knife edge sideways leaves points of one side of a wedge
-// the wedge's thickness from the other.
-const AgainCase kAgainGrowing[] = {
+    // A box minus its copy turned by a hair: points on a bend between
+    // slivers, and the point a repeat makes at the knife edge of a wedge
+    // ending on a third face, stayed (48 faces grew to 2,276 and to 204 in
+    // ten repeats). The volume between the faces made and the faces they
+    // replace, taken in doubles, was the rounding of its terms over the
+    // slivers' long arms, 1e4 to 1e7 times the reach; exactly it is a few
+    // hundredths of it.
     {"box_hair_turned_difference", 1, 3, 2, 7, 0},
     {"box_hair_turned_difference", 1, 3, 2, 2, 0},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_Growing, SameOperandAgain, ::testing::ValuesIn(kAgainGrowing), AgainName);
+INSTANTIATE_TEST_SUITE_P(Seeds, SameOperandAgain, ::testing::ValuesIn(kAgain), AgainName);
 
 // (cube - sphere) u (cube n sphere) on further seeds: closed and of the cube's
 // volume, but once with faces of the sphere left inside the cube (area over
