@@ -2566,18 +2566,113 @@ void markReached(const CombinedSolids& c, const std::vector<uint8_t>& passed, st
       for (uint32_t v : c.triangles[t]) reached[v] = 1;
 }
 
+// A corner this many tolerances of the simplification beyond the box of the
+// second solid's points and the points the operation made is far from the
+// cut: no point the simplification moves, merges or copies comes near it.
+constexpr double kFarTolerances = 1024;
+// Whether operations on this thread leave the far corners of what the cut
+// reached as they are (see kwFreezeFarCorners).
+thread_local bool freezeFarCorners = false;
+
+// Per point, 1 for the corners of the faces the cut reached (`reached`)
+// that the simplification leaves as they are though it is given faces
+// about them: the first solid's corners far from the cut (kFarTolerances),
+// every face the cut reached about which is clearly thicker than that
+// distance, so that no face about them is thin, in line or of no normal
+// and a turn or a collapse would change nothing about them. Such a corner
+// is one of the first solid's, which came out of a simplification at this
+// tolerance or a larger one: its other faces passed through and meet only
+// in edges used once each way. None where a position is not finite.
+// `aboutFar`: the faces with a corner first marked so, ascending.
+void markFarCorners(const CombinedSolids& c, const std::vector<uint8_t>& passed, const std::vector<uint8_t>& reached,
+                    uint32_t secondFirst, double tolerance, std::vector<uint8_t>& far,
+                    std::vector<uint32_t>& aboutFar) {
+  far.assign(c.points.size(), 0);
+  aboutFar.clear();
+  const double margin = kFarTolerances * tolerance;
+  if (!std::isfinite(margin) || secondFirst >= c.points.size()) return;
+  double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (size_t v = secondFirst; v < c.points.size(); ++v) {
+    const double at[3] = {c.points[v].x, c.points[v].y, c.points[v].z};
+    for (int i = 0; i < 3; ++i) {
+      if (!std::isfinite(at[i])) return;
+      low[i] = std::min(low[i], at[i]);
+      high[i] = std::max(high[i], at[i]);
+    }
+  }
+  bool any = false;
+  for (uint32_t v = 0; v < secondFirst; ++v) {
+    if (!reached[v]) continue;
+    const double at[3] = {c.points[v].x, c.points[v].y, c.points[v].z};
+    bool beyond = false;
+    for (int i = 0; i < 3; ++i) beyond = beyond || at[i] < low[i] - margin || at[i] > high[i] + margin;
+    far[v] = beyond && std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2]);
+    any = any || far[v];
+  }
+  if (!any) return;
+  for (size_t t = 0; t < c.triangles.size(); ++t) {
+    const auto& f = c.triangles[t];
+    if (far[f[0]] | far[f[1]] | far[f[2]]) aboutFar.push_back(static_cast<uint32_t>(t));
+  }
+  // Height over the longest edge, in doubles, well above the margin.
+  auto thick = [&](const std::array<uint32_t, 3>& t) {
+    const Vector &a = c.points[t[0]], &b = c.points[t[1]], &d = c.points[t[2]];
+    const double e[3][3] = {{b.x - a.x, b.y - a.y, b.z - a.z},
+                            {d.x - b.x, d.y - b.y, d.z - b.z},
+                            {a.x - d.x, a.y - d.y, a.z - d.z}};
+    const double n[3] = {e[0][1] * e[2][2] - e[0][2] * e[2][1], e[0][2] * e[2][0] - e[0][0] * e[2][2],
+                         e[0][0] * e[2][1] - e[0][1] * e[2][0]};
+    double longest = 0;
+    for (const auto& x : e) longest = std::max(longest, x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    const double area = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    return area > 4 * margin * margin * longest;
+  };
+  for (uint32_t t : aboutFar) {
+    const auto& f = c.triangles[t];
+    if (passed[t] || !(far[f[0]] || far[f[1]] || far[f[2]]) || thick(f)) continue;
+    for (uint32_t v : f) far[v] = 0;
+  }
+}
+
+// Whether a face that passed through is set aside from the simplification
+// for the far corners (`far`, see markFarCorners): each of its corners out
+// of the cut's reach (`reached`) or far, and just one far. A face with two
+// far corners is given, so every edge between far corners shows among the
+// faces given (a point put onto a far corner meets its other far
+// neighbours there); such faces are few, along the first solid's edges.
+bool aboutOneFarCorner(const std::array<uint32_t, 3>& f, const std::vector<uint8_t>& reached,
+                       const std::vector<uint8_t>& far) {
+  int farCorners = 0;
+  for (uint32_t v : f) {
+    if (reached[v] && !far[v]) return false;
+    farCorners += far[v];
+  }
+  return farCorners == 1;
+}
+
 // The faces the simplification of an operation about its cut is given, kept
 // in `out` in their order: every face but those that passed through
-// (`passed`), and those of them that share a corner with one. The other
-// faces that passed through go to `passedBy`, in their order, and `frozen`
-// marks per point the corners that only faces that passed through have.
-// The faces' numbers in `made` follow.
+// (`passed`), and those of them that share a corner with one that is not
+// far from the cut (`far`, see markFarCorners). The faces that passed
+// through about one far corner only (aboutOneFarCorner) go to `aboutFar`,
+// in their order (the merge of made points is given them again), the
+// others to `passedBy`, and `frozen` marks per point the corners that only
+// faces that passed through have and the far corners; `frozenAfter` only
+// the former, for the faces with `aboutFar` back. The faces' numbers in
+// `made` follow.
 void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& passed,
-                              const std::vector<uint8_t>& reached, AssemblyMade& made,
-                              std::vector<std::array<uint32_t, 3>>& passedBy, std::vector<uint8_t>& frozen) {
+                              const std::vector<uint8_t>& reached, const std::vector<uint8_t>& far,
+                              AssemblyMade& made, std::vector<std::array<uint32_t, 3>>& passedBy,
+                              std::vector<std::array<uint32_t, 3>>& aboutFar, std::vector<uint8_t>& frozen,
+                              std::vector<uint8_t>& frozenAfter) {
   auto& tris = out->triangles;
+  // None set aside where none was listed (listFacesAboutFarCorners):
+  // `far` and `frozenAfter` are not read then.
+  const bool anyFar = !aboutFar.empty();
   frozen.assign(out->points.size(), 0);
+  if (anyFar) frozenAfter.assign(out->points.size(), 0);
   passedBy.clear();
+  aboutFar.clear();
   size_t kept = 0, snapped = 0;
   for (size_t t = 0; t < tris.size(); ++t) {
     const auto c = tris[t];
@@ -2585,8 +2680,16 @@ void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& p
       passedBy.push_back(c);
       continue;
     }
-    if (passed[t])
+    if (passed[t]) {
+      if (anyFar) {
+        for (uint32_t v : c) frozenAfter[v] = !reached[v];
+        if (aboutOneFarCorner(c, reached, far)) {
+          aboutFar.push_back(c);
+          continue;
+        }
+      }
       for (uint32_t v : c) frozen[v] = !reached[v];
+    }
     for (; snapped < made.snapped.size() && made.snapped[snapped][0] / 3 == t; ++snapped)
       made.snapped[snapped][0] = static_cast<uint32_t>(3 * kept + made.snapped[snapped][0] % 3);
     made.in[kept] = made.in[t];
@@ -2594,6 +2697,54 @@ void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& p
   }
   tris.resize(kept);
   made.in.resize(kept);
+  if (anyFar)
+    for (size_t v = 0; v < far.size(); ++v)
+      if (far[v]) frozen[v] = kFrozenFarCorner;
+}
+
+// The faces that passed through about one far corner only (see
+// aboutOneFarCorner), in their order. `nearFar`: the faces with a far
+// corner (see markFarCorners).
+void listFacesAboutFarCorners(const CombinedSolids& c, const std::vector<uint8_t>& passed,
+                              const std::vector<uint8_t>& reached, const std::vector<uint8_t>& far,
+                              const std::vector<uint32_t>& nearFar, std::vector<std::array<uint32_t, 3>>& aboutFar) {
+  aboutFar.clear();
+  for (uint32_t t : nearFar) {
+    const auto& f = c.triangles[t];
+    if (passed[t] && aboutOneFarCorner(f, reached, far))
+      aboutFar.push_back(f);
+  }
+}
+
+// The faces about far corners only (`aboutFar`, which the simplification
+// and the merge leave as they are and in their order) put first, the others
+// after them in their order. An operation simplified about its cut is not
+// given those faces and the merge is given them after the others; one
+// simplified everywhere has them among the others: put first, the faces of
+// the two come in one order, so a later cut on either result numbers its
+// points alike. False, the faces as they were, where those faces are not
+// found in their order.
+bool putFacesAboutFarCornersFirst(CombinedSolids* out, const std::vector<std::array<uint32_t, 3>>& aboutFar) {
+  if (aboutFar.empty()) return true;
+  auto& tris = out->triangles;
+  thread_local std::vector<size_t> at;
+  LargeBuffers buffer(at);
+  at.clear();
+  for (size_t t = 0; t < tris.size() && at.size() < aboutFar.size(); ++t)
+    if (tris[t] == aboutFar[at.size()]) at.push_back(t);
+  const size_t moved = at.size();
+  if (moved < aboutFar.size()) return false;
+  // The runs of others between those faces moved back, the last first (a
+  // run goes on by the number of those faces after it), then those faces
+  // in front.
+  size_t end = tris.size();
+  for (size_t k = moved + 1; k-- > 0;) {
+    const size_t from = k > 0 ? at[k - 1] + 1 : 0;
+    std::copy_backward(tris.begin() + from, tris.begin() + end, tris.begin() + end + (moved - k));
+    if (k > 0) end = at[k - 1];
+  }
+  std::copy(aboutFar.begin(), aboutFar.end(), tris.begin());
+  return true;
 }
 
 // What stages 2-5 share while they make every face's pieces.
@@ -2834,21 +2985,31 @@ void decideCrossings(Arrangement& r, double operandScale, int grow, std::vector<
 // Stages 6 and 7 on the assembled faces: the one simplification stage, then
 // the made points that carry no shape go. Where the first operand came out
 // of a simplification at this tolerance or a larger one (`read`), only about
-// what the cut reached (see SolidMesh). False where the simplification
-// cannot make the surface a manifold.
+// what the cut reached (see SolidMesh); `again` is set where that left the
+// faces about far corners otherwise than it was given them (see
+// putFacesAboutFarCornersFirst). False where the simplification cannot make
+// the surface a manifold.
 bool simplifyAssembled(CombinedSolids* out, const SolidMesh* read, uint32_t operandPoints, uint32_t secondFirst,
                        double tolerance, std::vector<uint8_t>& passed,
-                       std::vector<std::pair<uint32_t, Vector>>& unsnapped, AssemblyMade& made) {
-  thread_local std::vector<std::array<uint32_t, 3>> passedBy;
-  thread_local std::vector<uint8_t> frozen, reached;
+                       std::vector<std::pair<uint32_t, Vector>>& unsnapped, AssemblyMade& made, bool& again) {
+  thread_local std::vector<std::array<uint32_t, 3>> passedBy, aboutFar;
+  thread_local std::vector<uint8_t> frozen, frozenAfter, reached, far;
+  thread_local std::vector<uint32_t> nearFar;
   LargeBuffers regionBuffers(passed, frozen, reached);
-  LargeBuffers passedByBuffer(passedBy);
+  LargeBuffers farBuffers(frozenAfter, far, nearFar);
+  LargeBuffers passedByBuffer(passedBy, aboutFar);
   const bool anyPassed = std::find(passed.begin(), passed.end(), 1) != passed.end();
   const bool aboutTheCut =
       anyPassed && simplifyAboutTheCut && read && read->simplifiedAt > 0 && tolerance <= read->simplifiedAt;
   lastAboutTheCut = aboutTheCut;
   if (anyPassed) markReached(*out, passed, reached);
-  if (aboutTheCut) setAsideWhatTheCutPassed(out, passed, reached, made, passedBy, frozen);
+  aboutFar.clear();
+  if (anyPassed && freezeFarCorners) {
+    markFarCorners(*out, passed, reached, secondFirst, tolerance, far, nearFar);
+    listFacesAboutFarCorners(*out, passed, reached, far, nearFar, aboutFar);
+  }
+  if (aboutTheCut)
+    setAsideWhatTheCutPassed(out, passed, reached, far, made, passedBy, aboutFar, frozen, frozenAfter);
   bool shared = true;
   const bool simplified = kwSimplifyCombined(out, operandPoints, tolerance, unsnapped, &made,
                                              aboutTheCut ? &frozen : nullptr, &shared);
@@ -2857,7 +3018,19 @@ bool simplifyAssembled(CombinedSolids* out, const SolidMesh* read, uint32_t oper
   kwLetGoIfLarge(made.snapped);
   kwLetGoIfLarge(made.roundedOntoVertex);
   if (!simplified) return false;
-  kwMergeCoplanarPieces(out, secondFirst, aboutTheCut ? &frozen : nullptr);
+  // The merge may take out a made point beside a far corner: it is given
+  // every face about such a corner.
+  if (aboutTheCut) out->triangles.insert(out->triangles.end(), aboutFar.begin(), aboutFar.end());
+  kwMergeCoplanarPieces(out, secondFirst, !aboutTheCut ? nullptr : aboutFar.empty() ? &frozen : &frozenAfter);
+  if (!putFacesAboutFarCornersFirst(out, aboutFar) && aboutTheCut) return again = true, true;
+  // The faces in the cut's reach each started at its least point: the
+  // simplification given the faces about far corners or not may leave one
+  // turned round.
+  if (!aboutFar.empty())
+    for (size_t t = aboutFar.size(); t < out->triangles.size(); ++t) {
+      auto& f = out->triangles[t];
+      if (!kwOutOfReach(f, reached)) std::rotate(f.begin(), std::min_element(f.begin(), f.end()), f.end());
+    }
   // Simplified only about the cut, the faces out of its reach come first.
   if (aboutTheCut) {
     out->outOfReachFirst = passedBy.size();
@@ -2961,7 +3134,17 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
 
   // 6. The one simplification stage; 7. made points that carry no shape go.
   const double tolerance = kSimplifyUnits * DBL_EPSILON * operandScale;
-  if (!simplifyAssembled(out, read, operandPoints, r.secondFirst, tolerance, passed, unsnapped, made)) return refuse();
+  bool again = false;
+  if (!simplifyAssembled(out, read, operandPoints, r.secondFirst, tolerance, passed, unsnapped, made, again))
+    return refuse();
+  if (again) {
+    // Simplified about the cut, the faces about far corners did not come
+    // out as they went in: the operation again, every face simplified.
+    simplifyAboutTheCut = false;
+    const bool remade = combine(a, read, b, grow, first, second, both, out);
+    simplifyAboutTheCut = true;
+    return remade;
+  }
   return true;
 }
 
@@ -2986,6 +3169,8 @@ bool kwCombineSolids(const SolidMesh& a, const Solid* b, int grow, int first, in
 }
 
 void kwSimplifyOnlyAboutTheCut(bool allowed) { simplifyAboutTheCut = allowed; }
+void kwFreezeFarCorners(bool on) { freezeFarCorners = on; }
+bool kwFreezesFarCorners() { return freezeFarCorners; }
 bool kwLastSimplifiedOnlyAboutTheCut() { return lastAboutTheCut; }
 
 void kwReadSolidMesh(const Solid* s, SolidMesh* out) {

@@ -175,6 +175,16 @@ void kwReadSolidMesh(const Solid* s, SolidMesh* out);
 // cut (on unless switched off), and whether the last one did.
 void kwSimplifyOnlyAboutTheCut(bool allowed);
 bool kwLastSimplifiedOnlyAboutTheCut();
+// Whether operations on this thread leave as they are the first operand's
+// corners far from the second operand and the points made (beyond 1,024
+// tolerances of the simplification) even where the cut reached a face about
+// them, not giving the simplification their faces that passed through (off
+// unless switched on). Results differ from those with it off; with it on,
+// an operation simplified about its cut and one simplified everywhere give
+// the same read form. For chains of cuts into one long body, as a wall's
+// holes: a corner at the body's end gathers faces to every hole.
+void kwFreezeFarCorners(bool on);
+bool kwFreezesFarCorners();
 // kwCombineSolids with the first operand given as read.
 bool kwCombineSolids(const SolidMesh& a, const Solid* b, int grow, int first, int second, int both,
                      CombinedSolids* out);

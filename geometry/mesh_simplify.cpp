@@ -1931,12 +1931,17 @@ class ThinFaces {
   bool moveOnto(uint32_t from, uint32_t onto, uint32_t one, uint32_t other, uint32_t x, uint32_t y) {
     return moveOnto(from, onto, {one, other, kEmpty, kEmpty}, {x, y, kEmpty, kEmpty});
   }
+  // Whether w is one of the four (written out: the search is on the
+  // collapse's common path).
+  static bool among(const std::array<uint32_t, 4>& four, uint32_t w) {
+    return four[0] == w || four[1] == w || four[2] == w || four[3] == w;
+  }
   // The same, with up to four faces going (kEmpty past the last) and the
   // neighbours the two points may share.
   bool moveOnto(uint32_t from, uint32_t onto, const std::array<uint32_t, 4>& going,
                 const std::array<uint32_t, 4>& shared) {
-    auto goes = [&](uint32_t g) { return std::find(going.begin(), going.end(), g) != going.end(); };
-    if (isFrozen(from) || isFrozen(onto)) return false;
+    auto goes = [&](uint32_t g) { return among(going, g); };
+    if (isFrozen(from) || (isFrozen(onto) && !mayGoOntoFarCorner(from, onto, shared))) return false;
     if (locked_[onto]) return wasBlocked_ = true, false;
     // The link condition: the ends share no neighbour but x and y. The
     // neighbours of `from` are marked with a number of this try.
@@ -1949,7 +1954,7 @@ class ThinFaces {
         if (w != from) mark_[w] = try_;
     for (const uint32_t* g = fans_.begin(onto); g != fans_.end(onto); ++g)
       for (uint32_t w : tris_[*g])
-        if (w != onto && mark_[w] == try_ && std::find(shared.begin(), shared.end(), w) == shared.end())
+        if (w != onto && mark_[w] == try_ && !among(shared, w))
           return false;
     // Every face that stays and was not thin keeps its way round, stays not
     // thin and lies within the tolerance of the point that goes; a thin one
@@ -2002,6 +2007,20 @@ class ThinFaces {
   // point onto one, and no fold makes a fan about one.
   const std::vector<uint8_t>* frozen_;
   bool isFrozen(uint32_t v) const { return ::isFrozen(frozen_, v); }
+  // A frozen corner far from the cut (kFrozenFarCorner) stays where it is,
+  // but a point may go onto it where no neighbour of that point is frozen
+  // otherwise: an edge from the corner to a point whose faces are all
+  // given, or to another far corner, is among the faces given, so a
+  // neighbour the two would share shows there.
+  [[gnu::noinline]] bool mayGoOntoFarCorner(uint32_t from, uint32_t onto, const std::array<uint32_t, 4>& shared) const {
+    if (onto >= frozen_->size() || (*frozen_)[onto] != kFrozenFarCorner) return false;
+    for (const uint32_t* g = fans_.begin(from); g != fans_.end(from); ++g)
+      for (uint32_t w : tris_[*g])
+        if (w != from && isFrozen(w) && (*frozen_)[w] != kFrozenFarCorner &&
+            std::find(shared.begin(), shared.end(), w) == shared.end())
+          return false;
+    return true;
+  }
   // How far a collapse may move the surface: the tolerance, less for the
   // made points' pass (see madePointsPass).
   double reach_ = tolerance_;

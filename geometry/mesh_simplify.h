@@ -80,6 +80,12 @@ constexpr double kMadePointReach = 0.25;
 // frozen point keeps its volume. `positionsShared`, where given, is set
 // when two points of the result (as far as `out` shows it) may share a
 // position.
+// A frozen point marked so in `frozen` is a corner far from what changes
+// whose faces not given have only frozen corners, and whose edges to the
+// other such corners are all among the faces given: a point may be moved
+// onto it where no other neighbour of that point is frozen but such
+// corners.
+constexpr uint8_t kFrozenFarCorner = 2;
 struct AssemblyMade;
 bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double tolerance,
                         const std::vector<std::pair<uint32_t, Vector>>& unsnapped = {},

@@ -316,8 +316,21 @@ CutBody *copyOf(CutBody *body) { return new (std::nothrow) CutBody(*body); }
 // vlCutHoles on a body that is freed (`owned`) or left as it is: the result
 // is the same solid either way. A body left as it is and not cut (no hole, or
 // memory exhausted) is copied.
+// A wall's body cut hole after hole keeps its end corners, which gather
+// faces to every hole: the cuts leave corners far from the hole as they are
+// (kwFreezeFarCorners), so a cut's work does not grow with the holes before
+// it. Every road to a wall's body cuts through here, so all take the same.
+struct FarCornersFrozen {
+  bool was = kwFreezesFarCorners();
+  FarCornersFrozen() { kwFreezeFarCorners(true); }
+  ~FarCornersFrozen() { kwFreezeFarCorners(was); }
+  FarCornersFrozen(const FarCornersFrozen &) = delete;
+  FarCornersFrozen &operator=(const FarCornersFrozen &) = delete;
+};
+
 template <class Body>
 Body *cutHoles(Body *body, bool owned, std::vector<Solid *> &holes) {
+  const FarCornersFrozen frozen;
   std::vector<std::pair<size_t, Solid *>> taken;  // (place in the list, hole)
   for (size_t i = 0; i < holes.size(); i++)
     if (holes[i]) taken.emplace_back(i, holes[i]);

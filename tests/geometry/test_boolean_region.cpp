@@ -1,8 +1,9 @@
 // Windows cut one by one into a wall kept as read: once the wall's body came
 // out of an operation, each cut simplifies only about the faces it reached.
 // After every cut the result must be the surface the same chain gives with
-// every face simplified: the same triangles by position, the same records at
-// each position, closed by record and by position, the same volume.
+// every face simplified: the same read form bit for bit, the same triangles
+// by position, the same records at each position, closed by record and by
+// position, the same volume.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +130,16 @@ struct AboutTheCut {
   ~AboutTheCut() { kwSimplifyOnlyAboutTheCut(true); }
 };
 
+// Switches leaving far corners as they are (kwFreezeFarCorners) on or off
+// for a test, and off again however it ends.
+struct FarCorners {
+  explicit FarCorners(bool frozen) { kwFreezeFarCorners(frozen); }
+  ~FarCorners() { kwFreezeFarCorners(false); }
+};
+
+// The tests run with far corners left as they are and not.
+std::string frozenOrNot(bool frozen) { return frozen ? "_far_corners_frozen" : ""; }
+
 // body - cutter from the read form, simplified about the cut or everywhere;
 // `aboutTheCut` says which way it went.
 bool cut(const SolidMesh& body, const Solid* cutter, bool allowed, SolidMesh* out, bool* aboutTheCut) {
@@ -138,7 +149,16 @@ bool cut(const SolidMesh& body, const Solid* cutter, bool allowed, SolidMesh* ou
   return made;
 }
 
+// The two read forms bit for bit: a later cut on either numbers its points
+// alike, so the chains stay alike however ties are broken.
+bool sameReadForm(const SolidMesh& a, const SolidMesh& b) {
+  return a.faces == b.faces && a.points.size() == b.points.size() &&
+         std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(Vector)) == 0 &&
+         std::memcmp(&a.bounds, &b.bounds, sizeof(Bounds)) == 0;
+}
+
 void expectSameSurface(const SolidMesh& local, const SolidMesh& everywhere) {
+  EXPECT_TRUE(sameReadForm(local, everywhere)) << "the read forms differ";
   EXPECT_TRUE(trianglesByPosition(local) == trianglesByPosition(everywhere)) << "the triangles differ";
   EXPECT_TRUE(recordsPerPosition(local) == recordsPerPosition(everywhere)) << "the records at a position differ";
   EXPECT_TRUE(closedBy(local, [](uint32_t v) { return v; }, "record"));
@@ -183,10 +203,11 @@ void expectReadAlikeWithoutTheKnownFaces(const SolidMesh& body, const Solid* cut
   EXPECT_TRUE(std::memcmp(&known.bounds, &asked.bounds, sizeof(Bounds)) == 0);
 }
 
-class BooleanRegion : public ::testing::TestWithParam<Placement> {};
+class BooleanRegion : public ::testing::TestWithParam<std::tuple<Placement, bool>> {};
 
 TEST_P(BooleanRegion, WindowAfterWindowGivesTheSurfaceOfTheCutSimplifiedEverywhere) {
-  const Placement& p = GetParam();
+  const auto& [p, frozen] = GetParam();
+  const FarCorners switched(frozen);
   SolidPtr wall(placed({0, 0, 0, kLength, kThickness, kHeight}, p));
   SolidMesh local, everywhere;
   kwReadSolidMesh(wall.s, &local);
@@ -224,10 +245,15 @@ TEST_P(BooleanRegion, WindowAfterWindowGivesTheSurfaceOfTheCutSimplifiedEverywhe
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, BooleanRegion,
-                         ::testing::Values(Placement{"at_the_origin", 0, 0}, Placement{"turned", 0.3, 0},
-                                           Placement{"turned_at_1e3", 1.1, 1e3}, Placement{"at_1e6", 0, 1e6},
-                                           Placement{"turned_at_1e6", 0.7, 1e6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(Placement{"at_the_origin", 0, 0},
+                                                              Placement{"turned", 0.3, 0},
+                                                              Placement{"turned_at_1e3", 1.1, 1e3},
+                                                              Placement{"at_1e6", 0, 1e6},
+                                                              Placement{"turned_at_1e6", 0.7, 1e6}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + frozenOrNot(std::get<1>(info.param));
+                         });
 
 // Cuts after which the next one simplifies every face, with the same result
 // either way: a cutter far larger than the wall (a bar reaching a thousand
@@ -283,10 +309,11 @@ constexpr double kFlushStep = 1.25;
 // The k-th window, flush with both sides of the wall.
 Box flushWindow(int k) { return {0.25 + kFlushStep * k, 0, 0.9, 1.25 + kFlushStep * k, kThickness, 2.1}; }
 
-class BooleanRegionOneMore : public ::testing::TestWithParam<std::tuple<OneMore, Placement>> {};
+class BooleanRegionOneMore : public ::testing::TestWithParam<std::tuple<OneMore, Placement, bool>> {};
 
 TEST_P(BooleanRegionOneMore, GivesTheSurfaceOfTheCutSimplifiedEverywhere) {
-  const auto& [c, p] = GetParam();
+  const auto& [c, p, frozen] = GetParam();
+  const FarCorners switched(frozen);
   SolidPtr wall(placed({0, 0, 0, kLength, kThickness, kHeight}, p));
   SolidMesh body, next;
   kwReadSolidMesh(wall.s, &body);
@@ -323,9 +350,11 @@ const OneMore kOneMore[] = {
 INSTANTIATE_TEST_SUITE_P(Cuts, BooleanRegionOneMore,
                          ::testing::Combine(::testing::ValuesIn(kOneMore),
                                             ::testing::Values(Placement{"at_the_origin", 0, 0},
-                                                              Placement{"turned_at_1e3", 0.7, 1e3})),
+                                                              Placement{"turned_at_1e3", 0.7, 1e3}),
+                                            ::testing::Bool()),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
+                                  frozenOrNot(std::get<2>(info.param));
                          });
 
 }  // namespace
