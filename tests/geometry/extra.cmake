@@ -64,7 +64,8 @@ set(kv_position_inputs
     79b8a507ab28adabf61695877d96161e7a6cfa06 16ea8db1ce4f900bfabf90ee7a4614561c5eefa0
     dd6114cfee71ab3fc6fe7799e4c10a6bab2947c5 9f95acb5ee5183228de69feb461c3195534cd20b
     f6962f4b15d5eac7dc8d3922c70d97c01cae3a39 be968075dcdd421052f49faeb37d7cd37523863e
-    e33885cab9b777b9ae5749123303a39e3e954b5b)
+    e33885cab9b777b9ae5749123303a39e3e954b5b 7dafa1c4a0a9992bf48fd62898bf3284037c8fb6
+    b149700ea2fa417e1580bb6b718e915ce775ed10 5fea91039915ce0164eae6905ee4a8c9df820a31)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES
