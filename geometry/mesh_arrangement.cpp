@@ -40,6 +40,7 @@
 #include "geometry/triangulate.h"
 #include "geometry/vector.h"
 
+
 namespace {
 
 // Short lists kept for a few of many numbered things (the crossings on
@@ -1438,6 +1439,71 @@ void forgetCuts(Arrangement& r) {
     if (std::binary_search(entering.begin(), entering.end(), a.vertex)) r.roundedOntoVertex.push_back(a.point);
 }
 
+// The crossings in `atEnds` at `level` whose vertex has no neighbour
+// strictly on the inner side of the face crossed (its neighbours on the
+// outer side or in the plane): the solid of the vertex still enters the
+// other there where its cone at the vertex holds the inner side. The cone's
+// surface lies on the outer side or in the plane, so near the vertex it
+// holds either all of the inner side or none of it (a face of the solid a
+// rounding off the other's face with the solid behind it, as where a copy
+// turned by a hair about an upright axis lifts a face's corners off its
+// plane by a rounding and leaves one on it; or a corner of the solid set
+// on the face, which only touches). Seen along the face's normal the link
+// of the vertex is one simple curve, run one way round in the first case
+// and the other in the second, so the sum of the area vectors of the faces
+// about the vertex points along the face's outward normal in the first
+// case and against it in the second. That sign is read in doubles where it
+// stands clear of the rounding of the sum; elsewhere the vertex is taken
+// as a touch. The crossings of a vertex that enters are added to
+// `roundedOntoVertex` and the vertex to `entering`, as for a neighbour
+// strictly inside. Asked only where such a crossing was found: one pass
+// over the faces of the solid of those vertices.
+[[gnu::cold, gnu::noinline]] void conesHoldingTheInnerSide(Arrangement& r, const std::vector<uint32_t>& level,
+                                                           std::vector<uint32_t>& entering) {
+  const std::vector<Vector>& points = r.points;
+  std::vector<uint32_t> asked[2];
+  for (const uint32_t i : level) asked[r.atEnds[i].xs].push_back(r.atEnds[i].vertex);
+  std::vector<std::pair<uint32_t, uint32_t>> faces[2];  // vertex, face
+  for (int xs = 0; xs < 2; ++xs) {
+    auto& v = asked[xs];
+    if (v.empty()) continue;
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    const Mesh& m = r.mesh[xs];
+    for (uint32_t f = 0; f < m.faces.size(); ++f)
+      for (const uint32_t c : m.faces[f])
+        if (std::binary_search(v.begin(), v.end(), c)) faces[xs].emplace_back(c, f);
+    std::sort(faces[xs].begin(), faces[xs].end());
+  }
+  for (const uint32_t i : level) {
+    const auto& a = r.atEnds[i];
+    const Vector& at = points[a.vertex];
+    Vector sum{0, 0, 0, 0};
+    double size = 0;
+    for (auto f = std::lower_bound(faces[a.xs].begin(), faces[a.xs].end(), std::pair{a.vertex, uint32_t{0}});
+         f != faces[a.xs].end() && f->first == a.vertex; ++f) {
+      const auto& t = r.mesh[a.xs].faces[f->second];
+      const int k = t[0] == a.vertex ? 0 : (t[1] == a.vertex ? 1 : 2);
+      Vector p, q, n;
+      kwSubtractVectors(&p, &points[t[(k + 1) % 3]], &at);
+      kwSubtractVectors(&q, &points[t[(k + 2) % 3]], &at);
+      kwCrossVectors(&n, &p, &q);
+      kwAddVectors(&sum, &sum, &n);
+      size += kwVectorLength(&n);
+    }
+    const auto& g = r.mesh[1 - a.xs].faces[a.face];
+    Vector ab, ac, normal;
+    kwSubtractVectors(&ab, &points[g[1]], &points[g[0]]);
+    kwSubtractVectors(&ac, &points[g[2]], &points[g[0]]);
+    kwCrossVectors(&normal, &ab, &ac);
+    // Each term's rounding is a few units of its size; a millionth of the
+    // sum of sizes is far beyond it.
+    if (!(kwDotVectors(&sum, &normal) > 1e-6 * size * kwVectorLength(&normal))) continue;
+    r.roundedOntoVertex.push_back(a.point);
+    entering.push_back(a.vertex);
+  }
+}
+
 // A vertex of one solid lying exactly inside a face of the other, its
 // edges crossing that face only by the motion of stage 1, where some
 // neighbour of the vertex lies strictly on the inner side of the face's
@@ -1473,16 +1539,23 @@ void crossesAtVertex(Arrangement& r) {
         if (std::binary_search(asked.begin(), asked.end(), e[k])) neighbours.emplace_back(e[k], e[1 - k]);
   }
   std::sort(neighbours.begin(), neighbours.end());
-  for (const auto& a : r.atEnds) {
+  thread_local std::vector<uint32_t> level;  // in atEnds, with no neighbour strictly inside
+  level.clear();
+  for (uint32_t i = 0; i < r.atEnds.size(); ++i) {
+    const auto& a = r.atEnds[i];
     const auto& face = r.mesh[1 - a.xs].faces[a.face];
     bool below = false;
     for (auto n = std::lower_bound(neighbours.begin(), neighbours.end(), std::pair{a.vertex, uint32_t{0}});
          n != neighbours.end() && n->first == a.vertex && !below; ++n)
       below = kwOrient3d(&points[face[0]], &points[face[1]], &points[face[2]], &points[n->second]) < 0;
-    if (!below) continue;
+    if (!below) {
+      level.push_back(i);
+      continue;
+    }
     r.roundedOntoVertex.push_back(a.point);
     entering.push_back(a.vertex);
   }
+  if (!level.empty()) conesHoldingTheInnerSide(r, level, entering);
   if (!entering.empty()) roundedOntoEntering(r, entering), otherFacesAtEntering(r, entering);
   std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
   r.roundedOntoVertex.erase(std::unique(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end()),

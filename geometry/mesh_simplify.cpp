@@ -849,6 +849,60 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   }
 }
 
+// A fan of three faces lying flat on one plane about `fan`'s corner, whose
+// far edges run along one line (`loop`: one of the three points strictly
+// between the other two): the face over the long side and the two over the
+// short ones cover the same triangle facing opposite ways, a pillow of no
+// area that no move of the corner opens (a copy the repair made of a point
+// where two fans met). It amounts to nothing: the three faces go, and the
+// face across the long side (off the line) is cut at the middle point into
+// two faces, which take the short sides' partners. No point moves. Not
+// where a corner is frozen, the face across is in the fan or changed in
+// this call, or the edge the cut makes is one the surface has. True where
+// the fan went; the faces taken away are left with repeated corners.
+[[gnu::cold, gnu::noinline]] static bool foldOntoLine(std::vector<std::array<uint32_t, 3>>& tris,
+                                               const std::vector<Vector>& points,
+                                               const std::vector<uint32_t>& partner, const std::vector<uint32_t>& fan,
+                                               const std::vector<uint32_t>& loop, uint32_t corner,
+                                               std::vector<uint8_t>& changed, const std::vector<uint8_t>* frozen) {
+  if (fan.size() != 3 || loop.size() != 3 || isFrozen(frozen, corner)) return false;
+  // The middle point, strictly between the other two along the axis on
+  // which the line runs furthest (the points lie exactly on one line).
+  const Vector &p0 = points[loop[0]], &p1 = points[loop[1]], &p2 = points[loop[2]];
+  const double spans[3] = {std::fabs(p0.x - p1.x) + std::fabs(p1.x - p2.x),
+                           std::fabs(p0.y - p1.y) + std::fabs(p1.y - p2.y),
+                           std::fabs(p0.z - p1.z) + std::fabs(p1.z - p2.z)};
+  const int axis = spans[0] >= spans[1] && spans[0] >= spans[2] ? 0 : (spans[1] >= spans[2] ? 1 : 2);
+  auto along = [&](uint32_t w) { return axis == 0 ? points[w].x : axis == 1 ? points[w].y : points[w].z; };
+  int j = -1;
+  for (int i = 0; i < 3; ++i) {
+    const double a = along(loop[(i + 1) % 3]), m = along(loop[i]), b = along(loop[(i + 2) % 3]);
+    if ((a < m && m < b) || (b < m && m < a)) j = i;
+  }
+  if (j < 0) return false;
+  const uint32_t m = loop[j], e1 = loop[(j + 1) % 3], e2 = loop[(j + 2) % 3];
+  // The fan's face over the long side e1 -> e2, and the face across it.
+  const uint32_t t = fan[(j + 1) % 3];
+  int k = 0;
+  while (k < 3 && !(tris[t][k] == e1 && tris[t][(k + 1) % 3] == e2)) ++k;
+  if (k == 3 || partner[3 * t + k] == kNoPartner) return false;
+  const uint32_t across = partner[3 * t + k] / 3, at = partner[3 * t + k] % 3;
+  if (changed[across] || std::find(fan.begin(), fan.end(), across) != fan.end()) return false;
+  const uint32_t x = tris[across][(at + 2) % 3];
+  if (tris[across][at] != e2 || tris[across][(at + 1) % 3] != e1 || isFrozen(frozen, x) ||
+      kwPointsInLine(&points[e1], &points[e2], &points[x]))
+    return false;
+  for (const auto& f : tris)
+    for (int c = 0; c < 3; ++c)
+      if ((f[c] == m && f[(c + 1) % 3] == x) || (f[c] == x && f[(c + 1) % 3] == m)) return false;
+  tris[across] = {e2, m, x};
+  tris[fan[0]] = {m, e1, x};
+  for (size_t i = 1; i < fan.size(); ++i) tris[fan[i]] = {m, m, m};
+  changed[across] = 1;
+  for (const uint32_t f : fan) changed[f] = 1;
+  return true;
+}
+
 // Where two faces along an edge lie on one plane (to the tolerance) with
 // their third corners on the same side of it, f = (u, v, a) and
 // g = (v, u, b), the surface folds flat back over itself there: the two face
@@ -986,6 +1040,13 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
         bool flat = !isFrozen(frozen, tris[corner / 3][corner % 3]);
         for (uint32_t w : loops[0]) flat = flat && offPlane(points[w]) <= tolerance && !isFrozen(frozen, w);
         if (!flat) continue;
+        if (loops[0].size() == 3 &&
+            kwPointsInLine(&points[loops[0][0]], &points[loops[0][1]], &points[loops[0][2]])) {
+          if (!foldOntoLine(tris, points, partner, fan, loops[0], tris[corner / 3][corner % 3], changed, frozen))
+            continue;
+          any = true;
+          break;
+        }
         // The polygon's own way round, from its signed area.
         Vector sum{0, 0, 0, 0};
         const Vector& o = points[loops[0][0]];
