@@ -45,7 +45,7 @@ class PairsOnEdge : public ::testing::TestWithParam<Chain> {};
 TEST_P(PairsOnEdge, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosition) {
   const Chain& chain = GetParam();
   SolidPtr first(BoxAt(1, 1, 1, 0, -1, -1));
-  SolidPtr turning(kwCopySolid(first.get()));
+  TurnedAgainAndAgain turning(first.get());
   ExpectChainEndsWithOneRecordPerPosition(
       kwCopySolid(first.get()), chain.steps.size(),
       [&](size_t i, const Solid* current) -> Solid* {
@@ -55,12 +55,7 @@ TEST_P(PairsOnEdge, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosit
           case Other::kTallBox: return BoxAt(0.25, 0.25, 0.3125, -1, -1, -0.375);
           case Other::kFirstTurned: return HairTurned(first.get(), step.hair);
           case Other::kCurrentTurned: return HairTurned(current, step.hair);
-          default: {
-            Solid* again = HairTurned(turning.get(), step.hair);
-            kwFreeSolid(turning.s);
-            turning.s = again;
-            return kwCopySolid(again);
-          }
+          default: return turning.Next(step.hair);
         }
       },
       [&](size_t i) { return chain.steps[i].kept; }, Checked::kIntersectionMayBeEmpty);

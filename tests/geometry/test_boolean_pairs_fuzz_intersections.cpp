@@ -41,16 +41,13 @@ TEST_P(PairsInFuzzIntersections, UnionAndIntersectionWithAHairTurnedCopyHoldOneR
   SolidPtr first(kwNewBox(chain.size[0], chain.size[1], chain.size[2], 0));
   kwRotateSolid(first.get(), chain.turns[0] * kwPi / 12, chain.turns[1] * kwPi / 12, chain.turns[2] * kwPi / 12);
   kwTranslateSolid(first.get(), chain.move[0], chain.move[1], chain.move[2]);
-  SolidPtr turning(kwCopySolid(first.get()));
+  TurnedAgainAndAgain turning(first.get());
   ExpectChainEndsWithOneRecordPerPosition(
       kwCopySolid(first.get()), chain.steps.size(),
       [&](size_t i, const Solid* current) -> Solid* {
         const Step& step = chain.steps[i];
         if (step.other == Other::kCurrentTurned) return HairTurned(current, step.hair);
-        Solid* again = HairTurned(turning.get(), step.hair);
-        kwFreeSolid(turning.s);
-        turning.s = again;
-        return kwCopySolid(again);
+        return turning.Next(step.hair);
       },
       [&](size_t i) { return chain.steps[i].kept; }, Checked::kIntersectionMayBeEmpty);
 }

@@ -59,7 +59,7 @@ class PairsInFuzzUnions : public ::testing::TestWithParam<Chain> {};
 TEST_P(PairsInFuzzUnions, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPerPosition) {
   const Chain& chain = GetParam();
   SolidPtr first(Placed(chain.first));
-  SolidPtr turning(kwCopySolid(first.get()));
+  TurnedAgainAndAgain turning(first.get());
   ExpectChainEndsWithOneRecordPerPosition(
       kwCopySolid(first.get()), chain.steps.size(),
       [&](size_t i, const Solid* current) -> Solid* {
@@ -68,12 +68,7 @@ TEST_P(PairsInFuzzUnions, UnionAndIntersectionWithAHairTurnedCopyHoldOneRecordPe
           case Other::kNewBox: return Placed(step.box);
           case Other::kFirstTurned: return HairTurned(first.get(), step.hair);
           case Other::kCurrentTurned: return HairTurned(current, step.hair);
-          default: {
-            Solid* again = HairTurned(turning.get(), step.hair);
-            kwFreeSolid(turning.s);
-            turning.s = again;
-            return kwCopySolid(again);
-          }
+          default: return turning.Next(step.hair);
         }
       },
       [&](size_t i) { return chain.steps[i].kept; }, Checked::kIntersectionMayBeEmpty);

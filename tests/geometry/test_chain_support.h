@@ -86,6 +86,23 @@ inline Solid* HairTurned(const Solid* s, const Hair& h) {
                               std::pow(10.0, -9 + 3 * h.angle / 255.0));
 }
 
+// A copy turned again and again, as the fuzz chains' step that turns the
+// copy it turned before: each call turns the last copy by `h` and hands on
+// a copy of the result.
+class TurnedAgainAndAgain {
+ public:
+  explicit TurnedAgainAndAgain(const Solid* s) : turning_(kwCopySolid(s)) {}
+  Solid* Next(const Hair& h) {
+    Solid* again = HairTurned(turning_.get(), h);
+    kwFreeSolid(turning_.s);
+    turning_.s = again;
+    return kwCopySolid(again);
+  }
+
+ private:
+  SolidPtr turning_;
+};
+
 // The union and the intersection of `a` and `b` (or the union alone) closed
 // by record, each position held by one record, and of volume above zero;
 // the intersection of slivers a hair wide with their copy turned by as much
