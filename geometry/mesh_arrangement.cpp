@@ -1675,6 +1675,44 @@ bool segmentThroughTriangle(const Vector* a, const Vector* b, const Vector* v, c
   return false;
 }
 
+// Vertices of the first solid and of the second at one position where no
+// crossing was noted (into `bare`, first and second, in the first solid's
+// order): where the infinitely small motion takes the second solid away
+// from the first there (a union, whose second solid grows), their faces
+// meet nowhere about the vertex, yet they may lie on each other within the
+// rounding as at a shared vertex with crossings
+// (facesOnEachOtherWithinTheRounding): a chain step's result and its own
+// copy turned by a hair, where the last stage of the earlier steps left the
+// faces about the vertex a few units off the plane they came from. Asked
+// only where some crossing lies at a vertex of each solid; the first
+// solid's vertices are looked up among the second's by position.
+[[gnu::cold, gnu::noinline]] void sharedVerticesWithoutCrossings(const Arrangement& r,
+                                                                 std::vector<std::pair<uint32_t, uint32_t>>& bare) {
+  bare.clear();
+  const std::vector<Vector>& points = r.points;
+  auto before = [&](uint32_t i, uint32_t j) {
+    const Vector &a = points[i], &b = points[j];
+    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+  };
+  thread_local std::vector<uint32_t> second, noted;
+  second.clear();
+  Bounds box = r.mesh[1].bounds;
+  for (uint32_t v = r.secondFirst; v < r.secondEnd; ++v) second.push_back(v), kwGrowBounds(&box, &points[v]);
+  std::sort(second.begin(), second.end(), before);
+  noted.clear();
+  for (const auto& a : r.atCorners) noted.push_back(a.xs == 0 ? a.vertex : a.corner);
+  std::sort(noted.begin(), noted.end());
+  for (uint32_t v = 0; v < r.secondFirst; ++v) {
+    const Vector& p = points[v];
+    if (p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y ||
+        p.z < box.minimum.z || p.z > box.maximum.z)
+      continue;
+    for (auto w = std::lower_bound(second.begin(), second.end(), v, before);
+         w != second.end() && kwSamePosition(points[*w], p); ++w)
+      if (!std::binary_search(noted.begin(), noted.end(), v)) bare.emplace_back(v, *w);
+  }
+}
+
 // A vertex of each solid at one position, where the two solids overlap
 // about it: an edge of one leaves that position strictly into the other
 // (strictly on the inner side of the plane of every face of the other about
@@ -1704,6 +1742,9 @@ void conesOverlapAtVertex(Arrangement& r) {
   thread_local std::vector<uint32_t> asked[2];
   for (int xs = 0; xs < 2; ++xs) asked[xs].clear();
   for (const auto& a : r.atCorners) asked[a.xs].push_back(a.vertex), asked[1 - a.xs].push_back(a.corner);
+  thread_local std::vector<std::pair<uint32_t, uint32_t>> bare;
+  sharedVerticesWithoutCrossings(r, bare);
+  for (const auto& b : bare) asked[0].push_back(b.first), asked[1].push_back(b.second);
   thread_local std::vector<std::pair<uint32_t, uint32_t>> neighbours[2];  // vertex, neighbour
   thread_local std::vector<std::pair<uint32_t, uint32_t>> faces[2];       // vertex, face
   for (int xs = 0; xs < 2; ++xs) {
@@ -1788,6 +1829,8 @@ void conesOverlapAtVertex(Arrangement& r) {
     r.roundedOntoVertex.push_back(second);
     for (size_t k = i; k < j; ++k) r.roundedOntoVertex.push_back(pairs[k].point);
   }
+  for (const auto& [first, second] : bare)
+    if (facesOnEachOtherWithinTheRounding(r, first, second, faces)) r.roundedOntoVertex.push_back(second);
   if (r.roundedOntoVertex.size() == before) return;
   std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
   r.roundedOntoVertex.erase(std::unique(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end()),

@@ -20,7 +20,9 @@ namespace {
 // place it (turned about each axis by 152/256 of a full turn, moved by 24/97
 // along each), minus its copy turned by 6.1e-8 twice, then combined with
 // that difference's own copy turned by as much: the slivers' corners at the
-// sphere's vertices are spikes along the copy's edges.
+// sphere's vertices are spikes along the copy's edges. In the union the
+// grown copy meets the slivers nowhere about one such vertex (no crossing
+// lies there), yet the two share it.
 TEST(PairsAtSpikes, SphereSliversUnitedWithTheirHairTurnedCopy) {
   SolidPtr placed(kwNewSphere(0.71875, 8, 6));
   const double turn = 152 * 2 * kwPi / 256, move = 24 / 97.0;
