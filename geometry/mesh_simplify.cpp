@@ -2263,6 +2263,114 @@ bool ThinFaces::madePointsPass(std::vector<uint8_t>& near, const std::vector<uin
   return changed;
 }
 
+// The fans about one point that the merge kept (see partFansAtMergedPoints):
+// each copy of the point with the corners that use it.
+struct Fan {
+  uint32_t copy;
+  std::vector<Vector> were;  // the positions its points had, each once
+  std::vector<uint32_t> corners;  // 3 t + k
+  bool fromKeptAlone = true;  // every corner was the point the merge kept
+  uint32_t origin = kNoPartner;  // the point every corner was, or kNoPartner
+};
+
+// The corners of the points the merge kept that the split gave more than one
+// fan: `pinched` marks those points, and `fans` lists each of their corners
+// (point kept, its copy, origin, corner 3 t + k), sorted so that one point's
+// corners lie together and, within them, one copy's. False where the split
+// gave no point the merge kept a copy: nothing to part.
+bool listFansAtMergedPoints(const std::vector<std::array<uint32_t, 3>>& tris,
+                            const std::vector<std::array<uint32_t, 3>>& entry, const std::vector<uint32_t>& from,
+                            const std::vector<uint32_t>& same, std::vector<uint8_t>& pinched,
+                            std::vector<std::array<uint32_t, 4>>& fans) {
+  bool any = false;
+  for (uint32_t t = 0; t < tris.size(); ++t)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t kept = same[entry[from[t]][k]];
+      if (tris[t][k] != kept) pinched[kept] = 1, any = true;
+    }
+  if (!any) return false;
+  fans.clear();
+  for (uint32_t t = 0; t < tris.size(); ++t)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t origin = entry[from[t]][k];
+      if (pinched[same[origin]]) fans.push_back({same[origin], tris[t][k], origin, 3 * t + k});
+    }
+  std::sort(fans.begin(), fans.end());
+  return true;
+}
+
+// Where the point v lay before the assembly's snap moved it (its position
+// now where the snap left it alone).
+Vector positionBeforeSnap(const std::vector<Vector>& points, const std::vector<std::pair<uint32_t, Vector>>& unsnapped,
+                          uint32_t v) {
+  const auto at = std::lower_bound(unsnapped.begin(), unsnapped.end(), v,
+                                   [](const std::pair<uint32_t, Vector>& u, uint32_t x) { return u.first < x; });
+  return at != unsnapped.end() && at->first == v ? at->second : points[v];
+}
+
+// Moved to p, no face of the fan turns over or comes to lie in line.
+bool keepsItsFaces(const std::vector<std::array<uint32_t, 3>>& tris, const std::vector<Vector>& points, const Fan& fan,
+                   const Vector& p) {
+  for (const uint32_t c : fan.corners) {
+    const auto& t = tris[c / 3];
+    const Vector &a = points[t[(c % 3 + 1) % 3]], &b = points[t[(c % 3 + 2) % 3]], &here = points[fan.copy];
+    Vector ab, ap, aq, before, after;
+    kwSubtractVectors(&ab, &b, &a);
+    kwSubtractVectors(&ap, &here, &a);
+    kwSubtractVectors(&aq, &p, &a);
+    kwCrossVectors(&before, &ab, &ap);
+    kwCrossVectors(&after, &ab, &aq);
+    if (kwPointsInLine(&a, &b, &p) || !(kwDotVectors(&before, &after) > 0)) return false;
+  }
+  return true;
+}
+
+// The fans about one point kept, from its corners fans[i, j): one per copy,
+// with the positions its points had before the snap (each once), whether
+// all of them were the point kept, and the one point they all were.
+void groupFansOfOnePoint(const std::vector<std::array<uint32_t, 4>>& fans, size_t i, size_t j,
+                         const std::vector<Vector>& points,
+                         const std::vector<std::pair<uint32_t, Vector>>& unsnapped, std::vector<Fan>& group) {
+  group.clear();
+  for (size_t k = i; k < j; ++k) {
+    if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}, {}});
+    group.back().corners.push_back(fans[k][3]);
+    group.back().fromKeptAlone = group.back().fromKeptAlone && fans[k][2] == fans[k][0];
+    if (k == i || fans[k][1] != fans[k - 1][1]) group.back().origin = fans[k][2];
+    if (group.back().origin != fans[k][2]) group.back().origin = kNoPartner;
+    const Vector was = positionBeforeSnap(points, unsnapped, fans[k][2]);
+    auto& were = group.back().were;
+    if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return kwSamePosition(q, was); }))
+      were.push_back(was);
+  }
+}
+
+// Each fan of the point `kept` (sorted: points at one position first) goes
+// back to a position of its own points that no fan has taken, where none of
+// its faces turns over or comes in line. The fan that keeps the point's own
+// record does not move yet: the position it goes to is returned (nullptr
+// where it stays), to be taken once the copies left at the point's position
+// are decided, which read that position as the merge left it.
+const Vector* moveFansBack(const std::vector<std::array<uint32_t, 3>>& tris, std::vector<Vector>& points,
+                           const std::vector<Fan>& group, uint32_t kept, std::vector<Vector>& taken) {
+  taken.clear();
+  const Vector* keptGoesTo = nullptr;
+  for (const Fan& fan : group) {
+    const auto free = std::find_if(fan.were.begin(), fan.were.end(), [&](const Vector& p) {
+      return std::none_of(taken.begin(), taken.end(), [&](const Vector& q) { return kwSamePosition(p, q); });
+    });
+    if (free == fan.were.end() || !keepsItsFaces(tris, points, fan, *free)) continue;
+    taken.push_back(*free);
+    if (fan.copy == kept) {
+      keptGoesTo = &*free;
+      continue;
+    }
+    Vector& p = points[fan.copy];
+    p.x = free->x, p.y = free->y, p.z = free->z;
+  }
+  return keptGoesTo;
+}
+
 // Points made one (by the first merge within the tolerance, or by the
 // assembly's rounding snap before it) may leave several fans of faces about
 // one point where the points they came from lay apart: two parts of the
@@ -2316,47 +2424,8 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
   thread_local std::vector<std::array<uint32_t, 4>> fans;  // point kept by the merge, its copy, origin, corner 3 t + k
   LargeBuffers buffers(pinched, fans);
   pinched.assign(points.size(), 0);
-  bool any = false;
-  for (uint32_t t = 0; t < tris.size(); ++t)
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t kept = same[entry[from[t]][k]];
-      if (tris[t][k] != kept) pinched[kept] = 1, any = true;
-    }
-  if (!any) return;
-  fans.clear();
-  for (uint32_t t = 0; t < tris.size(); ++t)
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t origin = entry[from[t]][k];
-      if (pinched[same[origin]]) fans.push_back({same[origin], tris[t][k], origin, 3 * t + k});
-    }
-  std::sort(fans.begin(), fans.end());
-  auto positionOf = [&](uint32_t v) {
-    const auto at = std::lower_bound(unsnapped.begin(), unsnapped.end(), v,
-                                     [](const std::pair<uint32_t, Vector>& u, uint32_t x) { return u.first < x; });
-    return at != unsnapped.end() && at->first == v ? at->second : points[v];
-  };
-  struct Fan {
-    uint32_t copy;
-    std::vector<Vector> were;  // the positions its points had, each once
-    std::vector<uint32_t> corners;  // 3 t + k
-    bool fromKeptAlone = true;  // every corner was the point the merge kept
-    uint32_t origin = kNoPartner;  // the point every corner was, or kNoPartner
-  };
-  // Moved to p, no face of the fan turns over or comes to lie in line.
-  auto keepsItsFaces = [&](const Fan& fan, const Vector& p) {
-    for (const uint32_t c : fan.corners) {
-      const auto& t = tris[c / 3];
-      const Vector &a = points[t[(c % 3 + 1) % 3]], &b = points[t[(c % 3 + 2) % 3]], &here = points[fan.copy];
-      Vector ab, ap, aq, before, after;
-      kwSubtractVectors(&ab, &b, &a);
-      kwSubtractVectors(&ap, &here, &a);
-      kwSubtractVectors(&aq, &p, &a);
-      kwCrossVectors(&before, &ab, &ap);
-      kwCrossVectors(&after, &ab, &aq);
-      if (kwPointsInLine(&a, &b, &p) || !(kwDotVectors(&before, &after) > 0)) return false;
-    }
-    return true;
-  };
+  if (!listFansAtMergedPoints(tris, entry, from, same, pinched, fans)) return;
+  auto positionOf = [&](uint32_t v) { return positionBeforeSnap(points, unsnapped, v); };
   // The points the snap made one with another, by the position they took
   // (that point's), listed when first asked for.
   using Key = std::tuple<double, double, double>;
@@ -2449,42 +2518,17 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
   std::vector<Vector> taken;
   for (size_t i = 0, j; i < fans.size(); i = j) {
     for (j = i; j < fans.size() && fans[j][0] == fans[i][0]; ++j) {}
-    group.clear();
-    for (size_t k = i; k < j; ++k) {
-      if (k == i || fans[k][1] != fans[k - 1][1]) group.push_back({fans[k][1], {}, {}});
-      group.back().corners.push_back(fans[k][3]);
-      group.back().fromKeptAlone = group.back().fromKeptAlone && fans[k][2] == fans[k][0];
-      if (k == i || fans[k][1] != fans[k - 1][1]) group.back().origin = fans[k][2];
-      if (group.back().origin != fans[k][2]) group.back().origin = kNoPartner;
-      const Vector was = positionOf(fans[k][2]);
-      auto& were = group.back().were;
-      if (std::none_of(were.begin(), were.end(), [&](const Vector& q) { return kwSamePosition(q, was); }))
-        were.push_back(was);
-    }
+    groupFansOfOnePoint(fans, i, j, points, unsnapped, group);
     // Fans whose points were at one position first, then the others, each
     // taking a position of its own points that no fan has taken.
     std::stable_sort(group.begin(), group.end(), [](const Fan& x, const Fan& y) { return x.were.size() < y.were.size(); });
-    taken.clear();
     // The fan that keeps the point's own record, where it goes back, moves
     // there only once the copies left at the point's position are decided
     // (below): those decisions read the point's position as the merge left
     // it. Moved first, it took that position with it, and the copies left
     // there were taken as neither at the point nor from elsewhere, so none
     // of them moved apart.
-    const Vector* keptGoesTo = nullptr;
-    for (const Fan& fan : group) {
-      const auto free = std::find_if(fan.were.begin(), fan.were.end(), [&](const Vector& p) {
-        return std::none_of(taken.begin(), taken.end(), [&](const Vector& q) { return kwSamePosition(p, q); });
-      });
-      if (free == fan.were.end() || !keepsItsFaces(fan, *free)) continue;
-      taken.push_back(*free);
-      if (fan.copy == fans[i][0]) {
-        keptGoesTo = &*free;
-        continue;
-      }
-      Vector& p = points[fan.copy];
-      p.x = free->x, p.y = free->y, p.z = free->z;
-    }
+    const Vector* keptGoesTo = moveFansBack(tris, points, group, fans[i][0], taken);
     // Copies left at the point's position whose fans came from that one
     // record alone: the assembly left them pinched (see moveCopiesApart).
     // So are all the copies left there where the other fans each had a point
