@@ -2643,6 +2643,76 @@ void keepMarks(std::vector<uint8_t>& into, const std::vector<uint8_t>& from) {
   kwCrossVectors(&after, &ab, &bq);
 }
 
+// How far the fan of v grows, six times the volume of its part, where v
+// moves from p to q (HUGE_VAL where a face of the fan turns over, comes in
+// line or loses its normal): the measure by which moveCopiesApart chooses
+// where a copy draws away from the fans it touched.
+inline double fanGrowthWhereMoved(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
+                                  const Fans& fans, uint32_t v, const Vector& p, const Vector& q) {
+  Vector moved;
+  kwSubtractVectors(&moved, &q, &p);
+  double sum = 0;
+  for (const uint32_t* f = fans.begin(v); f != fans.end(v); ++f) {
+    const auto& t = tris[*f];
+    const int c = cornerOf(t, v);
+    const Vector &a = points[t[(c + 1) % 3]], &b = points[t[(c + 2) % 3]];
+    // The cross products of the face's edges from a, pointing out of
+    // its part, before and after.
+    Vector ab, ap, aq, before, after, normal;
+    kwSubtractVectors(&ab, &b, &a);
+    kwSubtractVectors(&ap, &p, &a);
+    kwSubtractVectors(&aq, &q, &a);
+    kwCrossVectors(&before, &ab, &ap);
+    kwCrossVectors(&after, &ab, &aq);
+    // A needle whose corner v lies next to b, both far along one line
+    // from a: from a, the cross product cancels to nothing in doubles.
+    // From b (the same product, ab x bp = ab x ap) it keeps its sign.
+    if (!(kwDotVectors(&before, &before) > 0)) crossFromTheNearEnd(ab, b, p, q, before, after);
+    kwTriangleNormal(&normal, &q, &a, &b);
+    if (!(kwDotVectors(&before, &after) > 0) || kwPointsInLine(&q, &a, &b) ||
+        (normal.x == 0 && normal.y == 0 && normal.z == 0))
+      return HUGE_VAL;
+    sum += kwDotVectors(&moved, &before);
+  }
+  return sum;
+}
+
+// The copy v moved, by the fewest steps to neighbouring doubles (the same
+// number along each axis that moves, four at most), to the free position
+// (not in `taken`, which gets it) where its part loses most for the length
+// moved; it stays where no position makes the part lose.
+void stepIntoOwnPart(std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris, const Fans& fans,
+                     uint32_t v, std::vector<std::tuple<double, double, double>>& taken) {
+  using Key = std::tuple<double, double, double>;
+  auto keyOf = [](const Vector& p) { return Key{p.x, p.y, p.z}; };
+  const Vector p = points[v];
+  const double largest = largestCoordinate(p);
+  auto step = [&](double x, int d, int times) {
+    for (int i = 0; i < times && d != 0; ++i) x = stepFrom(x, d, largest);
+    return x;
+  };
+  constexpr int kMostSteps = 4;
+  bool moved = false;
+  for (int times = 1; times <= kMostSteps && !moved; ++times) {
+    // The position where the part loses most for the length moved.
+    double most = 0;
+    Vector best{};
+    for (int d = 0; d < 27; ++d) {
+      const Vector q{step(p.x, d % 3 - 1, times), step(p.y, d / 3 % 3 - 1, times), step(p.z, d / 9 - 1, times), 1};
+      Vector by;
+      kwSubtractVectors(&by, &q, &p);
+      const double length = std::sqrt(kwSquaredLength(&by)), lost = -fanGrowthWhereMoved(points, tris, fans, v, p, q);
+      if (length > 0 && lost > most * length && !std::binary_search(taken.begin(), taken.end(), keyOf(q)))
+        most = lost / length, best = q;
+    }
+    if (most > 0) {
+      points[v].x = best.x, points[v].y = best.y, points[v].z = best.z;
+      taken.insert(std::upper_bound(taken.begin(), taken.end(), keyOf(best)), keyOf(best));
+      moved = true;
+    }
+  }
+}
+
 // The copies that partFansAtMergedPoints left at the position of the point
 // they were parted from, where that point was one record as the assembly
 // left it (see there): crossings a rounding apart that the assembly made one
@@ -2709,63 +2779,7 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
       std::sort(taken.begin(), taken.end());
       fans.build(points.size(), tris);
     }
-    const Vector p = points[v];
-    // How far the fan's part grows, six times the volume, where v moves
-    // to q (HUGE_VAL where a face of the fan turns over, comes in line or
-    // loses its normal).
-    auto growth = [&](const Vector& q) {
-      Vector moved;
-      kwSubtractVectors(&moved, &q, &p);
-      double sum = 0;
-      for (const uint32_t* f = fans.begin(v); f != fans.end(v); ++f) {
-        const auto& t = tris[*f];
-        const int c = cornerOf(t, v);
-        const Vector &a = points[t[(c + 1) % 3]], &b = points[t[(c + 2) % 3]];
-        // The cross products of the face's edges from a, pointing out of
-        // its part, before and after.
-        Vector ab, ap, aq, before, after, normal;
-        kwSubtractVectors(&ab, &b, &a);
-        kwSubtractVectors(&ap, &p, &a);
-        kwSubtractVectors(&aq, &q, &a);
-        kwCrossVectors(&before, &ab, &ap);
-        kwCrossVectors(&after, &ab, &aq);
-        // A needle whose corner v lies next to b, both far along one line
-        // from a: from a, the cross product cancels to nothing in doubles.
-        // From b (the same product, ab x bp = ab x ap) it keeps its sign.
-        if (!(kwDotVectors(&before, &before) > 0)) crossFromTheNearEnd(ab, b, p, q, before, after);
-        kwTriangleNormal(&normal, &q, &a, &b);
-        if (!(kwDotVectors(&before, &after) > 0) || kwPointsInLine(&q, &a, &b) ||
-            (normal.x == 0 && normal.y == 0 && normal.z == 0))
-          return HUGE_VAL;
-        sum += kwDotVectors(&moved, &before);
-      }
-      return sum;
-    };
-    const double largest = largestCoordinate(p);
-    auto step = [&](double x, int d, int times) {
-      for (int i = 0; i < times && d != 0; ++i) x = stepFrom(x, d, largest);
-      return x;
-    };
-    constexpr int kMostSteps = 4;
-    bool moved = false;
-    for (int times = 1; times <= kMostSteps && !moved; ++times) {
-      // The position where the part loses most for the length moved.
-      double most = 0;
-      Vector best{};
-      for (int d = 0; d < 27; ++d) {
-        const Vector q{step(p.x, d % 3 - 1, times), step(p.y, d / 3 % 3 - 1, times), step(p.z, d / 9 - 1, times), 1};
-        Vector by;
-        kwSubtractVectors(&by, &q, &p);
-        const double length = std::sqrt(kwSquaredLength(&by)), lost = -growth(q);
-        if (length > 0 && lost > most * length && !std::binary_search(taken.begin(), taken.end(), keyOf(q)))
-          most = lost / length, best = q;
-      }
-      if (most > 0) {
-        points[v].x = best.x, points[v].y = best.y, points[v].z = best.z;
-        taken.insert(std::upper_bound(taken.begin(), taken.end(), keyOf(best)), keyOf(best));
-        moved = true;
-      }
-    }
+    stepIntoOwnPart(points, tris, fans, v, taken);
   }
 }
 
