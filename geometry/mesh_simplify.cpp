@@ -903,6 +903,56 @@ void kwSlitSharedEdges(CombinedSolids* out, std::vector<uint32_t>& partner) {
   return true;
 }
 
+// The faces about the corner `use` (3 t + k) in order into `fan`, and the
+// polygon of their far edges into `loop`; false where a face of it changed
+// in this call of kwCancelFlatFolds, the fan has more faces than
+// `largestFan` (not folded flat by a rounding) or is not closed.
+static bool fanAboutCorner(const std::vector<std::array<uint32_t, 3>>& tris, const std::vector<uint32_t>& partner,
+                           const std::vector<uint8_t>& changed, uint32_t use, size_t largestFan,
+                           std::vector<uint32_t>& fan, std::vector<uint32_t>& loop) {
+  fan.clear();
+  loop.clear();
+  for (uint32_t at = use;;) {
+    const uint32_t t = at / 3, k = at % 3;
+    if (changed[t] || fan.size() == largestFan) return false;
+    fan.push_back(t);
+    loop.push_back(tris[t][(k + 1) % 3]);
+    // Across the edge from the far edge's end back to the corner.
+    const uint32_t back = partner[3 * t + (k + 2) % 3];
+    if (back == kNoPartner) return false;
+    at = back;
+    if (at / 3 == use / 3) return at == use;
+  }
+}
+
+// Each face's cross product (its edges from its first corner), for
+// kwCancelFlatFolds' quick look in doubles along each edge.
+static void crossOfEachFace(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris,
+                            std::vector<Vector>& cross) {
+  cross.resize(tris.size());
+  for (uint32_t t = 0; t < tris.size(); ++t) {
+    Vector e1, e2;
+    kwSubtractVectors(&e1, &points[tris[t][1]], &points[tris[t][0]]);
+    kwSubtractVectors(&e2, &points[tris[t][2]], &points[tris[t][0]]);
+    kwCrossVectors(&cross[t], &e1, &e2);
+  }
+}
+
+// Twice the signed area of the polygon `loop` as a vector (the sum of the
+// cross products of its fan from its first corner): its own way round.
+static Vector loopAreaVector(const std::vector<Vector>& points, const std::vector<uint32_t>& loop) {
+  Vector sum{0, 0, 0, 0};
+  const Vector& o = points[loop[0]];
+  for (size_t i = 1; i + 1 < loop.size(); ++i) {
+    Vector p, q, n;
+    kwSubtractVectors(&p, &points[loop[i]], &o);
+    kwSubtractVectors(&q, &points[loop[i + 1]], &o);
+    kwCrossVectors(&n, &p, &q);
+    kwAddVectors(&sum, &sum, &n);
+  }
+  return sum;
+}
+
 // Where two faces along an edge lie on one plane (to the tolerance) with
 // their third corners on the same side of it, f = (u, v, a) and
 // g = (v, u, b), the surface folds flat back over itself there: the two face
@@ -935,33 +985,13 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
   // The faces about the corner `use` (3 t + k) in order, and the polygon of
   // their far edges; false where a face of it changed this call or the fan
   // is not closed.
-  auto fanAbout = [&](uint32_t use) {
-    fan.clear();
-    loops[0].clear();
-    for (uint32_t at = use;;) {
-      const uint32_t t = at / 3, k = at % 3;
-      if (changed[t] || fan.size() == kLargestFan) return false;
-      fan.push_back(t);
-      loops[0].push_back(tris[t][(k + 1) % 3]);
-      // Across the edge from the far edge's end back to the corner.
-      const uint32_t back = partner[3 * t + (k + 2) % 3];
-      if (back == kNoPartner) return false;
-      at = back;
-      if (at / 3 == use / 3) return at == use;
-    }
-  };
+  auto fanAbout = [&](uint32_t use) { return fanAboutCorner(tris, partner, changed, use, kLargestFan, fan, loops[0]); };
   // Each face's cross product, for a quick look in doubles along each
   // edge: the two faces' normals all but opposite (most edges fail it at
   // the sign of one product).
   thread_local std::vector<Vector> cross;
   LargeBuffers crossBuffer(cross);
-  cross.resize(tris.size());
-  for (uint32_t t = 0; t < tris.size(); ++t) {
-    Vector e1, e2;
-    kwSubtractVectors(&e1, &points[tris[t][1]], &points[tris[t][0]]);
-    kwSubtractVectors(&e2, &points[tris[t][2]], &points[tris[t][0]]);
-    kwCrossVectors(&cross[t], &e1, &e2);
-  }
+  crossOfEachFace(points, tris, cross);
   // The edges of the surface (each pair of points once), listed at the
   // first polygon that could take a fan's place, with the polygons' own
   // edges added as they are put in. A polygon whose triangles join two of
@@ -1048,15 +1078,7 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
           break;
         }
         // The polygon's own way round, from its signed area.
-        Vector sum{0, 0, 0, 0};
-        const Vector& o = points[loops[0][0]];
-        for (size_t i = 1; i + 1 < loops[0].size(); ++i) {
-          Vector p, q, n;
-          kwSubtractVectors(&p, &points[loops[0][i]], &o);
-          kwSubtractVectors(&q, &points[loops[0][i + 1]], &o);
-          kwCrossVectors(&n, &p, &q);
-          kwAddVectors(&sum, &sum, &n);
-        }
+        Vector sum = loopAreaVector(points, loops[0]);
         made.clear();
         if (!kwTriangulateLoops(points.data(), points.size(), loops, sum, &made) ||
             made.size() + 2 != fan.size())
