@@ -953,6 +953,53 @@ static Vector loopAreaVector(const std::vector<Vector>& points, const std::vecto
   return sum;
 }
 
+// The key of the edge between x and y, either way round.
+static uint64_t undirectedEdgeKey(uint32_t x, uint32_t y) {
+  return x < y ? (static_cast<uint64_t>(x) << 32) | y : (static_cast<uint64_t>(y) << 32) | x;
+}
+
+// The edges of the surface into `edges`, each pair of points once, sorted;
+// their number is returned.
+static size_t listSurfaceEdges(const std::vector<std::array<uint32_t, 3>>& tris, std::vector<uint64_t>& edges) {
+  edges.clear();
+  for (const auto& t : tris)
+    for (uint32_t k = 0; k < 3; ++k) edges.push_back(undirectedEdgeKey(t[k], t[(k + 1) % 3]));
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return edges.size();
+}
+
+// Whether the triangles `made` of the polygon `loop`, which is to take the
+// place of the fan about u0, join two of its corners that the surface joins
+// already outside its sides, where a point the repair made (from
+// `firstRepairPoint` on) is one of the two or u0 (see kwCancelFlatFolds).
+// `edges` holds the surface's edges, the first `listedEdges` sorted, then
+// those of the polygons put in; where this polygon makes no edge twice its
+// triangles' edges are added.
+static bool polygonMakesAnEdgeTwice(const std::vector<std::array<uint32_t, 3>>& made, const std::vector<uint32_t>& loop,
+                                    uint32_t u0, uint32_t firstRepairPoint, size_t listedEdges,
+                                    std::vector<uint64_t>& edges) {
+  auto known = [&](uint64_t key) {
+    return std::binary_search(edges.begin(), edges.begin() + listedEdges, key) ||
+           std::find(edges.begin() + listedEdges, edges.end(), key) != edges.end();
+  };
+  const size_t n = loop.size();
+  for (const auto& t : made)
+    for (uint32_t k = 0; k < 3; ++k) {
+      const uint32_t x = t[k], y = t[(k + 1) % 3];
+      // The polygon's own sides are edges of the fan's faces already.
+      bool side = false;
+      for (size_t i = 0; i < n && !side; ++i)
+        side = undirectedEdgeKey(loop[i], loop[(i + 1) % n]) == undirectedEdgeKey(x, y);
+      if (!side && (x >= firstRepairPoint || y >= firstRepairPoint || u0 >= firstRepairPoint) &&
+          known(undirectedEdgeKey(x, y)))
+        return true;
+    }
+  for (const auto& t : made)
+    for (uint32_t k = 0; k < 3; ++k) edges.push_back(undirectedEdgeKey(t[k], t[(k + 1) % 3]));
+  return false;
+}
+
 // Where two faces along an edge lie on one plane (to the tolerance) with
 // their third corners on the same side of it, f = (u, v, a) and
 // g = (v, u, b), the surface folds flat back over itself there: the two face
@@ -1005,37 +1052,12 @@ bool kwCancelFlatFolds(CombinedSolids* out, const std::vector<uint32_t>& partner
   LargeBuffers edgeBuffer(edges);
   size_t listedEdges = 0;
   bool edgesListed = false;
-  auto edgeKey = [](uint32_t x, uint32_t y) {
-    return x < y ? (static_cast<uint64_t>(x) << 32) | y : (static_cast<uint64_t>(y) << 32) | x;
-  };
   auto makesAnEdgeTwice = [&](uint32_t u0) {
     if (!edgesListed) {
-      edges.clear();
-      for (const auto& t : tris)
-        for (uint32_t k = 0; k < 3; ++k) edges.push_back(edgeKey(t[k], t[(k + 1) % 3]));
-      std::sort(edges.begin(), edges.end());
-      edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-      listedEdges = edges.size();
+      listedEdges = listSurfaceEdges(tris, edges);
       edgesListed = true;
     }
-    auto known = [&](uint64_t key) {
-      return std::binary_search(edges.begin(), edges.begin() + listedEdges, key) ||
-             std::find(edges.begin() + listedEdges, edges.end(), key) != edges.end();
-    };
-    const size_t n = loops[0].size();
-    for (const auto& t : made)
-      for (uint32_t k = 0; k < 3; ++k) {
-        const uint32_t x = t[k], y = t[(k + 1) % 3];
-        // The polygon's own sides are edges of the fan's faces already.
-        bool side = false;
-        for (size_t i = 0; i < n && !side; ++i)
-          side = edgeKey(loops[0][i], loops[0][(i + 1) % n]) == edgeKey(x, y);
-        if (!side && (x >= firstRepairPoint || y >= firstRepairPoint || u0 >= firstRepairPoint) && known(edgeKey(x, y)))
-          return true;
-      }
-    for (const auto& t : made)
-      for (uint32_t k = 0; k < 3; ++k) edges.push_back(edgeKey(t[k], t[(k + 1) % 3]));
-    return false;
+    return polygonMakesAnEdgeTwice(made, loops[0], u0, firstRepairPoint, listedEdges, edges);
   };
   bool any = false;
   for (uint32_t f = 0; f < tris.size(); ++f) {
