@@ -2415,6 +2415,22 @@ const Vector* moveFansBack(const std::vector<std::array<uint32_t, 3>>& tris, std
   return keptGoesTo;
 }
 
+// Whether, about the operand vertex `kept` whose corners are fans[i, j),
+// the operands lie on each other, the other operand's vertex at its very
+// position (see AssemblyMade::lyingOnTheOther): every corner's point was
+// made or so noted. Known only where the faces come from the assembly.
+bool operandsOnEachOtherAt(const AssemblyMade* made, const std::vector<std::array<uint32_t, 4>>& fans, size_t i,
+                           size_t j, uint32_t kept, uint32_t firstMade) {
+  const bool fromAssembly = made != nullptr;
+  auto lyingOnTheOther = [&](uint32_t v) {
+    return std::binary_search(made->lyingOnTheOther.begin(), made->lyingOnTheOther.end(), v);
+  };
+  return fromAssembly && kept < firstMade && lyingOnTheOther(kept) &&
+         std::all_of(fans.begin() + i, fans.begin() + j, [&](const auto& corner) {
+           return corner[2] >= firstMade || lyingOnTheOther(corner[2]);
+         });
+}
+
 // Points made one (by the first merge within the tolerance, or by the
 // assembly's rounding snap before it) may leave several fans of faces about
 // one point where the points they came from lay apart: two parts of the
@@ -2591,13 +2607,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     // there: every fan left at its position moves apart from it. Not where
     // a fan comes from another operand vertex there (an operand touching
     // itself at that position).
-    auto lyingOnTheOther = [&](uint32_t v) {
-      return std::binary_search(made->lyingOnTheOther.begin(), made->lyingOnTheOther.end(), v);
-    };
-    const bool onEachOther = fromAssembly && kept < firstMade && lyingOnTheOther(kept) &&
-                             std::all_of(fans.begin() + i, fans.begin() + j, [&](const auto& corner) {
-                               return corner[2] >= firstMade || lyingOnTheOther(corner[2]);
-                             });
+    const bool onEachOther = operandsOnEachOtherAt(made, fans, i, j, kept, firstMade);
     for (const Fan& fan : group)
       if (onEachOther && fan.copy != kept && kwSamePosition(points[fan.copy], points[kept]))
         apart.push_back({fan.copy, kept});
