@@ -1424,6 +1424,56 @@ void forgetCuts(Arrangement& r) {
   }
 }
 
+// The crossings the snap made one with an operand vertex at its very
+// position (the rounded crossing took that position) while exactly they lie
+// elsewhere: off the plane of their face or off the line of their edge
+// there. atVertex asks this of the ends of a crossing's edge and the
+// corners of its face; where the vertex is neither (an edge of a
+// hair-turned copy crossing, at a hair's angle, a face of the first solid
+// beside the vertex), the rounding alone put the crossing there, and it
+// tells of nothing of the other solid at that very position. Such
+// crossings are added to `roundedOntoVertex`, so a fan the snap pinched
+// there is parted as for a crossing rounded onto a vertex of its own edge
+// or face. One pass over the crossings listed on the edges, asked only
+// where such a crossing was found (`onto`, ascending).
+[[gnu::cold, gnu::noinline]] void roundedOntoOtherVertices(Arrangement& r, const std::vector<uint32_t>& samePoint,
+                                                           const std::vector<uint32_t>& onto) {
+  const std::vector<Vector>& points = r.points;
+  for (int xs = 0; xs < 2; ++xs) {
+    const Mesh& m = r.mesh[xs];
+    const Mesh& other = r.mesh[1 - xs];
+    for (uint32_t e = 0; e < m.edges.size(); ++e)
+      for (const Mesh::EdgePoint& p : m.edgePoints[e]) {
+        if (!std::binary_search(onto.begin(), onto.end(), p.point)) continue;
+        const Vector& vertex = points[samePoint[p.point]];
+        const auto& face = other.faces[p.face];
+        if (kwOrient3d(&points[face[0]], &points[face[1]], &points[face[2]], &vertex) != 0 ||
+            !kwPointsInLine(&points[m.edges[e][0]], &points[m.edges[e][1]], &vertex))
+          r.roundedOntoVertex.push_back(p.point);
+      }
+  }
+  std::sort(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end());
+  r.roundedOntoVertex.erase(std::unique(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end()),
+                            r.roundedOntoVertex.end());
+}
+
+// The made points (from `firstMade` on) that the snap made one with an
+// operand vertex at its very position, not yet in `roundedOntoVertex`
+// (ascending): each is asked whether exactly it lies there (see
+// roundedOntoOtherVertices).
+[[gnu::noinline]] void noteRoundedOntoOtherVertices(Arrangement& r, const std::vector<uint32_t>& samePoint,
+                                                    uint32_t firstMade) {
+  thread_local std::vector<uint32_t> onto;
+  LargeBuffers<uint32_t> ontoBuffer(onto);
+  onto.clear();
+  const std::vector<Vector>& points = r.points;
+  for (uint32_t v = firstMade; v < samePoint.size(); ++v)
+    if (samePoint[v] < firstMade && kwSamePosition(points[v], points[samePoint[v]]) &&
+        !std::binary_search(r.roundedOntoVertex.begin(), r.roundedOntoVertex.end(), v))
+      onto.push_back(v);
+  if (!onto.empty()) roundedOntoOtherVertices(r, samePoint, onto);
+}
+
 // The crossings at a vertex in `entering` (sorted; see crossesAtVertex)
 // with the other faces of the other solid that hold the vertex strictly
 // inside: two faces of a closed solid that both hold one point strictly
@@ -3212,6 +3262,7 @@ bool combine(const Solid* a, const SolidMesh* read, const Solid* b, int grow, in
   // another take its position once the pieces are made.
   thread_local std::vector<uint32_t> samePoint;
   snapPointsWithinTheRounding(out->points, r.secondFirst, operandPoints, samePoint);
+  noteRoundedOntoOtherVertices(r, samePoint, operandPoints);
   thread_local std::vector<uint8_t> madeOne;
   madeOne.assign(samePoint.size(), 0);
   thread_local AssemblyMade made;
