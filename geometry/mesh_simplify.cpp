@@ -2767,6 +2767,51 @@ void stepIntoOwnPart(std::vector<Vector>& points, const std::vector<std::array<u
   }
 }
 
+// A copy that stepIntoOwnPart left in place: its part is narrower there
+// than a step to a neighbouring double (faces of its fan are needles whose
+// long edge runs within a fraction of a unit of it), so every step into
+// the part turns one of them over. Two records of the operation's pinch at
+// one position are then worse than a part a step longer: the copy moves,
+// by the fewest steps as there, to the free position where no face of its
+// fan turns over, comes in line or loses its normal and its part grows
+// least for the length moved, a few units into the fans it touched at
+// most (a spike of the slivers of a solid and its hair-turned copy, its tip
+// rounded onto a vertex of the body, whose needles lie within 1e-16 of
+// one line there). False where no such position is found.
+[[gnu::cold, gnu::noinline]] static bool stepAlongOwnPart(std::vector<Vector>& points,
+                                                          const std::vector<std::array<uint32_t, 3>>& tris,
+                                                          const Fans& fans, uint32_t v,
+                                                          std::vector<std::tuple<double, double, double>>& taken) {
+  using Key = std::tuple<double, double, double>;
+  auto keyOf = [](const Vector& p) { return Key{p.x, p.y, p.z}; };
+  const Vector p = points[v];
+  const double largest = largestCoordinate(p);
+  auto step = [&](double x, int d, int times) {
+    for (int i = 0; i < times && d != 0; ++i) x = stepFrom(x, d, largest);
+    return x;
+  };
+  constexpr int kMostSteps = 4;
+  for (int times = 1; times <= kMostSteps; ++times) {
+    double least = HUGE_VAL;
+    Vector best{};
+    for (int d = 0; d < 27; ++d) {
+      const Vector q{step(p.x, d % 3 - 1, times), step(p.y, d / 3 % 3 - 1, times), step(p.z, d / 9 - 1, times), 1};
+      Vector by;
+      kwSubtractVectors(&by, &q, &p);
+      const double length = std::sqrt(kwSquaredLength(&by));
+      if (!(length > 0) || std::binary_search(taken.begin(), taken.end(), keyOf(q))) continue;
+      const double grown = fanGrowthWhereMoved(points, tris, fans, v, p, q);
+      if (grown != HUGE_VAL && grown / length < least) least = grown / length, best = q;
+    }
+    if (least != HUGE_VAL) {
+      points[v].x = best.x, points[v].y = best.y, points[v].z = best.z;
+      taken.insert(std::upper_bound(taken.begin(), taken.end(), keyOf(best)), keyOf(best));
+      return true;
+    }
+  }
+  return false;
+}
+
 // The copies that partFansAtMergedPoints left at the position of the point
 // they were parted from, where that point was one record as the assembly
 // left it (see there): crossings a rounding apart that the assembly made one
@@ -2781,7 +2826,9 @@ void stepIntoOwnPart(std::vector<Vector>& points, const std::vector<std::array<u
 // for the length moved, so that it draws away from the fans it touched
 // from outside. No face of its fan may turn over, come in line or lose its
 // normal, and no other point may lie there; a fan with no such position
-// keeps its place. Positions where another operand vertex lies are left:
+// keeps its place, but for a copy with a partner whose part is narrower
+// than a step there, which steps along its part instead (see
+// stepAlongOwnPart). Positions where another operand vertex lies are left:
 // the operands may touch there (corners of two boxes on one grid, made one
 // by the merge), and a move across a face lying on the other part's plane
 // would make the two cross. An operand vertex the copy was parted from,
@@ -2833,7 +2880,11 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
       std::sort(taken.begin(), taken.end());
       fans.build(points.size(), tris);
     }
+    const Vector was = points[v];
     stepIntoOwnPart(points, tris, fans, v, taken);
+    // A copy parted from a point pinched by the operation (it has a
+    // partner) that found no step into its own part.
+    if (from != kNoPartner && kwSamePosition(points[v], was)) stepAlongOwnPart(points, tris, fans, v, taken);
   }
 }
 
