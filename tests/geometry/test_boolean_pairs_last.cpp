@@ -2,13 +2,19 @@
 // slivers with their own copy turned by a hair: a sphere minus a box, then
 // combined again and again with its hair-turned copies, as a fuzz chain
 // builds it, whose last step's union left two records at one position where
-// the exact result is one sheet. The row ends at the step that showed the
+// the exact result is one sheet. The rows end at the step that showed each
 // fault:
 // - the copy of a vertex of the first operand parted from it at a pinch of
 //   the rounding, whose fan there is a spike narrower than a unit in the last
 //   place (needles whose long edge runs within 1e-16 of the copy): every
 //   step to a neighbouring double into its part turned a needle over, so the
-//   copy kept the vertex's position.
+//   copy kept the vertex's position;
+// - a crossing of an edge of the copy with a face of the first operand,
+//   rounded onto a vertex of the first operand that is neither an end of
+//   that edge nor a corner of that face (a vertex of a sliver a rounding
+//   beside the face): made one with the vertex by the snap, it was taken as
+//   the other solid lying at the vertex's very position, a touch, and the
+//   fans there were not parted.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -85,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
     Chains, PairsInSphereSliverChain,
     ::testing::Values(
         // The copy of the body's vertex whose spike is narrower than a step.
-        Row{"SpikeNarrowerThanAStep", 8}),
+        Row{"SpikeNarrowerThanAStep", 8},
+        // The crossing rounded onto a vertex of neither its edge nor its face.
+        Row{"CrossingRoundedOntoAVertexOfNeitherEdgeNorFace", 9}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 }  // namespace
