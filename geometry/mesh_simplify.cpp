@@ -2812,6 +2812,83 @@ void stepIntoOwnPart(std::vector<Vector>& points, const std::vector<std::array<u
   return false;
 }
 
+// Whether the fan of v is three faces whose far corners lie exactly on one
+// line: the four points lie on one plane, and the face over the long side
+// and the two over the short ones cover one triangle facing opposite ways,
+// a pillow of no area that no move of v opens (see foldOntoLine).
+bool fanIsAPillow(const std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris, const Fans& fans,
+                  uint32_t v) {
+  if (fans.size(v) != 3) return false;
+  uint32_t far[3];
+  int count = 0;
+  for (const uint32_t* f = fans.begin(v); f != fans.end(v); ++f) {
+    const auto& t = tris[*f];
+    const int c = cornerOf(t, v);
+    for (const int k : {1, 2}) {
+      const uint32_t w = t[(c + k) % 3];
+      if (std::find(far, far + count, w) != far + count) continue;
+      if (count == 3) return false;
+      far[count++] = w;
+    }
+  }
+  return count == 3 && kwPointsInLine(&points[far[0]], &points[far[1]], &points[far[2]]);
+}
+
+// The copies in `pillows` whose fans moveCopiesApart found folded into a
+// pillow of no area: the thin faces' passes of a round after the last
+// repair can fold a copy's fan so (a made point beside it collapsed onto a
+// neighbour), and only a repair round takes such a fold away (see
+// kwCancelFlatFolds). No move parts the copy, so it would stay at the
+// position of the point it was parted from. The pillow amounts to nothing:
+// it goes, and the face across its long side is cut at the middle point
+// (foldOntoLine), so the copy leaves the surface. No point moves and the
+// surface covers what it covered. Not where a point of the fan or of the
+// face across is frozen, or where a face the cut makes would be thin (no
+// pass follows that could take it away). Rare: the uses are paired again
+// here, once.
+[[gnu::cold, gnu::noinline]] void foldPillowsLeftAtCopies(CombinedSolids* out, const std::vector<uint32_t>& pillows,
+                                                          double tolerance, const std::vector<uint8_t>* frozen) {
+  auto& tris = out->triangles;
+  const auto& points = out->points;
+  std::vector<uint32_t> partner, fan, loop;
+  std::vector<std::pair<uint32_t, std::array<uint32_t, 3>>> before;
+  kwPairEdgeUses(*out, partner);
+  std::vector<uint8_t> changed(tris.size(), 0);
+  bool any = false;
+  for (const uint32_t v : pillows) {
+    uint32_t use = kNoPartner;
+    for (uint32_t t = 0; t < tris.size() && use == kNoPartner; ++t)
+      if (!changed[t] && cornerOf(tris[t], v) >= 0) use = 3 * t + cornerOf(tris[t], v);
+    if (use == kNoPartner || !fanAboutCorner(tris, partner, changed, use, 3, fan, loop) || loop.size() != 3 ||
+        !kwPointsInLine(&points[loop[0]], &points[loop[1]], &points[loop[2]]) ||
+        std::any_of(loop.begin(), loop.end(), [&](uint32_t w) { return isFrozen(frozen, w); }))
+      continue;
+    // The faces the fold may change, kept to go back to: the fan's, and
+    // those with two corners on the line (the face across among them).
+    before.clear();
+    for (uint32_t t = 0; t < tris.size(); ++t)
+      if (std::find(fan.begin(), fan.end(), t) != fan.end() ||
+          std::count_if(loop.begin(), loop.end(), [&](uint32_t w) { return cornerOf(tris[t], w) >= 0; }) >= 2)
+        before.push_back({t, tris[t]});
+    if (!foldOntoLine(tris, points, partner, fan, loop, v, changed, frozen)) continue;
+    // The two faces the cut made: the fan's first (the middle point, an end
+    // of the long side, the far corner of the face across) and the face
+    // across. Where one is thin, all goes back as it was (the faces stay
+    // marked changed).
+    bool thin = false;
+    for (const auto& [t, was] : before)
+      if (tris[t] != was && tris[t][0] != tris[t][1]) thin = thin || isThin(shapeOf(points, tris[t]), tolerance);
+    if (thin) {
+      for (const auto& [t, was] : before) tris[t] = was;
+      continue;
+    }
+    any = true;
+  }
+  if (any)
+    tris.erase(std::remove_if(tris.begin(), tris.end(), [](const auto& t) { return t[0] == t[1] && t[1] == t[2]; }),
+               tris.end());
+}
+
 // The copies that partFansAtMergedPoints left at the position of the point
 // they were parted from, where that point was one record as the assembly
 // left it (see there): crossings a rounding apart that the assembly made one
@@ -2841,8 +2918,11 @@ void stepIntoOwnPart(std::vector<Vector>& points, const std::vector<std::array<u
 // topology. So are the copies the repair makes after the first round, each
 // with the point it copies: the fans they part were brought together by
 // this stage's own passes (a flat fold taken away, a needle split, a
-// collapse), within the tolerance, not by operands that touch.
-void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t, 2>>& apart, uint32_t firstMade) {
+// collapse), within the tolerance, not by operands that touch. A copy that
+// no move parts because its fan is a pillow of no area goes with its fan
+// (see foldPillowsLeftAtCopies).
+void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t, 2>>& apart, uint32_t firstMade,
+                     double tolerance, const std::vector<uint8_t>* frozen) {
   if (apart.empty()) return;
   // The points at the position of another, marked and in order of position.
   thread_local std::vector<uint8_t> shared;
@@ -2856,6 +2936,7 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
   auto keyOf = [](const Vector& p) { return Key{p.x, p.y, p.z}; };
   std::vector<Key> taken;
   Fans fans;
+  std::vector<uint32_t> pillows;  // copies left in place with a fan of no area
   // The positions of byPosition's points, in its order, before any moves.
   std::vector<Key> sortedAt;
   sortedAt.reserve(byPosition.size());
@@ -2883,9 +2964,16 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
     const Vector was = points[v];
     stepIntoOwnPart(points, tris, fans, v, taken);
     // A copy parted from a point pinched by the operation (it has a
-    // partner) that found no step into its own part.
-    if (from != kNoPartner && kwSamePosition(points[v], was)) stepAlongOwnPart(points, tris, fans, v, taken);
+    // partner) that found no step into its own part: its fan folded into a
+    // pillow goes with it, otherwise it steps along its part.
+    if (kwSamePosition(points[v], was)) {
+      if (fanIsAPillow(points, tris, fans, v))
+        pillows.push_back(v);
+      else if (from != kNoPartner)
+        stepAlongOwnPart(points, tris, fans, v, taken);
+    }
   }
+  if (!pillows.empty()) foldPillowsLeftAtCopies(out, pillows, tolerance, frozen);
 }
 
 // The state kwSimplifyCombined keeps from round to round, and the steps of a
@@ -3170,9 +3258,11 @@ bool kwSimplifyCombined(CombinedSolids* out, uint32_t firstMade, double toleranc
     bool folded = false;
     if ((stage.repair || merged || cancelled) && !stage.repairManifold(first, madeKnown, folded)) return false;
     if (positionsShared) *positionsShared = stage.shareAPosition;
-    if (stage.lastRound) return ThinFaces::finish(out), moveCopiesApart(out, apart, firstMade), true;
+    if (stage.lastRound)
+      return ThinFaces::finish(out), moveCopiesApart(out, apart, firstMade, tolerance, frozen), true;
     const SimplifyRounds::Passes passes = stage.thinAndCollapse(folded);
     const bool changed = merged || cancelled || folded || passes.thinned || passes.split || passes.collapsed;
-    if (!changed && !stage.splitFacesWithoutNormal()) return moveCopiesApart(out, apart, firstMade), true;
+    if (!changed && !stage.splitFacesWithoutNormal())
+      return moveCopiesApart(out, apart, firstMade, tolerance, frozen), true;
   }
 }
