@@ -5,11 +5,19 @@
 #include "model/solid_builders.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app/bridge.h"
 #include "geometry/list.h"
@@ -232,6 +240,252 @@ Solid *memberBody(const JunctionMember *m, double length, double thickness, doub
   return s;
 }
 
+
+// ---- Wall cuts kept within a whole build ------------------------------------------
+//
+// A wall's solid is its body (a box reshaped to its mitred outline, in the
+// wall's own frame) less the holes of its openings, cut in that frame before
+// the solid is placed. The cut reads nothing but the body and the holes, so
+// walls whose bodies and holes are the same bytes get the same solid from it,
+// record for record. The floors of a building repeat their plans, and most
+// walls of a large model are then cut as one built before them: while a whole
+// build runs, the cut of each wall of a few holes of openings is kept, known
+// by those bytes, and a wall of the same bytes takes a copy of it made record
+// by record as the cut made its own (the points in order, the faces on them
+// in order, every field), which is the solid its cut would make. Edits build
+// their walls by cutting, as before.
+
+// A kept cut: the solid's own fields (its lists and private pointers null)
+// and its mesh.
+struct KeptWallCut {
+  Solid fields;
+  std::vector<Vector> points;
+  std::vector<int32_t> status;
+  std::vector<std::array<uint32_t, 3>> triangles;
+  std::vector<Vector> normals;
+  std::vector<std::array<int8_t, 3>> flags;  // sun class, facing, status
+  size_t bytes() const {
+    return sizeof *this + points.size() * (sizeof(Vector) + sizeof(int32_t)) +
+           triangles.size() * (sizeof(std::array<uint32_t, 3>) + sizeof(Vector) + sizeof(std::array<int8_t, 3>));
+  }
+};
+
+// The cuts kept by the whole build under way, shared by its threads. Never
+// destroyed: a worker may still be leaving it as the process ends.
+struct WallCutReuse {
+  std::mutex lock;
+  int depth = 0;  // builds under way (a procedure may start one within another)
+  std::atomic<bool> on{false};
+  std::unordered_map<std::string, KeptWallCut> kept;
+  size_t bytes = 0;
+  std::atomic<uint64_t> reused{0};
+};
+
+WallCutReuse &wallCutReuse() {
+  static WallCutReuse *r = new WallCutReuse;
+  return *r;
+}
+
+// The memory the kept cuts may take: one per distinct wall of a building.
+constexpr size_t kKeptWallCutBytes = size_t{64} << 20;
+// Bodies of more corners than this are not kept (a wall's body has eight).
+constexpr size_t kKeptBodyCorners = 64;
+
+template <class T>
+void putBytes(std::string &k, const T &value) {
+  k.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void putFields(std::string &k, const Solid *s) {
+  putBytes(k, s->elementId);
+  putBytes(k, s->kind);
+  putBytes(k, s->origin);
+  putBytes(k, s->tag);
+  k.append(s->tagText, sizeof s->tagText);
+  for (const Vector *v : {&s->bounds.minimum, &s->bounds.maximum}) putBytes(k, *v);
+  putBytes(k, s->bounds.flag);
+  putBytes(k, s->inverse);
+  putBytes(k, s->colour);
+  putBytes(k, s->texture);
+  putBytes(k, s->textureScale);
+  putBytes(k, s->material);
+}
+
+// The bytes a wall's cut is made from: the body's fields and mesh, and the
+// numbers each hole of an opening is made from. False when the cut is not
+// one to keep: no hole, as many as are cut in stages, a hole made already or
+// by a maker of its own, or a body of too many corners.
+bool wallCutKey(std::string &k, const Solid *body, const std::vector<WallHole> &holes) {
+  if (holes.empty() || holes.size() >= vlHolesPerCut || !body->coordinates || !body->faces ||
+      body->coordinates->count > kKeptBodyCorners)
+    return false;
+  k.clear();
+  putFields(k, body);
+  const Coordinate *corners[kKeptBodyCorners];
+  uint32_t count = 0;
+  putBytes(k, body->coordinates->count);
+  for (ListNode *n = body->coordinates->first; n; n = n->next) {
+    const Coordinate *c = static_cast<const Coordinate *>(n->item);
+    if (!c || c->adjacent) return false;
+    corners[count++] = c;
+    putBytes(k, c->position);
+    putBytes(k, c->status);
+  }
+  putBytes(k, body->faces->count);
+  for (ListNode *n = body->faces->first; n; n = n->next) {
+    const Face *f = static_cast<const Face *>(n->item);
+    if (!f) return false;
+    for (const Coordinate *v : f->vertices) {
+      const Coordinate *const *at = std::find(corners, corners + count, v);
+      if (at == corners + count) return false;
+      putBytes(k, static_cast<uint32_t>(at - corners));
+    }
+    putBytes(k, f->normal);
+    putBytes(k, f->sunClass);
+    putBytes(k, f->facing);
+    putBytes(k, f->status);
+  }
+  putBytes(k, holes.size());
+  for (const WallHole &h : holes) {
+    if (h.made || h.make || !h.opening) return false;
+    putBytes(k, h.sizes.style);
+    putBytes(k, h.sizes.start);
+    putBytes(k, h.sizes.end);
+    putBytes(k, h.sizes.height);
+    putBytes(k, h.sizes.apron);
+    putBytes(k, h.sizes.wallThickness);
+  }
+  return true;
+}
+
+// The cut as it is to be kept; false when it holds what a copy would not
+// give back (an adjacency list, a face on a corner of another solid).
+bool keepCut(KeptWallCut &out, const Solid *s) {
+  out.fields = *s;
+  out.fields.coordinates = out.fields.faces = nullptr;
+  out.fields.vertexIndex = nullptr;
+  out.fields.blocks = nullptr;
+  std::unordered_map<const Coordinate *, uint32_t> index;
+  index.reserve(s->coordinates->count);
+  for (ListNode *n = s->coordinates->first; n; n = n->next) {
+    const Coordinate *c = static_cast<const Coordinate *>(n->item);
+    if (!c || c->adjacent || !index.emplace(c, static_cast<uint32_t>(out.points.size())).second) return false;
+    out.points.push_back(c->position);
+    out.status.push_back(c->status);
+  }
+  for (ListNode *n = s->faces->first; n; n = n->next) {
+    const Face *f = static_cast<const Face *>(n->item);
+    if (!f || f->solid != s) return false;
+    std::array<uint32_t, 3> t;
+    for (int i = 0; i < 3; i++) {
+      auto found = index.find(f->vertices[i]);
+      if (found == index.end()) return false;
+      t[i] = found->second;
+    }
+    out.triangles.push_back(t);
+    out.normals.push_back(f->normal);
+    out.flags.push_back({f->sunClass, f->facing, f->status});
+  }
+  return true;
+}
+
+// A new solid, record for record the one kept; null when memory ran out.
+Solid *copyKeptCut(const KeptWallCut &k) {
+  Solid *s = kwNewSolid();
+  if (!s) return nullptr;
+  if (!kwFillSolid(s, k.points.data(), k.points.size(), k.triangles.data(), k.triangles.size())) {
+    kwFreeSolid(s);
+    return nullptr;
+  }
+  size_t i = 0;
+  for (ListNode *n = s->coordinates->first; n; n = n->next, i++) static_cast<Coordinate *>(n->item)->status = k.status[i];
+  i = 0;
+  for (ListNode *n = s->faces->first; n; n = n->next, i++) {
+    Face *f = static_cast<Face *>(n->item);
+    f->normal = k.normals[i];
+    f->sunClass = k.flags[i][0];
+    f->facing = k.flags[i][1];
+    f->status = k.flags[i][2];
+  }
+  List *coordinates = s->coordinates, *faces = s->faces;
+  SolidVertexIndex *vertexIndex = s->vertexIndex;
+  SolidBlock *blocks = s->blocks;
+  *s = k.fields;
+  s->coordinates = coordinates;
+  s->faces = faces;
+  s->vertexIndex = vertexIndex;
+  s->blocks = blocks;
+  return s;
+}
+
+#ifdef KV_CHECK_SOLID_CACHE
+// With KV_CHECK_SOLID_CACHE (the sanitizer build of the tests) a wall that
+// took a kept cut is cut as well, and the two must be the same records.
+void checkReusedCut(const Wall *wall, const Solid *copy, Solid *body, std::vector<WallHole> &holes,
+                    const Matrix &at) {
+  bool placed = false;
+  KeptWallCut records;
+  Solid *again = keepCut(records, body) ? copyKeptCut(records) : nullptr;
+  Solid *cut = again ? vlCutWallHoles(wall, again, holes, at, &placed) : nullptr;
+  KeptWallCut a, b;
+  bool same = cut && !placed && keepCut(a, copy) && keepCut(b, cut) && a.points.size() == b.points.size() &&
+              a.triangles.size() == b.triangles.size();
+  auto equal = [](const auto &x, const auto &y) {
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
+  };
+  if (same) {
+    std::string fa, fb;
+    putFields(fa, &a.fields);
+    putFields(fb, &b.fields);
+    same = fa == fb && equal(a.points, b.points) && equal(a.status, b.status) && equal(a.triangles, b.triangles) &&
+           equal(a.normals, b.normals) && equal(a.flags, b.flags);
+  }
+  kwFreeSolid(cut);
+  if (!same) {
+    std::fprintf(stderr, "the kept cut given to wall %d is not the one its own cut makes\n", wall->id);
+    std::abort();
+  }
+}
+#endif
+
+// vlCutWallHoles, or, while a whole build keeps cuts, a copy of the cut of a
+// wall of the same bytes, which frees the body as the cut would.
+Solid *cutWallBody(const Wall *wall, Solid *body, std::vector<WallHole> &holes, const Matrix &at, bool *placed) {
+  WallCutReuse &r = wallCutReuse();
+  thread_local std::string key;
+  if (!r.on.load(std::memory_order_acquire) || !wallCutKey(key, body, holes))
+    return vlCutWallHoles(wall, body, holes, at, placed);
+  const KeptWallCut *kept = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto found = r.kept.find(key);
+    if (found != r.kept.end()) kept = &found->second;  // not erased before the build ends
+  }
+  if (kept) {
+    if (Solid *copy = copyKeptCut(*kept)) {
+#ifdef KV_CHECK_SOLID_CACHE
+      checkReusedCut(wall, copy, body, holes, at);
+#endif
+      kwFreeSolid(body);
+      holes.clear();
+      *placed = false;
+      r.reused.fetch_add(1, std::memory_order_relaxed);
+      return copy;
+    }
+  }
+  const Solid *uncut = body;
+  Solid *cut = vlCutWallHoles(wall, body, holes, at, placed);
+  // The body comes back as it was when no hole could be cut: nothing to keep.
+  if (!cut || cut == uncut || *placed) return cut;
+  KeptWallCut made;
+  if (!keepCut(made, cut)) return cut;
+  const size_t bytes = made.bytes() + key.size();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.on.load(std::memory_order_relaxed) && r.bytes + bytes <= kKeptWallCutBytes &&
+      r.kept.emplace(key, std::move(made)).second)
+    r.bytes += bytes;
+  return cut;
+}
 }  // namespace
 
 namespace solid_generation {
@@ -443,13 +697,33 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   // made and then all moved again.
   const Matrix at = placing(a, x, y, z);
   bool placed = false;
-  body = vlCutWallHoles(wall, body, holes, at, &placed);
+  body = cutWallBody(wall, body, holes, at, &placed);
   if (!body) return;
   double b = sequenceAlpha(wall);
   colourMember(body, wall, b, vlWallSunHours);
   if (!placed) kwTransformSolid(body, &at);
   adopt(body, wall->id, 0);
 }
+
+void beginWallCutReuse() {
+  WallCutReuse &r = wallCutReuse();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.depth++ > 0) return;
+  r.reused.store(0, std::memory_order_relaxed);
+  r.on.store(true, std::memory_order_release);
+}
+
+void endWallCutReuse() {
+  WallCutReuse &r = wallCutReuse();
+  std::unordered_map<std::string, KeptWallCut> gone;
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.depth == 0 || --r.depth > 0) return;
+  r.on.store(false, std::memory_order_release);
+  gone.swap(r.kept);
+  r.bytes = 0;
+}
+
+uint64_t wallCutsReused() { return wallCutReuse().reused.load(std::memory_order_relaxed); }
 
 bool layoutSpacesShown() {
   const Chromosome *c = vlVelor->bestChromosome;
