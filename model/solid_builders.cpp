@@ -241,7 +241,7 @@ Solid *memberBody(const JunctionMember *m, double length, double thickness, doub
 }
 
 
-// ---- Wall cuts kept within a whole build ------------------------------------------
+// ---- Wall cuts and junction extrusions kept within a whole build -----------------
 //
 // A wall's solid is its body (a box reshaped to its mitred outline, in the
 // wall's own frame) less the holes of its openings, cut in that frame before
@@ -252,12 +252,14 @@ Solid *memberBody(const JunctionMember *m, double length, double thickness, doub
 // build runs, the cut of each wall of a few holes of openings is kept, known
 // by those bytes, and a wall of the same bytes takes a copy of it made record
 // by record as the cut made its own (the points in order, the faces on them
-// in order, every field), which is the solid its cut would make. Edits build
-// their walls by cutting, as before.
+// in order, every field), which is the solid its cut would make. A
+// junction's solid is likewise its outline extruded (in the model's frame,
+// then raised to its floor): junctions of the same outline and size take a
+// copy of the extrusion. Edits build their elements as before.
 
-// A kept cut: the solid's own fields (its lists and private pointers null)
+// A kept solid: its own fields (its lists and private pointers null)
 // and its mesh.
-struct KeptWallCut {
+struct KeptSolid {
   Solid fields;
   std::vector<Vector> points;
   std::vector<int32_t> status;
@@ -272,22 +274,22 @@ struct KeptWallCut {
 
 // The cuts kept by the whole build under way, shared by its threads. Never
 // destroyed: a worker may still be leaving it as the process ends.
-struct WallCutReuse {
+struct KeptSolids {
   std::mutex lock;
   int depth = 0;  // builds under way (a procedure may start one within another)
   std::atomic<bool> on{false};
-  std::unordered_map<std::string, KeptWallCut> kept;
+  std::unordered_map<std::string, KeptSolid> kept;
   size_t bytes = 0;
   std::atomic<uint64_t> reused{0};
 };
 
-WallCutReuse &wallCutReuse() {
-  static WallCutReuse *r = new WallCutReuse;
+KeptSolids &keptSolids() {
+  static KeptSolids *r = new KeptSolids;
   return *r;
 }
 
 // The memory the kept cuts may take: one per distinct wall of a building.
-constexpr size_t kKeptWallCutBytes = size_t{64} << 20;
+constexpr size_t kKeptSolidBytes = size_t{64} << 20;
 // Bodies of more corners than this are not kept (a wall's body has eight).
 constexpr size_t kKeptBodyCorners = 64;
 
@@ -319,7 +321,7 @@ bool wallCutKey(std::string &k, const Solid *body, const std::vector<WallHole> &
   if (holes.empty() || holes.size() >= vlHolesPerCut || !body->coordinates || !body->faces ||
       body->coordinates->count > kKeptBodyCorners)
     return false;
-  k.clear();
+  k.assign(1, 'w');
   putFields(k, body);
   const Coordinate *corners[kKeptBodyCorners];
   uint32_t count = 0;
@@ -360,7 +362,7 @@ bool wallCutKey(std::string &k, const Solid *body, const std::vector<WallHole> &
 
 // The cut as it is to be kept; false when it holds what a copy would not
 // give back (an adjacency list, a face on a corner of another solid).
-bool keepCut(KeptWallCut &out, const Solid *s) {
+bool recordsOf(KeptSolid &out, const Solid *s) {
   out.fields = *s;
   out.fields.coordinates = out.fields.faces = nullptr;
   out.fields.vertexIndex = nullptr;
@@ -390,7 +392,7 @@ bool keepCut(KeptWallCut &out, const Solid *s) {
 }
 
 // A new solid, record for record the one kept; null when memory ran out.
-Solid *copyKeptCut(const KeptWallCut &k) {
+Solid *copyOfRecords(const KeptSolid &k) {
   Solid *s = kwNewSolid();
   if (!s) return nullptr;
   if (!kwFillSolid(s, k.points.data(), k.points.size(), k.triangles.data(), k.triangles.size())) {
@@ -419,17 +421,12 @@ Solid *copyKeptCut(const KeptWallCut &k) {
 }
 
 #ifdef KV_CHECK_SOLID_CACHE
-// With KV_CHECK_SOLID_CACHE (the sanitizer build of the tests) a wall that
-// took a kept cut is cut as well, and the two must be the same records.
-void checkReusedCut(const Wall *wall, const Solid *copy, Solid *body, std::vector<WallHole> &holes,
-                    const Matrix &at) {
-  bool placed = false;
-  KeptWallCut records;
-  Solid *again = keepCut(records, body) ? copyKeptCut(records) : nullptr;
-  Solid *cut = again ? vlCutWallHoles(wall, again, holes, at, &placed) : nullptr;
-  KeptWallCut a, b;
-  bool same = cut && !placed && keepCut(a, copy) && keepCut(b, cut) && a.points.size() == b.points.size() &&
-              a.triangles.size() == b.triangles.size();
+// With KV_CHECK_SOLID_CACHE (the sanitizer build of the tests) an element
+// that took a kept solid makes its own as well, and the two must be the same
+// records: `made` (freed here) against `copy`; else the program stops.
+void checkReused(const char *what, long long id, const Solid *copy, Solid *made) {
+  KeptSolid a, b;
+  bool same = made && recordsOf(a, copy) && recordsOf(b, made);
   auto equal = [](const auto &x, const auto &y) {
     return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
   };
@@ -440,51 +437,104 @@ void checkReusedCut(const Wall *wall, const Solid *copy, Solid *body, std::vecto
     same = fa == fb && equal(a.points, b.points) && equal(a.status, b.status) && equal(a.triangles, b.triangles) &&
            equal(a.normals, b.normals) && equal(a.flags, b.flags);
   }
-  kwFreeSolid(cut);
+  kwFreeSolid(made);
   if (!same) {
-    std::fprintf(stderr, "the kept cut given to wall %d is not the one its own cut makes\n", wall->id);
+    std::fprintf(stderr, "the kept %s given to element %lld is not the one it makes\n", what, id);
     std::abort();
   }
 }
+
+// The wall's own cut, from an exact copy of its body, checked against the copy.
+void checkReusedCut(const Wall *wall, const Solid *copy, Solid *body, std::vector<WallHole> &holes,
+                    const Matrix &at) {
+  bool placed = false;
+  KeptSolid records;
+  Solid *again = recordsOf(records, body) ? copyOfRecords(records) : nullptr;
+  Solid *cut = again ? vlCutWallHoles(wall, again, holes, at, &placed) : nullptr;
+  if (placed) {
+    kwFreeSolid(cut);
+    cut = nullptr;
+  }
+  checkReused("cut", wall->id, copy, cut);
+}
 #endif
 
-// vlCutWallHoles, or, while a whole build keeps cuts, a copy of the cut of a
-// wall of the same bytes, which frees the body as the cut would.
-Solid *cutWallBody(const Wall *wall, Solid *body, std::vector<WallHole> &holes, const Matrix &at, bool *placed) {
-  WallCutReuse &r = wallCutReuse();
-  thread_local std::string key;
-  if (!r.on.load(std::memory_order_acquire) || !wallCutKey(key, body, holes))
-    return vlCutWallHoles(wall, body, holes, at, placed);
-  const KeptWallCut *kept = nullptr;
+// Takes a kept solid under `key`: a copy, or null when none is kept (or
+// memory ran out).
+Solid *copyKept(const std::string &key) {
+  KeptSolids &r = keptSolids();
+  const KeptSolid *kept = nullptr;
   {
     std::lock_guard<std::mutex> hold(r.lock);
     auto found = r.kept.find(key);
     if (found != r.kept.end()) kept = &found->second;  // not erased before the build ends
   }
-  if (kept) {
-    if (Solid *copy = copyKeptCut(*kept)) {
+  return kept ? copyOfRecords(*kept) : nullptr;
+}
+
+// Keeps `made` under `key` for the rest of the build, within the bound.
+void keep(const std::string &key, const Solid *made) {
+  KeptSolids &r = keptSolids();
+  KeptSolid records;
+  if (!recordsOf(records, made)) return;
+  const size_t bytes = records.bytes() + key.size();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.on.load(std::memory_order_relaxed) && r.bytes + bytes <= kKeptSolidBytes &&
+      r.kept.emplace(key, std::move(records)).second)
+    r.bytes += bytes;
+}
+
+// vlCutWallHoles, or, while a whole build keeps cuts, a copy of the cut of a
+// wall of the same bytes, which frees the body as the cut would.
+Solid *cutWallBody(const Wall *wall, Solid *body, std::vector<WallHole> &holes, const Matrix &at, bool *placed) {
+  KeptSolids &r = keptSolids();
+  thread_local std::string key;
+  if (!r.on.load(std::memory_order_acquire) || !wallCutKey(key, body, holes))
+    return vlCutWallHoles(wall, body, holes, at, placed);
+  if (Solid *copy = copyKept(key)) {
 #ifdef KV_CHECK_SOLID_CACHE
-      checkReusedCut(wall, copy, body, holes, at);
+    checkReusedCut(wall, copy, body, holes, at);
 #endif
-      kwFreeSolid(body);
-      holes.clear();
-      *placed = false;
-      r.reused.fetch_add(1, std::memory_order_relaxed);
-      return copy;
-    }
+    kwFreeSolid(body);
+    holes.clear();
+    *placed = false;
+    r.reused.fetch_add(1, std::memory_order_relaxed);
+    return copy;
   }
   const Solid *uncut = body;
   Solid *cut = vlCutWallHoles(wall, body, holes, at, placed);
   // The body comes back as it was when no hole could be cut: nothing to keep.
-  if (!cut || cut == uncut || *placed) return cut;
-  KeptWallCut made;
-  if (!keepCut(made, cut)) return cut;
-  const size_t bytes = made.bytes() + key.size();
-  std::lock_guard<std::mutex> hold(r.lock);
-  if (r.on.load(std::memory_order_relaxed) && r.bytes + bytes <= kKeptWallCutBytes &&
-      r.kept.emplace(key, std::move(made)).second)
-    r.bytes += bytes;
+  if (cut && cut != uncut && !*placed) keep(key, cut);
   return cut;
+}
+
+// kwExtrudeSlopedPolygon(outline, size, 0), or, while a whole build keeps
+// solids, a copy of the extrusion of a junction of the same outline and size.
+Solid *junctionBody(const Junction *junction) {
+  const Polyline *outline = junction->outline;
+  KeptSolids &r = keptSolids();
+  thread_local std::string key;
+  if (!r.on.load(std::memory_order_acquire) || !outline->coordinates)
+    return kwExtrudeSlopedPolygon(outline, junction->size, 0);
+  key.assign(1, 'j');
+  putBytes(key, junction->size);
+  putBytes(key, outline->open);
+  putBytes(key, outline->coordinates->count);
+  for (ListNode *n = outline->coordinates->first; n; n = n->next) {
+    const Coordinate *c = static_cast<const Coordinate *>(n->item);
+    if (!c) return kwExtrudeSlopedPolygon(outline, junction->size, 0);
+    putBytes(key, c->position);
+  }
+  if (Solid *copy = copyKept(key)) {
+#ifdef KV_CHECK_SOLID_CACHE
+    checkReused("extrusion", static_cast<long long>(junction->serial), copy, kwExtrudeSlopedPolygon(outline, junction->size, 0));
+#endif
+    r.reused.fetch_add(1, std::memory_order_relaxed);
+    return copy;
+  }
+  Solid *made = kwExtrudeSlopedPolygon(outline, junction->size, 0);
+  if (made) keep(key, made);
+  return made;
 }
 }  // namespace
 
@@ -561,7 +611,7 @@ void buildJunction(Junction *junction, double level) {
   if (!junction->members || !junction->members->first || !junction->outline) return;
   JunctionMember *first = static_cast<JunctionMember *>(junction->members->first->item);
   if (!first || !visible(first)) return;
-  Solid *s = kwExtrudeSlopedPolygon(junction->outline, junction->size, 0);
+  Solid *s = junctionBody(junction);
   if (!s) return;
   double z = level;
   if (vlObjectType(first) == vlTypeBeam) z -= static_cast<Beam *>(first)->height;
@@ -705,17 +755,17 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   adopt(body, wall->id, 0);
 }
 
-void beginWallCutReuse() {
-  WallCutReuse &r = wallCutReuse();
+void beginSolidReuse() {
+  KeptSolids &r = keptSolids();
   std::lock_guard<std::mutex> hold(r.lock);
   if (r.depth++ > 0) return;
   r.reused.store(0, std::memory_order_relaxed);
   r.on.store(true, std::memory_order_release);
 }
 
-void endWallCutReuse() {
-  WallCutReuse &r = wallCutReuse();
-  std::unordered_map<std::string, KeptWallCut> gone;
+void endSolidReuse() {
+  KeptSolids &r = keptSolids();
+  std::unordered_map<std::string, KeptSolid> gone;
   std::lock_guard<std::mutex> hold(r.lock);
   if (r.depth == 0 || --r.depth > 0) return;
   r.on.store(false, std::memory_order_release);
@@ -723,7 +773,7 @@ void endWallCutReuse() {
   r.bytes = 0;
 }
 
-uint64_t wallCutsReused() { return wallCutReuse().reused.load(std::memory_order_relaxed); }
+uint64_t solidsReused() { return keptSolids().reused.load(std::memory_order_relaxed); }
 
 bool layoutSpacesShown() {
   const Chromosome *c = vlVelor->bestChromosome;

@@ -320,8 +320,8 @@ void vlBuildSolids() {
   if (!d || !d->solids) return;
   // Walls of the same bytes as one cut before them take a copy of its cut.
   struct CutReuse {
-    CutReuse() { beginWallCutReuse(); }
-    ~CutReuse() { endWallCutReuse(); }
+    CutReuse() { beginSolidReuse(); }
+    ~CutReuse() { endSolidReuse(); }
     CutReuse(const CutReuse &) = delete;
     CutReuse &operator=(const CutReuse &) = delete;
   } reuse;
