@@ -218,18 +218,25 @@ double along(const Vector &p, const Vector &from, const Vector &u) {
 // A kwNewBox(L, T, H) reshaped to the member's mitred outline: coordinates 1
 // to 4 (and 5 to 8 above them) take the distance along the axis of corners 0
 // to 3; `side` writes their y and `top` the z of the upper four.
+// The distances along the member's axis, from its start, of corners 0 to 3.
+void cornerDistances(const JunctionMember *m, double length, double d[4]) {
+  Vector u{(m->end.x - m->start.x) / length, (m->end.y - m->start.y) / length,
+           (m->end.z - m->start.z) / length, 0};
+  for (int i = 0; i < 4; i++) d[i] = along(m->corners[i], m->start, u);
+}
+
 template <class Side, class Top>
 Solid *memberBody(const JunctionMember *m, double length, double thickness, double height,
                   Side side, Top top) {
   Solid *s = kwNewBox(length, thickness, height, 0);
   if (!s || !s->coordinates || s->coordinates->count != 8) return s;
-  Vector u{(m->end.x - m->start.x) / length, (m->end.y - m->start.y) / length,
-           (m->end.z - m->start.z) / length, 0};
+  double distances[4];
+  cornerDistances(m, length, distances);
   ListNode *n = s->coordinates->first;
   Coordinate *c[8];
   for (int i = 0; i < 8; i++, n = n->next) c[i] = static_cast<Coordinate *>(n->item);
   for (int i = 0; i < 4; i++) {
-    double d = along(m->corners[i], m->start, u);
+    const double d = distances[i];
     c[i]->position.x = d;
     c[i + 4]->position.x = d;
     side(i, &c[i]->position.y, &c[i + 4]->position.y);
@@ -290,14 +297,14 @@ KeptSolids &keptSolids() {
 
 // The memory the kept cuts may take: one per distinct wall of a building.
 constexpr size_t kKeptSolidBytes = size_t{64} << 20;
-// Bodies of more corners than this are not kept (a wall's body has eight).
-constexpr size_t kKeptBodyCorners = 64;
 
 template <class T>
 void putBytes(std::string &k, const T &value) {
   k.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
+#ifdef KV_CHECK_SOLID_CACHE
+// The bytes of a solid's own fields, for the check of kept solids.
 void putFields(std::string &k, const Solid *s) {
   putBytes(k, s->elementId);
   putBytes(k, s->kind);
@@ -312,44 +319,29 @@ void putFields(std::string &k, const Solid *s) {
   putBytes(k, s->textureScale);
   putBytes(k, s->material);
 }
+#endif
 
-// The bytes a wall's cut is made from: the body's fields and mesh, and the
-// numbers each hole of an opening is made from. False when the cut is not
-// one to keep: no hole, as many as are cut in stages, a hole made already or
-// by a maker of its own, or a body of too many corners.
-bool wallCutKey(std::string &k, const Solid *body, const std::vector<WallHole> &holes) {
-  if (holes.empty() || holes.size() >= vlHolesPerCut || !body->coordinates || !body->faces ||
-      body->coordinates->count > kKeptBodyCorners)
-    return false;
+// The bytes a wall's cut is made from, read before its body is made: the
+// numbers its body is made of (memberBody: the box's sizes, the corners'
+// distances along the axis and the heights above them) and those each hole
+// of an opening is made from (vlWallHole), in the order the build meets
+// them. False when no solid is kept now, or the cut is not one to keep: no
+// hole, as many as are cut in stages, or an opening with a procedure (whose
+// script may change what the build reads next).
+template <class Top>
+bool wallCutKey(std::string &k, const Wall *wall, double L, double T, double H, Top top,
+                const ProcedureField &field) {
+  if (!keptSolids().on.load(std::memory_order_acquire) || keptOpeningParts) return false;
   k.assign(1, 'w');
-  putFields(k, body);
-  const Coordinate *corners[kKeptBodyCorners];
-  uint32_t count = 0;
-  putBytes(k, body->coordinates->count);
-  for (ListNode *n = body->coordinates->first; n; n = n->next) {
-    const Coordinate *c = static_cast<const Coordinate *>(n->item);
-    if (!c || c->adjacent) return false;
-    corners[count++] = c;
-    putBytes(k, c->position);
-    putBytes(k, c->status);
-  }
-  putBytes(k, body->faces->count);
-  for (ListNode *n = body->faces->first; n; n = n->next) {
-    const Face *f = static_cast<const Face *>(n->item);
-    if (!f) return false;
-    for (const Coordinate *v : f->vertices) {
-      const Coordinate *const *at = std::find(corners, corners + count, v);
-      if (at == corners + count) return false;
-      putBytes(k, static_cast<uint32_t>(at - corners));
-    }
-    putBytes(k, f->normal);
-    putBytes(k, f->sunClass);
-    putBytes(k, f->facing);
-    putBytes(k, f->status);
-  }
-  putBytes(k, holes.size());
-  for (const WallHole &h : holes) {
-    if (h.made || h.make || !h.opening) return false;
+  double d[4];
+  cornerDistances(wall, L, d);
+  for (double v : {L, T, H, d[0], d[1], d[2], d[3], top(d[0]), top(d[1]), top(d[2]), top(d[3])}) putBytes(k, v);
+  size_t holes = 0;
+  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
+    const Opening *o = static_cast<const Opening *>(n->item);
+    if (!o || !visible(o)) continue;
+    if (procedureOf(o, field) || ++holes >= vlHolesPerCut) return false;
+    const WallHole h = o->wall == wall ? vlWallHole(o, T) : vlWallHole(o);
     putBytes(k, h.sizes.style);
     putBytes(k, h.sizes.start);
     putBytes(k, h.sizes.end);
@@ -357,7 +349,8 @@ bool wallCutKey(std::string &k, const Solid *body, const std::vector<WallHole> &
     putBytes(k, h.sizes.apron);
     putBytes(k, h.sizes.wallThickness);
   }
-  return true;
+  putBytes(k, holes);
+  return holes > 0;
 }
 
 // The cut as it is to be kept; false when it holds what a copy would not
@@ -444,13 +437,11 @@ void checkReused(const char *what, long long id, const Solid *copy, Solid *made)
   }
 }
 
-// The wall's own cut, from an exact copy of its body, checked against the copy.
+// The wall's own cut of `body` (taken), checked against the copy.
 void checkReusedCut(const Wall *wall, const Solid *copy, Solid *body, std::vector<WallHole> &holes,
                     const Matrix &at) {
   bool placed = false;
-  KeptSolid records;
-  Solid *again = recordsOf(records, body) ? copyOfRecords(records) : nullptr;
-  Solid *cut = again ? vlCutWallHoles(wall, again, holes, at, &placed) : nullptr;
+  Solid *cut = body ? vlCutWallHoles(wall, body, holes, at, &placed) : nullptr;
   if (placed) {
     kwFreeSolid(cut);
     cut = nullptr;
@@ -484,27 +475,13 @@ void keep(const std::string &key, const Solid *made) {
     r.bytes += bytes;
 }
 
-// vlCutWallHoles, or, while a whole build keeps cuts, a copy of the cut of a
-// wall of the same bytes, which frees the body as the cut would.
-Solid *cutWallBody(const Wall *wall, Solid *body, std::vector<WallHole> &holes, const Matrix &at, bool *placed) {
-  KeptSolids &r = keptSolids();
-  thread_local std::string key;
-  if (!r.on.load(std::memory_order_acquire) || !wallCutKey(key, body, holes))
-    return vlCutWallHoles(wall, body, holes, at, placed);
-  if (Solid *copy = copyKept(key)) {
-#ifdef KV_CHECK_SOLID_CACHE
-    checkReusedCut(wall, copy, body, holes, at);
-#endif
-    kwFreeSolid(body);
-    holes.clear();
-    *placed = false;
-    r.reused.fetch_add(1, std::memory_order_relaxed);
-    return copy;
-  }
+// vlCutWallHoles; the cut is kept under `key` when one is given.
+Solid *cutWallBody(const Wall *wall, Solid *body, std::vector<WallHole> &holes, const Matrix &at, bool *placed,
+                   const std::string *key) {
   const Solid *uncut = body;
   Solid *cut = vlCutWallHoles(wall, body, holes, at, placed);
   // The body comes back as it was when no hole could be cut: nothing to keep.
-  if (cut && cut != uncut && !*placed) keep(key, cut);
+  if (key && cut && cut != uncut && !*placed) keep(*key, cut);
   return cut;
 }
 
@@ -669,10 +646,15 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   const double a = kwDirectionAngle(&axis, 1);
   const double slope = std::tan(wall->inclination * kwPi / 180);
   const bool rising = wall->inclination >= 0;
-  Solid *body = memberBody(
-      wall, L, T, H, [](int, double *, double *) {},
-      [=](double d) { return rising ? H + d * slope : H + (d - L) * slope; });
-  if (!body) return;
+  auto top = [=](double d) { return rising ? H + d * slope : H + (d - L) * slope; };
+  auto noSide = [](int, double *, double *) {};
+  // While a whole build keeps solids, a wall of the bytes of one cut before
+  // it takes a copy of that cut, and its body is not made.
+  std::string key;
+  const bool keyed = wallCutKey(key, wall, L, T, H, top, field);
+  Solid *reused = keyed ? copyKept(key) : nullptr;
+  Solid *body = reused ? nullptr : memberBody(wall, L, T, H, noSide, top);
+  if (!body && !reused) return;
   const double x = wall->start.x, y = wall->start.y, z = wall->start.z + level;
 
   // The holes are cut from the body after the loop (vlCutWallHoles): at once
@@ -686,6 +668,7 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
     for (WallHole &h : holes)
       if (h.made) kwFreeSolid(h.solid);
     kwFreeSolid(body);
+    kwFreeSolid(reused);
   };
   size_t nextKept = 0;  // in keptOpeningParts->inOrder
   if (keptOpeningParts) keptOpeningParts->taken.clear();
@@ -747,7 +730,16 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   // made and then all moved again.
   const Matrix at = placing(a, x, y, z);
   bool placed = false;
-  body = cutWallBody(wall, body, holes, at, &placed);
+  if (reused) {
+#ifdef KV_CHECK_SOLID_CACHE
+    checkReusedCut(wall, reused, memberBody(wall, L, T, H, noSide, top), holes, at);
+#endif
+    holes.clear();  // none was made
+    body = reused;
+    keptSolids().reused.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    body = cutWallBody(wall, body, holes, at, &placed, keyed ? &key : nullptr);
+  }
   if (!body) return;
   double b = sequenceAlpha(wall);
   colourMember(body, wall, b, vlWallSunHours);
