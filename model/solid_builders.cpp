@@ -279,7 +279,7 @@ struct KeptSolid {
   }
 };
 
-// The cuts kept by the whole build under way, shared by its threads. Never
+// The solids kept by the whole build under way, shared by its threads. Never
 // destroyed: a worker may still be leaving it as the process ends.
 struct KeptSolids {
   std::mutex lock;
@@ -295,7 +295,8 @@ KeptSolids &keptSolids() {
   return *r;
 }
 
-// The memory the kept cuts may take: one per distinct wall of a building.
+// The memory the kept solids may take: one per distinct wall or junction of a
+// building.
 constexpr size_t kKeptSolidBytes = size_t{64} << 20;
 
 template <class T>
@@ -353,7 +354,7 @@ bool wallCutKey(std::string &k, const Wall *wall, double L, double T, double H, 
   return holes > 0;
 }
 
-// The cut as it is to be kept; false when it holds what a copy would not
+// The solid as it is to be kept; false when it holds what a copy would not
 // give back (an adjacency list, a face on a corner of another solid).
 bool recordsOf(KeptSolid &out, const Solid *s) {
   out.fields = *s;

@@ -71,7 +71,7 @@ extern thread_local KeptOpeningParts *keptOpeningParts;
 // While a whole build runs, a wall whose body and holes are the bytes of a
 // wall cut before it in that build takes a copy of that cut, record for
 // record, instead of cutting its holes again, and a junction of the outline
-// and size of one before it a copy of its extrusion (see cutWallBody). The
+// and size of one before it a copy of its extrusion (solid_builders.cpp). The
 // build begins and ends the reuse; its end frees what was kept.
 void beginSolidReuse();
 void endSolidReuse();
