@@ -2,7 +2,11 @@
 // anew, then the cut at the elevation), and one wall moved and the move undone
 // with the refresh's regeneration after each, at 10 floors of 100, 1,000 and
 // 9,900 walls with one window per two walls. Peak memory (VmHWM) is reported
-// as a counter. Run by hand: build/bench/bench_regeneration; one core with
+// as a counter. A whole build gives a wall of the same body and holes as one
+// cut before it a copy of that cut, and a junction of the same outline as one
+// before it a copy of its extrusion: `reused` counts those walls and
+// junctions, and FirstRegenerationOneFloor builds the same number of walls on
+// one floor, where no floor repeats another's walls. Run by hand: build/bench/bench_regeneration; one core with
 // `taskset -c 0`, threads with KV_REGENERATION_THREADS.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +17,7 @@
 #include "model/document.h"
 #include "model/document_lifecycle.h"
 #include "model/floor.h"
+#include "model/solid_builders.h"
 #include "model/solid_generation.h"
 #include "model/wall.h"
 #include "app/shell/headless/recording_bridge.h"
@@ -39,11 +44,11 @@ void regenerate() {
   vlCutSolidsAtElevation();
 }
 
-void FirstRegeneration(benchmark::State &state) {
+// The first regeneration of `floors` floors of `walls` walls each.
+void firstRegeneration(benchmark::State &state, int floors, int walls) {
   if (!vlVelor) vlCreateDocument(0);
   bridge().reset();
-  const int walls = static_cast<int>(state.range(0));
-  kvBuildBenchmarkBuilding(10, walls, walls / 2);
+  kvBuildBenchmarkBuilding(floors, walls, walls / 2);
   for (auto _ : state) {
     state.PauseTiming();
     vlForgetCachedSolids();
@@ -52,12 +57,20 @@ void FirstRegeneration(benchmark::State &state) {
     regenerate();
     benchmark::DoNotOptimize(vlVelor->solids->count);
   }
-  state.counters["walls"] = 10.0 * walls;
+  state.counters["walls"] = static_cast<double>(floors) * walls;
   state.counters["solids"] = static_cast<double>(vlVelor->solids->count);
+  state.counters["reused"] = static_cast<double>(solid_generation::solidsReused());
   state.counters["peak_MB"] = kvPeakMegabytes();
   vlDestroyDocument();
 }
+
+void FirstRegeneration(benchmark::State &state) { firstRegeneration(state, 10, static_cast<int>(state.range(0))); }
 BENCHMARK(FirstRegeneration)->Arg(100)->Arg(1000)->Arg(9900)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void FirstRegenerationOneFloor(benchmark::State &state) {
+  firstRegeneration(state, 1, 10 * static_cast<int>(state.range(0)));
+}
+BENCHMARK(FirstRegenerationOneFloor)->Arg(100)->Arg(1000)->Arg(9900)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Moves the wall by (dx, 0) as the displacement tool records it at the release.
 void moveWall(Wall *wall, double dx) { kvMoveBenchmarkWall(wall, dx); }

@@ -5,11 +5,19 @@
 #include "model/solid_builders.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app/bridge.h"
 #include "geometry/list.h"
@@ -210,18 +218,25 @@ double along(const Vector &p, const Vector &from, const Vector &u) {
 // A kwNewBox(L, T, H) reshaped to the member's mitred outline: coordinates 1
 // to 4 (and 5 to 8 above them) take the distance along the axis of corners 0
 // to 3; `side` writes their y and `top` the z of the upper four.
+// The distances along the member's axis, from its start, of corners 0 to 3.
+void cornerDistances(const JunctionMember *m, double length, double d[4]) {
+  Vector u{(m->end.x - m->start.x) / length, (m->end.y - m->start.y) / length,
+           (m->end.z - m->start.z) / length, 0};
+  for (int i = 0; i < 4; i++) d[i] = along(m->corners[i], m->start, u);
+}
+
 template <class Side, class Top>
 Solid *memberBody(const JunctionMember *m, double length, double thickness, double height,
                   Side side, Top top) {
   Solid *s = kwNewBox(length, thickness, height, 0);
   if (!s || !s->coordinates || s->coordinates->count != 8) return s;
-  Vector u{(m->end.x - m->start.x) / length, (m->end.y - m->start.y) / length,
-           (m->end.z - m->start.z) / length, 0};
+  double distances[4];
+  cornerDistances(m, length, distances);
   ListNode *n = s->coordinates->first;
   Coordinate *c[8];
   for (int i = 0; i < 8; i++, n = n->next) c[i] = static_cast<Coordinate *>(n->item);
   for (int i = 0; i < 4; i++) {
-    double d = along(m->corners[i], m->start, u);
+    const double d = distances[i];
     c[i]->position.x = d;
     c[i + 4]->position.x = d;
     side(i, &c[i]->position.y, &c[i + 4]->position.y);
@@ -232,6 +247,273 @@ Solid *memberBody(const JunctionMember *m, double length, double thickness, doub
   return s;
 }
 
+
+// ---- Wall cuts and junction extrusions kept within a whole build -----------------
+//
+// A wall's solid is its body (a box reshaped to its mitred outline, in the
+// wall's own frame) less the holes of its openings, cut in that frame before
+// the solid is placed. The cut reads nothing but the body and the holes, so
+// walls whose bodies and holes are the same bytes get the same solid from it,
+// record for record. The floors of a building repeat their plans, and most
+// walls of a large model are then cut as one built before them: while a whole
+// build runs, the cut of each wall of a few holes of openings is kept, known
+// by those bytes, and a wall of the same bytes takes a copy of it made record
+// by record as the cut made its own (the points in order, the faces on them
+// in order, every field), which is the solid its cut would make. A
+// junction's solid is likewise its outline extruded (in the model's frame,
+// then raised to its floor): junctions of the same outline and size take a
+// copy of the extrusion. Edits build their elements as before.
+
+// A kept solid: its own fields (its lists and private pointers null)
+// and its mesh.
+struct KeptSolid {
+  Solid fields;
+  std::vector<Vector> points;
+  std::vector<int32_t> status;
+  std::vector<std::array<uint32_t, 3>> triangles;
+  std::vector<Vector> normals;
+  std::vector<std::array<int8_t, 3>> flags;  // sun class, facing, status
+  size_t bytes() const {
+    return sizeof *this + points.size() * (sizeof(Vector) + sizeof(int32_t)) +
+           triangles.size() * (sizeof(std::array<uint32_t, 3>) + sizeof(Vector) + sizeof(std::array<int8_t, 3>));
+  }
+};
+
+// The solids kept by the whole build under way, shared by its threads. Never
+// destroyed: a worker may still be leaving it as the process ends.
+struct KeptSolids {
+  std::mutex lock;
+  int depth = 0;  // builds under way (a procedure may start one within another)
+  std::atomic<bool> on{false};
+  std::unordered_map<std::string, KeptSolid> kept;
+  size_t bytes = 0;
+  std::atomic<uint64_t> reused{0};
+};
+
+KeptSolids &keptSolids() {
+  static KeptSolids *r = new KeptSolids;
+  return *r;
+}
+
+// The memory the kept solids may take: one per distinct wall or junction of a
+// building.
+constexpr size_t kKeptSolidBytes = size_t{64} << 20;
+
+template <class T>
+void putBytes(std::string &k, const T &value) {
+  k.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+#ifdef KV_CHECK_SOLID_CACHE
+// The bytes of a solid's own fields, for the check of kept solids.
+void putFields(std::string &k, const Solid *s) {
+  putBytes(k, s->elementId);
+  putBytes(k, s->kind);
+  putBytes(k, s->origin);
+  putBytes(k, s->tag);
+  k.append(s->tagText, sizeof s->tagText);
+  for (const Vector *v : {&s->bounds.minimum, &s->bounds.maximum}) putBytes(k, *v);
+  putBytes(k, s->bounds.flag);
+  putBytes(k, s->inverse);
+  putBytes(k, s->colour);
+  putBytes(k, s->texture);
+  putBytes(k, s->textureScale);
+  putBytes(k, s->material);
+}
+#endif
+
+// The bytes a wall's cut is made from, read before its body is made: the
+// numbers its body is made of (memberBody: the box's sizes, the corners'
+// distances along the axis and the heights above them) and those each hole
+// of an opening is made from (vlWallHole), in the order the build meets
+// them. False when no solid is kept now, or the cut is not one to keep: no
+// hole, as many as are cut in stages, or an opening with a procedure (whose
+// script may change what the build reads next).
+template <class Top>
+bool wallCutKey(std::string &k, const Wall *wall, double L, double T, double H, Top top,
+                const ProcedureField &field) {
+  if (!keptSolids().on.load(std::memory_order_acquire) || keptOpeningParts) return false;
+  k.assign(1, 'w');
+  double d[4];
+  cornerDistances(wall, L, d);
+  for (double v : {L, T, H, d[0], d[1], d[2], d[3], top(d[0]), top(d[1]), top(d[2]), top(d[3])}) putBytes(k, v);
+  size_t holes = 0;
+  for (ListNode *n = wall->openings ? wall->openings->first : nullptr; n; n = n->next) {
+    const Opening *o = static_cast<const Opening *>(n->item);
+    if (!o || !visible(o)) continue;
+    if (procedureOf(o, field) || ++holes >= vlHolesPerCut) return false;
+    const WallHole h = o->wall == wall ? vlWallHole(o, T) : vlWallHole(o);
+    putBytes(k, h.sizes.style);
+    putBytes(k, h.sizes.start);
+    putBytes(k, h.sizes.end);
+    putBytes(k, h.sizes.height);
+    putBytes(k, h.sizes.apron);
+    putBytes(k, h.sizes.wallThickness);
+  }
+  putBytes(k, holes);
+  return holes > 0;
+}
+
+// The solid as it is to be kept; false when it holds what a copy would not
+// give back (an adjacency list, a face on a corner of another solid).
+bool recordsOf(KeptSolid &out, const Solid *s) {
+  out.fields = *s;
+  out.fields.coordinates = out.fields.faces = nullptr;
+  out.fields.vertexIndex = nullptr;
+  out.fields.blocks = nullptr;
+  std::unordered_map<const Coordinate *, uint32_t> index;
+  index.reserve(s->coordinates->count);
+  for (ListNode *n = s->coordinates->first; n; n = n->next) {
+    const Coordinate *c = static_cast<const Coordinate *>(n->item);
+    if (!c || c->adjacent || !index.emplace(c, static_cast<uint32_t>(out.points.size())).second) return false;
+    out.points.push_back(c->position);
+    out.status.push_back(c->status);
+  }
+  for (ListNode *n = s->faces->first; n; n = n->next) {
+    const Face *f = static_cast<const Face *>(n->item);
+    if (!f || f->solid != s) return false;
+    std::array<uint32_t, 3> t;
+    for (int i = 0; i < 3; i++) {
+      auto found = index.find(f->vertices[i]);
+      if (found == index.end()) return false;
+      t[i] = found->second;
+    }
+    out.triangles.push_back(t);
+    out.normals.push_back(f->normal);
+    out.flags.push_back({f->sunClass, f->facing, f->status});
+  }
+  return true;
+}
+
+// A new solid, record for record the one kept; null when memory ran out.
+Solid *copyOfRecords(const KeptSolid &k) {
+  Solid *s = kwNewSolid();
+  if (!s) return nullptr;
+  if (!kwFillSolid(s, k.points.data(), k.points.size(), k.triangles.data(), k.triangles.size())) {
+    kwFreeSolid(s);
+    return nullptr;
+  }
+  size_t i = 0;
+  for (ListNode *n = s->coordinates->first; n; n = n->next, i++) static_cast<Coordinate *>(n->item)->status = k.status[i];
+  i = 0;
+  for (ListNode *n = s->faces->first; n; n = n->next, i++) {
+    Face *f = static_cast<Face *>(n->item);
+    f->normal = k.normals[i];
+    f->sunClass = k.flags[i][0];
+    f->facing = k.flags[i][1];
+    f->status = k.flags[i][2];
+  }
+  List *coordinates = s->coordinates, *faces = s->faces;
+  SolidVertexIndex *vertexIndex = s->vertexIndex;
+  SolidBlock *blocks = s->blocks;
+  *s = k.fields;
+  s->coordinates = coordinates;
+  s->faces = faces;
+  s->vertexIndex = vertexIndex;
+  s->blocks = blocks;
+  return s;
+}
+
+#ifdef KV_CHECK_SOLID_CACHE
+// With KV_CHECK_SOLID_CACHE (the sanitizer build of the tests) an element
+// that took a kept solid makes its own as well, and the two must be the same
+// records: `made` (freed here) against `copy`; else the program stops.
+void checkReused(const char *what, long long id, const Solid *copy, Solid *made) {
+  KeptSolid a, b;
+  bool same = made && recordsOf(a, copy) && recordsOf(b, made);
+  auto equal = [](const auto &x, const auto &y) {
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
+  };
+  if (same) {
+    std::string fa, fb;
+    putFields(fa, &a.fields);
+    putFields(fb, &b.fields);
+    same = fa == fb && equal(a.points, b.points) && equal(a.status, b.status) && equal(a.triangles, b.triangles) &&
+           equal(a.normals, b.normals) && equal(a.flags, b.flags);
+  }
+  kwFreeSolid(made);
+  if (!same) {
+    std::fprintf(stderr, "the kept %s given to element %lld is not the one it makes\n", what, id);
+    std::abort();
+  }
+}
+
+// The wall's own cut of `body` (taken), checked against the copy.
+void checkReusedCut(const Wall *wall, const Solid *copy, Solid *body, std::vector<WallHole> &holes,
+                    const Matrix &at) {
+  bool placed = false;
+  Solid *cut = body ? vlCutWallHoles(wall, body, holes, at, &placed) : nullptr;
+  if (placed) {
+    kwFreeSolid(cut);
+    cut = nullptr;
+  }
+  checkReused("cut", wall->id, copy, cut);
+}
+#endif
+
+// Takes a kept solid under `key`: a copy, or null when none is kept (or
+// memory ran out).
+Solid *copyKept(const std::string &key) {
+  KeptSolids &r = keptSolids();
+  const KeptSolid *kept = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto found = r.kept.find(key);
+    if (found != r.kept.end()) kept = &found->second;  // not erased before the build ends
+  }
+  return kept ? copyOfRecords(*kept) : nullptr;
+}
+
+// Keeps `made` under `key` for the rest of the build, within the bound.
+void keep(const std::string &key, const Solid *made) {
+  KeptSolids &r = keptSolids();
+  KeptSolid records;
+  if (!recordsOf(records, made)) return;
+  const size_t bytes = records.bytes() + key.size();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.on.load(std::memory_order_relaxed) && r.bytes + bytes <= kKeptSolidBytes &&
+      r.kept.emplace(key, std::move(records)).second)
+    r.bytes += bytes;
+}
+
+// vlCutWallHoles; the cut is kept under `key` when one is given.
+Solid *cutWallBody(const Wall *wall, Solid *body, std::vector<WallHole> &holes, const Matrix &at, bool *placed,
+                   const std::string *key) {
+  const Solid *uncut = body;
+  Solid *cut = vlCutWallHoles(wall, body, holes, at, placed);
+  // The body comes back as it was when no hole could be cut: nothing to keep.
+  if (key && cut && cut != uncut && !*placed) keep(*key, cut);
+  return cut;
+}
+
+// kwExtrudeSlopedPolygon(outline, size, 0), or, while a whole build keeps
+// solids, a copy of the extrusion of a junction of the same outline and size.
+Solid *junctionBody(const Junction *junction) {
+  const Polyline *outline = junction->outline;
+  KeptSolids &r = keptSolids();
+  thread_local std::string key;
+  if (!r.on.load(std::memory_order_acquire) || !outline->coordinates)
+    return kwExtrudeSlopedPolygon(outline, junction->size, 0);
+  key.assign(1, 'j');
+  putBytes(key, junction->size);
+  putBytes(key, outline->open);
+  putBytes(key, outline->coordinates->count);
+  for (ListNode *n = outline->coordinates->first; n; n = n->next) {
+    const Coordinate *c = static_cast<const Coordinate *>(n->item);
+    if (!c) return kwExtrudeSlopedPolygon(outline, junction->size, 0);
+    putBytes(key, c->position);
+  }
+  if (Solid *copy = copyKept(key)) {
+#ifdef KV_CHECK_SOLID_CACHE
+    checkReused("extrusion", static_cast<long long>(junction->serial), copy, kwExtrudeSlopedPolygon(outline, junction->size, 0));
+#endif
+    r.reused.fetch_add(1, std::memory_order_relaxed);
+    return copy;
+  }
+  Solid *made = kwExtrudeSlopedPolygon(outline, junction->size, 0);
+  if (made) keep(key, made);
+  return made;
+}
 }  // namespace
 
 namespace solid_generation {
@@ -307,7 +589,7 @@ void buildJunction(Junction *junction, double level) {
   if (!junction->members || !junction->members->first || !junction->outline) return;
   JunctionMember *first = static_cast<JunctionMember *>(junction->members->first->item);
   if (!first || !visible(first)) return;
-  Solid *s = kwExtrudeSlopedPolygon(junction->outline, junction->size, 0);
+  Solid *s = junctionBody(junction);
   if (!s) return;
   double z = level;
   if (vlObjectType(first) == vlTypeBeam) z -= static_cast<Beam *>(first)->height;
@@ -365,10 +647,15 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   const double a = kwDirectionAngle(&axis, 1);
   const double slope = std::tan(wall->inclination * kwPi / 180);
   const bool rising = wall->inclination >= 0;
-  Solid *body = memberBody(
-      wall, L, T, H, [](int, double *, double *) {},
-      [=](double d) { return rising ? H + d * slope : H + (d - L) * slope; });
-  if (!body) return;
+  auto top = [=](double d) { return rising ? H + d * slope : H + (d - L) * slope; };
+  auto noSide = [](int, double *, double *) {};
+  // While a whole build keeps solids, a wall of the bytes of one cut before
+  // it takes a copy of that cut, and its body is not made.
+  std::string key;
+  const bool keyed = wallCutKey(key, wall, L, T, H, top, field);
+  Solid *reused = keyed ? copyKept(key) : nullptr;
+  Solid *body = reused ? nullptr : memberBody(wall, L, T, H, noSide, top);
+  if (!body && !reused) return;
   const double x = wall->start.x, y = wall->start.y, z = wall->start.z + level;
 
   // The holes are cut from the body after the loop (vlCutWallHoles): at once
@@ -382,6 +669,7 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
     for (WallHole &h : holes)
       if (h.made) kwFreeSolid(h.solid);
     kwFreeSolid(body);
+    kwFreeSolid(reused);
   };
   size_t nextKept = 0;  // in keptOpeningParts->inOrder
   if (keptOpeningParts) keptOpeningParts->taken.clear();
@@ -443,13 +731,42 @@ void buildWall(Wall *wall, double level, const ProcedureField &field) {
   // made and then all moved again.
   const Matrix at = placing(a, x, y, z);
   bool placed = false;
-  body = vlCutWallHoles(wall, body, holes, at, &placed);
+  if (reused) {
+#ifdef KV_CHECK_SOLID_CACHE
+    checkReusedCut(wall, reused, memberBody(wall, L, T, H, noSide, top), holes, at);
+#endif
+    holes.clear();  // none was made
+    body = reused;
+    keptSolids().reused.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    body = cutWallBody(wall, body, holes, at, &placed, keyed ? &key : nullptr);
+  }
   if (!body) return;
   double b = sequenceAlpha(wall);
   colourMember(body, wall, b, vlWallSunHours);
   if (!placed) kwTransformSolid(body, &at);
   adopt(body, wall->id, 0);
 }
+
+void beginSolidReuse() {
+  KeptSolids &r = keptSolids();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.depth++ > 0) return;
+  r.reused.store(0, std::memory_order_relaxed);
+  r.on.store(true, std::memory_order_release);
+}
+
+void endSolidReuse() {
+  KeptSolids &r = keptSolids();
+  std::unordered_map<std::string, KeptSolid> gone;
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.depth == 0 || --r.depth > 0) return;
+  r.on.store(false, std::memory_order_release);
+  gone.swap(r.kept);
+  r.bytes = 0;
+}
+
+uint64_t solidsReused() { return keptSolids().reused.load(std::memory_order_relaxed); }
 
 bool layoutSpacesShown() {
   const Chromosome *c = vlVelor->bestChromosome;

@@ -68,6 +68,16 @@ struct KeptOpeningParts {
 };
 extern thread_local KeptOpeningParts *keptOpeningParts;
 
+// While a whole build runs, a wall whose body and holes are the bytes of a
+// wall cut before it in that build takes a copy of that cut, record for
+// record, instead of cutting its holes again, and a junction of the outline
+// and size of one before it a copy of its extrusion (solid_builders.cpp). The
+// build begins and ends the reuse; its end frees what was kept.
+void beginSolidReuse();
+void endSolidReuse();
+// The walls and junctions of the build under way (or the last one) that took
+// a kept solid.
+uint64_t solidsReused();
 // The transparency of the element's solids by its task's progress.
 double sequenceAlpha(const ObjectHeader *element);
 // Radiation class colour of a wall, beam or slab: class 11 - sun hours.

@@ -318,6 +318,13 @@ bool buildInParallel(List *list, Keyed keyed, Build build, BuildProgress &progre
 void vlBuildSolids() {
   Document *d = vlVelor;
   if (!d || !d->solids) return;
+  // Walls of the same bytes as one cut before them take a copy of its cut.
+  struct CutReuse {
+    CutReuse() { beginSolidReuse(); }
+    ~CutReuse() { endSolidReuse(); }
+    CutReuse(const CutReuse &) = delete;
+    CutReuse &operator=(const CutReuse &) = delete;
+  } reuse;
   ProcedureField field;
   solidCache.pass++;
   solidCache.ranks = 0;
