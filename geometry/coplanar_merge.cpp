@@ -99,6 +99,7 @@ struct Merge {
   std::vector<uint8_t> queued;            // per point: kWaiting, kNeighboursAsked
   std::vector<uint8_t> twin;              // a point whose position another point shares
   std::vector<uint32_t> places;           // findTwins' table of positions
+  std::vector<uint32_t> twins;            // the twins, in order of position (see eachTwin)
   std::vector<std::array<uint32_t, 2>> directions;  // per point: faces of its directions (findCandidates)
   std::vector<uint8_t> candidates;                  // per point: left by findCandidates
   // Working lists of one point.
@@ -153,7 +154,7 @@ struct Merge {
   void letGoOfBuffers() {
     letGoUnlessSmall(start), letGoUnlessSmall(faces), letGoUnlessSmall(slot), letGoUnlessSmall(waiting);
     letGoUnlessSmall(gone), letGoUnlessSmall(twin), letGoUnlessSmall(queued), letGoUnlessSmall(candidates);
-    letGoUnlessSmall(directions);
+    letGoUnlessSmall(directions), letGoUnlessSmall(twins);
     more.clear();
   }
 
@@ -190,6 +191,55 @@ struct Merge {
         twin[places[at]] = twin[i] = 1;
     }
     letGoUnlessSmall(places);
+    twins.clear();
+    for (uint32_t i = 0; i < twin.size(); ++i)
+      if (twin[i]) twins.push_back(i);
+    std::sort(twins.begin(), twins.end(), [&](uint32_t a, uint32_t b) { return placedBefore(a, b); });
+  }
+
+  // Positions in order (-0 taken as 0), for the list of twins.
+  bool placedBefore(uint32_t a, uint32_t b) const {
+    const Vector &p = points[a], &q = points[b];
+    return std::tuple<double, double, double>{p.x + 0.0, p.y + 0.0, p.z + 0.0} <
+           std::tuple<double, double, double>{q.x + 0.0, q.y + 0.0, q.z + 0.0};
+  }
+
+  // f for each point at u's position, u among them.
+  template <typename F>
+  void eachTwin(uint32_t u, F&& f) const {
+    if (!twin[u]) return f(u);
+    const auto range = std::equal_range(twins.begin(), twins.end(), u,
+                                        [&](uint32_t a, uint32_t b) { return placedBefore(a, b); });
+    for (auto at = range.first; at != range.second; ++at) f(*at);
+  }
+
+  // Where points of v's ring share their positions with other points
+  // (parts of the result touching there), whether each edge the faces made
+  // add is new by position as well: no two points at its ends' positions
+  // joined by a face outside v's fan. An edge of the link keeps its uses.
+  // Not where the ring passes one position twice, or with a pocket.
+  bool newByPosition(uint32_t v) const {
+    bool any = false;
+    for (uint32_t u : ring) any = any || twin[u];
+    if (!any) return true;
+    if (pocketPoint != kNone) return false;
+    const size_t n = ring.size();
+    for (size_t k = 0; k < n; ++k)
+      for (size_t l = k + 1; l < n && twin[ring[k]]; ++l)
+        if (kwSamePosition(points[ring[k]], points[ring[l]])) return false;
+    for (const auto& t : made)
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t a = t[k], b = t[(k + 1) % 3];
+        if (!twin[a] && !twin[b]) continue;
+        const size_t at = static_cast<size_t>(std::find(ring.begin(), ring.end(), a) - ring.begin());
+        if (at < n && ring[(at + 1) % n] == b) continue;
+        bool found = false;
+        eachTwin(a, [&](uint32_t x) {
+          eachTwin(b, [&](uint32_t y) { found = found || ((x != a || y != b) && hasEdge(x, y, v)); });
+        });
+        if (found) return false;
+      }
+    return true;
   }
 
   // True where an edge u - w is already used by a face outside v's fan.
@@ -686,9 +736,9 @@ struct Merge {
       // product turns the sum by more than the tolerance over the arms'
       // length, while the points lie on a plane through v to the rounding.
       // The plane is then the sum's turned by the least squares of the
-      // points' distances from it, with `fit` (for a fan replaced by the
-      // triangulation of its link, each face then held to face that plane's
-      // way).
+      // points' distances from it, with `fit` (for a whole fan replaced by
+      // the triangulation of its link, each face then held to face that
+      // plane's way, or collapsed, each face keeping its own facing).
       if (!fit) return false;
       const Vector m = fittedPlane(v, i, count, *normal);
       if (!within(m)) return false;
@@ -715,7 +765,9 @@ struct Merge {
   // on). w must keep the link condition (v and w share no neighbour but the
   // far corners of the two faces on v - w), and each face made turns its
   // plane's way, is clearly not in line and no thinner than the thinnest
-  // face about v (or fair). The faces made go into `made`; the neighbour
+  // face about v (or fair, or a face of the first solid as thin as it was:
+  // a fan of three faces folding over such a face, v beside it, leaves just
+  // that face). The faces made go into `made`; the neighbour
   // that keeps the fairest faces is taken. False where none qualifies.
   bool collapseOntoNeighbour(uint32_t v, double tolerance) {
     const size_t n = fan.size();
@@ -726,7 +778,7 @@ struct Merge {
     std::vector<size_t>& onto = ontoIndex;
     onto.clear();
     Vector normal;
-    if (nearOnePlane(v, 0, n, tolerance, &normal) && length(normal) > 0) {
+    if (nearOnePlane(v, 0, n, tolerance, &normal, true) && length(normal) > 0) {
       // Once about v, not twice (a needle through v counts half a turn
       // either way).
       double angles = 0;
@@ -785,9 +837,13 @@ struct Merge {
         const Vector facing = kwClearlyNotInLine(&o, &px, &py) ? cross(minus(px, o), minus(py, o)) : planes[k];
         if (!(dot(cross(minus(px, pw), minus(py, pw)), facing) > 0) || !kwClearlyNotInLine(&pw, &px, &py))
           fair = false;
-        shape = std::min(shape, shapeOf(pw, px, py));
+        // As in triangulate, a face on three vertices of the first solid
+        // may be as thin as it was.
+        const double s = shapeOf(pw, px, py);
+        if (s < least && !(ofTheFirstSolid({w, x, y}) && s >= kClearShape)) fair = false;
+        shape = std::min(shape, s);
       }
-      if (!fair || shape < least || shape <= best) continue;
+      if (!fair || shape <= best) continue;
       best = shape;
       bestAt = c;
     }
@@ -910,8 +966,7 @@ struct Merge {
     }
     findTwins();
     if (twin[v] || (pocketPoint != kNone && twin[pocketPoint])) return false;
-    for (uint32_t u : ring)
-      if (twin[u]) return false;
+    if (!newByPosition(v)) return false;
     for (uint32_t t : fan) gone[t] = 1;
     if (pocketFace != kNone) gone[pocketFace] = gone[pocketFanFace] = 1;
     for (const auto& t : made) {

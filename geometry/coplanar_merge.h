@@ -22,8 +22,8 @@ constexpr double kMergeUnits = 8;
 // faces' summed normal, or where the faces fold back over one another and
 // their normals cancel in the sum, the plane of the largest face, and where
 // long arms about thin faces turn the sum by the rounding, the sum turned to
-// the plane nearest the neighbours in least squares, where the link is
-// triangulated again), or on two
+// the plane nearest the neighbours in least squares, where the whole fan
+// is replaced), or on two
 // planes that meet along a straight line through it (its two neighbours along the
 // bend in line with it, within the same rounding; where the faces' normals
 // show no such bend, as on a side of slivers a hair wide whose normals the
@@ -39,7 +39,9 @@ constexpr double kMergeUnits = 8;
 // of three vertices of the first solid, which it may have had, held only to
 // a height of a millionth of its length), none
 // lies in line or turns over, none makes an edge the surface already has,
-// and no point about it shares its position with another point: so every
+// also by position where a point about it shares its position with another
+// (parts touching there; not the point itself, nor one about it twice, nor
+// a pocket's point): so every
 // edge stays used once each way, by record and by position, no other point
 // moves, and the surface moves by at most the rounding (on average over the
 // faces made, or over the point's faces where they fold and are larger, by

@@ -259,6 +259,22 @@ const FacesCase kFaces[] = {
      [] { return BoreOf(0.22790698585353764, 0.48611518990001845, 16, 0.72335992757378742, 0.47908873978187849,
                         0.22900740591392901); },
      kwSubtractSolids, 3, 3756},
+    // A made point of three faces folding over a long face of the bore (it
+    // lies just beyond that face's edge): its neighbours lie on one plane
+    // only to the least squares of their distances, the long faces'
+    // normals summed leaving them past the tolerance, and the collapse did
+    // not fit that plane (+2 faces at the third repeat); and such a point
+    // beside a thin face of three vertices of the first result, the one
+    // face the collapse leaves, held to half the thinnest face it replaces
+    // (+2 faces at the first repeat).
+    {"FinerSphereMinusABoreFoldingOffALongFace", [] { return kwNewSphere(1, 64, 32); },
+     [] { return BoreOf(-0.033660932905968, 0.34246477874056458, 32, 0.87732096510883628, 0.61043183461304773,
+                        0.91414293589200035); },
+     kwSubtractSolids, 3, 4036},
+    {"FinerSphereMinusABoreFoldingOverAThinFaceOfTheFirstResult", [] { return kwNewSphere(1, 64, 32); },
+     [] { return BoreOf(-0.22315902316502639, 0.12170450240477559, 32, 0.21529957812831055, 0.17505873792853743,
+                        0.11750556781613364); },
+     kwSubtractSolids, 3, 4124},
     // The cone's base lies on the box's top: the box's 12 faces are left,
     // not its top cut about the cone's base (46 faces).
     {"BoxMinusAConeStandingOnIt", [] { return kwNewBox(1, 1, 1, 0); },

@@ -913,6 +913,37 @@ const AgainCase kAgain[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Seeds, SameOperandAgain, ::testing::ValuesIn(kAgain), AgainName);
 
+// Slivers (a sphere minus its copy turned by 7e-8 about the upright through
+// its centre) united with their own copy turned by 1e-7 the same way, then
+// with that copy again and again. Made points stayed beside points that
+// share their position with another (parts of the union touching there),
+// so the repeats went up and down (5,760 faces, then 5,902, 5,832, 5,878,
+// 5,858, 5,882). A few points on strips of slivers a hair wide still stay (the
+// faces their removal makes thinner than a millionth of their length): each
+// repeat keeps within 1% of the first result's faces.
+TEST(SameOperandAgainOnSlivers, UnionWithTheirHairTurnedCopyKeepsAboutItsFaces) {
+  Owned sphere(kwNewSphere(1, 32, 16));
+  auto turned = [](const Solid* s, double angle) {  // about the upright through the centre
+    Solid* t = kwCopySolid(s);
+    Turn(t, P(0, 0, 1), angle, P(0, 0, 0));
+    return t;
+  };
+  Owned copy(turned(sphere.get(), 7e-8));
+  Owned slivers(kwSubtractSolids(sphere.get(), copy.get()));
+  ASSERT_TRUE(Closed(slivers.get()));
+  Owned b(turned(slivers.get(), 1e-7));
+  Owned result(kwUnionSolids(slivers.get(), b.get()));
+  ASSERT_TRUE(Closed(result.get()));
+  const double volume = kwSolidVolume(result.get()), slack = 2 * VolumeSlack(result.get(), b.get());
+  const unsigned faces = result->faces->count;
+  for (int k = 1; k <= 5; ++k) {
+    result.reset(kwUnionSolids(result.get(), b.get()));
+    ASSERT_TRUE(Closed(result.get())) << "repeat " << k;
+    EXPECT_NEAR(kwSolidVolume(result.get()), volume, k * slack) << "repeat " << k;
+    EXPECT_LE(result->faces->count, faces + faces / 100) << "repeat " << k << " (first result " << faces << " faces)";
+  }
+}
+
 // (cube - sphere) u (cube n sphere) on further seeds: closed and of the cube's
 // volume, but once with faces of the sphere left inside the cube (area over
 // the cube's by 1e-4 to 1e-2 of it): the difference and the intersection
