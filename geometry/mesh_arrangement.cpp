@@ -250,6 +250,22 @@ Bounds readBounds(const Bounds& own, const Vector* listed, size_t count) {
   return box;
 }
 
+// The end of the run of faces passed through (see markFacesApart) that
+// starts at face f: the first face from f on not passed through, or n. The
+// marks are read eight at a time: a cut into a large solid passes most of
+// its faces in long runs.
+uint32_t endOfApartRun(const uint8_t* apart, uint32_t f, uint32_t n) {
+  constexpr uint64_t kEightMarks = 0x0101010101010101ull;
+  while (n - f >= 8) {
+    uint64_t marks;
+    __builtin_memcpy(&marks, apart + f, sizeof marks);
+    if (marks != kEightMarks) break;
+    f += 8;
+  }
+  while (f < n && apart[f]) ++f;
+  return f;
+}
+
 // The edges of m's faces, read: edges are numbered in the order of their
 // first use (face by face, corner by corner).
 void readEdges(Mesh& m, std::vector<Vector>& points) {
@@ -263,18 +279,24 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
   // rather than by a walk over the uses about it.
   thread_local FlatMap<uint32_t> edgeOf;
   edgeOf.reset(3 * read / 2 + 3);
-  m.faceEdges.clear();
-  m.faceEdges.reserve(m.faces.size());
-  for (uint32_t f = 0; f < m.faces.size(); ++f) {
-    std::array<uint32_t, 3> uses{UINT32_MAX, UINT32_MAX, UINT32_MAX};
-    for (int i = 0; i < 3 && !m.isApart(f); ++i) {
+  // A face passed through has no edges: its uses stay unset, and a run of
+  // such faces is passed over at one byte a face.
+  const uint32_t faceCount = static_cast<uint32_t>(m.faces.size());
+  m.faceEdges.assign(faceCount, {UINT32_MAX, UINT32_MAX, UINT32_MAX});
+  const uint8_t* apart = m.apart.empty() ? nullptr : m.apart.data();
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    if (apart && apart[f]) {
+      f = endOfApartRun(apart, f, faceCount) - 1;
+      continue;
+    }
+    std::array<uint32_t, 3>& uses = m.faceEdges[f];
+    for (int i = 0; i < 3; ++i) {
       const uint32_t p = m.faces[f][i], q = m.faces[f][i == 2 ? 0 : i + 1];
       const uint32_t low = std::min(p, q), high = std::max(p, q);
       auto [at, added] = edgeOf.emplace(kwPairKey(low, high), static_cast<uint32_t>(m.edges.size()));
       if (added) m.edges.push_back({low, high});
       uses[i] = *at;
     }
-    m.faceEdges.push_back(uses);
   }
   edgeOf.letGoIfLarge(kKeptBufferBytes);
   m.points = &points;
@@ -1009,12 +1031,20 @@ void markFacesApart(Arrangement& r, double margin, bool allFinite) {
   };
   const Beyond beyondReach(reach), beyondRays(allRays);
   const CentredBox reachAround(reach);
-  for (uint32_t f = 0; f < m.faces.size(); ++f) {
+  // The arrays read by address: a mark written is a byte, which the
+  // compiler must otherwise take to change any of them.
+  const std::array<uint32_t, 3>* const faces = m.faces.data();
+  const Vector* const at = r.points.data();
+  uint8_t* const apart = m.apart.data();
+  const uint32_t faceCount = static_cast<uint32_t>(m.faces.size());
+  const bool listing = m.searchListed;
+  for (uint32_t f = 0; f < faceCount; ++f) {
     if (allFinite) {
-      const auto& c = m.faces[f];
-      const Vector &p = r.points[c[0]], &q = r.points[c[1]], &s = r.points[c[2]];
-      m.apart[f] = beyondReach(p, q, s) || apartFromBox(r.points, c, reachAround);
-      if (!m.searchListed || (m.apart[f] && beyondRays(p, q, s))) continue;
+      const auto& c = faces[f];
+      const Vector &p = at[c[0]], &q = at[c[1]], &s = at[c[2]];
+      const bool passes = beyondReach(p, q, s) || apartFromBox(r.points, c, reachAround);
+      apart[f] = passes;
+      if (!listing || (passes && beyondRays(p, q, s))) continue;
     }
     const Bounds box = m.faceBox(f);
     if (!allFinite) {
@@ -3016,7 +3046,21 @@ bool assembleFaces(Assembly& a, int xs, int own) {
   const bool reversed = own + a.both < 0 || own < 0;
   const auto& parent = a.flat.parent[xs];
   const bool joining = !a.flat.inner[xs].empty();
-  for (uint32_t f = 0; f < m.faces.size(); ++f) {
+  const uint32_t faceCount = static_cast<uint32_t>(m.faces.size());
+  for (uint32_t f = 0; f < faceCount; ++f) {
+    // A run of faces that passed through (never cut), each kept once as it
+    // is, is copied in one piece: a cut into a large solid passes most of
+    // its faces so.
+    if (own == 1 && m.isApart(f)) {
+      const uint32_t end = endOfApartRun(m.apart.data(), f, faceCount);
+      const uint32_t at = static_cast<uint32_t>(a.out->triangles.size());
+      a.out->triangles.insert(a.out->triangles.end(), m.faces.begin() + f, m.faces.begin() + end);
+      const size_t listed = a.passedAt.size();
+      a.passedAt.resize(listed + (end - f));
+      for (uint32_t k = 0; k < end - f; ++k) a.passedAt[listed + k] = at + k;
+      f = end - 1;
+      continue;
+    }
     const auto& corners = m.faces[f];
     bool cut = !m.segments[f].empty();
     for (int i = 0; i < 3 && !cut && !m.isApart(f); ++i) cut = !m.edgePoints[m.faceEdges[f][i]].empty();

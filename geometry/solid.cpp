@@ -371,11 +371,13 @@ bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const st
   List* coordinates = solid->coordinates;
   List* faces = solid->faces;
   if (coordinates->count || faces->count || pointCount > UINT32_MAX || triangleCount > UINT32_MAX) return false;
-  for (size_t i = 0; i < triangleCount; ++i)
-    for (uint32_t corner : triangles[i])
-      if (corner >= pointCount) return false;
   if (pointCount == 0 && triangleCount == 0) return true;
-  if (triangleCount < kBlockFrom) return fillRecordByRecord(solid, points, pointCount, triangles, triangleCount);
+  if (triangleCount < kBlockFrom) {
+    for (size_t i = 0; i < triangleCount; ++i)
+      for (uint32_t corner : triangles[i])
+        if (corner >= pointCount) return false;
+    return fillRecordByRecord(solid, points, pointCount, triangles, triangleCount);
+  }
   static_assert(sizeof(SolidBlock) % alignof(Coordinate) == 0 && sizeof(Coordinate) % alignof(Face) == 0 &&
                 sizeof(Face) % alignof(ListNode) == 0);
   const size_t size = sizeof(SolidBlock) + pointCount * sizeof(Coordinate) + triangleCount * sizeof(Face) +
@@ -391,12 +393,9 @@ bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const st
   Coordinate* made = block->coordinates();
   Face* face = block->faces();
   ListNode* node = block->nodes();
-  // The nodes of each list in a row, linked in order.
+  // The nodes of each list in a row, linked in order as their records are
+  // made.
   auto link = [](List* list, ListNode* first, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      first[i].previous = i ? &first[i - 1] : nullptr;
-      first[i].next = i + 1 < count ? &first[i + 1] : nullptr;
-    }
     list->first = count ? first : nullptr;
     list->last = count ? first + count - 1 : nullptr;
     list->count = static_cast<uint32_t>(count);
@@ -405,17 +404,30 @@ bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const st
     Coordinate* c = new (made + i) Coordinate;
     c->position = points[i];
     node[i].item = c;
+    node[i].previous = i ? &node[i - 1] : nullptr;
+    node[i].next = i + 1 < pointCount ? &node[i + 1] : nullptr;
   }
   link(coordinates, node, pointCount);
   node += pointCount;
+  // A corner outside the points is found as the faces are made: the block
+  // goes back and the lists are empty again, as before the fill.
   for (size_t i = 0; i < triangleCount; ++i) {
     const std::array<uint32_t, 3>& t = triangles[i];
+    if ((t[0] >= pointCount) | (t[1] >= pointCount) | (t[2] >= pointCount)) {
+      solid->blocks = block->next;
+      mmReleaseBlock(block);
+      coordinates->first = coordinates->last = nullptr;
+      coordinates->count = 0;
+      return false;
+    }
     Face* f = new (face + i) Face;
     f->vertices[0] = made + t[0];
     f->vertices[1] = made + t[1];
     f->vertices[2] = made + t[2];
     f->solid = solid;
     node[i].item = f;
+    node[i].previous = i ? &node[i - 1] : nullptr;
+    node[i].next = i + 1 < triangleCount ? &node[i + 1] : nullptr;
   }
   link(faces, node, triangleCount);
   // The lists hold the block's records alone until a list function changes them.

@@ -148,15 +148,22 @@ Solid* kwPlacedSolidOfRead(const SolidMesh& read, int32_t kind, const Matrix& pl
   Solid* result = kwNewSolid();
   const bool filled =
       result && kwFillSolid(result, points.data(), points.size(), read.faces.data(), read.faces.size());
-  if (points.capacity() > 65536) std::vector<Vector>().swap(points);
   if (!filled) {
+    if (points.capacity() > 65536) std::vector<Vector>().swap(points);
     if (result) kwFreeSolid(result);
     return nullptr;
   }
   result->kind = kind;
   // What kwTransformSolid does after moving the points.
   kwForgetSolidIndex(result);
-  kwComputeBounds(&result->bounds, result->coordinates);
+  // kwComputeBounds over the coordinates, which hold the moved points in
+  // their order: read from the points rather than along the list.
+  if (!points.empty()) {
+    result->bounds.minimum = result->bounds.maximum = points[0];
+    result->bounds.minimum.w = result->bounds.maximum.w = 1;
+    for (const Vector& p : points) kwGrowBounds(&result->bounds, &p);
+  }
+  if (points.capacity() > 65536) std::vector<Vector>().swap(points);
   Matrix inverse;
   if (kwInvertMatrix(&inverse, &placing)) kwMultiplyMatrices(&result->inverse, &inverse, &result->inverse);
   return result;

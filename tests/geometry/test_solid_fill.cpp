@@ -268,6 +268,16 @@ TEST(FilledSolid, RefusesWhatItCannotMakeAndLeavesTheSolidAsItWas) {
     EXPECT_FALSE(kwFillSolid(s.get(), large.points.data(), large.points.size(), large.faces.data(), large.faces.size()));
     EXPECT_EQ(s->coordinates->count + s->faces->count, 0u);
     EXPECT_EQ(s->blocks, nullptr);
+    // A corner naming no point in its last face, found after the others
+    // were made in the block: refused, the solid empty and fillable again.
+    std::vector<std::array<uint32_t, 3>> astrayLarge = large.faces;
+    astrayLarge.back()[1] = static_cast<uint32_t>(large.points.size());
+    EXPECT_FALSE(kwFillSolid(s.get(), large.points.data(), large.points.size(), astrayLarge.data(), astrayLarge.size()));
+    EXPECT_EQ(s->coordinates->count + s->faces->count, 0u);
+    EXPECT_EQ(s->coordinates->first, nullptr);
+    EXPECT_EQ(s->blocks, nullptr);
+    EXPECT_TRUE(kwFillSolid(s.get(), large.points.data(), large.points.size(), large.faces.data(), large.faces.size()));
+    EXPECT_EQ(s->faces->count, large.faces.size());
   }
   // Memory running out at each allocation of the solid in turn: null, and
   // nothing left behind (the sanitizer build sees leaks).
