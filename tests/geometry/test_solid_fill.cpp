@@ -336,7 +336,9 @@ TEST(RecordBlocks, ASolidFilledInAReusedBlockHoldsOnlyWhatItsFillWrote) {
     Solid* again = fill();
     // The pool build keeps the block for it; the sanitizer build (no pool)
     // has the C library's memory, as dirty.
-    if (mmPoolBytes() > 0) EXPECT_EQ(static_cast<const void*>(again->blocks), block);
+    if (mmPoolBytes() > 0) {
+      EXPECT_EQ(static_cast<const void*>(again->blocks), block);
+    }
     EXPECT_EQ(mmCheckList(again->coordinates), 1);
     EXPECT_EQ(mmCheckList(again->faces), 1);
     EXPECT_TRUE(Records(again) == expected);
