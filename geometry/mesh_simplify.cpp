@@ -2735,35 +2735,50 @@ inline double fanGrowthWhereMoved(const std::vector<Vector>& points, const std::
 // number along each axis that moves, four at most), to the free position
 // (not in `taken`, which gets it) where its part loses most for the length
 // moved; it stays where no position makes the part lose.
-void stepIntoOwnPart(std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris, const Fans& fans,
-                     uint32_t v, std::vector<std::tuple<double, double, double>>& taken) {
-  using Key = std::tuple<double, double, double>;
-  auto keyOf = [](const Vector& p) { return Key{p.x, p.y, p.z}; };
-  const Vector p = points[v];
+using PositionKey = std::tuple<double, double, double>;
+
+PositionKey keyOfPosition(const Vector& p) { return PositionKey{p.x, p.y, p.z}; }
+
+// f(q, length) for each position q of the 26 about p reached by `times`
+// steps to a neighbouring double along each axis (each of -1, 0, 1 times),
+// `length` its distance from p; not for a position in `taken`.
+template <typename F>
+void eachPositionSteppedFrom(const Vector& p, int times, const std::vector<PositionKey>& taken, F&& f) {
   const double largest = largestCoordinate(p);
-  auto step = [&](double x, int d, int times) {
+  auto step = [&](double x, int d) {
     for (int i = 0; i < times && d != 0; ++i) x = stepFrom(x, d, largest);
     return x;
   };
-  constexpr int kMostSteps = 4;
-  bool moved = false;
-  for (int times = 1; times <= kMostSteps && !moved; ++times) {
+  for (int d = 0; d < 27; ++d) {
+    const Vector q{step(p.x, d % 3 - 1), step(p.y, d / 3 % 3 - 1), step(p.z, d / 9 - 1), 1};
+    Vector by;
+    kwSubtractVectors(&by, &q, &p);
+    const double length = std::sqrt(kwSquaredLength(&by));
+    if (length > 0 && !std::binary_search(taken.begin(), taken.end(), keyOfPosition(q))) f(q, length);
+  }
+}
+
+// v moved to q, which `taken` gets.
+void takePosition(std::vector<Vector>& points, uint32_t v, const Vector& q, std::vector<PositionKey>& taken) {
+  points[v].x = q.x, points[v].y = q.y, points[v].z = q.z;
+  taken.insert(std::upper_bound(taken.begin(), taken.end(), keyOfPosition(q)), keyOfPosition(q));
+}
+
+// The most steps a copy is moved.
+constexpr int kMostSteps = 4;
+
+void stepIntoOwnPart(std::vector<Vector>& points, const std::vector<std::array<uint32_t, 3>>& tris, const Fans& fans,
+                     uint32_t v, std::vector<PositionKey>& taken) {
+  const Vector p = points[v];
+  for (int times = 1; times <= kMostSteps; ++times) {
     // The position where the part loses most for the length moved.
     double most = 0;
     Vector best{};
-    for (int d = 0; d < 27; ++d) {
-      const Vector q{step(p.x, d % 3 - 1, times), step(p.y, d / 3 % 3 - 1, times), step(p.z, d / 9 - 1, times), 1};
-      Vector by;
-      kwSubtractVectors(&by, &q, &p);
-      const double length = std::sqrt(kwSquaredLength(&by)), lost = -fanGrowthWhereMoved(points, tris, fans, v, p, q);
-      if (length > 0 && lost > most * length && !std::binary_search(taken.begin(), taken.end(), keyOf(q)))
-        most = lost / length, best = q;
-    }
-    if (most > 0) {
-      points[v].x = best.x, points[v].y = best.y, points[v].z = best.z;
-      taken.insert(std::upper_bound(taken.begin(), taken.end(), keyOf(best)), keyOf(best));
-      moved = true;
-    }
+    eachPositionSteppedFrom(p, times, taken, [&](const Vector& q, double length) {
+      const double lost = -fanGrowthWhereMoved(points, tris, fans, v, p, q);
+      if (lost > most * length) most = lost / length, best = q;
+    });
+    if (most > 0) return takePosition(points, v, best, taken);
   }
 }
 
@@ -2781,31 +2796,17 @@ void stepIntoOwnPart(std::vector<Vector>& points, const std::vector<std::array<u
 [[gnu::cold, gnu::noinline]] static bool stepAlongOwnPart(std::vector<Vector>& points,
                                                           const std::vector<std::array<uint32_t, 3>>& tris,
                                                           const Fans& fans, uint32_t v,
-                                                          std::vector<std::tuple<double, double, double>>& taken) {
-  using Key = std::tuple<double, double, double>;
-  auto keyOf = [](const Vector& p) { return Key{p.x, p.y, p.z}; };
+                                                          std::vector<PositionKey>& taken) {
   const Vector p = points[v];
-  const double largest = largestCoordinate(p);
-  auto step = [&](double x, int d, int times) {
-    for (int i = 0; i < times && d != 0; ++i) x = stepFrom(x, d, largest);
-    return x;
-  };
-  constexpr int kMostSteps = 4;
   for (int times = 1; times <= kMostSteps; ++times) {
     double least = HUGE_VAL;
     Vector best{};
-    for (int d = 0; d < 27; ++d) {
-      const Vector q{step(p.x, d % 3 - 1, times), step(p.y, d / 3 % 3 - 1, times), step(p.z, d / 9 - 1, times), 1};
-      Vector by;
-      kwSubtractVectors(&by, &q, &p);
-      const double length = std::sqrt(kwSquaredLength(&by));
-      if (!(length > 0) || std::binary_search(taken.begin(), taken.end(), keyOf(q))) continue;
+    eachPositionSteppedFrom(p, times, taken, [&](const Vector& q, double length) {
       const double grown = fanGrowthWhereMoved(points, tris, fans, v, p, q);
       if (grown != HUGE_VAL && grown / length < least) least = grown / length, best = q;
-    }
+    });
     if (least != HUGE_VAL) {
-      points[v].x = best.x, points[v].y = best.y, points[v].z = best.z;
-      taken.insert(std::upper_bound(taken.begin(), taken.end(), keyOf(best)), keyOf(best));
+      takePosition(points, v, best, taken);
       return true;
     }
   }
@@ -2932,15 +2933,13 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
   if (byPosition.empty()) return;
   auto& points = out->points;
   const auto& tris = out->triangles;
-  using Key = std::tuple<double, double, double>;
-  auto keyOf = [](const Vector& p) { return Key{p.x, p.y, p.z}; };
-  std::vector<Key> taken;
+  std::vector<PositionKey> taken;
   Fans fans;
   std::vector<uint32_t> pillows;  // copies left in place with a fan of no area
   // The positions of byPosition's points, in its order, before any moves.
-  std::vector<Key> sortedAt;
+  std::vector<PositionKey> sortedAt;
   sortedAt.reserve(byPosition.size());
-  for (const uint32_t w : byPosition) sortedAt.push_back(keyOf(points[w]));
+  for (const uint32_t w : byPosition) sortedAt.push_back(keyOfPosition(points[w]));
   for (const auto& entry : apart) {
     const uint32_t v = entry[0];
     const uint32_t from = entry[1];
@@ -2950,14 +2949,14 @@ void moveCopiesApart(CombinedSolids* out, const std::vector<std::array<uint32_t,
     // put them, so the search runs over the positions as they were sorted
     // (operand vertices never move here) and each point found is checked
     // to be at v's position still.
-    const auto [first, last] = std::equal_range(sortedAt.begin(), sortedAt.end(), keyOf(points[v]));
+    const auto [first, last] = std::equal_range(sortedAt.begin(), sortedAt.end(), keyOfPosition(points[v]));
     if (std::any_of(byPosition.begin() + (first - sortedAt.begin()), byPosition.begin() + (last - sortedAt.begin()),
                     [&](uint32_t w) { return w < firstMade && w != from && kwSamePosition(points[w], points[v]); }))
       continue;
     if (taken.empty()) {
       // Every position a face uses, to land on none of them.
       for (const auto& t : tris)
-        for (uint32_t w : t) taken.push_back(keyOf(points[w]));
+        for (uint32_t w : t) taken.push_back(keyOfPosition(points[w]));
       std::sort(taken.begin(), taken.end());
       fans.build(points.size(), tris);
     }
