@@ -2431,6 +2431,120 @@ bool operandsOnEachOtherAt(const AssemblyMade* made, const std::vector<std::arra
          });
 }
 
+// What the assembly's snap and the merge put where, asked by
+// partFansAtMergedPoints of each point the merge kept and of its fans.
+// Positions are read when asked: the repair moves fans back as it goes.
+struct MergedPointOrigins {
+  MergedPointOrigins(const std::vector<std::array<uint32_t, 3>>& tris, const std::vector<Vector>& points,
+                     uint32_t firstMade, const std::vector<std::array<uint32_t, 3>>& entry,
+                     const std::vector<uint32_t>& from, const std::vector<std::pair<uint32_t, Vector>>& unsnapped,
+                     const AssemblyMade* made)
+      : tris(tris), points(points), firstMade(firstMade), entry(entry), from(from), unsnapped(unsnapped), made(made),
+        fromAssembly(made != nullptr) {}
+
+  // Where v lay before the snap: a fan that goes back, or came from elsewhere, is judged by that position.
+  Vector positionOf(uint32_t v) const { return positionBeforeSnap(points, unsnapped, v); }
+
+  // Whether the assembly rounded crossing u onto an operand vertex it does not exactly lie at: no touch there.
+  bool roundedOntoVertex(uint32_t u) const {
+    return made && std::binary_search(made->roundedOntoVertex.begin(), made->roundedOntoVertex.end(), u);
+  }
+
+  // What the snap moved onto v's position: nothing (0), crossings alone (1), or an operand vertex among them (2);
+  // `fromThere` is set where one of them lay exactly there before (not a crossing only rounded there): a touch.
+  int snappedOntoPoint(uint32_t v, bool* fromThere = nullptr) {
+    if (!snappedListed) {
+      for (const auto& u : unsnapped) snappedOnto.emplace_back(keyOf(points[u.first]), u.first);
+      std::sort(snappedOnto.begin(), snappedOnto.end());
+      snappedListed = true;
+    }
+    const Key at = keyOf(points[v]);
+    int found = 0;
+    for (auto u = std::lower_bound(snappedOnto.begin(), snappedOnto.end(), std::pair{at, uint32_t{0}});
+         u != snappedOnto.end() && u->first == at; ++u)
+      if (u->second != v) {
+        found = std::max(found, u->second < firstMade ? 2 : 1);
+        if (fromThere && keyOf(positionOf(u->second)) == at && !roundedOntoVertex(u->second)) *fromThere = true;
+      }
+    return found;
+  }
+
+  // Whether the rounding, not operands touching at v, pinched v's fans (see partFansAtMergedPoints for the rule).
+  bool pinchedByTheRounding(uint32_t v, const std::vector<Fan>& fansOfV) {
+    if (v >= firstMade) return true;
+    bool touching = false;
+    const int onto = snappedOntoPoint(v, &touching);
+    if (fromAssembly) return !touching;
+    if (onto != 0) return false;
+    around.clear();
+    for (uint32_t f = 0; f < fansOfV.size(); ++f)
+      for (const uint32_t c : fansOfV[f].corners)
+        for (const int k : {1, 2}) around.emplace_back(tris[c / 3][(c % 3 + k) % 3], f);
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
+    for (size_t a = 1; a < around.size(); ++a)
+      if (around[a].first == around[a - 1].first && snappedOntoPoint(around[a].first) == 1) return true;
+    return false;
+  }
+
+  // Whether a fan left at operand vertex v came from another operand vertex apart from it, the snap putting nothing
+  // onto v: the operand holds the two apart, so the merge pinched them.
+  bool fromAnotherOperandVertex(uint32_t v, uint32_t origin) {
+    return v < firstMade && origin < firstMade && origin != v && !kwSamePosition(positionOf(origin), positionOf(v)) &&
+           snappedOntoPoint(v) == 0;
+  }
+
+  // Whether a fan left at made point v came from another made point apart from it: two crossings of the exact
+  // result at two places that the merge made one, so the fans do not meet there.
+  bool fromAnotherMadePoint(uint32_t v, uint32_t origin) const {
+    return v >= firstMade && origin != kNoPartner && origin >= firstMade && origin != v &&
+           !kwSamePosition(positionOf(origin), positionOf(v));
+  }
+
+  // Whether some point of the fan lay elsewhere than v: merged within the rounding, it tells of no operand at v.
+  bool fromElsewhere(const Fan& fan, uint32_t v) const {
+    const Vector at = positionOf(v);
+    return std::any_of(fan.were.begin(), fan.were.end(), [&](const Vector& q) { return !kwSamePosition(q, at); });
+  }
+
+  // Whether the fan's points were v and points noted in roundedOntoVertex: like v alone, no operands merely touch.
+  bool fromKeptAndRoundedOnto(const Fan& fan, uint32_t v) const {
+    return fromAssembly && std::all_of(fan.corners.begin(), fan.corners.end(), [&](uint32_t c) {
+             const uint32_t origin = entry[from[c / 3]][c % 3];
+             return origin == v || roundedOntoVertex(origin);
+           });
+  }
+
+  // Whether every fan of `kept` tells of no touch there and the rounding pinched it: its copies left there part.
+  bool everyFanPinched(const std::vector<Fan>& group, uint32_t kept) {
+    return std::all_of(group.begin(), group.end(),
+                       [&](const Fan& fan) {
+                         return fan.fromKeptAlone || (fromAssembly && fromElsewhere(fan, kept)) ||
+                                fromKeptAndRoundedOnto(fan, kept);
+                       }) &&
+           pinchedByTheRounding(kept, group);
+  }
+
+  const std::vector<std::array<uint32_t, 3>>& tris;
+  const std::vector<Vector>& points;
+  const uint32_t firstMade;
+  const std::vector<std::array<uint32_t, 3>>& entry;
+  const std::vector<uint32_t>& from;
+  const std::vector<std::pair<uint32_t, Vector>>& unsnapped;
+  const AssemblyMade* made;
+  const bool fromAssembly;
+
+ private:
+  using Key = std::tuple<double, double, double>;
+  static Key keyOf(const Vector& p) { return Key{p.x + 0.0, p.y + 0.0, p.z + 0.0}; }
+  // The points the snap made one with another, by the position they took (that point's), listed when first asked
+  // for (once the repair has begun moving points, as it always was).
+  std::vector<std::pair<Key, uint32_t>> snappedOnto;
+  bool snappedListed = false;
+  // The neighbours of the fans about a point, each with its fan, sorted (kept to reuse its storage).
+  std::vector<std::pair<uint32_t, uint32_t>> around;
+};
+
 // Points made one (by the first merge within the tolerance, or by the
 // assembly's rounding snap before it) may leave several fans of faces about
 // one point where the points they came from lay apart: two parts of the
@@ -2477,7 +2591,6 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
                             const std::vector<uint32_t>& from, const std::vector<uint32_t>& same,
                             const std::vector<std::pair<uint32_t, Vector>>& unsnapped, const AssemblyMade* made,
                             std::vector<std::array<uint32_t, 2>>& apart) {
-  const bool fromAssembly = made != nullptr;
   auto& tris = out->triangles;
   auto& points = out->points;
   thread_local std::vector<uint8_t> pinched;
@@ -2485,95 +2598,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
   LargeBuffers buffers(pinched, fans);
   pinched.assign(points.size(), 0);
   if (!listFansAtMergedPoints(tris, entry, from, same, pinched, fans)) return;
-  auto positionOf = [&](uint32_t v) { return positionBeforeSnap(points, unsnapped, v); };
-  // The points the snap made one with another, by the position they took
-  // (that point's), listed when first asked for.
-  using Key = std::tuple<double, double, double>;
-  auto keyOf = [](const Vector& p) { return Key{p.x + 0.0, p.y + 0.0, p.z + 0.0}; };
-  std::vector<std::pair<Key, uint32_t>> snappedOnto;
-  bool snappedListed = false;
-  // A crossing the assembly rounded onto the position of an operand vertex
-  // of its edge or face while exactly it lies elsewhere (see AssemblyMade).
-  auto roundedOntoVertex = [&](uint32_t u) {
-    return made && std::binary_search(made->roundedOntoVertex.begin(), made->roundedOntoVertex.end(), u);
-  };
-  // What the snap moved onto the position of v: nothing (0), crossings
-  // alone (1), or an operand vertex among them (2); `fromThere` is set where
-  // one of them was at that position before, exactly so (not a crossing
-  // only rounded there).
-  auto snappedOntoPoint = [&](uint32_t v, bool* fromThere = nullptr) {
-    if (!snappedListed) {
-      for (const auto& u : unsnapped) snappedOnto.emplace_back(keyOf(points[u.first]), u.first);
-      std::sort(snappedOnto.begin(), snappedOnto.end());
-      snappedListed = true;
-    }
-    const Key at = keyOf(points[v]);
-    int found = 0;
-    for (auto u = std::lower_bound(snappedOnto.begin(), snappedOnto.end(), std::pair{at, uint32_t{0}});
-         u != snappedOnto.end() && u->first == at; ++u)
-      if (u->second != v) {
-        found = std::max(found, u->second < firstMade ? 2 : 1);
-        if (fromThere && keyOf(positionOf(u->second)) == at && !roundedOntoVertex(u->second)) *fromThere = true;
-      }
-    return found;
-  };
-  // The neighbours of the fans about a point, each with its fan, sorted.
-  std::vector<std::pair<uint32_t, uint32_t>> around;
-  auto pinchedByTheRounding = [&](uint32_t v, const std::vector<Fan>& fansOfV) {
-    if (v >= firstMade) return true;
-    bool touching = false;
-    const int onto = snappedOntoPoint(v, &touching);
-    if (fromAssembly) return !touching;
-    if (onto != 0) return false;
-    around.clear();
-    for (uint32_t f = 0; f < fansOfV.size(); ++f)
-      for (const uint32_t c : fansOfV[f].corners)
-        for (const int k : {1, 2}) around.emplace_back(tris[c / 3][(c % 3 + k) % 3], f);
-    std::sort(around.begin(), around.end());
-    around.erase(std::unique(around.begin(), around.end()), around.end());
-    for (size_t a = 1; a < around.size(); ++a)
-      if (around[a].first == around[a - 1].first && snappedOntoPoint(around[a].first) == 1) return true;
-    return false;
-  };
-  // A fan whose points were all one operand vertex other than v, also an
-  // operand vertex, at a position of its own, that could not go back there
-  // (a face of it would turn over or lie in line: its neighbours moved with
-  // it). The operand holds the two apart, and the snap made nothing one with
-  // v (the other operand is not on it), so the parts do not meet at v: the
-  // merge of points a rounding apart pinched them.
-  auto fromAnotherOperandVertex = [&](uint32_t v, uint32_t origin) {
-    return v < firstMade && origin < firstMade && origin != v && !kwSamePosition(positionOf(origin), positionOf(v)) &&
-           snappedOntoPoint(v) == 0;
-  };
-  // A fan whose points were all one made point other than v, also a made
-  // point, at a position of its own, that could not go back there: two
-  // crossings at two places, each one point of the exact result, that the
-  // merge within the tolerance made one. The fans do not meet there.
-  auto fromAnotherMadePoint = [&](uint32_t v, uint32_t origin) {
-    return v >= firstMade && origin != kNoPartner && origin >= firstMade && origin != v &&
-           !kwSamePosition(positionOf(origin), positionOf(v));
-  };
-  // A fan some of whose points lay elsewhere than the point kept: the merge
-  // within the rounding made them one with it. Whether it went back there
-  // or could not (a face of it would turn over or lie in line), it tells
-  // of no operand at the kept point's very position, so the fans that came
-  // from the kept point alone are pinched there as much as where every fan
-  // did.
-  auto fromElsewhere = [&](const Fan& fan, uint32_t v) {
-    const Vector at = positionOf(v);
-    return std::any_of(fan.were.begin(), fan.were.end(), [&](const Vector& q) { return !kwSamePosition(q, at); });
-  };
-  // A fan whose points were the point kept and points the assembly noted in
-  // roundedOntoVertex (crossings it rounded onto the point, or, where the two
-  // solids overlap about it, the second solid's vertex at its very position
-  // and the crossings there): like a fan of the kept point alone, it tells
-  // of no operands that merely touch there.
-  auto fromKeptAndRoundedOnto = [&](const Fan& fan, uint32_t v) {
-    return fromAssembly && std::all_of(fan.corners.begin(), fan.corners.end(), [&](uint32_t c) {
-             const uint32_t origin = entry[from[c / 3]][c % 3];
-             return origin == v || roundedOntoVertex(origin);
-           });
-  };
+  MergedPointOrigins origins(tris, points, firstMade, entry, from, unsnapped, made);
   std::vector<Fan> group;
   std::vector<Vector> taken;
   for (size_t i = 0, j; i < fans.size(); i = j) {
@@ -2595,13 +2620,7 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
     // elsewhere (made one with it within the rounding), whether they went
     // back there or not.
     const uint32_t kept = fans[i][0];
-    const bool pinched =
-        std::all_of(group.begin(), group.end(),
-                    [&](const Fan& fan) {
-                      return fan.fromKeptAlone || (fromAssembly && fromElsewhere(fan, kept)) ||
-                             fromKeptAndRoundedOnto(fan, kept);
-                    }) &&
-        pinchedByTheRounding(kept, group);
+    const bool pinched = origins.everyFanPinched(group, kept);
     // Where the operands lie on each other about an operand vertex, the
     // other operand's vertex at its very position, they do not merely touch
     // there: every fan left at its position moves apart from it. Not where
@@ -2614,7 +2633,8 @@ void partFansAtMergedPoints(CombinedSolids* out, uint32_t firstMade, const std::
       else if (fan.copy != kept && fan.fromKeptAlone && kwSamePosition(points[fan.copy], points[kept]))
         apart.push_back({fan.copy, pinched ? kept : kNoPartner});
       else if (fan.copy != kept && kwSamePosition(points[fan.copy], points[kept]) &&
-               (pinched || fromAnotherOperandVertex(kept, fan.origin) || fromAnotherMadePoint(kept, fan.origin)))
+               (pinched || origins.fromAnotherOperandVertex(kept, fan.origin) ||
+                origins.fromAnotherMadePoint(kept, fan.origin)))
         apart.push_back({fan.copy, kept});
     if (keptGoesTo) points[kept].x = keptGoesTo->x, points[kept].y = keptGoesTo->y, points[kept].z = keptGoesTo->z;
   }
