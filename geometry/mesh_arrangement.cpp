@@ -2755,11 +2755,17 @@ thread_local bool lastAboutTheCut = false;
 // Per point, 1 for the corners of the faces that did not pass through
 // (`passed`): such a point has all its faces among those the cut reached or
 // that share a corner with one.
+// A run of faces that passed through is passed over eight marks at a time.
 void markReached(const CombinedSolids& c, const std::vector<uint8_t>& passed, std::vector<uint8_t>& reached) {
   reached.assign(c.points.size(), 0);
-  for (size_t t = 0; t < c.triangles.size(); ++t)
-    if (!passed[t])
-      for (uint32_t v : c.triangles[t]) reached[v] = 1;
+  const uint32_t n = static_cast<uint32_t>(c.triangles.size());
+  for (uint32_t t = 0; t < n; ++t) {
+    if (passed[t]) {
+      t = endOfApartRun(passed.data(), t, n) - 1;
+      continue;
+    }
+    for (uint32_t v : c.triangles[t]) reached[v] = 1;
+  }
 }
 
 // A corner this many tolerances of the simplification beyond the box of the
@@ -2779,10 +2785,12 @@ thread_local bool freezeFarCorners = false;
 // is one of the first solid's, which came out of a simplification at this
 // tolerance or a larger one: its other faces passed through and meet only
 // in edges used once each way. None where a position is not finite.
-// `aboutFar`: the faces with a corner first marked so, ascending.
+// `aboutFar`: the faces with a corner first marked so, ascending; with
+// `cutOnly`, only those that did not pass through (all the marks read), so
+// that the faces passed in runs are not read.
 void markFarCorners(const CombinedSolids& c, const std::vector<uint8_t>& passed, const std::vector<uint8_t>& reached,
                     uint32_t secondFirst, double tolerance, std::vector<uint8_t>& far,
-                    std::vector<uint32_t>& aboutFar) {
+                    std::vector<uint32_t>& aboutFar, bool cutOnly) {
   far.assign(c.points.size(), 0);
   aboutFar.clear();
   const double margin = kFarTolerances * tolerance;
@@ -2806,9 +2814,14 @@ void markFarCorners(const CombinedSolids& c, const std::vector<uint8_t>& passed,
     any = any || far[v];
   }
   if (!any) return;
-  for (size_t t = 0; t < c.triangles.size(); ++t) {
+  const uint32_t n = static_cast<uint32_t>(c.triangles.size());
+  for (uint32_t t = 0; t < n; ++t) {
+    if (cutOnly && passed[t]) {
+      t = endOfApartRun(passed.data(), t, n) - 1;
+      continue;
+    }
     const auto& f = c.triangles[t];
-    if (far[f[0]] | far[f[1]] | far[f[2]]) aboutFar.push_back(static_cast<uint32_t>(t));
+    if (far[f[0]] | far[f[1]] | far[f[2]]) aboutFar.push_back(t);
   }
   // Height over the longest edge, in doubles, well above the margin.
   auto thick = [&](const std::array<uint32_t, 3>& t) {
@@ -2855,16 +2868,17 @@ bool aboutOneFarCorner(const std::array<uint32_t, 3>& f, const std::vector<uint8
 // others to `passedBy`, and `frozen` marks per point the corners that only
 // faces that passed through have and the far corners; `frozenAfter` only
 // the former, for the faces with `aboutFar` back. The faces' numbers in
-// `made` follow.
+// `made` follow. `mayBeFar`: whether markFarCorners listed any face about a
+// far corner (`far` is not read otherwise).
 void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& passed,
                               const std::vector<uint8_t>& reached, const std::vector<uint8_t>& far,
-                              AssemblyMade& made, std::vector<std::array<uint32_t, 3>>& passedBy,
+                              bool mayBeFar, AssemblyMade& made, std::vector<std::array<uint32_t, 3>>& passedBy,
                               std::vector<std::array<uint32_t, 3>>& aboutFar, std::vector<uint8_t>& frozen,
                               std::vector<uint8_t>& frozenAfter) {
   auto& tris = out->triangles;
-  // None set aside where none was listed (listFacesAboutFarCorners):
-  // `far` and `frozenAfter` are not read then.
-  const bool anyFar = !aboutFar.empty();
+  // None set aside where no far corner is left: `frozenAfter` is not read
+  // then.
+  const bool anyFar = mayBeFar;
   frozen.assign(out->points.size(), 0);
   if (anyFar) frozenAfter.assign(out->points.size(), 0);
   passedBy.clear();
@@ -2893,7 +2907,7 @@ void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& p
   }
   tris.resize(kept);
   made.in.resize(kept);
-  if (anyFar)
+  if (!aboutFar.empty())
     for (size_t v = 0; v < far.size(); ++v)
       if (far[v]) frozen[v] = kFrozenFarCorner;
 }
@@ -3214,12 +3228,16 @@ bool simplifyAssembled(CombinedSolids* out, const SolidMesh* read, uint32_t oper
   lastAboutTheCut = aboutTheCut;
   if (anyPassed) markReached(*out, passed, reached);
   aboutFar.clear();
+  bool mayBeFar = false;
   if (anyPassed && freezeFarCorners) {
-    markFarCorners(*out, passed, reached, secondFirst, tolerance, far, nearFar);
-    listFacesAboutFarCorners(*out, passed, reached, far, nearFar, aboutFar);
+    // About the cut, the faces about one far corner are listed as the
+    // faces that passed through are set aside, in the same pass.
+    markFarCorners(*out, passed, reached, secondFirst, tolerance, far, nearFar, aboutTheCut);
+    mayBeFar = !nearFar.empty();
+    if (!aboutTheCut) listFacesAboutFarCorners(*out, passed, reached, far, nearFar, aboutFar);
   }
   if (aboutTheCut)
-    setAsideWhatTheCutPassed(out, passed, reached, far, made, passedBy, aboutFar, frozen, frozenAfter);
+    setAsideWhatTheCutPassed(out, passed, reached, far, mayBeFar, made, passedBy, aboutFar, frozen, frozenAfter);
   bool shared = true;
   const bool simplified = kwSimplifyCombined(out, operandPoints, tolerance, unsnapped, &made,
                                              aboutTheCut ? &frozen : nullptr, &shared);
