@@ -27,6 +27,14 @@ void kwComputeBounds(Bounds* bounds, const List* list) {
 static double axis(const Vector* v, int i) { return i == 0 ? v->x : i == 1 ? v->y : v->z; }
 static double* slot(Vector* v, int i) { return i == 0 ? &v->x : i == 1 ? &v->y : &v->z; }
 
+void kwComputeBoundsOfPoints(Bounds* bounds, const Vector* points, size_t count) {
+  if (count == 0) return;
+  bounds->minimum = points[0];
+  bounds->maximum = points[0];
+  bounds->minimum.w = bounds->maximum.w = 1;
+  for (size_t i = 0; i < count; i++) kwGrowBounds(bounds, &points[i]);
+}
+
 void kwGrowBounds(Bounds* bounds, const Vector* point) {
   for (int i = 0; i < 3; i++) {
     double p = axis(point, i);

@@ -4,6 +4,7 @@
 // linear light.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "geometry/vector.h"
@@ -34,6 +35,9 @@ void kwFreeBounds(Bounds* bounds);
 // leaves the bounds unchanged. The flag is not touched.
 void kwComputeBounds(Bounds* bounds, const List* list);
 void kwGrowBounds(Bounds* bounds, const Vector* point);
+// Box of `count` points, as kwComputeBounds of a list holding them in that
+// order; no points leave the bounds unchanged. The flag is not touched.
+void kwComputeBoundsOfPoints(Bounds* bounds, const Vector* points, size_t count);
 // 1 when the boxes overlap or touch within kwEpsilon on all three axes.
 // Inline: the booleans ask it of every face of a large solid.
 inline int kwBoundsIntersect(const Bounds* a, const Bounds* b) {

@@ -242,11 +242,7 @@ uint32_t readCorners(const Solid* s, std::vector<Vector>& points, std::vector<st
 // coordinate list (`count` of them from `listed`) where it has any.
 Bounds readBounds(const Bounds& own, const Vector* listed, size_t count) {
   Bounds box = own;
-  if (count > 0) {
-    box.minimum = box.maximum = listed[0];
-    box.minimum.w = box.maximum.w = 1;
-    for (size_t i = 0; i < count; ++i) kwGrowBounds(&box, &listed[i]);
-  }
+  kwComputeBoundsOfPoints(&box, listed, count);
   return box;
 }
 

@@ -156,13 +156,9 @@ Solid* kwPlacedSolidOfRead(const SolidMesh& read, int32_t kind, const Matrix& pl
   result->kind = kind;
   // What kwTransformSolid does after moving the points.
   kwForgetSolidIndex(result);
-  // kwComputeBounds over the coordinates, which hold the moved points in
-  // their order: read from the points rather than along the list.
-  if (!points.empty()) {
-    result->bounds.minimum = result->bounds.maximum = points[0];
-    result->bounds.minimum.w = result->bounds.maximum.w = 1;
-    for (const Vector& p : points) kwGrowBounds(&result->bounds, &p);
-  }
+  // The coordinates hold the moved points in their order: their box is read
+  // from the points rather than along the list.
+  kwComputeBoundsOfPoints(&result->bounds, points.data(), points.size());
   if (points.capacity() > 65536) std::vector<Vector>().swap(points);
   Matrix inverse;
   if (kwInvertMatrix(&inverse, &placing)) kwMultiplyMatrices(&result->inverse, &inverse, &result->inverse);
