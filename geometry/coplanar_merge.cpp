@@ -114,6 +114,15 @@ struct Merge {
   // where v has none.
   uint32_t pocketPoint = kNone, pocketFace = kNone;
   uint32_t pocketFanFace = kNone;  // the fan face (v, u, c), out of `fan`
+  // A made neighbour u of v that goes with it (see pairBeside): `fan` then
+  // holds the faces of both but the two on the edge between them (in
+  // `pairFaces`), and `ring` the link of the two together.
+  uint32_t pairPoint = kNone;
+  std::array<uint32_t, 2> pairFaces{kNone, kNone};
+  std::vector<uint32_t> ownFan, ownRing;  // v's own, kept while a pair is tried
+  // The face that closes v's three faces into a part of four (see
+  // closedFlat), or kNone.
+  uint32_t closingFace = kNone;
   bool threeFaces = false;         // the point last asked has three faces about it, in `ring`
   uint32_t firstMade = 0;          // keepBelow of kwMergeCoplanarPieces
 
@@ -247,7 +256,9 @@ struct Merge {
     bool found = false;
     eachFace(u, [&](uint32_t t) {
       const auto& c = (*faceList)[t];
-      if (t != pocketFace && c[0] != v && c[1] != v && c[2] != v && (c[0] == w || c[1] == w || c[2] == w)) found = true;
+      if (t != pocketFace && c[0] != v && c[1] != v && c[2] != v && (c[0] == w || c[1] == w || c[2] == w) &&
+          c[0] != pairPoint && c[1] != pairPoint && c[2] != pairPoint)
+        found = true;
     });
     return found;
   }
@@ -363,6 +374,9 @@ struct Merge {
         return false;
       angles += std::atan2(dot(c, *normal), dot(a, b));
     }
+    // A point going with v lies on the plane of the whole fan as well.
+    if (pairPoint != kNone && !side && count == n && !(std::fabs(dot(minus(points[pairPoint], o), *normal)) <= tolerance))
+      return false;
     return angles < turn + kwPi / 2;
   }
 
@@ -380,6 +394,7 @@ struct Merge {
     };
     for (uint32_t t : fan) thinnest(t);
     if (pocketFace != kNone) thinnest(pocketFace), thinnest(pocketFanFace);
+    if (pairPoint != kNone) thinnest(pairFaces[0]), thinnest(pairFaces[1]);
     return least / 2 >= kClearShape ? least / 2 : least;
   }
 
@@ -442,6 +457,12 @@ struct Merge {
       const auto& t = (*faceList)[pocketFace];
       six -= dot(minus(points[t[0]], o), cross(minus(points[t[1]], o), minus(points[t[2]], o)));
     }
+    if (pairPoint != kNone)
+      for (uint32_t f : fan) {
+        const auto& t = (*faceList)[f];
+        if (t[0] != v && t[1] != v && t[2] != v)
+          six -= dot(minus(points[t[0]], o), cross(minus(points[t[1]], o), minus(points[t[2]], o)));
+      }
     return six;
   }
 
@@ -457,6 +478,11 @@ struct Merge {
     double six = 0;
     for (const auto& t : made) six += term(t);
     if (pocketFace != kNone) six -= term((*faceList)[pocketFace]);
+    if (pairPoint != kNone)
+      for (uint32_t f : fan) {
+        const auto& t = (*faceList)[f];
+        if (t[0] != v && t[1] != v && t[2] != v) six -= term(t);
+      }
     return six;
   }
 
@@ -559,6 +585,8 @@ struct Merge {
     // Each side has two faces at least (a side of one face would become
     // an edge), and v lies between p and q on their line.
     if ((j - i) < 2 || (n - j + i) < 2 || !between(v, ring[i], ring[j], tolerance)) return false;
+    // A point going with v lies on the bend as well.
+    if (pairPoint != kNone && !between(pairPoint, ring[i], ring[j], tolerance)) return false;
     Vector one, other;
     if (!onePlane(v, i, j - i, tolerance, kwPi, &one, side) ||
         !onePlane(v, j, n - j + i, tolerance, kwPi, &other, side))
@@ -770,6 +798,7 @@ struct Merge {
   // that face). The faces made go into `made`; the neighbour
   // that keeps the fairest faces is taken. False where none qualifies.
   bool collapseOntoNeighbour(uint32_t v, double tolerance) {
+    if (pairPoint != kNone) return false;
     const size_t n = fan.size();
     const Vector& o = points[v];
     // Per fan face, the plane normal its new face must turn to.
@@ -895,6 +924,109 @@ struct Merge {
     return false;
   }
 
+  // Whether two fan faces next to each other fold back over one another
+  // (their normals more than a quarter turn apart).
+  bool folds(uint32_t v) const {
+    const size_t n = ring.size();
+    const Vector& o = points[v];
+    auto normal = [&](size_t k) { return cross(minus(points[ring[k % n]], o), minus(points[ring[(k + 1) % n]], o)); };
+    for (size_t k = 0; k < n; ++k)
+      if (dot(normal(k), normal(k + 1)) < 0) return true;
+    return false;
+  }
+
+  // A made neighbour u of v going with v, where v's fan folds and neither
+  // can go alone: a repeated cut along a long thin face leaves two made
+  // points next to each other on it whose fans fold into a flap of two
+  // sheets (each lying on the face's plane, or on one side of a bend, the
+  // two points on the bend), no point of three faces among them. The fans
+  // of both but the two faces on u - v are taken as one fan about v, its
+  // link theirs (a disc: no point twice), and replaced by the same rules,
+  // u held to the plane of the whole or to the bend as v is, the faces made
+  // held to the shapes of all the faces they replace and within the reach
+  // over the surface both fans hold (see replaceFan). `reach` is the largest
+  // coordinate of v and its ring. False, with v's fan as it was, where no
+  // neighbour qualifies.
+  bool pairBeside(uint32_t v, double reach) {
+    if (ring.size() < 3 || !folds(v)) return false;
+    ownRing = ring, ownFan = fan;
+    const size_t n = ownRing.size();
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t u = ownRing[k], a = ownRing[(k + n - 1) % n], c = ownRing[(k + 1) % n];
+      if (u < firstMade || !candidate(u) || a == c || !orderFan(u)) continue;
+      // u's ring runs ..., c, v, a, ...: the points between a and c join
+      // v's link in u's place.
+      const size_t m = ring.size();
+      const size_t j = static_cast<size_t>(std::find(ring.begin(), ring.end(), v) - ring.begin());
+      if (m < 4 || j == m || ring[(j + 1) % m] != a || ring[(j + m - 1) % m] != c) continue;
+      bool disc = true;
+      for (size_t l = 2; l + 1 < m && disc; ++l)
+        disc = std::find(ownRing.begin(), ownRing.end(), ring[(j + l) % m]) == ownRing.end();
+      // Beside a frozen point, as for v (see tryPoint).
+      for (size_t l = 0; l < m && disc && frozen; ++l)
+        disc = !(ring[l] < frozen->size() && (*frozen)[ring[l]]);
+      if (!disc) continue;
+      double wide = reach;
+      for (uint32_t x : ring) wide = std::max(wide, largest(points[x]));
+      wide = std::max(wide, largest(points[u]));
+      std::vector<uint32_t> joined, faces;
+      for (size_t l = 1; l < n; ++l) joined.push_back(ownRing[(k + l) % n]);
+      for (size_t l = 2; l + 1 < m; ++l) joined.push_back(ring[(j + l) % m]);
+      for (size_t l = 0; l < n; ++l)
+        if (l != k && l != (k + n - 1) % n) faces.push_back(ownFan[l]);
+      for (size_t l = 0; l < m; ++l)
+        if (l != j && l != (j + m - 1) % m) faces.push_back(fan[l]);
+      pairPoint = u;
+      pairFaces = {ownFan[(k + n - 1) % n], ownFan[k]};
+      ring.swap(joined), fan.swap(faces);
+      if (replaceFan(v, kMergeUnits * DBL_EPSILON * wide)) return true;
+      pairPoint = kNone;
+    }
+    ring = ownRing, fan = ownFan;
+    made.clear();
+    return false;
+  }
+
+  // v's three faces and one on its three neighbours, (a, c, b) for the fan
+  // (v, a, b), (v, b, c), (v, c, a), close a part of four faces that meets
+  // the rest of the surface only at points: where the four lie on one plane
+  // (the part's volume within the reach of its area, taken exactly where in
+  // doubles it is past it), the part goes whole, as the simplification drops
+  // a part of no volume; a repeated cut leaves one pinched at a vertex of
+  // the first result, its other points made. A vertex of the first solid
+  // among them must keep faces outside the part. The face into
+  // `closingFace`; false where there is none or the part holds a volume.
+  bool closedFlat(uint32_t v, double tolerance) {
+    if (fan.size() != 3) return false;
+    const uint32_t a = ring[0], b = ring[1], c = ring[2];
+    eachFace(a, [&](uint32_t t) {
+      const auto& f = (*faceList)[t];
+      const int at = f[0] == a ? 0 : f[1] == a ? 1 : 2;
+      if (f[(at + 1) % 3] == c && f[(at + 2) % 3] == b) closingFace = t;
+    });
+    if (closingFace == kNone) return false;
+    for (uint32_t x : ring) {
+      uint32_t count = 0;
+      eachFace(x, [&](uint32_t) { ++count; });
+      if (x < firstMade && count <= 3) return closingFace = kNone, false;
+    }
+    const Vector& o = points[v];
+    const auto& f = (*faceList)[closingFace];
+    auto areaOf = [&](const std::array<uint32_t, 3>& t) {
+      return length(cross(minus(points[t[1]], points[t[0]]), minus(points[t[2]], points[t[0]]))) / 2;
+    };
+    double area = areaOf(f);
+    for (uint32_t t : fan) area += areaOf((*faceList)[t]);
+    double six = dot(minus(points[f[0]], o), cross(minus(points[f[1]], o), minus(points[f[2]], o)));
+    if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) {
+      int order = 0;
+      six = kwOrient3dMovedTerm(&o, &points[f[0]], &points[f[1]], &points[f[2]], nullptr, nullptr, nullptr, nullptr, 0,
+                                &order);
+      if (!(std::fabs(six) / 2 <= kMadePointReach * tolerance * area)) return closingFace = kNone, false;
+    }
+    return true;
+  }
+
   // v's fan replaced by a triangulation of its link or by a collapse onto a
   // neighbour, into `made` (empty where neither can be made by the rules,
   // kept where the faces made lie past the reach), the faces made lying on
@@ -924,6 +1056,16 @@ struct Merge {
     // A pocket folds over the face (v, a, c) that stands for it in the fan:
     // its three faces move in that one's place.
     if (pocketFace != kNone) fanArea += pocketArea(v);
+    // A pair's faces are not v's fan: the surface that moves is theirs.
+    if (pairPoint != kNone) {
+      fanArea = 0;
+      auto areaOf = [&](uint32_t f) {
+        const auto& t = (*faceList)[f];
+        fanArea += length(cross(minus(points[t[1]], points[t[0]]), minus(points[t[2]], points[t[0]]))) / 2;
+      };
+      for (uint32_t f : fan) areaOf(f);
+      areaOf(pairFaces[0]), areaOf(pairFaces[1]);
+    }
     if (area >= kFoldedCover * fanArea) area = std::max(area, fanArea);
     // The fan's faces have a corner at v and bound nothing seen from it; a
     // pocket's third face does.
@@ -944,7 +1086,7 @@ struct Merge {
 
   // Tries to take v out; true where it went.
   bool tryPoint(uint32_t v) {
-    pocketPoint = pocketFace = pocketFanFace = kNone;
+    pocketPoint = pocketFace = pocketFanFace = pairPoint = closingFace = kNone;
     threeFaces = false;
     if (!orderFan(v)) return false;
     threeFaces = fan.size() == 3;
@@ -961,14 +1103,19 @@ struct Merge {
     // pocket go together.
     if (!replaceFan(v, tolerance)) {
       if (!made.empty()) return false;  // replaced, but past the reach
-      if (!pocketBeside(v, firstMade)) return false;
-      if (!replaceFan(v, tolerance)) return false;
+      if (pocketBeside(v, firstMade)) {
+        if (!replaceFan(v, tolerance)) return false;
+      } else if (!pairBeside(v, reach) && !closedFlat(v, tolerance)) {
+        return false;
+      }
     }
     findTwins();
-    if (twin[v] || (pocketPoint != kNone && twin[pocketPoint])) return false;
+    if (twin[v] || (pocketPoint != kNone && twin[pocketPoint]) || (pairPoint != kNone && twin[pairPoint])) return false;
     if (!newByPosition(v)) return false;
     for (uint32_t t : fan) gone[t] = 1;
     if (pocketFace != kNone) gone[pocketFace] = gone[pocketFanFace] = 1;
+    if (pairPoint != kNone) gone[pairFaces[0]] = gone[pairFaces[1]] = 1;
+    if (closingFace != kNone) gone[closingFace] = 1;
     for (const auto& t : made) {
       const uint32_t index = static_cast<uint32_t>(faceList->size());
       faceList->push_back(t);

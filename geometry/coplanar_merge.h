@@ -55,8 +55,16 @@ constexpr double kMergeUnits = 8;
 // of the first result, closing a needle through it or folding over one side
 // of a bend) goes with it where it cannot go
 // alone, its faces with the fan's (their area counted in the fan's, over
-// which the volume is spread). Points below `keepBelow` (the first solid's
-// vertices) always stay. Each point that goes makes the surface smaller,
+// which the volume is spread). Where v's fan folds back over itself and
+// neither goes alone, a made neighbour u goes with it: the two fans but the
+// faces on u - v replaced as one about v (their link a disc), u on the plane
+// or the bend as well, the volume spread over the faces of both (two made
+// points on a long thin face, folded into a flap of two sheets). A made
+// point of three faces that close, with a face on its three neighbours, a
+// part of four faces lying on one plane (its volume within the reach of its
+// area) goes with that part, which meets the rest only at points; a vertex
+// of the first solid among them keeps its other faces. Points below
+// `keepBelow` (the first solid's vertices) always stay. Each point that goes makes the surface smaller,
 // so the stage ends; points about one that went are asked again.
 // `frozen`, where given, marks the points whose faces are not all in `out`
 // (see kwSimplifyCombined): a point next to one stays.

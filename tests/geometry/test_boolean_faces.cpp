@@ -275,6 +275,19 @@ const FacesCase kFaces[] = {
      [] { return BoreOf(-0.22315902316502639, 0.12170450240477559, 32, 0.21529957812831055, 0.17505873792853743,
                         0.11750556781613364); },
      kwSubtractSolids, 3, 4124},
+    // Two made points next to each other on the bend between two long faces
+    // of the bore, their fans folding into a flap of two sheets, neither
+    // with three faces: each stayed alone (+4 faces at the first repeat);
+    // and a later repeat left a flat part of four faces pinched at a vertex
+    // of the first result, three of its points made (+4 faces).
+    {"FinerSphereMinusABoreFoldingTwoPointsIntoAFlap", [] { return kwNewSphere(1, 64, 32); },
+     [] { return BoreOf(0.180997683698159, 0.14097273771736682, 32, 0.87303906550927457, 0.16290997157461928,
+                        0.38660284537447753); },
+     kwSubtractSolids, 3, 4120},
+    {"SphereMinusABoreFoldingTwoPointsIntoAFlap", [] { return kwNewSphere(1, 32, 16); },
+     [] { return BoreOf(0.074721330343288317, 0.17694033931398551, 32, 0.9522667580716202, 0.71119164079334152,
+                        0.59787341457826759); },
+     kwSubtractSolids, 3, 1112},
     // The cone's base lies on the box's top: the box's 12 faces are left,
     // not its top cut about the cone's base (46 faces).
     {"BoxMinusAConeStandingOnIt", [] { return kwNewBox(1, 1, 1, 0); },
