@@ -921,11 +921,25 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SameOperandAgain, ::testing::ValuesIn(kAgain), A
 // 5,858, 5,882). A few points on strips of slivers a hair wide still stay (the
 // faces their removal makes thinner than a millionth of their length): each
 // repeat keeps within 1% of the first result's faces.
-TEST(SameOperandAgainOnSlivers, UnionWithTheirHairTurnedCopyKeepsAboutItsFaces) {
+//
+// The same solids moved away from the origin (the pivot with them): there the
+// rounding of a made point is as large against the sphere as 1e3 times the
+// rounding at the origin. A point the first union made on a face of the copy
+// lies off that face's plane by a fraction of a unit, and an edge from it runs
+// at a hair's angle (3e-8 .. 2e-7) to the plane, so a repeat crosses the edge
+// with the face 1e-7 to 1e-6 along it; pieces of the first result that lie on
+// the copy's faces to the rounding are crossed by them as well. Each repeat
+// added 3% to 5% of faces at 1e3 (6,640 faces, then 6,922, 7,144, 7,412,
+// 7,716, 8,096) and more at 1e6 (7,202 to 12,914 in five repeats).
+class SameOperandAgainOnSlivers : public ::testing::TestWithParam<double> {};
+
+TEST_P(SameOperandAgainOnSlivers, UnionWithTheirHairTurnedCopyKeepsAboutItsFaces) {
+  const double far = GetParam();
   Owned sphere(kwNewSphere(1, 32, 16));
-  auto turned = [](const Solid* s, double angle) {  // about the upright through the centre
+  kwTranslateSolid(sphere.get(), far, far, far);
+  auto turned = [far](const Solid* s, double angle) {  // about the upright through the centre
     Solid* t = kwCopySolid(s);
-    Turn(t, P(0, 0, 1), angle, P(0, 0, 0));
+    Turn(t, P(0, 0, 1), angle, P(far, far, far));
     return t;
   };
   Owned copy(turned(sphere.get(), 7e-8));
@@ -943,6 +957,14 @@ TEST(SameOperandAgainOnSlivers, UnionWithTheirHairTurnedCopyKeepsAboutItsFaces) 
     EXPECT_LE(result->faces->count, faces + faces / 100) << "repeat " << k << " (first result " << faces << " faces)";
   }
 }
+
+std::string OffsetName(const ::testing::TestParamInfo<double>& info) {
+  return info.param == 0 ? "at_origin" : "at" + std::to_string(std::lround(std::log10(info.param)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, SameOperandAgainOnSlivers, ::testing::Values(0.0), OffsetName);
+// Not yet held: the repeats still grow away from the origin (see above).
+INSTANTIATE_TEST_SUITE_P(DISABLED_FarOffsets, SameOperandAgainOnSlivers, ::testing::Values(1e3, 1e6), OffsetName);
 
 // (cube - sphere) u (cube n sphere) on further seeds: closed and of the cube's
 // volume, but once with faces of the sphere left inside the cube (area over
