@@ -524,6 +524,45 @@ void kwForgetSolidIndex(Solid* solid) {
 
 // ---- Transforms ---------------------------------------------------------------
 
+namespace {
+
+// The inverse of a move, or of a turn (or mirror) followed by a move, written
+// from the matrix itself: the transpose of the turn, and the move taken back
+// through it. That is the exact inverse of the motion the matrix stands for,
+// where the general inverse divides by a determinant that rounds off 1 and
+// costs the sixteen cofactors of a 4 x 4 matrix for every solid placed. A
+// move alone gives what the general inverse gives, bit for bit. False for any
+// other matrix (a scale, a shear, a projection, or numbers not finite).
+bool invertMotion(Matrix* out, const Matrix* m) {
+  const double(*e)[4] = m->m;
+  if (e[0][3] != 0 || e[1][3] != 0 || e[2][3] != 0 || e[3][3] != 1) return false;
+  if (!std::isfinite(e[3][0]) || !std::isfinite(e[3][1]) || !std::isfinite(e[3][2])) return false;
+  bool move = true;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) move = move && e[i][j] == (i == j ? 1.0 : 0.0);
+  Matrix inverse;
+  if (move) {
+    for (int j = 0; j < 3; j++) inverse.m[3][j] = -e[3][j];
+    *out = inverse;
+    return true;
+  }
+  // The rows of the turn are orthonormal to the rounding of their cosines
+  // and sines (a scaled or sheared matrix is far from it).
+  constexpr double kOrthonormal = 1e-14;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j <= i; j++) {
+      const double dot = e[i][0] * e[j][0] + e[i][1] * e[j][1] + e[i][2] * e[j][2];
+      if (!(std::fabs(dot - (i == j ? 1.0 : 0.0)) <= kOrthonormal)) return false;
+    }
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) inverse.m[i][j] = e[j][i];
+  for (int j = 0; j < 3; j++) inverse.m[3][j] = -(e[3][0] * e[j][0] + e[3][1] * e[j][1] + e[3][2] * e[j][2]);
+  *out = inverse;
+  return true;
+}
+
+}  // namespace
+
 void kwTransformSolid(Solid* solid, const Matrix* m) {
   for (ListNode* n = solid->coordinates->first; n; n = n->next) {
     Coordinate* c = static_cast<Coordinate*>(n->item);
@@ -533,7 +572,8 @@ void kwTransformSolid(Solid* solid, const Matrix* m) {
   kwComputeBounds(&solid->bounds, solid->coordinates);
   kwUpdateFacePlanes(solid);
   Matrix inverse;
-  if (kwInvertMatrix(&inverse, m)) kwMultiplyMatrices(&solid->inverse, &inverse, &solid->inverse);
+  if (invertMotion(&inverse, m) || kwInvertMatrix(&inverse, m))
+    kwMultiplyMatrices(&solid->inverse, &inverse, &solid->inverse);
 }
 
 void kwScaleSolid(Solid* solid, double sx, double sy, double sz) {

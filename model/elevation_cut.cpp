@@ -339,6 +339,12 @@ void makeCut(NodeCut &cut, const Matrix &m, const Matrix &mi) {
   MadeSolid *made = regenerable(s) ? solidCache.find(s) : nullptr;
   if (made && made->cut) return;  // already cut at this matrix
   cut.made = made;
+  // A solid of the cache whose box lies wholly beyond the plane stays as it
+  // is, and its content is not hashed again to learn that: the cut neither
+  // changes it nor records anything of it. Had something changed it since
+  // its hash was taken, that hash still tells it at every later reading
+  // (the next build's, the next cut's restore, vlWholeSolid).
+  if (made && sideOfBox(s->bounds, m, e) > 0) return;
   // A solid whose hash is not taken yet was put in the list by this cut or
   // the splice just before it, with nothing run in between: it is the
   // entry's, and its hash is taken once, after the cut.

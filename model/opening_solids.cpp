@@ -4,6 +4,7 @@
 #include "model/opening_solids.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -11,7 +12,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "model/task.h"
 #include "geometry/bounds.h"
@@ -106,57 +109,134 @@ Sizes sizesOf(const Opening *o) {
 //
 // A frame is the opening's outline less its inner outline: a subtraction, the
 // larger part of making a window. A building has few sizes of window, so the
-// flat profile of each size is made once and every frame of that size is a
-// copy of it (kwCopySolid), also the first: a frame is the same solid
-// whatever was made before it and on whichever thread. Only a subtraction
-// that succeeded is kept; its key holds every number the profile is made
-// from, bit for bit.
+// frame of each size is made once, stood up in its wall, and every frame of
+// that size is a copy of it (kwCopySolid), also the first: a frame is the same
+// solid whatever was made before it and on whichever thread, and a window
+// costs one copy, not a copy turned and moved. Only a subtraction that
+// succeeded is kept; its key holds every number the frame is made from (the
+// sizes and the move into the wall), bit for bit.
 
 struct FrameKey {
   int32_t style;
   uint64_t w, h, f, tf;  // the sizes' bits
+  uint64_t x, y, z;      // the move's bits
   auto operator<=>(const FrameKey &) const = default;
 };
 
-FrameKey frameKey(int32_t style, const Sizes &s) {
-  return FrameKey{style, std::bit_cast<uint64_t>(s.w), std::bit_cast<uint64_t>(s.h),
-                  std::bit_cast<uint64_t>(s.f), std::bit_cast<uint64_t>(s.tf)};
+FrameKey frameKey(int32_t style, const Sizes &s, double x, double y, double z) {
+  return FrameKey{style,
+                  std::bit_cast<uint64_t>(s.w),
+                  std::bit_cast<uint64_t>(s.h),
+                  std::bit_cast<uint64_t>(s.f),
+                  std::bit_cast<uint64_t>(s.tf),
+                  std::bit_cast<uint64_t>(x),
+                  std::bit_cast<uint64_t>(y),
+                  std::bit_cast<uint64_t>(z)};
+}
+
+// A kept frame: the solid as made, and its mesh as the arrays a copy is
+// filled from at once (kwFillSolid: one block for the records, where
+// kwCopySolid makes them one at a time, which costs a window more than the
+// rest of it).
+struct KeptFrame {
+  Solid *solid = nullptr;  // owned
+  std::vector<Vector> points;
+  std::vector<std::array<uint32_t, 3>> triangles;  // places in `points`
+  KeptFrame() = default;
+  KeptFrame(const KeptFrame &) = delete;
+  KeptFrame &operator=(const KeptFrame &) = delete;
+  ~KeptFrame() { kwFreeSolid(solid); }
+};
+
+// The arrays of the mesh of `s` as kwCopySolid reads it: the faces in order,
+// each point where a face first names it (its third corner, then its second,
+// then its first). False without memory for them.
+bool meshOf(const Solid *s, KeptFrame &k) {
+  try {
+    std::unordered_map<const Coordinate *, uint32_t> place;
+    place.reserve(s->coordinates->count);
+    k.triangles.reserve(s->faces->count);
+    auto at = [&](const Coordinate *c) {
+      auto [i, added] = place.emplace(c, static_cast<uint32_t>(k.points.size()));
+      if (added) k.points.push_back(c->position);
+      return i->second;
+    };
+    for (ListNode *n = s->faces->first; n; n = n->next) {
+      const Face *f = static_cast<const Face *>(n->item);
+      const uint32_t c = at(f->vertices[2]), b = at(f->vertices[1]), a = at(f->vertices[0]);
+      k.triangles.push_back({a, b, c});
+    }
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+// What kwCopySolid makes of the kept frame, bit for bit: its fields, its
+// points and faces in the same order, its box and its inverse. Null without
+// memory.
+Solid *remake(const KeptFrame &k) {
+  const Solid *source = k.solid;
+  Solid *copy = kwNewSolid();
+  if (!copy) return nullptr;
+  copy->elementId = source->elementId;
+  copy->kind = source->kind;
+  copy->origin = source->origin;
+  copy->tag = source->tag;
+  std::memcpy(copy->tagText, source->tagText, sizeof copy->tagText);
+  copy->tagText[sizeof copy->tagText - 1] = 0;
+  std::memcpy(copy->colour, source->colour, sizeof copy->colour);
+  copy->texture = source->texture;
+  copy->textureScale = source->textureScale;
+  copy->material = source->material;
+  if (!kwFillSolid(copy, k.points.data(), k.points.size(), k.triangles.data(), k.triangles.size())) {
+    kwFreeSolid(copy);
+    return nullptr;
+  }
+  copy->bounds = source->bounds;
+  copy->inverse = source->inverse;
+  return copy;
 }
 
 class FrameProfiles {
  public:
-  // A copy of the profile kept under the key; null when none is kept (or the
-  // copy ran out of memory). Threads copy at once: a kept profile is only
+  // A copy of the frame kept under the key; null when none is kept (or the
+  // copy ran out of memory). Threads copy at once: a kept frame is only
   // read, and freed when the last holder lets it go.
   Solid *copy(const FrameKey &key) {
-    std::shared_ptr<const Solid> kept;
+    std::shared_ptr<const KeptFrame> kept;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       auto at = kept_.find(key);
       if (at == kept_.end()) return nullptr;
       kept = at->second;
     }
-    return kwCopySolid(kept.get());
+    return remake(*kept);
   }
-  // Keeps the profile made for the key (unless another thread kept one
-  // first) and returns a copy of what is kept. Past kMost sizes the kept
-  // ones are dropped (a model of that many sizes makes each again now and
-  // then). Without memory for a copy nothing is kept and the frame is
-  // missing, as when its subtraction fails.
+  // Keeps the frame made for the key (unless another thread kept one first)
+  // and returns a copy of what is kept. Past kMost sizes the kept ones are
+  // dropped (a model of that many sizes makes each again now and then).
+  // Without memory for a copy nothing is kept and the frame is missing, as
+  // when its subtraction fails.
   Solid *keep(const FrameKey &key, Solid *made) {
-    std::shared_ptr<const Solid> kept;
+    std::shared_ptr<KeptFrame> mine(new (std::nothrow) KeptFrame);
+    if (!mine) {
+      kwFreeSolid(made);
+      return nullptr;
+    }
+    mine->solid = made;
+    if (!meshOf(made, *mine)) return nullptr;
+    std::shared_ptr<const KeptFrame> kept;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       auto at = kept_.find(key);
       if (at == kept_.end()) {
         if (kept_.size() >= kMost) kept_.clear();
-        std::shared_ptr<const Solid> shared(made, [](const Solid *s) { kwFreeSolid(const_cast<Solid *>(s)); });
-        at = kept_.emplace(key, std::move(shared)).first;
+        at = kept_.emplace(key, std::move(mine)).first;
       }
-      kept = at->second;
+      kept = at->second;  // `mine` freed below when another thread kept the same frame first
     }
-    Solid *copy = kwCopySolid(kept.get());
-    if (kept.get() != made) kwFreeSolid(made);  // another thread kept the same profile first
+    Solid *copy = remake(*kept);
     if (!copy) {
       std::lock_guard<std::mutex> lock(mutex_);
       kept_.erase(key);
@@ -167,29 +247,11 @@ class FrameProfiles {
  private:
   static constexpr size_t kMost = 64;
   std::mutex mutex_;
-  std::map<FrameKey, std::shared_ptr<const Solid>> kept_;
+  std::map<FrameKey, std::shared_ptr<const KeptFrame>> kept_;
 };
 
 // Never destroyed: the profiles are plain meshes, reachable to the end.
 FrameProfiles &frameProfiles = *new FrameProfiles;
-
-// The flat frame profile of the style and sizes: outer() less inner(), made
-// by the two when no profile of these sizes is kept. A subtraction that
-// gives nothing keeps the outer profile (not kept), so the frame still shows.
-template <class Outer, class Inner>
-Solid *frameProfile(int32_t style, const Sizes &s, Outer outer, Inner inner) {
-  const FrameKey key = frameKey(style, s);
-  if (Solid *kept = frameProfiles.copy(key)) return kept;
-  Solid *o = outer();
-  if (!o) return nullptr;
-  Solid *i = inner();
-  if (!i) return o;
-  Solid *result = kwSubtractSolids(o, i);
-  kwFreeSolid(i);
-  if (!result) return o;
-  kwFreeSolid(o);
-  return frameProfiles.keep(key, result);
-}
 
 // Stands a flat profile (outline in x-y, thickness along z) up in the wall:
 // the turn by +90 degrees about x maps (x, y, z) to (x, -z, y); then the move.
@@ -205,6 +267,29 @@ Solid *standUp(Solid *s, double dx, double dy, double dz) {
   kwTransformSolid(s, &turn);
   kwTranslateSolid(s, dx, dy, dz);
   return s;
+}
+
+// The frame of the style and sizes stood up in the wall and moved by (dx, dy,
+// dz): outer() less inner(), made by the two when no frame of these numbers
+// is kept. The kept frame is stood up on a copy of the subtraction's result,
+// so that it is, bit for bit, every later frame of its key: a copy of it. A
+// subtraction that gives nothing stands up the outer profile (not kept), so
+// the frame still shows.
+template <class Outer, class Inner>
+Solid *frameProfile(int32_t style, const Sizes &s, Outer outer, Inner inner, double dx, double dy, double dz) {
+  const FrameKey key = frameKey(style, s, dx, dy, dz);
+  if (Solid *kept = frameProfiles.copy(key)) return kept;
+  Solid *o = outer();
+  if (!o) return nullptr;
+  Solid *i = inner();
+  if (!i) return standUp(o, dx, dy, dz);
+  Solid *result = kwSubtractSolids(o, i);
+  kwFreeSolid(i);
+  if (!result) return standUp(o, dx, dy, dz);
+  kwFreeSolid(o);
+  Solid *stood = standUp(kwCopySolid(result), dx, dy, dz);
+  kwFreeSolid(result);
+  return stood ? frameProfiles.keep(key, stood) : nullptr;
 }
 
 void colourParts(const Opening *o, Solid *frame, Solid *glazing) {
@@ -787,7 +872,8 @@ static Solid *insetFrame(int32_t style, const Sizes &s, Outline outline) {
         Solid *inner = outline(s.w - 2 * s.f, s.h - 2 * s.f, s.tf);
         if (inner) kwTranslateSolid(inner, s.f, s.f, 0);
         return inner;
-      });
+      },
+      0, s.tw, 0);
 }
 
 // The flat pane of such an outline, thickness Tg, centred in the frame's.
@@ -802,7 +888,7 @@ void vlMakeRectangularOpening(const Opening *o, Solid **hole, Solid **frame, Sol
   if (!(s.w > kwEpsilon)) return;
   Solid *h = nullptr, *f = nullptr, *g = nullptr;
   if (s.tw > kwEpsilon && hole) h = kwNewBox(s.w, s.tw, s.h, 0);
-  if (s.tf > kwEpsilon && frame) f = standUp(insetFrame(0, s, rectangle), 0, s.tw, 0);
+  if (s.tf > kwEpsilon && frame) f = insetFrame(0, s, rectangle);
   if (s.tg > kwEpsilon && glazing) g = standUp(insetGlazing(s, rectangle), 0, s.tw, 0);
   deliver(o, h, f, g, hole, frame, glazing);
 }
@@ -821,9 +907,8 @@ void vlMakeEllipticalOpening(const Opening *o, Solid **hole, Solid **frame, Soli
   // Half axes below the tolerance are raised to it, as the builders do.
   const double ai = kwAtLeast(a - s.f, kwEpsilon), bi = kwAtLeast(b - s.f, kwEpsilon);
   Solid *h = hole ? standUp(ellipse(s.tw, a, b), a, s.tw, b) : nullptr;
-  Solid *f = frame ? standUp(frameProfile(
-                                 1, s, [&] { return ellipse(s.tf, a, b); }, [&] { return ellipse(s.tf, ai, bi); }),
-                             a, s.tw, b)
+  Solid *f = frame ? frameProfile(
+                         1, s, [&] { return ellipse(s.tf, a, b); }, [&] { return ellipse(s.tf, ai, bi); }, a, s.tw, b)
                    : nullptr;
   Solid *g = glazing ? ellipse(s.tg, ai, bi) : nullptr;
   if (g) kwTranslateSolid(g, 0, 0, (s.tf - s.tg) / 2);
@@ -835,7 +920,7 @@ void vlMakeArchedOpening(const Opening *o, Solid **hole, Solid **frame, Solid **
   Sizes s = sizesOf(o);
   if (!(s.w > kwEpsilon)) return;
   Solid *h = hole ? standUp(arch(s.w, s.h, s.tw), 0, s.tw, 0) : nullptr;
-  Solid *f = frame ? standUp(insetFrame(2, s, arch), 0, s.tw, 0) : nullptr;
+  Solid *f = frame ? insetFrame(2, s, arch) : nullptr;
   Solid *g = glazing ? standUp(insetGlazing(s, arch), 0, s.tw, 0) : nullptr;
   deliver(o, h, f, g, hole, frame, glazing);
 }

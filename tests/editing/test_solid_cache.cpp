@@ -313,6 +313,19 @@ TEST_F(SolidCacheTest, ASolidChangedBehindTheCacheIsMadeAgain) {
   regenerate();
   const std::string incremental = solidsText();
   EXPECT_EQ(firstDifference(incremental, fromNothing()), "");
+  // Changed between the build and the cut, on either side of the plane or
+  // across it: the next build makes it again.
+  for (double y : {3.0, 6.5, 9.0})
+    for (bool last : {false, true}) {
+      crossingElevation(y);
+      vlRegenerateBuildingSolids();
+      ListNode *n = last ? doc()->solids->last : doc()->solids->first;
+      kwTranslateSolid(static_cast<Solid *>(n->item), 0.25, 0, 0.5);
+      vlCutSolidsAtElevation();
+      regenerate();
+      const std::string now = solidsText();
+      EXPECT_EQ(firstDifference(now, fromNothing()), "") << y << (last ? " last" : " first");
+    }
 }
 
 // The removal of many joined walls with windows, then its undo, each with a
