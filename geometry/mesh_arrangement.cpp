@@ -2866,27 +2866,50 @@ bool aboutOneFarCorner(const std::array<uint32_t, 3>& f, const std::vector<uint8
 // the former, for the faces with `aboutFar` back. The faces' numbers in
 // `made` follow. `mayBeFar`: whether markFarCorners listed any face about a
 // far corner (`far` is not read otherwise).
+// The faces out of the cut's reach stay where they are in the array of all
+// faces, which becomes `passedBy`: a run of faces that passed through is
+// read only for its corners' marks, and its faces out of reach move down
+// in one piece where a face before them left; those before the first face
+// given or set aside do not move at all.
 void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& passed,
                               const std::vector<uint8_t>& reached, const std::vector<uint8_t>& far,
                               bool mayBeFar, AssemblyMade& made, std::vector<std::array<uint32_t, 3>>& passedBy,
                               std::vector<std::array<uint32_t, 3>>& aboutFar, std::vector<uint8_t>& frozen,
                               std::vector<uint8_t>& frozenAfter) {
-  auto& tris = out->triangles;
   // None set aside where no far corner is left: `frozenAfter` is not read
   // then.
   const bool anyFar = mayBeFar;
   frozen.assign(out->points.size(), 0);
   if (anyFar) frozenAfter.assign(out->points.size(), 0);
   passedBy.clear();
+  passedBy.swap(out->triangles);
+  auto& tris = out->triangles;
   aboutFar.clear();
-  size_t kept = 0, snapped = 0;
-  for (size_t t = 0; t < tris.size(); ++t) {
-    const auto c = tris[t];
-    if (passed[t] && kwOutOfReach(c, reached)) {
-      passedBy.push_back(c);
+  const uint8_t* const mark = reached.data();
+  const uint32_t n = static_cast<uint32_t>(passedBy.size());
+  uint32_t kept = 0, left = 0;  // faces given, faces out of reach
+  size_t snapped = 0;
+  auto give = [&](uint32_t t, const std::array<uint32_t, 3>& c) {
+    for (; snapped < made.snapped.size() && made.snapped[snapped][0] / 3 == t; ++snapped)
+      made.snapped[snapped][0] = static_cast<uint32_t>(3 * kept + made.snapped[snapped][0] % 3);
+    made.in[kept++] = made.in[t];
+    tris.push_back(c);
+  };
+  for (uint32_t t = 0; t < n; ++t) {
+    if (!passed[t]) {
+      give(t, passedBy[t]);
       continue;
     }
-    if (passed[t]) {
+    const uint32_t end = endOfApartRun(passed.data(), t, n);
+    for (uint32_t from = t;;) {
+      // The faces out of reach from `from` on, kept in one piece.
+      uint32_t at = from;
+      while (at < end && !(mark[passedBy[at][0]] | mark[passedBy[at][1]] | mark[passedBy[at][2]])) ++at;
+      if (left != from) std::copy(passedBy.begin() + from, passedBy.begin() + at, passedBy.begin() + left);
+      left += at - from;
+      if (at == end) break;
+      const auto c = passedBy[at];
+      from = at + 1;
       if (anyFar) {
         for (uint32_t v : c) frozenAfter[v] = !reached[v];
         if (aboutOneFarCorner(c, reached, far)) {
@@ -2895,13 +2918,11 @@ void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& p
         }
       }
       for (uint32_t v : c) frozen[v] = !reached[v];
+      give(at, c);
     }
-    for (; snapped < made.snapped.size() && made.snapped[snapped][0] / 3 == t; ++snapped)
-      made.snapped[snapped][0] = static_cast<uint32_t>(3 * kept + made.snapped[snapped][0] % 3);
-    made.in[kept] = made.in[t];
-    tris[kept++] = c;
+    t = end - 1;
   }
-  tris.resize(kept);
+  passedBy.resize(left);
   made.in.resize(kept);
   if (!aboutFar.empty())
     for (size_t v = 0; v < far.size(); ++v)
