@@ -2752,15 +2752,20 @@ thread_local bool lastAboutTheCut = false;
 // (`passed`): such a point has all its faces among those the cut reached or
 // that share a corner with one.
 // A run of faces that passed through is passed over eight marks at a time.
-void markReached(const CombinedSolids& c, const std::vector<uint8_t>& passed, std::vector<uint8_t>& reached) {
+// `points`: the points marked, in the order they were first marked, so that
+// the passes over them read no mark of the rest.
+void markReached(const CombinedSolids& c, const std::vector<uint8_t>& passed, std::vector<uint8_t>& reached,
+                 std::vector<uint32_t>& points) {
   reached.assign(c.points.size(), 0);
+  points.clear();
   const uint32_t n = static_cast<uint32_t>(c.triangles.size());
   for (uint32_t t = 0; t < n; ++t) {
     if (passed[t]) {
       t = endOfApartRun(passed.data(), t, n) - 1;
       continue;
     }
-    for (uint32_t v : c.triangles[t]) reached[v] = 1;
+    for (uint32_t v : c.triangles[t])
+      if (!reached[v]) reached[v] = 1, points.push_back(v);
   }
 }
 
@@ -2783,10 +2788,12 @@ thread_local bool freezeFarCorners = false;
 // in edges used once each way. None where a position is not finite.
 // `aboutFar`: the faces with a corner first marked so, ascending; with
 // `cutOnly`, only those that did not pass through (all the marks read), so
-// that the faces passed in runs are not read.
-void markFarCorners(const CombinedSolids& c, const std::vector<uint8_t>& passed, const std::vector<uint8_t>& reached,
-                    uint32_t secondFirst, double tolerance, std::vector<uint8_t>& far,
-                    std::vector<uint32_t>& aboutFar, bool cutOnly) {
+// that the faces passed in runs are not read. The corners of the faces the
+// cut reached are given as the list of them (`reachedPoints`, see
+// markReached).
+void markFarCorners(const CombinedSolids& c, const std::vector<uint8_t>& passed,
+                    const std::vector<uint32_t>& reachedPoints, uint32_t secondFirst, double tolerance,
+                    std::vector<uint8_t>& far, std::vector<uint32_t>& aboutFar, bool cutOnly) {
   far.assign(c.points.size(), 0);
   aboutFar.clear();
   const double margin = kFarTolerances * tolerance;
@@ -2801,8 +2808,8 @@ void markFarCorners(const CombinedSolids& c, const std::vector<uint8_t>& passed,
     }
   }
   bool any = false;
-  for (uint32_t v = 0; v < secondFirst; ++v) {
-    if (!reached[v]) continue;
+  for (uint32_t v : reachedPoints) {
+    if (v >= secondFirst) continue;
     const double at[3] = {c.points[v].x, c.points[v].y, c.points[v].z};
     bool beyond = false;
     for (int i = 0; i < 3; ++i) beyond = beyond || at[i] < low[i] - margin || at[i] > high[i] + margin;
@@ -2865,46 +2872,72 @@ bool aboutOneFarCorner(const std::array<uint32_t, 3>& f, const std::vector<uint8
 // faces that passed through have and the far corners; `frozenAfter` only
 // the former, for the faces with `aboutFar` back. The faces' numbers in
 // `made` follow. `mayBeFar`: whether markFarCorners listed any face about a
-// far corner (`far` is not read otherwise).
+// far corner (`far` is not read otherwise). `reachedPoints`: the points
+// marked in `reached` (see markReached), among them every far corner.
+// The faces out of the cut's reach stay where they are in the array of all
+// faces, which becomes `passedBy`: a run of faces that passed through is
+// read only for its corners' marks, and its faces out of reach move down
+// in one piece where a face before them left; those before the first face
+// given or set aside do not move at all.
 void setAsideWhatTheCutPassed(CombinedSolids* out, const std::vector<uint8_t>& passed,
-                              const std::vector<uint8_t>& reached, const std::vector<uint8_t>& far,
-                              bool mayBeFar, AssemblyMade& made, std::vector<std::array<uint32_t, 3>>& passedBy,
+                              const std::vector<uint8_t>& reached, const std::vector<uint32_t>& reachedPoints,
+                              const std::vector<uint8_t>& far, bool mayBeFar, AssemblyMade& made, std::vector<std::array<uint32_t, 3>>& passedBy,
                               std::vector<std::array<uint32_t, 3>>& aboutFar, std::vector<uint8_t>& frozen,
                               std::vector<uint8_t>& frozenAfter) {
-  auto& tris = out->triangles;
   // None set aside where no far corner is left: `frozenAfter` is not read
   // then.
   const bool anyFar = mayBeFar;
   frozen.assign(out->points.size(), 0);
   if (anyFar) frozenAfter.assign(out->points.size(), 0);
   passedBy.clear();
+  passedBy.swap(out->triangles);
+  auto& tris = out->triangles;
   aboutFar.clear();
-  size_t kept = 0, snapped = 0;
-  for (size_t t = 0; t < tris.size(); ++t) {
-    const auto c = tris[t];
-    if (passed[t] && kwOutOfReach(c, reached)) {
-      passedBy.push_back(c);
+  const uint8_t* const mark = reached.data();
+  const uint32_t n = static_cast<uint32_t>(passedBy.size());
+  uint32_t kept = 0, left = 0;  // faces given, faces out of reach
+  size_t snapped = 0;
+  auto give = [&](uint32_t t, const std::array<uint32_t, 3>& c) {
+    for (; snapped < made.snapped.size() && made.snapped[snapped][0] / 3 == t; ++snapped)
+      made.snapped[snapped][0] = static_cast<uint32_t>(3 * kept + made.snapped[snapped][0] % 3);
+    made.in[kept++] = made.in[t];
+    tris.push_back(c);
+  };
+  for (uint32_t t = 0; t < n; ++t) {
+    if (!passed[t]) {
+      give(t, passedBy[t]);
       continue;
     }
-    if (passed[t]) {
+    const uint32_t end = endOfApartRun(passed.data(), t, n);
+    for (uint32_t from = t;;) {
+      // The faces out of reach from `from` on, kept in one piece.
+      uint32_t at = from;
+      while (at < end && !(mark[passedBy[at][0]] | mark[passedBy[at][1]] | mark[passedBy[at][2]])) ++at;
+      if (left != from) std::copy(passedBy.begin() + from, passedBy.begin() + at, passedBy.begin() + left);
+      left += at - from;
+      if (at == end) break;
+      const auto c = passedBy[at];
+      from = at + 1;
       if (anyFar) {
-        for (uint32_t v : c) frozenAfter[v] = !reached[v];
-        if (aboutOneFarCorner(c, reached, far)) {
+        // As aboutOneFarCorner, the marks read once (a wall's end corners
+        // bring many such faces to every cut).
+        const uint8_t r[3] = {mark[c[0]], mark[c[1]], mark[c[2]]};
+        const uint8_t f[3] = {far[c[0]], far[c[1]], far[c[2]]};
+        for (int i = 0; i < 3; ++i) frozenAfter[c[i]] = !r[i];
+        if (!((r[0] & !f[0]) | (r[1] & !f[1]) | (r[2] & !f[2])) && f[0] + f[1] + f[2] == 1) {
           aboutFar.push_back(c);
           continue;
         }
       }
       for (uint32_t v : c) frozen[v] = !reached[v];
+      give(at, c);
     }
-    for (; snapped < made.snapped.size() && made.snapped[snapped][0] / 3 == t; ++snapped)
-      made.snapped[snapped][0] = static_cast<uint32_t>(3 * kept + made.snapped[snapped][0] % 3);
-    made.in[kept] = made.in[t];
-    tris[kept++] = c;
+    t = end - 1;
   }
-  tris.resize(kept);
+  passedBy.resize(left);
   made.in.resize(kept);
   if (!aboutFar.empty())
-    for (size_t v = 0; v < far.size(); ++v)
+    for (uint32_t v : reachedPoints)
       if (far[v]) frozen[v] = kFrozenFarCorner;
 }
 
@@ -2933,6 +2966,14 @@ void listFacesAboutFarCorners(const CombinedSolids& c, const std::vector<uint8_t
 bool putFacesAboutFarCornersFirst(CombinedSolids* out, const std::vector<std::array<uint32_t, 3>>& aboutFar) {
   if (aboutFar.empty()) return true;
   auto& tris = out->triangles;
+  // Where those faces come last, as the merge is given them, each the one
+  // found first: the others go behind them in one piece.
+  size_t first = 0;
+  while (first < tris.size() && tris[first] != aboutFar[0]) ++first;
+  if (tris.size() - first == aboutFar.size() && std::equal(aboutFar.begin(), aboutFar.end(), tris.begin() + first)) {
+    std::rotate(tris.begin(), tris.begin() + first, tris.end());
+    return true;
+  }
   thread_local std::vector<size_t> at;
   LargeBuffers buffer(at);
   at.clear();
@@ -3214,26 +3255,27 @@ bool simplifyAssembled(CombinedSolids* out, const SolidMesh* read, uint32_t oper
                        std::vector<std::pair<uint32_t, Vector>>& unsnapped, AssemblyMade& made, bool& again) {
   thread_local std::vector<std::array<uint32_t, 3>> passedBy, aboutFar;
   thread_local std::vector<uint8_t> frozen, frozenAfter, reached, far;
-  thread_local std::vector<uint32_t> nearFar;
+  thread_local std::vector<uint32_t> nearFar, reachedPoints;
   LargeBuffers regionBuffers(passed, frozen, reached);
-  LargeBuffers farBuffers(frozenAfter, far, nearFar);
+  LargeBuffers farBuffers(frozenAfter, far, nearFar, reachedPoints);
   LargeBuffers passedByBuffer(passedBy, aboutFar);
   const bool anyPassed = std::find(passed.begin(), passed.end(), 1) != passed.end();
   const bool aboutTheCut =
       anyPassed && simplifyAboutTheCut && read && read->simplifiedAt > 0 && tolerance <= read->simplifiedAt;
   lastAboutTheCut = aboutTheCut;
-  if (anyPassed) markReached(*out, passed, reached);
+  if (anyPassed) markReached(*out, passed, reached, reachedPoints);
   aboutFar.clear();
   bool mayBeFar = false;
   if (anyPassed && freezeFarCorners) {
     // About the cut, the faces about one far corner are listed as the
     // faces that passed through are set aside, in the same pass.
-    markFarCorners(*out, passed, reached, secondFirst, tolerance, far, nearFar, aboutTheCut);
+    markFarCorners(*out, passed, reachedPoints, secondFirst, tolerance, far, nearFar, aboutTheCut);
     mayBeFar = !nearFar.empty();
     if (!aboutTheCut) listFacesAboutFarCorners(*out, passed, reached, far, nearFar, aboutFar);
   }
   if (aboutTheCut)
-    setAsideWhatTheCutPassed(out, passed, reached, far, mayBeFar, made, passedBy, aboutFar, frozen, frozenAfter);
+    setAsideWhatTheCutPassed(out, passed, reached, reachedPoints, far, mayBeFar, made, passedBy, aboutFar, frozen,
+                             frozenAfter);
   bool shared = true;
   const bool simplified = kwSimplifyCombined(out, operandPoints, tolerance, unsnapped, &made,
                                              aboutTheCut ? &frozen : nullptr, &shared);
