@@ -14,6 +14,7 @@
 #include "geometry/flat_map.h"
 #include "geometry/list.h"
 #include "geometry/predicates.h"
+#include "geometry/solid_boolean.h"
 #include "geometry/spatial_hash.h"
 
 // The vertex index of a solid: a spatial hash over the coordinate list, kept
@@ -331,7 +332,7 @@ void setNormalsInPairs(const List* faces) {
 // kwFillSolid for a small mesh: the same records in the same order, each
 // made on its own; false, the lists emptied again, when memory is exhausted.
 bool fillRecordByRecord(Solid* solid, const Vector* points, size_t pointCount, const std::array<uint32_t, 3>* triangles,
-                        size_t triangleCount) {
+                        size_t triangleCount, Vector* normals, size_t givenNormals) {
   thread_local std::vector<Coordinate*> made;
   made.resize(pointCount);
   bool ok = true;
@@ -355,7 +356,26 @@ bool fillRecordByRecord(Solid* solid, const Vector* points, size_t pointCount, c
     for (int k = 0; k < 3; ++k) f->vertices[k] = made[triangles[i][k]];
     f->solid = solid;
   }
-  if (ok) setNormalsInPairs(solid->faces);
+  if (ok && normals) {
+    // The given normals as they are, the others worked out in pairs and
+    // handed back.
+    ListNode* n = solid->faces->first;
+    for (size_t i = 0; i < givenNormals; ++i, n = n->next) static_cast<Face*>(n->item)->normal = normals[i];
+    Face* waiting = nullptr;
+    for (ListNode* m = n; m; m = m->next) {
+      Face* f = static_cast<Face*>(m->item);
+      if (!waiting) {
+        waiting = f;
+        continue;
+      }
+      kwSetFaceNormals(waiting, f);
+      waiting = nullptr;
+    }
+    if (waiting) kwSetFaceNormals(waiting, nullptr);
+    for (size_t i = givenNormals; n; ++i, n = n->next) normals[i] = static_cast<Face*>(n->item)->normal;
+  } else if (ok) {
+    setNormalsInPairs(solid->faces);
+  }
   if (made.capacity() > 65536) std::vector<Coordinate*>().swap(made);
   if (!ok) {
     mmClearList(solid->faces);
@@ -368,15 +388,23 @@ bool fillRecordByRecord(Solid* solid, const Vector* points, size_t pointCount, c
 
 bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const std::array<uint32_t, 3>* triangles,
                  size_t triangleCount) {
+  return kwFillSolidWithNormals(solid, points, pointCount, triangles, triangleCount, nullptr, 0);
+}
+
+bool kwFillSolidWithNormals(Solid* solid, const Vector* points, size_t pointCount,
+                            const std::array<uint32_t, 3>* triangles, size_t triangleCount, Vector* normals,
+                            size_t givenNormals) {
   List* coordinates = solid->coordinates;
   List* faces = solid->faces;
   if (coordinates->count || faces->count || pointCount > UINT32_MAX || triangleCount > UINT32_MAX) return false;
+  if (!normals) givenNormals = 0;
+  if (givenNormals > triangleCount) givenNormals = triangleCount;
   if (pointCount == 0 && triangleCount == 0) return true;
   if (triangleCount < kBlockFrom) {
     for (size_t i = 0; i < triangleCount; ++i)
       for (uint32_t corner : triangles[i])
         if (corner >= pointCount) return false;
-    return fillRecordByRecord(solid, points, pointCount, triangles, triangleCount);
+    return fillRecordByRecord(solid, points, pointCount, triangles, triangleCount, normals, givenNormals);
   }
   static_assert(sizeof(SolidBlock) % alignof(Coordinate) == 0 && sizeof(Coordinate) % alignof(Face) == 0 &&
                 sizeof(Face) % alignof(ListNode) == 0);
@@ -400,13 +428,20 @@ bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const st
     list->last = count ? first + count - 1 : nullptr;
     list->count = static_cast<uint32_t>(count);
   };
+  // Each node is linked to its neighbours in the row; the row's ends are
+  // then closed.
+  auto closeEnds = [](ListNode* row, size_t count) {
+    if (!count) return;
+    row[0].previous = nullptr;
+    row[count - 1].next = nullptr;
+  };
   for (size_t i = 0; i < pointCount; ++i) {
-    Coordinate* c = new (made + i) Coordinate;
-    c->position = points[i];
+    Coordinate* c = new (made + i) Coordinate{points[i]};
     node[i].item = c;
-    node[i].previous = i ? &node[i - 1] : nullptr;
-    node[i].next = i + 1 < pointCount ? &node[i + 1] : nullptr;
+    node[i].previous = node + i - 1;
+    node[i].next = node + i + 1;
   }
+  closeEnds(node, pointCount);
   link(coordinates, node, pointCount);
   node += pointCount;
   // A corner outside the points is found as the faces are made: the block
@@ -420,19 +455,26 @@ bool kwFillSolid(Solid* solid, const Vector* points, size_t pointCount, const st
       coordinates->count = 0;
       return false;
     }
-    Face* f = new (face + i) Face;
-    f->vertices[0] = made + t[0];
-    f->vertices[1] = made + t[1];
-    f->vertices[2] = made + t[2];
-    f->solid = solid;
+    // The given normal as it is; the others are worked out below.
+    Face* f = new (face + i) Face{{made + t[0], made + t[1], made + t[2]}, i < givenNormals ? normals[i] : Vector{}, solid};
     node[i].item = f;
-    node[i].previous = i ? &node[i - 1] : nullptr;
-    node[i].next = i + 1 < triangleCount ? &node[i + 1] : nullptr;
+    node[i].previous = node + i - 1;
+    node[i].next = node + i + 1;
   }
+  closeEnds(node, triangleCount);
   link(faces, node, triangleCount);
   // The lists hold the block's records alone until a list function changes them.
   coordinates->untouched = faces->untouched = true;
-  setNormalsInPairs(faces);
+  if (!normals) {
+    setNormalsInPairs(faces);
+    return true;
+  }
+  // The normals not given worked out in pairs (as setNormalsInPairs pairs
+  // them) and handed back.
+  size_t i = givenNormals;
+  for (; i + 1 < triangleCount; i += 2) kwSetFaceNormals(face + i, face + i + 1);
+  if (i < triangleCount) kwSetFaceNormals(face + i, nullptr);
+  for (i = givenNormals; i < triangleCount; ++i) normals[i] = face[i].normal;
   return true;
 }
 

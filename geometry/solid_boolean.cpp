@@ -4,16 +4,70 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "geometry/face.h"
 #include "geometry/list.h"
 #include "geometry/mesh_arrangement.h"
 
-// The combination as read: its points used by a triangle, in the order of
-// their first use, and its triangles on them, those out of the cut's reach
-// first (see kwOutOfReach); the box of those points.
-void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
+namespace {
+
+// The length of the common start of the arrays x and y of n items each,
+// compared in blocks first: a cut passes most of a large body's faces.
+template <class T>
+size_t commonStart(const T* x, const T* y, size_t n) {
+  constexpr size_t kBlock = 64;
+  size_t i = 0;
+  while (n - i >= kBlock && std::memcmp(x + i, y + i, kBlock * sizeof(T)) == 0) i += kBlock;
+  while (i < n && std::memcmp(x + i, y + i, sizeof(T)) == 0) ++i;
+  return i;
+}
+
+// Copies n vectors, two halves at a time: the arrays copied here are large,
+// and a loop of moves costs a few instructions a vector however the C
+// library's copy of a large block is made.
+[[gnu::optimize("no-tree-loop-distribute-patterns")]] void copyVectors(Vector* to, const Vector* from, size_t n) {
+#if defined(__SSE2__)
+  for (size_t i = 0; i < n; ++i) {
+    const __m128d xy = _mm_loadu_pd(&from[i].x), zw = _mm_loadu_pd(&from[i].z);
+    _mm_storeu_pd(&to[i].x, xy);
+    _mm_storeu_pd(&to[i].z, zw);
+  }
+#else
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+#endif
+}
+
+// The largest of n numbers below 2^31 (0 for none), four at a time.
+uint32_t largestBelowTwoToThe31(const uint32_t* x, size_t n) {
+  size_t i = 0;
+  uint32_t most = 0;
+#if defined(__SSE2__)
+  __m128i m = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+    const __m128i larger = _mm_cmpgt_epi32(v, m);
+    m = _mm_or_si128(_mm_and_si128(larger, v), _mm_andnot_si128(larger, m));
+  }
+  uint32_t lanes[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), m);
+  most = std::max({lanes[0], lanes[1], lanes[2], lanes[3]});
+#endif
+  for (; i < n; ++i) most = std::max(most, x[i]);
+  return most;
+}
+
+// The combination as read (see kwReadCombination). Where `from` is given, it
+// is the first operand as read, its points numbered in the order of their
+// first use (a result as read): the faces out of the cut's reach that lead
+// the combination as they lead `from` are then on its first points, in
+// their order, and are taken in one piece; `shared` receives how many faces
+// and points lead both (see ReadShared).
+void readCombination(const CombinedSolids& c, const SolidMesh* from, SolidMesh* read, ReadShared* shared) {
   thread_local std::vector<uint32_t> place;
   thread_local std::vector<uint8_t> outOfReach;
   place.assign(c.points.size(), UINT32_MAX);
@@ -21,6 +75,31 @@ void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
   read->points.reserve(c.points.size());
   read->faces.clear();
   read->faces.reserve(c.triangles.size());
+  const size_t known = std::min(c.outOfReachFirst, c.triangles.size());
+  // The faces that lead both: numbered in the order of their first use,
+  // their corners are the points 0 to the largest of them, each its own
+  // place.
+  size_t taken = 0;
+  if (from) {
+    taken = commonStart(c.triangles.data(), from->faces.data(), std::min(known, from->faces.size()));
+    // Corners name points of the combination: below 2^31 where it has fewer.
+    if (c.points.size() >= (size_t{1} << 31)) taken = 0;
+    const size_t used = taken ? size_t{largestBelowTwoToThe31(c.triangles.data()->data(), 3 * taken)} + 1 : 0;
+    if (used > c.points.size()) {
+      taken = 0;  // not numbered in the order of first use after all
+    } else {
+      read->faces.assign(c.triangles.begin(), c.triangles.begin() + static_cast<std::ptrdiff_t>(taken));
+      read->points.assign(c.points.begin(), c.points.begin() + static_cast<std::ptrdiff_t>(used));
+      for (uint32_t p = 0; p < used; ++p) place[p] = p;
+      for (Vector& p : read->points) p.w = 1;
+    }
+    if (shared) {
+      shared->faces = taken;
+      shared->points = taken ? commonStart(read->points.data(), from->points.data(), std::min(used, from->points.size())) : 0;
+      // A face on a point that moved keeps its corners' numbers but not its plane.
+      if (shared->points < used) shared->faces = 0;
+    }
+  }
   // Each face's corners numbered in the order of their first use.
   auto readFace = [&](const std::array<uint32_t, 3>& t) {
     std::array<uint32_t, 3> face;
@@ -37,8 +116,7 @@ void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
   };
   // The faces known to be out of reach lead; of the others, those out of
   // reach follow them in their order, then the rest in theirs.
-  const size_t known = std::min(c.outOfReachFirst, c.triangles.size());
-  for (size_t t = 0; t < known; ++t) readFace(c.triangles[t]);
+  for (size_t t = taken; t < known; ++t) readFace(c.triangles[t]);
   outOfReach.resize(c.triangles.size() - known);
   for (size_t t = known; t < c.triangles.size(); ++t) {
     outOfReach[t - known] = kwOutOfReach(c.triangles[t], c.reached);
@@ -52,6 +130,24 @@ void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
     // As kwGrowBounds grows it, point by point.
     double low[3] = {read->points[0].x, read->points[0].y, read->points[0].z};
     double high[3] = {low[0], low[1], low[2]};
+#if defined(__SSE2__)
+    // The same in lanes: max(x, highest) is x only where x > highest, and
+    // min(x, lowest) x only where x < lowest (neither where x or the bound
+    // is not a number); as the box only grows, lowest <= highest, and x
+    // above the one is never below the other.
+    __m128d lowXY = _mm_loadu_pd(low), highXY = lowXY, lowZ = _mm_set_sd(low[2]), highZ = lowZ;
+    for (const Vector& p : read->points) {
+      const __m128d xy = _mm_loadu_pd(&p.x), z = _mm_load_sd(&p.z);
+      highXY = _mm_max_pd(xy, highXY);
+      lowXY = _mm_min_pd(xy, lowXY);
+      highZ = _mm_max_sd(z, highZ);
+      lowZ = _mm_min_sd(z, lowZ);
+    }
+    _mm_storeu_pd(low, lowXY);
+    _mm_storeu_pd(high, highXY);
+    _mm_store_sd(low + 2, lowZ);
+    _mm_store_sd(high + 2, highZ);
+#else
     auto grow = [](double x, double& lowest, double& highest) {
       if (x > highest)
         highest = x;
@@ -63,6 +159,7 @@ void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
       grow(p.y, low[1], high[1]);
       grow(p.z, low[2], high[2]);
     }
+#endif
     read->bounds.minimum = read->points[0];
     read->bounds.maximum = read->points[0];
     read->bounds.minimum.x = low[0], read->bounds.minimum.y = low[1], read->bounds.minimum.z = low[2];
@@ -71,6 +168,10 @@ void kwReadCombination(const CombinedSolids& c, SolidMesh* read) {
   kwLetGoIfLarge(place);
   kwLetGoIfLarge(outOfReach);
 }
+
+}  // namespace
+
+void kwReadCombination(const CombinedSolids& c, SolidMesh* read) { readCombination(c, nullptr, read, nullptr); }
 
 namespace {
 
@@ -82,11 +183,13 @@ namespace {
 // position (parts that touch) are never joined, so the topology the
 // combination decided is the result's. False when an operand is missing or
 // not closed.
+// `from`, `shared`: as for readCombination.
 template <class First>
-bool combined(const First& a, const Solid* b, int grow, int first, int second, int both, SolidMesh* read) {
+bool combined(const First& a, const Solid* b, int grow, int first, int second, int both, SolidMesh* read,
+              const SolidMesh* from = nullptr, ReadShared* shared = nullptr) {
   thread_local CombinedSolids c;
   const bool made = kwCombineSolids(a, b, grow, first, second, both, &c);
-  if (made) kwReadCombination(c, read);
+  if (made) readCombination(c, from, read, shared);
   kwLetGoIfLarge(c.points);
   kwLetGoIfLarge(c.triangles);
   kwLetGoIfLarge(c.reached);
@@ -127,6 +230,16 @@ bool kwSubtractFromRead(const SolidMesh& a, const Solid* b, SolidMesh* result) {
   return false;
 }
 
+bool kwSubtractFromResult(const SolidMesh& a, const Solid* b, SolidMesh* result, ReadShared* shared) {
+  *shared = ReadShared{};
+  if (combined(a, b, 1, 1, 0, -1, result, &a, shared)) return true;
+  *shared = ReadShared{};
+  result->points.clear();
+  result->faces.clear();
+  result->simplifiedAt = 0;
+  return false;
+}
+
 Solid* kwSolidOfRead(const SolidMesh& read, int32_t kind) {
   Solid* result = kwNewSolid();
   if (!result) return nullptr;
@@ -142,14 +255,39 @@ Solid* kwSolidOfRead(const SolidMesh& read, int32_t kind) {
 }
 
 Solid* kwPlacedSolidOfRead(const SolidMesh& read, int32_t kind, const Matrix& placing) {
-  thread_local std::vector<Vector> points;
-  points.assign(read.points.begin(), read.points.end());
-  for (Vector& p : points) kwTransformVector(&p, &placing);
+  return kwPlacedSolidOfRead(read, kind, placing, nullptr, ReadShared{}, nullptr);
+}
+
+Solid* kwPlacedSolidOfRead(const SolidMesh& read, int32_t kind, const Matrix& placing, const PlacedRead* before,
+                           const ReadShared& shared, PlacedRead* made) {
+  thread_local std::vector<Vector> scratch;
+  std::vector<Vector>& points = made ? made->points : scratch;
+  // What `before` holds of the points and faces shared, moved as these are.
+  size_t samePoints = 0, sameFaces = 0;
+  if (before && std::memcmp(&before->placing, &placing, sizeof placing) == 0) {
+    samePoints = std::min({shared.points, before->points.size(), read.points.size()});
+    if (samePoints == shared.points) sameFaces = std::min({shared.faces, before->normals.size(), read.faces.size()});
+  }
+  // The points shared as `before` moved them, the others moved here.
+  points.resize(read.points.size());
+  copyVectors(points.data(), before ? before->points.data() : nullptr, samePoints);
+  for (size_t i = samePoints; i < points.size(); ++i) {
+    points[i] = read.points[i];
+    kwTransformVector(&points[i], &placing);
+  }
+  Vector* normals = nullptr;
+  if (made) {
+    made->placing = placing;
+    made->normals.resize(read.faces.size());
+    normals = made->normals.data();
+    copyVectors(normals, before ? before->normals.data() : nullptr, sameFaces);
+  }
   Solid* result = kwNewSolid();
-  const bool filled =
-      result && kwFillSolid(result, points.data(), points.size(), read.faces.data(), read.faces.size());
+  const bool filled = result && kwFillSolidWithNormals(result, points.data(), points.size(), read.faces.data(),
+                                                       read.faces.size(), normals, made ? sameFaces : 0);
   if (!filled) {
-    if (points.capacity() > 65536) std::vector<Vector>().swap(points);
+    if (scratch.capacity() > 65536) std::vector<Vector>().swap(scratch);
+    if (made) *made = PlacedRead{};
     if (result) kwFreeSolid(result);
     return nullptr;
   }
@@ -159,7 +297,7 @@ Solid* kwPlacedSolidOfRead(const SolidMesh& read, int32_t kind, const Matrix& pl
   // The coordinates hold the moved points in their order: their box is read
   // from the points rather than along the list.
   kwComputeBoundsOfPoints(&result->bounds, points.data(), points.size());
-  if (points.capacity() > 65536) std::vector<Vector>().swap(points);
+  if (scratch.capacity() > 65536) std::vector<Vector>().swap(scratch);
   Matrix inverse;
   if (kwInvertMatrix(&inverse, &placing)) kwMultiplyMatrices(&result->inverse, &inverse, &result->inverse);
   return result;

@@ -14,6 +14,9 @@
 // is welded, filled or made again afterwards.
 #pragma once
 
+#include <vector>
+
+#include "geometry/matrix.h"
 #include "geometry/mesh_arrangement.h"
 #include "geometry/solid.h"
 
@@ -31,6 +34,21 @@ Solid* kwIntersectSolids(const Solid* a, const Solid* b);
 // the solid `a` was read from, and reading that solid gives r again.
 // False (r left empty) where kwSubtractSolids gives null.
 bool kwSubtractFromRead(const SolidMesh& a, const Solid* b, SolidMesh* result);
+// What a result as read shares with the operand it was cut from as read:
+// its first `faces` faces are the operand's first faces, corner for corner,
+// and its first `points` points are the operand's first points, each at the
+// same position (so those faces also lie on the same planes).
+struct ReadShared {
+  size_t faces = 0;
+  size_t points = 0;
+};
+// kwSubtractFromRead where `a` is itself a result as read (its points
+// numbered in the order of their first use, as kwReadCombination numbers
+// them): the faces the cut passed by that lead `a` lead the result on the
+// same points, and are taken over in one piece. `shared` receives what the
+// result shares with `a` (nothing where it is false). The result is the one
+// kwSubtractFromRead gives.
+bool kwSubtractFromResult(const SolidMesh& a, const Solid* b, SolidMesh* result, ReadShared* shared);
 // A combination (kwCombineSolids) as its result is read: the points its
 // triangles use, numbered in the order of first use, and the triangles on
 // them, those out of the cut's reach first (kwOutOfReach), so a chain of
@@ -44,3 +62,24 @@ Solid* kwSolidOfRead(const SolidMesh& read, int32_t kind);
 // are worked out once, from the moved corners; bit for bit the solid
 // kwSolidOfRead then kwTransformSolid give.
 Solid* kwPlacedSolidOfRead(const SolidMesh& read, int32_t kind, const Matrix& placing);
+// kwFillSolid (solid.h) where `normals`, if given, holds one normal per
+// triangle: the first `givenNormals` are the faces' normals, taken as they
+// are (those of the same corners at the same positions, worked out before),
+// and the others are set to the normals worked out.
+bool kwFillSolidWithNormals(Solid* solid, const Vector* points, size_t pointCount,
+                            const std::array<uint32_t, 3>* triangles, size_t triangleCount, Vector* normals,
+                            size_t givenNormals);
+// What a placed solid was made of, in the order of its read form: the
+// placing, the moved points and each face's normal.
+struct PlacedRead {
+  Matrix placing;
+  std::vector<Vector> points, normals;
+};
+// The same, where `read` shares `shared` (kwSubtractFromResult) with the
+// read form a solid was made of (`before`, may be null): where that solid was
+// placed alike, the shared points' moved positions and the shared faces'
+// normals are taken from it rather than worked out again (the same
+// operations on the same numbers gave them). `made` (may be null) receives
+// what this solid is made of. Bit for bit the solid kwPlacedSolidOfRead gives.
+Solid* kwPlacedSolidOfRead(const SolidMesh& read, int32_t kind, const Matrix& placing, const PlacedRead* before,
+                           const ReadShared& shared, PlacedRead* made);

@@ -368,6 +368,12 @@ bool moveShell(Solid *into, Solid *from) {
 struct CutBody {
   SolidMesh read;
   bool cut = false;
+  // What the wall's solid made of this body, or of a body it was cut from,
+  // was made of (null where none was made), and what this body shares with
+  // that one's read form: a solid made of this body moves and turns only
+  // the rest again (kwPlacedSolidOfRead).
+  std::shared_ptr<const PlacedRead> placed;
+  ReadShared shared;
 };
 
 // body - cutter, the cutter freed; a subtraction that gives nothing keeps the
@@ -383,13 +389,21 @@ Solid *cutFrom(Solid *body, bool &owned, Solid *cutter) {
 
 CutBody *cutFrom(CutBody *body, bool &owned, Solid *cutter) {
   CutBody *cut = new (std::nothrow) CutBody;
-  const bool made = cut && kwSubtractFromRead(body->read, cutter, &cut->read);
+  // A body a subtraction made is read with its points in the order of their
+  // first use: the faces the cut passes by that lead it are taken over.
+  ReadShared shared;
+  const bool made = cut && (body->cut ? kwSubtractFromResult(body->read, cutter, &cut->read, &shared)
+                                      : kwSubtractFromRead(body->read, cutter, &cut->read));
   kwFreeSolid(cutter);
   if (!made) {
     delete cut;
     return body;
   }
   cut->cut = true;
+  if (body->placed && (shared.faces || shared.points)) {
+    cut->placed = body->placed;
+    cut->shared = ReadShared{std::min(shared.faces, body->shared.faces), std::min(shared.points, body->shared.points)};
+  }
   if (owned) delete body;
   owned = true;
   return cut;
@@ -795,9 +809,18 @@ Solid *cutWallHoles(const void *wall, Solid *body, std::vector<WallHole> &holes,
   // The wall's solid is made from the last body as read; where no hole was
   // cut (or memory ran out), it is the wall's body as it came.
   Solid *wallSolid = nullptr;
-  if (cut && cut->cut)
-    wallSolid = placing ? kwPlacedSolidOfRead(cut->read, KW_SUBTRACTION, *placing)
-                        : kwSolidOfRead(cut->read, KW_SUBTRACTION);
+  if (cut && cut->cut && placing) {
+    // What the solid is made of stays with the body, for the bodies cut from
+    // it later.
+    auto made = std::make_shared<PlacedRead>();
+    wallSolid = kwPlacedSolidOfRead(cut->read, KW_SUBTRACTION, *placing, cut->placed.get(), cut->shared, made.get());
+    if (wallSolid) {
+      cut->placed = std::move(made);
+      cut->shared = ReadShared{cut->read.faces.size(), cut->read.points.size()};
+    }
+  } else if (cut && cut->cut) {
+    wallSolid = kwSolidOfRead(cut->read, KW_SUBTRACTION);
+  }
   *placed = wallSolid && placing;
   if (wallSolid)
     kwFreeSolid(body);
