@@ -25,6 +25,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <tuple>
 #include <unordered_map>
@@ -266,13 +267,35 @@ uint32_t endOfApartRun(const uint8_t* apart, uint32_t f, uint32_t n) {
   return f;
 }
 
+// The number of faces passed through (marks 0 or 1): the marks are summed
+// eight at a time, a byte each, at most 255 words before the bytes are
+// added up.
+size_t countApart(const std::vector<uint8_t>& apart) {
+  const uint8_t* const marks = apart.data();
+  const size_t n = apart.size();
+  size_t count = 0, f = 0;
+  while (n - f >= 8) {
+    uint64_t sum = 0;
+    for (int words = 0; words < 255 && n - f >= 8; ++words, f += 8) {
+      uint64_t word;
+      __builtin_memcpy(&word, marks + f, sizeof word);
+      sum += word;
+    }
+    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+    const uint64_t pairs = (sum & kLowBytes) + (sum >> 8 & kLowBytes);
+    count += static_cast<size_t>((pairs * 0x0001000100010001ull) >> 48);
+  }
+  for (; f < n; ++f) count += marks[f];
+  return count;
+}
+
 // The edges of m's faces, read: edges are numbered in the order of their
 // first use (face by face, corner by corner).
 void readEdges(Mesh& m, std::vector<Vector>& points) {
   // The faces read (those passed through are not): the table below is
   // sized for them, so that a cut into a large solid clears no table the
   // size of the whole solid.
-  const size_t read = m.faces.size() - static_cast<size_t>(std::count(m.apart.begin(), m.apart.end(), 1));
+  const size_t read = m.faces.size() - countApart(m.apart);
   m.edges.reserve(3 * read / 2 + 3);
   // The edge of each use found by its two ends in a table: a vertex where
   // many faces meet (a fan across a long face) is looked up once per use
@@ -282,7 +305,9 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
   // A face passed through has no edges: its uses stay unset, and a run of
   // such faces is passed over at one byte a face.
   const uint32_t faceCount = static_cast<uint32_t>(m.faces.size());
-  m.faceEdges.assign(faceCount, {UINT32_MAX, UINT32_MAX, UINT32_MAX});
+  // Every use unset (UINT32_MAX): every byte 0xFF.
+  m.faceEdges.resize(faceCount);
+  if (faceCount) std::memset(m.faceEdges.data(), 0xFF, faceCount * sizeof(m.faceEdges[0]));
   const uint8_t* apart = m.apart.empty() ? nullptr : m.apart.data();
   for (uint32_t f = 0; f < faceCount; ++f) {
     if (apart && apart[f]) {
@@ -1171,13 +1196,21 @@ double readSolids(Arrangement& r, const First& a, const Solid* b, int grow, doub
   r.secondFirst = static_cast<uint32_t>(r.points.size());
   readFaces(b, r.secondFirst, r.points, r.mesh[1]);
   r.secondEnd = static_cast<uint32_t>(r.points.size());
+  // The largest coordinate, one that is not a number left out (as
+  // std::max leaves it), and whether any is not a number (a sum of a
+  // point's coordinates is not one where a coordinate is not, or where
+  // two are infinities, and then the scale is not finite): compares and
+  // sums, without branches.
   double scale = 0;
-  bool numbers = true;  // no coordinate is NaN
+  bool notNumbers = false;
   for (const Vector& v : r.points) {
-    scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-    numbers = numbers && v.x == v.x && v.y == v.y && v.z == v.z;
+    const double x = std::fabs(v.x), y = std::fabs(v.y), z = std::fabs(v.z);
+    scale = scale < x ? x : scale;
+    scale = scale < y ? y : scale;
+    scale = scale < z ? z : scale;
+    notNumbers |= std::isnan(v.x + v.y + v.z);
   }
-  if (std::isfinite(scale)) markFacesApart(r, units * DBL_EPSILON * scale, numbers);
+  if (std::isfinite(scale)) markFacesApart(r, units * DBL_EPSILON * scale, !notNumbers);
   readEdges(r.mesh[0], r.points);
   readEdges(r.mesh[1], r.points);
   setDirections(r, grow);
@@ -3141,6 +3174,20 @@ bool triangulateCutFace(Assembly& a, int xs, uint32_t f, int own, bool reversed)
   return true;
 }
 
+// out[k] = from + k for k below n.
+void countFrom(uint32_t* out, uint32_t n, uint32_t from) {
+  uint32_t k = 0;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(4);
+  __m128i next = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(from)), _mm_setr_epi32(0, 1, 2, 3));
+  for (; n - k >= 4; k += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), next);
+    next = _mm_add_epi32(next, four);
+  }
+#endif
+  for (; k < n; ++k) out[k] = from + k;
+}
+
 // Stages 2-5 for operand xs: its winding numbers counted, each face no
 // crossing reached kept whole as often as its winding says (a face that
 // passed through noted in `passedAt`), and each other face's pieces made.
@@ -3164,7 +3211,7 @@ bool assembleFaces(Assembly& a, int xs, int own) {
       a.out->triangles.insert(a.out->triangles.end(), m.faces.begin() + f, m.faces.begin() + end);
       const size_t listed = a.passedAt.size();
       a.passedAt.resize(listed + (end - f));
-      for (uint32_t k = 0; k < end - f; ++k) a.passedAt[listed + k] = at + k;
+      countFrom(a.passedAt.data() + listed, end - f, at);
       f = end - 1;
       continue;
     }
