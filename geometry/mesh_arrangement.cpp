@@ -25,7 +25,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <tuple>
 #include <unordered_map>
@@ -305,9 +304,7 @@ void readEdges(Mesh& m, std::vector<Vector>& points) {
   // A face passed through has no edges: its uses stay unset, and a run of
   // such faces is passed over at one byte a face.
   const uint32_t faceCount = static_cast<uint32_t>(m.faces.size());
-  // Every use unset (UINT32_MAX): every byte 0xFF.
-  m.faceEdges.resize(faceCount);
-  if (faceCount) std::memset(m.faceEdges.data(), 0xFF, faceCount * sizeof(m.faceEdges[0]));
+  m.faceEdges.assign(faceCount, {UINT32_MAX, UINT32_MAX, UINT32_MAX});
   const uint8_t* apart = m.apart.empty() ? nullptr : m.apart.data();
   for (uint32_t f = 0; f < faceCount; ++f) {
     if (apart && apart[f]) {
