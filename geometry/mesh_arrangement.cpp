@@ -40,6 +40,10 @@
 #include "geometry/triangulate.h"
 #include "geometry/vector.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 namespace {
 
@@ -262,13 +266,35 @@ uint32_t endOfApartRun(const uint8_t* apart, uint32_t f, uint32_t n) {
   return f;
 }
 
+// The number of faces passed through (marks 0 or 1): the marks are summed
+// eight at a time, a byte each, at most 255 words before the bytes are
+// added up.
+size_t countApart(const std::vector<uint8_t>& apart) {
+  const uint8_t* const marks = apart.data();
+  const size_t n = apart.size();
+  size_t count = 0, f = 0;
+  while (n - f >= 8) {
+    uint64_t sum = 0;
+    for (int words = 0; words < 255 && n - f >= 8; ++words, f += 8) {
+      uint64_t word;
+      __builtin_memcpy(&word, marks + f, sizeof word);
+      sum += word;
+    }
+    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+    const uint64_t pairs = (sum & kLowBytes) + (sum >> 8 & kLowBytes);
+    count += static_cast<size_t>((pairs * 0x0001000100010001ull) >> 48);
+  }
+  for (; f < n; ++f) count += marks[f];
+  return count;
+}
+
 // The edges of m's faces, read: edges are numbered in the order of their
 // first use (face by face, corner by corner).
 void readEdges(Mesh& m, std::vector<Vector>& points) {
   // The faces read (those passed through are not): the table below is
   // sized for them, so that a cut into a large solid clears no table the
   // size of the whole solid.
-  const size_t read = m.faces.size() - static_cast<size_t>(std::count(m.apart.begin(), m.apart.end(), 1));
+  const size_t read = m.faces.size() - countApart(m.apart);
   m.edges.reserve(3 * read / 2 + 3);
   // The edge of each use found by its two ends in a table: a vertex where
   // many faces meet (a fan across a long face) is looked up once per use
@@ -801,13 +827,46 @@ bool allOutsideAnEdge(const RoughPlane& plane, const std::vector<Vector>& points
 // asks about.
 struct CentredBox {
   double c[3], h[3], size;
+  // Whether the centre and half sizes are finite numbers.
+  bool finite;
+  // The axis the normal of the last face asked about was nearest (at first
+  // the box's thinnest: faces beside a hole lie square to the wall's
+  // thickness): the faces asked about one after the other mostly lie in
+  // the same few planes.
+  mutable int lastFlat;
   explicit CentredBox(const Bounds& box)
       : c{(box.minimum.x + box.maximum.x) / 2, (box.minimum.y + box.maximum.y) / 2,
           (box.minimum.z + box.maximum.z) / 2},
         h{(box.maximum.x - box.minimum.x) / 2, (box.maximum.y - box.minimum.y) / 2,
           (box.maximum.z - box.minimum.z) / 2},
-        size(std::max({std::fabs(c[0]) + h[0], std::fabs(c[1]) + h[1], std::fabs(c[2]) + h[2]})) {}
+        size(std::max({std::fabs(c[0]) + h[0], std::fabs(c[1]) + h[1], std::fabs(c[2]) + h[2]})),
+        finite(std::isfinite(c[0] + c[1] + c[2] + h[0] + h[1] + h[2])),
+        lastFlat(h[0] <= h[1] ? (h[0] <= h[2] ? 0 : 2) : (h[1] <= h[2] ? 1 : 2)) {}
 };
+// Whether the triangle, its corners `v` given from the box's centre, lies
+// apart from the box (half sizes `h`) along a direction square to one of
+// its edges and to axis k, the other two axes being i and j (k + 1 and
+// k + 2 in turn), as apartFromBox asks it: the k terms of its sums, exact
+// zeros where the corners' k offsets and the box are finite numbers, left
+// out, the sums are the same numbers.
+[[gnu::always_inline]] inline bool apartSquareToAxis(const double (&v)[3][3], const double* h, double size, int i,
+                                                     int j) {
+  for (int m = 0; m < 3; ++m) {
+    const int next = m == 2 ? 0 : m + 1;
+    // The direction d x k for the edge d from corner m to the next.
+    const double ai = v[next][j] - v[m][j], aj = -(v[next][i] - v[m][i]);
+    const double r = h[i] * std::fabs(ai) + h[j] * std::fabs(aj);
+    const double margin = 1e-12 * size * (std::fabs(ai) + std::fabs(aj));
+    if (!(margin > 0)) continue;
+    const double at0 = v[0][i] * ai + v[0][j] * aj, at1 = v[1][i] * ai + v[1][j] * aj,
+                 at2 = v[2][i] * ai + v[2][j] * aj;
+    const double low = std::min(std::min(std::min(DBL_MAX, at0), at1), at2),
+                 high = std::max(std::max(std::max(-DBL_MAX, at0), at1), at2);
+    if (low > r + margin || high < -r - margin) return true;
+  }
+  return false;
+}
+
 // Whether the triangle lies apart from the box by a clear gap along the
 // triangle's normal or along a direction square to one of its edges and
 // one of the box's axes (the separating directions of a triangle and a
@@ -820,16 +879,34 @@ struct CentredBox {
 bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 3>& corners, const CentredBox& box) {
   const double* const c = box.c;
   const double* const h = box.h;
-  double v[3][3];
+  const Vector& p0 = points[corners[0]];
+  const Vector& p1 = points[corners[1]];
+  const Vector& p2 = points[corners[2]];
+  const double v[3][3] = {{p0.x - c[0], p0.y - c[1], p0.z - c[2]},
+                          {p1.x - c[0], p1.y - c[1], p1.z - c[2]},
+                          {p2.x - c[0], p2.y - c[1], p2.z - c[2]}};
+  // The largest of the box's size and the corners' coordinates, one that
+  // is not a number left out (as std::max leaves it).
   double size = box.size;
-  for (int k = 0; k < 3; ++k) {
-    const Vector& p = points[corners[k]];
-    v[k][0] = p.x - c[0];
-    v[k][1] = p.y - c[1];
-    v[k][2] = p.z - c[2];
-    size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-  }
+  auto grow = [&size](double x) { size = size < x ? x : size; };
+  grow(std::fabs(p0.x)), grow(std::fabs(p0.y)), grow(std::fabs(p0.z));
+  grow(std::fabs(p1.x)), grow(std::fabs(p1.y)), grow(std::fabs(p1.z));
+  grow(std::fabs(p2.x)), grow(std::fabs(p2.y)), grow(std::fabs(p2.z));
   if (!std::isfinite(size)) return false;
+  // The directions square to an edge within the face's own plane (nearest
+  // to it: square to the axis nearest its normal) part most of the faces
+  // that pass here, long faces lying beside the box in a plane through it;
+  // they are asked first, those of the axis the last face's normal was
+  // nearest before the normal is worked out. The answer is the same in any
+  // order.
+  auto plainAlong = [&](int k) { return box.finite && std::isfinite(v[0][k] + v[1][k] + v[2][k]); };
+  auto apartSquareTo = [&](int k) {
+    return k == 0 ? apartSquareToAxis(v, h, size, 1, 2)
+                  : (k == 1 ? apartSquareToAxis(v, h, size, 2, 0) : apartSquareToAxis(v, h, size, 0, 1));
+  };
+  const int guess = box.lastFlat;
+  const bool guessed = plainAlong(guess);
+  if (guessed && apartSquareTo(guess)) return true;
   auto apartAlong = [&](const double a[3]) {
     const double r = h[0] * std::fabs(a[0]) + h[1] * std::fabs(a[1]) + h[2] * std::fabs(a[2]);
     const double margin = 1e-12 * size * (std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]));
@@ -853,21 +930,19 @@ bool apartFromBox(const std::vector<Vector>& points, const std::array<uint32_t, 
     a[1] = axis == 0 ? d[2] : (axis == 1 ? 0 : -d[0]);
     a[2] = axis == 0 ? -d[1] : (axis == 1 ? d[0] : 0);
   };
-  // The directions square to an edge within the face's own plane (nearest
-  // to it: square to the axis nearest its normal) part most of the faces
-  // that pass here, long faces lying beside the box in a plane through it;
-  // they are asked first. The answer is the same in any order.
   const int flat = std::fabs(n[0]) >= std::fabs(n[1]) ? (std::fabs(n[0]) >= std::fabs(n[2]) ? 0 : 2)
                                                       : (std::fabs(n[1]) >= std::fabs(n[2]) ? 1 : 2);
+  box.lastFlat = flat;
   double a[3];
-  for (const auto& d : e) {
-    square(d, flat, a);
-    if (apartAlong(a)) return true;
-  }
+  if (!(guessed && flat == guess))
+    for (const auto& d : e) {
+      square(d, flat, a);
+      if (apartAlong(a)) return true;
+    }
   if (apartAlong(n)) return true;
   for (const auto& d : e)
     for (int axis = 0; axis < 3; ++axis) {
-      if (axis == flat) continue;
+      if (axis == flat || (guessed && axis == guess)) continue;
       square(d, axis, a);
       if (apartAlong(a)) return true;
     }
@@ -1017,30 +1092,73 @@ void markFacesApart(Arrangement& r, double margin, bool allFinite) {
     explicit Beyond(const Bounds& b)
         : above{b.maximum.x + kwEpsilon, b.maximum.y + kwEpsilon, b.maximum.z + kwEpsilon},
           below{b.minimum.x - kwEpsilon, b.minimum.y - kwEpsilon, b.minimum.z - kwEpsilon} {}
-    bool operator()(const Vector& p, const Vector& q, const Vector& s) const {
-      return (p.x > above[0] && q.x > above[0] && s.x > above[0]) ||
-             (p.x < below[0] && q.x < below[0] && s.x < below[0]) ||
-             (p.y > above[1] && q.y > above[1] && s.y > above[1]) ||
-             (p.y < below[1] && q.y < below[1] && s.y < below[1]) ||
-             (p.z > above[2] && q.z > above[2] && s.z > above[2]) || (p.z < below[2] && q.z < below[2] && s.z < below[2]);
-    }
   };
   const Beyond beyondReach(reach), beyondRays(allRays);
   const CentredBox reachAround(reach);
   // The arrays read by address: a mark written is a byte, which the
   // compiler must otherwise take to change any of them.
   const std::array<uint32_t, 3>* const faces = m.faces.data();
-  const Vector* const at = r.points.data();
   uint8_t* const apart = m.apart.data();
   const uint32_t faceCount = static_cast<uint32_t>(m.faces.size());
   const bool listing = m.searchListed;
+  // The sides of the reach (bits 0-7) and, where rays are listed, of the
+  // rays' box (bits 8-15) each point lies beyond, worked out once per point
+  // rather than once per face about it (a point is a corner of about six):
+  // a face lies beyond a side where its three corners all do.
+  thread_local std::vector<uint16_t> sides;
+  if (allFinite) {
+    sides.resize(r.secondFirst);
+    const Vector* const at = r.points.data();
+    uint16_t* const side = sides.data();
+#if defined(__SSE2__)
+    // Two coordinates at a time, x and y, then z and w; the w lane is
+    // compared with infinities, beyond no side, and so are all lanes of the
+    // rays' box where no rays are listed.
+    static_assert(sizeof(Vector) == 4 * sizeof(double), "a point's coordinates in a row");
+    const double inf = HUGE_VAL;
+    const __m128d reachAboveXY = _mm_setr_pd(beyondReach.above[0], beyondReach.above[1]),
+                  reachBelowXY = _mm_setr_pd(beyondReach.below[0], beyondReach.below[1]),
+                  reachAboveZ = _mm_setr_pd(beyondReach.above[2], inf),
+                  reachBelowZ = _mm_setr_pd(beyondReach.below[2], -inf),
+                  raysAboveXY = listing ? _mm_setr_pd(beyondRays.above[0], beyondRays.above[1]) : _mm_set1_pd(inf),
+                  raysBelowXY = listing ? _mm_setr_pd(beyondRays.below[0], beyondRays.below[1]) : _mm_set1_pd(-inf),
+                  raysAboveZ = listing ? _mm_setr_pd(beyondRays.above[2], inf) : _mm_set1_pd(inf),
+                  raysBelowZ = listing ? _mm_setr_pd(beyondRays.below[2], -inf) : _mm_set1_pd(-inf);
+    for (uint32_t v = 0; v < r.secondFirst; ++v) {
+      const double* const coordinates = &at[v].x;
+      const __m128d xy = _mm_loadu_pd(coordinates), zw = _mm_loadu_pd(coordinates + 2);
+      const int reachBits = _mm_movemask_pd(_mm_cmpgt_pd(xy, reachAboveXY)) |
+                            _mm_movemask_pd(_mm_cmplt_pd(xy, reachBelowXY)) << 2 |
+                            _mm_movemask_pd(_mm_cmpgt_pd(zw, reachAboveZ)) << 4 |
+                            _mm_movemask_pd(_mm_cmplt_pd(zw, reachBelowZ)) << 6;
+      const int rayBits = _mm_movemask_pd(_mm_cmpgt_pd(xy, raysAboveXY)) |
+                          _mm_movemask_pd(_mm_cmplt_pd(xy, raysBelowXY)) << 2 |
+                          _mm_movemask_pd(_mm_cmpgt_pd(zw, raysAboveZ)) << 4 |
+                          _mm_movemask_pd(_mm_cmplt_pd(zw, raysBelowZ)) << 6;
+      side[v] = static_cast<uint16_t>(reachBits | rayBits << 8);
+    }
+#else
+    // The sides of the box p lies beyond, one bit each.
+    auto beyondSides = [](const Vector& p, const Beyond& b) {
+      const unsigned x = static_cast<unsigned>(p.x > b.above[0]) | static_cast<unsigned>(p.x < b.below[0]) << 1;
+      const unsigned y = static_cast<unsigned>(p.y > b.above[1]) | static_cast<unsigned>(p.y < b.below[1]) << 1;
+      const unsigned z = static_cast<unsigned>(p.z > b.above[2]) | static_cast<unsigned>(p.z < b.below[2]) << 1;
+      return static_cast<uint16_t>(x | y << 2 | z << 4);
+    };
+    for (uint32_t v = 0; v < r.secondFirst; ++v) {
+      side[v] = beyondSides(at[v], beyondReach);
+      if (listing) side[v] |= static_cast<uint16_t>(beyondSides(at[v], beyondRays) << 8);
+    }
+#endif
+  }
+  const uint16_t* const side = sides.data();
   for (uint32_t f = 0; f < faceCount; ++f) {
     if (allFinite) {
       const auto& c = faces[f];
-      const Vector &p = at[c[0]], &q = at[c[1]], &s = at[c[2]];
-      const bool passes = beyondReach(p, q, s) || apartFromBox(r.points, c, reachAround);
+      const unsigned shared = side[c[0]] & side[c[1]] & side[c[2]];
+      const bool passes = (shared & 0xFFu) != 0 || apartFromBox(r.points, c, reachAround);
       apart[f] = passes;
-      if (!listing || (passes && beyondRays(p, q, s))) continue;
+      if (!listing || (passes && (shared >> 8) != 0)) continue;
     }
     const Bounds box = m.faceBox(f);
     if (!allFinite) {
@@ -1061,6 +1179,7 @@ void markFacesApart(Arrangement& r, double margin, bool allFinite) {
       m.listedBoxes.push_back(box);
     }
   }
+  kwLetGoIfLarge(sides);
 }
 
 // Reads both solids into the arrangement (their points first, the first
@@ -1074,13 +1193,21 @@ double readSolids(Arrangement& r, const First& a, const Solid* b, int grow, doub
   r.secondFirst = static_cast<uint32_t>(r.points.size());
   readFaces(b, r.secondFirst, r.points, r.mesh[1]);
   r.secondEnd = static_cast<uint32_t>(r.points.size());
+  // The largest coordinate, one that is not a number left out (as
+  // std::max leaves it), and whether any is not a number (a sum of a
+  // point's coordinates is not one where a coordinate is not, or where
+  // two are infinities, and then the scale is not finite): compares and
+  // sums, without branches.
   double scale = 0;
-  bool numbers = true;  // no coordinate is NaN
+  bool notNumbers = false;
   for (const Vector& v : r.points) {
-    scale = std::max({scale, std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-    numbers = numbers && v.x == v.x && v.y == v.y && v.z == v.z;
+    const double x = std::fabs(v.x), y = std::fabs(v.y), z = std::fabs(v.z);
+    scale = scale < x ? x : scale;
+    scale = scale < y ? y : scale;
+    scale = scale < z ? z : scale;
+    notNumbers |= std::isnan(v.x + v.y + v.z);
   }
-  if (std::isfinite(scale)) markFacesApart(r, units * DBL_EPSILON * scale, numbers);
+  if (std::isfinite(scale)) markFacesApart(r, units * DBL_EPSILON * scale, !notNumbers);
   readEdges(r.mesh[0], r.points);
   readEdges(r.mesh[1], r.points);
   setDirections(r, grow);
@@ -3085,6 +3212,20 @@ bool triangulateCutFace(Assembly& a, int xs, uint32_t f, int own, bool reversed)
   return true;
 }
 
+// out[k] = from + k for k below n.
+void countFrom(uint32_t* out, uint32_t n, uint32_t from) {
+  uint32_t k = 0;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(4);
+  __m128i next = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(from)), _mm_setr_epi32(0, 1, 2, 3));
+  for (; n - k >= 4; k += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), next);
+    next = _mm_add_epi32(next, four);
+  }
+#endif
+  for (; k < n; ++k) out[k] = from + k;
+}
+
 // Stages 2-5 for operand xs: its winding numbers counted, each face no
 // crossing reached kept whole as often as its winding says (a face that
 // passed through noted in `passedAt`), and each other face's pieces made.
@@ -3108,7 +3249,7 @@ bool assembleFaces(Assembly& a, int xs, int own) {
       a.out->triangles.insert(a.out->triangles.end(), m.faces.begin() + f, m.faces.begin() + end);
       const size_t listed = a.passedAt.size();
       a.passedAt.resize(listed + (end - f));
-      for (uint32_t k = 0; k < end - f; ++k) a.passedAt[listed + k] = at + k;
+      countFrom(a.passedAt.data() + listed, end - f, at);
       f = end - 1;
       continue;
     }
