@@ -250,9 +250,7 @@ void kwTakeSolidBlocks(Solid* into, Solid* from) {
   from->blocks = nullptr;
 }
 
-Solid* kwCopySolid(const Solid* source) {
-  Solid* copy = kwNewSolid();
-  if (!copy) return nullptr;
+void kwCopySolidAttributes(Solid* copy, const Solid* source) {
   copy->elementId = source->elementId;
   copy->kind = source->kind;
   copy->origin = source->origin;
@@ -263,6 +261,12 @@ Solid* kwCopySolid(const Solid* source) {
   copy->texture = source->texture;
   copy->textureScale = source->textureScale;
   copy->material = source->material;
+}
+
+Solid* kwCopySolid(const Solid* source) {
+  Solid* copy = kwNewSolid();
+  if (!copy) return nullptr;
+  kwCopySolidAttributes(copy, source);
   // Each face is copied as it stands, on copies of its own Coordinates: a
   // face or vertex is neither refused nor merged by position, so the copy
   // has the source's topology. (A boolean's result may hold a needle of no
@@ -314,10 +318,10 @@ namespace {
 // made again at each one) takes one block.
 constexpr size_t kBlockFrom = 256;
 
-// Sets the normal of each face of the list, two faces at a time.
-void setNormalsInPairs(const List* faces) {
+// Sets the normal of each face of a list from `from` on, two faces at a time.
+void setNormalsInPairs(ListNode* from) {
   Face* waiting = nullptr;  // a face whose normal is made with the next one's
-  for (ListNode* n = faces->first; n; n = n->next) {
+  for (ListNode* n = from; n; n = n->next) {
     Face* f = static_cast<Face*>(n->item);
     if (!waiting) {
       waiting = f;
@@ -361,20 +365,10 @@ bool fillRecordByRecord(Solid* solid, const Vector* points, size_t pointCount, c
     // handed back.
     ListNode* n = solid->faces->first;
     for (size_t i = 0; i < givenNormals; ++i, n = n->next) static_cast<Face*>(n->item)->normal = normals[i];
-    Face* waiting = nullptr;
-    for (ListNode* m = n; m; m = m->next) {
-      Face* f = static_cast<Face*>(m->item);
-      if (!waiting) {
-        waiting = f;
-        continue;
-      }
-      kwSetFaceNormals(waiting, f);
-      waiting = nullptr;
-    }
-    if (waiting) kwSetFaceNormals(waiting, nullptr);
+    setNormalsInPairs(n);
     for (size_t i = givenNormals; n; ++i, n = n->next) normals[i] = static_cast<Face*>(n->item)->normal;
   } else if (ok) {
-    setNormalsInPairs(solid->faces);
+    setNormalsInPairs(solid->faces->first);
   }
   if (made.capacity() > 65536) std::vector<Coordinate*>().swap(made);
   if (!ok) {
@@ -466,7 +460,7 @@ bool kwFillSolidWithNormals(Solid* solid, const Vector* points, size_t pointCoun
   // The lists hold the block's records alone until a list function changes them.
   coordinates->untouched = faces->untouched = true;
   if (!normals) {
-    setNormalsInPairs(faces);
+    setNormalsInPairs(faces->first);
     return true;
   }
   // The normals not given worked out in pairs (as setNormalsInPairs pairs
@@ -557,7 +551,7 @@ Face* kwAddFace(Solid* solid, Coordinate* a, Coordinate* b, Coordinate* c) {
   return face;
 }
 
-void kwUpdateFacePlanes(Solid* solid) { setNormalsInPairs(solid->faces); }
+void kwUpdateFacePlanes(Solid* solid) { setNormalsInPairs(solid->faces->first); }
 
 void kwForgetSolidIndex(Solid* solid) {
   delete solid->vertexIndex;

@@ -84,6 +84,9 @@ void kwFreeSolid(void* solid);
 // status 0, never merged by position); last the bounds and inverse. Coordinates used by no face are dropped.
 // Null on failure.
 Solid* kwCopySolid(const Solid* solid);
+// Copies what a solid holds besides its records (element, kind, origin, tag,
+// colour, texture, material) onto another.
+void kwCopySolidAttributes(Solid* copy, const Solid* source);
 
 // ---- Filling ---------------------------------------------------------------
 

@@ -179,16 +179,7 @@ Solid *remake(const KeptFrame &k) {
   const Solid *source = k.solid;
   Solid *copy = kwNewSolid();
   if (!copy) return nullptr;
-  copy->elementId = source->elementId;
-  copy->kind = source->kind;
-  copy->origin = source->origin;
-  copy->tag = source->tag;
-  std::memcpy(copy->tagText, source->tagText, sizeof copy->tagText);
-  copy->tagText[sizeof copy->tagText - 1] = 0;
-  std::memcpy(copy->colour, source->colour, sizeof copy->colour);
-  copy->texture = source->texture;
-  copy->textureScale = source->textureScale;
-  copy->material = source->material;
+  kwCopySolidAttributes(copy, source);
   if (!kwFillSolid(copy, k.points.data(), k.points.size(), k.triangles.data(), k.triangles.size())) {
     kwFreeSolid(copy);
     return nullptr;

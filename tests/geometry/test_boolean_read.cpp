@@ -19,42 +19,6 @@
 
 namespace {
 
-template <class T>
-void addBytes(std::string& out, const T& value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// Everything a later operation or the display reads of a solid: its kind,
-// box, coordinates in order, and each face's corners (by place) and normal.
-std::string solidBytes(const Solid* s) {
-  std::string out;
-  addBytes(out, s->kind);
-  addBytes(out, s->bounds);
-  std::vector<const Coordinate*> order;
-  for (ListNode* n = s->coordinates->first; n; n = n->next) {
-    order.push_back(static_cast<const Coordinate*>(n->item));
-    addBytes(out, order.back()->position);
-  }
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    for (const Coordinate* c : f->vertices) {
-      uint32_t place = 0;
-      while (place < order.size() && order[place] != c) ++place;
-      addBytes(out, place);
-    }
-    addBytes(out, f->normal);
-  }
-  return out;
-}
-
-std::string readBytes(const SolidMesh& m) {
-  std::string out;
-  addBytes(out, m.bounds);
-  for (const Vector& p : m.points) addBytes(out, p);
-  for (const auto& f : m.faces) addBytes(out, f);
-  return out;
-}
-
 Solid* box(double x, double y, double z, double dx, double dy, double dz) {
   Solid* s = kwNewBox(dx, dy, dz, 0);
   kwTranslateSolid(s, x, y, z);
@@ -107,10 +71,12 @@ TEST_P(BooleanRead, AChainOnTheReadFormGivesTheSolidsOfTheChainOnSolids) {
     ASSERT_EQ(kwCheckSolid(bySolids), 1);
     SolidPtr byRead(kwSolidOfRead(next, KW_SUBTRACTION));
     ASSERT_NE(byRead.s, nullptr);
-    EXPECT_EQ(solidBytes(byRead.s), solidBytes(bySolids));
+    // The two roads keep the inverse of the placing each in its own way.
+    EXPECT_EQ(SolidBytes(byRead.s, false), SolidBytes(bySolids, false));
     SolidMesh again;
     kwReadSolidMesh(bySolids, &again);
-    EXPECT_EQ(readBytes(again), readBytes(next));
+    // A form read again from a solid does not know the tolerance it was simplified at.
+    EXPECT_EQ(ReadBytes(again, false), ReadBytes(next, false));
     read = std::move(next);
   }
   kwFreeSolid(solid);

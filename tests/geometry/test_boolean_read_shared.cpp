@@ -21,45 +21,6 @@
 
 namespace {
 
-template <class T>
-void addBytes(std::string& out, const T& value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// What a later operation, an export or the display reads of a solid: kind,
-// box, inverse, coordinates in order, each face's corners (by place) and
-// normal.
-std::string solidBytes(const Solid* s) {
-  std::string out;
-  addBytes(out, s->kind);
-  addBytes(out, s->bounds);
-  addBytes(out, s->inverse);
-  std::vector<const Coordinate*> order;
-  for (ListNode* n = s->coordinates->first; n; n = n->next) {
-    order.push_back(static_cast<const Coordinate*>(n->item));
-    addBytes(out, order.back()->position);
-  }
-  for (ListNode* n = s->faces->first; n; n = n->next) {
-    const Face* f = static_cast<const Face*>(n->item);
-    for (const Coordinate* c : f->vertices) {
-      uint32_t place = 0;
-      while (place < order.size() && order[place] != c) ++place;
-      addBytes(out, place);
-    }
-    addBytes(out, f->normal);
-  }
-  return out;
-}
-
-std::string readBytes(const SolidMesh& m) {
-  std::string out;
-  addBytes(out, m.bounds);
-  addBytes(out, m.simplifiedAt);
-  for (const Vector& p : m.points) addBytes(out, p);
-  for (const auto& f : m.faces) addBytes(out, f);
-  return out;
-}
-
 Solid* box(double x, double y, double z, double dx, double dy, double dz) {
   Solid* s = kwNewBox(dx, dy, dz, 0);
   kwTranslateSolid(s, x, y, z);
@@ -126,7 +87,7 @@ TEST_P(BooleanReadShared, CutsAndPlacedSolidsAreThoseMadeFromNothing) {
       EXPECT_EQ(0, std::memcmp(nextShared.points.data(), shared.points.data(), share.points * sizeof(Vector)));
       sharedFaces += share.faces;
     }
-    EXPECT_EQ(readBytes(nextShared), readBytes(nextPlain));
+    EXPECT_EQ(ReadBytes(nextShared), ReadBytes(nextPlain));
     const Matrix placing = wallPlacing(c.placedTurn, c.shiftAt >= 0 && i >= c.shiftAt ? 5 : 2, 1);
     SolidPtr alone(kwPlacedSolidOfRead(nextPlain, KW_SUBTRACTION, placing));
     PlacedRead made;
@@ -134,7 +95,7 @@ TEST_P(BooleanReadShared, CutsAndPlacedSolidsAreThoseMadeFromNothing) {
                                          share, &made));
     ASSERT_NE(alone.s, nullptr);
     ASSERT_NE(carried.s, nullptr);
-    EXPECT_EQ(solidBytes(carried.s), solidBytes(alone.s));
+    EXPECT_EQ(SolidBytes(carried.s), SolidBytes(alone.s));
     EXPECT_TRUE(SolidIsSound(carried.s));
     // What the solid was made of, for the next.
     ASSERT_EQ(made.points.size(), nextShared.points.size());
