@@ -1856,6 +1856,26 @@ bool segmentThroughTriangle(const Vector* a, const Vector* b, const Vector* v, c
     if (!(length(m) > 0) || !std::isfinite(length(m))) return false;
     return insideAngle(c, d, unit(m), *a) || insideAngle(c, d, unit(m), *b);
   };
+  // Whether the faces v, a, b and v, c, d, sharing a side at one position
+  // (a and d, or b and c: the solids share that edge), lie on each other as
+  // seen from that side's other end. At v both far corners of each may lie
+  // on the angle's sides (faces square to the shared edge at v, their
+  // bottom sides on one plane), so that no corner shows clear inside the
+  // other's angle there; from the other end the same two faces are asked
+  // again, so that both ends of the edge are taken alike.
+  auto liesOnFromTheOtherEnd = [&](const Vector* a, const Vector* b, const Vector* c, const Vector* d) {
+    const Vector* at = v;
+    bool there = false;
+    if (kwSamePosition(*a, *d)) {
+      v = a;
+      there = liesOn(b, at, at, c);
+    } else if (kwSamePosition(*b, *c)) {
+      v = b;
+      there = liesOn(at, a, d, at);
+    }
+    v = at;
+    return there;
+  };
   // The two corners of a face other than `vertex`, in the face's order.
   auto farCorners = [&](int xs, uint32_t f, uint32_t vertex) {
     const auto& t = r.mesh[xs].faces[f];
@@ -1872,7 +1892,7 @@ bool segmentThroughTriangle(const Vector* a, const Vector* b, const Vector* v, c
            g != gs.end() && g->first == vertex[1 - xs]; ++g) {
         const auto [a, b] = farCorners(xs, f->second, vertex[xs]);
         const auto [c, d] = farCorners(1 - xs, g->second, vertex[1 - xs]);
-        if (liesOn(a, b, c, d)) return true;
+        if (liesOn(a, b, c, d) || liesOnFromTheOtherEnd(a, b, c, d)) return true;
       }
   }
   return false;

@@ -70,7 +70,8 @@ set(kv_position_inputs
     641aec81e857215883ca181aac7b54d8eb24e19e 7dafa1c4a0a9992bf48fd62898bf3284037c8fb6
     b149700ea2fa417e1580bb6b718e915ce775ed10 5fea91039915ce0164eae6905ee4a8c9df820a31
     ec6a6601421eaed4eaa96a4d9dc86a14b0d6368b c47c8d826cccda7334dc9397e0a34922b5691d34
-    78485d340f0c46300f8af1cd1a193c5e42ea5a6f)
+    78485d340f0c46300f8af1cd1a193c5e42ea5a6f
+    2d2ad9acbf91345981bcae79992892fbfe2d907f)
 list(TRANSFORM kv_position_inputs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/geometry/corpus/booleans/crash-)
 add_test(NAME fuzz_replay_booleans_positions COMMAND replay_booleans ${kv_position_inputs})
 set_tests_properties(fuzz_replay_booleans_positions PROPERTIES
