@@ -4,6 +4,9 @@
 #include "geometry/bounds.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geometry/list.h"
 
@@ -32,7 +35,27 @@ void kwComputeBoundsOfPoints(Bounds* bounds, const Vector* points, size_t count)
   bounds->minimum = points[0];
   bounds->maximum = points[0];
   bounds->minimum.w = bounds->maximum.w = 1;
+#if defined(__SSE2__)
+  // kwGrowBounds point by point, in lanes: max(x, highest) is x only where
+  // x > highest, and min(x, lowest) x only where x < lowest (neither where x
+  // or the bound is not a number); as the box only grows, lowest <= highest,
+  // and x above the one is never below the other. Large arrays pass here (a
+  // wall's solid after each cut), so the lanes pay.
+  __m128d lowXY = _mm_loadu_pd(&points[0].x), highXY = lowXY, lowZ = _mm_set_sd(points[0].z), highZ = lowZ;
+  for (size_t i = 0; i < count; i++) {
+    const __m128d xy = _mm_loadu_pd(&points[i].x), z = _mm_load_sd(&points[i].z);
+    highXY = _mm_max_pd(xy, highXY);
+    lowXY = _mm_min_pd(xy, lowXY);
+    highZ = _mm_max_sd(z, highZ);
+    lowZ = _mm_min_sd(z, lowZ);
+  }
+  _mm_storeu_pd(&bounds->minimum.x, lowXY);
+  _mm_storeu_pd(&bounds->maximum.x, highXY);
+  _mm_store_sd(&bounds->minimum.z, lowZ);
+  _mm_store_sd(&bounds->maximum.z, highZ);
+#else
   for (size_t i = 0; i < count; i++) kwGrowBounds(bounds, &points[i]);
+#endif
 }
 
 void kwGrowBounds(Bounds* bounds, const Vector* point) {

@@ -126,45 +126,7 @@ void readCombination(const CombinedSolids& c, const SolidMesh* from, SolidMesh* 
     if (!outOfReach[t - known]) readFace(c.triangles[t]);
   read->simplifiedAt = c.simplifiedAt;
   read->bounds = Bounds{};
-  if (!read->points.empty()) {
-    // As kwGrowBounds grows it, point by point.
-    double low[3] = {read->points[0].x, read->points[0].y, read->points[0].z};
-    double high[3] = {low[0], low[1], low[2]};
-#if defined(__SSE2__)
-    // The same in lanes: max(x, highest) is x only where x > highest, and
-    // min(x, lowest) x only where x < lowest (neither where x or the bound
-    // is not a number); as the box only grows, lowest <= highest, and x
-    // above the one is never below the other.
-    __m128d lowXY = _mm_loadu_pd(low), highXY = lowXY, lowZ = _mm_set_sd(low[2]), highZ = lowZ;
-    for (const Vector& p : read->points) {
-      const __m128d xy = _mm_loadu_pd(&p.x), z = _mm_load_sd(&p.z);
-      highXY = _mm_max_pd(xy, highXY);
-      lowXY = _mm_min_pd(xy, lowXY);
-      highZ = _mm_max_sd(z, highZ);
-      lowZ = _mm_min_sd(z, lowZ);
-    }
-    _mm_storeu_pd(low, lowXY);
-    _mm_storeu_pd(high, highXY);
-    _mm_store_sd(low + 2, lowZ);
-    _mm_store_sd(high + 2, highZ);
-#else
-    auto grow = [](double x, double& lowest, double& highest) {
-      if (x > highest)
-        highest = x;
-      else if (x < lowest)
-        lowest = x;
-    };
-    for (const Vector& p : read->points) {
-      grow(p.x, low[0], high[0]);
-      grow(p.y, low[1], high[1]);
-      grow(p.z, low[2], high[2]);
-    }
-#endif
-    read->bounds.minimum = read->points[0];
-    read->bounds.maximum = read->points[0];
-    read->bounds.minimum.x = low[0], read->bounds.minimum.y = low[1], read->bounds.minimum.z = low[2];
-    read->bounds.maximum.x = high[0], read->bounds.maximum.y = high[1], read->bounds.maximum.z = high[2];
-  }
+  kwComputeBoundsOfPoints(&read->bounds, read->points.data(), read->points.size());
   kwLetGoIfLarge(place);
   kwLetGoIfLarge(outOfReach);
 }
